@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs what the build needs and does nothing when everything is already there.
+#  - Debian development packages (apt-get install)
+#  - a private copy of libnode (Node.js 18) under third_party/libnode, unpacked from
+#    Debian's packages, plus the V8 inspector headers from Debian's source package.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+dest="$root/third_party/libnode"
+node_version="18.20.4+dfsg"
+node_src_version="18.20.4+dfsg-1~deb12u2"
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+packages=(cmake ninja-build g++ pkg-config xz-utils rapidjson-dev libpugixml-dev libicu-dev libffi-dev
+          libssl-dev openssl zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libuv1 libbrotli1 libc-ares2 libnghttp2-14 libicu72)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+updated=0
+apt_update() { if [ "$updated" = 0 ]; then as_root apt-get update -qq; updated=1; fi; }
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  apt_update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# libnode and its headers, unpacked privately (they cannot be installed beside the
+# machine's own Node.js package).
+if [ ! -f "$dest/.complete" ]; then
+  echo "setup: unpacking libnode into $dest"
+  apt_update
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  rm -rf "$dest"; mkdir -p "$dest"
+  (cd "$work" && apt-get download -qq libnode108 libnode-dev node-acorn node-cjs-module-lexer node-undici)
+  for deb in "$work"/*.deb; do dpkg -x "$deb" "$dest"; done
+  # Our own shared library is called v8: never let the libnode copy's libv8 links shadow it.
+  find "$dest" -name 'libv8*.so*' -type l -delete
+  # The V8 inspector headers come only with the source package.
+  src_list=/etc/apt/sources.list.d/velmoran-src.sources
+  base_list=/etc/apt/sources.list.d/debian.sources
+  [ -f "$base_list" ] || base_list="$(ls /etc/apt/sources.list.d/*.sources | head -n 1)"
+  sed -e 's/^Types: deb$/Types: deb-src/' "$base_list" | as_root tee "$src_list" >/dev/null
+  cleanup_src() { as_root rm -f "$src_list"; as_root apt-get update -qq || true; }
+  if ! as_root apt-get update -qq; then cleanup_src; echo "setup: apt-get update failed" >&2; exit 1; fi
+  if ! (cd "$work" && apt-get source -qq --download-only "nodejs=$node_src_version"); then
+    cleanup_src; echo "setup: could not download the nodejs source package" >&2; exit 1
+  fi
+  cleanup_src
+  orig="$work/nodejs_${node_version}.orig.tar.xz"
+  mkdir -p "$dest/inspector"
+  tar -xJf "$orig" -C "$work" --wildcards '*/deps/v8/include/v8-inspector*.h'
+  find "$work" -path '*/deps/v8/include/v8-inspector*.h' -exec cp {} "$dest/inspector/" \;
+  [ -f "$dest/inspector/v8-inspector.h" ] || { echo "setup: inspector headers missing" >&2; exit 1; }
+  touch "$dest/.complete"
+fi
+
+# libnode loads its built-in scripts from /usr/share/nodejs and aborts without them.
+if [ ! -f /usr/share/nodejs/.velmoran-libnode ]; then
+  echo "setup: copying the libnode script tree to /usr/share/nodejs"
+  as_root mkdir -p /usr/share/nodejs
+  as_root cp -a "$dest/usr/share/nodejs/." /usr/share/nodejs/
+  as_root touch /usr/share/nodejs/.velmoran-libnode
+fi
+echo "setup: ready"
