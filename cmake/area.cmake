@@ -14,10 +14,10 @@ function(velmoran_area name dir)
   endif()
 endfunction()
 
-# One test executable per area: every *.cpp of tests/<area>/.
+# One test executable per area: every *.cpp below tests/<area>/.
 function(velmoran_tests area)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
   if(NOT srcs)
     return()
   endif()
