@@ -1,0 +1,145 @@
+#include "platform/stream.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+using namespace velmoran;
+
+namespace {
+
+class TempDir {
+public:
+  TempDir() {
+    char tmpl[] = "/tmp/velmoran_stream_XXXXXX";
+    fPath = ::mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(fPath); }
+  std::string File(const std::string& name) const { return fPath + "/" + name; }
+
+private:
+  std::string fPath;
+};
+
+std::string ReadWholeFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+TEST(StreamTest, MemoryStreamReadWriteSeekAndTruncate) {
+  TMemoryStream s;
+  s.WriteBuffer("hello world");
+  EXPECT_EQ(s.Size(), 11);
+  EXPECT_EQ(s.Position(), 11);
+  s.SetPosition(6);
+  char buf[5];
+  s.ReadBuffer(buf, 5);
+  EXPECT_EQ(std::string(buf, 5), "world");
+  EXPECT_EQ(s.Read(buf, 5), 0);
+  EXPECT_THROW(s.ReadBuffer(buf, 1), EReadError);
+
+  // Writing beyond the end fills the gap with zeros.
+  s.Seek(2, TSeekOrigin::End);
+  s.WriteBuffer("!");
+  EXPECT_EQ(s.ToString(), std::string("hello world\0\0!", 14));
+
+  // Truncation moves a position that lay beyond the new end.
+  s.SetSize(5);
+  EXPECT_EQ(s.Position(), 5);
+  EXPECT_EQ(s.ToString(), "hello");
+  EXPECT_THROW(s.Seek(-1, TSeekOrigin::Beginning), EStreamError);
+}
+
+TEST(StreamTest, FileStreamOpenErrorsNameTheFile) {
+  TempDir dir;
+  try {
+    TFileStream f(dir.File("missing.bin"), fmOpenRead);
+    FAIL() << "no error";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message().rfind("Cannot open file \"" + dir.File("missing.bin") + "\". ", 0), 0u)
+        << e.Message();
+  }
+  EXPECT_THROW(TFileStream(dir.File("no/such/dir.bin"), fmCreate), EFCreateError);
+}
+
+TEST(StreamTest, FileStreamCreateEmptiesAnExistingFile) {
+  TempDir dir;
+  const std::string name = dir.File("a.bin");
+  {
+    TFileStream f(name, fmCreate);
+    f.WriteBuffer("a long first content");
+  }
+  {
+    TFileStream f(name, fmCreate);
+    f.WriteBuffer("short");
+  }
+  EXPECT_EQ(ReadWholeFile(name), "short");
+  TFileStream f(name, fmOpenReadWrite);
+  EXPECT_EQ(f.Size(), 5);
+  f.SetSize(2);
+  EXPECT_EQ(ReadWholeFile(name), "sh");
+}
+
+// The buffered stream must behave exactly like a memory stream under any mix of reads,
+// writes, seeks and truncations, whatever the buffer size.
+TEST(StreamTest, BufferedFileStreamMatchesMemoryStream) {
+  TempDir dir;
+  for (int64_t bufferSize : {16, 64, 32768}) {
+    SCOPED_TRACE(bufferSize);
+    const std::string name = dir.File("buffered.bin");
+    std::mt19937 rng(1234 + static_cast<unsigned>(bufferSize));
+    TMemoryStream model;
+    {
+      TBufferedFileStream file(name, fmCreate, bufferSize);
+      for (int step = 0; step < 2000; ++step) {
+        const int op = static_cast<int>(rng() % 10);
+        const int64_t size = model.Size();
+        if (op < 4) {  // write
+          std::string data(rng() % (bufferSize * 3) + 1, '\0');
+          for (auto& c : data) c = static_cast<char>('a' + rng() % 26);
+          model.WriteBuffer(data);
+          file.WriteBuffer(data);
+        } else if (op < 7) {  // read
+          const int64_t n = static_cast<int64_t>(rng() % (bufferSize * 3) + 1);
+          std::string a(static_cast<size_t>(n), '\0'), b(static_cast<size_t>(n), '\0');
+          const int64_t ra = model.Read(a.data(), n);
+          const int64_t rb = file.Read(b.data(), n);
+          ASSERT_EQ(ra, rb) << "step " << step;
+          ASSERT_EQ(a.substr(0, ra), b.substr(0, rb)) << "step " << step;
+        } else if (op < 9) {  // seek, sometimes past the end
+          const int64_t to = static_cast<int64_t>(rng() % (size + 8));
+          model.SetPosition(to);
+          file.SetPosition(to);
+        } else {  // truncate
+          const int64_t to = size > 0 ? static_cast<int64_t>(rng() % size) : 0;
+          model.SetSize(to);
+          file.SetSize(to);
+        }
+        ASSERT_EQ(model.Position(), file.Position()) << "step " << step;
+        ASSERT_EQ(model.Size(), file.Size()) << "step " << step;
+      }
+      file.FlushBuffer();
+    }
+    EXPECT_EQ(ReadWholeFile(name), model.ToString());
+  }
+}
+
+TEST(StreamTest, CopyFromAndReadRest) {
+  TMemoryStream src("0123456789");
+  src.SetPosition(7);
+  TMemoryStream dst;
+  EXPECT_EQ(dst.CopyFrom(src, 0), 10);  // 0 copies the whole source
+  EXPECT_EQ(dst.ToString(), "0123456789");
+  src.SetPosition(4);
+  EXPECT_EQ(src.ReadRest(), "456789");
+}
