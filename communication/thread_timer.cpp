@@ -1,0 +1,165 @@
+#include "communication/thread_timer.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/main_thread_queue.h"
+
+namespace velmoran {
+
+// What a timer and its worker share; see the header for who may touch what.
+struct TTimerWorkerState {
+  std::recursive_mutex mutex;
+  std::condition_variable_any wake;  // ends a sleep early when the worker is let go
+  TThreadTimer* owner = nullptr;     // guarded by mutex; null once the timer let go
+  bool terminated = false;           // guarded by mutex
+  TThreadPriority priority = TThreadPriority::tpIdle;
+
+  static void Execute(std::shared_ptr<TTimerWorkerState> self);
+  static void Tick(const std::shared_ptr<TTimerWorkerState>& self);
+};
+
+namespace {
+
+std::atomic<int> gRunningWorkers{0};
+
+int NiceValue(TThreadPriority priority) {
+  switch (priority) {
+    case TThreadPriority::tpIdle: return 19;
+    case TThreadPriority::tpLowest: return 10;
+    case TThreadPriority::tpLower: return 5;
+    default: return 0;  // raising the priority needs privileges the client does not have
+  }
+}
+
+void ApplyPriority(TThreadPriority priority) {
+  int nice = NiceValue(priority);
+  if (nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+}
+
+}  // namespace
+
+void TTimerWorkerState::Execute(std::shared_ptr<TTimerWorkerState> self) {
+  pthread_setname_np(pthread_self(), "Timer");
+  ApplyPriority(self->priority);
+  const auto sleep = std::chrono::milliseconds(TThreadTimer::kCheckInterval);
+  for (;;) {
+    uint32_t interval;
+    {
+      std::lock_guard lock(self->mutex);
+      if (!self->owner || self->terminated) break;
+      self->owner->_intervalElapsed.store(0);
+      interval = self->owner->_interval.load();
+    }
+    bool due = false;
+    {
+      std::unique_lock lock(self->mutex);
+      for (;;) {
+        if (self->wake.wait_for(lock, sleep, [&] { return self->terminated; })) break;
+        if (!self->owner) break;
+        uint32_t elapsed = self->owner->_intervalElapsed.fetch_add(TThreadTimer::kCheckInterval) +
+                           TThreadTimer::kCheckInterval;
+        if (elapsed >= interval) {
+          due = true;
+          break;
+        }
+      }
+      if (self->terminated || !self->owner) break;
+    }
+    if (due) {
+      try {
+        Tick(self);
+      } catch (...) {
+        // A failing callback does not end the timer; the next interval starts as usual.
+      }
+    }
+  }
+  gRunningWorkers.fetch_sub(1);
+}
+
+// On the worker: hands the tick to the main thread and waits until it has run there.
+void TTimerWorkerState::Tick(const std::shared_ptr<TTimerWorkerState>& self) {
+  {
+    std::lock_guard lock(self->mutex);
+    TThreadTimer* timer = self->owner;
+    if (!timer || !timer->_enabled.load()) return;
+  }
+  // The tick holds its own reference to the shared state, so it stays valid however long
+  // it waits in the queue; it finds no owner once the timer has let go.
+  MainThreadQueue::Synchronize([self] {
+    std::lock_guard lock(self->mutex);
+    TThreadTimer* timer = self->owner;
+    if (!timer || !timer->_enabled.load()) return;
+    TThreadTimerCallback callback = timer->_onTimer;
+    if (callback) callback(timer);  // may disable or free `timer`; not touched afterwards
+  });
+}
+
+TThreadTimer::TThreadTimer() = default;
+
+TThreadTimer::~TThreadTimer() {
+  // Let the worker go first: from then on no tick can reach this object.
+  _enabled.store(false);
+  ReleaseWorker();
+  _onTimer = nullptr;
+}
+
+void TThreadTimer::SetEnabled(bool value) {
+  if (_enabled.load() == value) return;
+  _enabled.store(value);
+  UpdateTimer();
+}
+
+void TThreadTimer::SetInterval(uint32_t milliseconds) {
+  if (_interval.load() == milliseconds) return;
+  _interval.store(milliseconds);
+  UpdateTimer();
+}
+
+void TThreadTimer::SetThreadPriority(TThreadPriority value) {
+  if (_threadPriority.load() == value) return;
+  _threadPriority.store(value);
+  UpdateTimer();
+}
+
+int TThreadTimer::RunningWorkers() { return gRunningWorkers.load(); }
+
+void TThreadTimer::UpdateTimer() {
+  if (_interval.load() != 0 && _enabled.load()) {
+    if (_timerThread) return;
+    auto state = std::make_shared<TTimerWorkerState>();
+    state->owner = this;
+    state->priority = _threadPriority.load();
+    gRunningWorkers.fetch_add(1);
+    try {
+      std::thread(TTimerWorkerState::Execute, state).detach();
+    } catch (...) {
+      gRunningWorkers.fetch_sub(1);
+      throw;
+    }
+    _timerThread = std::move(state);
+    return;
+  }
+  ReleaseWorker();
+}
+
+void TThreadTimer::ReleaseWorker() {
+  std::shared_ptr<TTimerWorkerState> worker = std::move(_timerThread);
+  if (!worker) return;
+  {
+    // Recursive: the main thread already holds it when a callback disables its own timer.
+    std::lock_guard lock(worker->mutex);
+    worker->owner = nullptr;
+    worker->terminated = true;
+  }
+  worker->wake.notify_all();
+}
+
+}  // namespace velmoran

@@ -1,0 +1,154 @@
+#include "platform/main_thread_queue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/exception.h"
+
+namespace velmoran {
+
+namespace {
+
+// The completion mark of one synchronised item; guarded by State::mutex.
+struct SyncMark {
+  bool done = false;
+  std::exception_ptr error;
+};
+
+struct Item {
+  TMainThreadWork work;
+  std::shared_ptr<SyncMark> sync;  // null for queued work
+};
+
+struct State {
+  std::mutex mutex;
+  std::condition_variable arrived;  // signalled when an item is added
+  std::condition_variable finished;  // signalled when synchronised work has run
+  std::deque<Item> items;
+  std::optional<std::thread::id> mainThread;
+};
+
+State& TheState() {
+  static State* state = new State;  // never destroyed: threads may still use it at exit
+  return *state;
+}
+
+}  // namespace
+
+void MainThreadQueue::SetMainThread() {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  s.mainThread = std::this_thread::get_id();
+}
+
+void MainThreadQueue::ResetMainThread() {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  s.mainThread.reset();
+}
+
+bool MainThreadQueue::IsMainThread() {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  return s.mainThread == std::this_thread::get_id();
+}
+
+bool MainThreadQueue::HasMainThread() {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  return s.mainThread.has_value();
+}
+
+void MainThreadQueue::Queue(TMainThreadWork work) {
+  VELMORAN_ASSERT(static_cast<bool>(work), "Queued work is empty");
+  State& s = TheState();
+  {
+    std::lock_guard lock(s.mutex);
+    s.items.push_back(Item{std::move(work), nullptr});
+  }
+  s.arrived.notify_all();
+}
+
+void MainThreadQueue::Synchronize(const TMainThreadWork& work) {
+  VELMORAN_ASSERT(static_cast<bool>(work), "Synchronised work is empty");
+  State& s = TheState();
+  auto mark = std::make_shared<SyncMark>();
+  {
+    std::unique_lock lock(s.mutex);
+    VELMORAN_ASSERT(s.mainThread.has_value(), "The main thread is not set");
+    if (*s.mainThread == std::this_thread::get_id()) {
+      lock.unlock();
+      work();
+      return;
+    }
+    s.items.push_back(Item{work, mark});
+  }
+  s.arrived.notify_all();
+  std::exception_ptr error;
+  {
+    std::unique_lock lock(s.mutex);
+    s.finished.wait(lock, [&] { return mark->done; });
+    error = mark->error;
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+bool MainThreadQueue::CheckSynchronize(int timeoutMs) {
+  State& s = TheState();
+  std::deque<Item> batch;
+  {
+    std::unique_lock lock(s.mutex);
+    VELMORAN_ASSERT(s.mainThread == std::this_thread::get_id(),
+                    "CheckSynchronize called on a thread that is not the main thread");
+    if (s.items.empty() && timeoutMs > 0)
+      s.arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !s.items.empty(); });
+    batch.swap(s.items);
+  }
+  bool ran = false;
+  while (!batch.empty()) {
+    Item item = std::move(batch.front());
+    batch.pop_front();
+    ran = true;
+    if (item.sync) {
+      std::exception_ptr error;
+      try {
+        item.work();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      {
+        std::lock_guard lock(s.mutex);
+        item.sync->done = true;
+        item.sync->error = error;
+      }
+      s.finished.notify_all();
+      continue;
+    }
+    try {
+      item.work();
+    } catch (...) {
+      // The rest of this batch goes back to the front of the queue, in order.
+      std::lock_guard lock(s.mutex);
+      while (!batch.empty()) {
+        s.items.push_front(std::move(batch.back()));
+        batch.pop_back();
+      }
+      throw;
+    }
+  }
+  return ran;
+}
+
+size_t MainThreadQueue::PendingCount() {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  return s.items.size();
+}
+
+}  // namespace velmoran

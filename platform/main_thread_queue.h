@@ -1,0 +1,52 @@
+// The main-thread queue: how work reaches the main thread, which owns the script engine.
+//
+// Other threads either queue work without waiting (Queue) or hand it over and wait until
+// the main thread has run it (Synchronize). The main thread runs the waiting work when it
+// drains the queue (CheckSynchronize, Drain); every loop that waits on the main thread
+// drains it, so work handed over from other threads can never deadlock.
+//
+// The main thread is the thread that called SetMainThread; until then no thread is the
+// main thread, and Synchronize from any thread raises instead of waiting forever.
+//
+// Thread safety: every function may be called from any thread, except CheckSynchronize and
+// Drain, which belong to the main thread. One mutex guards the queue and the completion
+// marks of synchronised work; work itself always runs without that mutex held.
+#pragma once
+
+#include <functional>
+
+namespace velmoran {
+
+using TMainThreadWork = std::function<void()>;
+
+class MainThreadQueue {
+public:
+  // Makes the calling thread the main thread.
+  static void SetMainThread();
+  // Forgets the main thread (tests; a process that shuts down its main loop).
+  static void ResetMainThread();
+  static bool IsMainThread();
+  static bool HasMainThread();
+
+  // Appends work to the queue and returns at once, also on the main thread (the work then
+  // runs at the next drain, never inside this call). An exception thrown by queued work
+  // leaves the drain that runs it; the rest of the queue stays for the next drain.
+  static void Queue(TMainThreadWork work);
+
+  // Runs work on the main thread and waits until it has run. On the main thread itself the
+  // work runs directly. An exception thrown by the work is raised again in the caller.
+  // Raises EAssertionFailed when no main thread is set.
+  static void Synchronize(const TMainThreadWork& work);
+
+  // On the main thread: waits up to timeoutMs (0: not at all) for work to arrive, then
+  // runs everything that is queued at that moment. Answers whether any work ran.
+  // Raises EAssertionFailed when called on another thread.
+  static bool CheckSynchronize(int timeoutMs = 0);
+  // CheckSynchronize without waiting.
+  static void Drain() { CheckSynchronize(0); }
+
+  // The number of work items waiting (diagnostics and tests).
+  static size_t PendingCount();
+};
+
+}  // namespace velmoran

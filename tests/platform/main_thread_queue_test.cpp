@@ -1,0 +1,156 @@
+#include "platform/main_thread_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/exception.h"
+
+using namespace velmoran;
+
+namespace {
+
+class MainThreadQueueTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    MainThreadQueue::SetMainThread();
+    MainThreadQueue::Drain();
+  }
+  void TearDown() override {
+    while (MainThreadQueue::PendingCount() > 0) MainThreadQueue::Drain();
+    MainThreadQueue::ResetMainThread();
+  }
+  // Drains until `done` holds; the bound only keeps a broken queue from hanging the test.
+  template <class Pred>
+  static bool DrainUntil(Pred done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      MainThreadQueue::CheckSynchronize(20);
+    }
+    return true;
+  }
+};
+
+TEST_F(MainThreadQueueTest, QueuedWorkRunsAtTheNextDrainInOrder) {
+  std::vector<int> order;
+  std::thread worker([&] {
+    MainThreadQueue::Queue([&] { order.push_back(1); });
+    MainThreadQueue::Queue([&] { order.push_back(2); });
+  });
+  worker.join();
+  MainThreadQueue::Queue([&] { order.push_back(3); });  // from the main thread: still queued
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(MainThreadQueue::PendingCount(), 3u);
+  EXPECT_TRUE(MainThreadQueue::CheckSynchronize());
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(MainThreadQueue::CheckSynchronize());
+}
+
+TEST_F(MainThreadQueueTest, WorkQueuedWhileDrainingWaitsForTheNextDrain) {
+  int runs = 0;
+  MainThreadQueue::Queue([&] {
+    ++runs;
+    MainThreadQueue::Queue([&] { ++runs; });
+  });
+  MainThreadQueue::Drain();
+  EXPECT_EQ(runs, 1);
+  MainThreadQueue::Drain();
+  EXPECT_EQ(runs, 2);
+}
+
+TEST_F(MainThreadQueueTest, SynchronizeOnTheMainThreadRunsDirectly) {
+  bool ran = false;
+  MainThreadQueue::Synchronize([&] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(MainThreadQueue::PendingCount(), 0u);
+}
+
+TEST_F(MainThreadQueueTest, SynchronizeWaitsUntilTheMainThreadHasRunTheWork) {
+  std::thread::id ranOn;
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    MainThreadQueue::Synchronize([&] { ranOn = std::this_thread::get_id(); });
+    returned = true;
+  });
+  ASSERT_TRUE(DrainUntil([&] { return returned.load(); }));
+  worker.join();
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST_F(MainThreadQueueTest, ExceptionsOfSynchronisedWorkReachTheWaitingCaller) {
+  std::atomic<bool> done{false};
+  std::string message;
+  bool rightClass = false;
+  std::thread worker([&] {
+    try {
+      MainThreadQueue::Synchronize([] { throw EInOutError("disk gone"); });
+    } catch (const EInOutError& e) {
+      rightClass = true;
+      message = e.Message();
+    } catch (...) {
+    }
+    done = true;
+  });
+  // The main thread's drain itself does not fail.
+  ASSERT_TRUE(DrainUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_TRUE(rightClass);
+  EXPECT_EQ(message, "disk gone");
+
+  EXPECT_THROW(MainThreadQueue::Synchronize([] { throw std::runtime_error("direct"); }),
+               std::runtime_error);
+}
+
+TEST_F(MainThreadQueueTest, AFailingQueuedItemLeavesTheRestForTheNextDrain) {
+  std::vector<int> order;
+  MainThreadQueue::Queue([&] { order.push_back(1); });
+  MainThreadQueue::Queue([] { throw std::runtime_error("queued"); });
+  MainThreadQueue::Queue([&] { order.push_back(3); });
+  EXPECT_THROW(MainThreadQueue::Drain(), std::runtime_error);
+  EXPECT_EQ(order, (std::vector<int>{1}));
+  MainThreadQueue::Drain();
+  EXPECT_EQ(order, (std::vector<int>{1, 3}));
+}
+
+TEST_F(MainThreadQueueTest, CheckSynchronizeWakesWhenWorkArrives) {
+  std::atomic<bool> ran{false};
+  std::thread worker([&] { MainThreadQueue::Queue([&] { ran = true; }); });
+  bool any = false;
+  for (int i = 0; i < 100 && !any; ++i) any = MainThreadQueue::CheckSynchronize(10000);
+  worker.join();
+  EXPECT_TRUE(any);
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(MainThreadQueueTest, MisuseRaisesInsteadOfHanging) {
+  bool drainRaised = false;
+  std::thread other([&] {
+    try {
+      MainThreadQueue::CheckSynchronize();
+    } catch (const EAssertionFailed&) {
+      drainRaised = true;
+    }
+  });
+  other.join();
+  EXPECT_TRUE(drainRaised);
+
+  MainThreadQueue::ResetMainThread();
+  bool syncRaised = false;
+  std::thread orphan([&] {
+    try {
+      MainThreadQueue::Synchronize([] {});
+    } catch (const EAssertionFailed&) {
+      syncRaised = true;
+    }
+  });
+  orphan.join();
+  EXPECT_TRUE(syncRaised);
+  MainThreadQueue::SetMainThread();
+}
+
+}  // namespace
