@@ -1,0 +1,16 @@
+// Replacing a file so that readers see either the old or the new content, never a part:
+// the content goes to a temporary file in the same folder, is flushed to disk and then
+// renamed over the target.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace velmoran {
+
+// Writes `content` to `fileName` atomically with the given permission bits (before umask).
+// Raises EInOutError naming the file and the system error when any step fails; the
+// temporary file is then removed and the target keeps its old content.
+void WriteFileAtomically(const std::string& fileName, const std::string& content, mode_t mode);
+
+}  // namespace velmoran

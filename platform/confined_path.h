@@ -1,0 +1,33 @@
+// Paths built from outside data (server names, labels, ids, archive entry names, package
+// files, module specifiers) go through ConfinedPath: the outside part must be relative and
+// must not climb out with "..", and the joined result must stay inside its root folder, also
+// after symbolic links inside the root are resolved.
+//
+// Both "/" and "\" count as separators in the outside part, so a name written with Windows
+// separators is confined the same way ("..\x" is refused just like "../x").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/exception.h"
+
+namespace velmoran {
+
+// Raised when an outside path would leave its root (absolute path, "..", a link out of the
+// root, a NUL character).
+VELMORAN_EXCEPTION_CLASS(EPathConfinement, EArgumentException);
+
+// The root joined with the relative outside path, written with "/" separators; empty
+// components and "." are dropped. An empty relative path gives the root itself. Raises
+// EPathConfinement when the result would not lie inside the root.
+std::string ConfinedPath(const std::string& root, std::string_view relative);
+
+// Same check without raising: true and the joined path in `result`, or false.
+bool TryConfinedPath(const std::string& root, std::string_view relative, std::string& result);
+
+// True when `path` (after lexical normalisation and resolving existing symbolic links) lies
+// inside `root` or is the root itself.
+bool IsPathInside(const std::string& root, const std::string& path);
+
+}  // namespace velmoran

@@ -1,0 +1,59 @@
+#include "platform/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_env.h"
+
+using namespace velmoran;
+using velmoran::testing::ReadFileText;
+using velmoran::testing::TempDir;
+using velmoran::testing::WriteFileText;
+
+TEST(IniFile, WritesSectionsAndComments) {
+  TempDir dir;
+  const std::string name = dir / "a.cfg";
+  {
+    TIniFile ini(name);
+    EXPECT_FALSE(ini.SectionExists("Log"));
+    ini.WriteString("Log", "LogLevel", "[Error]");
+    ini.WriteString("Log", ";LogLevel", "[Error, Operation, Info]");
+    ini.WriteInteger("Log", "LogHistoryLevel", 10);
+    ini.WriteBool("Log", "Buffered", false);
+    ini.WriteString("Other", "X", "1");
+    ini.WriteString("log", "Extra", "e");  // joins the existing section
+  }
+  EXPECT_EQ(ReadFileText(name),
+            "[Log]\r\nLogLevel=[Error]\r\n;LogLevel=[Error, Operation, Info]\r\nLogHistoryLevel=10\r\n"
+            "Buffered=0\r\nExtra=e\r\n[Other]\r\nX=1\r\n");
+  TIniFile ini(name);
+  EXPECT_TRUE(ini.SectionExists("LOG"));
+  EXPECT_EQ(ini.ReadString("log", "loglevel", "d"), "[Error]");
+  EXPECT_EQ(ini.ReadString("Log", ";LogLevel", "d"), "d");  // comments are not keys
+  EXPECT_EQ(ini.ReadSection("Log"), (std::vector<std::string>{"LogLevel", "LogHistoryLevel", "Buffered", "Extra"}));
+}
+
+TEST(IniFile, ReadsTolerantly) {
+  TempDir dir;
+  const std::string name = dir / "b.cfg";
+  WriteFileText(name, "\xEF\xBB\xBF; head\n[S]\n a = 1 \nb=x\nc=0x10\nd=-3\ne=2\n[T]\na=9\n");
+  TIniFile ini(name);
+  struct Case {
+    const char* key;
+    int32_t def;
+    int32_t expected;
+  } ints[] = {{"a", 7, 1}, {"b", 7, 7}, {"c", 7, 16}, {"d", 7, -3}, {"missing", 7, 7}};
+  for (const auto& c : ints) EXPECT_EQ(ini.ReadInteger("S", c.key, c.def), c.expected) << c.key;
+  EXPECT_TRUE(ini.ReadBool("S", "e", false));
+  EXPECT_TRUE(ini.ReadBool("S", "d", false));  // any non-zero number
+  EXPECT_TRUE(ini.ReadBool("S", "b", true));  // not a number: the default
+  EXPECT_EQ(ini.ReadString("T", "a", ""), "9");
+  TIniFile missing(dir / "none.cfg");
+  EXPECT_EQ(missing.ReadString("S", "a", "def"), "def");
+}
+
+TEST(IniFile, RefusesLineBreaksInValues) {
+  TempDir dir;
+  TIniFile ini(dir / "c.cfg");
+  EXPECT_THROW(ini.WriteString("S", "k", "a\r\nb=c"), EArgumentException);
+  EXPECT_THROW(ini.WriteString("S", "k=x", "a"), EArgumentException);
+}
