@@ -1,0 +1,47 @@
+#include "common/interfaced_object.h"
+
+namespace velmoran {
+
+namespace {
+
+// Sets the destroying flag on the count.
+void MarkDestroying(std::atomic<int32_t>& count) noexcept {
+  int32_t seen = count.load();
+  while (!count.compare_exchange_weak(seen, seen | TInterfacedObject::kDestroyingFlag)) {
+  }
+}
+
+}  // namespace
+
+int32_t TInterfacedObject::__Release() noexcept {
+  const int32_t result = fRefCount.fetch_sub(1) - 1;
+  if (result == 0) {
+    MarkDestroying(fRefCount);
+    delete this;
+  }
+  return result;
+}
+
+void TInterfacedObject::Free() {
+  if ((fRefCount.load() & kCountMask) != 0) throw EInvalidPointer("Invalid pointer operation");
+  MarkDestroying(fRefCount);
+  delete this;
+}
+
+Variant TInterfacedObject::AsVariant() {
+  return Variant::FromInterface(RefPtr<IInterface>(static_cast<IBaseInterface*>(this)), varUnknown);
+}
+
+Variant TInterfacedObject::AsVariant(TInterfacedObject* obj) {
+  return obj ? obj->AsVariant() : Variant();
+}
+
+Variant TObjectImplements::AsVariant() {
+  return Variant::FromInterface(RefPtr<IInterface>(static_cast<IBaseInterface*>(this)), varUnknown);
+}
+
+Variant TObjectImplements::AsVariant(TObjectImplements* obj) {
+  return obj ? obj->AsVariant() : Variant();
+}
+
+}  // namespace velmoran
