@@ -1,0 +1,463 @@
+#include "platform/tcp_transport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace velmoran {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kChunk = 65536;
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// The OpenSSL error queue of this thread as one text (emptied).
+std::string OpenSSLErrors() {
+  std::string text;
+  while (unsigned long e = ERR_get_error()) {
+    char buf[256];
+    ERR_error_string_n(e, buf, sizeof buf);
+    if (!text.empty()) text += "; ";
+    text += buf;
+  }
+  return text.empty() ? "unknown TLS error" : text;
+}
+
+int RemainingMs(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for `events` on fd: -1 no limit, 0 not at all. False when the time passed.
+bool WaitFd(int fd, short events, int waitMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int wait = waitMs < 0 ? -1 : RemainingMs(deadline);
+    int r = ::poll(&p, 1, wait);
+    if (r > 0) return true;
+    if (r == 0) return false;
+    if (errno != EINTR) throw ESocketError("Waiting on the socket failed: " + ErrnoText(errno));
+  }
+}
+
+bool IsAddress(const std::string& host) {
+  unsigned char buf[sizeof(in6_addr)];
+  return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+}
+
+}  // namespace
+
+struct TTcpTransport::TLS {
+  SSL_CTX* ctx = nullptr;
+  SSL* ssl = nullptr;
+  BIO* network = nullptr;  // socket -> TLS (owned by ssl)
+  BIO* output = nullptr;   // TLS -> socket (owned by ssl)
+  ~TLS() {
+    if (ssl) SSL_free(ssl);
+    if (ctx) SSL_CTX_free(ctx);
+  }
+  void EndSession() {
+    if (ssl) SSL_free(ssl);
+    ssl = nullptr;
+    network = output = nullptr;
+  }
+};
+
+TTcpTransport::TTcpTransport(TTransportOptions options) : fOptions(std::move(options)) {}
+
+TTcpTransport::~TTcpTransport() {
+  Disconnect();
+  delete fTLS;
+}
+
+void TTcpTransport::Connect(const std::string& host, uint16_t port) {
+  Disconnect();
+  fHost = host;
+  fPort = port;
+  if (fUseTLS) {
+    try {
+      OpenSocket(port);
+      StartTLS();
+      return;
+    } catch (const ETLSVerifyError&) {
+      Disconnect();
+      throw;
+    } catch (const ETLSError& e) {
+      Disconnect();
+      if (!fOptions.allowPlain)
+        throw ETLSError(e.Message() + " (plain TCP is not allowed by the settings)");
+      fUseTLS = false;  // plain from now on
+    } catch (...) {
+      Disconnect();
+      throw;
+    }
+  }
+  try {
+    OpenSocket(port);
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
+}
+
+void TTcpTransport::OpenSocket(uint16_t port) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(fOptions.connectTimeoutMs);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* list = nullptr;
+  std::string service = std::to_string(port);
+  int rc = ::getaddrinfo(fHost.c_str(), service.c_str(), &hints, &list);
+  if (rc != 0) throw ESocketError("Host '" + fHost + "' cannot be resolved: " + gai_strerror(rc));
+  std::string lastError = "no address";
+  for (addrinfo* a = list; a; a = a->ai_next) {
+    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) {
+      lastError = ErrnoText(errno);
+      continue;
+    }
+    int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+    if (r != 0 && errno == EINPROGRESS) {
+      int left = RemainingMs(deadline);
+      if (left > 0 && WaitFd(fd, POLLOUT, left)) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        r = err == 0 ? 0 : -1;
+        errno = err;
+      } else {
+        r = -1;
+        errno = ETIMEDOUT;
+      }
+    }
+    if (r == 0) {
+      fFd = fd;
+      fPeerClosed = false;
+      break;
+    }
+    lastError = ErrnoText(errno);
+    ::close(fd);
+    if (RemainingMs(deadline) == 0) break;
+  }
+  ::freeaddrinfo(list);
+  if (fFd < 0)
+    throw ESocketError("Cannot connect to " + fHost + ":" + std::to_string(port) + ": " + lastError);
+}
+
+void TTcpTransport::StartTLS() {
+  auto deadline = Clock::now() + std::chrono::milliseconds(fOptions.connectTimeoutMs);
+  ERR_clear_error();
+  if (!fTLS) fTLS = new TLS;
+  if (!fTLS->ctx) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    if (!ctx) throw ETLSError("The TLS library cannot be used: " + OpenSSLErrors());
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    bool loaded = fOptions.caFile.empty()
+                      ? SSL_CTX_set_default_verify_paths(ctx) == 1
+                      : SSL_CTX_load_verify_locations(ctx, fOptions.caFile.c_str(), nullptr) == 1;
+    if (!loaded) {
+      std::string why = OpenSSLErrors();
+      SSL_CTX_free(ctx);
+      // A settings fault, not a failure of the TLS layer: never a reason to fall back.
+      throw ETransportError(fOptions.caFile.empty()
+                                ? "The system's trusted certificates cannot be loaded: " + why
+                                : "The CA file '" + fOptions.caFile + "' cannot be loaded: " + why);
+    }
+    fTLS->ctx = ctx;
+  }
+  fTLS->EndSession();
+  SSL* ssl = SSL_new(fTLS->ctx);
+  if (!ssl) throw ETLSError("The TLS library cannot be used: " + OpenSSLErrors());
+  fTLS->ssl = ssl;
+  fTLS->network = BIO_new(BIO_s_mem());
+  fTLS->output = BIO_new(BIO_s_mem());
+  if (!fTLS->network || !fTLS->output) {
+    BIO_free(fTLS->network);
+    BIO_free(fTLS->output);
+    fTLS->network = fTLS->output = nullptr;
+    throw ETLSError("The TLS library cannot be used: " + OpenSSLErrors());
+  }
+  SSL_set_bio(ssl, fTLS->network, fTLS->output);
+  SSL_set_connect_state(ssl);
+  bool hostSet = IsAddress(fHost)
+                     ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), fHost.c_str()) == 1
+                     : SSL_set1_host(ssl, fHost.c_str()) == 1 &&
+                           SSL_set_tlsext_host_name(ssl, fHost.c_str()) == 1;
+  if (!hostSet) throw ETLSVerifyError("The host name '" + fHost + "' cannot be checked against a certificate");
+
+  for (;;) {
+    ERR_clear_error();
+    int r = SSL_do_handshake(ssl);
+    int err = r == 1 ? SSL_ERROR_NONE : SSL_get_error(ssl, r);
+    std::string sslErrors = err == SSL_ERROR_SSL ? OpenSSLErrors() : std::string();
+    try {
+      FlushTLS();
+      if (r == 1) break;
+      if (err == SSL_ERROR_WANT_READ) {
+        int left = RemainingMs(deadline);
+        if (left == 0 || !FeedTLS(left))
+          throw ETLSError("The TLS handshake with " + fHost + " timed out");
+        continue;
+      }
+    } catch (const ETLSError&) {
+      throw;
+    } catch (const ETransportError& e) {
+      throw ETLSError("The TLS handshake with " + fHost + " failed: " + e.Message());
+    }
+    long verify = SSL_get_verify_result(ssl);
+    if (verify != X509_V_OK)
+      throw ETLSVerifyError("The certificate of server '" + fHost + "' is not accepted: " +
+                            X509_verify_cert_error_string(verify));
+    throw ETLSError("The TLS handshake with " + fHost + " failed: " +
+                    (sslErrors.empty() ? "TLS error " + std::to_string(err) : sslErrors));
+  }
+}
+
+void TTcpTransport::Disconnect() noexcept {
+  CloseSocket();
+  fIn.clear();
+  fInPos = 0;
+}
+
+void TTcpTransport::CloseSocket() noexcept {
+  if (fTLS) fTLS->EndSession();
+  if (fFd >= 0) ::close(fFd);
+  fFd = -1;
+  fPeerClosed = false;
+}
+
+bool TTcpTransport::Connected() {
+  if (fFd < 0) return false;
+  if (!fPeerClosed) {
+    try {
+      while (Fill(0)) {
+      }
+    } catch (const ETransportError&) {
+      fPeerClosed = true;
+    }
+  }
+  if (fPeerClosed && Buffered() == 0) {
+    CloseSocket();
+    return false;
+  }
+  return true;
+}
+
+std::string TTcpTransport::ProtocolName() const {
+  if (fFd < 0) return "";
+  if (!fUseTLS || !fTLS || !fTLS->ssl) return "plain";
+  return SSL_get_version(fTLS->ssl);
+}
+
+std::string TTcpTransport::LocalAddress() const {
+  if (fFd < 0) return "";
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (::getsockname(fFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return "";
+  char text[INET6_ADDRSTRLEN] = {};
+  const void* raw = addr.ss_family == AF_INET6
+                        ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&addr)->sin6_addr)
+                        : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&addr)->sin_addr);
+  return inet_ntop(addr.ss_family, raw, text, sizeof text) ? text : "";
+}
+
+void TTcpTransport::RequireOpen() const {
+  if (fFd < 0) throw ESocketError("Not connected");
+}
+
+void TTcpTransport::SetNoDelay(bool on) {
+  RequireOpen();
+  int v = on ? 1 : 0;
+  if (::setsockopt(fFd, IPPROTO_TCP, TCP_NODELAY, &v, sizeof v) != 0)
+    throw ESocketError("TCP_NODELAY cannot be set: " + ErrnoText(errno));
+}
+
+void TTcpTransport::SetKeepAlive(bool on, int idleMs, int intervalMs) {
+  RequireOpen();
+  int v = on ? 1 : 0;
+  bool ok = ::setsockopt(fFd, SOL_SOCKET, SO_KEEPALIVE, &v, sizeof v) == 0;
+  if (ok && on) {
+    int idle = idleMs > 0 ? (idleMs + 999) / 1000 : 1;
+    int interval = intervalMs > 0 ? (intervalMs + 999) / 1000 : 1;
+    ok = ::setsockopt(fFd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0 &&
+         ::setsockopt(fFd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0;
+  }
+  if (!ok) throw ESocketError("TCP keep-alive cannot be set: " + ErrnoText(errno));
+}
+
+size_t TTcpTransport::RawRecv(char* buf, size_t size, int waitMs) {
+  for (;;) {
+    ssize_t n = ::recv(fFd, buf, size, 0);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n == 0) {
+      fPeerClosed = true;
+      throw EConnClosedGracefully("Connection closed gracefully.");
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+      throw ESocketError("Socket error while reading: " + ErrnoText(errno));
+    if (waitMs == 0 || !WaitFd(fFd, POLLIN, waitMs)) return 0;
+  }
+}
+
+void TTcpTransport::RawSendAll(const char* data, size_t size) {
+  int wait = fOptions.writeTimeoutMs > 0 ? fOptions.writeTimeoutMs : -1;
+  while (size > 0) {
+    ssize_t n = ::send(fFd, data, size, MSG_NOSIGNAL);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitFd(fFd, POLLOUT, wait)) throw ESocketError("Socket write timed out");
+      continue;
+    }
+    throw ESocketError("Socket error while writing: " + ErrnoText(errno));
+  }
+}
+
+void TTcpTransport::FlushTLS() {
+  char buf[kChunk];
+  while (BIO_ctrl_pending(fTLS->output) > 0) {
+    int n = BIO_read(fTLS->output, buf, sizeof buf);
+    if (n <= 0) break;
+    RawSendAll(buf, static_cast<size_t>(n));
+  }
+}
+
+bool TTcpTransport::FeedTLS(int waitMs) {
+  char buf[kChunk];
+  size_t n = RawRecv(buf, sizeof buf, waitMs);
+  if (n == 0) return false;
+  if (BIO_write(fTLS->network, buf, static_cast<int>(n)) != static_cast<int>(n))
+    throw ESocketError("TLS input cannot be buffered: " + OpenSSLErrors());
+  return true;
+}
+
+bool TTcpTransport::FillTLS(int waitMs) {
+  char buf[kChunk];
+  for (;;) {
+    ERR_clear_error();
+    size_t got = 0;
+    int r = SSL_read_ex(fTLS->ssl, buf, sizeof buf, &got);
+    if (r == 1) {
+      fIn.append(buf, got);
+      return true;
+    }
+    int err = SSL_get_error(fTLS->ssl, r);
+    FlushTLS();  // a key update or other handshake message may want an answer
+    if (err == SSL_ERROR_WANT_READ) {
+      if (!FeedTLS(waitMs)) return false;
+      continue;
+    }
+    if (err == SSL_ERROR_ZERO_RETURN) {
+      fPeerClosed = true;
+      throw EConnClosedGracefully("Connection closed gracefully.");
+    }
+    throw ESocketError("TLS error while reading: " + OpenSSLErrors());
+  }
+}
+
+bool TTcpTransport::Fill(int waitMs) {
+  RequireOpen();
+  if (fPeerClosed) throw EConnClosedGracefully("Connection closed gracefully.");
+  if (fInPos > 0 && fInPos == fIn.size()) {
+    fIn.clear();
+    fInPos = 0;
+  } else if (fInPos > kChunk && fInPos * 2 > fIn.size()) {
+    fIn.erase(0, fInPos);
+    fInPos = 0;
+  }
+  if (fUseTLS) return FillTLS(waitMs);
+  size_t old = fIn.size();
+  fIn.resize(old + kChunk);
+  size_t n = 0;
+  try {
+    n = RawRecv(fIn.data() + old, kChunk, waitMs);
+  } catch (...) {
+    fIn.resize(old);
+    throw;
+  }
+  fIn.resize(old + n);
+  return n > 0;
+}
+
+void TTcpTransport::ReadExact(void* data, size_t size) {
+  char* out = static_cast<char*>(data);
+  while (size > 0) {
+    if (Buffered() == 0 && !Fill(ReadWaitMs())) throw EReadTimeout("Read timed out.");
+    size_t take = std::min(size, Buffered());
+    std::memcpy(out, fIn.data() + fInPos, take);
+    fInPos += take;
+    out += take;
+    size -= take;
+  }
+}
+
+std::string TTcpTransport::ReadExact(size_t size) {
+  std::string bytes(size, '\0');
+  ReadExact(bytes.data(), size);
+  return bytes;
+}
+
+void TTcpTransport::WriteAll(const void* data, size_t size) {
+  RequireOpen();
+  if (!fUseTLS) {
+    RawSendAll(static_cast<const char*>(data), size);
+    return;
+  }
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ERR_clear_error();
+    size_t written = 0;
+    int r = SSL_write_ex(fTLS->ssl, p, size, &written);
+    if (r != 1) {
+      int err = SSL_get_error(fTLS->ssl, r);
+      if (err == SSL_ERROR_WANT_READ) {
+        FlushTLS();
+        if (!FeedTLS(ReadWaitMs())) throw ESocketError("TLS write timed out");
+        continue;
+      }
+      throw ESocketError("TLS error while writing: " + OpenSSLErrors());
+    }
+    p += written;
+    size -= written;
+    FlushTLS();
+  }
+}
+
+bool TTcpTransport::PeekByte(uint8_t& byte, int timeoutMs) {
+  if (Buffered() == 0 && !Fill(timeoutMs)) return false;
+  byte = static_cast<uint8_t>(fIn[fInPos]);
+  return true;
+}
+
+std::string TTcpTransport::ReadAvailable() {
+  if (Buffered() == 0) Fill(ReadWaitMs());
+  std::string bytes = fIn.substr(fInPos);
+  fIn.clear();
+  fInPos = 0;
+  return bytes;
+}
+
+}  // namespace velmoran

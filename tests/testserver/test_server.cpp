@@ -1,0 +1,435 @@
+#include "testserver/test_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <pthread.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+
+namespace velmoran::testserver {
+
+namespace {
+
+constexpr const char kMagic[] = "VELmORAn";
+constexpr int64_t kMaxRequestFrame = 64 * 1024 * 1024;
+constexpr size_t kMaxHandshake = 1024 * 1024;
+
+std::string ToJson(const rapidjson::Value& value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  value.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string Quote(const std::string& text) {
+  rapidjson::Value v(rapidjson::StringRef(text.data(), text.size()));
+  return ToJson(v);
+}
+
+int64_t IntMember(const rapidjson::Value& obj, const char* key) {
+  auto it = obj.FindMember(key);
+  if (it == obj.MemberEnd() || !it->value.IsNumber()) return 0;
+  return it->value.IsInt64() ? it->value.GetInt64() : static_cast<int64_t>(it->value.GetDouble());
+}
+
+std::string StringMember(const rapidjson::Value& obj, const char* key) {
+  auto it = obj.FindMember(key);
+  if (it == obj.MemberEnd() || !it->value.IsString()) return "";
+  return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+std::vector<std::string> Keys(const rapidjson::Value& obj) {
+  std::vector<std::string> keys;
+  for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) keys.emplace_back(it->name.GetString());
+  return keys;
+}
+
+}  // namespace
+
+struct TestServer::Conn {
+  int fd = -1;
+  SSL* ssl = nullptr;
+  int number = 0;
+  int64_t clientId = 0;
+  int64_t serverId = 0;
+
+  ~Conn() {
+    if (ssl) SSL_free(ssl);
+    if (fd >= 0) ::close(fd);
+  }
+  // Ends the connection for both sides; the descriptor is closed with the object.
+  void Shut() { ::shutdown(fd, SHUT_RDWR); }
+
+  bool ReadExact(char* buf, size_t size) {
+    while (size > 0) {
+      ssize_t n;
+      if (ssl) {
+        size_t got = 0;
+        n = SSL_read_ex(ssl, buf, size, &got) == 1 ? static_cast<ssize_t>(got) : -1;
+      } else {
+        n = ::recv(fd, buf, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+      }
+      if (n <= 0) return false;
+      buf += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool WriteAll(std::string_view data) {
+    while (!data.empty()) {
+      ssize_t n;
+      if (ssl) {
+        size_t put = 0;
+        n = SSL_write_ex(ssl, data.data(), data.size(), &put) == 1 ? static_cast<ssize_t>(put) : -1;
+      } else {
+        n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+      }
+      if (n <= 0) return false;
+      data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  bool ReadFrame(std::string& body, int64_t limit) {
+    unsigned char len[4];
+    if (!ReadExact(reinterpret_cast<char*>(len), 4)) return false;
+    int32_t n = static_cast<int32_t>((uint32_t(len[0]) << 24) | (uint32_t(len[1]) << 16) |
+                                     (uint32_t(len[2]) << 8) | uint32_t(len[3]));
+    if (n < 0 || n > limit) return false;
+    body.resize(static_cast<size_t>(n));
+    return n == 0 || ReadExact(body.data(), body.size());
+  }
+};
+
+TestServer::TestServer(ServerOptions options) : fOptions(std::move(options)) {
+  if (fOptions.tls) {
+    if (!fOptions.ca) fOptions.ca = std::make_shared<TestCA>();
+    fCtx = fOptions.ca->NewServerContext(fOptions.certNames);
+  }
+  fListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fListen < 0) throw std::runtime_error("test server: no socket");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (::bind(fListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fListen, 16) != 0 ||
+      ::getsockname(fListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fListen);
+    if (fCtx) SSL_CTX_free(fCtx);
+    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+  }
+  fPort = ntohs(addr.sin_port);
+  fAcceptThread = std::thread([this] { AcceptLoop(); });
+}
+
+TestServer::~TestServer() {
+  Stop();
+  if (fCtx) SSL_CTX_free(fCtx);
+}
+
+void TestServer::Stop() {
+  {
+    std::lock_guard lock(fMutex);
+    if (fStopping && fListen < 0) return;
+    fStopping = true;
+    for (auto& c : fConns) c->Shut();
+  }
+  fChanged.notify_all();
+  if (fListen >= 0) ::shutdown(fListen, SHUT_RDWR);
+  if (fAcceptThread.joinable()) fAcceptThread.join();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(fMutex);
+    threads.swap(fThreads);
+  }
+  for (auto& t : threads) t.join();
+  std::lock_guard lock(fMutex);
+  fConns.clear();
+  if (fListen >= 0) ::close(fListen);
+  fListen = -1;
+}
+
+void TestServer::AcceptLoop() {
+  // Writes to a connection the client has closed must fail, not kill the process; the
+  // connection threads inherit this mask. Other threads are not affected.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  for (;;) {
+    int fd = ::accept4(fListen, nullptr, nullptr, SOCK_CLOEXEC);
+    std::lock_guard lock(fMutex);
+    if (fStopping) {
+      if (fd >= 0) ::close(fd);
+      return;
+    }
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto conn = std::make_shared<Conn>();
+    conn->fd = fd;
+    conn->number = ++fConnectionCount;
+    fConns.push_back(conn);
+    fThreads.emplace_back([this, conn] { Serve(conn); });
+  }
+}
+
+void TestServer::Serve(std::shared_ptr<Conn> conn) {
+  if (fCtx) {
+    conn->ssl = SSL_new(fCtx);
+    SSL_set_fd(conn->ssl, conn->fd);
+    if (SSL_accept(conn->ssl) != 1) {
+      ERR_clear_error();
+      conn->Shut();
+      return;
+    }
+  }
+  if (Handshake(*conn)) {
+    while (ServeRequest(*conn)) {
+    }
+  }
+  ERR_clear_error();
+  conn->Shut();
+}
+
+bool TestServer::Handshake(Conn& conn) {
+  HandshakeRecord record;
+  record.connection = conn.number;
+  record.magic.resize(8);
+  if (!conn.ReadExact(record.magic.data(), 8)) return false;
+  if (record.magic != kMagic) {
+    std::lock_guard lock(fMutex);
+    fHandshakes.push_back(record);
+    fChanged.notify_all();
+    return false;
+  }
+  // One JSON object, read to its closing brace (strings and escapes respected).
+  int depth = 0;
+  bool inString = false, escaped = false;
+  do {
+    char c;
+    if (record.json.size() >= kMaxHandshake || !conn.ReadExact(&c, 1)) return false;
+    record.json += c;
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      --depth;
+    } else if (depth == 0 && c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+      return false;
+    }
+  } while (depth > 0);
+  rapidjson::Document doc;
+  doc.Parse(record.json.data(), record.json.size());
+  bool valid = !doc.HasParseError() && doc.IsObject();
+  if (valid) {
+    record.keys = Keys(doc);
+    record.clientConnectionID = IntMember(doc, "clientConnectionID");
+    record.serverConnectionID = IntMember(doc, "serverConnectionID");
+    record.reason = StringMember(doc, "reason");
+    record.hasLastConnected = doc.HasMember("lastConnected");
+  }
+  std::string reply;
+  bool split;
+  {
+    std::lock_guard lock(fMutex);
+    fHandshakes.push_back(record);
+    fChanged.notify_all();
+    split = fOptions.splitHandshakeReply;
+    conn.clientId = fOptions.replyClientConnectionID ? fOptions.replyClientConnectionID : record.clientConnectionID;
+    conn.serverId = 1000 + conn.number;
+    if (!valid) return false;
+    if (fOptions.refuseHandshake) {
+      reply = "{\"refused\":true,\"refusedReason\":" + Quote(fOptions.refusedReason) + "}";
+    } else {
+      reply = "{\"clientConnectionID\":" + std::to_string(conn.clientId) +
+              ",\"serverConnectionID\":" + std::to_string(conn.serverId) +
+              ",\"lastConnected\":" + fOptions.lastConnected + "}";
+    }
+  }
+  if (split) {
+    size_t half = reply.size() / 2;
+    if (!conn.WriteAll(std::string_view(reply).substr(0, half))) return false;
+    Pause(100);
+    return conn.WriteAll(std::string_view(reply).substr(half));
+  }
+  return conn.WriteAll(reply);
+}
+
+bool TestServer::ServeRequest(Conn& conn) {
+  RequestRecord record;
+  record.connection = conn.number;
+  if (!conn.ReadFrame(record.json, kMaxRequestFrame)) return false;
+  rapidjson::Document doc;
+  doc.Parse(record.json.data(), record.json.size());
+  if (doc.HasParseError() || !doc.IsObject()) return false;
+  record.keys = Keys(doc);
+  record.path = StringMember(doc, "request");
+  record.tid = IntMember(doc, "tid");
+  record.cid = IntMember(doc, "cid");
+  record.sid = IntMember(doc, "sid");
+  auto params = doc.FindMember("params");
+  if (params != doc.MemberEnd() && params->value.IsArray()) {
+    for (const auto& p : params->value.GetArray()) {
+      if (!p.IsObject()) continue;
+      ParamRecord pr;
+      pr.name = StringMember(p, "name");
+      auto v = p.FindMember("value");
+      pr.value = v == p.MemberEnd() ? "" : ToJson(v->value);
+      pr.kind = StringMember(p, "kind");
+      record.params.push_back(std::move(pr));
+    }
+  }
+  auto data = doc.FindMember("data");
+  if (data != doc.MemberEnd() && data->value.IsArray()) {
+    for (const auto& d : data->value.GetArray()) {
+      DataRecord dr;
+      if (d.IsObject()) {
+        dr.type = StringMember(d, "type");
+        dr.size = IntMember(d, "size");
+        auto e = d.FindMember("encoded");
+        dr.encoded = e != d.MemberEnd() && e->value.IsBool() && e->value.GetBool();
+      }
+      if (!conn.ReadFrame(dr.bytes, kMaxRequestFrame)) return false;
+      record.data.push_back(std::move(dr));
+    }
+  }
+  bool closeNow;
+  {
+    std::lock_guard lock(fMutex);
+    fRequests.push_back(record);
+    ++fRequestCount;
+    closeNow = fOptions.closeAfterRequest == fRequestCount;
+    if (closeNow) fOptions.closeAfterRequest = 0;
+    fChanged.notify_all();
+  }
+  if (closeNow) return false;
+  Reply reply = TakeReply(record.path);
+  if (reply.delayMs > 0) Pause(reply.delayMs);
+  std::string out;
+  if (!reply.raw.empty()) {
+    out = reply.raw;
+  } else {
+    out = Frame(reply.json.empty()
+                    ? "{\"cid\":" + std::to_string(conn.clientId) + ",\"sid\":" + std::to_string(conn.serverId) + "}"
+                    : reply.json);
+    for (const auto& f : reply.frames) out += Frame(f);
+  }
+  if (!conn.WriteAll(out)) return false;
+  if (reply.stall) {
+    std::unique_lock lock(fMutex);
+    fChanged.wait(lock, [&] { return fStopping; });
+    return false;
+  }
+  return !reply.close;
+}
+
+Reply TestServer::TakeReply(const std::string& path) {
+  std::lock_guard lock(fMutex);
+  auto once = fOnce.find(path);
+  if (once != fOnce.end() && !once->second.empty()) {
+    Reply r = std::move(once->second.front());
+    once->second.pop_front();
+    return r;
+  }
+  auto it = fReplies.find(path);
+  return it == fReplies.end() ? Reply{} : it->second;
+}
+
+void TestServer::Pause(int ms) {
+  std::unique_lock lock(fMutex);
+  fChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return fStopping; });
+}
+
+void TestServer::SetReply(const std::string& path, Reply reply) {
+  std::lock_guard lock(fMutex);
+  fReplies[path] = std::move(reply);
+}
+
+void TestServer::PushReply(const std::string& path, Reply reply) {
+  std::lock_guard lock(fMutex);
+  fOnce[path].push_back(std::move(reply));
+}
+
+void TestServer::SetRefuseHandshake(bool refuse, const std::string& reason) {
+  std::lock_guard lock(fMutex);
+  fOptions.refuseHandshake = refuse;
+  if (!reason.empty()) fOptions.refusedReason = reason;
+}
+
+void TestServer::SetSplitHandshakeReply(bool split) {
+  std::lock_guard lock(fMutex);
+  fOptions.splitHandshakeReply = split;
+}
+
+void TestServer::SetCloseAfterRequest(int n) {
+  std::lock_guard lock(fMutex);
+  fOptions.closeAfterRequest = n == 0 ? 0 : fRequestCount + n;
+}
+
+std::vector<HandshakeRecord> TestServer::Handshakes() const {
+  std::lock_guard lock(fMutex);
+  return fHandshakes;
+}
+
+std::vector<RequestRecord> TestServer::Requests() const {
+  std::lock_guard lock(fMutex);
+  return fRequests;
+}
+
+int TestServer::Connections() const {
+  std::lock_guard lock(fMutex);
+  return fConnectionCount;
+}
+
+bool TestServer::WaitForRequests(size_t n, int timeoutMs) const {
+  std::unique_lock lock(fMutex);
+  return fChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return fRequests.size() >= n; });
+}
+
+std::string TestServer::LengthField(int64_t length) {
+  uint32_t v = static_cast<uint32_t>(length);
+  std::string out(4, '\0');
+  out[0] = static_cast<char>(v >> 24);
+  out[1] = static_cast<char>(v >> 16);
+  out[2] = static_cast<char>(v >> 8);
+  out[3] = static_cast<char>(v);
+  return out;
+}
+
+std::string TestServer::Frame(std::string_view body) { return LengthField(static_cast<int64_t>(body.size())) + std::string(body); }
+
+std::string TestServer::ResponseJson(const std::string& results, const std::vector<std::string>& frames) {
+  std::string json = "{\"results\":[" + results + "]";
+  if (!frames.empty()) {
+    json += ",\"data\":[";
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (i) json += ",";
+      json += "{\"size\":" + std::to_string(frames[i].size()) + "}";
+    }
+    json += "]";
+  }
+  return json + "}";
+}
+
+}  // namespace velmoran::testserver

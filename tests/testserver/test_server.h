@@ -1,0 +1,159 @@
+// The test server: speaks the client's wire protocol on 127.0.0.1 (ephemeral port), plain
+// or TLS with a certificate from a test CA, and records everything it hears.
+//
+// Per connection: the 8-byte magic and the connection-information JSON of the handshake
+// are read and answered with the server's own JSON (ids and "lastConnected"); then framed
+// requests (4-byte big-endian length, JSON, one raw frame per "data" entry) are read and
+// answered from a table of replies keyed by the request path. Faults are injected through
+// the options (refuse or split the handshake, close after request N) and through the
+// replies (delay, raw bytes such as a bad length or a frame cut short, stall, close).
+//
+// The JSON is parsed with RapidJSON directly, so the format is pinned independently of
+// the client's own serializer. Thread-safe: one thread per connection; the table, the
+// options and the records are guarded by one mutex.
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "testserver/test_ca.h"
+
+namespace velmoran::testserver {
+
+struct HandshakeRecord {
+  int connection = 0;                // 1 for the server's first connection, and so on
+  std::string magic;                 // the first 8 bytes as received
+  std::string json;                  // the connection information as received
+  std::vector<std::string> keys;     // its keys in order
+  int64_t clientConnectionID = 0;
+  int64_t serverConnectionID = 0;
+  std::string reason;                // "" when absent
+  bool hasLastConnected = false;
+};
+
+struct ParamRecord {
+  std::string name;
+  std::string value;  // the value as compact JSON text ("5", "\"text\"", "null")
+  std::string kind;   // "" when absent
+};
+
+struct DataRecord {
+  std::string type;
+  int64_t size = 0;
+  bool encoded = false;
+  std::string bytes;  // the frame that followed
+};
+
+struct RequestRecord {
+  int connection = 0;
+  std::string json;  // the JSON frame as received
+  std::vector<std::string> keys;
+  std::string path;
+  int64_t tid = 0, cid = 0, sid = 0;
+  std::vector<ParamRecord> params;
+  std::vector<DataRecord> data;
+};
+
+struct Reply {
+  // The JSON frame; empty: {"cid":<client id>,"sid":<server id>} of the connection.
+  std::string json;
+  // Data frames written after the JSON frame (the JSON's "data" should describe them).
+  std::vector<std::string> frames;
+  // When not empty: written verbatim instead of the frames (bad lengths, cut frames,
+  // pushed messages before a response).
+  std::string raw;
+  int delayMs = 0;     // wait before answering (ends early when the server stops)
+  bool stall = false;  // after writing, keep the connection open and silent until stopped
+  bool close = false;  // close the connection after writing
+};
+
+struct ServerOptions {
+  bool tls = true;
+  std::vector<std::string> certNames = {"localhost", "127.0.0.1"};
+  std::shared_ptr<TestCA> ca;  // made by the server when not given
+  bool refuseHandshake = false;
+  std::string refusedReason = "Connection refused by the test server";
+  bool splitHandshakeReply = false;  // the reply goes out in two writes with a pause between
+  int64_t replyClientConnectionID = 0;  // 0: hand back the client's own id
+  std::string lastConnected = "46000.5";  // JSON number text of "lastConnected" in replies
+  int closeAfterRequest = 0;  // close instead of answering the server's N-th request (once)
+};
+
+class TestServer {
+public:
+  explicit TestServer(ServerOptions options = {});
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  uint16_t Port() const { return fPort; }
+  // The CA file a client trusts for this server ("" for a plain server).
+  std::string CaFile() const { return fOptions.ca ? fOptions.ca->CaFile() : std::string(); }
+  const std::shared_ptr<TestCA>& CA() const { return fOptions.ca; }
+
+  // The reply for every request to `path` (replaces an earlier one).
+  void SetReply(const std::string& path, Reply reply);
+  // A reply used once, before the standing one; several are used in order.
+  void PushReply(const std::string& path, Reply reply);
+  // Changes options of a running server (handshake faults, close-after).
+  void SetRefuseHandshake(bool refuse, const std::string& reason = "");
+  void SetSplitHandshakeReply(bool split);
+  void SetCloseAfterRequest(int n);
+
+  std::vector<HandshakeRecord> Handshakes() const;
+  std::vector<RequestRecord> Requests() const;
+  int Connections() const;
+  // Waits until at least n requests were recorded; false after timeoutMs.
+  bool WaitForRequests(size_t n, int timeoutMs) const;
+
+  // Stops listening, closes every connection and joins the threads.
+  void Stop();
+
+  // 4-byte big-endian length followed by the bytes.
+  static std::string Frame(std::string_view body);
+  // A 4-byte big-endian length field alone (also negative or oversized values).
+  static std::string LengthField(int64_t length);
+  // {"results":[...],"data":[{"size":n},...]} for a results array text (without brackets)
+  // and the frames that follow.
+  static std::string ResponseJson(const std::string& results = "",
+                                  const std::vector<std::string>& frames = {});
+
+private:
+  struct Conn;
+  void AcceptLoop();
+  void Serve(std::shared_ptr<Conn> conn);
+  bool Handshake(Conn& conn);
+  bool ServeRequest(Conn& conn);
+  Reply TakeReply(const std::string& path);
+  void Pause(int ms);
+
+  ServerOptions fOptions;  // guarded by fMutex once running
+  SSL_CTX* fCtx = nullptr;
+  int fListen = -1;
+  uint16_t fPort = 0;
+  std::thread fAcceptThread;
+  mutable std::mutex fMutex;
+  mutable std::condition_variable fChanged;  // new records, stop
+  bool fStopping = false;
+  std::vector<std::shared_ptr<Conn>> fConns;
+  std::vector<std::thread> fThreads;
+  std::map<std::string, Reply> fReplies;
+  std::map<std::string, std::deque<Reply>> fOnce;
+  std::vector<HandshakeRecord> fHandshakes;
+  std::vector<RequestRecord> fRequests;
+  int fConnectionCount = 0;
+  int fRequestCount = 0;
+};
+
+}  // namespace velmoran::testserver
