@@ -1,0 +1,60 @@
+#include "common/cmd_line_switches.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace velmoran {
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool IsSwitch(const std::string& p) { return !p.empty() && (p[0] == '-' || p[0] == '/'); }
+
+}  // namespace
+
+std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params) {
+  std::vector<TSwitch> result;
+  for (const auto& p : params) {
+    if (!IsSwitch(p)) continue;
+    std::string key = p.substr(1);
+    std::string value;
+    for (size_t i = 0; i < params.size(); ++i) {
+      if (IsSwitch(params[i]) && SameText(params[i].substr(1), key)) {
+        if (i + 1 < params.size()) value = params[i + 1];
+        break;
+      }
+    }
+    result.emplace_back(std::move(key), std::move(value));
+  }
+  return result;
+}
+
+std::vector<std::string> ProcessParameters() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> params;
+  size_t pos = 0;
+  bool first = true;
+  while (pos < all.size()) {
+    size_t end = all.find('\0', pos);
+    if (end == std::string::npos) end = all.size();
+    if (!first) params.push_back(all.substr(pos, end - pos));
+    first = false;
+    pos = end + 1;
+  }
+  return params;
+}
+
+std::vector<TSwitch> CmdLineSwitches() { return CmdLineSwitches(ProcessParameters()); }
+
+}  // namespace velmoran
