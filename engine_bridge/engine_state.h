@@ -1,0 +1,38 @@
+// Process-wide state of the library (platform, Node.js initialisation result, allocator,
+// counters) and the per-isolate slots that hold an isolate's event loop and Node.js data.
+#pragma once
+
+#include <node.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace velmoran::v8bridge {
+
+struct EngineState {
+  // Present between v8_init and v8_cleanup; its presence marks the library initialised.
+  std::unique_ptr<node::MultiIsolatePlatform> platform;
+  std::unique_ptr<node::InitializationResult> init_result;
+  std::unique_ptr<node::ArrayBufferAllocator> allocator;
+  // V8 cannot be initialised again once disposed.
+  bool disposed = false;
+  // Wrappers alive in the whole process; changed only under an isolate lock.
+  int32_t live_wrappers = 0;
+  std::atomic<int32_t> inspector_generation{0};
+};
+
+EngineState& Engine();
+
+// Isolate data slots used by the library (Node.js itself uses none of them).
+constexpr uint32_t kIsolateLoopSlot = 2;
+constexpr uint32_t kIsolateNodeDataSlot = 3;
+
+inline uv_loop_s* IsolateLoop(v8::Isolate* isolate) {
+  return static_cast<uv_loop_s*>(isolate->GetData(kIsolateLoopSlot));
+}
+inline node::IsolateData* IsolateNodeData(v8::Isolate* isolate) {
+  return static_cast<node::IsolateData*>(isolate->GetData(kIsolateNodeDataSlot));
+}
+
+}  // namespace velmoran::v8bridge

@@ -1,0 +1,207 @@
+#include "engine_bridge/eval_wrapper_source.h"
+
+namespace velmoran::v8bridge {
+
+// The module loader is built on vm.SourceTextModule and vm.SyntheticModule (available with
+// --experimental-vm-modules):
+// - resolution and loading go through hooks registered with require('module').registerHooks
+//   (the synchronous hook shape: resolve(specifier, context, nextResolve) and
+//   load(url, context, nextLoad)), most recent first, ending in the default steps;
+// - by default, built-in modules and CommonJS packages become synthetic modules over
+//   require, relative paths and file URLs are read from disk (".mjs", or ".js" in a package
+//   of type "module", as ES modules);
+// - loaded modules are kept by URL in require('module').esmLoader.cache;
+// - import() in evaluated scripts and in modules goes through the same loader.
+const char* const kEvalWrapperSource = R"JS((() => {
+  'use strict';
+  const { runInThisContext, SourceTextModule, SyntheticModule } = require('vm');
+  const { pathToFileURL, fileURLToPath } = require('url');
+  const path = require('path');
+  const fs = require('fs');
+  const Module = require('module');
+  const builtins = new Set(Module.builtinModules);
+
+  const cache = new Map();
+  const linking = new WeakMap();
+  const hooks = [];
+
+  const isBuiltin = (s) => s.startsWith('node:') || builtins.has(s);
+
+  function packageType(file) {
+    let dir = path.dirname(file);
+    for (;;) {
+      const json = path.join(dir, 'package.json');
+      if (fs.existsSync(json)) {
+        try {
+          return JSON.parse(fs.readFileSync(json, 'utf8')).type === 'module' ? 'module' : 'commonjs';
+        } catch (e) {
+          return 'commonjs';
+        }
+      }
+      const up = path.dirname(dir);
+      if (up === dir) return 'commonjs';
+      dir = up;
+    }
+  }
+
+  function formatOf(url) {
+    if (!url.startsWith('file:')) return undefined;
+    const file = fileURLToPath(url);
+    switch (path.extname(file)) {
+      case '.mjs': return 'module';
+      case '.cjs': return 'commonjs';
+      case '.json': return 'json';
+      case '.js': return packageType(file);
+      default: return 'commonjs';
+    }
+  }
+
+  function notFound(specifier, parentURL) {
+    const e = new Error(`Cannot find module '${specifier}' imported from ${parentURL}`);
+    e.code = 'ERR_MODULE_NOT_FOUND';
+    return e;
+  }
+
+  function defaultResolve(specifier, context) {
+    const parentURL = context.parentURL;
+    if (isBuiltin(specifier)) {
+      return { url: specifier.startsWith('node:') ? specifier : 'node:' + specifier, format: 'builtin' };
+    }
+    if (specifier.startsWith('./') || specifier.startsWith('../') || specifier.startsWith('/') ||
+        specifier.startsWith('file:')) {
+      const url = new URL(specifier, parentURL).href;
+      if (!fs.existsSync(fileURLToPath(url))) throw notFound(specifier, parentURL);
+      return { url, format: formatOf(url) };
+    }
+    if (/^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(specifier)) throw notFound(specifier, parentURL);
+    let file;
+    try {
+      file = Module.createRequire(fileURLToPath(parentURL)).resolve(specifier);
+    } catch (e) {
+      throw notFound(specifier, parentURL);
+    }
+    if (isBuiltin(file)) return { url: 'node:' + file, format: 'builtin' };
+    const url = pathToFileURL(file).href;
+    return { url, format: formatOf(url) };
+  }
+
+  function defaultLoad(url, context) {
+    const format = context.format ?? formatOf(url);
+    if (format === 'builtin' || format === 'commonjs') return { format, source: null };
+    if (url.startsWith('file:')) return { format, source: fs.readFileSync(fileURLToPath(url), 'utf8') };
+    throw new Error(`Cannot load module ${url}: unsupported URL`);
+  }
+
+  function chain(name, last) {
+    let next = last;
+    for (const h of hooks) {
+      const hook = h[name];
+      if (typeof hook !== 'function') continue;
+      const inner = next;
+      next = (value, context) => hook(value, context, inner);
+    }
+    return next;
+  }
+
+  function resolve(specifier, parentURL) {
+    const base = { parentURL, conditions: ['node', 'import'], importAttributes: {} };
+    const run = chain('resolve', (s, c) => defaultResolve(s, { ...base, ...c }));
+    const result = run(specifier, base);
+    if (!result || typeof result.url !== 'string') throw notFound(specifier, parentURL);
+    return result;
+  }
+
+  function load(url, format) {
+    const base = { format, conditions: ['node', 'import'], importAttributes: {} };
+    const run = chain('load', (u, c) => defaultLoad(u, { ...base, ...c }));
+    const result = run(url, base) || {};
+    return { format: result.format ?? format ?? formatOf(url), source: result.source };
+  }
+
+  function synthetic(url, exports) {
+    const names = exports !== null && (typeof exports === 'object' || typeof exports === 'function')
+      ? Object.keys(exports).filter((n) => n !== 'default') : [];
+    return new SyntheticModule([...names, 'default'], function () {
+      for (const n of names) this.setExport(n, exports[n]);
+      this.setExport('default', exports);
+    }, { identifier: url });
+  }
+
+  function makeModule(url, format, source) {
+    switch (format) {
+      case 'module':
+        return new SourceTextModule(typeof source === 'string' ? source : Buffer.from(source).toString('utf8'), {
+          identifier: url,
+          initializeImportMeta(meta) { meta.url = url; },
+          importModuleDynamically: (specifier) => importModule(specifier, url),
+        });
+      case 'builtin':
+        return synthetic(url, require(url.startsWith('node:') ? url.slice(5) : url));
+      case 'commonjs': {
+        const file = fileURLToPath(url);
+        return synthetic(url, Module.createRequire(file)(file));
+      }
+      case 'json':
+        return synthetic(url, JSON.parse(String(source)));
+      default:
+        throw new Error(`Unknown module format "${format}" for ${url}`);
+    }
+  }
+
+  function getModule(specifier, parentURL) {
+    const resolved = resolve(specifier, parentURL);
+    let m = cache.get(resolved.url);
+    if (m) return m;
+    const loaded = load(resolved.url, resolved.format);
+    m = makeModule(resolved.url, loaded.format, loaded.source);
+    cache.set(resolved.url, m);
+    return m;
+  }
+
+  const linker = (specifier, referencing) => getModule(specifier, referencing.identifier);
+
+  async function importModule(specifier, parentURL) {
+    const m = getModule(specifier, parentURL);
+    if (m.status === 'unlinked') {
+      const p = m.link(linker);
+      linking.set(m, p);
+      try { await p; } finally { linking.delete(m); }
+    } else if (linking.has(m)) {
+      await linking.get(m);
+    }
+    await m.evaluate();
+    if (m.status === 'errored') throw m.error;
+    return m;
+  }
+
+  if (typeof Module.registerHooks !== 'function') {
+    Object.defineProperty(Module, 'registerHooks', {
+      value: function registerHooks(h) {
+        const entry = { resolve: h && h.resolve, load: h && h.load };
+        hooks.push(entry);
+        return { deregister() { const i = hooks.indexOf(entry); if (i >= 0) hooks.splice(i, 1); } };
+      },
+      configurable: true, writable: true, enumerable: false,
+    });
+  }
+  if (!Module.esmLoader) {
+    Object.defineProperty(Module, 'esmLoader', {
+      value: Object.freeze({
+        cache,
+        import: async (specifier, parentURL) => (await importModule(specifier, parentURL)).namespace,
+      }),
+      configurable: true, writable: false, enumerable: false,
+    });
+  }
+
+  return function evalWrapper(code, filename) {
+    const parentURL = pathToFileURL(filename).href;
+    return runInThisContext(code, {
+      filename,
+      displayErrors: true,
+      importModuleDynamically: (specifier, script, assertions) => importModule(specifier, parentURL),
+    });
+  };
+})())JS";
+
+}  // namespace velmoran::v8bridge

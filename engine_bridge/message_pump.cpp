@@ -1,0 +1,61 @@
+#include "engine_bridge/message_pump.h"
+
+#include "engine_bridge/context_record.h"
+#include "engine_bridge/engine_state.h"
+#include "engine_bridge/entry_frame.h"
+#include "engine_bridge/handle_cell.h"
+#include "engine_bridge/host_call.h"
+#include "engine_bridge/uv_loop.h"
+
+namespace velmoran::v8bridge {
+
+namespace {
+
+bool FlushTasks(v8::Isolate* isolate) {
+  node::MultiIsolatePlatform* platform = Engine().platform.get();
+  return platform && platform->FlushForegroundTasks(isolate);
+}
+
+}  // namespace
+
+bool Pump(v8::Isolate* isolate, int32_t passes) {
+  uv_loop_s* loop = IsolateLoop(isolate);
+  v8::HandleScope scope(isolate);
+  isolate->PerformMicrotaskCheckpoint();
+  bool busy = FlushTasks(isolate);
+  if (!loop) {
+    isolate->PerformMicrotaskCheckpoint();
+    return busy;
+  }
+  bool pending = false;
+  if (uv_loop_alive(loop)) {
+    busy = true;
+    uv_run(loop, kUvRunNoWait);
+    FlushTasks(isolate);
+    if (uv_loop_alive(loop)) pending = uv_run(loop, kUvRunNoWait) != 0;
+  }
+  if (pending) {
+    for (int32_t i = 1; i < passes; ++i) {
+      if (!uv_loop_alive(loop)) break;
+      uv_run(loop, kUvRunNoWait);
+      FlushTasks(isolate);
+      if (uv_run(loop, kUvRunNoWait) == 0) return true;
+    }
+  }
+  isolate->PerformMicrotaskCheckpoint();
+  return busy;
+}
+
+}  // namespace velmoran::v8bridge
+
+using namespace velmoran::v8bridge;
+
+extern "C" V8_BRIDGE_EXPORT void v8_process_messages(V8Isolate isolate, V8Context context, int32_t passes) {
+  GuardedVoid("v8_process_messages", [&] {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return;
+    EntryFrame frame(iso);
+    ContextScope scope(iso, CellContext(iso, context));
+    Pump(iso, passes);
+  });
+}

@@ -1,0 +1,22 @@
+// The Node.js argument list that v8_init derives from the host's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmoran::v8bridge {
+
+struct NodeArguments {
+  std::vector<std::string> args;
+  bool ide = false;
+  std::vector<std::string> read_paths;
+  std::vector<std::string> write_paths;
+};
+
+// Scans the host's arguments for "-ide", "-allow-fs-read <path>" and "-allow-fs-write <path>"
+// (switches in any letter case; other arguments are not passed on) and builds the list.
+// Node.js 18 has no file-system permission model and this library starts no inspector of
+// Node.js's own, so the list carries neither; the paths are kept for the caller's notice.
+NodeArguments BuildNodeArguments(int argc, const char* const* argv);
+
+}  // namespace velmoran::v8bridge

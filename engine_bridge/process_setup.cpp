@@ -1,0 +1,161 @@
+// Process, platform and isolate set-up: v8_init, v8_cleanup and the isolate exports.
+#include <node.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine_bridge/engine_state.h"
+#include "engine_bridge/heap_text.h"
+#include "engine_bridge/host_call.h"
+#include "engine_bridge/node_arguments.h"
+#include "engine_bridge/uv_loop.h"
+#include "engine_bridge/v8_api.h"
+
+namespace velmoran::v8bridge {
+namespace {
+
+constexpr int kWorkerThreads = 4;
+
+void* LibraryAlloc(int32_t length) {
+  return HeapAlloc(length);
+}
+
+void LibraryFree(void* ptr) {
+  HeapFree(ptr);
+}
+
+void IsolateFinished(void* data) {
+  *static_cast<bool*>(data) = true;
+}
+
+void FreeLoop(uv_loop_s* loop) {
+  if (!loop) return;
+  uv_loop_close(loop);
+  std::free(loop);
+}
+
+}  // namespace
+}  // namespace velmoran::v8bridge
+
+using namespace velmoran::v8bridge;
+
+extern "C" V8_BRIDGE_EXPORT uint8_t v8_init(Tv8Platform* record) {
+  return Guarded("v8_init", uint8_t{0}, [&]() -> uint8_t {
+    EngineState& engine = Engine();
+    if (engine.platform) return 1;
+    if (engine.disposed) {
+      LogLine("v8_init: the engine was disposed by v8_cleanup and cannot be initialised again");
+      return 0;
+    }
+    int argc = record ? V8_RECORD_GET(record, _argc) : 0;
+    char** argv = record ? V8_RECORD_GET(record, _argv) : nullptr;
+    NodeArguments node_args = BuildNodeArguments(argc, argv);
+    if (!node_args.read_paths.empty() || !node_args.write_paths.empty())
+      LogLine("-allow-fs-read and -allow-fs-write are not supported with this engine (Node.js 18 has no "
+              "permission model); the switches are ignored");
+
+    if (!engine.init_result) {
+      engine.init_result = node::InitializeOncePerProcess(
+          node_args.args, {node::ProcessInitializationFlags::kNoInitializeV8,
+                           node::ProcessInitializationFlags::kNoInitializeNodeV8Platform});
+      // Refuse to continue half-initialised.
+      if (!engine.init_result || engine.init_result->early_return() || engine.init_result->exit_code() != 0) {
+        if (engine.init_result)
+          for (const std::string& error : engine.init_result->errors()) LogLine("Node.js initialisation: " + error);
+        LogLine("v8_init: the Node.js per-process initialisation failed");
+        engine.init_result.reset();
+        return 0;
+      }
+    }
+    engine.platform = node::MultiIsolatePlatform::Create(kWorkerThreads);
+    if (!engine.allocator) engine.allocator = node::ArrayBufferAllocator::Create();
+    if (!engine.platform) return 0;
+    v8::V8::InitializePlatform(engine.platform.get());
+    if (!v8::V8::Initialize()) {
+      v8::V8::DisposePlatform();
+      engine.platform.reset();
+      return 0;
+    }
+    if (record) {
+      V8_RECORD_SET(record, _alloc, static_cast<V8Alloc>(&LibraryAlloc));
+      V8_RECORD_SET(record, _free, static_cast<V8Free>(&LibraryFree));
+      char version[50];
+      std::memset(version, 0, sizeof version);
+      const char* text = v8::V8::GetVersion();
+      std::strncpy(version, text ? text : "", sizeof version);
+      std::memcpy(reinterpret_cast<char*>(record) + offsetof(Tv8Platform, _version), version, sizeof version);
+    }
+    return 1;
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_cleanup() {
+  GuardedVoid("v8_cleanup", [] {
+    EngineState& engine = Engine();
+    if (!engine.platform) return;
+    v8::V8::Dispose();
+    v8::V8::DisposePlatform();
+    node::TearDownOncePerProcess();
+    engine.platform.reset();
+    engine.disposed = true;
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT V8Isolate v8_isolate_new() {
+  return Guarded("v8_isolate_new", static_cast<V8Isolate>(nullptr), [&]() -> V8Isolate {
+    EngineState& engine = Engine();
+    if (!engine.platform) {
+      LogLine("v8_isolate_new: the engine is not initialised");
+      return nullptr;
+    }
+    auto* loop = static_cast<uv_loop_s*>(std::calloc(1, uv_loop_size()));
+    if (!loop || uv_loop_init(loop) != 0) {
+      std::free(loop);
+      return nullptr;
+    }
+    uv_loop_configure(loop, kUvMetricsIdleTime);
+    v8::Isolate* isolate = node::NewIsolate(engine.allocator.get(), loop, engine.platform.get());
+    if (!isolate) {
+      FreeLoop(loop);
+      return nullptr;
+    }
+    {
+      v8::Locker locker(isolate);
+      v8::Isolate::Scope scope(isolate);
+      isolate->SetData(kIsolateLoopSlot, loop);
+      isolate->SetData(kIsolateNodeDataSlot,
+                       node::CreateIsolateData(isolate, loop, engine.platform.get(), engine.allocator.get()));
+    }
+    return isolate;
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_isolate_free(V8Isolate isolate) {
+  GuardedVoid("v8_isolate_free", [&] {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    EngineState& engine = Engine();
+    if (!iso || !engine.platform) return;
+    uv_loop_s* loop = IsolateLoop(iso);
+    node::FreeIsolateData(IsolateNodeData(iso));
+    bool finished = false;
+    engine.platform->AddIsolateFinishedCallback(iso, &IsolateFinished, &finished);
+    engine.platform->UnregisterIsolate(iso);
+    iso->Dispose();
+    while (!finished && loop) uv_run(loop, kUvRunOnce);
+    FreeLoop(loop);
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_isolate_enter(V8Isolate isolate) {
+  if (isolate) static_cast<v8::Isolate*>(isolate)->Enter();
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_isolate_leave(V8Isolate isolate) {
+  if (isolate) static_cast<v8::Isolate*>(isolate)->Exit();
+}
+
+extern "C" V8_BRIDGE_EXPORT int64_t v8_isolate_adjust_amount_of_external_allocated_memory(V8Isolate isolate,
+                                                                                           int64_t change) {
+  if (!isolate) return 0;
+  return static_cast<v8::Isolate*>(isolate)->AdjustAmountOfExternalAllocatedMemory(change);
+}

@@ -1,0 +1,123 @@
+#include "engine_bridge/result_delivery.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine_bridge/error_report.h"
+#include "engine_bridge/host_call.h"
+#include "engine_bridge/message_pump.h"
+#include "engine_bridge/value_conversion.h"
+
+namespace velmoran::v8bridge {
+
+namespace {
+
+constexpr int32_t kPumpPasses = 10;
+// A pending promise is given up once nothing has been left that could settle it (no live
+// event loop, no platform task) for this many checks in a row.
+constexpr int kIdleChecksBeforeGivingUp = 200;
+
+bool ConvertInto(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context,
+                 v8::Local<v8::Value> value, TArg* record) {
+  std::u16string error = ValueToRecord(isolate, context, value, record);
+  if (error.empty()) return true;
+  ReportFromText(call, isolate, context, error);
+  return false;
+}
+
+void OnFulfilled(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* call = static_cast<TCallContext*>(info.Data().As<v8::External>()->Value());
+  v8::Local<v8::Value> value;
+  if (info.Length() > 0) value = info[0];
+  CallHost(V8_RECORD_GET(call, _on_success), static_cast<V8Value>(&value), V8_RECORD_GET(call, _call_data));
+  Pump(info.GetIsolate(), kPumpPasses);
+}
+
+void OnRejected(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* call = static_cast<TCallContext*>(info.Data().As<v8::External>()->Value());
+  v8::Local<v8::Value> reason = info.Length() > 0 ? info[0] : v8::Undefined(isolate).As<v8::Value>();
+  ReportFromMessage(call, isolate, isolate->GetCurrentContext(), v8::Exception::CreateMessage(isolate, reason));
+}
+
+// Waits while the promise is pending, pumping between checks. Returns false when it gave up.
+bool WaitForPromise(v8::Isolate* isolate, v8::Local<v8::Promise> promise, v8::TryCatch& trap, PromiseWait wait) {
+  int idle = 0;
+  while (promise->State() == v8::Promise::kPending) {
+    if (wait == PromiseWait::kUntilSettledOrCaught && trap.HasCaught()) return true;
+    bool busy = Pump(isolate, kPumpPasses);
+    if (promise->State() != v8::Promise::kPending) break;
+    if (busy) {
+      idle = 0;
+      continue;
+    }
+    if (++idle >= kIdleChecksBeforeGivingUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DeliverResult(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context, v8::TryCatch& trap,
+                   v8::MaybeLocal<v8::Value> result, TArg* record, PromiseWait wait) {
+  if (trap.HasCaught() || trap.HasTerminated()) {
+    ReportFromTrap(call, isolate, context, trap);
+    return false;
+  }
+  v8::Local<v8::Value> value;
+  if (!result.ToLocal(&value)) value = v8::Local<v8::Value>();
+
+  if (!V8_RECORD_GET(call, _async)) {
+    bool is_promise = !value.IsEmpty() && value->IsPromise();
+    bool wants_promise = record && V8_RECORD_GET(record, _v8VType) == kV8Promise;
+    if (is_promise && !wants_promise && wait != PromiseWait::kNone) {
+      v8::Local<v8::Promise> promise = value.As<v8::Promise>();
+      if (!WaitForPromise(isolate, promise, trap, wait)) {
+        ReportFromText(call, isolate, context,
+                       u"The promise can never settle: the script has no pending work left");
+        return false;
+      }
+      switch (promise->State()) {
+        case v8::Promise::kFulfilled:
+          return ConvertInto(call, isolate, context, promise->Result(), record);
+        case v8::Promise::kRejected:
+          ReportFromMessage(call, isolate, context, v8::Exception::CreateMessage(isolate, promise->Result()));
+          return false;
+        default:
+          return true;  // still pending after a caught exception: nothing is delivered
+      }
+    }
+    return ConvertInto(call, isolate, context, value, record);
+  }
+
+  SuccessCallback on_success = V8_RECORD_GET(call, _on_success);
+  void* call_data = V8_RECORD_GET(call, _call_data);
+  if (!value.IsEmpty() && value->IsPromise()) {
+    v8::Local<v8::Promise> promise = value.As<v8::Promise>();
+    switch (promise->State()) {
+      case v8::Promise::kFulfilled: {
+        v8::Local<v8::Value> fulfilled = promise->Result();
+        CallHost(on_success, static_cast<V8Value>(&fulfilled), call_data);
+        break;
+      }
+      case v8::Promise::kRejected:
+        ReportFromMessage(call, isolate, context, v8::Exception::CreateMessage(isolate, promise->Result()));
+        break;
+      default: {
+        v8::Local<v8::External> data = v8::External::New(isolate, call);
+        v8::Local<v8::Function> fulfil, reject;
+        if (v8::Function::New(context, OnFulfilled, data).ToLocal(&fulfil) &&
+            v8::Function::New(context, OnRejected, data).ToLocal(&reject))
+          promise->Then(context, fulfil, reject).IsEmpty();
+        break;
+      }
+    }
+    Pump(isolate, kPumpPasses);
+    return true;
+  }
+  CallHost(on_success, static_cast<V8Value>(&value), call_data);
+  return true;
+}
+
+}  // namespace velmoran::v8bridge

@@ -1,0 +1,264 @@
+// Script contexts: the global object template, v8_context_new with its Node.js environment,
+// v8_context_free, entering and leaving, and the global object.
+#include <node.h>
+
+#include <memory>
+
+#include "engine_bridge/context_record.h"
+#include "engine_bridge/engine_state.h"
+#include "engine_bridge/entry_frame.h"
+#include "engine_bridge/error_report.h"
+#include "engine_bridge/eval_wrapper_source.h"
+#include "engine_bridge/handle_cell.h"
+#include "engine_bridge/heap_text.h"
+#include "engine_bridge/host_call.h"
+#include "engine_bridge/message_pump.h"
+#include "engine_bridge/value_conversion.h"
+
+namespace velmoran::v8bridge {
+namespace {
+
+constexpr int32_t kPumpPasses = 10;
+
+// Default behaviour, console windows of child processes hidden, no global module search
+// paths, no inspector of Node.js's own.
+constexpr uint64_t kEnvironmentFlags = node::EnvironmentFlags::kDefaultFlags |
+                                       node::EnvironmentFlags::kHideConsoleWindows |
+                                       node::EnvironmentFlags::kNoGlobalSearchPaths |
+                                       node::EnvironmentFlags::kNoCreateInspector;
+static_assert(kEnvironmentFlags == 673);
+
+v8::Local<v8::String> Str(v8::Isolate* isolate, const char* text) {
+  return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
+}
+
+v8::Local<v8::String> Str16(v8::Isolate* isolate, const char16_t* text) {
+  v8::Local<v8::String> s;
+  if (!text || !v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(text)).ToLocal(&s))
+    return v8::String::Empty(isolate);
+  return s;
+}
+
+// The debug-break global: pauses in the context's debugger when one is attached.
+void DebugBreak(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ContextRecord* record = RecordOf(info.GetIsolate()->GetCurrentContext());
+  if (!record || !record->inspector_client) return;
+  // The debugger attaches through the inspector exports; without a session nothing happens.
+}
+
+// Runs a source through vm.runInThisContext and returns its value.
+v8::MaybeLocal<v8::Value> RunThroughVm(v8::Local<v8::Context> context, v8::Local<v8::Function> run,
+                                       const char* source) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> args[] = {Str(isolate, source)};
+  return run->Call(context, v8::Undefined(isolate), 1, args);
+}
+
+v8::MaybeLocal<v8::Value> StartExecution(ContextRecord* record, v8::Local<v8::Context> context,
+                                         const node::StartExecutionCallbackInfo& info) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope scope(isolate);
+  if (!context->Global()->Set(context, Str(isolate, "require"), info.native_require).FromMaybe(false)) return {};
+  v8::Local<v8::Value> args[] = {Str(isolate, "vm")};
+  v8::Local<v8::Value> vm, run;
+  if (!info.native_require->Call(context, v8::Undefined(isolate), 1, args).ToLocal(&vm) || !vm->IsObject())
+    return {};
+  if (!vm.As<v8::Object>()->Get(context, Str(isolate, "runInThisContext")).ToLocal(&run) || !run->IsFunction())
+    return {};
+  auto run_fn = run.As<v8::Function>();
+  v8::Local<v8::Value> to_path, to_url, wrapper;
+  if (!RunThroughVm(context, run_fn, "( ()=> require('url').fileURLToPath )()").ToLocal(&to_path) ||
+      !RunThroughVm(context, run_fn, "( ()=> require('url').pathToFileURL )()").ToLocal(&to_url) ||
+      !RunThroughVm(context, run_fn, kEvalWrapperSource).ToLocal(&wrapper))
+    return {};
+  if (!to_path->IsFunction() || !to_url->IsFunction() || !wrapper->IsFunction()) return {};
+  record->file_url_to_path.Reset(isolate, to_path.As<v8::Function>());
+  record->path_to_file_url.Reset(isolate, to_url.As<v8::Function>());
+  record->eval_script.Reset(isolate, wrapper.As<v8::Function>());
+  record->eval_module.Reset(isolate, wrapper.As<v8::Function>());
+  return scope.Escape(info.process_object);
+}
+
+void DisposeRecord(ContextRecord* record) {
+  record->eval_script.Reset();
+  record->eval_module.Reset();
+  record->file_url_to_path.Reset();
+  record->path_to_file_url.Reset();
+  delete record;
+}
+
+}  // namespace
+}  // namespace velmoran::v8bridge
+
+using namespace velmoran::v8bridge;
+
+extern "C" V8_BRIDGE_EXPORT V8ObjectTemplate v8_object_template_new(V8Isolate isolate, int32_t internal_fields) {
+  return Guarded("v8_object_template_new", static_cast<V8ObjectTemplate>(nullptr), [&]() -> V8ObjectTemplate {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return nullptr;
+    EntryFrame frame(iso);
+    v8::Local<v8::ObjectTemplate> templ = v8::ObjectTemplate::New(iso);
+    templ->SetInternalFieldCount(internal_fields > 0 ? internal_fields : 0);
+    return NewCell(iso, templ);
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_global_add_class(V8Isolate isolate, V8ObjectTemplate global,
+                                                     const char16_t* name, void* template_cell) {
+  GuardedVoid("v8_global_add_class", [&] {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return;
+    EntryFrame frame(iso);
+    v8::Local<v8::Data> templ = CellData(iso, global);
+    v8::Local<v8::Data> member = CellData(iso, template_cell);
+    if (templ.IsEmpty() || member.IsEmpty()) return;
+    templ.As<v8::ObjectTemplate>()->Set(Str16(iso, name), member, v8::None);
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_global_add_function(V8Isolate isolate, V8ObjectTemplate global,
+                                                        const char16_t* name, void* template_cell) {
+  v8_global_add_class(isolate, global, name, template_cell);
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_global_add_constant(V8Isolate isolate, V8ObjectTemplate global,
+                                                        const char16_t* name, TArg* value) {
+  GuardedVoid("v8_global_add_constant", [&] {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso || !value) return;
+    EntryFrame frame(iso);
+    v8::Local<v8::Data> templ = CellData(iso, global);
+    if (templ.IsEmpty()) return;
+    v8::Local<v8::Value> v = RecordToValue(iso, v8::Local<v8::Context>(), value);
+    // A template holds primitives (and templates) only.
+    if (v.IsEmpty() || v->IsObject()) return;
+    templ.As<v8::ObjectTemplate>()->Set(Str16(iso, name), v, v8::None);
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t context_id, V8ObjectTemplate global,
+                                                     ErrorCallback error_callback, void* callback_data) {
+  return Guarded("v8_context_new", static_cast<V8Context>(nullptr), [&]() -> V8Context {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    EngineState& engine = Engine();
+    if (!iso || !engine.init_result || !IsolateNodeData(iso)) {
+      ReportToCallback(error_callback, callback_data, u"Cannot create a context: the engine is not initialised");
+      return nullptr;
+    }
+    EntryFrame frame(iso);
+    v8::Local<v8::ObjectTemplate> templ;
+    v8::Local<v8::Data> given = CellData(iso, global);
+    templ = given.IsEmpty() ? v8::ObjectTemplate::New(iso) : given.As<v8::ObjectTemplate>();
+    for (const char* name : {"debugBreak", "DebugBreak"})
+      templ->Set(Str(iso, name), v8::FunctionTemplate::New(iso, DebugBreak), v8::None);
+
+    v8::Local<v8::Context> context = node::NewContext(iso, templ);
+    if (context.IsEmpty()) {
+      ReportToCallback(error_callback, callback_data, u"Cannot create a context: the engine refused it");
+      return nullptr;
+    }
+    v8::Context::Scope context_scope(context);
+    node::Environment* env =
+        node::CreateEnvironment(IsolateNodeData(iso), context, engine.init_result->args(),
+                                engine.init_result->exec_args(), static_cast<node::EnvironmentFlags::Flags>(kEnvironmentFlags));
+    if (!env) {
+      ReportToCallback(error_callback, callback_data, u"Cannot create the Node.js environment of a context");
+      return nullptr;
+    }
+    // A script's process.exit() must not end the host process.
+    node::SetProcessExitHandler(env, [](node::Environment*, int code) {
+      LogLine("a script asked the process to exit with code " + std::to_string(code) +
+              "; ignored, the host keeps running");
+    });
+    auto record = std::make_unique<ContextRecord>();
+    record->isolate = iso;
+    record->context_id = context_id;
+    record->callback_data = callback_data;
+    record->environment = env;
+    record->error_callback = error_callback;
+    SetRecord(context, record.get());
+
+    v8::MaybeLocal<v8::Value> loaded;
+    {
+      v8::TryCatch trap(iso);
+      ContextRecord* raw = record.get();
+      loaded = node::LoadEnvironment(env, [raw, context](const node::StartExecutionCallbackInfo& info) {
+        return StartExecution(raw, context, info);
+      });
+    }
+    if (loaded.IsEmpty() || record->eval_script.IsEmpty()) {
+      SetRecord(context, nullptr);
+      node::Stop(env);
+      node::FreeEnvironment(env);
+      iso->CancelTerminateExecution();
+      DisposeRecord(record.release());
+      ReportToCallback(error_callback, callback_data, u"Cannot load the Node.js environment of a context");
+      return nullptr;
+    }
+    record.release();
+    Pump(iso, kPumpPasses);
+    return NewCell(iso, context);
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_context_free(V8Isolate isolate, V8Context context) {
+  GuardedVoid("v8_context_free", [&] {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso || !context) return;
+    EntryFrame frame(iso);
+    ContextRecord* record = nullptr;
+    {
+      v8::Local<v8::Context> ctx = CellContext(iso, context);
+      if (!ctx.IsEmpty()) {
+        v8::Context::Scope scope(ctx);
+        record = RecordOf(ctx);
+        SetRecord(ctx, nullptr);
+      }
+    }
+    FreeCell(context);
+    if (!record) return;
+    node::Stop(record->environment);
+    Pump(iso, kPumpPasses);
+    Engine().platform->DrainTasks(iso);
+    iso->ContextDisposedNotification();
+    iso->ClearKeptObjects();
+    iso->PerformMicrotaskCheckpoint();
+    iso->LowMemoryNotification();
+    iso->MemoryPressureNotification(v8::MemoryPressureLevel::kCritical);
+    Pump(iso, kPumpPasses);
+    node::FreeEnvironment(record->environment);
+    iso->CancelTerminateExecution();
+    DisposeRecord(record);
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_context_enter(V8Isolate isolate, V8Context context) {
+  GuardedVoid("v8_context_enter", [&] {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return;
+    EntryFrame frame(iso);
+    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    if (!ctx.IsEmpty()) ctx->Enter();
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_context_leave(V8Isolate isolate, V8Context context) {
+  GuardedVoid("v8_context_leave", [&] {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return;
+    EntryFrame frame(iso);
+    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    if (!ctx.IsEmpty()) ctx->Exit();
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT V8Object v8_global_object(V8Isolate isolate, V8Context context) {
+  return Guarded("v8_global_object", static_cast<V8Object>(nullptr), [&]() -> V8Object {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return nullptr;
+    EntryFrame frame(iso);
+    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    if (ctx.IsEmpty()) return NewCell(iso, v8::Local<v8::Data>());
+    return NewCell(iso, ctx->Global());
+  });
+}

@@ -1,0 +1,35 @@
+// Callback-side reading of a value handed to the host (a success callback's result, an
+// argument): v8_value_get and v8_value_get_type. They take no lock and open no scope.
+#include <v8.h>
+
+#include "engine_bridge/handle_cell.h"
+#include "engine_bridge/host_call.h"
+#include "engine_bridge/value_conversion.h"
+
+using namespace velmoran::v8bridge;
+
+namespace {
+
+v8::Local<v8::Value> ValueAt(V8Value value) {
+  return value ? *static_cast<v8::Local<v8::Value>*>(value) : v8::Local<v8::Value>();
+}
+
+}  // namespace
+
+extern "C" V8_BRIDGE_EXPORT char16_t* v8_value_get(V8Isolate isolate, V8Context context, void*, V8Value value,
+                                                   TArg* arg) {
+  return Guarded("v8_value_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!value || !iso) {
+      ClearRecord(arg);
+      return nullptr;
+    }
+    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    if (ctx.IsEmpty()) ctx = iso->GetCurrentContext();
+    return ValueToRecordText(iso, ctx, ValueAt(value), arg);
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT int32_t v8_value_get_type(V8Isolate, V8Context, void*, V8Value value) {
+  return Classify(ValueAt(value));
+}

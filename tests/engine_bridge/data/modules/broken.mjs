@@ -1,0 +1,2 @@
+import { missing } from './does-not-exist.mjs';
+export default missing;

@@ -1,0 +1,4 @@
+export const answer = 41;
+export default function inc(x) {
+  return x + 1;
+}

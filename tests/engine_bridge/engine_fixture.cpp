@@ -1,0 +1,120 @@
+#include "engine_fixture.h"
+
+#include <cstring>
+
+namespace velmoran::test {
+
+Tv8Platform EngineProcess::platform;
+V8Isolate EngineProcess::isolate = nullptr;
+bool EngineProcess::initialised = false;
+
+namespace {
+
+// The switches are given in capitals: they must match in any letter case, and the engine
+// must start although it cannot honour the file-system switches.
+const char* kArgv[] = {"velmoran.command", "-ALLOW-FS-READ", "/Some/Read/Path", "-IDE", "app.json"};
+
+class EngineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::memset(&EngineProcess::platform, 0, sizeof EngineProcess::platform);
+    V8_RECORD_SET(&EngineProcess::platform, _argc, int32_t{5});
+    V8_RECORD_SET(&EngineProcess::platform, _argv, const_cast<char**>(kArgv));
+    EngineProcess::initialised = v8_init(&EngineProcess::platform) == 1;
+    ASSERT_TRUE(EngineProcess::initialised);
+    EngineProcess::isolate = v8_isolate_new();
+    ASSERT_NE(EngineProcess::isolate, nullptr);
+  }
+  void TearDown() override {
+    v8_isolate_free(EngineProcess::isolate);
+    v8_cleanup();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+SeenReport Copy(TErrorData* data) {
+  SeenReport r;
+  auto text = [](const char16_t* p) { return p ? std::u16string(p) : std::u16string(); };
+  r.text = text(V8_RECORD_GET(data, _error));
+  r.source_url = text(V8_RECORD_GET(data, _source_url));
+  r.source_line = text(V8_RECORD_GET(data, _source_line));
+  r.line = V8_RECORD_GET(data, _line);
+  r.column = V8_RECORD_GET(data, _column);
+  Tv8StackFrameInfo* frames = V8_RECORD_GET(data, _call_stack);
+  for (int32_t i = 0; i < V8_RECORD_GET(data, _call_stack_size); ++i) {
+    r.frames.push_back(frames[i]);
+    r.frame_lines.push_back(text(V8_RECORD_GET(&frames[i], _source_line)));
+    r.frame_urls.push_back(text(V8_RECORD_GET(&frames[i], _source_url)));
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+void ContextTest::SetUp() {
+  ASSERT_TRUE(EngineProcess::initialised);
+  isolate_ = EngineProcess::isolate;
+  global_ = v8_object_template_new(isolate_, 0);
+  context_ = v8_context_new(isolate_, 1, global_, &ContextTest::OnContextError, this);
+  ASSERT_NE(context_, nullptr);
+}
+
+void ContextTest::TearDown() {
+  if (context_) v8_context_free(isolate_, context_);
+  v8_object_template_free(global_);
+}
+
+TCallContext ContextTest::MakeCall(bool async) {
+  TCallContext call;
+  std::memset(&call, 0, sizeof call);
+  V8_RECORD_SET(&call, _isolate, isolate_);
+  V8_RECORD_SET(&call, _context, context_);
+  V8_RECORD_SET(&call, _async, uint8_t{async ? uint8_t{1} : uint8_t{0}});
+  V8_RECORD_SET(&call, _on_error, static_cast<ErrorCallback>(&ContextTest::OnError));
+  V8_RECORD_SET(&call, _call_data, static_cast<void*>(this));
+  return call;
+}
+
+bool ContextTest::Eval(const std::u16string& source, TArg* result, const std::u16string& name, bool module) {
+  TCallContext call = MakeCall();
+  uint8_t ok = module ? v8_eval_module(&call, name.c_str(), source.c_str(), result)
+                      : v8_eval_script(&call, name.c_str(), source.c_str(), result);
+  v8_error_clear(V8_RECORD_GET(&call, _error));
+  return ok == 1;
+}
+
+std::string ContextTest::EvalText(const std::u16string& source, const std::u16string& name) {
+  const char* text = nullptr;
+  TArg arg{kV8Utf8String, &text, 0, nullptr};
+  if (!Eval(source, &arg, name) || !text) {
+    v8_value_clear(&arg);
+    return "";
+  }
+  std::string out(text);
+  v8_value_clear(&arg);
+  return out;
+}
+
+void ContextTest::Pump(int passes) {
+  v8_process_messages(isolate_, context_, passes);
+}
+
+void ContextTest::OnError(TErrorData* data, void* self) {
+  auto* test = static_cast<ContextTest*>(self);
+  test->call_errors_.push_back(Copy(data));
+  if (test->mark_handled_) V8_RECORD_SET(data, _handled, uint8_t{1});
+}
+
+void ContextTest::OnContextError(TErrorData* data, void* self) {
+  static_cast<ContextTest*>(self)->context_errors_.push_back(Copy(data));
+}
+
+}  // namespace velmoran::test

@@ -1,0 +1,71 @@
+#include <cstring>
+
+#include "engine_fixture.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+TEST(EngineProcessTest, SecondInitReturnsOneAndLeavesItsRecordUntouched) {
+  Tv8Platform again;
+  std::memset(&again, 0xAB, sizeof again);
+  V8_RECORD_SET(&again, _argc, int32_t{0});
+  V8_RECORD_SET(&again, _argv, static_cast<char**>(nullptr));
+  Tv8Platform before = again;
+  EXPECT_EQ(v8_init(&again), 1);
+  EXPECT_EQ(std::memcmp(&again, &before, sizeof again), 0);
+}
+
+TEST(EngineProcessTest, FirstInitHandsOutTheLibraryHeap) {
+  V8Alloc alloc = V8_RECORD_GET(&EngineProcess::platform, _alloc);
+  V8Free release = V8_RECORD_GET(&EngineProcess::platform, _free);
+  ASSERT_NE(alloc, nullptr);
+  ASSERT_NE(release, nullptr);
+  void* block = alloc(16);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 1, 16);
+  release(block);
+}
+
+TEST(EngineProcessTest, IsolatesCanBeMadeAndFreedBesideTheSharedOne) {
+  V8Isolate other = v8_isolate_new();
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, EngineProcess::isolate);
+  V8Context context = v8_context_new(other, 9, nullptr, nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
+  v8_context_free(other, context);
+  v8_isolate_free(other);
+}
+
+TEST(EngineProcessTest, ExternalMemoryAdjustmentReturnsTheNewTotal) {
+  int64_t base = v8_isolate_adjust_amount_of_external_allocated_memory(EngineProcess::isolate, 0);
+  EXPECT_EQ(v8_isolate_adjust_amount_of_external_allocated_memory(EngineProcess::isolate, 4096), base + 4096);
+  EXPECT_EQ(v8_isolate_adjust_amount_of_external_allocated_memory(EngineProcess::isolate, -4096), base);
+}
+
+class ProcessContextTest : public ContextTest {};
+
+TEST_F(ProcessContextTest, VersionIsTheEngineVersionCutAtFiftyBytes) {
+  std::string version = EvalText(u"process.versions.v8");
+  ASSERT_FALSE(version.empty());
+  char expected[50] = {};
+  std::strncpy(expected, version.c_str(), sizeof expected);
+  char got[50];
+  std::memcpy(got, reinterpret_cast<const char*>(&EngineProcess::platform) + offsetof(Tv8Platform, _version),
+              sizeof got);
+  EXPECT_EQ(std::memcmp(got, expected, sizeof got), 0);
+}
+
+TEST_F(ProcessContextTest, NodeGetsOnlyTheLibraryOptions) {
+  // No permission model and no inspector of Node.js's own in this engine; the host's other
+  // arguments never reach Node.js.
+  EXPECT_EQ(EvalText(u"process.execArgv.join(' ')"),
+            "--title=Velmoran --expose-gc --experimental-vm-modules --no-node-snapshot");
+  EXPECT_EQ(EvalText(u"process.argv.slice(1).join(' ')"), "");
+}
+
+TEST_F(ProcessContextTest, ProcessExitInAScriptDoesNotEndTheHost) {
+  int32_t value = 0;
+  TArg arg{kV8Int32, &value, 0, nullptr};
+  ASSERT_TRUE(Eval(u"process.exit(3); 5", &arg));
+  EXPECT_EQ(value, 5);
+}
