@@ -10,6 +10,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,9 +149,20 @@ void TTcpTransport::OpenSocket(uint16_t port) {
       }
     }
     if (r == 0) {
-      fFd = fd;
-      fPeerClosed = false;
-      break;
+      // Connected: from here on the socket blocks, bounded by SO_RCVTIMEO / SO_SNDTIMEO.
+      int flags = ::fcntl(fd, F_GETFL);
+      timeval tv{};
+      if (fOptions.writeTimeoutMs > 0) {
+        tv.tv_sec = fOptions.writeTimeoutMs / 1000;
+        tv.tv_usec = (fOptions.writeTimeoutMs % 1000) * 1000;
+      }
+      if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
+          ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0) {
+        fFd = fd;
+        fPeerClosed = false;
+        fRecvTimeoutMs = -1;
+        break;
+      }
     }
     lastError = ErrnoText(errno);
     ::close(fd);
@@ -304,22 +316,32 @@ void TTcpTransport::SetKeepAlive(bool on, int idleMs, int intervalMs) {
 }
 
 size_t TTcpTransport::RawRecv(char* buf, size_t size, int waitMs) {
+  // The socket blocks with SO_RCVTIMEO as the wait, so a read that has to wait costs one
+  // call; a read that must not wait uses MSG_DONTWAIT.
+  if (waitMs != 0 && waitMs != fRecvTimeoutMs) {
+    timeval tv{};
+    if (waitMs > 0) {
+      tv.tv_sec = waitMs / 1000;
+      tv.tv_usec = (waitMs % 1000) * 1000;
+    }
+    if (::setsockopt(fFd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
+      throw ESocketError("The read time-out cannot be set: " + ErrnoText(errno));
+    fRecvTimeoutMs = waitMs;
+  }
   for (;;) {
-    ssize_t n = ::recv(fFd, buf, size, 0);
+    ssize_t n = ::recv(fFd, buf, size, waitMs == 0 ? MSG_DONTWAIT : 0);
     if (n > 0) return static_cast<size_t>(n);
     if (n == 0) {
       fPeerClosed = true;
       throw EConnClosedGracefully("Connection closed gracefully.");
     }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK)
-      throw ESocketError("Socket error while reading: " + ErrnoText(errno));
-    if (waitMs == 0 || !WaitFd(fFd, POLLIN, waitMs)) return 0;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    throw ESocketError("Socket error while reading: " + ErrnoText(errno));
   }
 }
 
 void TTcpTransport::RawSendAll(const char* data, size_t size) {
-  int wait = fOptions.writeTimeoutMs > 0 ? fOptions.writeTimeoutMs : -1;
   while (size > 0) {
     ssize_t n = ::send(fFd, data, size, MSG_NOSIGNAL);
     if (n > 0) {
@@ -328,10 +350,7 @@ void TTcpTransport::RawSendAll(const char* data, size_t size) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFd(fFd, POLLOUT, wait)) throw ESocketError("Socket write timed out");
-      continue;
-    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) throw ESocketError("Socket write timed out");
     throw ESocketError("Socket error while writing: " + ErrnoText(errno));
   }
 }

@@ -123,6 +123,7 @@ private:
   bool fUseTLS = true;      // false for good after a fall-back to plain
   bool fPeerClosed = false;  // the peer's end of stream has been seen
   int fReadTimeoutMs = 0;
+  int fRecvTimeoutMs = -1;  // the socket's SO_RCVTIMEO as a wait (-1: none)
   std::string fIn;  // received bytes; fIn[fInPos..] not read yet
   size_t fInPos = 0;
   struct TLS;

@@ -285,3 +285,33 @@ TEST(TcpTransportTest, ConnectFailuresAreSocketErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peer that never answers: a listening socket whose connections are never accepted.
+TEST(TcpTransportTest, ASilentPeerEndsTheHandshakeAndWritesByTheirTimeOuts) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 8), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  TTransportOptions o;
+  o.connectTimeoutMs = 300;
+  o.writeTimeoutMs = 300;
+  {
+    TTcpTransport strict(o);
+    EXPECT_THROW(strict.Connect("127.0.0.1", ntohs(addr.sin_port)), ETLSError);
+  }
+  o.allowPlain = true;
+  TTcpTransport t(o);
+  t.Connect("127.0.0.1", ntohs(addr.sin_port));  // the TLS attempt times out, plain connects
+  EXPECT_FALSE(t.UsingTLS());
+  std::string lots(64 * 1024 * 1024, 'x');  // more than the socket buffers hold
+  EXPECT_THROW(t.WriteAll(lots), ESocketError);
+  ::close(fd);
+}
+
+}  // namespace
