@@ -120,7 +120,6 @@ bool VarIsNullOrEmptyOrClear(const Variant& value) noexcept { return !VarHasValu
 bool VarIsNullOrEmpty(const Variant& value) noexcept { return value.IsNull() || value.IsEmpty(); }
 
 bool VarIsNullOrZeroDate(const Variant& value) noexcept {
-  if (value.IsNull()) return true;
   return value.Type() == varDate && IsNoDate(value.AsDate());
 }
 

@@ -40,7 +40,7 @@ bool VarHasValue(const Variant& value) noexcept;
 bool VarIsNullOrClear(const Variant& value) noexcept;          // no value
 bool VarIsNullOrEmptyOrClear(const Variant& value) noexcept;   // no value
 bool VarIsNullOrEmpty(const Variant& value) noexcept;          // null or unassigned only
-// A date holding 0 or the zero date; also true for null (a missing date).
+// A date holding 0 or the zero date (false for every other type, null included).
 bool VarIsNullOrZeroDate(const Variant& value) noexcept;
 bool VarIsDate(const Variant& value) noexcept;
 // A boolean; with acceptText also a text "T", "F", "True" or "False" in any letter case.

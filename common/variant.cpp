@@ -296,8 +296,9 @@ bool Variant::IsFloat() const noexcept {
 
 // ---- conversions ------------------------------------------------------------------
 
-int64_t Variant::AsInt64() const {
-  const uint16_t to = varInt64;
+int64_t Variant::AsInt64() const { return IntValue(varInt64); }
+
+int64_t Variant::IntValue(uint16_t to) const {
   if (IsSignedCode(fType)) return fInt;
   if (IsUnsignedCode(fType)) {
     if (fUInt > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) Overflow(fType, to);
@@ -324,14 +325,7 @@ int64_t Variant::AsInt64() const {
 }
 
 int32_t Variant::AsInteger() const {
-  if (fType == varLongWord) return static_cast<int32_t>(fUInt);  // classic: bits kept
-  int64_t v;
-  try {
-    v = AsInt64();
-  } catch (const EConvertError&) {
-    if (IsUnsignedCode(fType)) Overflow(fType, varInteger);
-    CannotConvert(fType, varInteger);
-  }
+  const int64_t v = IntValue(varInteger);
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
     Overflow(fType, varInteger);
   return static_cast<int32_t>(v);
@@ -349,7 +343,7 @@ uint64_t Variant::AsUInt64() const {
     uint64_t u;
     if (TryStrToUInt64(fText, u)) return u;
   }
-  int64_t v = AsInt64();
+  int64_t v = IntValue(varUInt64);
   if (v < 0 && fType != varBoolean) Overflow(fType, varUInt64);
   return static_cast<uint64_t>(v);
 }
@@ -378,7 +372,7 @@ double Variant::AsDouble() const {
 int64_t Variant::AsCurrency() const {
   if (fType == varCurrency) return fInt;
   if (IsSignedCode(fType) || IsUnsignedCode(fType) || fType == varBoolean) {
-    int64_t v = AsInt64();
+    int64_t v = IntValue(varCurrency);
     if (v > std::numeric_limits<int64_t>::max() / 10000 ||
         v < std::numeric_limits<int64_t>::min() / 10000)
       Overflow(fType, varCurrency);
@@ -452,7 +446,7 @@ Variant Variant::AsType(uint16_t type) const {
   if (type == varNull) return Null();
   if (fType == varNull) CannotConvert(fType, type);
   auto ranged = [&](int64_t lo, int64_t hi) {
-    int64_t v = AsInt64();
+    int64_t v = IntValue(type);
     if (v < lo || v > hi) Overflow(fType, type);
     return v;
   };

@@ -193,6 +193,7 @@ public:
 private:
   struct ArrayStore;
   void MakeArrayUnique();
+  int64_t IntValue(uint16_t target) const;  // AsInt64, errors naming the target type
 
   uint16_t fType = varEmpty;
   union {

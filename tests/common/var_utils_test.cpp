@@ -94,6 +94,7 @@ TEST(VarUtilsTest, NoValueRule) {
   EXPECT_TRUE(VarIsNullOrZeroDate(Variant::FromDate(0)));
   EXPECT_FALSE(VarIsNullOrZeroDate(Variant::FromDate(2)));
   EXPECT_FALSE(VarIsNullOrZeroDate(Variant(0)));
+  EXPECT_FALSE(VarIsNullOrZeroDate(Variant::Null()));
   EXPECT_TRUE(VarIsDate(Variant::FromDate(2)));
 }
 

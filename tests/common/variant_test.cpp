@@ -92,11 +92,45 @@ TEST(VariantTest, BadConversionsRaiseConvertError) {
   EXPECT_THROW(Variant(std::numeric_limits<double>::quiet_NaN()).AsInt64(), EConvertError);
   EXPECT_THROW(Variant::FromBytes("ab").AsString(), EConvertError);
   EXPECT_THROW(Variant(int32_t(300)).AsType(varByte), EConvertError);
+  EXPECT_THROW(Variant(uint32_t(4000000000u)).AsInteger(), EConvertError);
+  EXPECT_THROW(Variant(uint64_t(UINT64_MAX)).AsInt64(), EConvertError);
+  EXPECT_THROW(Variant(-1).AsUInt64(), EConvertError);
   try {
     Variant("abc").AsInteger();
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message(), "Could not convert variant of type (UnicodeString) into type (Integer)");
   }
+}
+
+TEST(VariantTest, AsTypeConvertsToEveryScalarCode) {
+  struct Case {
+    Variant from;
+    uint16_t to;
+    Variant expected;
+  } cases[] = {
+      {Variant("7"), varSmallint, Variant(int16_t(7))},
+      {Variant(7.0), varInteger, Variant(7)},
+      {Variant(7), varSingle, Variant(7.0f)},
+      {Variant(7), varDouble, Variant(7.0)},
+      {Variant("1.5"), varCurrency, Variant::FromCurrencyScaled(15000)},
+      {Variant("2024-05-01"), varDate, Variant::FromDate(EncodeDate(2024, 5, 1))},
+      {Variant(7), varOleStr, Variant::FromString("7", varOleStr)},
+      {Variant(1), varBoolean, Variant(true)},
+      {Variant(-7), varShortInt, Variant(int8_t(-7))},
+      {Variant(255), varByte, Variant(uint8_t(255))},
+      {Variant(65535), varWord, Variant(uint16_t(65535))},
+      {Variant(int64_t(4000000000LL)), varLongWord, Variant(uint32_t(4000000000u))},
+      {Variant("-5"), varInt64, Variant(int64_t(-5))},
+      {Variant("18446744073709551615"), varUInt64, Variant(uint64_t(UINT64_MAX))},
+      {Variant(true), varString, Variant::FromString("True", varString)},
+      {Variant(1), varVariant, Variant(1)},
+      {Variant(1), varEmpty, Variant()},
+      {Variant(1), varNull, Variant::Null()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.from.AsType(c.to), c.expected) << VarTypeName(c.to);
+  EXPECT_THROW(Variant::Null().AsType(varInteger), EConvertError);
+  EXPECT_THROW(Variant(1).AsType(varUnknown), EConvertError);
+  EXPECT_THROW(Variant(1).AsType(varError), EConvertError);
 }
 
 TEST(VariantTest, InterfaceValuesAreCounted) {
