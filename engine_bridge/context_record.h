@@ -15,6 +15,7 @@ struct ContextRecord {
   v8::Isolate* isolate = nullptr;
   int32_t context_id = 0;
   void* callback_data = nullptr;  // handed to every host callback running in this context
+  node::IsolateData* isolate_data = nullptr;  // the environment's own (see engine_state.h)
   node::Environment* environment = nullptr;
   ErrorCallback error_callback = nullptr;
   v8::Global<v8::Function> eval_script;

@@ -24,15 +24,14 @@ struct EngineState {
 
 EngineState& Engine();
 
-// Isolate data slots used by the library (Node.js itself uses none of them).
+// The isolate data slot that holds the isolate's event loop (Node.js uses none of them).
+// Node.js 18 keeps the templates of its bindings in its isolate data and sets them again for
+// every environment, so one isolate data cannot serve two living environments: each context
+// gets its own (see ContextRecord), on the isolate's one loop.
 constexpr uint32_t kIsolateLoopSlot = 2;
-constexpr uint32_t kIsolateNodeDataSlot = 3;
 
 inline uv_loop_s* IsolateLoop(v8::Isolate* isolate) {
   return static_cast<uv_loop_s*>(isolate->GetData(kIsolateLoopSlot));
-}
-inline node::IsolateData* IsolateNodeData(v8::Isolate* isolate) {
-  return static_cast<node::IsolateData*>(isolate->GetData(kIsolateNodeDataSlot));
 }
 
 }  // namespace velmoran::v8bridge

@@ -15,6 +15,7 @@ namespace velmoran::v8bridge {
 namespace {
 
 constexpr int kWorkerThreads = 4;
+constexpr int kErrorStackFrames = 10;
 
 void* LibraryAlloc(int32_t length) {
   return HeapAlloc(length);
@@ -122,9 +123,10 @@ extern "C" V8_BRIDGE_EXPORT V8Isolate v8_isolate_new() {
     {
       v8::Locker locker(isolate);
       v8::Isolate::Scope scope(isolate);
+      // Error reports list the frames of the thrown exception; without this the engine keeps
+      // none for exceptions and every report would come without its call stack.
+      isolate->SetCaptureStackTraceForUncaughtExceptions(true, kErrorStackFrames, v8::StackTrace::kDetailed);
       isolate->SetData(kIsolateLoopSlot, loop);
-      isolate->SetData(kIsolateNodeDataSlot,
-                       node::CreateIsolateData(isolate, loop, engine.platform.get(), engine.allocator.get()));
     }
     return isolate;
   });
@@ -136,7 +138,6 @@ extern "C" V8_BRIDGE_EXPORT void v8_isolate_free(V8Isolate isolate) {
     EngineState& engine = Engine();
     if (!iso || !engine.platform) return;
     uv_loop_s* loop = IsolateLoop(iso);
-    node::FreeIsolateData(IsolateNodeData(iso));
     bool finished = false;
     engine.platform->AddIsolateFinishedCallback(iso, &IsolateFinished, &finished);
     engine.platform->UnregisterIsolate(iso);

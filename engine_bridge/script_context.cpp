@@ -3,6 +3,7 @@
 #include <node.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/engine_state.h"
@@ -79,6 +80,26 @@ v8::MaybeLocal<v8::Value> StartExecution(ContextRecord* record, v8::Local<v8::Co
   return scope.Escape(info.process_object);
 }
 
+// Locks held on this thread between v8_context_enter and v8_context_leave.
+struct HeldEntry {
+  v8::Isolate* isolate;
+  std::unique_ptr<v8::Locker> locker;
+  std::unique_ptr<v8::Isolate::Scope> scope;
+  HeldEntry(v8::Isolate* i, std::unique_ptr<v8::Locker> l, std::unique_ptr<v8::Isolate::Scope> s)
+      : isolate(i), locker(std::move(l)), scope(std::move(s)) {}
+  HeldEntry(HeldEntry&&) = default;
+  HeldEntry& operator=(HeldEntry&&) = default;
+  ~HeldEntry() {
+    scope.reset();  // the isolate scope is left before the lock is released
+    locker.reset();
+  }
+};
+
+std::vector<HeldEntry>& HeldEntries() {
+  thread_local std::vector<HeldEntry> held;
+  return held;
+}
+
 void DisposeRecord(ContextRecord* record) {
   record->eval_script.Reset();
   record->eval_module.Reset();
@@ -141,7 +162,7 @@ extern "C" V8_BRIDGE_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t 
   return Guarded("v8_context_new", static_cast<V8Context>(nullptr), [&]() -> V8Context {
     auto* iso = static_cast<v8::Isolate*>(isolate);
     EngineState& engine = Engine();
-    if (!iso || !engine.init_result || !IsolateNodeData(iso)) {
+    if (!iso || !engine.init_result || !engine.platform || !IsolateLoop(iso)) {
       ReportToCallback(error_callback, callback_data, u"Cannot create a context: the engine is not initialised");
       return nullptr;
     }
@@ -158,10 +179,15 @@ extern "C" V8_BRIDGE_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t 
       return nullptr;
     }
     v8::Context::Scope context_scope(context);
+    node::IsolateData* isolate_data =
+        node::CreateIsolateData(iso, IsolateLoop(iso), engine.platform.get(), engine.allocator.get());
     node::Environment* env =
-        node::CreateEnvironment(IsolateNodeData(iso), context, engine.init_result->args(),
-                                engine.init_result->exec_args(), static_cast<node::EnvironmentFlags::Flags>(kEnvironmentFlags));
+        isolate_data ? node::CreateEnvironment(isolate_data, context, engine.init_result->args(),
+                                               engine.init_result->exec_args(),
+                                               static_cast<node::EnvironmentFlags::Flags>(kEnvironmentFlags))
+                     : nullptr;
     if (!env) {
+      if (isolate_data) node::FreeIsolateData(isolate_data);
       ReportToCallback(error_callback, callback_data, u"Cannot create the Node.js environment of a context");
       return nullptr;
     }
@@ -174,6 +200,7 @@ extern "C" V8_BRIDGE_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t 
     record->isolate = iso;
     record->context_id = context_id;
     record->callback_data = callback_data;
+    record->isolate_data = isolate_data;
     record->environment = env;
     record->error_callback = error_callback;
     SetRecord(context, record.get());
@@ -190,6 +217,7 @@ extern "C" V8_BRIDGE_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t 
       SetRecord(context, nullptr);
       node::Stop(env);
       node::FreeEnvironment(env);
+      node::FreeIsolateData(isolate_data);
       iso->CancelTerminateExecution();
       DisposeRecord(record.release());
       ReportToCallback(error_callback, callback_data, u"Cannot load the Node.js environment of a context");
@@ -227,6 +255,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_context_free(V8Isolate isolate, V8Context co
     iso->MemoryPressureNotification(v8::MemoryPressureLevel::kCritical);
     Pump(iso, kPumpPasses);
     node::FreeEnvironment(record->environment);
+    node::FreeIsolateData(record->isolate_data);
     iso->CancelTerminateExecution();
     DisposeRecord(record);
   });
@@ -236,9 +265,15 @@ extern "C" V8_BRIDGE_EXPORT void v8_context_enter(V8Isolate isolate, V8Context c
   GuardedVoid("v8_context_enter", [&] {
     auto* iso = static_cast<v8::Isolate*>(isolate);
     if (!iso) return;
-    EntryFrame frame(iso);
+    // The engine forgets entered contexts when the thread's outermost lock is released, so
+    // the lock and the isolate scope stay held until v8_context_leave.
+    HeldEntry entry{iso, std::make_unique<v8::Locker>(iso), nullptr};
+    entry.scope = std::make_unique<v8::Isolate::Scope>(iso);
+    v8::HandleScope handles(iso);
     v8::Local<v8::Context> ctx = CellContext(iso, context);
-    if (!ctx.IsEmpty()) ctx->Enter();
+    if (ctx.IsEmpty()) return;
+    ctx->Enter();
+    HeldEntries().push_back(std::move(entry));
   });
 }
 
@@ -246,9 +281,21 @@ extern "C" V8_BRIDGE_EXPORT void v8_context_leave(V8Isolate isolate, V8Context c
   GuardedVoid("v8_context_leave", [&] {
     auto* iso = static_cast<v8::Isolate*>(isolate);
     if (!iso) return;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
-    if (!ctx.IsEmpty()) ctx->Exit();
+    std::vector<HeldEntry>& held = HeldEntries();
+    if (held.empty() || held.back().isolate != iso) {
+      LogLine("v8_context_leave without a matching v8_context_enter on this thread; ignored");
+      return;
+    }
+    {
+      v8::HandleScope handles(iso);
+      v8::Local<v8::Context> ctx = CellContext(iso, context);
+      if (ctx.IsEmpty() || iso->GetEnteredOrMicrotaskContext() != ctx) {
+        LogLine("v8_context_leave of a context that is not the last one entered; ignored");
+        return;
+      }
+      ctx->Exit();
+    }
+    held.pop_back();
   });
 }
 

@@ -1,0 +1,72 @@
+#include "engine_fixture.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+std::u16string Widen(const std::string& s) {
+  return std::u16string(s.begin(), s.end());
+}
+
+const std::u16string kModulesDir = Widen(VELMORAN_TEST_DATA) + u"/modules/";
+
+}  // namespace
+
+class ModuleLoaderTest : public ContextTest {};
+
+TEST_F(ModuleLoaderTest, ScriptImportsARelativeModuleFile) {
+  int32_t value = 0;
+  TArg arg{kV8Int32, &value, 0, nullptr};
+  ASSERT_TRUE(Eval(u"import('./dep.mjs').then((m) => m.value)", &arg, kModulesDir + u"main.js"));
+  EXPECT_EQ(value, 42);
+  EXPECT_TRUE(call_errors_.empty());
+}
+
+TEST_F(ModuleLoaderTest, ModulesSeeBuiltinsAndCommonJsFiles) {
+  EXPECT_EQ(EvalText(u"import('./dep.mjs').then((m) => `${m.name}/${m.count}`)", kModulesDir + u"main.js"),
+            "dep.mjs/3");
+}
+
+TEST_F(ModuleLoaderTest, EvalModuleBehavesLikeEvalScript) {
+  int32_t value = 0;
+  TArg arg{kV8Int32, &value, 0, nullptr};
+  ASSERT_TRUE(Eval(u"import('./lib.mjs').then((m) => m.default(m.answer))", &arg, kModulesDir + u"m.js", true));
+  EXPECT_EQ(value, 42);
+}
+
+TEST_F(ModuleLoaderTest, AModuleIsLoadedOnce) {
+  EXPECT_EQ(EvalText(u"Promise.all([import('./lib.mjs'), import('./lib.mjs')]).then(([a, b]) => String(a === b))",
+                     kModulesDir + u"main.js"),
+            "true");
+}
+
+TEST_F(ModuleLoaderTest, MissingModulesAreReported) {
+  EXPECT_FALSE(Eval(u"import('./broken.mjs')", nullptr, kModulesDir + u"main.js"));
+  ASSERT_EQ(call_errors_.size(), 1u);
+  EXPECT_NE(Narrow(call_errors_[0].text).find("Cannot find module './does-not-exist.mjs'"), std::string::npos);
+  call_errors_.clear();
+  EXPECT_FALSE(Eval(u"import('class:Nobody')", nullptr, kModulesDir + u"main.js"));
+  ASSERT_EQ(call_errors_.size(), 1u);
+  EXPECT_NE(Narrow(call_errors_[0].text).find("Cannot find module 'class:Nobody'"), std::string::npos);
+}
+
+TEST_F(ModuleLoaderTest, RegisteredHooksSupplyCustomModules) {
+  const char16_t* simple = uR"(
+    require('module').registerHooks({
+      resolve(specifier, context, next) {
+        if (specifier.startsWith('class:'))
+          return { url: 'velmoran-class:' + specifier.slice(6), format: 'module', shortCircuit: true };
+        return next(specifier, context);
+      },
+      load(url, context, next) {
+        if (url.startsWith('velmoran-class:'))
+          return { format: 'module', shortCircuit: true, source: `export default 'class ${url.slice(15)}';` };
+        return next(url, context);
+      },
+    });
+  )";
+  ASSERT_TRUE(Eval(simple, nullptr, kModulesDir + u"hooks.js"));
+  EXPECT_EQ(EvalText(u"import('class:Foo').then((m) => m.default)", kModulesDir + u"main.js"), "class Foo");
+  EXPECT_EQ(EvalText(u"String(require('module').esmLoader.cache.has('velmoran-class:Foo'))"), "true");
+}
