@@ -75,8 +75,10 @@ void AddFrames(v8::Isolate* isolate, v8::Local<v8::StackTrace> trace, int max, R
   }
 }
 
+// A resource name that is absent gives an empty URL for a caught exception, and its string
+// form ("undefined") for a message made from a rejection.
 void FromMessage(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Message> message,
-                 Report& report) {
+                 Report& report, bool empty_url_when_none) {
   report.text = StringOf(isolate, message->Get());
   v8::Local<v8::String> line_text;
   if (!context.IsEmpty() && message->GetSourceLine(context).ToLocal(&line_text))
@@ -84,7 +86,9 @@ void FromMessage(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local
   report.has_line_text = true;
   report.line = context.IsEmpty() ? -1 : message->GetLineNumber(context).FromMaybe(-1);
   report.column = message->GetStartColumn();
-  report.source_url = StringOf(isolate, message->GetScriptResourceName());
+  v8::Local<v8::Value> resource = message->GetScriptResourceName();
+  if (!(empty_url_when_none && (resource.IsEmpty() || resource->IsUndefined())))
+    report.source_url = StringOf(isolate, resource);
   report.has_url = true;
   v8::Local<v8::StackTrace> trace = message->GetStackTrace();
   if (trace.IsEmpty())
@@ -151,7 +155,7 @@ void ReportFromTrap(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Cont
   Report report;
   v8::Local<v8::Message> message = trap.Message();
   if (!message.IsEmpty()) {
-    FromMessage(isolate, context, message, report);
+    FromMessage(isolate, context, message, report, true);
   } else {
     report.source_url.clear();
     report.has_url = true;
@@ -167,7 +171,7 @@ void ReportFromMessage(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::C
                        v8::Local<v8::Message> message) {
   context = ContextOf(call, isolate, context);
   Report report;
-  if (!message.IsEmpty()) FromMessage(isolate, context, message, report);
+  if (!message.IsEmpty()) FromMessage(isolate, context, message, report, false);
   Deliver(call, context, report);
 }
 

@@ -142,7 +142,13 @@ extern "C" V8_BRIDGE_EXPORT void v8_isolate_free(V8Isolate isolate) {
     engine.platform->AddIsolateFinishedCallback(iso, &IsolateFinished, &finished);
     engine.platform->UnregisterIsolate(iso);
     iso->Dispose();
-    while (!finished && loop) uv_run(loop, kUvRunOnce);
+    // The platform signals through the loop; a loop with nothing left cannot signal any more.
+    while (!finished && loop) {
+      if (uv_run(loop, kUvRunOnce) == 0 && !finished) {
+        LogLine("v8_isolate_free: the platform did not signal the end of the isolate");
+        break;
+      }
+    }
     FreeLoop(loop);
   });
 }

@@ -150,9 +150,13 @@ extern "C" V8_BRIDGE_EXPORT void v8_global_add_constant(V8Isolate isolate, V8Obj
     EntryFrame frame(iso);
     v8::Local<v8::Data> templ = CellData(iso, global);
     if (templ.IsEmpty()) return;
+    // A template holds primitives (and templates) only, and a Date needs a context.
+    int32_t code = V8_RECORD_GET(value, _v8VType);
     v8::Local<v8::Value> v = RecordToValue(iso, v8::Local<v8::Context>(), value);
-    // A template holds primitives (and templates) only.
-    if (v.IsEmpty() || v->IsObject()) return;
+    if (code == kV8Date || v.IsEmpty() || v->IsObject()) {
+      LogLine("v8_global_add_constant: a constant must be a primitive value other than a Date; not added");
+      return;
+    }
     templ.As<v8::ObjectTemplate>()->Set(Str16(iso, name), v, v8::None);
   });
 }

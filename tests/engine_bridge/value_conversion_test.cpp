@@ -269,7 +269,12 @@ TEST(ValueIntoEngineTest, GlobalConstantsKeepTheirValues) {
       {u"cText", {kV8String, &text, 0, nullptr}, "string:t\xC3\xA9xt"},
       {u"cText8", {kV8Utf8String2, &text8, 0, nullptr}, "string:utf8 \xE2\x82\xAC"},
   };
+  const char16_t* date_probe = u"String(typeof cDate)";
   for (Case& c : cases) v8_global_add_constant(isolate, global, c.name, &c.arg);
+  // A Date needs a context, so it cannot be a template constant: it is not added.
+  int64_t ms = 0;
+  TArg date{kV8Date, &ms, 0, nullptr};
+  v8_global_add_constant(isolate, global, u"cDate", &date);
   V8Context context = v8_context_new(isolate, 2, global, nullptr, nullptr);
   ASSERT_NE(context, nullptr);
   for (Case& c : cases) {
@@ -283,6 +288,17 @@ TEST(ValueIntoEngineTest, GlobalConstantsKeepTheirValues) {
     V8_RECORD_SET(&call, _context, context);
     ASSERT_EQ(v8_eval_script(&call, u"constants.js", source.c_str(), &result), 1);
     EXPECT_STREQ(out, c.expected);
+    v8_value_clear(&result);
+  }
+  {
+    const char* out = nullptr;
+    TArg result{kV8Utf8String, &out, 0, nullptr};
+    TCallContext call{};
+    std::memset(&call, 0, sizeof call);
+    V8_RECORD_SET(&call, _isolate, isolate);
+    V8_RECORD_SET(&call, _context, context);
+    ASSERT_EQ(v8_eval_script(&call, u"constants.js", date_probe, &result), 1);
+    EXPECT_STREQ(out, "undefined");
     v8_value_clear(&result);
   }
   v8_context_free(isolate, context);
