@@ -1,0 +1,130 @@
+// The test server's own behaviour, which the connection tests rely on: what it answers,
+// what it records and how its faults look on the wire.
+#include "testserver/test_server.h"
+
+#include <gtest/gtest.h>
+
+#include "communication/json_object_reader.h"
+#include "platform/tcp_transport.h"
+
+using namespace velmoran;
+using namespace velmoran::testserver;
+
+namespace {
+
+std::unique_ptr<TTcpTransport> Open(const TestServer& server) {
+  TTransportOptions o;
+  o.caFile = server.CaFile();
+  auto t = std::make_unique<TTcpTransport>(o);
+  t->Connect("127.0.0.1", server.Port());
+  t->SetReadTimeout(10000);
+  return t;
+}
+
+std::string ReadFrame(TTcpTransport& t) {
+  unsigned char len[4];
+  t.ReadExact(len, 4);
+  size_t n = (size_t(len[0]) << 24) | (size_t(len[1]) << 16) | (size_t(len[2]) << 8) | size_t(len[3]);
+  return t.ReadExact(n);
+}
+
+TEST(TestServerTest, AnswersAndRecordsTheHandshake) {
+  struct Case {
+    const char* name;
+    bool refuse;
+    int64_t replyId;
+    std::string info;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"first connect", false, 0, R"({"clientConnectionID":5,"app":"vel.moran.cmd"})",
+       R"({"clientConnectionID":5,"serverConnectionID":1001,"lastConnected":46000.5})"},
+      {"other client id", false, 77, R"({"clientConnectionID":5,"serverConnectionID":1001,"reason":"crReconnect","lastConnected":46000.5})",
+       R"({"clientConnectionID":77,"serverConnectionID":1001,"lastConnected":46000.5})"},
+      {"refused", true, 0, R"({"clientConnectionID":5})", R"({"refused":true,"refusedReason":"No \"entry\""})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerOptions so;
+    so.refuseHandshake = c.refuse;
+    so.refusedReason = "No \"entry\"";
+    so.replyClientConnectionID = c.replyId;
+    TestServer server(so);
+    auto t = Open(server);
+    t->WriteAll("VELmORAn" + c.info);
+    EXPECT_EQ(ReadJsonObject(*t), c.reply);
+    auto hs = server.Handshakes();
+    ASSERT_EQ(hs.size(), 1u);
+    EXPECT_EQ(hs[0].magic, "VELmORAn");
+    EXPECT_EQ(hs[0].json, c.info);
+    EXPECT_EQ(hs[0].clientConnectionID, 5);
+  }
+  ServerOptions so;
+  TestServer server(so);
+  auto t = Open(server);
+  t->WriteAll(R"(VELmORAn{"clientConnectionID":5,"serverConnectionID":1001,"reason":"crReconnect","lastConnected":1.5})");
+  ReadJsonObject(*t);
+  auto hs = server.Handshakes();
+  ASSERT_EQ(hs.size(), 1u);
+  EXPECT_EQ(hs[0].keys, (std::vector<std::string>{"clientConnectionID", "serverConnectionID", "reason", "lastConnected"}));
+  EXPECT_EQ(hs[0].serverConnectionID, 1001);
+  EXPECT_EQ(hs[0].reason, "crReconnect");
+  EXPECT_TRUE(hs[0].hasLastConnected);
+}
+
+TEST(TestServerTest, RecordsRequestsAndAnswersFromItsTable) {
+  TestServer server;
+  const std::string big(262145, 'b');
+  Reply withData;
+  withData.json = TestServer::ResponseJson(R"({"name":"n","value":1})", {"ab", big});
+  withData.frames = {"ab", big};
+  server.SetReply("/record/get", withData);
+  Reply once;
+  once.json = R"({"results":[{"name":"first","value":true}]})";
+  server.PushReply("/record/get", once);
+
+  auto t = Open(server);
+  t->WriteAll(R"(VELmORAn{"clientConnectionID":5})");
+  ReadJsonObject(*t);
+  const std::string request =
+      R"({"tid":3,"cid":5,"sid":1001,"request":"/record/get","params":[{"name":"A","value":"x"},{"name":"B","value":2.5,"kind":"k"}],"data":[{"type":"memory","size":3},{"size":0,"encoded":true}]})";
+  for (int i = 0; i < 2; ++i)
+    t->WriteAll(TestServer::Frame(request) + TestServer::Frame("xyz") + TestServer::Frame(""));
+  EXPECT_EQ(ReadFrame(*t), once.json);
+  EXPECT_EQ(ReadFrame(*t), withData.json);
+  EXPECT_EQ(ReadFrame(*t), "ab");
+  EXPECT_EQ(ReadFrame(*t), big);
+  t->WriteAll(TestServer::Frame(R"({"cid":5,"sid":1001,"request":"/unknown"})"));
+  EXPECT_EQ(ReadFrame(*t), R"({"cid":5,"sid":1001})");
+
+  auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  const RequestRecord& r = requests[0];
+  EXPECT_EQ(r.json, request);
+  EXPECT_EQ(r.path, "/record/get");
+  EXPECT_EQ(r.tid, 3);
+  EXPECT_EQ(r.cid, 5);
+  EXPECT_EQ(r.sid, 1001);
+  ASSERT_EQ(r.params.size(), 2u);
+  EXPECT_EQ(r.params[0].name, "A");
+  EXPECT_EQ(r.params[0].value, "\"x\"");
+  EXPECT_EQ(r.params[0].kind, "");
+  EXPECT_EQ(r.params[1].value, "2.5");
+  EXPECT_EQ(r.params[1].kind, "k");
+  ASSERT_EQ(r.data.size(), 2u);
+  EXPECT_EQ(r.data[0].type, "memory");
+  EXPECT_EQ(r.data[0].size, 3);
+  EXPECT_EQ(r.data[0].bytes, "xyz");
+  EXPECT_TRUE(r.data[1].encoded);
+  EXPECT_EQ(r.data[1].bytes, "");
+}
+
+TEST(TestServerTest, OversizedAndNegativeLengthsCanBeAnnounced) {
+  EXPECT_EQ(TestServer::LengthField(0x20), std::string("\0\0\0\x20", 4));
+  EXPECT_EQ(TestServer::LengthField(-1), std::string("\xFF\xFF\xFF\xFF", 4));
+  EXPECT_EQ(TestServer::LengthField(0x7FFFFFFF), std::string("\x7F\xFF\xFF\xFF", 4));
+  EXPECT_EQ(TestServer::Frame(R"({"cid":5,"request":"/keepalive"})"),
+            std::string("\0\0\0\x20", 4) + R"({"cid":5,"request":"/keepalive"})");
+}
+
+}  // namespace
