@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kPumpPasses = 10;
 // A pending promise is given up once nothing has been left that could settle it (no live
 // event loop, no platform task) for this many checks in a row.
-constexpr int kIdleChecksBeforeGivingUp = 200;
+constexpr int kIdleChecksBeforeGivingUp = 500;
 
 bool ConvertInto(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context,
                  v8::Local<v8::Value> value, TArg* record) {

@@ -66,6 +66,23 @@ TEST_F(ValueConversionTest, MismatchIsReportedWithBothTypeNames) {
   }
 }
 
+namespace {
+
+// The variable of an integer code read back at the code's width and signedness.
+int64_t ReadBack(int32_t code, const void* variable) {
+  switch (code) {
+    case kV8Int8: return *static_cast<const int8_t*>(variable);
+    case kV8Uint8: return *static_cast<const uint8_t*>(variable);
+    case kV8Int16: return *static_cast<const int16_t*>(variable);
+    case kV8Uint16: return *static_cast<const uint16_t*>(variable);
+    case kV8Int32: return *static_cast<const int32_t*>(variable);
+    case kV8Uint32: return *static_cast<const uint32_t*>(variable);
+    default: return *static_cast<const int64_t*>(variable);
+  }
+}
+
+}  // namespace
+
 TEST_F(ValueConversionTest, IntegerCodesFollowTheirWidth) {
   struct Case {
     const char16_t* source;
@@ -76,8 +93,10 @@ TEST_F(ValueConversionTest, IntegerCodesFollowTheirWidth) {
       {u"300", kV8Uint8, 44},
       {u"200", kV8Int8, -56},
       {u"70000", kV8Int16, 70000 - 65536},
+      {u"-1", kV8Uint16, 65535},
       {u"-1", kV8Uint32, 4294967295LL},
       {u"2.9", kV8Int32, 2},
+      {u"2**32 + 5", kV8Int32, 5},
       // Int64 and Uint64 take a number through the 64-bit conversion.
       {u"3000000000", kV8Int64, 3000000000LL},
       {u"-3000000000", kV8Int64, -3000000000LL},
@@ -92,12 +111,7 @@ TEST_F(ValueConversionTest, IntegerCodesFollowTheirWidth) {
     int64_t variable = 0;
     TArg arg{c.code, &variable, 0, nullptr};
     ASSERT_TRUE(Eval(c.source, &arg));
-    int64_t expected = c.expected;
-    if (c.code == kV8Uint8 || c.code == kV8Int8) expected = c.code == kV8Int8 ? int8_t(c.expected) : uint8_t(c.expected);
-    if (c.code == kV8Int16) expected = static_cast<uint16_t>(static_cast<int16_t>(c.expected));
-    if (c.code == kV8Int32 || c.code == kV8Uint32) expected = static_cast<uint32_t>(c.expected);
-    if (c.code == kV8Int8) expected = static_cast<uint8_t>(static_cast<int8_t>(c.expected));
-    EXPECT_EQ(variable, expected);
+    EXPECT_EQ(ReadBack(c.code, &variable), c.expected);
   }
 }
 
