@@ -1,0 +1,82 @@
+#include "communication/request_mappings.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "platform/exception.h"
+
+namespace velmoran {
+
+namespace {
+
+struct Table {
+  std::shared_mutex lock;
+  std::vector<TRequestMapping> mappings;
+  std::unordered_map<int32_t, size_t> byId;  // index into mappings
+  std::unordered_map<std::string, size_t> byPath;
+};
+
+Table& TheTable() {
+  static Table table;
+  return table;
+}
+
+}  // namespace
+
+void TRequestMappings::InitMappings(const std::vector<TRequestMapping>& mappings) {
+  std::unordered_map<int32_t, size_t> byId;
+  std::unordered_map<std::string, size_t> byPath;
+  for (size_t i = 0; i < mappings.size(); ++i) {
+    if (!byId.emplace(mappings[i].ID, i).second || !byPath.emplace(mappings[i].Name, i).second)
+      throw EListError("Duplicates not allowed");
+  }
+  Table& t = TheTable();
+  std::unique_lock guard(t.lock);
+  t.mappings = mappings;
+  t.byId = std::move(byId);
+  t.byPath = std::move(byPath);
+}
+
+void TRequestMappings::ClearMappings() {
+  Table& t = TheTable();
+  std::unique_lock guard(t.lock);
+  t.mappings.clear();
+  t.byId.clear();
+  t.byPath.clear();
+}
+
+std::string TRequestMappings::PathOf(int32_t id) {
+  Table& t = TheTable();
+  std::shared_lock guard(t.lock);
+  auto it = t.byId.find(id);
+  if (it == t.byId.end()) throw Exception("Unrecoginzed TSocketRequest.Request");
+  return t.mappings[it->second].Name;
+}
+
+int32_t TRequestMappings::IdOf(const std::string& path) {
+  Table& t = TheTable();
+  std::shared_lock guard(t.lock);
+  auto it = t.byPath.find(path);
+  return it == t.byPath.end() ? -1 : t.mappings[it->second].ID;
+}
+
+bool TRequestMappings::Find(int32_t id, TRequestMapping& mapping) {
+  Table& t = TheTable();
+  std::shared_lock guard(t.lock);
+  auto it = t.byId.find(id);
+  if (it == t.byId.end()) return false;
+  mapping = t.mappings[it->second];
+  return true;
+}
+
+bool TRequestMappings::Find(const std::string& path, TRequestMapping& mapping) {
+  Table& t = TheTable();
+  std::shared_lock guard(t.lock);
+  auto it = t.byPath.find(path);
+  if (it == t.byPath.end()) return false;
+  mapping = t.mappings[it->second];
+  return true;
+}
+
+}  // namespace velmoran

@@ -1,0 +1,79 @@
+#include "communication/request_mappings.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "communication/request_table.h"
+#include "platform/exception.h"
+
+using namespace velmoran;
+
+namespace {
+
+class RequestMappingsTest : public ::testing::Test {
+protected:
+  void SetUp() override { TRequestMappings::InitMappings(RequestTable()); }
+  void TearDown() override { TRequestMappings::ClearMappings(); }
+};
+
+TEST_F(RequestMappingsTest, PathsAndIdsLookUpBothWays) {
+  struct Case {
+    const char* path;
+    int32_t id;
+  };
+  const Case cases[] = {
+      {"/record/get", 121},   {"/record/read", 109},          {"/keepalive", 220},
+      {"/login", 201},        {"/license/server/info", 1303}, {"/search/add", 1101},
+      {"/search/definition/set", 1106}, {"/*", 12001},        {"/restart", 11000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(TRequestMappings::IdOf(c.path), c.id);
+    EXPECT_EQ(TRequestMappings::PathOf(c.id), c.path);
+  }
+}
+
+TEST_F(RequestMappingsTest, UnknownPathsAndIdsAreRefused) {
+  for (const char* path : {"/Record/get", "/record/get/", "", "record/get"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(TRequestMappings::IdOf(path), -1);
+  }
+  for (int32_t id : {0, -1, 99999, 1100, 1107}) {
+    SCOPED_TRACE(id);
+    try {
+      TRequestMappings::PathOf(id);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.ClassName(), "Exception");
+      EXPECT_EQ(e.Message(), "Unrecoginzed TSocketRequest.Request");
+    }
+  }
+}
+
+TEST_F(RequestMappingsTest, TheTableIsCompleteAndOnlyTheWildcardRowsHaveNoOptions) {
+  const auto& table = RequestTable();
+  EXPECT_EQ(table.size(), 114u);
+  std::set<int32_t> bare;
+  for (const auto& row : table)
+    if (!row.Options.Contains(rmoDecodeBodyToParams)) bare.insert(row.ID);
+  EXPECT_EQ(bare, (std::set<int32_t>{12001, 12003, 12005, 10052}));
+  TRequestMapping row;
+  ASSERT_TRUE(TRequestMappings::Find("/app/*", row));
+  EXPECT_EQ(row.ID, 10052);
+  EXPECT_TRUE(row.Options.Empty());
+  ASSERT_TRUE(TRequestMappings::Find(220, row));
+  EXPECT_EQ(row.Name, "/keepalive");
+  EXPECT_FALSE(TRequestMappings::Find(-1, row));
+}
+
+TEST_F(RequestMappingsTest, ARepeatedIdOrPathStopsTheStartUp) {
+  const std::vector<TRequestMapping> repeatedId = {{1, "/a", {}}, {1, "/b", {}}};
+  const std::vector<TRequestMapping> repeatedPath = {{1, "/a", {}}, {2, "/a", {}}};
+  for (const auto* table : {&repeatedId, &repeatedPath}) {
+    EXPECT_THROW(TRequestMappings::InitMappings(*table), EListError);
+    EXPECT_EQ(TRequestMappings::IdOf("/record/get"), 121);  // the table in use stays
+  }
+}
+
+}  // namespace
