@@ -78,10 +78,8 @@ public:
   bool Assigned() const noexcept { return static_cast<bool>(_intf); }
   explicit operator bool() const noexcept { return _obj != nullptr; }
   bool operator!() const noexcept { return _obj == nullptr; }
-  friend bool operator==(const TSmartPointer& a, const T* obj) noexcept { return a._obj == obj; }
-  friend bool operator==(const TSmartPointer& a, const TSmartPointer& b) noexcept {
-    return a._obj == b._obj;
-  }
+  bool operator==(T* obj) const noexcept { return _obj == obj; }
+  bool operator==(const TSmartPointer& other) const noexcept { return _obj == other._obj; }
 
 private:
   static TInterfacedObject* AsCounted(T* obj) noexcept {
