@@ -30,7 +30,7 @@ struct InterfacedListCase {
   int result;
   std::vector<std::string> remaining;
   DestroyLog destroyed;
-  int32_t countOfB;  // with the outside reference; -1 when B is not checked
+  int32_t countOfB;  // including the outside reference
 };
 
 const InterfacedListCase kCases[] = {
@@ -108,7 +108,7 @@ TEST_P(InterfacedObjectListTable, Operation) {
     EXPECT_EQ(c.action(list, log), c.result);
     EXPECT_EQ(Names(list), c.remaining);
     EXPECT_EQ(log, c.destroyed);
-    if (c.countOfB >= 0) EXPECT_EQ(extra->RefCount(), c.countOfB);
+    EXPECT_EQ(extra->RefCount(), c.countOfB);
   }
   extra.reset();
 }
