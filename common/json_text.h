@@ -1,0 +1,134 @@
+// The JSON text layer under the JSON form: number and string formatting, the streaming
+// emitter that writes compact or indented text byte for byte, and the parsed document
+// (RapidJSON's SAX reader into an order-preserving tree that keeps every number literal
+// exactly as it stands in the text).
+#pragma once
+
+#include <cstdint>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmoran {
+
+// ---- Formatting ------------------------------------------------------------------------------
+
+// The general decimal form with "." and up to 15 significant digits ("0.1", "1E20",
+// "1.5E-5", "NAN", "INF", "-INF").
+std::string FloatToText(double value);
+// As FloatToText, with ".0" appended to a whole value written without exponent ("5.0").
+std::string FloatToJsonText(double value);
+// Two upper-case hexadecimal digits per byte.
+std::string BytesToHex(const void* data, size_t size);
+void AppendHex(std::string& out, const void* data, size_t size);
+// Decodes size/2 bytes (a final odd digit is ignored); false on a character that is no
+// hexadecimal digit.
+bool HexToBytes(std::string_view hex, std::string& bytes);
+
+// Appends the text as a JSON string literal with its quotes. Quotation mark, backslash,
+// backspace, tab, line feed, form feed and carriage return get their two-character
+// escapes; other characters below U+0020 become \u00XX. With asciiOnly every character
+// above U+007F becomes \uXXXX (upper-case digits; outside the basic plane as two
+// surrogates; bytes that are no UTF-8 as U+FFFD); otherwise the UTF-8 bytes stay.
+void AppendJsonString(std::string& out, std::string_view utf8, bool asciiOnly);
+
+// A text quoted for an error message, cut after 100 bytes.
+std::string QuoteForError(std::string_view text);
+
+// ---- Emitter ---------------------------------------------------------------------------------
+
+// Writes JSON text as it goes. Compact text has no whitespace; indented text puts every
+// member and element on a line of its own, 4 blanks per level, ": " after member names,
+// CR LF line breaks and the closing bracket on a line of its own ("{}" / "[]" when empty).
+class TJsonEmitter {
+public:
+  explicit TJsonEmitter(bool pretty = false, bool asciiOnly = true) : fPretty(pretty), fAscii(asciiOnly) {}
+
+  void Reset() { fText.clear(); fLevels.clear(); }
+  std::string& Text() noexcept { return fText; }
+  bool Pretty() const noexcept { return fPretty; }
+  size_t Depth() const noexcept { return fLevels.size(); }
+  bool InArray() const noexcept { return !fLevels.empty() && fLevels.back().Array; }
+  int32_t TopCount() const noexcept { return fLevels.empty() ? 0 : fLevels.back().Count; }
+
+  // Starts a member of the open object: separator, line break, indentation, name.
+  void Member(std::string_view name);
+  // Starts an element of the open array (nothing at the top level).
+  void Element();
+  void BeginObject() { fText += '{'; fLevels.push_back({false, 0}); }
+  void BeginArray() { fText += '['; fLevels.push_back({true, 0}); }
+  void End();
+  void String(std::string_view utf8) { AppendJsonString(fText, utf8, fAscii); }
+  void Raw(std::string_view literal) { fText += literal; }
+  void Int64(int64_t v);
+  void UInt64(uint64_t v);
+
+  // Takes back everything written after `offset` in the open container, whose member
+  // count becomes `count`.
+  void Rewind(size_t offset, int32_t count);
+
+private:
+  struct Level {
+    bool Array;
+    int32_t Count;
+  };
+  void NewLine();
+
+  bool fPretty;
+  bool fAscii;
+  std::string fText;
+  std::vector<Level> fLevels;
+};
+
+// ---- Parsed document ---------------------------------------------------------------------------
+
+struct TJsonNode {
+  enum TKind : uint8_t { jNull, jFalse, jTrue, jNumber, jString, jObject, jArray };
+  TKind Kind = jNull;
+  uint32_t Count = 0;       // members of an object, elements of an array
+  uint32_t Length = 0;      // of Text
+  uint32_t NameLength = 0;  // of Name
+  const char* Text = nullptr;        // string content or number literal
+  const char* Name = nullptr;        // the member name within an object
+  const TJsonNode* Children = nullptr;
+
+  std::string_view TextView() const noexcept { return {Text ? Text : "", Length}; }
+  std::string_view NameView() const noexcept { return {Name ? Name : "", NameLength}; }
+  bool IsContainer() const noexcept { return Kind == jObject || Kind == jArray; }
+  // The first member of that exact name; nullptr when none (or no object).
+  const TJsonNode* Member(std::string_view name) const noexcept;
+  // The value's text: a string's content, a number's literal, "true", "false", "null";
+  // empty for objects and arrays.
+  std::string_view ValueText() const noexcept;
+};
+
+class TJsonDocument {
+public:
+  // Deeper nesting than this is refused.
+  static constexpr uint32_t MaxDepth = 512;
+
+  TJsonDocument();
+  TJsonDocument(const TJsonDocument&) = delete;
+  TJsonDocument& operator=(const TJsonDocument&) = delete;
+
+  // Parses the text (copied). Empty or blank text gives an empty object. Text that is
+  // not well-formed JSON, holds a NUL byte or nests deeper than MaxDepth raises
+  // ESerializationError naming the fault and its byte offset.
+  void Parse(std::string_view text);
+  void Clear();
+  const TJsonNode* Root() const noexcept { return fRoot; }
+  // Makes the root an object with one member `name` holding the old root.
+  void WrapRoot(std::string_view name);
+
+private:
+  friend struct TJsonSaxHandler;
+  std::pmr::monotonic_buffer_resource fArena;
+  std::vector<char> fBuffer;
+  const TJsonNode* fRoot;
+};
+
+// Appends the node as compact, ASCII-only JSON text.
+void AppendNodeJson(std::string& out, const TJsonNode& node);
+
+}  // namespace velmoran
