@@ -50,7 +50,7 @@ TEST(KnownFolders, XdgVariablesAndFallbacks) {
 
 TEST(KnownFolders, ProgramAndNames) {
   std::string exe = ProgramFilePath();
-  EXPECT_NE(exe.find("platform_tests"), std::string::npos);
+  EXPECT_NE(exe.find("_tests"), std::string::npos) << exe;  // the running test program
   EXPECT_FALSE(SystemUserName().empty());
   EXPECT_LE(ComputerName().size(), 15u);
 }

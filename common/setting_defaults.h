@@ -1,0 +1,27 @@
+// The defaults of settings that the program has always had built in. A setting is read
+// from its environment variable first, then from the program's settings section in the
+// user registry ("\Software\Velmoran\<ApplicationName>", a plain string value), and falls
+// back to the default of this table.
+#pragma once
+
+#include <string>
+
+namespace velmoran {
+
+struct TSettingDefault {
+  const char* Name;         // value name in the settings section
+  const char* Environment;  // environment variable that overrides it
+  const char* Default;
+};
+
+// The AES-256-CBC key (its first 32 bytes are used) and initialisation vector with which
+// the client encrypts the passwords and login tokens it sends; the server expects these
+// values unless both sides are configured otherwise.
+inline constexpr TSettingDefault kPasswordKeySetting{"PasswordKey", "VELMORAN_PASSWORD_KEY",
+                                                     "Tq8#vW2m{Lr5!xP9}zK3&hN7@yD4^cF6*"};
+inline constexpr TSettingDefault kPasswordIVSetting{"PasswordIV", "VELMORAN_PASSWORD_IV", "Zr7&kM3^wQ9!pX5$"};
+
+// The setting's value as described above. Registry failures fall back to the default.
+std::string ReadBuiltInSetting(const TSettingDefault& setting);
+
+}  // namespace velmoran
