@@ -70,7 +70,7 @@ TEST(JsonObjectReaderTest, ReadsAHandshakeReplyThatArrivesInTwoWrites) {
   t.Connect("127.0.0.1", server.Port());
   t.SetReadTimeout(10000);
   t.WriteAll(R"(VELmORAn{"clientConnectionID":9})");
-  EXPECT_EQ(ReadJsonObject(t), R"({"clientConnectionID":9,"serverConnectionID":1001,"lastConnected":46000.5})");
+  EXPECT_EQ(ReadJsonObject(t), R"({"clientConnectionID":9,"serverConnectionID":1001,"lastConnected":"2025-12-09T12:00:00.000Z"})");
   EXPECT_EQ(t.Buffered(), 0u);
 }
 

@@ -38,9 +38,9 @@ TEST(TestServerTest, AnswersAndRecordsTheHandshake) {
   };
   const Case cases[] = {
       {"first connect", false, 0, R"({"clientConnectionID":5,"app":"vel.moran.cmd"})",
-       R"({"clientConnectionID":5,"serverConnectionID":1001,"lastConnected":46000.5})"},
-      {"other client id", false, 77, R"({"clientConnectionID":5,"serverConnectionID":1001,"reason":"crReconnect","lastConnected":46000.5})",
-       R"({"clientConnectionID":77,"serverConnectionID":1001,"lastConnected":46000.5})"},
+       R"({"clientConnectionID":5,"serverConnectionID":1001,"lastConnected":"2025-12-09T12:00:00.000Z"})"},
+      {"other client id", false, 77, R"({"clientConnectionID":5,"serverConnectionID":1001,"reason":"crReconnect","lastConnected":"2025-12-09T12:00:00.000Z"})",
+       R"({"clientConnectionID":77,"serverConnectionID":1001,"lastConnected":"2025-12-09T12:00:00.000Z"})"},
       {"refused", true, 0, R"({"clientConnectionID":5})", R"({"refused":true,"refusedReason":"No \"entry\""})"},
   };
   for (const Case& c : cases) {

@@ -86,7 +86,8 @@ struct ServerOptions {
   std::string refusedReason = "Connection refused by the test server";
   bool splitHandshakeReply = false;  // the reply goes out in two writes with a pause between
   int64_t replyClientConnectionID = 0;  // 0: hand back the client's own id
-  std::string lastConnected = "46000.5";  // JSON number text of "lastConnected" in replies
+  // "lastConnected" of replies as JSON text (date-times travel as ISO 8601 in UTC).
+  std::string lastConnected = "\"2025-12-09T12:00:00.000Z\"";
   int closeAfterRequest = 0;  // close instead of answering the server's N-th request (once)
 };
 
