@@ -62,7 +62,7 @@ bool IsPathInside(const std::string& root, const std::string& path) {
 bool TryConfinedPath(const std::string& root, std::string_view relative, std::string& result) {
   if (root.empty()) return false;
   std::vector<std::string> parts;
-  if (!SplitRelative(relative, parts)) return false;
+  if (!SplitRelative(relative, parts) || parts.empty()) return false;
   std::string joined = root;
   for (const auto& part : parts) {
     if (joined.empty() || joined.back() != '/') joined += '/';

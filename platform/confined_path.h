@@ -19,8 +19,10 @@ namespace velmoran {
 VELMORAN_EXCEPTION_CLASS(EPathConfinement, EArgumentException);
 
 // The root joined with the relative outside path, written with "/" separators; empty
-// components and "." are dropped. An empty relative path gives the root itself. Raises
-// EPathConfinement when the result would not lie inside the root.
+// components and "." are dropped. Raises EPathConfinement when the result would not lie
+// inside the root, and when the outside path names nothing (empty, "." or "/"-only): a
+// name from outside must never stand for the root folder itself, which a caller might
+// then clear or remove.
 std::string ConfinedPath(const std::string& root, std::string_view relative);
 
 // Same check without raising: true and the joined path in `result`, or false.
