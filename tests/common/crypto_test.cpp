@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "common/base_error.h"
 #include "common/date_time.h"
 #include "common/environment.h"
@@ -128,6 +130,9 @@ TEST(Crypto, LoginTokens) {
   EXPECT_TRUE(DecodeLoginToken(token, user, password, 1));
   EXPECT_EQ(user, "anna");
   EXPECT_EQ(password, "pw");
+  EXPECT_TRUE(std::regex_match(DecryptPassword(token),
+                               std::regex(R"([0-9A-F]{32}#anna#pw#\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
+      << DecryptPassword(token);
 
   auto tokenAt = [](TDateTime utc) {
     return CryptPassword(NewGuid() + "#bob#pw2#" + DateToISO8601(utc, true));
