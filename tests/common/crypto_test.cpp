@@ -21,13 +21,15 @@ using velmoran::testing::TempDir;
 
 namespace {
 
-// A clean settings environment: no override variables and an empty registry.
+// A clean settings environment: no override variables and an empty registry; the folders
+// that the process environment may create lie in the temporary folder too.
 struct CleanSettings {
   TempDir dir;
-  ScopedEnv env{{"VELMORAN_PASSWORD_KEY", std::nullopt},
-                {"VELMORAN_PASSWORD_IV", std::nullopt},
-                {"XDG_CONFIG_HOME", std::string()}};
-  CleanSettings() { env.Set("XDG_CONFIG_HOME", dir.path()); }
+  ScopedEnv env{{"VELMORAN_PASSWORD_KEY", std::nullopt}, {"VELMORAN_PASSWORD_IV", std::nullopt}};
+  CleanSettings() {
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"})
+      env.Set(var, dir.path());
+  }
 };
 
 TBytes B(std::string_view s) { return TBytes(s.begin(), s.end()); }
