@@ -218,7 +218,9 @@ template <class E> struct IsSet<TSet<E>> : std::true_type { using Element = E; }
 
 // Getter traits: data members and member functions.
 template <auto M> struct Getter;
-template <class C, class T, T C::*M> struct Getter<M> {
+template <class C, class T, T C::*M>
+  requires(!std::is_function_v<T>)
+struct Getter<M> {
   using Class = C;
   using Value = T;
   static constexpr bool IsField = true;
@@ -250,7 +252,9 @@ template <class V> struct Setter<nullptr, V> {
   static constexpr bool Present = false;
   static void Set(TObject*, V) {}
 };
-template <class C, class T, T C::*M, class V> struct Setter<M, V> {
+template <class C, class T, T C::*M, class V>
+  requires(!std::is_function_v<T>)
+struct Setter<M, V> {
   static constexpr bool Present = true;
   static void Set(TObject* o, V v) { static_cast<C*>(o)->*M = std::move(v); }
 };

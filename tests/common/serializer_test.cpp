@@ -588,3 +588,45 @@ TEST(SerializerRoundTripTest, RandomObjectsCompactAndPretty) {
     }
   }
 }
+
+// ---- Names and converters ----------------------------------------------------------------------
+
+TEST(SerializerNamesTest, TrimShortRight) {
+  const struct {
+    const char* name;
+    const char* trimmed;
+  } cases[] = {{"items", "item"}, {"address", "addre"}, {"s", ""}, {"params", "param"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(TrimShortRight(c.name, 's'), c.trimmed) << c.name;
+}
+
+namespace {
+enum TShade { shLight, shDark };
+VELMORAN_ENUM_NAMES(TShade, "shLight", "shDark")
+
+class TShaded : public TInterfacedObject, public virtual IPublished {
+public:
+  VELMORAN_PUBLISHED_PROPERTIES
+  TShade shade = shLight;
+};
+
+const TPropertyTable& TShaded::PropertyTable() {
+  static const TPropertyTable table(nullptr, {Property<&TShaded::shade>("shade")});
+  return table;
+}
+}  // namespace
+
+TEST(SerializerNamesTest, RegisteredEnumerationConverters) {
+  const TEnumTypeInfo* info = &GetEnumTypeInfo(static_cast<TShade*>(nullptr));
+  TSerializationContext::RegisterCustomEnumerationConverter(
+      info, [](int32_t v) { return std::string(v ? "dark" : "light"); },
+      [](const std::string& t) { return t == "dark" ? 1 : t == "light" ? 0 : -1; });
+  // The first registration stands.
+  TSerializationContext::RegisterCustomEnumerationConverter(
+      info, [](int32_t) { return std::string("x"); }, [](const std::string&) { return 0; });
+  RefPtr<TShaded> s(New<TShaded>());
+  s->shade = shDark;
+  EXPECT_EQ(Text(s.get(), kRead), R"({"shade":"dark"})");
+  StringToObject(R"({"shade":"light"})", s.get(), kRead);
+  EXPECT_EQ(s->shade, shLight);
+  EXPECT_THROW(StringToObject(R"({"shade":"shDark"})", s.get(), kRead), EConvertError);
+}
