@@ -1,0 +1,414 @@
+#include "communication/socket_request.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "common/crypto.h"
+#include "common/environment.h"
+#include "common/serialization_helpers.h"
+#include "communication/request_mappings.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr TSerializationOptions kWriteOptions = soPreferText | soIgnoreDefaults | soIgnoreEmptyValues | soJSON;  // 39
+constexpr TSerializationOptions kReadOptions = soPreferText | soJSON;                                            // 33
+constexpr TSerializationOptions kDiagnosticsValueOptions = 295;
+constexpr int64_t kMaxWritableFrame = 2147483647;
+constexpr size_t kChunk = 65536;
+
+std::atomic<int64_t> gMaxFrameSize{int64_t{1} << 30};
+
+const bool gTransferErrorRegistered = [] {
+  EBaseError::RegisterException<ETransferError>();
+  return true;
+}();
+
+std::string LengthField(int64_t length) {
+  const auto v = static_cast<uint32_t>(length);
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// Parameter names whose values are never shown in diagnostics.
+bool IsSecretName(const std::string& name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* part : {"pwd", "pass", "token", "secret"})
+    if (lower.find(part) != std::string::npos) return true;
+  return lower == "sid";
+}
+
+// The whole content of a stream, its position kept.
+std::string StreamBytes(TStream* stream) {
+  if (!stream) return {};
+  const int64_t pos = stream->Position();
+  stream->SetPosition(0);
+  std::string bytes = stream->ReadRest();
+  stream->SetPosition(pos);
+  return bytes;
+}
+
+}  // namespace
+
+// ---- TLargeData -------------------------------------------------------------------------
+
+const TPropertyTable& TLargeData::PropertyTable() {
+  static const TPropertyTable table(nullptr, {
+      Property<&TLargeData::GetStreamType, &TLargeData::SetStreamType>("type"),
+      Property<&TLargeData::GetStreamSize, &TLargeData::SetStreamSize>("size"),
+      Property<&TLargeData::fEncoded>("encoded"),
+  });
+  return table;
+}
+
+TLargeData::~TLargeData() { FreeStream(); }
+
+void TLargeData::FreeStream() noexcept {
+  if (fStreamDelete) delete fStream;
+  fStream = nullptr;
+  fStreamDelete = false;
+  if (fFileDelete && !fFilePath.empty()) ::unlink(fFilePath.c_str());
+  fFileDelete = false;
+}
+
+TStream* TLargeData::GetStream() {
+  if (fStream) return fStream;
+  std::string type = fStreamType;
+  if (type.empty()) type = fStreamSize > kLargeDataMemoryLimit ? "file" : "memory";
+  if (type == "memory") {
+    fStream = new TMemoryStream;
+    fStreamDelete = true;
+  } else if (type == "file") {
+    if (fFilePath.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(Environment().TemporaryDir(), ec);
+      std::string path = Environment().TemporaryFile("");
+      fStream = new TBufferedFileStream(path, fmCreate, TBufferedFileStream::DefaultBufferSize);
+      fFilePath = std::move(path);
+      fFileDelete = true;
+    } else {
+      fStream = new TBufferedFileStream(fFilePath, fmOpenRead, TBufferedFileStream::DefaultBufferSize);
+    }
+    fStreamDelete = true;
+  }
+  return fStream;
+}
+
+void TLargeData::SetStream(TStream* stream) {
+  FreeStream();
+  fStream = stream;
+  fStreamDelete = false;
+}
+
+TStream* TLargeData::DetachStream() {
+  TStream* stream = fStream;
+  fStream = nullptr;
+  fStreamDelete = false;
+  return stream;
+}
+
+void TLargeData::CloseStream() {
+  if (fStreamDelete) delete fStream;
+  fStream = nullptr;
+  fStreamDelete = false;
+}
+
+int64_t TLargeData::GetStreamSize() const { return fStream ? fStream->Size() : fStreamSize; }
+
+std::string TLargeData::GetFilePath() const {
+  if (fStreamType == "file" || (fStreamType.empty() && fStreamSize > kLargeDataMemoryLimit)) return fFilePath;
+  return "";
+}
+
+// ---- TLargeDataList ---------------------------------------------------------------------
+
+TLargeDataList::TLargeDataList() : TCollection([](TCollection* c) -> TCollectionItem* { return new TLargeData(c); }) {}
+
+TLargeData* TLargeDataList::Add(TStream* stream, bool encoded, bool owned, const std::string& filePath,
+                                const std::string& fileExt, const std::string& mime, bool serve,
+                                const std::string& streamType) {
+  auto* item = static_cast<TLargeData*>(TCollection::Add());
+  item->fStreamType = streamType;
+  item->fEncoded = encoded;
+  if (stream) {
+    item->fStream = stream;
+    item->fStreamDelete = owned;
+    item->fFilePath = filePath;
+    item->fFileExt = fileExt;
+    item->fFileMime = mime;
+    item->fFileServe = serve;
+  } else if (!filePath.empty()) {
+    item->fStreamType = "file";
+    item->fFilePath = filePath;
+    item->fFileExt = fileExt;
+    item->fFileMime = mime;
+    item->fFileDelete = owned;
+    item->fFileServe = serve;
+  }
+  return item;
+}
+
+TLargeData* TLargeDataList::Add(bool encoded, const std::string& streamType) {
+  auto* item = static_cast<TLargeData*>(TCollection::Add());
+  item->fEncoded = encoded;
+  item->fStreamType = streamType;
+  return item;
+}
+
+TLargeData* TLargeDataList::Get(int32_t index) {
+  VELMORAN_ASSERT(index >= 0, "Data item index is negative");
+  while (Count() <= index) TCollection::Add();
+  return static_cast<TLargeData*>(GetItem(index));
+}
+
+void TLargeDataList::Set(int32_t index, TLargeData* item) {
+  TLargeData* target = Get(index);
+  if (!item || item == target) return;
+  target->SetStream(item->fStream);
+  target->fStreamType = item->fStreamType;
+  target->fStreamSize = item->fStreamSize;
+  target->fFilePath = item->fFilePath;
+  target->fFileServe = item->fFileServe;
+  target->fFileExt = item->fFileExt;
+  target->fFileMime = item->fFileMime;
+  target->fEncoded = item->fEncoded;
+}
+
+int64_t TLargeDataList::Size() {
+  int64_t total = 0;
+  for (int32_t i = 0; i < Count(); ++i) total += static_cast<TLargeData*>(GetItem(i))->GetStreamSize();
+  return total;
+}
+
+// ---- TTransferBase ----------------------------------------------------------------------
+
+const TPropertyTable& TTransferBase::PropertyTable() {
+  static const TPropertyTable table(nullptr, {
+      Property<&TTransferBase::fServerTime>("time"),
+      Property<&TTransferBase::fTransactionID>("tid"),
+      Property<&TTransferBase::fClientConnectionID>("cid"),
+      Property<&TTransferBase::fServerConnectionID>("sid"),
+      Property<&TTransferBase::fApp>("app"),
+  });
+  return table;
+}
+
+TTransferBase::TTransferBase(TTcpTransport* connection, ISessionDiagnostics* diagnostics)
+    : fTCPConnection(connection), fDiagnostics(diagnostics) {}
+
+TTransferBase::~TTransferBase() { delete fDataList; }
+
+TLargeDataList* TTransferBase::GetData() {
+  if (!fDataList) fDataList = new TLargeDataList;
+  return fDataList;
+}
+
+bool TTransferBase::DataStored(TObject* object) { return static_cast<TTransferBase*>(object)->IsDataStored(); }
+
+int64_t TTransferBase::MaxFrameSize() { return gMaxFrameSize.load(); }
+
+void TTransferBase::SetMaxFrameSize(int64_t bytes) {
+  VELMORAN_ASSERT(bytes >= 0 && bytes <= kMaxWritableFrame, "Frame size limit out of range");
+  gMaxFrameSize.store(bytes);
+}
+
+void TTransferBase::Send() {
+  VELMORAN_ASSERT(fTCPConnection != nullptr, "TCP Connection is not set");
+  fSize = 0;
+  // Everything that can refuse the message does so before the first byte goes out.
+  const std::string json = ObjectToString(this, kWriteOptions);
+  if (static_cast<int64_t>(json.size()) > kMaxWritableFrame)
+    throw EFrameError("A frame of " + std::to_string(json.size()) + " bytes cannot be written");
+  if (fDataList) {
+    for (int32_t i = 0; i < fDataList->Count(); ++i) {
+      TStream* stream = fDataList->Get(i)->GetStream();
+      if (stream && stream->Size() > kMaxWritableFrame)
+        throw EFrameError("A frame of " + std::to_string(stream->Size()) + " bytes cannot be written");
+    }
+  }
+  if (fDiagnostics) {
+    TMemoryStream frame(json);
+    fDiagnostics->OnSend(&frame, DiagnosticsPath(), DiagnosticsText());
+  }
+  try {
+    WriteFrames(json);
+  } catch (...) {
+    // Part of the message may be out: the connection is no longer in step.
+    fTCPConnection->Disconnect();
+    throw;
+  }
+}
+
+void TTransferBase::WriteFrames(const std::string& json) {
+  std::string out = LengthField(static_cast<int64_t>(json.size())) + json;
+  fSize = static_cast<int64_t>(json.size());
+  std::vector<char> chunk(kChunk);
+  const int32_t count = fDataList ? fDataList->Count() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    TStream* stream = fDataList->Get(i)->GetStream();
+    const int64_t size = stream ? stream->Size() : 0;
+    out += LengthField(size);
+    if (stream) stream->SetPosition(0);
+    for (int64_t left = size; left > 0;) {
+      const int64_t want = std::min<int64_t>(left, static_cast<int64_t>(chunk.size()));
+      const int64_t got = stream->Read(chunk.data(), want);
+      if (got <= 0) throw EFrameError("Data item " + std::to_string(i) + " ended before its announced size");
+      out.append(chunk.data(), static_cast<size_t>(got));
+      left -= got;
+      if (out.size() >= kChunk) {
+        fTCPConnection->WriteAll(out);
+        out.clear();
+      }
+    }
+    fSize += size;
+  }
+  if (!out.empty()) fTCPConnection->WriteAll(out);
+}
+
+int64_t TTransferBase::ReadFrameLength() {
+  unsigned char b[4];
+  fTCPConnection->ReadExact(b, 4);
+  const auto length = static_cast<int32_t>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]));
+  if (length < 0 || length > MaxFrameSize())
+    throw EFrameError("Received frame length " + std::to_string(length) + " is out of range (0.." +
+                      std::to_string(MaxFrameSize()) + ")");
+  return length;
+}
+
+void TTransferBase::ReadFrameInto(TStream* stream, int64_t length) {
+  std::vector<char> chunk(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(length, 1), kChunk)));
+  for (int64_t left = length; left > 0;) {
+    const int64_t take = std::min<int64_t>(left, static_cast<int64_t>(chunk.size()));
+    fTCPConnection->ReadExact(chunk.data(), static_cast<size_t>(take));
+    if (stream) stream->WriteBuffer(chunk.data(), take);  // no stream: read and dropped
+    left -= take;
+  }
+}
+
+void TTransferBase::Receive(int timeoutMs) {
+  VELMORAN_ASSERT(fTCPConnection != nullptr, "TCP Connection is not set");
+  fSize = 0;
+  fTCPConnection->SetReadTimeout(timeoutMs);
+  std::string json;
+  try {
+    const int64_t length = ReadFrameLength();
+    json = fTCPConnection->ReadExact(static_cast<size_t>(length));
+    fSize = length;
+    StringToObject(json, this, kReadOptions);
+    const int32_t count = fDataList ? fDataList->Count() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const int64_t frame = ReadFrameLength();
+      TStream* stream = fDataList->Get(i)->GetStream();
+      ReadFrameInto(stream, frame);
+      if (stream) {
+        if (auto* file = dynamic_cast<TBufferedFileStream*>(stream)) file->FlushBuffer();
+        stream->SetPosition(0);
+      }
+      fSize += frame;
+    }
+  } catch (...) {
+    // Whatever is left of this response (or arrives late) must never be read as the
+    // answer to the next request: the connection is closed and reconnected on next use.
+    fTCPConnection->Disconnect();
+    throw;
+  }
+  if (fDiagnostics) {
+    TMemoryStream frame(json);
+    fDiagnostics->OnReceive(&frame, DiagnosticsPath(), DiagnosticsText());
+  }
+}
+
+// ---- TSocketRequest ---------------------------------------------------------------------
+
+const TPropertyTable& TSocketRequest::PropertyTable() {
+  static const TPropertyTable table(&TTransferBase::PropertyTable(), {
+      Property<&TSocketRequest::GetRequest, &TSocketRequest::SetRequest>("request"),
+      Property<&TSocketRequest::fParams>("params"),
+      Property<&TSocketRequest::DataProperty>("data").Stored(&TTransferBase::DataStored),
+  });
+  return table;
+}
+
+TSocketRequest::TSocketRequest(TTcpTransport* connection, ISessionDiagnostics* diagnostics)
+    : TTransferBase(connection, diagnostics), fParams(New<TParameters>()) {
+  GetData();
+}
+
+void TSocketRequest::AddParam(const std::string& name, const Variant& value, bool asBinary) {
+  fParams->Add(name, value, asBinary);
+}
+
+void TSocketRequest::AddParam(const std::string& name, TStream* stream) { fParams->Add(name, stream); }
+
+std::string TSocketRequest::GetRequest() const { return TRequestMappings::PathOf(fRequest); }
+
+void TSocketRequest::SetRequest(const std::string& path) { fRequest = TRequestMappings::IdOf(path); }
+
+std::string TSocketRequest::DiagnosticsPath() {
+  TRequestMapping mapping;
+  return TRequestMappings::Find(fRequest, mapping) ? mapping.Name : std::to_string(fRequest);
+}
+
+std::string TSocketRequest::DiagnosticsText() { return TransferToPrettyJSON(fTransactionID, fParams.get(), fDataList); }
+
+// ---- TSocketResponse --------------------------------------------------------------------
+
+const TPropertyTable& TSocketResponse::PropertyTable() {
+  static const TPropertyTable table(&TTransferBase::PropertyTable(), {
+      Property<&TSocketResponse::fResults>("results"),
+      Property<&TSocketResponse::DataProperty>("data").Stored(&TTransferBase::DataStored),
+  });
+  return table;
+}
+
+TSocketResponse::TSocketResponse(TTcpTransport* connection, ISessionDiagnostics* diagnostics)
+    : TTransferBase(connection, diagnostics), fResults(New<TParameters>()) {}
+
+void TSocketResponse::AddResult(const std::string& name, const Variant& value) { fResults->Add(name, value); }
+
+void TSocketResponse::AddResult(const std::string& name, TStream* stream) { fResults->Add(name, stream); }
+
+Variant TSocketResponse::Result(const std::string& name) { return fResults->Value(name); }
+
+Variant TSocketResponse::Result(const std::string& name, const Variant& defaultValue) {
+  return fResults->Value(name, defaultValue);
+}
+
+std::string TSocketResponse::DiagnosticsText() { return TransferToPrettyJSON(fTransactionID, fResults.get(), fDataList); }
+
+// ---- Diagnostics text -------------------------------------------------------------------
+
+std::string TransferToPrettyJSON(int64_t transactionID, TParameters* params, TLargeDataList* data) {
+  std::vector<std::string> lines;
+  auto line = [&](const std::string& name, const Variant& value) {
+    lines.push_back("  \"" + name + "\": " +
+                    (IsSecretName(name) ? std::string("\"***\"") : VariantToString(value, kDiagnosticsValueOptions)));
+  };
+  if (params)
+    for (int32_t i = 0; i < params->Count(); ++i) line(params->Parameter(i)->Name(), params->Parameter(i)->ValueRef());
+  if (transactionID != 0) line("transactionId", Variant(transactionID));
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? ",\n" : "") + lines[i];
+  if (data && data->Count() > 0) {
+    if (!text.empty()) text += ",\n";
+    text += "  \"data\": ";
+    const bool many = data->Count() > 1;
+    if (many) text += "[ ";
+    for (int32_t i = 0; i < data->Count(); ++i) {
+      TLargeData* item = data->Get(i);
+      const std::string bytes = item->IsStreamCreated() ? StreamBytes(item->GetStream()) : std::string();
+      if (i) text += ",\n";
+      text += item->Encoded() ? "\"" + Base64Encode(bytes) + "\"" : bytes;
+    }
+    if (many) text += " ]";
+  }
+  return "{\n" + text + "\n}";
+}
+
+}  // namespace velmoran

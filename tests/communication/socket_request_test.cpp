@@ -1,0 +1,289 @@
+#include "communication/socket_request.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/interfaced_object.h"
+#include "communication/json_object_reader.h"
+#include "communication/request_mappings.h"
+#include "communication/request_table.h"
+#include "testserver/test_server.h"
+
+using namespace velmoran;
+using namespace velmoran::testserver;
+
+namespace {
+
+class RecordingDiagnostics : public TInterfacedObject, public virtual ISessionDiagnostics {
+public:
+  struct Entry {
+    bool sent;
+    std::string frame, path, text;
+  };
+  std::vector<Entry> entries;
+  void OnSend(TStream* frame, const std::string& path, const std::string& text) override {
+    entries.push_back({true, frame->ReadRest(), path, text});
+  }
+  void OnReceive(TStream* frame, const std::string& path, const std::string& text) override {
+    entries.push_back({false, frame->ReadRest(), path, text});
+  }
+};
+
+class SocketRequestTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TRequestMappings::InitMappings(RequestTable());
+    TTransportOptions o;
+    o.caFile = server.CaFile();
+    transport = std::make_unique<TTcpTransport>(o);
+    Connect();
+  }
+  void TearDown() override {
+    TTransferBase::SetMaxFrameSize(int64_t{1} << 30);
+    TRequestMappings::ClearMappings();
+  }
+  void Connect() {
+    transport->Connect("127.0.0.1", server.Port());
+    transport->SetReadTimeout(10000);
+    transport->WriteAll(R"(VELmORAn{"clientConnectionID":5})");
+    ReadJsonObject(*transport);
+  }
+  // Sends a request for `path` and answers it with `reply`; the response is received.
+  std::unique_ptr<TSocketResponse> RoundTrip(const std::string& path, Reply reply) {
+    server.PushReply(path, std::move(reply));
+    TSocketRequest request(transport.get(), nullptr);
+    request.SetRequest(path);
+    request.SetClientConnectionID(5);
+    request.Send();
+    auto response = std::make_unique<TSocketResponse>(transport.get(), nullptr);
+    response->Receive(10000);
+    return response;
+  }
+
+  TestServer server;
+  std::unique_ptr<TTcpTransport> transport;
+};
+
+TEST_F(SocketRequestTest, WritesTheGoldenBytesOfAKeepAlive) {
+  TSocketRequest request(transport.get(), nullptr);
+  request.SetRequestID(220);
+  request.SetClientConnectionID(5);
+  request.Send();
+  ASSERT_TRUE(server.WaitForRequests(1, 10000));
+  EXPECT_EQ(server.Requests()[0].json, R"({"cid":5,"request":"/keepalive"})");
+  EXPECT_EQ(request.GetSize(), 0x20);
+}
+
+TEST_F(SocketRequestTest, WritesIdsParametersAndDataFramesInOrder) {
+  TSocketRequest request(transport.get(), nullptr);
+  request.SetRequest("/record/get");
+  request.SetTransactionID(3);
+  request.SetClientConnectionID(5);
+  request.SetServerConnectionID(1001);
+  request.AddParam("CLS", Variant("SYS$APP"));
+  request.AddParam("N", Variant(int32_t{2}));
+  request.AddParam("CLS", Variant("SYS$USR"));  // replaces, keeps the place
+  TMemoryStream first("abc"), second(std::string("\x00\x01", 2));
+  request.GetData()->Add(&first, false, false);
+  request.GetData()->Add(&second, true, false, "", "", "", false, "memory");
+  request.Send();
+  ASSERT_TRUE(server.WaitForRequests(1, 10000));
+  const RequestRecord r = server.Requests()[0];
+  EXPECT_EQ(r.json,
+            R"({"tid":3,"cid":5,"sid":1001,"request":"/record/get","params":[{"name":"CLS","value":"SYS$USR"},)"
+            R"({"name":"N","value":2}],"data":[{"size":3},{"type":"memory","size":2,"encoded":true}]})");
+  ASSERT_EQ(r.data.size(), 2u);
+  EXPECT_EQ(r.data[0].bytes, "abc");
+  EXPECT_EQ(r.data[1].bytes, std::string("\x00\x01", 2));
+  EXPECT_EQ(request.GetSize(), static_cast<int64_t>(r.json.size()) + 5);
+}
+
+TEST_F(SocketRequestTest, AnUnknownRequestIdFailsBeforeAnyByteIsWritten) {
+  for (int32_t id : {0, 99999, -1}) {
+    SCOPED_TRACE(id);
+    TSocketRequest request(transport.get(), nullptr);
+    request.SetRequestID(id);
+    try {
+      request.Send();
+      FAIL() << "sent";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Unrecoginzed TSocketRequest.Request");
+    }
+  }
+  TSocketRequest upper(transport.get(), nullptr);
+  upper.SetRequest("/Record/get");
+  EXPECT_EQ(upper.GetRequestID(), -1);
+  // The connection is still usable and in step.
+  auto response = RoundTrip("/keepalive", Reply{});
+  EXPECT_EQ(response->ServerConnectionID(), 1001);
+  ASSERT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(SocketRequestTest, ReadsResultsTimeAndIds) {
+  Reply reply;
+  reply.json = R"({"tid":8,"cid":5,"sid":1001,"time":46000.25,"results":[{"name":"success","value":true},{"name":"count","value":3}]})";
+  auto response = RoundTrip("/record/get", reply);
+  EXPECT_EQ(response->GetTransactionID(), 8);
+  EXPECT_DOUBLE_EQ(response->GetServerTime(), 46000.25);
+  EXPECT_EQ(response->Result("count").AsInt64(), 3);
+  EXPECT_EQ(response->Result("missing", Variant("d")).AsString(), "d");
+  try {
+    response->Result("missing");
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Mandatory parameter missing is missing");
+  }
+  EXPECT_FALSE(response->IsEmpty());
+}
+
+TEST_F(SocketRequestTest, AResponseWithoutDataGivesAnEmptyFirstItem) {
+  auto response = RoundTrip("/keepalive", Reply{});
+  EXPECT_FALSE(response->IsDataStored());
+  EXPECT_TRUE(response->IsEmpty());
+  TLargeDataList* data = response->GetData();
+  EXPECT_EQ(data->Count(), 0);
+  TStream* first = data->Get(0)->GetStream();
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(dynamic_cast<TMemoryStream*>(first), nullptr);
+  EXPECT_EQ(first->Size(), 0);
+}
+
+TEST_F(SocketRequestTest, LargeUntypedItemsGoToATemporaryFileThatDiesWithTheResponse) {
+  const std::string atLimit(262144, 'm'), overLimit(262145, 'f');
+  Reply reply;
+  reply.json = R"({"data":[{"size":262144},{"size":262145},{"type":"memory","size":262145}]})";
+  reply.frames = {atLimit, overLimit, overLimit};
+  auto response = RoundTrip("/document/file", reply);
+  TLargeDataList* data = response->GetData();
+  ASSERT_EQ(data->Count(), 3);
+  EXPECT_NE(dynamic_cast<TMemoryStream*>(data->Get(0)->GetStream()), nullptr);
+  EXPECT_EQ(data->Get(0)->GetFilePath(), "");
+  EXPECT_EQ(data->Get(0)->GetStream()->ReadRest(), atLimit);
+  const std::string file = data->Get(1)->GetFilePath();
+  ASSERT_FALSE(file.empty());
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::filesystem::file_size(file), 262145u);
+  EXPECT_EQ(data->Get(1)->GetStream()->ReadRest(), overLimit);
+  EXPECT_NE(dynamic_cast<TMemoryStream*>(data->Get(2)->GetStream()), nullptr);
+  EXPECT_EQ(response->GetSize(), static_cast<int64_t>(reply.json.size() + 262144 + 2 * 262145));
+  response.reset();
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(SocketRequestTest, FrameLengthsDecideAndItemsWithoutAStreamAreDropped) {
+  Reply reply;
+  reply.json = R"({"data":[{"type":"none","size":1},{"type":"strange"},{"size":99}]})";
+  reply.frames = {"abc", "xyz", "de"};
+  auto response = RoundTrip("/record/get", reply);
+  TLargeDataList* data = response->GetData();
+  EXPECT_EQ(data->Get(0)->GetStream(), nullptr);
+  EXPECT_EQ(data->Get(1)->GetStream(), nullptr);
+  EXPECT_EQ(data->Get(2)->GetStream()->ReadRest(), "de");
+  // The next exchange is still in step.
+  auto next = RoundTrip("/keepalive", Reply{});
+  EXPECT_EQ(next->ClientConnectionID(), 5);
+}
+
+TEST_F(SocketRequestTest, OutOfRangeFrameLengthsFailCleanly) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    int64_t cap;
+  };
+  const Case cases[] = {
+      {"negative", TestServer::LengthField(-1), int64_t{1} << 30},
+      {"over the default cap", TestServer::LengthField(0x7FFFFFFF), int64_t{1} << 30},
+      {"over a set cap", TestServer::LengthField(1001), 1000},
+      {"data frame over the cap", TestServer::Frame(R"({"data":[{}]})") + TestServer::LengthField(2000), 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!transport->Connected()) Connect();
+    TTransferBase::SetMaxFrameSize(c.cap);
+    Reply reply;
+    reply.raw = c.raw;
+    reply.stall = true;
+    server.PushReply("/record/get", reply);
+    TSocketRequest request(transport.get(), nullptr);
+    request.SetRequest("/record/get");
+    request.Send();
+    TSocketResponse response(transport.get(), nullptr);
+    EXPECT_THROW(response.Receive(10000), EFrameError);
+    EXPECT_FALSE(transport->Connected());  // closed: nothing more is read out of step
+  }
+}
+
+TEST_F(SocketRequestTest, ATimeOutClosesTheConnectionSoALateAnswerIsNeverTakenForTheNext) {
+  Reply slow;
+  slow.delayMs = 30000;
+  server.PushReply("/record/get", slow);
+  TSocketRequest request(transport.get(), nullptr);
+  request.SetRequest("/record/get");
+  request.Send();
+  TSocketResponse response(transport.get(), nullptr);
+  EXPECT_THROW(response.Receive(200), EReadTimeout);
+  EXPECT_FALSE(transport->Connected());
+  server.Stop();
+}
+
+TEST_F(SocketRequestTest, DiagnosticsSeeEveryFrameWithoutSecretsAndWithoutChangingTheRequest) {
+  RefPtr<RecordingDiagnostics> diagnostics(New<RecordingDiagnostics>());
+  TSocketRequest request(transport.get(), diagnostics.get());
+  request.SetRequest("/login");
+  request.SetTransactionID(4);
+  request.AddParam("NAME", Variant("root"));
+  request.AddParam("PWD", Variant("s3cret"));
+  TMemoryStream text("plain"), binary(std::string("\x01\x02", 2));
+  request.GetData()->Add(&text, false, false);
+  request.GetData()->Add(&binary, true, false);
+  request.Send();
+  server.PushReply("/login", Reply{});
+  TSocketResponse response(transport.get(), diagnostics.get());
+  response.Receive(10000);
+
+  ASSERT_EQ(diagnostics->entries.size(), 2u);
+  const auto& sent = diagnostics->entries[0];
+  EXPECT_TRUE(sent.sent);
+  EXPECT_EQ(sent.path, "/login");
+  EXPECT_EQ(sent.frame, server.Requests()[0].json);
+  EXPECT_EQ(sent.text, "{\n  \"NAME\": \"root\",\n  \"PWD\": \"***\",\n  \"transactionId\": 4,\n"
+                       "  \"data\": [ plain,\n\"AQI=\" ]\n}");
+  EXPECT_EQ(sent.text.find("s3cret"), std::string::npos);
+  EXPECT_EQ(request.GetParams()->Count(), 2);  // no "transactionId" was added
+  const auto& received = diagnostics->entries[1];
+  EXPECT_FALSE(received.sent);
+  EXPECT_EQ(received.path, "response");
+  EXPECT_EQ(received.frame, R"({"cid":5,"sid":1001})");
+  EXPECT_EQ(received.text, "{\n\n}");
+}
+
+TEST(LargeDataListTest, AddsItemsAsTheirArgumentsSay) {
+  TLargeDataList list;
+  auto* owned = new TMemoryStream("x");
+  TLargeData* a = list.Add(owned, true, true, "/p", ".ext", "mime", true, "memory");
+  EXPECT_EQ(a->GetStream(), owned);
+  EXPECT_TRUE(a->Encoded());
+  EXPECT_EQ(a->StreamType(), "memory");
+  TLargeData* b = list.Add(nullptr, false, false, "/some/file.bin", ".bin");
+  EXPECT_EQ(b->StreamType(), "file");
+  EXPECT_EQ(b->GetFilePath(), "/some/file.bin");
+  TLargeData* c = list.Add(nullptr, false, false);
+  EXPECT_EQ(c->StreamType(), "");
+  EXPECT_FALSE(c->IsStreamCreated());
+  EXPECT_EQ(list.Get(4)->StreamType(), "");
+  EXPECT_EQ(list.Count(), 5);
+  EXPECT_EQ(list.Size(), 1);
+  TStream* detached = a->DetachStream();
+  EXPECT_EQ(detached, owned);
+  EXPECT_FALSE(a->IsStreamCreated());
+  delete detached;
+}
+
+TEST(TransferErrorTest, IsRebuiltByNameFromTheServersText) {
+  EXPECT_THROW(EBaseError::RaiseException(std::string("ExceptionClass=ETransferError###\r\nModule=m###\r\n")),
+               ETransferError);
+}
+
+}  // namespace
