@@ -47,6 +47,33 @@ void TFakeSession::Record(const std::string& call) {
   fCalls.push_back(call);
 }
 
+void TFakeSession::SetLoginAnswer(int64_t loginSessionID, const TSessionGranteeInfo& info) {
+  std::lock_guard<std::mutex> guard(fLock);
+  fLoginSessionID = loginSessionID;
+  fLoginInfo = info;
+}
+
+TDataArray TFakeSession::GranteeLogin(const std::string&, const std::string& userName, const std::string&,
+                                      const std::string& computerName, const std::string& computerID,
+                                      const std::string& applicationType) {
+  Record("GranteeLogin");
+  TSessionGranteeInfo info;
+  int64_t id;
+  {
+    std::lock_guard<std::mutex> guard(fLock);
+    info = fLoginInfo;
+    id = fLoginSessionID;
+  }
+  if (info.Name.empty()) info.Name = userName;
+  info.Computer = computerName;
+  info.ComputerUID = computerID;
+  info.ApplicationType = applicationType;
+  info.LastLoginAt = NowUTC();
+  SetGranteeInfo(info);
+  fID = id;
+  return {};
+}
+
 RefPtr<ITransaction> TFakeSession::AcquireTransaction() {
   return RefPtr<ITransaction>(New<TFakeTransaction>(&fServer, fTransactions.get(), this));
 }

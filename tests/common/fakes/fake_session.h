@@ -7,6 +7,7 @@
 // Thread-safe where the contract says so: transactions, the recordings and Calls().
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "common/record_lock_info.h"
 #include "common/server_message.h"
 #include "common/session_contract.h"
+#include "common/session_grantee.h"
 #include "common/sorting.h"
 #include "common/user_statistics.h"
 #include "common/fakes/fake_transactions.h"
@@ -50,12 +52,12 @@ private:
   std::vector<RefPtr<IInterface>> fSubscribers;
 };
 
-class TFakeSession : public TInterfacedObject, public virtual ISession {
+class TFakeSession : public TInterfacedObject, public virtual ISession, public TSessionGranteeView {
 public:
   TFakeSession();
 
-  // Test controls.
-  void SetID(int64_t id) { fID = id; }
+  // Test controls. A login answers with loginSessionID and the grantee info.
+  void SetLoginAnswer(int64_t loginSessionID, const TSessionGranteeInfo& info);
   TFakeTransactionServer& Server() noexcept { return fServer; }
   std::vector<std::string> Calls() const;
   TSQLCall LastSQL() const;
@@ -71,11 +73,15 @@ public:
   RefPtr<IData> ExecuteSQLProcedure(ITransaction* transaction, const TStorageArray& storages,
                                     const std::string& procedureName, IParameters* parameters) override;
   RefPtr<ISessionEventDispatcher> GetEventDispatcher() override { return fDispatcher; }
+  RefPtr<ISessionGrantee> Grantee() override { return RefPtr<ISessionGrantee>(this); }
+  // Records the call; answers with the login answer (the rows stay empty).
+  TDataArray GranteeLogin(const std::string& system, const std::string& userName, const std::string& password,
+                          const std::string& computerName, const std::string& computerID,
+                          const std::string& applicationType) override;
 
   std::string System() override { Record("System"); return {}; }
   RefPtr<INamedProperties> ServerInfo() override { Record("ServerInfo"); return {}; }
   TDateTime ServerTime() override { Record("ServerTime"); return {}; }
-  RefPtr<ISessionGrantee> Grantee() override { Record("Grantee"); return {}; }
   RefPtr<IData> StoragesRead() override { Record("StoragesRead"); return {}; }
   RefPtr<IData> StoragesRead(const std::string& dataClassID) override { Record("StoragesRead"); return {}; }
   void StorageAdd(const std::string& id, const TStorageType& storageType, const std::string& name, const std::string& label, const std::string& description, bool replicateGrantees, bool readOnly, const std::string& options, const std::string& dataStorageName, const std::string& dataHostName, const std::string& dataUserName, const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC, const std::string& dataDriver, const std::string& fileStorageName, const std::string& fileHostName, const std::string& fileUserName, const std::string& filePassword, const std::string& fileDriver) override { Record("StorageAdd"); }
@@ -117,7 +123,6 @@ public:
   RefPtr<IData> GranteeMemberOfRead(const std::string& granteeID, const std::string& distinguishedName) override { Record("GranteeMemberOfRead"); return {}; }
   void GranteeRelationAdd(const std::string& granteeID, const std::string& parentGranteeID) override { Record("GranteeRelationAdd"); }
   void GranteeRelationDelete(const std::string& granteeID, const std::string& parentGranteeID) override { Record("GranteeRelationDelete"); }
-  TDataArray GranteeLogin(const std::string& system, const std::string& userName, const std::string& password, const std::string& computerName, const std::string& computerID, const std::string& applicationType) override { Record("GranteeLogin"); return {}; }
   void GranteeLogOut() override { Record("GranteeLogOut"); }
   void GranteeChangePassword(const std::string& id, const std::string& newPassword, const std::string& oldPassword) override { Record("GranteeChangePassword"); }
   void GranteeResetPassword(const std::string& id, const std::string& password) override { Record("GranteeResetPassword"); }
@@ -179,7 +184,9 @@ private:
   void Record(const std::string& call);
   void RecordSQL(const char* kind, ITransaction* transaction, const std::string& text, IParameters* parameters);
 
-  int64_t fID = 0;
+  std::atomic<int64_t> fID{0};
+  int64_t fLoginSessionID = 4711;
+  TSessionGranteeInfo fLoginInfo;
   int64_t fCreatedAt = 0;
   TFakeTransactionServer fServer;
   RefPtr<ITransactions> fTransactions;
