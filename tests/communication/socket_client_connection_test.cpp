@@ -1,0 +1,159 @@
+#include "communication/socket_client_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/base_error.h"
+#include "testserver/test_server.h"
+
+using namespace velmoran;
+using namespace velmoran::testserver;
+
+namespace {
+
+std::unique_ptr<TSocketClientConnection> NewConnection(const TestServer& server, bool allowPlain = false) {
+  TTransportOptions o;
+  o.caFile = server.CaFile();
+  o.allowPlain = allowPlain;
+  o.connectTimeoutMs = 10000;
+  auto c = std::make_unique<TSocketClientConnection>(o);
+  c->SetHost("127.0.0.1");
+  c->SetPort(server.Port());
+  c->SetApplicationType("vel.moran.cmd");
+  return c;
+}
+
+bool Has(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+TEST(SocketClientConnectionTest, FirstConnectSendsTheMachineFactsAndTakesTheIds) {
+  TestServer server;
+  auto c = NewConnection(server);
+  int connects = 0;
+  c->SetOnConnect([&](TObject* sender) {
+    ++connects;
+    EXPECT_EQ(sender, c.get());
+  });
+  const int64_t clientId = c->ClientConnectionID();
+  EXPECT_GE(clientId, 0);
+  c->Connect();
+  EXPECT_TRUE(c->Connected());
+  EXPECT_TRUE(c->UsingSSL());
+  EXPECT_EQ(connects, 1);
+  EXPECT_EQ(c->ServerConnectionID(), 1001);
+  EXPECT_EQ(c->ClientConnectionID(), clientId);
+  EXPECT_DOUBLE_EQ(c->LastConnected(), 46000.5);
+
+  auto hs = server.Handshakes();
+  ASSERT_EQ(hs.size(), 1u);
+  EXPECT_EQ(hs[0].magic, "VELmORAn");
+  EXPECT_EQ(hs[0].clientConnectionID, clientId);
+  EXPECT_FALSE(Has(hs[0].keys, "serverConnectionID"));
+  EXPECT_FALSE(Has(hs[0].keys, "reason"));
+  EXPECT_FALSE(Has(hs[0].keys, "lastConnected"));
+  EXPECT_EQ(hs[0].keys[0], "clientConnectionID");
+  EXPECT_TRUE(Has(hs[0].keys, "app"));
+  EXPECT_TRUE(Has(hs[0].keys, "os"));
+  EXPECT_NE(hs[0].json.find(R"("app":"vel.moran.cmd")"), std::string::npos);
+}
+
+TEST(SocketClientConnectionTest, AReconnectHandshakeNamesThePreviousServerId) {
+  TestServer server;
+  auto c = NewConnection(server);
+  c->Connect();
+  c->TCPSocket().Connect("127.0.0.1", server.Port());
+  c->ExchangeConnectionInfo(crReconnect);
+  auto hs = server.Handshakes();
+  ASSERT_EQ(hs.size(), 2u);
+  EXPECT_EQ(hs[1].reason, "crReconnect");
+  EXPECT_EQ(hs[1].serverConnectionID, 1001);
+  EXPECT_TRUE(hs[1].hasLastConnected);
+  EXPECT_EQ(c->ServerConnectionID(), 1002);
+}
+
+TEST(SocketClientConnectionTest, TheServerMayHandBackAnotherClientId) {
+  ServerOptions so;
+  so.replyClientConnectionID = 424242;
+  TestServer server(so);
+  auto c = NewConnection(server);
+  c->Connect();
+  EXPECT_EQ(c->ClientConnectionID(), 424242);
+}
+
+TEST(SocketClientConnectionTest, ASplitReplyIsReadWhole) {
+  ServerOptions so;
+  so.splitHandshakeReply = true;
+  TestServer server(so);
+  auto c = NewConnection(server);
+  c->Connect();
+  EXPECT_EQ(c->ServerConnectionID(), 1001);
+}
+
+TEST(SocketClientConnectionTest, ARefusedHandshakeRaisesTheServersReasonAndCloses) {
+  ServerOptions so;
+  so.refuseHandshake = true;
+  so.refusedReason = "Too many connections";
+  TestServer server(so);
+  auto c = NewConnection(server);
+  try {
+    c->Connect();
+    FAIL() << "connected";
+  } catch (const EClientError& e) {
+    EXPECT_EQ(e.Description(), "Too many connections");
+    EXPECT_EQ(e.Method(), "ExchangeConnectionInfo");
+    EXPECT_EQ(e.Class_(), "TSocketClientConnection");
+    EXPECT_EQ(e.ErrorCode(), "-1");
+  }
+  EXPECT_FALSE(c->Connected());
+  EXPECT_EQ(c->ServerConnectionID(), 0);
+}
+
+TEST(SocketClientConnectionTest, APlainServerIsUsedOnlyWhenTheSettingsAllowIt) {
+  ServerOptions so;
+  so.tls = false;
+  TestServer server(so);
+  auto strict = NewConnection(server, false);
+  EXPECT_THROW(strict->Connect(), ETLSError);
+  EXPECT_FALSE(strict->Connected());
+  auto lenient = NewConnection(server, true);
+  lenient->Connect();
+  EXPECT_FALSE(lenient->UsingSSL());
+  EXPECT_GT(lenient->ServerConnectionID(), 0);
+}
+
+TEST(SocketClientConnectionTest, AnUnreachableServerIsNotAccessable) {
+  TSocketClientConnection c;
+  c.SetHost("no-such-host.invalid");
+  c.SetPort(8090);
+  try {
+    c.Connect();
+    FAIL() << "connected";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Server 'no-such-host.invalid' is not accessable!");
+  }
+}
+
+TEST(SocketClientConnectionTest, DisconnectTellsTheSubscriberAndForgetsTheServerId) {
+  TestServer server;
+  auto c = NewConnection(server);
+  int disconnects = 0;
+  c->SetOnDisconnect([&](TObject*) { ++disconnects; });
+  c->Connect();
+  c->Disconnect();
+  EXPECT_EQ(disconnects, 1);
+  EXPECT_EQ(c->ServerConnectionID(), 0);
+  EXPECT_FALSE(c->Connected());
+  c->Disconnect();
+  EXPECT_EQ(disconnects, 1);
+}
+
+TEST(SocketClientConnectionTest, ClientIdsGrowByOne) {
+  const int64_t a = TSocketClientConnection::NewClientConnectionID();
+  const int64_t b = TSocketClientConnection::NewClientConnectionID();
+  EXPECT_GE(a, 0);
+  EXPECT_TRUE(b == a + 1 || b == a - 1 || (a == 2147483647 && b == 2147483648LL)) << a << " " << b;
+}
+
+}  // namespace
