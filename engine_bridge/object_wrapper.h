@@ -1,5 +1,7 @@
 // The library-owned wrapper of a script object that stands for a host object. The script
-// object keeps the wrapper's address in its internal field 0.
+// object keeps the wrapper's address in its internal field 0 and a tag in field 1, so that an
+// object with internal fields of somebody else's (Node.js's own objects) is never taken for
+// one of ours.
 #pragma once
 
 #include <v8.h>
@@ -16,15 +18,47 @@ enum WrapperFlags : int32_t {
   kWrapperStrong = 8,          // the handle is never made weak
 };
 
+// The first five fields are the boundary layout the host may read; the rest is the library's.
 struct ObjectWrapper {
   v8::Global<v8::Data> slot;  // first field: the wrapper serves as a cell
   ExternalObject host = nullptr;
   TClassTemplateClassData* class_data = nullptr;
   int32_t flags = 0;
   int32_t reserved = 0;
+  // Live wrappers of an isolate, so that those never collected are released with it.
+  v8::Isolate* isolate = nullptr;
+  ObjectWrapper* prev = nullptr;
+  ObjectWrapper* next = nullptr;
 };
+static_assert(offsetof(ObjectWrapper, host) == 8 && offsetof(ObjectWrapper, class_data) == 16);
+static_assert(offsetof(ObjectWrapper, flags) == 24 && offsetof(ObjectWrapper, reserved) == 28);
+
+// Instances of class templates carry this many internal fields.
+constexpr int kInstanceFieldCount = 2;
 
 // The wrapper kept in internal field 0 of an object; null when there is none.
 ObjectWrapper* WrapperOf(v8::Local<v8::Value> value);
+
+// The host pointer behind a receiver; null when it is no wrapped native object.
+inline ExternalObject HostOf(v8::Local<v8::Value> value) {
+  ObjectWrapper* wrapper = WrapperOf(value);
+  return wrapper ? wrapper->host : nullptr;
+}
+
+// Makes a wrapper for the object (which must have kInstanceFieldCount internal fields),
+// counts it, makes its handle weak unless the flags say strong, and stores it in the object.
+// Returns null (and makes nothing) for an object without those fields.
+ObjectWrapper* AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object> object, ExternalObject host,
+                             TClassTemplateClassData* class_data, int32_t flags);
+
+// Makes the wrapper's handle weak with the collection callback (idempotent).
+void MakeWrapperWeak(ObjectWrapper* wrapper);
+
+// Sets or clears a bit of _flags along the class data's _base chain.
+void SetClassFlagAlongChain(TClassTemplateClassData* class_data, int32_t bit, bool on);
+
+// Releases the wrappers of an isolate that were never collected (the isolate is going away):
+// their blocks are freed, no host callback is called. Returns how many there were.
+int32_t ReleaseIsolateWrappers(v8::Isolate* isolate);
 
 }  // namespace velmoran::v8bridge

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine_bridge/engine_state.h"
+#include "engine_bridge/object_wrapper.h"
 #include "engine_bridge/heap_text.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/node_arguments.h"
@@ -140,6 +141,14 @@ extern "C" V8_BRIDGE_EXPORT void v8_isolate_free(V8Isolate isolate) {
     uv_loop_s* loop = IsolateLoop(iso);
     bool finished = false;
     engine.platform->AddIsolateFinishedCallback(iso, &IsolateFinished, &finished);
+    {
+      // Wrappers never collected go with their isolate (their handles must be released first).
+      v8::Locker locker(iso);
+      v8::Isolate::Scope scope(iso);
+      int32_t released = ReleaseIsolateWrappers(iso);
+      if (released > 0)
+        LogLine("v8_isolate_free: " + std::to_string(released) + " wrapped objects were never collected");
+    }
     engine.platform->UnregisterIsolate(iso);
     iso->Dispose();
     // The platform signals through the loop; a loop with nothing left cannot signal any more.

@@ -363,6 +363,95 @@ V8_BRIDGE_EXPORT int32_t v8_stack_info_get(V8Isolate isolate, int32_t max_frames
 V8_BRIDGE_EXPORT void v8_stack_info_clear(int32_t count, Tv8StackFrameInfo* frames);
 V8_BRIDGE_EXPORT void v8_class_template_free(void* cell);
 
+// Objects.
+V8_BRIDGE_EXPORT void* v8_object_new(V8Isolate isolate, V8Context context, V8ClassTemplate class_template,
+                                     V8ClassConstructor constructor, ExternalObject host,
+                                     TClassTemplateClassData* class_data, int32_t flags);
+V8_BRIDGE_EXPORT char16_t* v8_object_get(TCallContext* call, V8Object object, const char16_t* name, TArg* arg);
+V8_BRIDGE_EXPORT void v8_object_set(TCallContext* call, V8Object object, const char16_t* name, TArg* arg);
+V8_BRIDGE_EXPORT int32_t v8_object_get_type(V8Isolate isolate, V8Context context, V8Object object,
+                                            const char16_t* name);
+V8_BRIDGE_EXPORT uint8_t v8_object_function_call(TCallContext* call, V8Object object, const char16_t* name,
+                                                 TArg* result, int32_t count, TArg* const* args);
+V8_BRIDGE_EXPORT void v8_object_make_weak(V8Isolate isolate, void* ignored, V8Object object, uint8_t weak);
+V8_BRIDGE_EXPORT void v8_object_seal(V8Isolate isolate, V8Context context, V8Object object);
+V8_BRIDGE_EXPORT ExternalObject v8_object_unwrap(V8Isolate isolate, V8Object object);
+V8_BRIDGE_EXPORT int32_t v8_object_count(void* ignored1, void* ignored2);
+
+// Arrays.
+V8_BRIDGE_EXPORT V8Object v8_array_new(V8Isolate isolate, V8Context context, int32_t length);
+V8_BRIDGE_EXPORT uint32_t v8_array_length(V8Isolate isolate, void* ignored, V8Object array);
+V8_BRIDGE_EXPORT char16_t* v8_array_get(V8Isolate isolate, V8Context context, V8Object array, uint32_t index,
+                                        TArg* arg);
+V8_BRIDGE_EXPORT void v8_array_set(V8Isolate isolate, V8Context context, V8Object array, uint32_t index,
+                                   TArg* arg);
+
+// Functions and the running native callback.
+V8_BRIDGE_EXPORT uint8_t v8_function_call(TCallContext* call, V8Object receiver, V8Object function, TArg* result,
+                                          int32_t count, TArg* const* args);
+V8_BRIDGE_EXPORT uint8_t v8_constructor_call(TCallContext* call, V8ClassConstructor constructor, TArg* result,
+                                             int32_t count, TArg* const* args);
+V8_BRIDGE_EXPORT int32_t v8_function_argument_count(V8FunctionCallbackInfo info);
+V8_BRIDGE_EXPORT char16_t* v8_function_argument_get(V8Isolate isolate, V8Context context,
+                                                    V8FunctionCallbackInfo info, int32_t index, TArg* arg);
+V8_BRIDGE_EXPORT int32_t v8_function_argument_get_type(V8Isolate isolate, V8Context context,
+                                                       V8FunctionCallbackInfo info, int32_t index);
+V8_BRIDGE_EXPORT char16_t* v8_function_this_get(V8Isolate isolate, V8Context context, V8FunctionCallbackInfo info,
+                                                TArg* arg);
+V8_BRIDGE_EXPORT void v8_function_result_set(V8Isolate isolate, V8Context context, V8FunctionCallbackInfo info,
+                                             TArg* arg);
+V8_BRIDGE_EXPORT V8PromiseResolver v8_function_result_promise_resolver(V8FunctionCallbackInfo info);
+// The buffers hold 260 UTF-16 units; the name is cut so that a terminator always remains.
+V8_BRIDGE_EXPORT void v8_function_script_name_or_source_url(V8Isolate isolate, void* ignored, char16_t* buffer);
+V8_BRIDGE_EXPORT void v8_function_script_name_or_source_path(V8Isolate isolate, V8Context context,
+                                                             char16_t* buffer);
+
+// Promises and exceptions.
+V8_BRIDGE_EXPORT V8PromiseResolver v8_promise_resolver_new(V8Isolate isolate, V8Context context);
+V8_BRIDGE_EXPORT V8Object v8_promise_resolver_get(V8Isolate isolate, V8Context context,
+                                                  V8PromiseResolver resolver);
+V8_BRIDGE_EXPORT void v8_promise_resolve(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
+                                         TArg* arg, uint8_t free_resolver);
+V8_BRIDGE_EXPORT void v8_promise_reject(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
+                                        const char16_t* text, uint8_t free_resolver);
+// type: 1 RangeError, 2 ReferenceError, 3 SyntaxError, 4 TypeError, any other value Error.
+V8_BRIDGE_EXPORT void v8_throw_exception(V8Isolate isolate, int32_t type, const char16_t* text);
+
+// Class templates and global function templates. An isolate of null selects the calling
+// thread's current isolate. The registration records must stay at their address for as long
+// as the template may be called.
+V8_BRIDGE_EXPORT V8ClassTemplate v8_class_template_new(V8Isolate isolate, TClassTemplateClassData* class_data);
+V8_BRIDGE_EXPORT void v8_class_template_inherit(V8Isolate isolate, V8ClassTemplate class_template,
+                                                V8ClassTemplate parent);
+V8_BRIDGE_EXPORT void v8_class_template_method(V8Isolate isolate, V8ClassTemplate class_template,
+                                               TClassTemplateFunctionData* record, uint8_t hidden);
+V8_BRIDGE_EXPORT void v8_class_template_static_method(V8Isolate isolate, V8ClassTemplate class_template,
+                                                      TClassTemplateStaticFunctionData* record, uint8_t hidden);
+V8_BRIDGE_EXPORT void v8_class_template_property(V8Isolate isolate, V8ClassTemplate class_template,
+                                                 TClassTemplatePropertyData* record, uint8_t hidden);
+V8_BRIDGE_EXPORT void v8_class_template_static_property(V8Isolate isolate, V8ClassTemplate class_template,
+                                                        TClassTemplateStaticPropertyData* record);
+V8_BRIDGE_EXPORT void v8_class_template_named_property(V8Isolate isolate, V8ClassTemplate class_template,
+                                                       TClassTemplateNamedPropertyData* record);
+V8_BRIDGE_EXPORT void v8_class_template_indexed_property(V8Isolate isolate, V8ClassTemplate class_template,
+                                                         TClassTemplateIndexedPropertyData* record);
+V8_BRIDGE_EXPORT void v8_class_template_const(V8Isolate isolate, V8ClassTemplate class_template,
+                                              const char16_t* name, TArg* value);
+V8_BRIDGE_EXPORT void* v8_class_template_get(V8Isolate isolate, V8Context context, const char16_t* name);
+V8_BRIDGE_EXPORT V8FunctionTemplate v8_function_template_new(V8Isolate isolate, TFunctionData* record);
+
+// Callback-side access inside accessor and interceptor callbacks.
+V8_BRIDGE_EXPORT char16_t* v8_property_this_get(V8Isolate isolate, V8Context context, V8PropertyCallbackInfo info,
+                                                TArg* arg);
+V8_BRIDGE_EXPORT char16_t* v8_property_value_get(V8Isolate isolate, V8Context context, void* ignored,
+                                                 V8Value value, TArg* arg);
+V8_BRIDGE_EXPORT int32_t v8_property_value_get_type(V8Isolate isolate, V8Context context, void* ignored,
+                                                    V8Value value);
+V8_BRIDGE_EXPORT void v8_property_value_set(V8Isolate isolate, V8Context context, V8PropertyCallbackInfo info,
+                                            TArg* arg);
+V8_BRIDGE_EXPORT void v8_property_enums_set(V8Isolate isolate, V8Context context, V8PropertyCallbackInfo info,
+                                            const char16_t* const* names, int32_t count);
+
 // Message pump.
 V8_BRIDGE_EXPORT void v8_process_messages(V8Isolate isolate, V8Context context, int32_t passes);
 

@@ -1,0 +1,79 @@
+// Script arrays from the host's side: v8_array_new, v8_array_length, v8_array_get, v8_array_set.
+#include <v8.h>
+
+#include "engine_bridge/entry_frame.h"
+#include "engine_bridge/handle_cell.h"
+#include "engine_bridge/host_call.h"
+#include "engine_bridge/value_conversion.h"
+
+using namespace velmoran::v8bridge;
+
+namespace {
+
+v8::Local<v8::Object> ObjectIn(v8::Isolate* isolate, const void* cell) {
+  v8::Local<v8::Value> value = CellValue(isolate, cell);
+  if (value.IsEmpty() || !value->IsObject()) return {};
+  return value.As<v8::Object>();
+}
+
+}  // namespace
+
+extern "C" V8_BRIDGE_EXPORT V8Object v8_array_new(V8Isolate isolate, V8Context context, int32_t length) {
+  return Guarded("v8_array_new", static_cast<V8Object>(nullptr), [&]() -> V8Object {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return nullptr;
+    EntryFrame frame(iso);
+    ContextScope scope(iso, CellContext(iso, context));
+    return NewCell(iso, v8::Array::New(iso, length > 0 ? length : 0));
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT uint32_t v8_array_length(V8Isolate isolate, void*, V8Object array) {
+  return Guarded("v8_array_length", uint32_t{0}, [&]() -> uint32_t {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return 0;
+    EntryFrame frame(iso);
+    v8::Local<v8::Value> value = CellValue(iso, array);
+    if (value.IsEmpty() || !value->IsArray()) return 0;
+    return value.As<v8::Array>()->Length();
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT char16_t* v8_array_get(V8Isolate isolate, V8Context context, V8Object array,
+                                                   uint32_t index, TArg* arg) {
+  return Guarded("v8_array_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return nullptr;
+    EntryFrame frame(iso);
+    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    v8::Local<v8::Object> obj = ObjectIn(iso, array);
+    v8::Local<v8::Value> value;
+    if (!obj.IsEmpty() && !ctx.IsEmpty()) {
+      v8::TryCatch trap(iso);
+      if (!obj->Get(ctx, index).ToLocal(&value)) value = {};
+    }
+    if (value.IsEmpty()) {
+      ClearRecord(arg);
+      return nullptr;
+    }
+    return ValueToRecordText(iso, ctx, value, arg);
+  });
+}
+
+extern "C" V8_BRIDGE_EXPORT void v8_array_set(V8Isolate isolate, V8Context context, V8Object array, uint32_t index,
+                                              TArg* arg) {
+  GuardedVoid("v8_array_set", [&] {
+    auto* iso = static_cast<v8::Isolate*>(isolate);
+    if (!iso) return;
+    EntryFrame frame(iso);
+    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    ContextScope scope(iso, ctx);
+    v8::Local<v8::Object> obj = ObjectIn(iso, array);
+    if (obj.IsEmpty() || ctx.IsEmpty()) return;
+    v8::Local<v8::Value> value = RecordToValue(iso, ctx, arg);
+    if (value.IsEmpty()) value = v8::Undefined(iso);
+    // A refused store is dropped.
+    v8::TryCatch trap(iso);
+    (void)obj->Set(ctx, index, value).IsNothing();
+  });
+}

@@ -1,0 +1,324 @@
+#include "engine_bridge/native_callbacks.h"
+
+#include <limits>
+#include <string>
+
+#include "engine_bridge/context_record.h"
+#include "engine_bridge/engine_state.h"
+#include "engine_bridge/handle_cell.h"
+#include "engine_bridge/heap_text.h"
+#include "engine_bridge/object_wrapper.h"
+#include "engine_bridge/script_error.h"
+#include "engine_bridge/v8_api.h"
+
+namespace velmoran::v8bridge {
+
+namespace {
+
+template <class Record>
+Record* RecordFrom(v8::Local<v8::Value> data) {
+  if (data.IsEmpty() || !data->IsExternal()) return nullptr;
+  return static_cast<Record*>(data.As<v8::External>()->Value());
+}
+
+// The callback data of the context the callback runs in.
+void* ContextData(v8::Isolate* isolate) {
+  ContextRecord* record = RecordOf(isolate->GetCurrentContext());
+  return record ? record->callback_data : nullptr;
+}
+
+template <class Info>
+void* InfoPtr(const Info& info) {
+  return const_cast<void*>(static_cast<const void*>(&info));
+}
+
+template <class F>
+F Callback(void* fn) {
+  return reinterpret_cast<F>(fn);
+}
+
+// The text of a property name; empty (null for the host) for a symbol.
+bool NameText(v8::Isolate* isolate, v8::Local<v8::Name> name, std::u16string& out) {
+  if (name.IsEmpty() || !name->IsString()) return false;
+  v8::Local<v8::String> s = name.As<v8::String>();
+  out.assign(static_cast<size_t>(s->Length()), u'\0');
+  if (!out.empty())
+    s->Write(isolate, reinterpret_cast<uint16_t*>(out.data()), 0, s->Length(), v8::String::NO_NULL_TERMINATION);
+  return true;
+}
+
+bool ArgumentsFit(int32_t max, int length) {
+  return max == -1 || max >= length;
+}
+
+// The instance for a class called without new: made through the constructor when one is set,
+// else from the class template, with the host-creation bit set so that neither makes a wrapper.
+v8::Local<v8::Object> InstanceWithoutNew(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                                         TClassTemplateClassData* cd) {
+  SetClassFlagAlongChain(cd, kWrapperCreatingByHost, true);
+  v8::Local<v8::Object> instance;
+  v8::Local<v8::Value> ctor = CellValue(isolate, V8_RECORD_GET(cd, _constructor));
+  if (!ctor.IsEmpty() && ctor->IsFunction()) {
+    if (!ctor.As<v8::Function>()->NewInstance(context, 0, nullptr).ToLocal(&instance)) instance = {};
+  } else {
+    v8::Local<v8::Data> templ = CellData(isolate, V8_RECORD_GET(cd, _template));
+    if (!templ.IsEmpty() && templ->IsFunctionTemplate()) {
+      if (!templ.As<v8::FunctionTemplate>()->InstanceTemplate()->NewInstance(context).ToLocal(&instance))
+        instance = {};
+    }
+  }
+  SetClassFlagAlongChain(cd, kWrapperCreatingByHost, false);
+  return instance;
+}
+
+}  // namespace
+
+void ConstructorDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* cd = RecordFrom<TClassTemplateClassData>(info.Data());
+  info.GetReturnValue().SetUndefined();
+  if (!cd) return;
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> instance = info.IsConstructCall() ? info.This() : InstanceWithoutNew(isolate, context, cd);
+  if (instance.IsEmpty()) return;  // an exception from the constructor stays pending
+
+  auto on_new = Callback<ObjectNewCallback>(V8_RECORD_GET(cd, _new));
+  int32_t class_flags = V8_RECORD_GET(cd, _flags);
+  if (on_new && !(class_flags & kWrapperCreatingByHost)) {
+    if (!ArgumentsFit(V8_RECORD_GET(cd, _new_args_count), info.Length())) {
+      ThrowScriptError(isolate, 0, u"Argument count does not match constructor definition");
+      return;
+    }
+    std::u16string class_name;
+    NameText(isolate, instance->GetConstructorName(), class_name);
+    ObjectWrapper* wrapper = AttachWrapper(isolate, instance, nullptr, cd, class_flags);
+    if (!wrapper) {
+      ThrowScriptError(isolate, 0, u"The object cannot hold a native instance");
+      return;
+    }
+    void* context_data = ContextData(isolate);
+    void* data = V8_RECORD_GET(cd, _data);
+    ExternalObject host = nullptr;
+    if (!RunHost(isolate, [&] { host = on_new(wrapper, InfoPtr(info), class_name.c_str(), context_data, data); }))
+      return;
+    wrapper->host = host;
+  }
+  info.GetReturnValue().Set(instance);
+}
+
+void MethodDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateFunctionData>(info.Data());
+  if (!rec) return;
+  if (!ArgumentsFit(V8_RECORD_GET(rec, _args_count), info.Length())) {
+    ThrowScriptError(isolate, 0, u"Argument count does not match class function definition");
+    return;
+  }
+  ExternalObject obj = HostOf(info.This());
+  if (!obj) {
+    ThrowScriptError(isolate, kScriptTypeError,
+                     u"Illegal invocation: " + TextOf(V8_RECORD_GET(rec, _name)) +
+                         u" must be called on a native object");
+    return;
+  }
+  auto fn = Callback<ObjectFunctionCallback>(V8_RECORD_GET(rec, _func));
+  if (!fn) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(obj, InfoPtr(info), context_data, data); });
+}
+
+void FunctionDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TFunctionData>(info.Data());
+  if (!rec) return;
+  if (!ArgumentsFit(V8_RECORD_GET(rec, _args_count), info.Length())) {
+    ThrowScriptError(isolate, 0, u"Argument count does not match function definition");
+    return;
+  }
+  auto fn = Callback<FunctionCallback>(V8_RECORD_GET(rec, _func));
+  if (!fn) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(InfoPtr(info), context_data, data); });
+}
+
+void InstanceGetterDispatch(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  info.GetReturnValue().SetUndefined();
+  auto* rec = RecordFrom<TClassTemplatePropertyData>(info.Data());
+  ExternalObject obj = HostOf(info.Holder());
+  auto fn = rec ? Callback<ObjectPropertyGetCallback>(V8_RECORD_GET(rec, _get)) : nullptr;
+  if (!fn || !obj) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(obj, InfoPtr(info), context_data, data); });
+}
+
+void InstanceSetterDispatch(v8::Local<v8::Name>, v8::Local<v8::Value> value,
+                            const v8::PropertyCallbackInfo<void>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplatePropertyData>(info.Data());
+  ExternalObject obj = HostOf(info.Holder());
+  auto fn = rec ? Callback<ObjectPropertySetCallback>(V8_RECORD_GET(rec, _set)) : nullptr;
+  if (!fn || !obj) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(obj, InfoPtr(info), static_cast<V8Value>(&value), context_data, data); });
+}
+
+void StaticGetterDispatch(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  info.GetReturnValue().SetUndefined();
+  auto* rec = RecordFrom<TClassTemplateStaticPropertyData>(info.Data());
+  auto fn = rec ? Callback<ObjectStaticPropertyGetCallback>(V8_RECORD_GET(rec, _get)) : nullptr;
+  if (!fn) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(InfoPtr(info), context_data, data); });
+}
+
+void StaticSetterDispatch(v8::Local<v8::Name>, v8::Local<v8::Value> value,
+                          const v8::PropertyCallbackInfo<void>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateStaticPropertyData>(info.Data());
+  auto fn = rec ? Callback<ObjectStaticPropertySetCallback>(V8_RECORD_GET(rec, _set)) : nullptr;
+  if (!fn) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(InfoPtr(info), static_cast<V8Value>(&value), context_data, data); });
+}
+
+// Interceptors leave alone objects without a host object: the engine then treats the name or
+// index as not intercepted.
+
+void NamedGetterDispatch(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateNamedPropertyData>(info.Data());
+  auto fn = rec ? Callback<ObjectNamedPropertyGetCallback>(V8_RECORD_GET(rec, _get)) : nullptr;
+  ExternalObject obj = HostOf(info.Holder());
+  if (!fn || !obj) return;
+  std::u16string text;
+  bool has_text = NameText(isolate, name, text);
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  if (!RunHost(isolate, [&] { fn(obj, has_text ? text.c_str() : nullptr, InfoPtr(info), context_data, data); }))
+    info.GetReturnValue().SetUndefined();
+}
+
+void NamedSetterDispatch(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
+                         const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateNamedPropertyData>(info.Data());
+  auto fn = rec ? Callback<ObjectNamedPropertySetCallback>(V8_RECORD_GET(rec, _set)) : nullptr;
+  ExternalObject obj = HostOf(info.Holder());
+  if (!fn || !obj) return;
+  std::u16string text;
+  bool has_text = NameText(isolate, name, text);
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] {
+    fn(obj, has_text ? text.c_str() : nullptr, InfoPtr(info), static_cast<V8Value>(&value), context_data, data);
+  });
+  info.GetReturnValue().Set(value);  // intercepted
+}
+
+void NamedEnumeratorDispatch(const v8::PropertyCallbackInfo<v8::Array>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateNamedPropertyData>(info.Data());
+  auto fn = rec ? Callback<ObjectNamedPropertyEnumCallback>(V8_RECORD_GET(rec, _enum)) : nullptr;
+  ExternalObject obj = HostOf(info.Holder());
+  if (!fn || !obj) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(obj, InfoPtr(info), context_data, data); });
+}
+
+namespace {
+
+// The host sees element indexes as 32-bit signed numbers; larger ones are not intercepted.
+bool HostIndex(uint32_t index, int32_t& out) {
+  if (index > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
+  out = static_cast<int32_t>(index);
+  return true;
+}
+
+// The element count, 0 when it cannot be had (no host object, a host failure, a negative
+// count).
+int32_t LengthOf(v8::Isolate* isolate, TClassTemplateIndexedPropertyData* rec, ExternalObject obj, void* info) {
+  auto fn = rec ? Callback<ObjectIndexedPropertyLengthCallback>(V8_RECORD_GET(rec, _length)) : nullptr;
+  if (!fn || !obj) return 0;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  int32_t count = 0;
+  if (!RunHost(isolate, [&] { count = fn(obj, info, context_data, data); })) return 0;
+  return count < 0 ? 0 : count;
+}
+
+}  // namespace
+
+void IndexedGetterDispatch(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
+  auto fn = rec ? Callback<ObjectIndexedPropertyGetCallback>(V8_RECORD_GET(rec, _get)) : nullptr;
+  ExternalObject obj = HostOf(info.Holder());
+  int32_t idx = 0;
+  if (!fn || !obj || !HostIndex(index, idx)) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  if (!RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), context_data, data); }))
+    info.GetReturnValue().SetUndefined();
+}
+
+void IndexedSetterDispatch(uint32_t index, v8::Local<v8::Value> value,
+                           const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
+  auto fn = rec ? Callback<ObjectIndexedPropertySetCallback>(V8_RECORD_GET(rec, _set)) : nullptr;
+  ExternalObject obj = HostOf(info.Holder());
+  int32_t idx = 0;
+  if (!fn || !obj || !HostIndex(index, idx)) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), static_cast<V8Value>(&value), context_data, data); });
+  info.GetReturnValue().Set(value);  // intercepted
+}
+
+void IndexedDeleterDispatch(uint32_t index, const v8::PropertyCallbackInfo<v8::Boolean>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
+  auto fn = rec ? Callback<ObjectIndexedPropertyDeleteCallback>(V8_RECORD_GET(rec, _delete)) : nullptr;
+  ExternalObject obj = HostOf(info.Holder());
+  int32_t idx = 0;
+  if (!fn || !obj || !HostIndex(index, idx)) return;
+  void* context_data = ContextData(isolate);
+  void* data = V8_RECORD_GET(rec, _data);
+  bool ok = RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), context_data, data); });
+  info.GetReturnValue().Set(ok);
+}
+
+void IndexedEnumeratorDispatch(const v8::PropertyCallbackInfo<v8::Array>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
+  ExternalObject obj = HostOf(info.Holder());
+  if (!obj) return;
+  int32_t count = LengthOf(isolate, rec, obj, InfoPtr(info));
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> indexes = v8::Array::New(isolate, count);
+  for (int32_t i = 0; i < count; ++i) {
+    if (indexes->Set(context, static_cast<uint32_t>(i), v8::Integer::New(isolate, i)).IsNothing()) {
+      indexes = v8::Array::New(isolate, 0);
+      break;
+    }
+  }
+  info.GetReturnValue().Set(indexes);
+}
+
+void LengthGetterDispatch(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
+  int32_t count = LengthOf(isolate, rec, HostOf(info.Holder()), InfoPtr(info));
+  info.GetReturnValue().Set(v8::Integer::New(isolate, count));
+}
+
+}  // namespace velmoran::v8bridge
