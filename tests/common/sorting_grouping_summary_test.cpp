@@ -7,6 +7,7 @@
 #include "common/grouping.h"
 #include "common/sorting.h"
 #include "common/summary.h"
+#include "common/serialization_helpers.h"
 #include "platform/stream.h"
 
 using namespace velmoran;
@@ -146,4 +147,23 @@ TEST(Filtering, PlainAccessors) {
   EXPECT_EQ(f->GetField(), "Amount");
   EXPECT_EQ(f->GetOperator(), coGreaterThan);
   EXPECT_EQ(f->GetValue(), Variant(10));
+}
+
+TEST(Filtering, TextFormWritesTheOperatorKeyword) {
+  RefPtr<TFiltering> f(New<TFiltering>());
+  f->SetField("Amount");
+  f->SetOperator(coGreaterThan);
+  f->SetValue(Variant(10));
+  constexpr TSerializationOptions wire = soPreferText | soIgnoreDefaults | soIgnoreEmptyValues | soJSON;
+  EXPECT_EQ(ObjectToString(f.get(), wire), R"({"field":"Amount","operator":"greater than","value":10})");
+  // coEqual is ordinal 0 without a declared default: the wire options leave it out and
+  // the reader's reset gives coEqual back.
+  f->SetOperator(coEqual);
+  RefPtr<TFiltering> back(New<TFiltering>());
+  back->SetOperator(coIn);
+  StringToObject(ObjectToString(f.get(), wire), back.get(), soPreferText | soJSON);
+  EXPECT_EQ(back->GetOperator(), coEqual);
+  StringToObject(R"({"field":"X","operator":"like","value":"a%"})", back.get(), soPreferText | soJSON);
+  EXPECT_EQ(back->GetOperator(), coLike);
+  EXPECT_EQ(back->GetValue(), Variant("a%"));
 }
