@@ -1,0 +1,145 @@
+// A registered native method called one million times from a script loop, next to the same
+// loop calling a plain JavaScript method, in the same run and the same context. Each
+// repetition evaluates one loop; the medians give nanoseconds per call and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine_bridge/v8_api.h"
+
+using namespace velmoran::v8bridge;
+
+namespace {
+
+constexpr int kRepetitions = 9;
+constexpr double kCallsPerLoop = 1'000'000;
+
+struct Counter {
+  int64_t sum = 0;
+};
+
+V8Isolate g_isolate = nullptr;
+V8Context g_context = nullptr;
+
+ExternalObject CounterNew(V8Persistent, V8FunctionCallbackInfo, const char16_t*, void*, void*) {
+  return new Counter;
+}
+void CounterFree(ExternalObject obj) {
+  delete static_cast<Counter*>(obj);
+}
+// add(i): adds the argument and returns the new sum, as the script method does.
+void CounterAdd(ExternalObject obj, V8FunctionCallbackInfo info, void*, void*) {
+  int32_t value = 0;
+  TArg arg{kV8Int32, &value, 0, nullptr};
+  v8_error_clear(v8_function_argument_get(g_isolate, nullptr, info, 0, &arg));
+  auto* counter = static_cast<Counter*>(obj);
+  counter->sum += value;
+  double result = static_cast<double>(counter->sum);
+  TArg out{kV8Double, &result, 0, nullptr};
+  v8_function_result_set(g_isolate, nullptr, info, &out);
+}
+
+bool Eval(const char16_t* source) {
+  TCallContext call;
+  std::memset(&call, 0, sizeof call);
+  V8_RECORD_SET(&call, _isolate, g_isolate);
+  V8_RECORD_SET(&call, _context, g_context);
+  TArg result{kV8Undefined, nullptr, 0, nullptr};
+  bool ok = v8_eval_script(&call, u"bench.js", source, &result) == 1;
+  v8_error_clear(V8_RECORD_GET(&call, _error));
+  return ok;
+}
+
+void RunLoop(benchmark::State& state, const char16_t* loop) {
+  for (auto _ : state) {
+    if (!Eval(loop)) {
+      state.SkipWithError("the script loop failed");
+      break;
+    }
+  }
+}
+
+void BM_NativeMethodCall(benchmark::State& state) {
+  RunLoop(state, u"{ const c = nativeCounter; for (let i = 0; i < 1000000; ++i) c.add(i); }");
+}
+
+void BM_ScriptMethodCall(benchmark::State& state) {
+  RunLoop(state, u"{ const c = scriptCounter; for (let i = 0; i < 1000000; ++i) c.add(i); }");
+}
+
+BENCHMARK(BM_NativeMethodCall)
+    ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptMethodCall)
+    ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;  // milliseconds per loop
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Tv8Platform platform;
+  std::memset(&platform, 0, sizeof platform);
+  char program[] = "bench_native_method_call";
+  char* args[] = {program};
+  V8_RECORD_SET(&platform, _argc, int32_t{1});
+  V8_RECORD_SET(&platform, _argv, static_cast<char**>(args));
+  if (v8_init(&platform) != 1 || !(g_isolate = v8_isolate_new())) {
+    std::fprintf(stderr, "the engine could not be started\n");
+    return 1;
+  }
+  // Kept for the whole run: the templates read them at every call.
+  static TClassTemplateClassData counter_class;
+  static TClassTemplateFunctionData add_method;
+  std::memset(&counter_class, 0, sizeof counter_class);
+  std::memset(&add_method, 0, sizeof add_method);
+  V8_RECORD_SET(&counter_class, _name, u"Counter");
+  V8_RECORD_SET(&counter_class, _id, int32_t{1});
+  V8_RECORD_SET(&counter_class, _new, reinterpret_cast<void*>(&CounterNew));
+  V8_RECORD_SET(&counter_class, _free, reinterpret_cast<void*>(&CounterFree));
+  V8_RECORD_SET(&counter_class, _new_args_count, int32_t{-1});
+  V8_RECORD_SET(&add_method, _name, u"add");
+  V8_RECORD_SET(&add_method, _func, reinterpret_cast<void*>(&CounterAdd));
+  V8_RECORD_SET(&add_method, _args_count, int32_t{1});
+  V8ClassTemplate counter = v8_class_template_new(g_isolate, &counter_class);
+  V8_RECORD_SET(&counter_class, _template, counter);
+  v8_class_template_method(g_isolate, counter, &add_method, 0);
+  V8ObjectTemplate global = v8_object_template_new(g_isolate, 0);
+  v8_global_add_class(g_isolate, global, u"Counter", counter);
+  g_context = v8_context_new(g_isolate, 1, global, nullptr, nullptr);
+  if (!g_context ||
+      !Eval(u"globalThis.nativeCounter = new Counter();"
+            u"globalThis.scriptCounter = { sum: 0, add(i) { this.sum += i; return this.sum; } };")) {
+    std::fprintf(stderr, "the benchmark context could not be set up\n");
+    return 1;
+  }
+
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto native = reporter.medians.find("BM_NativeMethodCall");
+  auto script = reporter.medians.find("BM_ScriptMethodCall");
+  if (native != reporter.medians.end() && script != reporter.medians.end() && script->second > 0) {
+    double native_ns = native->second * 1e6 / kCallsPerLoop;
+    double script_ns = script->second * 1e6 / kCallsPerLoop;
+    std::printf("median per call: native method %.1f ns, script method %.1f ns, ratio %.1f\n", native_ns,
+                script_ns, native_ns / script_ns);
+  }
+  benchmark::Shutdown();
+  v8_context_free(g_isolate, g_context);
+  v8_object_template_free(global);
+  v8_class_template_free(counter);
+  v8_isolate_free(g_isolate);
+  v8_cleanup();
+  return 0;
+}
