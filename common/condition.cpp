@@ -244,30 +244,31 @@ bool TConditionItem::IsItemList() {
 }
 
 bool TConditionItem::ConditionHasValue() {
-  if (IsItemList()) return SubCondition()->ConditionHasValue();
+  if (IsItemList()) return fSubCondition && fSubCondition->ConditionHasValue();
   return ConditionOperatorHasParams(fOperator) || ConditionOperatorHasImpliedValue(fOperator);
 }
 
 bool TConditionItem::ConditionNeedsValue() {
-  if (IsItemList()) return SubCondition()->ConditionNeedsValue();
+  if (IsItemList()) return fSubCondition && fSubCondition->ConditionNeedsValue();
   return ConditionOperatorHasParams(fOperator) && AnyParamWithoutValue();
 }
 
 bool TConditionItem::VisibleConditionNeedsValue() {
   if (!fVisible) return false;
-  if (IsItemList()) return SubCondition()->VisibleConditionNeedsValue();
+  if (IsItemList()) return fSubCondition && fSubCondition->VisibleConditionNeedsValue();
   return ConditionNeedsValue();
 }
 
 bool TConditionItem::MustConditionNeedsValue() {
   if (!fVisible) return false;
-  if (IsItemList()) return SubCondition()->MustConditionNeedsValue();
+  if (IsItemList()) return fSubCondition && fSubCondition->MustConditionNeedsValue();
   return ConditionOperatorHasParams(fOperator) && fMust && AnyParamWithoutValue();
 }
 
 bool TConditionItem::HasVisible() {
   if (IsItemList()) {
-    TCondition* sub = SubCondition();
+    TCondition* sub = fSubCondition.get();
+    if (!sub) return false;
     for (int32_t k = 0; k < sub->Count(); ++k)
       if (sub->Item(k)->HasVisible()) return true;
     return false;
@@ -312,8 +313,10 @@ RefPtr<IConditionItem> TCondition::FindField(const std::string& name, int32_t st
   for (int32_t k = std::max(start, 0); k < fItems.Count(); ++k) {
     TConditionItem* item = fItems.Get(k);
     if (recursive && item->IsItemList()) {
-      RefPtr<IConditionItem> found = item->SubCondition()->FindField(name, start, recursive);
-      if (found) return found;
+      if (TCondition* sub = item->fSubCondition.get()) {
+        RefPtr<IConditionItem> found = sub->FindField(name, start, recursive);
+        if (found) return found;
+      }
     }
     if (AsciiSameText(item->fFieldName, name)) return RefPtr<IConditionItem>(item);
   }
@@ -334,8 +337,10 @@ RefPtr<IConditionItem> TCondition::GetFieldByID(const std::string& id) {
   for (int32_t k = 0; k < fItems.Count(); ++k) {
     TConditionItem* item = fItems.Get(k);
     if (item->IsItemList()) {
-      RefPtr<IConditionItem> found = item->SubCondition()->GetFieldByID(id);
-      if (found) return found;
+      if (TCondition* sub = item->fSubCondition.get()) {
+        RefPtr<IConditionItem> found = sub->GetFieldByID(id);
+        if (found) return found;
+      }
     } else if (item->fUID == id) {
       return RefPtr<IConditionItem>(item);
     }
@@ -358,10 +363,11 @@ void TCondition::ToParams(IParameters* params) {
   VELMORAN_ASSERT(params != nullptr, "ToParams needs a parameter list");
   for (int32_t k = 0; k < fItems.Count(); ++k) {
     TConditionItem* item = fItems.Get(k);
-    if (item->IsItemList())
-      item->SubCondition()->ToParams(params);
-    else if (item->ConditionHasValue() && item->fParams)
+    if (item->IsItemList()) {
+      if (item->fSubCondition) item->fSubCondition->ToParams(params);
+    } else if (item->ConditionHasValue() && item->fParams) {
       params->Append(item->fParams.get());
+    }
   }
 }
 
@@ -473,7 +479,10 @@ int32_t TCondition::VisibleCount() {
   for (int32_t k = 0; k < fItems.Count(); ++k) {
     TConditionItem* item = fItems.Get(k);
     if (!item->fVisible) continue;
-    count += item->IsItemList() ? item->SubCondition()->VisibleCount() : 1;
+    if (!item->IsItemList())
+      ++count;
+    else if (item->fSubCondition)
+      count += item->fSubCondition->VisibleCount();
   }
   return count;
 }

@@ -191,6 +191,8 @@ TEST(Condition, ValueInspectionAndClearUp) {
 
   c->OpenBracket();                               // an empty level
   c->Add()->SetOperator(coOpenBracket);           // a bracket whose level was never made
+  EXPECT_TRUE(c->ConditionNeedsValue());          // inspecting does not make the level
+  EXPECT_EQ(c->VisibleCount(), 1);
   c->ClearUpEmptyFields();
   ASSERT_EQ(c->Count(), 2) << "emptied and empty levels go, a bracket without level stays";
   EXPECT_EQ(c->Get(0)->GetFieldName(), "N");
