@@ -123,6 +123,7 @@ TEST_F(NativeTest, ClassConstructorReadBackAndCalledFromTheHost) {
 }
 
 TEST_F(NativeTest, WrapperCountRisesByWrappedObjectsOnly) {
+  StartClean();
   int32_t before = v8_object_count(nullptr, nullptr);
   Thing* hosts[3] = {new Thing, new Thing, new Thing};
   for (Thing* h : hosts) ASSERT_NE(v8_object_new(isolate_, context_, thing_, nullptr, h, ThingClass(), 2), nullptr);
@@ -132,40 +133,35 @@ TEST_F(NativeTest, WrapperCountRisesByWrappedObjectsOnly) {
   EXPECT_EQ(g_host.news, 0);  // made by the host: _new is not called
   CollectGarbage();
   EXPECT_EQ(v8_object_count(nullptr, nullptr), before);
-  EXPECT_EQ(g_host.freed.size(), 3u);
+  for (Thing* h : hosts) EXPECT_TRUE(WasFreed(h));
   v8_class_template_free(plain);
 }
 
 TEST_F(NativeTest, CollectedWrapperCallsFreeExactlyWhenItsFlagsSay) {
+  StartClean();
   struct Case {
     int32_t flags;
     bool freed;
   };
   for (const Case& c : {Case{2, true}, Case{6, false}}) {
-    g_host.freed.clear();
     auto* host = new Thing;
     ASSERT_NE(v8_object_new(isolate_, context_, thing_, nullptr, host, ThingClass(), c.flags), nullptr);
+    int32_t live = v8_object_count(nullptr, nullptr);
     CollectGarbage();
-    if (c.freed) {
-      ASSERT_EQ(g_host.freed.size(), 1u) << c.flags;
-      EXPECT_EQ(g_host.freed[0], host);
-    } else {
-      EXPECT_TRUE(g_host.freed.empty()) << c.flags;
-      delete host;
-    }
+    EXPECT_EQ(v8_object_count(nullptr, nullptr), live - 1) << c.flags;  // collected either way
+    EXPECT_EQ(WasFreed(host), c.freed) << c.flags;
+    if (!c.freed) delete host;
   }
   // A strong wrapper survives collections until the host makes it weak.
-  g_host.freed.clear();
   auto* host = new Thing;
   void* strong = v8_object_new(isolate_, context_, thing_, nullptr, host, ThingClass(), 2 | 8);
   ASSERT_NE(strong, nullptr);
   CollectGarbage();
-  EXPECT_TRUE(g_host.freed.empty());
+  EXPECT_FALSE(WasFreed(host));
   EXPECT_EQ(v8_object_unwrap(isolate_, strong), host);
   v8_object_make_weak(isolate_, nullptr, strong, 1);
   CollectGarbage();
-  ASSERT_EQ(g_host.freed.size(), 1u);
-  EXPECT_EQ(g_host.freed[0], host);
+  EXPECT_TRUE(WasFreed(host));
   // An instance made by a script is freed once collected.
   g_host.freed.clear();
   EvalText(u"(() => { new Thing(3); })(); 'done'");
@@ -174,6 +170,7 @@ TEST_F(NativeTest, CollectedWrapperCallsFreeExactlyWhenItsFlagsSay) {
 }
 
 TEST_F(NativeTest, HostObjectMadeThroughTheConstructorKeepsItsHostPointer) {
+  StartClean();
   void* ctor = v8_class_template_get(isolate_, context_, u"Thing");
   auto* host = new Thing;
   host->value = 11;
@@ -191,7 +188,7 @@ TEST_F(NativeTest, HostObjectMadeThroughTheConstructorKeepsItsHostPointer) {
   EXPECT_EQ(value, 12);
   v8_object_make_weak(isolate_, nullptr, wrapper, 1);
   CollectGarbage();
-  EXPECT_EQ(g_host.freed.size(), 1u);
+  EXPECT_TRUE(WasFreed(host));
   v8_class_template_free(ctor);
   v8_error_clear(V8_RECORD_GET(&call, _error));
 }
@@ -218,6 +215,7 @@ TEST_F(NativeTest, ResolverSettledFromTheHostResolvesTheScriptsPromise) {
 
 TEST_F(NativeTest, CallbackSideArgumentReads) {
   EXPECT_EQ(EvalText(u"argTypes(1, 'a', 2.5, {}, [1])"), "6,201,11,302,600,0");
+  EXPECT_EQ(g_host.past_end_value, 0);  // an index at the count clears the record
   EXPECT_EQ(EvalText(u"argTypes()"), "0");
 }
 

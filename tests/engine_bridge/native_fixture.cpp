@@ -155,6 +155,10 @@ void ArgTypes(V8FunctionCallbackInfo info, void*, void*) {
     if (i) out += u",";
     for (char c : std::to_string(v8_function_argument_get_type(Iso(), nullptr, info, i))) out += char16_t(c);
   }
+  int32_t past_end = 99;
+  TArg arg{kV8Int32, &past_end, 0, nullptr};
+  v8_error_clear(v8_function_argument_get(Iso(), nullptr, info, v8_function_argument_count(info), &arg));
+  g_host.past_end_value = past_end;
   ResultText(info, out.c_str());
 }
 void ScriptName(V8FunctionCallbackInfo, void*, void*) {
@@ -163,9 +167,7 @@ void ScriptName(V8FunctionCallbackInfo, void*, void*) {
   v8_function_script_name_or_source_url(Iso(), nullptr, buffer);
   g_host.script_name.assign(buffer, 260);
 }
-void ScriptPath(V8FunctionCallbackInfo, void* context_data, void*) {
-  auto* test = static_cast<ContextTest*>(context_data);
-  (void)test;
+void ScriptPath(V8FunctionCallbackInfo, void*, void*) {
   char16_t buffer[260];
   std::memset(buffer, 0xAB, sizeof buffer);
   // The context cell is not at hand here; the current context serves.
@@ -320,6 +322,17 @@ void NativeTest::TearDown() {
 std::string NativeTest::Outcome(const std::u16string& expression) {
   return EvalText(u"(() => { try { return String(" + expression +
                   u"); } catch (e) { return e.name + ': ' + e.message; } })()");
+}
+
+void NativeTest::StartClean() {
+  CollectGarbage();
+  g_host.freed.clear();
+}
+
+bool NativeTest::WasFreed(const void* host) {
+  for (void* p : g_host.freed)
+    if (p == host) return true;
+  return false;
 }
 
 void NativeTest::CollectGarbage() {

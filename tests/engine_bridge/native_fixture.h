@@ -31,6 +31,7 @@ struct HostLog {
   V8PromiseResolver resolver = nullptr;
   std::u16string script_name;
   std::u16string script_path;
+  int32_t past_end_value = -1;  // what reading the argument just past the last one left
   int32_t stack_frames = -1;
   std::vector<int32_t> stack_lines;
 };
@@ -45,6 +46,10 @@ class NativeTest : public ContextTest {
   std::string Outcome(const std::u16string& source);
   // Runs a full collection in the context.
   void CollectGarbage();
+  // Collects what earlier tests left behind and forgets their frees, so that a test sees only
+  // its own objects come and go.
+  void StartClean();
+  static bool WasFreed(const void* host);
 
   V8ClassTemplate base_ = nullptr;
   V8ClassTemplate thing_ = nullptr;
