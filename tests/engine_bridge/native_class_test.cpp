@@ -255,3 +255,31 @@ TEST_F(NativeTest, StackInfoFromANativeCallbackHonoursTheFrameLimit) {
   EXPECT_GE(g_host.stack_frames, 2);
   EXPECT_LE(g_host.stack_frames, 8);
 }
+
+TEST_F(NativeTest, CallWithoutNewGoesThroughTheClassConstructorWhenOneIsSet) {
+  void* ctor = v8_class_template_get(isolate_, context_, u"Thing");
+  V8_RECORD_SET(ThingClass(), _constructor, ctor);
+  EXPECT_EQ(Outcome(u"(() => { const t = Thing(4); return [t instanceof Thing, t.value, t.add(1)].join(); })()"),
+            "true,4,5");
+  V8_RECORD_SET(ThingClass(), _constructor, static_cast<void*>(nullptr));
+  EXPECT_EQ(g_host.news, 1);  // the inner construction made no host object of its own
+  v8_class_template_free(ctor);
+}
+
+TEST_F(NativeTest, WeakPlainObjectCellEmptiesWhenCollected) {
+  void* plain = v8_object_new(isolate_, context_, nullptr, nullptr, nullptr, nullptr, 0);
+  TCallContext call = MakeCall();
+  int32_t one = 1;
+  TArg arg{kV8Int32, &one, 0, nullptr};
+  v8_object_set(&call, plain, u"x", &arg);
+  EXPECT_EQ(v8_object_get_type(isolate_, context_, plain, u"x"), kV8Int32);
+  v8_object_make_weak(isolate_, nullptr, plain, 0);  // strong stays strong
+  CollectGarbage();
+  EXPECT_EQ(v8_object_get_type(isolate_, context_, plain, u"x"), kV8Int32);
+  v8_object_make_weak(isolate_, nullptr, plain, 1);
+  CollectGarbage();
+  EXPECT_EQ(v8_object_get_type(isolate_, context_, plain, u"x"), kV8Undefined);
+  EXPECT_EQ(v8_array_length(isolate_, nullptr, plain), 0u);
+  v8_class_template_free(plain);
+  v8_error_clear(V8_RECORD_GET(&call, _error));
+}
