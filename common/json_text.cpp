@@ -169,18 +169,32 @@ void AppendU(std::string& out, uint32_t unit) {
 
 }  // namespace
 
+namespace {
+
+// Bytes that end a run of characters copied as they are: 1 in both modes, 2 only in
+// ASCII-only text.
+struct TEscapeTable {
+  uint8_t Kind[256];
+  constexpr TEscapeTable() : Kind() {
+    for (int c = 0; c < 256; ++c) Kind[c] = c < 0x20 || c == '"' || c == '\\' ? 1 : (c >= 0x80 ? 2 : 0);
+  }
+};
+constexpr TEscapeTable kEscape;
+
+}  // namespace
+
 void AppendJsonString(std::string& out, std::string_view utf8, bool asciiOnly) {
   out += '"';
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
+  const uint8_t mask = asciiOnly ? 3 : 1;  // the kinds that end a run
   size_t run = 0;  // start of the pending run of characters copied as they are
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = p[i];
-    if (c >= 0x20 && c != '"' && c != '\\' && (c < 0x80 || !asciiOnly)) {
-      ++i;
-      continue;
-    }
+  size_t i = 0;
+  while (true) {
+    while (i < n && !(kEscape.Kind[p[i]] & mask)) ++i;
+    if (i >= n) break;
     out.append(utf8.data() + run, i - run);
+    const unsigned char c = p[i];
     if (c < 0x80) {
       switch (c) {
         case '"': out += "\\\""; break;
@@ -387,8 +401,9 @@ void TJsonDocument::Parse(std::string_view text) {
   rapidjson::InsituStringStream stream(fBuffer.data());
   rapidjson::Reader reader;
   TJsonSaxHandler handler(*this);
-  constexpr unsigned flags =
-      rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+  // The recursive parser is bounded by the handler, which refuses to go deeper than
+  // MaxDepth, so hostile nesting cannot exhaust the stack.
+  constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
   const rapidjson::ParseResult result = reader.Parse<flags>(stream, handler);
   if (!result || handler.Stack.size() != 1) {
     fArena.release();

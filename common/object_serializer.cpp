@@ -5,10 +5,14 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <typeinfo>
+#include <unordered_map>
 
+#include "common/bin_serialization_context.h"
 #include "common/collection.h"
 #include "common/json_serialization_context.h"
 #include "common/string_list.h"
+#include "common/xml_serialization_context.h"
 
 namespace velmoran {
 
@@ -40,6 +44,51 @@ struct TClearGuard {
   }
 };
 
+// What the walker needs to know of a class, found once per class and thread: the casts
+// that fail (most of them) are the expensive ones.
+struct TClassFacts {
+  const TPropertyTable* Table = nullptr;
+  bool List = false;
+  bool Collection = false;
+  bool Mapper = false;
+};
+
+const TClassFacts& FactsOf(TObject* object) {
+  static const TClassFacts none;
+  if (!object) return none;
+  thread_local const std::type_info* lastType = nullptr;
+  thread_local const TClassFacts* lastFacts = nullptr;
+  thread_local std::unordered_map<const std::type_info*, TClassFacts> cache;
+  const std::type_info* type = &typeid(*object);
+  if (type == lastType) return *lastFacts;
+  auto it = cache.find(type);
+  if (it == cache.end()) {
+    TClassFacts facts;
+    facts.Table = GetPropertyTable(object);
+    facts.List = dynamic_cast<IListSerialization*>(object) != nullptr;
+    facts.Collection = dynamic_cast<TCollection*>(object) != nullptr;
+    facts.Mapper = dynamic_cast<ISerialization*>(object) != nullptr;
+    it = cache.emplace(type, facts).first;
+  }
+  lastType = type;
+  lastFacts = &it->second;
+  return it->second;
+}
+
+IListSerialization* AsList(TObject* object) {
+  return FactsOf(object).List ? dynamic_cast<IListSerialization*>(object) : nullptr;
+}
+TCollection* AsCollection(TObject* object) {
+  return FactsOf(object).Collection ? dynamic_cast<TCollection*>(object) : nullptr;
+}
+ISerialization* AsMapper(TObject* object) {
+  return FactsOf(object).Mapper ? dynamic_cast<ISerialization*>(object) : nullptr;
+}
+bool Publishes(TObject* object) {
+  const TPropertyTable* table = FactsOf(object).Table;
+  return table && !table->Empty();
+}
+
 int64_t DeclaredDefault(const TPropInfo& p) noexcept {
   return p.HasDefault() ? static_cast<int64_t>(p.DefaultValue) : 0;
 }
@@ -58,8 +107,8 @@ int64_t DeclaredDefault(const TPropInfo& p) noexcept {
 // ---- Class operations -------------------------------------------------------------------
 
 std::unique_ptr<TSerializationContext> TSerializationContext::Create(TSerializationOptions options) {
-  if (options & soXML) throw ENotSupportedException("Serialization: the XML form is not supported");
-  if (options & soBinary) throw ENotSupportedException("Serialization: the binary form is not supported");
+  if (options & soXML) return std::make_unique<TOmniXMLSerializationContext>(options);
+  if (options & soBinary) return std::make_unique<TBINSerializationContext>(options);
   return std::make_unique<TJSONSerializationContext>(options);
 }
 
@@ -83,13 +132,13 @@ bool TSerializationContext::FindCustomEnumerationConverter(const TEnumTypeInfo* 
 }
 
 std::string TSerializationContext::ListName(TObject* object) {
-  if (auto* mapper = dynamic_cast<ISerialization*>(object)) return mapper->_MapProperty("items", true);
+  if (auto* mapper = AsMapper(object)) return mapper->_MapProperty("items", true);
   return "items";
 }
 
 bool TSerializationContext::ObjectCountsAsList(TObject* object) {
-  if (auto* list = dynamic_cast<IListSerialization*>(object); list && list->_IsSimpleList()) return true;
-  return object && !HasPublishedProperties(object);
+  if (auto* list = AsList(object); list && list->_IsSimpleList()) return true;
+  return object && !Publishes(object);
 }
 
 std::string TrimShortRight(std::string_view name, char c) {
@@ -125,19 +174,21 @@ void TReader::ReadObject(TObject* object, TStream& stream) {
 // ---- Writing ------------------------------------------------------------------------------
 
 void TSerializationContext::WriteObject(TElement element, TObject* object) {
-  auto* list = dynamic_cast<IListSerialization*>(object);
+  const TClassFacts& facts = FactsOf(object);
+  auto* list = facts.List ? dynamic_cast<IListSerialization*>(object) : nullptr;
   if (list) {
     WriteList(element, list, ListName(object));
-  } else if (auto* collection = dynamic_cast<TCollection*>(object)) {
+  } else if (auto* collection = facts.Collection ? dynamic_cast<TCollection*>(object) : nullptr) {
     WriteCollection(element, collection, ListName(object));
   }
   if (object && !(list && list->_IsSimpleList())) WriteProperties(element, object);
 }
 
 void TSerializationContext::WriteProperties(TElement element, TObject* object) {
-  const TPropertyTable* table = GetPropertyTable(object);
+  const TClassFacts& facts = FactsOf(object);
+  const TPropertyTable* table = facts.Table;
   if (!table) return;
-  auto* mapper = dynamic_cast<ISerialization*>(object);
+  auto* mapper = facts.Mapper ? dynamic_cast<ISerialization*>(object) : nullptr;
   for (const TPropInfo& p : table->Properties())
     if (p.IsStored(object)) WriteProperty(element, object, mapper, p);
 }
@@ -180,18 +231,18 @@ void TSerializationContext::WriteCollection(TElement parent, TCollection* collec
 
 void TSerializationContext::WritePropertyObject(TElement parent, std::string_view name, TObject* object) {
   const bool ignoreEmpty = IsEffective(soIgnoreEmptyValues);
-  auto* list = dynamic_cast<IListSerialization*>(object);
-  auto* collection = dynamic_cast<TCollection*>(object);
+  auto* list = AsList(object);
+  auto* collection = AsCollection(object);
   if (ignoreEmpty) {
     if (!object) return;
     if (collection && collection->Count() == 0) return;
-    if (!collection && !list && !HasPublishedProperties(object)) return;
+    if (!collection && !list && !Publishes(object)) return;
   }
   if (list && list->_IsSimpleList()) {
     WriteList(parent, list, name);
     return;
   }
-  if (collection && !HasPublishedProperties(object)) {
+  if (collection && !Publishes(object)) {
     WriteCollection(parent, collection, name);
     return;
   }
@@ -284,7 +335,13 @@ void TSerializationContext::WriteProperty(TElement element, TObject* object, ISe
     case TTypeKind::LString:
     case TTypeKind::WString:
     case TTypeKind::UString: {
-      const std::string v = p.Access.GetStr(object);
+      std::string copy;
+      const std::string* peek = p.Access.PeekStr ? p.Access.PeekStr(object) : nullptr;
+      if (!peek) {
+        copy = p.Access.GetStr(object);
+        peek = &copy;
+      }
+      const std::string& v = *peek;
       if (ignoreEmpty) {
         const bool ansi = p.Kind == TTypeKind::String || p.Kind == TTypeKind::LString;
         if (v.empty() || (ansi && v[0] == '\0')) return;
@@ -299,7 +356,13 @@ void TSerializationContext::WriteProperty(TElement element, TObject* object, ISe
       return;
     }
     case TTypeKind::Variant: {
-      const Variant v = p.Access.GetVar(object);
+      Variant copy;
+      const Variant* peek = p.Access.PeekVar ? p.Access.PeekVar(object) : nullptr;
+      if (!peek) {
+        copy = p.Access.GetVar(object);
+        peek = &copy;
+      }
+      const Variant& v = *peek;
       if (ignoreEmpty && v.IsEmpty()) return;
       resolveName();
       WriteVariant(element, name, v, saValue);
@@ -373,9 +436,10 @@ void TSerializationContext::WriteProperty(TElement element, TObject* object, ISe
 // ---- Reading ------------------------------------------------------------------------------
 
 void TSerializationContext::ReadObject(TElement element, TObject* object) {
-  if (auto* list = dynamic_cast<IListSerialization*>(object)) {
+  const TClassFacts& facts = FactsOf(object);
+  if (auto* list = facts.List ? dynamic_cast<IListSerialization*>(object) : nullptr) {
     ReadList(element, list, ListName(object));
-  } else if (auto* collection = dynamic_cast<TCollection*>(object)) {
+  } else if (auto* collection = facts.Collection ? dynamic_cast<TCollection*>(object) : nullptr) {
     ReadCollection(element, collection, ListName(object));
   }
   if (object) ReadProperties(element, object);
@@ -437,11 +501,14 @@ void ReadSimpleList(TSerializationContext& ctx, TElement element, IListSerializa
 }  // namespace
 
 void TSerializationContext::ReadProperties(TElement element, TObject* object) {
-  const TPropertyTable* table = GetPropertyTable(object);
+  const TClassFacts& facts = FactsOf(object);
+  const TPropertyTable* table = facts.Table;
   if (!table) return;
-  auto* mapper = dynamic_cast<ISerialization*>(object);
+  auto* mapper = facts.Mapper ? dynamic_cast<ISerialization*>(object) : nullptr;
   const auto& props = table->Properties();
-  std::vector<bool> matched(props.size(), false);
+  // Matched properties: a bit mask for the usual small tables, a vector beyond 64.
+  uint64_t matchedBits = 0;
+  std::vector<bool> matchedMore(props.size() > 64 ? props.size() : 0, false);
   TSerializationChildElementInfo info;
   size_t hint = 0;
 
@@ -454,7 +521,10 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
     else
       at = table->IndexOf(info.Name, hint);
     if (at < 0) continue;
-    matched[static_cast<size_t>(at)] = true;
+    if (at < 64)
+      matchedBits |= uint64_t{1} << at;
+    else
+      matchedMore[static_cast<size_t>(at)] = true;
     hint = static_cast<size_t>(at) + 1;
     const TPropInfo& p = props[static_cast<size_t>(at)];
     if (!p.HasGetter || !(p.HasSetter || p.Kind == TTypeKind::Class || p.Kind == TTypeKind::Interface))
@@ -617,15 +687,21 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
         break;
     }
   }
-  _InitializeProperties(object, &matched);
+  if (props.size() <= 64 && static_cast<size_t>(__builtin_popcountll(matchedBits)) == props.size()) return;
+  ResetUnmatched(object, [&](size_t i) { return i < 64 ? ((matchedBits >> i) & 1u) != 0 : bool(matchedMore[i]); });
 }
 
 void TSerializationContext::_InitializeProperties(TObject* object, const std::vector<bool>* matched) {
-  const TPropertyTable* table = GetPropertyTable(object);
+  ResetUnmatched(object, [matched](size_t i) { return matched && i < matched->size() && (*matched)[i]; });
+}
+
+template <class IsMatched>
+void TSerializationContext::ResetUnmatched(TObject* object, const IsMatched& isMatched) {
+  const TPropertyTable* table = FactsOf(object).Table;
   if (!table) return;
   const auto& props = table->Properties();
   for (size_t i = 0; i < props.size(); ++i) {
-    if (matched && i < matched->size() && (*matched)[i]) continue;
+    if (isMatched(i)) continue;
     const TPropInfo& p = props[i];
     if (!p.IsStored(object)) continue;
     // Objects and interfaces are reset in place, so they need no setter.

@@ -106,8 +106,10 @@ struct TPropAccessors {
   double (*GetFloat)(TObject*) = nullptr;
   void (*SetFloat)(TObject*, double) = nullptr;
   std::string (*GetStr)(TObject*) = nullptr;
+  const std::string* (*PeekStr)(TObject*) = nullptr;  // fields only: no copy
   void (*SetStr)(TObject*, std::string&&) = nullptr;
   Variant (*GetVar)(TObject*) = nullptr;
+  const Variant* (*PeekVar)(TObject*) = nullptr;  // fields only: no copy
   void (*SetVar)(TObject*, Variant&&) = nullptr;
   TObject* (*GetObj)(TObject*) = nullptr;
   void (*SetObj)(TObject*, TObject*) = nullptr;
@@ -419,6 +421,7 @@ TPropInfo Property(std::string name) {
   } else if constexpr (std::is_same_v<V, std::string>) {
     p.Kind = TTypeKind::UString;
     p.Access.GetStr = [](TObject* o) -> std::string { return GT::Get(o); };
+    if constexpr (GT::IsField) p.Access.PeekStr = [](TObject* o) -> const std::string* { return &GT::Ref(o); };
     if constexpr (explicitSetter) {
       p.HasSetter = true;
       p.Access.SetStr = [](TObject* o, std::string&& v) { prop_detail::Setter<S, std::string>::Set(o, std::move(v)); };
@@ -429,6 +432,7 @@ TPropInfo Property(std::string name) {
   } else if constexpr (std::is_same_v<V, Variant>) {
     p.Kind = TTypeKind::Variant;
     p.Access.GetVar = [](TObject* o) -> Variant { return GT::Get(o); };
+    if constexpr (GT::IsField) p.Access.PeekVar = [](TObject* o) -> const Variant* { return &GT::Ref(o); };
     if constexpr (explicitSetter) {
       p.HasSetter = true;
       p.Access.SetVar = [](TObject* o, Variant&& v) { prop_detail::Setter<S, Variant>::Set(o, std::move(v)); };

@@ -208,6 +208,10 @@ public:
 
 protected:
   TSerializationOptions fOptions;
+
+private:
+  template <class IsMatched>
+  void ResetUnmatched(TObject* object, const IsMatched& isMatched);
 };
 
 // The name without all trailing occurrences of the character ("items" -> "item").

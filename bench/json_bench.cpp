@@ -1,0 +1,88 @@
+// Writing and reading a list of 10,000 parameters in JSON, next to RapidJSON alone
+// parsing the same text into its DOM and writing it back with its Writer.
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "common/parameters.h"
+#include "common/serialization_helpers.h"
+
+using namespace velmoran;
+
+namespace {
+
+constexpr int kCount = 10000;
+constexpr TSerializationOptions kOptions = soPreferText | soJSON;
+
+RefPtr<TParameters> MakeList() {
+  RefPtr<TParameters> list(New<TParameters>());
+  for (int i = 0; i < kCount; ++i) {
+    auto* p = static_cast<TParameter*>(list->_Add());  // no name lookup: unique names
+    p->SetName("param" + std::to_string(i));
+    if (i % 3 == 0)
+      p->SetValue(Variant(static_cast<int64_t>(i) * 7919));
+    else if (i % 3 == 1)
+      p->SetValue(Variant("value number " + std::to_string(i)));
+    else
+      p->SetValue(Variant(i % 2 == 0));
+    p->SetKind(i % 5 == 0 ? "key" : "");
+  }
+  return list;
+}
+
+const std::string& Text() {
+  static const std::string text = ObjectToString(MakeList().get(), kOptions);
+  return text;
+}
+
+void BM_VelmoranWrite(benchmark::State& state) {
+  RefPtr<TParameters> list = MakeList();
+  for (auto _ : state) {
+    std::string text = ObjectToString(list.get(), kOptions);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Text().size()));
+}
+
+void BM_VelmoranRead(benchmark::State& state) {
+  const std::string& text = Text();
+  for (auto _ : state) {
+    RefPtr<TParameters> list(New<TParameters>());
+    StringToObject(text, list.get(), kOptions);
+    if (list->Count() != kCount) state.SkipWithError("wrong count");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_RapidJsonDomParse(benchmark::State& state) {
+  const std::string& text = Text();
+  for (auto _ : state) {
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || doc.Size() != kCount) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_RapidJsonWriter(benchmark::State& state) {
+  const std::string& text = Text();
+  rapidjson::Document doc;
+  doc.Parse(text.data(), text.size());
+  for (auto _ : state) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    doc.Accept(writer);
+    benchmark::DoNotOptimize(buffer.GetString());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_VelmoranWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonWriter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelmoranRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonDomParse)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
