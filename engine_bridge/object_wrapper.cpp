@@ -25,8 +25,9 @@ void Unlink(ObjectWrapper* w) {
   w->prev = w->next = nullptr;
 }
 
-void OnCollected(const v8::WeakCallbackInfo<ObjectWrapper>& info) {
-  ObjectWrapper* w = info.GetParameter();
+// The script object is gone (collected, or its isolate ends): the host hears it through
+// the class's free callback unless the wrapper's flags say otherwise.
+void ReleaseWrapper(ObjectWrapper* w) {
   Engine().live_wrappers--;
   Unlink(w);
   w->slot.Reset();
@@ -35,6 +36,8 @@ void OnCollected(const v8::WeakCallbackInfo<ObjectWrapper>& info) {
   if (free_fn && !(w->flags & kWrapperNoFree) && w->host) CallHost(free_fn, w->host);
   delete w;
 }
+
+void OnCollected(const v8::WeakCallbackInfo<ObjectWrapper>& info) { ReleaseWrapper(info.GetParameter()); }
 
 }  // namespace
 
@@ -86,10 +89,7 @@ int32_t ReleaseIsolateWrappers(v8::Isolate* isolate) {
   for (ObjectWrapper* w = g_first_wrapper; w;) {
     ObjectWrapper* next = w->next;
     if (w->isolate == isolate) {
-      Unlink(w);
-      w->slot.Reset();
-      delete w;
-      Engine().live_wrappers--;
+      ReleaseWrapper(w);
       ++released;
     }
     w = next;

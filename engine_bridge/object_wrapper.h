@@ -58,7 +58,8 @@ void MakeWrapperWeak(ObjectWrapper* wrapper);
 void SetClassFlagAlongChain(TClassTemplateClassData* class_data, int32_t bit, bool on);
 
 // Releases the wrappers of an isolate that were never collected (the isolate is going away):
-// their blocks are freed, no host callback is called. Returns how many there were.
+// each is released as a collected one is, so the host's free callback runs as its flags say
+// and no host object is lost. Returns how many there were.
 int32_t ReleaseIsolateWrappers(v8::Isolate* isolate);
 
 }  // namespace velmoran::v8bridge
