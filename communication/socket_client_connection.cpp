@@ -1,13 +1,16 @@
 #include "communication/socket_client_connection.h"
 
 #include <atomic>
+#include <chrono>
 #include <random>
 
 #include "common/base_error.h"
 #include "common/environment.h"
+#include "common/format.h"
 #include "common/log.h"
 #include "communication/json_object_reader.h"
 #include "communication/system_info.h"
+#include "platform/main_thread_queue.h"
 #include "platform/network_interfaces.h"
 
 namespace velmoran {
@@ -17,8 +20,52 @@ namespace {
 constexpr const char kMagic[] = "VELmORAn";
 // The handshake reply is one small JSON object.
 constexpr size_t kMaxHandshakeReply = 1024 * 1024;
+// A pushed message is a small JSON object.
+constexpr size_t kMaxServerMessage = 16 * 1024 * 1024;
+
+std::atomic<int> gRequestTimeout{TSocketClientConnection::kDefaultRequestTimeout};
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
+
+bool IsReadOnlyRequest(int32_t requestID) {
+  switch (requestID) {
+    case 220:    // /keepalive
+    case 1303:   // /license/server/info
+    case 219:    // /sessions/read
+    case 109:    // /record/read
+    case 121:    // /record/get
+    case 113:    // /record/remark/read
+    case 135:    // /record/query/exists
+    case 155:    // /document/files
+    case 154:    // /document/file
+    case 157:    // /document/file/versions
+    case 156:    // /document/versions
+    case 703:    // /right/read
+    case 1004:   // /storage/read
+    case 1704:   // /generator/read
+    case 210:    // /grantee/read
+    case 214:    // /grantee/members
+    case 215:    // /grantee/memberof
+    case 13003:  // /settings/read
+    case 1104:   // /search/read
+    case 1105:   // /search/definition/get
+    case 305:    // /dataclass/metadata
+    case 331:    // /dataclass/dependency/read
+    case 360:    // /dataclass/schema/read
+    case 2201:   // /stats/lockedrecords
+    case 2202:   // /stats/loggedusers
+    case 2203:   // /stats/logs
+      return true;
+    default:
+      return false;
+  }
+}
+
+int TSocketClientConnection::RequestTimeout() { return gRequestTimeout.load(); }
+
+void TSocketClientConnection::SetRequestTimeout(int milliseconds) { gRequestTimeout.store(milliseconds); }
 
 int64_t TSocketClientConnection::NewClientConnectionID() {
   static std::atomic<uint32_t> next{[] {
@@ -36,6 +83,11 @@ TSocketClientConnection::TSocketClientConnection(TTransportOptions options)
 }
 
 TSocketClientConnection::~TSocketClientConnection() {
+  // The timers go first: no tick may run against a connection that is being freed.
+  fKeepAlive.store(false);
+  fEnableServerMessages.store(false);
+  ApplyKeepAlive();
+  ApplyServerMessages();
   try {
     Disconnect();
   } catch (...) {
@@ -63,6 +115,8 @@ void TSocketClientConnection::Connect() {
     fTCPConnection->Disconnect();
     throw;
   }
+  ApplyKeepAlive();
+  ApplyServerMessages();
 }
 
 void TSocketClientConnection::Disconnect() {
@@ -115,6 +169,260 @@ void TSocketClientConnection::ExchangeConnectionInfo(TConnectionReason reason) {
   fClientConnectionID = info.ClientConnectionID;
   fServerConnectionID = info.ServerConnectionID;
   fLastConnected = info.LastConnected;
+}
+
+// ---- Requests ---------------------------------------------------------------------------
+
+void TSocketClientConnection::LockRequests() {
+  if (!MainThreadQueue::IsMainThread()) {
+    fRequestSync.lock();
+    return;
+  }
+  // The holder may be a pool thread waiting for the main thread: keep serving it.
+  while (!fRequestSync.try_lock_for(std::chrono::milliseconds(5))) MainThreadQueue::Drain();
+}
+
+bool TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketResponse* response, bool lock,
+                                          bool retry) {
+  {
+    std::lock_guard guard(fTimerLock);
+    if (fKeepAliveTimer) fKeepAliveTimer->SetIntervalElapsed(0);
+  }
+  try {
+    if (!lock) return PostAttempts(request, response, retry);
+    LockRequests();
+    struct Unlock {
+      TSocketClientConnection* c;
+      ~Unlock() { c->UnlockRequests(); }
+    } unlock{this};
+    return PostAttempts(request, response, retry);
+  } catch (const EBaseError& e) {
+    if (e.Data() && e.ErrorCode() == kErrorCodeSessionEnded && fOnServerMessage) {
+      // The server no longer knows this session: tell the session as if the server had
+      // pushed the message, then end the caller's operation without a message.
+      RefPtr<TServerMessage> message(New<TServerMessage>(kServerMessageSessionEnded, e.Description()));
+      DispatchServerMessage(message.get());
+      throw EAbort("Operation aborted");
+    }
+    throw;
+  }
+}
+
+bool TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketResponse* response, bool retry) {
+  // A post inside the re-login of a reconnect never reconnects again.
+  const bool mayReconnect = retry && fReconnectDepth == 0;
+  auto notAvailable = [&] {
+    return EClientError(ClassName(), "PostRequest", -1, esError,
+                        Format("Server %s:%d is not available!", {Variant(fHost), Variant(fPort)}));
+  };
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool written = false;
+    std::exception_ptr failure;
+    try {
+      ReadServerMessages();
+      fServerTimeStart = NowUTC();
+      request->SetClientConnectionID(fClientConnectionID);
+      request->SetServerConnectionID(fServerConnectionID);
+      request->Send();
+      written = true;
+      AwaitResponse(RequestTimeout());
+      response->Receive(RequestTimeout());
+      fServerTime = response->GetServerTime();
+      if (!response->Result("success", Variant(true)).AsBoolean())
+        EBaseError::RaiseException(response->Result("error", Variant(std::string())).AsString());
+      return true;
+    } catch (const ESocketError&) {
+      failure = std::current_exception();
+    } catch (const EConnClosedGracefully&) {
+      failure = std::current_exception();
+    }
+    if (mayReconnect) Reconnect();
+    if (!Connected()) throw notAvailable();
+    // Sending again is safe only when the server cannot have applied the request.
+    if (written && !IsReadOnlyRequest(request->GetRequestID())) std::rethrow_exception(failure);
+  }
+  // Both attempts failed although the link is up: never report an unfilled response as
+  // an answer.
+  throw notAvailable();
+}
+
+bool TSocketClientConnection::PostRequest(int32_t requestID, IParameters* params, IParameters* results, TStream* data,
+                                          bool encoded, int64_t transactionID, bool lock) {
+  TSocketRequest request(fTCPConnection.get(), fDiagnostics.get());
+  TSocketResponse response(fTCPConnection.get(), fDiagnostics.get());
+  request.SetRequestID(requestID);
+  request.SetTransactionID(transactionID);
+  if (params) {
+    for (int32_t i = 0; i < params->Count(); ++i) {
+      RefPtr<IParameter> p = params->Get(i);
+      request.AddParam(p->GetName(), p->GetValue());
+    }
+  }
+  if (data) request.GetData()->Add(data, encoded, false);
+  PostRequest(&request, &response, lock, true);
+  if (results) {
+    RefPtr<IParameters> got = response.GetResults();
+    for (int32_t i = 0; i < got->Count(); ++i) {
+      RefPtr<IParameter> p = got->Get(i);
+      results->Add(p->GetName(), p->GetValue());
+    }
+  }
+  return true;
+}
+
+void TSocketClientConnection::Reconnect() {
+  fTCPConnection->Disconnect();
+  try {
+    fTCPConnection->Connect(fHost, static_cast<uint16_t>(fPort));
+    if (fTCPConnection->Connected()) {
+      fTCPConnection->SetReadTimeout(kReadTimeoutMs);
+      fTCPConnection->SetNoDelay(true);
+      fTCPConnection->SetKeepAlive(true, kKeepAliveIdleMs, kKeepAliveIntervalMs);
+      ExchangeConnectionInfo(crReconnect);
+      Log().LogInfo("Reconnected to " + fHost + ":" + std::to_string(fPort));
+      if (fOnReconnect) {
+        ++fReconnectDepth;
+        struct Depth {
+          int& d;
+          ~Depth() { --d; }
+        } depth{fReconnectDepth};
+        fOnReconnect(this);
+      }
+    }
+  } catch (const ESocketError&) {
+    throw EClientError(ClassName(), "Reconnect", -1, esError, "Server '" + fHost + "' is not available!");
+  } catch (const EConnClosedGracefully&) {
+    throw EClientError(ClassName(), "Reconnect", -1, esError, "Server '" + fHost + "' is not available!");
+  }
+}
+
+TDateTime TSocketClientConnection::GetServerTime() { return fServerTime + (NowUTC() - fServerTimeStart); }
+
+TDateTime TSocketClientConnection::GetLastRequestAt() { return fServerTime; }
+
+// ---- Pushed messages ----------------------------------------------------------------------
+
+void TSocketClientConnection::ReadServerMessages() {
+  // Asking whether the connection is up takes in what has arrived, without waiting.
+  if (!Connected()) return;
+  uint8_t next = 0;
+  while (fTCPConnection->Buffered() > 0 && fTCPConnection->PeekByte(next, 0)) {
+    if (IsBlank(next)) {
+      fTCPConnection->ReadExact(&next, 1);
+      continue;
+    }
+    // Anything else is the start of a frame, which belongs to its own reader.
+    if (next != '{') return;
+    ReadServerMessage();
+  }
+}
+
+void TSocketClientConnection::ReadServerMessage() {
+  const std::string text = ReadJsonObject(*fTCPConnection, kMaxServerMessage);
+  RefPtr<TServerMessage> message(New<TServerMessage>());
+  message->FromString(text);
+  DispatchServerMessage(message.get());
+}
+
+void TSocketClientConnection::AwaitResponse(int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int wait = -1;
+    if (timeoutMs > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    uint8_t next = 0;
+    if (!fTCPConnection->PeekByte(next, wait)) {
+      // What arrives late must never be read as the answer to the next request.
+      fTCPConnection->Disconnect();
+      throw EReadTimeout("Read timed out.");
+    }
+    if (IsBlank(next)) {
+      fTCPConnection->ReadExact(&next, 1);
+    } else if (next == '{') {
+      ReadServerMessage();
+    } else {
+      return;
+    }
+  }
+}
+
+void TSocketClientConnection::DispatchServerMessage(IServerMessage* message) {
+  // Only the flag: this may run on a pool thread that holds the request lock while a tick
+  // waits for it on the main thread; the timer itself goes with the next tick.
+  if (message->Type() == kServerMessageSessionEnded) fKeepAlive.store(false);
+  if (fOnServerMessage) fOnServerMessage(this, message);
+}
+
+void TSocketClientConnection::ProcessServerMessages() {
+  LockRequests();
+  struct Unlock {
+    TSocketClientConnection* c;
+    ~Unlock() { c->UnlockRequests(); }
+  } unlock{this};
+  try {
+    if (Connected()) ReadServerMessages();
+  } catch (const ESocketError&) {
+  } catch (const EConnClosedGracefully&) {
+  }
+}
+
+// ---- Keep-alive and polling -----------------------------------------------------------------
+
+void TSocketClientConnection::SetKeepAlive(bool value) {
+  if (fKeepAlive.exchange(value) == value) return;
+  if (Connected()) ApplyKeepAlive();
+}
+
+void TSocketClientConnection::ApplyKeepAlive() {
+  std::unique_ptr<TThreadTimer> gone;
+  std::lock_guard guard(fTimerLock);
+  if (!fKeepAlive.load()) {
+    gone = std::move(fKeepAliveTimer);
+    return;
+  }
+  if (!fKeepAliveTimer) {
+    fKeepAliveTimer = std::make_unique<TThreadTimer>();
+    fKeepAliveTimer->SetInterval(kKeepAliveInterval);
+    fKeepAliveTimer->SetOnTimer([this](TThreadTimer*) { KeepAliveTick(); });
+  }
+  fKeepAliveTimer->SetEnabled(true);
+}
+
+void TSocketClientConnection::ApplyServerMessages() {
+  std::unique_ptr<TThreadTimer> gone;
+  std::lock_guard guard(fTimerLock);
+  if (!fEnableServerMessages.load()) {
+    gone = std::move(fServerMessagesTimer);
+    return;
+  }
+  if (!fServerMessagesTimer) {
+    fServerMessagesTimer = std::make_unique<TThreadTimer>();
+    fServerMessagesTimer->SetInterval(kServerMessagesInterval);
+    fServerMessagesTimer->SetOnTimer([this](TThreadTimer*) { ServerMessagesTick(); });
+  }
+  fServerMessagesTimer->SetEnabled(true);
+}
+
+void TSocketClientConnection::KeepAliveTick() {
+  if (!fKeepAlive.load()) {
+    // Switched off by the server (session ended): the timer frees itself.
+    ApplyKeepAlive();
+    return;
+  }
+  try {
+    if (fServerConnectionID != 0) PostRequest(220, nullptr, nullptr, nullptr, false, 0, true);
+  } catch (...) {
+  }
+}
+
+void TSocketClientConnection::ServerMessagesTick() {
+  try {
+    ProcessServerMessages();
+  } catch (...) {
+  }
 }
 
 }  // namespace velmoran

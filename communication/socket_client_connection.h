@@ -10,10 +10,29 @@
 // Threads: connect, the handshake and disconnect run on the thread that logs in, or
 // inside a request that holds the connection's request lock; the handshake is not framed,
 // so nothing else reads or writes the connection meanwhile.
+//
+// Requests: PostRequest sends one request and reads its response under the request lock
+// fRequestSync (a plain exclusive lock; it does not nest: code that holds it posts with
+// lock false). A main-thread wait for the lock drains the main-thread queue, so a pool
+// thread that holds the lock while handing work to the main thread cannot deadlock.
+// The lock guards the transport, the server time and the connection ids while a request
+// runs; pushed messages are read only under it, so they never interleave with a response.
+//
+// Pushed messages: the server may write a JSON object ("_type", "_message", "_params")
+// between frames. Before a request is sent the bytes already received are read as such
+// messages, and while a response is awaited a "{" where a frame length would start is
+// always a pushed message (a length whose first byte is 0x7B would exceed every frame
+// limit). Each message reaches OnServerMessage once, on the thread that read it.
+//
+// A second attempt after a transport failure is made only when the request cannot have
+// been applied by the server: it was not completely written, or it only reads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,12 +40,30 @@
 #include "common/date_time.h"
 #include "common/interfaced_object.h"
 #include "common/session_contract.h"
+#include "common/parameters.h"
+#include "common/server_message.h"
 #include "communication/connection_info.h"
+#include "communication/socket_request.h"
+#include "communication/thread_timer.h"
+#include "platform/stream.h"
 #include "platform/tcp_transport.h"
 
 namespace velmoran {
 
 using TNotifyCallback = std::function<void(TObject* sender)>;
+using TServerMessageCallback = std::function<void(TObject* sender, IServerMessage* message)>;
+
+// The silent abort: callers treat it like any other exception, but it shows no message.
+VELMORAN_EXCEPTION_CLASS(EAbort, Exception);
+
+// Pushed message type: the server has ended this client's session.
+inline constexpr uint32_t kServerMessageSessionEnded = 100001;
+// The server's error code for a session it no longer knows.
+inline constexpr const char* kErrorCodeSessionEnded = "159";
+
+// Whether a request only reads (keep-alive, reads, gets, information and statistics),
+// so that sending it a second time cannot apply anything twice.
+bool IsReadOnlyRequest(int32_t requestID);
 
 class TSocketClientConnection : public TObjectImplements {
 public:
@@ -37,11 +74,13 @@ public:
 
   // The transport options carry the CA file and whether plain TCP is allowed.
   explicit TSocketClientConnection(TTransportOptions options = {});
+  // Switches keep-alive and polling off, then disconnects.
   ~TSocketClientConnection() override;
   TSocketClientConnection(const TSocketClientConnection&) = delete;
   TSocketClientConnection& operator=(const TSocketClientConnection&) = delete;
 
-  // Connects to Host:Port and runs the handshake (reason crConnect). A socket failure
+  // Connects to Host:Port and runs the handshake (reason crConnect), then applies the
+  // keep-alive and server-message flags. A socket failure
   // raises Exception "Server '<host>' is not accessable!"; a refused handshake raises
   // EClientError with the server's reason; a TLS failure that may not fall back raises the
   // transport's ETLSError. A failed handshake closes the socket.
@@ -76,6 +115,46 @@ public:
   void SetOnDisconnect(TNotifyCallback callback) { fOnDisConnect = std::move(callback); }
   void SetOnReconnect(TNotifyCallback callback) { fOnReconnect = std::move(callback); }
 
+  // Sends the request and fills the response (two attempts, see the file comment);
+  // answers true or raises. lock false: the caller already holds the request lock.
+  // retry: reconnect after a transport failure before the second attempt.
+  bool PostRequest(TSocketRequest* request, TSocketResponse* response, bool lock, bool retry);
+  // Builds the request from the id and the parameters (and one data item holding `data`,
+  // not owned, when given), posts it with retry and appends every result of the response
+  // to `results` when given.
+  bool PostRequest(int32_t requestID, IParameters* params, IParameters* results, TStream* data, bool encoded,
+                   int64_t transactionID, bool lock);
+  // Closes the transport, connects again, shakes hands with crReconnect and calls the
+  // reconnect event (the session logs in again there).
+  void Reconnect();
+  // Reads the pushed messages that have arrived, under the request lock.
+  void ProcessServerMessages();
+
+  // The server's time now: the last response's time plus the local time passed since
+  // that request was sent.
+  TDateTime GetServerTime();
+  TDateTime GetLastRequestAt();
+
+  void SetKeepAlive(bool value);
+  bool GetKeepAlive() const { return fKeepAlive.load(); }
+  void SetEnableServerMessages(bool value) { fEnableServerMessages.store(value); }
+  bool GetEnableServerMessages() const { return fEnableServerMessages.load(); }
+  // Whether the keep-alive timer exists (keep-alive applied); tests.
+  bool HasKeepAliveTimer() {
+    std::lock_guard guard(fTimerLock);
+    return fKeepAliveTimer != nullptr;
+  }
+
+  void SetOnServerMessage(TServerMessageCallback callback) { fOnServerMessage = std::move(callback); }
+
+  // The time a response may take, in milliseconds, for the whole process (0: no limit).
+  static int RequestTimeout();
+  static void SetRequestTimeout(int milliseconds);
+
+  static constexpr uint32_t kKeepAliveInterval = 60000;
+  static constexpr uint32_t kServerMessagesInterval = 1000;
+  static constexpr int kDefaultRequestTimeout = 300000;
+
   // A new client connection id: the absolute value of a process-wide 32-bit number that
   // starts random and grows by one on each call.
   static int64_t NewClientConnectionID();
@@ -83,6 +162,34 @@ public:
 protected:
   virtual void OnConnected(TObject* sender) {}
   virtual void OnDisconnected(TObject* sender);
+
+  // The request lock; a main-thread wait drains the main-thread queue.
+  void LockRequests();
+  void UnlockRequests() { fRequestSync.unlock(); }
+  // Reads the pushed messages already received (the caller holds the request lock).
+  void ReadServerMessages();
+  // Reads one pushed message that starts at the next byte and dispatches it.
+  void ReadServerMessage();
+  // Waits for the first byte of the response, reading pushed messages that come first.
+  void AwaitResponse(int timeoutMs);
+  void DispatchServerMessage(IServerMessage* message);
+  // Creates or frees the timers as the flags say.
+  void ApplyKeepAlive();
+  void ApplyServerMessages();
+  void KeepAliveTick();
+  void ServerMessagesTick();
+  bool PostAttempts(TSocketRequest* request, TSocketResponse* response, bool retry);
+
+  std::timed_mutex fRequestSync;
+  std::atomic<bool> fKeepAlive{false};
+  std::atomic<bool> fEnableServerMessages{false};
+  // fTimerLock guards the two timer pointers (a request of any thread restarts the
+  // keep-alive countdown); a timer is freed only after the lock is released.
+  std::mutex fTimerLock;
+  std::unique_ptr<TThreadTimer> fKeepAliveTimer;
+  std::unique_ptr<TThreadTimer> fServerMessagesTimer;
+  TServerMessageCallback fOnServerMessage;
+  int fReconnectDepth = 0;  // under the request lock: re-login posts never reconnect again
 
   TDateTime fServerTime = 0;
   TDateTime fServerTimeStart = 0;

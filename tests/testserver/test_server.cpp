@@ -31,10 +31,6 @@ std::string ToJson(const rapidjson::Value& value) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-std::string Quote(const std::string& text) {
-  rapidjson::Value v(rapidjson::StringRef(text.data(), text.size()));
-  return ToJson(v);
-}
 
 int64_t IntMember(const rapidjson::Value& obj, const char* key) {
   auto it = obj.FindMember(key);
@@ -326,6 +322,17 @@ bool TestServer::ServeRequest(Conn& conn) {
   if (closeNow) return false;
   Reply reply = TakeReply(record.path);
   if (reply.delayMs > 0) Pause(reply.delayMs);
+  for (const auto& message : reply.pushed) {
+    if (reply.splitPushed) {
+      const size_t half = message.size() / 2;
+      if (!conn.WriteAll(std::string_view(message).substr(0, half))) return false;
+      Pause(50);
+      if (!conn.WriteAll(std::string_view(message).substr(half))) return false;
+    } else if (!conn.WriteAll(message)) {
+      return false;
+    }
+  }
+  if (!reply.pushed.empty() && reply.pushDelayMs > 0) Pause(reply.pushDelayMs);
   std::string out;
   if (!reply.raw.empty()) {
     out = reply.raw;
@@ -335,6 +342,7 @@ bool TestServer::ServeRequest(Conn& conn) {
                     : reply.json);
     for (const auto& f : reply.frames) out += Frame(f);
   }
+  for (const auto& message : reply.pushedAfter) out += message;
   if (!conn.WriteAll(out)) return false;
   if (reply.stall) {
     std::unique_lock lock(fMutex);
@@ -418,6 +426,27 @@ std::string TestServer::LengthField(int64_t length) {
 }
 
 std::string TestServer::Frame(std::string_view body) { return LengthField(static_cast<int64_t>(body.size())) + std::string(body); }
+
+std::string TestServer::Quote(const std::string& text) {
+  rapidjson::Value v(rapidjson::StringRef(text.data(), text.size()));
+  return ToJson(v);
+}
+
+std::string TestServer::Result(const std::string& name, const std::string& jsonValue) {
+  return "{\"name\":" + Quote(name) + ",\"value\":" + jsonValue + "}";
+}
+
+std::string TestServer::ErrorResponseJson(const std::string& exceptionClass, const std::string& method,
+                                          const std::string& errorCode, const std::string& description) {
+  const std::string text = "ExceptionClass=" + exceptionClass + "###\r\nModule=TestServer###\r\nClass=TTestServer###\r\n" +
+                           "Method=" + method + "###\r\nErrorCode=" + errorCode + "###\r\nSeverity=esError###\r\n" +
+                           "Description=" + description + "###\r\n";
+  return ResponseJson(Result("success", "false") + "," + Result("error", Quote(text)));
+}
+
+std::string TestServer::ServerMessage(int type, const std::string& message) {
+  return "{\"_type\":" + std::to_string(type) + ",\"_message\":" + Quote(message) + "}";
+}
 
 std::string TestServer::ResponseJson(const std::string& results, const std::vector<std::string>& frames) {
   std::string json = "{\"results\":[" + results + "]";

@@ -1,6 +1,10 @@
 // The test server: speaks the client's wire protocol on 127.0.0.1 (ephemeral port), plain
 // or TLS with a certificate from a test CA, and records everything it hears.
 //
+// Pushed messages (JSON objects without a length) go out before a response (Reply::pushed,
+// optionally each split over two writes) or right after it (Reply::pushedAfter), so that
+// they wait in the client's socket until its next request.
+//
 // Per connection: the 8-byte magic and the connection-information JSON of the handshake
 // are read and answered with the server's own JSON (ids and "lastConnected"); then framed
 // requests (4-byte big-endian length, JSON, one raw frame per "data" entry) are read and
@@ -76,6 +80,12 @@ struct Reply {
   int delayMs = 0;     // wait before answering (ends early when the server stops)
   bool stall = false;  // after writing, keep the connection open and silent until stopped
   bool close = false;  // close the connection after writing
+  // Pushed messages written before the response, each in its own write.
+  std::vector<std::string> pushed;
+  bool splitPushed = false;  // each pushed message goes out in two writes with a pause between
+  int pushDelayMs = 0;       // pause between the pushed messages and the response
+  // Pushed messages written in the same write as the response, after it.
+  std::vector<std::string> pushedAfter;
 };
 
 struct ServerOptions {
@@ -129,6 +139,16 @@ public:
   // and the frames that follow.
   static std::string ResponseJson(const std::string& results = "",
                                   const std::vector<std::string>& frames = {});
+  // {"name":<name>,"value":<json value>} for a ResponseJson results text.
+  static std::string Result(const std::string& name, const std::string& jsonValue);
+  // A JSON text literal.
+  static std::string Quote(const std::string& text);
+  // A failed response: "success" false and "error" the structured error text (each line
+  // "key=value" followed by "###\r\n").
+  static std::string ErrorResponseJson(const std::string& exceptionClass, const std::string& method,
+                                       const std::string& errorCode, const std::string& description);
+  // A pushed message {"_type":type,"_message":message}.
+  static std::string ServerMessage(int type, const std::string& message);
 
 private:
   struct Conn;

@@ -1,0 +1,296 @@
+// Posting requests on the connection: results and server errors, the ended session, the
+// second attempt after a reconnect (only when the request cannot have been applied), the
+// pushed messages around responses, keep-alive and the server time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/base_error.h"
+#include "common/parameters.h"
+#include "common/server_message.h"
+#include "communication/request_mappings.h"
+#include "communication/request_table.h"
+#include "communication/socket_client_connection.h"
+#include "testserver/test_server.h"
+
+using namespace velmoran;
+using namespace velmoran::testserver;
+
+namespace {
+
+class RequestPostingTest : public ::testing::Test {
+protected:
+  void SetUp() override { TRequestMappings::InitMappings(RequestTable()); }
+
+  std::unique_ptr<TSocketClientConnection> Connect(TestServer& server) {
+    TTransportOptions o;
+    o.caFile = server.CaFile();
+    o.connectTimeoutMs = 10000;
+    auto c = std::make_unique<TSocketClientConnection>(o);
+    c->SetHost("127.0.0.1");
+    c->SetPort(server.Port());
+    c->SetApplicationType("vel.moran.cmd");
+    c->SetOnServerMessage([this](TObject*, IServerMessage* m) {
+      messages.push_back(std::to_string(m->Type()) + ":" + m->Message());
+    });
+    c->Connect();
+    return c;
+  }
+
+  // Posts the short form and answers the results as "name=value" texts.
+  std::vector<std::string> Post(TSocketClientConnection& c, int32_t id, IParameters* params = nullptr) {
+    RefPtr<TParameters> results(New<TParameters>());
+    c.PostRequest(id, params, results.get(), nullptr, false, 0, true);
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < results->Count(); ++i)
+      out.push_back(results->Get(i)->GetName() + "=" + results->Get(i)->GetValue().AsString());
+    return out;
+  }
+
+  std::vector<std::string> messages;
+};
+
+TEST_F(RequestPostingTest, ShortFormSendsParametersInOrderAndAppendsTheResults) {
+  TestServer server;
+  server.SetReply("/record/get", {TestServer::ResponseJson(TestServer::Result("count", "3") + "," +
+                                                          TestServer::Result("name", "\"x\""))});
+  auto c = Connect(server);
+  RefPtr<TParameters> params(New<TParameters>());
+  params->Add("b", Variant(2));
+  params->Add("a", Variant("text"));
+  TMemoryStream data("raw");
+  RefPtr<TParameters> results(New<TParameters>());
+  results->Add("kept", Variant(1));
+  ASSERT_TRUE(c->PostRequest(121, params.get(), results.get(), &data, true, 9, true));
+
+  auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/record/get");
+  EXPECT_EQ(requests[0].tid, 9);
+  EXPECT_EQ(requests[0].cid, c->ClientConnectionID());
+  EXPECT_EQ(requests[0].sid, c->ServerConnectionID());
+  ASSERT_EQ(requests[0].params.size(), 2u);
+  EXPECT_EQ(requests[0].params[0].name, "b");
+  EXPECT_EQ(requests[0].params[1].name, "a");
+  ASSERT_EQ(requests[0].data.size(), 1u);
+  EXPECT_EQ(requests[0].data[0].bytes, "raw");
+  EXPECT_TRUE(requests[0].data[0].encoded);
+  ASSERT_EQ(results->Count(), 3);
+  EXPECT_EQ(results->Get(1)->GetName(), "count");
+  EXPECT_EQ(results->Get(2)->GetValue().AsString(), "x");
+}
+
+TEST_F(RequestPostingTest, AFailedResponseRaisesTheServersErrorAndMissingSuccessIsSuccess) {
+  TestServer server;
+  server.SetReply("/record/add", {TestServer::ErrorResponseJson("EServerError", "RecordAdd", "42", "Record is locked")});
+  server.SetReply("/record/get", {TestServer::ResponseJson(TestServer::Result("success", "true"))});
+  auto c = Connect(server);
+  EXPECT_NO_THROW(Post(*c, 220));  // no "success" at all
+  EXPECT_NO_THROW(Post(*c, 121));
+  try {
+    Post(*c, 100);
+    FAIL() << "the server's error was not raised";
+  } catch (const EServerError& e) {
+    EXPECT_EQ(e.Description(), "Record is locked");
+    EXPECT_EQ(e.ErrorCode(), "42");
+    EXPECT_EQ(e.Method(), "RecordAdd");
+  }
+  EXPECT_TRUE(c->Connected()) << "a server error leaves the connection usable";
+  EXPECT_NO_THROW(Post(*c, 121));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RequestPostingTest, ErrorCode159EndsTheSessionSilently) {
+  TestServer server;
+  server.SetReply("/record/get", {TestServer::ErrorResponseJson("EServerError", "Get", "159", "Session has ended")});
+  auto c = Connect(server);
+  c->SetKeepAlive(true);
+  EXPECT_TRUE(c->HasKeepAliveTimer());
+  EXPECT_THROW(Post(*c, 121), EAbort);
+  EXPECT_EQ(messages, std::vector<std::string>{"100001:Session has ended"});
+  EXPECT_FALSE(c->GetKeepAlive());
+
+  // Without a listener the error itself reaches the caller.
+  c->SetOnServerMessage(nullptr);
+  EXPECT_THROW(Post(*c, 121), EServerError);
+}
+
+TEST_F(RequestPostingTest, APeerCloseIsRetriedOnANewConnectionOnlyWhenNothingCanBeAppliedTwice) {
+  struct Case {
+    int32_t id;
+    const char* path;
+    bool answered;  // sent again and answered; otherwise the connection error is raised
+  };
+  for (const Case& k : {Case{121, "/record/get", true}, Case{220, "/keepalive", true},
+                        Case{100, "/record/add", false}, Case{11000, "/restart", false}}) {
+    SCOPED_TRACE(k.path);
+    TestServer server;
+    server.SetReply(k.path, {TestServer::ResponseJson(TestServer::Result("n", "1"))});
+    auto c = Connect(server);
+    int reconnects = 0;
+    c->SetOnReconnect([&](TObject*) { ++reconnects; });
+    server.SetCloseAfterRequest(1);
+    if (k.answered) {
+      EXPECT_EQ(Post(*c, k.id), std::vector<std::string>{"n=1"});
+    } else {
+      EXPECT_THROW(Post(*c, k.id), ETransportError);
+    }
+    EXPECT_EQ(reconnects, 1);
+    auto hs = server.Handshakes();
+    ASSERT_EQ(hs.size(), 2u);
+    EXPECT_EQ(hs[1].reason, "crReconnect");
+    EXPECT_EQ(hs[1].serverConnectionID, 1001);
+    EXPECT_EQ(server.Requests().size(), k.answered ? 2u : 1u);
+    // The connection is usable afterwards either way.
+    EXPECT_EQ(c->ServerConnectionID(), 1002);
+    EXPECT_NO_THROW(Post(*c, 220));
+  }
+}
+
+TEST_F(RequestPostingTest, TransportFailuresThatLeaveNoConnectionSayTheServerIsNotAvailable) {
+  {
+    SCOPED_TRACE("the reconnect cannot connect");
+    TestServer server;
+    auto c = Connect(server);
+    server.Stop();
+    try {
+      Post(*c, 121);
+      FAIL();
+    } catch (const EClientError& e) {
+      EXPECT_EQ(e.Description(), "Server '127.0.0.1' is not available!");
+      EXPECT_EQ(e.Method(), "Reconnect");
+    }
+  }
+  {
+    SCOPED_TRACE("no retry and the connection is down");
+    TestServer server;
+    auto c = Connect(server);
+    server.SetCloseAfterRequest(1);
+    TSocketRequest request(&c->TCPSocket(), nullptr);
+    TSocketResponse response(&c->TCPSocket(), nullptr);
+    request.SetRequestID(121);
+    try {
+      c->PostRequest(&request, &response, true, false);
+      FAIL();
+    } catch (const EClientError& e) {
+      EXPECT_EQ(e.Description(), "Server 127.0.0.1:" + std::to_string(server.Port()) + " is not available!");
+      EXPECT_EQ(e.Method(), "PostRequest");
+    }
+    EXPECT_EQ(server.Handshakes().size(), 1u) << "no reconnect without retry";
+  }
+}
+
+TEST_F(RequestPostingTest, AReconnectHandlerThatFailsAgainDoesNotReconnectWithoutEnd) {
+  TestServer server;
+  auto c = Connect(server);
+  int reconnects = 0;
+  c->SetOnReconnect([&](TObject*) {
+    ++reconnects;
+    server.SetCloseAfterRequest(1);
+    // Like the re-login: posted inside the failed request's lock, with retry.
+    c->PostRequest(201, nullptr, nullptr, nullptr, false, 0, false);
+  });
+  server.SetCloseAfterRequest(1);
+  EXPECT_THROW(Post(*c, 121), Exception);
+  EXPECT_EQ(reconnects, 1);
+  EXPECT_LE(server.Handshakes().size(), 2u);
+}
+
+TEST_F(RequestPostingTest, PushedMessagesReachTheListenerOnceInOrder) {
+  const std::string first = TestServer::ServerMessage(5, "first {\"quoted\"}");
+  const std::string second = TestServer::ServerMessage(6, "second");
+  struct Case {
+    const char* name;
+    Reply reply;
+  };
+  std::vector<Case> cases;
+  {
+    Reply r;
+    r.pushedAfter = {first, second};  // waiting in the socket before the next request
+    cases.push_back({"two back to back between responses", r});
+  }
+  {
+    Reply r;
+    r.pushed = {first, second};
+    cases.push_back({"two while the response is awaited", r});
+  }
+  {
+    Reply r;
+    r.pushed = {first, second};
+    r.splitPushed = true;
+    cases.push_back({"each split over two writes", r});
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    messages.clear();
+    TestServer server;
+    Reply plain;
+    plain.json = TestServer::ResponseJson(TestServer::Result("n", "1"));
+    Reply special = k.reply;
+    special.json = TestServer::ResponseJson(TestServer::Result("n", "2"));
+    server.PushReply("/record/get", special);
+    server.SetReply("/record/get", plain);
+    auto c = Connect(server);
+    size_t requestsWhenHeard = 0;
+    c->SetOnServerMessage([&](TObject*, IServerMessage* m) {
+      messages.push_back(std::to_string(m->Type()) + ":" + m->Message());
+      requestsWhenHeard = server.Requests().size();
+    });
+    EXPECT_EQ(Post(*c, 121), std::vector<std::string>{"n=2"});
+    EXPECT_EQ(Post(*c, 121), std::vector<std::string>{"n=1"});
+    EXPECT_EQ(messages, (std::vector<std::string>{"5:first {\"quoted\"}", "6:second"}));
+    EXPECT_EQ(requestsWhenHeard, 1u) << "heard before the next request was sent";
+  }
+}
+
+TEST_F(RequestPostingTest, PollingReadsWaitingMessagesAndAnEndedSessionStopsKeepAlive) {
+  TestServer server;
+  Reply r;
+  r.pushedAfter = {TestServer::ServerMessage(100001, "bye")};
+  server.SetReply("/record/get", r);
+  auto c = Connect(server);
+  c->SetKeepAlive(true);
+  Post(*c, 121);
+  EXPECT_TRUE(messages.empty());
+  c->ProcessServerMessages();
+  EXPECT_EQ(messages, std::vector<std::string>{"100001:bye"});
+  EXPECT_FALSE(c->GetKeepAlive());
+}
+
+TEST_F(RequestPostingTest, KeepAliveTimerFollowsTheFlagAndTheConnection) {
+  TestServer server;
+  TTransportOptions o;
+  o.caFile = server.CaFile();
+  TSocketClientConnection c(o);
+  c.SetHost("127.0.0.1");
+  c.SetPort(server.Port());
+  c.SetKeepAlive(true);
+  EXPECT_FALSE(c.HasKeepAliveTimer()) << "applied by the next connect";
+  c.Connect();
+  EXPECT_TRUE(c.HasKeepAliveTimer());
+  c.SetKeepAlive(false);
+  EXPECT_FALSE(c.HasKeepAliveTimer());
+  c.SetKeepAlive(true);
+  EXPECT_TRUE(c.HasKeepAliveTimer());
+}
+
+TEST_F(RequestPostingTest, ServerTimeComesFromTheLastResponse) {
+  TestServer server;
+  server.SetReply("/record/get", {R"({"time":46000.5,"results":[]})"});
+  auto c = Connect(server);
+  Post(*c, 121);
+  EXPECT_DOUBLE_EQ(c->GetLastRequestAt(), 46000.5);
+  EXPECT_GE(c->GetServerTime(), 46000.5);
+  EXPECT_LT(c->GetServerTime(), 46001.5);
+  server.SetReply("/record/get", {R"({"results":[]})"});
+  Post(*c, 121);
+  EXPECT_DOUBLE_EQ(c->GetLastRequestAt(), 0) << "a response without time resets it";
+}
+
+TEST_F(RequestPostingTest, OnlyReadingRequestsAreReadOnly) {
+  for (int32_t id : {220, 121, 109, 1303, 219, 2202}) EXPECT_TRUE(IsReadOnlyRequest(id)) << id;
+  for (int32_t id : {100, 101, 110, 201, 202, 11000, 2001, 136}) EXPECT_FALSE(IsReadOnlyRequest(id)) << id;
+}
+
+}  // namespace
