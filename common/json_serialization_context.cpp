@@ -164,12 +164,8 @@ void WriteArrayValue(TJsonEmitter& out, const Variant& v, TSerializationOptions 
       return;
     default: {
       if (VarTypeElementSize(element) == 0) UnsupportedVariant();
-      std::string hex;
       const std::string data = element == varByte ? v.Bytes() : v.ArrayData();
-      AppendHex(hex, data.data(), data.size());
-      out.Raw("\"");
-      out.Raw(hex);
-      out.Raw("\"");
+      out.Hex(data.data(), data.size());
       return;
     }
   }
@@ -349,7 +345,7 @@ std::optional<Variant> TJSONSerializationContext::NodeToVariant(const TJsonNode&
 std::string TJSONSerializationContext::VariantText(const Variant& value, TSerializationOptions options) {
   TJsonEmitter out((options & soPrettyJSON) != 0, (options & soPrettyJSON) == 0);
   WriteVariantValue(out, value, options, false);
-  return std::move(out.Text());
+  return out.TakeText();
 }
 
 // ---- Construction and documents --------------------------------------------------------------
@@ -383,7 +379,7 @@ std::string TJSONSerializationContext::WriteText(TObject* object) {
   VELMORAN_ASSERT(fFrames.size() == 1, "JSON writer: a block or list was not ended");
   fEmitter.End();
   fFrames.clear();
-  std::string text = std::move(fEmitter.Text());
+  std::string text = fEmitter.TakeText();
   if (ObjectCountsAsList(object)) {
     // A document holding only the list is written as the bare array.
     std::string wrapper;
@@ -444,7 +440,7 @@ TJSONSerializationContext::Frame& TJSONSerializationContext::Top(TElement handle
 
 TElement TJSONSerializationContext::BeginMember(TElement parent, std::string_view name, bool container) {
   Frame& f = Top(parent);
-  f.LastStart = fEmitter.Text().size();
+  f.LastStart = fEmitter.Size();
   f.CountBefore = fEmitter.TopCount();
   f.LastIsBlock = container;
   if (container) f.LastName.assign(name);
@@ -558,10 +554,7 @@ TElement TJSONSerializationContext::WriteVariant(TElement parent, std::string_vi
 
 TElement TJSONSerializationContext::WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size, TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
-  std::string& text = fEmitter.Text();
-  text += '"';
-  AppendHex(text, data, size);
-  text += '"';
+  fEmitter.Hex(data, size);
   return h;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "common/serialization_context.h"
@@ -160,11 +161,15 @@ uint32_t DecodeUtf8(const unsigned char* p, size_t n, size_t& len) noexcept {
   return cp;
 }
 
-void AppendU(std::string& out, uint32_t unit) {
+char* PutU(char* o, uint32_t unit) noexcept {
   static const char digits[] = "0123456789ABCDEF";
-  char b[6] = {'\\', 'u', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15],
-               digits[unit & 15]};
-  out.append(b, 6);
+  o[0] = '\\';
+  o[1] = 'u';
+  o[2] = digits[(unit >> 12) & 15];
+  o[3] = digits[(unit >> 8) & 15];
+  o[4] = digits[(unit >> 4) & 15];
+  o[5] = digits[unit & 15];
+  return o + 6;
 }
 
 }  // namespace
@@ -183,28 +188,39 @@ constexpr TEscapeTable kEscape;
 
 }  // namespace
 
-void AppendJsonString(std::string& out, std::string_view utf8, bool asciiOnly) {
-  out += '"';
+size_t EscapeJsonString(char* out, std::string_view utf8, bool asciiOnly) noexcept {
+  char* o = out;
+  *o++ = '"';
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
   const uint8_t mask = asciiOnly ? 3 : 1;  // the kinds that end a run
-  size_t run = 0;  // start of the pending run of characters copied as they are
   size_t i = 0;
   while (true) {
+    const size_t run = i;
     while (i < n && !(kEscape.Kind[p[i]] & mask)) ++i;
+    if (i > run) {
+      std::memcpy(o, utf8.data() + run, i - run);
+      o += i - run;
+    }
     if (i >= n) break;
-    out.append(utf8.data() + run, i - run);
     const unsigned char c = p[i];
     if (c < 0x80) {
+      char short_ = 0;
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default: AppendU(out, c); break;
+        case '"': short_ = '"'; break;
+        case '\\': short_ = '\\'; break;
+        case '\b': short_ = 'b'; break;
+        case '\t': short_ = 't'; break;
+        case '\n': short_ = 'n'; break;
+        case '\f': short_ = 'f'; break;
+        case '\r': short_ = 'r'; break;
+        default: break;
+      }
+      if (short_) {
+        *o++ = '\\';
+        *o++ = short_;
+      } else {
+        o = PutU(o, c);
       }
       ++i;
     } else {
@@ -212,41 +228,62 @@ void AppendJsonString(std::string& out, std::string_view utf8, bool asciiOnly) {
       const uint32_t cp = DecodeUtf8(p + i, n - i, len);
       if (cp >= 0x10000) {
         const uint32_t v = cp - 0x10000;
-        AppendU(out, 0xD800 + (v >> 10));
-        AppendU(out, 0xDC00 + (v & 0x3FF));
+        o = PutU(o, 0xD800 + (v >> 10));
+        o = PutU(o, 0xDC00 + (v & 0x3FF));
       } else {
-        AppendU(out, cp);
+        o = PutU(o, cp);
       }
       i += len;
     }
-    run = i;
   }
-  out.append(utf8.data() + run, n - run);
-  out += '"';
+  *o++ = '"';
+  return static_cast<size_t>(o - out);
+}
+
+void AppendJsonString(std::string& out, std::string_view utf8, bool asciiOnly) {
+  const size_t at = out.size();
+  out.resize(at + JsonStringBound(utf8.size()));
+  out.resize(at + EscapeJsonString(out.data() + at, utf8, asciiOnly));
 }
 
 // ---- Emitter ---------------------------------------------------------------------------------
 
+std::string TJsonEmitter::TakeText() {
+  fBuffer.resize(fLength);
+  std::string text = std::move(fBuffer);
+  fBuffer.clear();
+  fLength = 0;
+  return text;
+}
+
+void TJsonEmitter::Grow(size_t n) {
+  fBuffer.resize(std::max(fBuffer.size() * 2, fLength + n + 256));
+}
+
 void TJsonEmitter::NewLine() {
-  fText += "\r\n";
-  fText.append(fLevels.size() * 4, ' ');
+  const size_t indent = fLevels.size() * 4;
+  char* d = Reserve(indent + 2);
+  d[0] = '\r';
+  d[1] = '\n';
+  std::memset(d + 2, ' ', indent);
+  fLength += indent + 2;
 }
 
 void TJsonEmitter::Member(std::string_view name) {
   VELMORAN_ASSERT(!fLevels.empty() && !fLevels.back().Array, "JSON member written outside an object");
-  if (fLevels.back().Count++ > 0) fText += ',';
+  if (fLevels.back().Count++ > 0) Put(',');
   if (fPretty) NewLine();
-  AppendJsonString(fText, name, fAscii);
-  if (fPretty)
-    fText += ": ";
-  else
-    fText += ':';
+  char* d = Reserve(JsonStringBound(name.size()) + 2);
+  size_t n = EscapeJsonString(d, name, fAscii);
+  d[n++] = ':';
+  if (fPretty) d[n++] = ' ';
+  fLength += n;
 }
 
 void TJsonEmitter::Element() {
   if (fLevels.empty()) return;
   VELMORAN_ASSERT(fLevels.back().Array, "JSON element written outside an array");
-  if (fLevels.back().Count++ > 0) fText += ',';
+  if (fLevels.back().Count++ > 0) Put(',');
   if (fPretty) NewLine();
 }
 
@@ -255,24 +292,35 @@ void TJsonEmitter::End() {
   const Level level = fLevels.back();
   fLevels.pop_back();
   if (fPretty && level.Count > 0) NewLine();
-  fText += level.Array ? ']' : '}';
+  Put(level.Array ? ']' : '}');
 }
 
 void TJsonEmitter::Int64(int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  fText.append(buf, static_cast<size_t>(r.ptr - buf));
+  char* d = Reserve(24);
+  fLength += static_cast<size_t>(std::to_chars(d, d + 24, v).ptr - d);
 }
 
 void TJsonEmitter::UInt64(uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  fText.append(buf, static_cast<size_t>(r.ptr - buf));
+  char* d = Reserve(24);
+  fLength += static_cast<size_t>(std::to_chars(d, d + 24, v).ptr - d);
+}
+
+void TJsonEmitter::Hex(const void* data, size_t size) {
+  static const char digits[] = "0123456789ABCDEF";
+  const auto* p = static_cast<const unsigned char*>(data);
+  char* d = Reserve(size * 2 + 2);
+  *d++ = '"';
+  for (size_t i = 0; i < size; ++i) {
+    *d++ = digits[p[i] >> 4];
+    *d++ = digits[p[i] & 15];
+  }
+  *d = '"';
+  fLength += size * 2 + 2;
 }
 
 void TJsonEmitter::Rewind(size_t offset, int32_t count) {
-  VELMORAN_ASSERT(!fLevels.empty() && offset <= fText.size(), "JSON rewind outside the open container");
-  fText.resize(offset);
+  VELMORAN_ASSERT(!fLevels.empty() && offset <= fLength, "JSON rewind outside the open container");
+  fLength = offset;
   fLevels.back().Count = count;
 }
 

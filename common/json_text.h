@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ bool HexToBytes(std::string_view hex, std::string& bytes);
 // above U+007F becomes \uXXXX (upper-case digits; outside the basic plane as two
 // surrogates; bytes that are no UTF-8 as U+FFFD); otherwise the UTF-8 bytes stay.
 void AppendJsonString(std::string& out, std::string_view utf8, bool asciiOnly);
+// The same into a buffer of at least JsonStringBound(utf8.size()) bytes; returns the
+// number of bytes written.
+size_t EscapeJsonString(char* out, std::string_view utf8, bool asciiOnly) noexcept;
+constexpr size_t JsonStringBound(size_t size) noexcept { return size * 6 + 2; }
 
 // A text quoted for an error message, cut after 100 bytes.
 std::string QuoteForError(std::string_view text);
@@ -45,8 +50,10 @@ class TJsonEmitter {
 public:
   explicit TJsonEmitter(bool pretty = false, bool asciiOnly = true) : fPretty(pretty), fAscii(asciiOnly) {}
 
-  void Reset() { fText.clear(); fLevels.clear(); }
-  std::string& Text() noexcept { return fText; }
+  void Reset() { fLength = 0; fLevels.clear(); }
+  // The text written so far; TakeText hands it over and leaves the emitter empty.
+  size_t Size() const noexcept { return fLength; }
+  std::string TakeText();
   bool Pretty() const noexcept { return fPretty; }
   size_t Depth() const noexcept { return fLevels.size(); }
   bool InArray() const noexcept { return !fLevels.empty() && fLevels.back().Array; }
@@ -56,13 +63,23 @@ public:
   void Member(std::string_view name);
   // Starts an element of the open array (nothing at the top level).
   void Element();
-  void BeginObject() { fText += '{'; fLevels.push_back({false, 0}); }
-  void BeginArray() { fText += '['; fLevels.push_back({true, 0}); }
+  void BeginObject() { Put('{'); fLevels.push_back({false, 0}); }
+  void BeginArray() { Put('['); fLevels.push_back({true, 0}); }
   void End();
-  void String(std::string_view utf8) { AppendJsonString(fText, utf8, fAscii); }
-  void Raw(std::string_view literal) { fText += literal; }
+  void String(std::string_view utf8) {
+    char* d = Reserve(JsonStringBound(utf8.size()));
+    fLength += EscapeJsonString(d, utf8, fAscii);
+  }
+  void Raw(std::string_view literal) {
+    if (literal.empty()) return;
+    char* d = Reserve(literal.size());
+    std::memcpy(d, literal.data(), literal.size());
+    fLength += literal.size();
+  }
   void Int64(int64_t v);
   void UInt64(uint64_t v);
+  // A string of two upper-case hexadecimal digits per byte.
+  void Hex(const void* data, size_t size);
 
   // Takes back everything written after `offset` in the open container, whose member
   // count becomes `count`.
@@ -73,11 +90,22 @@ private:
     bool Array;
     int32_t Count;
   };
+  // Room for n more bytes at the end; returns where they go.
+  char* Reserve(size_t n) {
+    if (fLength + n > fBuffer.size()) Grow(n);
+    return fBuffer.data() + fLength;
+  }
+  void Grow(size_t n);
+  void Put(char c) {
+    *Reserve(1) = c;
+    ++fLength;
+  }
   void NewLine();
 
   bool fPretty;
   bool fAscii;
-  std::string fText;
+  std::string fBuffer;  // capacity in use; the text is its first fLength bytes
+  size_t fLength = 0;
   std::vector<Level> fLevels;
 };
 
