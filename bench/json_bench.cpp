@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "common/json_text.h"
 #include "common/parameters.h"
 #include "common/serialization_helpers.h"
 
@@ -55,6 +56,17 @@ void BM_VelmoranRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
+// The parse into the document tree alone (without creating any object).
+void BM_VelmoranParseOnly(benchmark::State& state) {
+  const std::string& text = Text();
+  for (auto _ : state) {
+    TJsonDocument doc;
+    doc.Parse(text);
+    if (doc.Root()->Count != kCount) state.SkipWithError("wrong count");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 void BM_RapidJsonDomParse(benchmark::State& state) {
   const std::string& text = Text();
   for (auto _ : state) {
@@ -83,6 +95,7 @@ void BM_RapidJsonWriter(benchmark::State& state) {
 BENCHMARK(BM_VelmoranWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VelmoranRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelmoranParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonDomParse)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -440,9 +440,6 @@ void TJsonDocument::Parse(std::string_view text) {
   Clear();
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return;  // blank text reads as an empty document
-  if (const void* nul = std::memchr(text.data(), 0, text.size()))
-    throw ESerializationError("Serialization: Invalid JSON text: NUL byte at offset " +
-                              std::to_string(static_cast<const char*>(nul) - text.data()));
   if (text.size() >= UINT32_MAX) throw ESerializationError("Serialization: JSON text too large");
   fBuffer.assign(text.begin(), text.end());
   fBuffer.push_back('\0');
@@ -453,6 +450,12 @@ void TJsonDocument::Parse(std::string_view text) {
   // MaxDepth, so hostile nesting cannot exhaust the stack.
   constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
   const rapidjson::ParseResult result = reader.Parse<flags>(stream, handler);
+  // The in-place stream ends at a NUL byte: text behind one is refused.
+  if (result && stream.Tell() != text.size()) {
+    fArena.release();
+    fBuffer.clear();
+    throw ESerializationError("Serialization: Invalid JSON text: NUL byte at offset " + std::to_string(stream.Tell()));
+  }
   if (!result || handler.Stack.size() != 1) {
     fArena.release();
     fBuffer.clear();

@@ -117,11 +117,15 @@ struct TJsonNode {
   uint32_t Count = 0;       // members of an object, elements of an array
   uint32_t Length = 0;      // of Text
   uint32_t NameLength = 0;  // of Name
-  const char* Text = nullptr;        // string content or number literal
-  const char* Name = nullptr;        // the member name within an object
-  const TJsonNode* Children = nullptr;
+  const char* Name = nullptr;  // the member name within an object
+  union {
+    const char* Text = nullptr;        // string content or number literal
+    const TJsonNode* Children;         // objects and arrays
+  };
 
-  std::string_view TextView() const noexcept { return {Text ? Text : "", Length}; }
+  std::string_view TextView() const noexcept {
+    return IsContainer() || !Text ? std::string_view() : std::string_view(Text, Length);
+  }
   std::string_view NameView() const noexcept { return {Name ? Name : "", NameLength}; }
   bool IsContainer() const noexcept { return Kind == jObject || Kind == jArray; }
   // The first member of that exact name; nullptr when none (or no object).
