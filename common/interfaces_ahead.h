@@ -6,11 +6,9 @@
 #pragma once
 
 #include "common/base_interface.h"
+#include "common/data_interface.h"  // IData
 
 namespace velmoran {
-
-// Tabular rows of a response.
-class IData : public virtual IBaseInterface {};
 
 // {1787FC5F-1111-BBBB-BBBB-CCCCCC8136BB}
 inline constexpr const char* IID_IQuery = "{1787FC5F-1111-BBBB-BBBB-CCCCCC8136BB}";
