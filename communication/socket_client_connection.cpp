@@ -178,8 +178,9 @@ void TSocketClientConnection::LockRequests() {
     fRequestSync.lock();
     return;
   }
-  // The holder may be a pool thread waiting for the main thread: keep serving it.
-  while (!fRequestSync.try_lock_for(std::chrono::milliseconds(5))) MainThreadQueue::Drain();
+  // The holder may be a pool thread waiting for the main thread: keep serving it (each
+  // pass waits up to 1 ms for work to arrive).
+  while (!fRequestSync.try_lock()) MainThreadQueue::CheckSynchronize(1);
 }
 
 bool TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketResponse* response, bool lock,

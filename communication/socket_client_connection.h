@@ -180,7 +180,7 @@ protected:
   void ServerMessagesTick();
   bool PostAttempts(TSocketRequest* request, TSocketResponse* response, bool retry);
 
-  std::timed_mutex fRequestSync;
+  std::mutex fRequestSync;
   std::atomic<bool> fKeepAlive{false};
   std::atomic<bool> fEnableServerMessages{false};
   // fTimerLock guards the two timer pointers (a request of any thread restarts the

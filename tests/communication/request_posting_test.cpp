@@ -3,7 +3,9 @@
 // pushed messages around responses, keep-alive and the server time.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/base_error.h"
@@ -12,12 +14,19 @@
 #include "communication/request_mappings.h"
 #include "communication/request_table.h"
 #include "communication/socket_client_connection.h"
+#include "platform/main_thread_queue.h"
 #include "testserver/test_server.h"
 
 using namespace velmoran;
 using namespace velmoran::testserver;
 
 namespace {
+
+Reply JsonReply(std::string json) {
+  Reply r;
+  r.json = std::move(json);
+  return r;
+}
 
 class RequestPostingTest : public ::testing::Test {
 protected:
@@ -53,8 +62,8 @@ protected:
 
 TEST_F(RequestPostingTest, ShortFormSendsParametersInOrderAndAppendsTheResults) {
   TestServer server;
-  server.SetReply("/record/get", {TestServer::ResponseJson(TestServer::Result("count", "3") + "," +
-                                                          TestServer::Result("name", "\"x\""))});
+  server.SetReply("/record/get", JsonReply(TestServer::ResponseJson(TestServer::Result("count", "3") + "," +
+                                                          TestServer::Result("name", "\"x\""))));
   auto c = Connect(server);
   RefPtr<TParameters> params(New<TParameters>());
   params->Add("b", Variant(2));
@@ -83,8 +92,8 @@ TEST_F(RequestPostingTest, ShortFormSendsParametersInOrderAndAppendsTheResults) 
 
 TEST_F(RequestPostingTest, AFailedResponseRaisesTheServersErrorAndMissingSuccessIsSuccess) {
   TestServer server;
-  server.SetReply("/record/add", {TestServer::ErrorResponseJson("EServerError", "RecordAdd", "42", "Record is locked")});
-  server.SetReply("/record/get", {TestServer::ResponseJson(TestServer::Result("success", "true"))});
+  server.SetReply("/record/add", JsonReply(TestServer::ErrorResponseJson("EServerError", "RecordAdd", "42", "Record is locked")));
+  server.SetReply("/record/get", JsonReply(TestServer::ResponseJson(TestServer::Result("success", "true"))));
   auto c = Connect(server);
   EXPECT_NO_THROW(Post(*c, 220));  // no "success" at all
   EXPECT_NO_THROW(Post(*c, 121));
@@ -103,7 +112,7 @@ TEST_F(RequestPostingTest, AFailedResponseRaisesTheServersErrorAndMissingSuccess
 
 TEST_F(RequestPostingTest, ErrorCode159EndsTheSessionSilently) {
   TestServer server;
-  server.SetReply("/record/get", {TestServer::ErrorResponseJson("EServerError", "Get", "159", "Session has ended")});
+  server.SetReply("/record/get", JsonReply(TestServer::ErrorResponseJson("EServerError", "Get", "159", "Session has ended")));
   auto c = Connect(server);
   c->SetKeepAlive(true);
   EXPECT_TRUE(c->HasKeepAliveTimer());
@@ -126,7 +135,7 @@ TEST_F(RequestPostingTest, APeerCloseIsRetriedOnANewConnectionOnlyWhenNothingCan
                         Case{100, "/record/add", false}, Case{11000, "/restart", false}}) {
     SCOPED_TRACE(k.path);
     TestServer server;
-    server.SetReply(k.path, {TestServer::ResponseJson(TestServer::Result("n", "1"))});
+    server.SetReply(k.path, JsonReply(TestServer::ResponseJson(TestServer::Result("n", "1"))));
     auto c = Connect(server);
     int reconnects = 0;
     c->SetOnReconnect([&](TObject*) { ++reconnects; });
@@ -277,15 +286,61 @@ TEST_F(RequestPostingTest, KeepAliveTimerFollowsTheFlagAndTheConnection) {
 
 TEST_F(RequestPostingTest, ServerTimeComesFromTheLastResponse) {
   TestServer server;
-  server.SetReply("/record/get", {R"({"time":46000.5,"results":[]})"});
+  server.SetReply("/record/get", JsonReply(R"({"time":46000.5,"results":[]})"));
   auto c = Connect(server);
   Post(*c, 121);
   EXPECT_DOUBLE_EQ(c->GetLastRequestAt(), 46000.5);
   EXPECT_GE(c->GetServerTime(), 46000.5);
   EXPECT_LT(c->GetServerTime(), 46001.5);
-  server.SetReply("/record/get", {R"({"results":[]})"});
+  server.SetReply("/record/get", JsonReply(R"({"results":[]})"));
   Post(*c, 121);
   EXPECT_DOUBLE_EQ(c->GetLastRequestAt(), 0) << "a response without time resets it";
+}
+
+TEST_F(RequestPostingTest, RequestsOfSeveralThreadsEachGetTheirOwnResponse) {
+  TestServer server;
+  server.SetReply("/record/get", JsonReply(TestServer::ResponseJson(TestServer::Result("n", "1"))));
+  server.SetReply("/keepalive", JsonReply(TestServer::ResponseJson(TestServer::Result("k", "2"))));
+  auto c = Connect(server);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        RefPtr<TParameters> results(New<TParameters>());
+        const int32_t id = t % 2 ? 121 : 220;
+        c->PostRequest(id, nullptr, results.get(), nullptr, false, 0, true);
+        if (results->Count() != 1 || results->Get(0)->GetName() != (id == 121 ? "n" : "k")) ++wrong;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(server.Requests().size(), 100u);
+}
+
+TEST_F(RequestPostingTest, AMainThreadWaitingForTheLockServesThePoolThreadThatHoldsIt) {
+  MainThreadQueue::SetMainThread();
+  TestServer server;
+  Reply r;
+  r.json = TestServer::ResponseJson(TestServer::Result("n", "1"));
+  r.pushed = {TestServer::ServerMessage(5, "hand over")};
+  server.PushReply("/record/get", r);
+  auto c = Connect(server);
+  std::atomic<bool> inHandler{false};
+  std::atomic<bool> ranOnMain{false};
+  // Like the client's subscribers: the pool thread holds the request lock while it waits
+  // for the main thread.
+  c->SetOnServerMessage([&](TObject*, IServerMessage*) {
+    inHandler = true;
+    MainThreadQueue::Synchronize([&] { ranOnMain = MainThreadQueue::IsMainThread(); });
+  });
+  std::thread pool([&] { Post(*c, 121); });
+  while (!inHandler) std::this_thread::yield();
+  EXPECT_NO_THROW(Post(*c, 220));
+  pool.join();
+  EXPECT_TRUE(ranOnMain);
+  MainThreadQueue::ResetMainThread();
 }
 
 TEST_F(RequestPostingTest, OnlyReadingRequestsAreReadOnly) {

@@ -310,17 +310,18 @@ bool TestServer::ServeRequest(Conn& conn) {
       record.data.push_back(std::move(dr));
     }
   }
+  const std::string path = record.path;
   bool closeNow;
   {
     std::lock_guard lock(fMutex);
-    fRequests.push_back(record);
+    if (fOptions.record) fRequests.push_back(std::move(record));
     ++fRequestCount;
     closeNow = fOptions.closeAfterRequest == fRequestCount;
     if (closeNow) fOptions.closeAfterRequest = 0;
     fChanged.notify_all();
   }
   if (closeNow) return false;
-  Reply reply = TakeReply(record.path);
+  Reply reply = TakeReply(path);
   if (reply.delayMs > 0) Pause(reply.delayMs);
   for (const auto& message : reply.pushed) {
     if (reply.splitPushed) {

@@ -99,6 +99,7 @@ struct ServerOptions {
   // "lastConnected" of replies as JSON text (date-times travel as ISO 8601 in UTC).
   std::string lastConnected = "\"2025-12-09T12:00:00.000Z\"";
   int closeAfterRequest = 0;  // close instead of answering the server's N-th request (once)
+  bool record = true;  // keep the requests for Requests(); off for long benchmark runs
 };
 
 class TestServer {
