@@ -191,15 +191,17 @@ protected:
   TServerMessageCallback fOnServerMessage;
   int fReconnectDepth = 0;  // under the request lock: re-login posts never reconnect again
 
-  TDateTime fServerTime = 0;
-  TDateTime fServerTimeStart = 0;
+  // Written under the request lock, read from any thread.
+  std::atomic<TDateTime> fServerTime{0};
+  std::atomic<TDateTime> fServerTimeStart{0};
   TDateTime fLastConnected = 0;
   std::string fHost;
   int32_t fPort = 0;
   std::unique_ptr<TTcpTransport> fTCPConnection;
   TNotifyCallback fOnReconnect, fOnConnect, fOnDisConnect;
-  int64_t fServerConnectionID = 0;
-  int64_t fClientConnectionID = 0;
+  // Written by connect and the handshake, read from any thread (the keep-alive tick).
+  std::atomic<int64_t> fServerConnectionID{0};
+  std::atomic<int64_t> fClientConnectionID{0};
   std::string fApplicationType;
   RefPtr<ISessionDiagnostics> fDiagnostics;
 };
