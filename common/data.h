@@ -28,6 +28,7 @@
 #include "common/string_list.h"
 #include "common/types.h"
 #include "common/v8_object.h"
+#include "platform/stream.h"
 
 namespace velmoran {
 

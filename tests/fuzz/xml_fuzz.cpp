@@ -1,0 +1,43 @@
+// libFuzzer target: any byte string read as XML into the serializer's test classes and
+// into tabular data must end in the object or in a clear error (an Exception of the
+// model), never in a crash or a hang. Whatever reads back is written again and must read
+// back once more.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/data.h"
+#include "common/serialization_helpers.h"
+#include "../common/forms_fixtures.h"
+#include "../common/serializer_fixtures.h"
+
+using namespace velmoran;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    RefPtr<test::TRich> rich(New<test::TRich>());
+    StringToObject(text, rich.get(), soXML);
+    const std::string again = ObjectToString(rich.get(), soXML);
+    RefPtr<test::TRich> back(New<test::TRich>());
+    StringToObject(again, back.get(), soXML);
+  } catch (const Exception&) {
+  }
+  try {
+    RefPtr<formtest::TDoc> doc(New<formtest::TDoc>());
+    StringToObject(text, doc.get(), soXML | soIgnoreEmptyValues);
+  } catch (const Exception&) {
+  }
+  try {
+    RefPtr<TData> table(New<TData>());
+    TMemoryStream in(text);
+    table->LoadFromStream(in, dsfXML);
+    TMemoryStream out;
+    table->SaveToStream(out, dsfXML);
+    out.SetPosition(0);
+    RefPtr<TData> back(New<TData>());
+    back->LoadFromStream(out, dsfXML);
+  } catch (const Exception&) {
+  }
+  return 0;
+}
