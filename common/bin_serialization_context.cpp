@@ -68,12 +68,12 @@ void CheckWritable(const Variant& v) {
 class TBINSerializationContext::TCursor {
 public:
   explicit TCursor(TBINSerializationContext& ctx) : fCtx(ctx), fStream(ctx.Stream()) {
-    fPos = fStream.Position();
+    fStart = fPos = fStream.Position();
     fSize = fStream.Size();
     fMem = ctx.fMemory ? ctx.fMemory->Memory() : nullptr;
   }
   ~TCursor() {
-    if (fMem && fStream.Position() != fPos) fStream.SetPosition(fPos);
+    if (fMem && fPos != fStart) fStream.SetPosition(fPos);
   }
 
   int64_t Pos() const noexcept { return fPos; }
@@ -121,7 +121,7 @@ public:
   int32_t Count(int64_t unit, const char* what) {
     const int64_t at = fPos;
     const int32_t n = Get<int32_t>();
-    if (n < 0 || (unit > 0 && n > Left() / unit)) Invalid(std::string("invalid ") + what + " " + std::to_string(n), at);
+    if (n < 0 || static_cast<int64_t>(n) * unit > Left()) Invalid(std::string("invalid ") + what + " " + std::to_string(n), at);
     return n;
   }
   std::string ShortText() {
@@ -143,6 +143,7 @@ private:
   TBINSerializationContext& fCtx;
   TStream& fStream;
   const uint8_t* fMem = nullptr;
+  int64_t fStart = 0;
   int64_t fPos = 0;
   int64_t fSize = 0;
 };

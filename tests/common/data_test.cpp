@@ -278,6 +278,17 @@ TEST(DataStreamTest, FieldsWithoutRowsInTheBinaryForm) {
   EXPECT_EQ(back->GetSource(), "");
 }
 
+TEST(DataStreamTest, FieldsWithoutRowsInEveryForm) {
+  RefPtr<TData> d = NewData({"A", "B"});
+  EXPECT_EQ(Save(d.get(), dsfJson), R"({"meta":{"fields":["A","B"]},"records":[]})");
+  for (TDataSerializationFormat format : {dsfBinary, dsfXML, dsfJson}) {
+    RefPtr<TData> back = Load(Save(d.get(), format), format);
+    EXPECT_EQ(back->GetFields()->Lines(), (std::vector<std::string>{"A", "B"})) << format;
+    EXPECT_EQ(back->GetRecordsCount(), 0) << format;
+    EXPECT_TRUE(back->GetValues().empty()) << format;
+  }
+}
+
 TEST(DataStreamTest, BinaryRowsHoldEveryValue) {
   RefPtr<TData> d = NewData({"A", "B"});
   d->SetSource("T");
