@@ -139,11 +139,17 @@ public:
   bool GetKeepAlive() const { return fKeepAlive.load(); }
   void SetEnableServerMessages(bool value) { fEnableServerMessages.store(value); }
   bool GetEnableServerMessages() const { return fEnableServerMessages.load(); }
-  // Whether the keep-alive timer exists (keep-alive applied); tests.
-  bool HasKeepAliveTimer() {
+  // The timers while their flags are applied, else null (tests and diagnostics; the
+  // pointers are valid until the flag is switched off on the owner thread).
+  TThreadTimer* KeepAliveTimer() {
     std::lock_guard guard(fTimerLock);
-    return fKeepAliveTimer != nullptr;
+    return fKeepAliveTimer.get();
   }
+  TThreadTimer* ServerMessagesTimer() {
+    std::lock_guard guard(fTimerLock);
+    return fServerMessagesTimer.get();
+  }
+  bool HasKeepAliveTimer() { return KeepAliveTimer() != nullptr; }
 
   void SetOnServerMessage(TServerMessageCallback callback) { fOnServerMessage = std::move(callback); }
 

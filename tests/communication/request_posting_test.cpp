@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +283,82 @@ TEST_F(RequestPostingTest, KeepAliveTimerFollowsTheFlagAndTheConnection) {
   EXPECT_FALSE(c.HasKeepAliveTimer());
   c.SetKeepAlive(true);
   EXPECT_TRUE(c.HasKeepAliveTimer());
+}
+
+// Lets the main thread serve timer ticks until `done` holds; false when it never does.
+template <class Done>
+bool ServeTicksUntil(Done done) {
+  for (int i = 0; i < 200 && !done(); ++i) MainThreadQueue::CheckSynchronize(50);
+  return done();
+}
+
+// Brings the timer to the end of its interval once its worker counts the current one (the
+// worker clears the count when an interval starts).
+void ArmTimer(TThreadTimer* timer) {
+  for (int i = 0; i < 1000; ++i) {
+    const uint32_t elapsed = timer->IntervalElapsed();
+    if (elapsed >= TThreadTimer::kCheckInterval && elapsed < timer->Interval() / 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  timer->SetIntervalElapsed(timer->Interval() - 1);
+}
+
+TEST_F(RequestPostingTest, TheKeepAliveTickPostsOnlyWithAServerConnectionId) {
+  MainThreadQueue::SetMainThread();
+  TestServer server;
+  auto c = Connect(server);
+  c->SetKeepAlive(true);
+  TThreadTimer* timer = c->KeepAliveTimer();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->Interval(), TSocketClientConnection::kKeepAliveInterval);
+  ArmTimer(timer);
+  ASSERT_TRUE(ServeTicksUntil([&] { return server.Requests().size() == 1; }));
+  auto requests = server.Requests();
+  EXPECT_EQ(requests[0].path, "/keepalive");
+  EXPECT_EQ(requests[0].sid, c->ServerConnectionID());
+  EXPECT_TRUE(requests[0].params.empty());
+
+  // A request restarts the countdown.
+  timer->SetIntervalElapsed(30000);
+  Post(*c, 121);
+  EXPECT_LT(timer->IntervalElapsed(), 30000u);
+
+  // Without a server connection id nothing is sent, and no error escapes the tick.
+  c->Disconnect();
+  ArmTimer(timer);
+  bool ticked = false;
+  for (int i = 0; i < 200 && !ticked; ++i) ticked = MainThreadQueue::CheckSynchronize(50);
+  EXPECT_TRUE(ticked);
+  EXPECT_EQ(server.Requests().size(), 2u);
+  c.reset();
+  MainThreadQueue::ResetMainThread();
+}
+
+TEST_F(RequestPostingTest, ThePollingTickReadsPushedMessages) {
+  MainThreadQueue::SetMainThread();
+  TestServer server;
+  Reply r;
+  r.pushedAfter = {TestServer::ServerMessage(7, "polled")};
+  server.SetReply("/record/get", r);
+  TTransportOptions o;
+  o.caFile = server.CaFile();
+  std::vector<std::string> heard;
+  {
+    TSocketClientConnection c(o);
+    c.SetHost("127.0.0.1");
+    c.SetPort(server.Port());
+    c.SetOnServerMessage([&](TObject*, IServerMessage* m) { heard.push_back(m->Message()); });
+    c.SetEnableServerMessages(true);
+    EXPECT_EQ(c.ServerMessagesTimer(), nullptr) << "applied by the next connect";
+    c.Connect();
+    ASSERT_NE(c.ServerMessagesTimer(), nullptr);
+    c.PostRequest(121, nullptr, nullptr, nullptr, false, 0, true);
+    EXPECT_TRUE(heard.empty());
+    ArmTimer(c.ServerMessagesTimer());
+    EXPECT_TRUE(ServeTicksUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{"polled"});
+  }
+  MainThreadQueue::ResetMainThread();
 }
 
 TEST_F(RequestPostingTest, ServerTimeComesFromTheLastResponse) {
