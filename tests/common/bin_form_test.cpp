@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "common/bin_serialization_context.h"
 #include "common/object_serializer.h"
@@ -348,4 +349,37 @@ TEST(BinFormMalformedTest, NullObjectsStepOverEmptyBlocks) {
   m->leaf = nullptr;
   StringToObject(s, m.get(), kBin);
   EXPECT_EQ(m->v, 4);
+}
+
+TEST(BinFormReadTest, FileStreamsReadLikeMemory) {
+  // Streams other than memory are read through their own position (peeks seek back).
+  RefPtr<TDoc> d(New<TDoc>());
+  d->name = "file";
+  d->notes.Add("x");
+  d->params->Add("p", 3);
+  d->value = VarArrayOf({Variant(int32_t{1}), Variant("x")});
+  const std::string path = ::testing::TempDir() + "velmoran_bin_form_test.bin";
+  {
+    TBufferedFileStream out(path, fmCreate);
+    ObjectToStream(d.get(), out, kBin);
+    out.FlushBuffer();
+  }
+  RefPtr<TDoc> back(New<TDoc>());
+  {
+    TBufferedFileStream in(path, fmOpenRead);
+    StreamToObject(in, back.get(), kBin);
+    EXPECT_EQ(in.Position(), in.Size());
+  }
+  EXPECT_EQ(back->name, "file");
+  EXPECT_EQ(back->notes.Lines(), (std::vector<std::string>{"x"}));
+  ASSERT_EQ(back->params->Count(), 1);
+  EXPECT_EQ(back->params->Item(0)->size, 3);
+  EXPECT_EQ(back->value, d->value);
+  {
+    TFileStream cut(path, fmOpenReadWrite);
+    cut.SetSize(cut.Size() - 3);
+  }
+  TFileStream in(path, fmOpenRead);
+  EXPECT_THROW(StreamToObject(in, back.get(), kBin), ESerializationError);
+  std::remove(path.c_str());
 }

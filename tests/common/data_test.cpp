@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "common/data.h"
 #include "common/serialization_context.h"
 #include "common/var_utils.h"
@@ -436,4 +438,27 @@ TEST(DataStreamTest, MalformedBinaryIsAClearError) {
   oneField += std::string("\x00", 1) + Text("records") + Le32(1) + std::string("\x00", 1) + Text("r0") +  //
               "\x02" + Text("V0") + std::string("\x00\x00", 2) + "\x02" + Text("V1") + std::string("\x00\x00", 2) + "\x01\x01";
   EXPECT_THROW(Load(oneField, dsfBinary), ESerializationError);
+}
+
+TEST(DataStreamTest, BinaryThroughAFile) {
+  RefPtr<TData> d = NewData({"A", "B"});
+  for (int32_t r = 0; r < 1000; ++r) {
+    d->SetValue(r, 0, Variant(r));
+    d->SetValue(r, 1, Variant("row " + std::to_string(r)));
+  }
+  const std::string path = ::testing::TempDir() + "velmoran_data_test.bin";
+  {
+    TBufferedFileStream out(path, fmCreate);
+    d->SaveToStream(out, dsfBinary);
+    out.FlushBuffer();
+  }
+  RefPtr<TData> back(New<TData>());
+  {
+    TBufferedFileStream in(path, fmOpenRead);
+    back->LoadFromStream(in, dsfBinary);
+  }
+  ASSERT_EQ(back->GetRecordsCount(), 1000);
+  EXPECT_EQ(back->GetValue(999, 0), Variant(int32_t{999}));
+  EXPECT_EQ(back->GetValue(999, 1), Variant("row 999"));
+  std::remove(path.c_str());
 }
