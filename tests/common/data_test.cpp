@@ -393,6 +393,20 @@ TEST(DataStreamTest, ReadingForeignTexts) {
   EXPECT_EQ(x->GetValue(0, 0), Variant("1"));
 }
 
+TEST(DataStreamTest, BinaryFieldsAsCommaText) {
+  const std::string stream = Text("4.0") + Text("TData") + std::string("\x00", 1) + Text("meta") + Le32(0) +  //
+                             "\x02" + Text("source") + Utf16("S") +                                           //
+                             "\x02" + Text("fields") + std::string("\x02\x01", 2) + Utf16("A,B") + "\x01" +  //
+                             std::string("\x00", 1) + Text("records") + Le32(1) + std::string("\x00", 1) + Text("r0") +  //
+                             "\x02" + Text("V0") + std::string("\x03\x00", 2) + Le32(4) +                   //
+                             "\x02" + Text("V1") + std::string("\x01\x00", 2) + "\x01\x01";
+  RefPtr<TData> d = Load(stream, dsfBinary);
+  EXPECT_EQ(d->GetFields()->Lines(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(d->GetSource(), "S");
+  EXPECT_EQ(d->GetValue(0, 0), Variant(int32_t{4}));
+  EXPECT_TRUE(d->GetValue(0, 1).IsNull());
+}
+
 TEST(DataStreamTest, LoadReplacesEarlierRows) {
   RefPtr<TData> d = NewData({"A", "B"});
   d->SetValue(0, 0, Variant(1));

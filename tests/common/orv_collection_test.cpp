@@ -154,6 +154,21 @@ TEST(OrvCollectionTest, ItemWithoutCollectionAsksItsParent) {
   EXPECT_FALSE(orphan.IsDestroying());
 }
 
+TEST(OrvCollectionTest, ObjectOwnedByAnItemSeesTheCollectionsLoad) {
+  THolder holder;
+  Fill(holder.items, {{"a", 1}});
+  TOrvPersistent owned(holder.items[0]);
+  EXPECT_FALSE(owned.IsLoading());
+  holder.items.SetLoading(true);
+  EXPECT_TRUE(owned.IsLoading());
+  holder.items.SetLoading(false);
+  holder.SetLoading(true);  // the collection's own parent
+  EXPECT_TRUE(owned.IsLoading());
+  EXPECT_FALSE(owned.IsSaving());
+  holder.SetLoading(false);
+  EXPECT_FALSE(owned.IsLoading());
+}
+
 TEST(OrvCollectionTest, SortMovesContent) {
   TNamedItems c;
   Fill(c, {{"c", 3}, {"a", 1}, {"b", 2}});
