@@ -282,9 +282,8 @@ TOmniXMLSerializationContext::TOmniXMLSerializationContext(TSerializationOptions
 TOmniXMLSerializationContext::~TOmniXMLSerializationContext() = default;
 
 void TOmniXMLSerializationContext::ResetCache() noexcept {
-  fCacheParent = nullptr;
-  fCacheIndex = -1;
-  fCacheNode = nullptr;
+  for (TChildCache& c : fCache) c = TChildCache();
+  fCacheClock = 0;
 }
 
 void TOmniXMLSerializationContext::Clear() {
@@ -491,23 +490,30 @@ void TOmniXMLSerializationContext::PutVariant(TElement parent, std::string_view 
 TOmniXMLSerializationContext::Node TOmniXMLSerializationContext::ChildAt(TElement parent, int32_t index) {
   if (index < 0) return nullptr;
   const Node p = NodeOf(parent);
-  if (fCacheParent == p && fCacheNode) {
-    if (fCacheIndex == index) return fCacheNode;
-    if (fCacheIndex + 1 == index) {
-      xml_node next = NextElement(N(fCacheNode));
+  TChildCache* entry = nullptr;
+  for (TChildCache& c : fCache)
+    if (c.Parent == p) entry = &c;
+  if (entry) entry->Used = ++fCacheClock;
+  if (entry && entry->Child) {
+    if (entry->Index == index) return entry->Child;
+    if (entry->Index + 1 == index) {
+      xml_node next = NextElement(N(entry->Child));
       if (!next) return nullptr;
-      fCacheIndex = index;
-      fCacheNode = next.internal_object();
-      return fCacheNode;
+      entry->Index = index;
+      entry->Child = next.internal_object();
+      return entry->Child;
     }
   }
   xml_node c = FirstElement(N(p));
   for (int32_t i = 0; c && i < index; ++i) c = NextElement(c);
   if (!c) return nullptr;
-  fCacheParent = p;
-  fCacheIndex = index;
-  fCacheNode = c.internal_object();
-  return fCacheNode;
+  if (!entry) {
+    entry = &fCache[0];
+    for (TChildCache& e : fCache)
+      if (e.Used < entry->Used) entry = &e;
+  }
+  *entry = TChildCache{p, index, c.internal_object(), ++fCacheClock};
+  return entry->Child;
 }
 
 TElement TOmniXMLSerializationContext::GetChildElementInfo(TElement parent, int32_t index, TSerializationChildElementInfo* info) {

@@ -117,10 +117,18 @@ private:
 
   std::unique_ptr<pugi::xml_document> fXML;
   Node fRoot = nullptr;
-  // The last child looked up by position, so that walking children in order stays linear.
-  Node fCacheParent = nullptr;
-  int32_t fCacheIndex = -1;
-  Node fCacheNode = nullptr;
+  // The last child looked up by position under each of a few parents, so that walking
+  // children in order stays linear (a list's elements while each element's children are
+  // read in between).
+  struct TChildCache {
+    Node Parent = nullptr;
+    int32_t Index = -1;
+    Node Child = nullptr;
+    uint64_t Used = 0;  // the least recently used entry is taken for a new parent
+  };
+  static constexpr int kCacheSize = 4;
+  TChildCache fCache[kCacheSize];
+  uint64_t fCacheClock = 0;
 };
 
 }  // namespace velmoran
