@@ -51,6 +51,7 @@ struct TClassFacts {
   bool List = false;
   bool Collection = false;
   bool Mapper = false;
+  std::string Name;  // ClassName() (demangling is not cheap)
 };
 
 const TClassFacts& FactsOf(TObject* object) {
@@ -68,7 +69,8 @@ const TClassFacts& FactsOf(TObject* object) {
     facts.List = dynamic_cast<IListSerialization*>(object) != nullptr;
     facts.Collection = dynamic_cast<TCollection*>(object) != nullptr;
     facts.Mapper = dynamic_cast<ISerialization*>(object) != nullptr;
-    it = cache.emplace(type, facts).first;
+    facts.Name = object->ClassName();
+    it = cache.emplace(type, std::move(facts)).first;
   }
   lastType = type;
   lastFacts = &it->second;
@@ -154,7 +156,7 @@ void TWriter::WriteObject(TObject* object, TStream& stream) {
   TClearGuard guard{*fContext};
   fContext->Clear();
   fContext->Prepare(stream, object);
-  fContext->SetSignature({"4.0", object ? object->ClassName() : std::string()});
+  fContext->SetSignature({"4.0", object ? FactsOf(object).Name : std::string()});
   fContext->WriteObject(nullptr, object);
   fContext->Write(stream, object);
 }
