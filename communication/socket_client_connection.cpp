@@ -319,7 +319,14 @@ void TSocketClientConnection::ReadServerMessages() {
 }
 
 void TSocketClientConnection::ReadServerMessage() {
-  const std::string text = ReadJsonObject(*fTCPConnection, kMaxServerMessage);
+  std::string text;
+  try {
+    text = ReadJsonObject(*fTCPConnection, kMaxServerMessage);
+  } catch (...) {
+    // Part of a message may have been taken: what follows can no longer be read in step.
+    fTCPConnection->Disconnect();
+    throw;
+  }
   RefPtr<TServerMessage> message(New<TServerMessage>());
   message->FromString(text);
   DispatchServerMessage(message.get());
@@ -327,6 +334,8 @@ void TSocketClientConnection::ReadServerMessage() {
 
 void TSocketClientConnection::AwaitResponse(int timeoutMs) {
   using Clock = std::chrono::steady_clock;
+  // Pushed messages that come first are read with the response's time-out as well.
+  fTCPConnection->SetReadTimeout(timeoutMs);
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     int wait = -1;

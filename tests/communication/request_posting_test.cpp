@@ -254,6 +254,22 @@ TEST_F(RequestPostingTest, PushedMessagesReachTheListenerOnceInOrder) {
   }
 }
 
+TEST_F(RequestPostingTest, AnUnfinishedPushedMessageFailsCleanlyAndTheNextRequestReconnects) {
+  TestServer server;
+  Reply r;
+  // An object that never closes, then nothing: the read time-out ends the wait.
+  r.raw = "{\"_type\":5,\"_message\":\"cut";
+  server.PushReply("/record/get", r);
+  auto c = Connect(server);
+  TSocketClientConnection::SetRequestTimeout(300);
+  EXPECT_THROW(Post(*c, 121), EReadTimeout);
+  TSocketClientConnection::SetRequestTimeout(TSocketClientConnection::kDefaultRequestTimeout);
+  EXPECT_FALSE(c->Connected());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NO_THROW(Post(*c, 121));
+  EXPECT_EQ(server.Handshakes().size(), 2u);
+}
+
 TEST_F(RequestPostingTest, PollingReadsWaitingMessagesAndAnEndedSessionStopsKeepAlive) {
   TestServer server;
   Reply r;
