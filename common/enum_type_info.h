@@ -17,22 +17,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/ascii_text.h"
 
 namespace velmoran {
-
-// Compares two names without regard to the case of the ASCII letters A to Z.
-inline bool AsciiSameText(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x != y) {
-      if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-      if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-      if (x != y) return false;
-    }
-  }
-  return true;
-}
 
 struct TEnumTypeInfo {
   std::string TypeName;

@@ -1,4 +1,5 @@
 #include "common/format.h"
+#include "platform/ascii_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,13 +14,10 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char LowerAscii(char c) { return AsciiLower(c); }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
+  return AsciiSameText(a, b);
 }
 
 int HexDigit(char c) {

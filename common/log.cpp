@@ -1,4 +1,5 @@
 #include "common/log.h"
+#include "platform/ascii_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,11 +30,7 @@ constexpr int kListReserve = 50;
 constexpr int kBufferedRecordLimit = 50;
 constexpr uint32_t kBufferedPauseMs = 5000;
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
+std::string Lower(std::string_view s) { return AsciiLowerCase(s); }
 
 void ReplaceFirstText(std::string& s, const std::string& what, const std::string& with) {
   size_t p = Lower(s).find(Lower(what));

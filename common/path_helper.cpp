@@ -1,4 +1,5 @@
 #include "common/path_helper.h"
+#include "platform/ascii_text.h"
 
 #include <filesystem>
 
@@ -8,15 +9,7 @@ namespace velmoran {
 
 namespace {
 
-bool StartsWithText(const std::string& s, const char* prefix) {
-  for (size_t i = 0; prefix[i]; ++i) {
-    if (i >= s.size()) return false;
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
+bool StartsWithText(const std::string& s, const char* prefix) { return AsciiStartsWithText(s, prefix); }
 
 bool PercentDecode(const std::string& in, std::string& out) {
   auto hex = [](char c) -> int {

@@ -1,4 +1,5 @@
 #include "common/string_helpers.h"
+#include "platform/ascii_text.h"
 
 #include <locale.h>
 #include <pthread.h>
@@ -84,14 +85,8 @@ char32_t ToLower(char32_t c) {
   return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), l));
 }
 
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
 std::string CaseFirst(const std::string& text, bool lowerRest, bool upper) {
-  std::string s = lowerRest ? AsciiLower(text) : text;
+  std::string s = lowerRest ? AsciiLowerCase(text) : text;
   if (s.empty()) return s;
   size_t pos = 0;
   char32_t first = Decode(s, pos);

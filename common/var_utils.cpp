@@ -1,4 +1,5 @@
 #include "common/var_utils.h"
+#include "platform/ascii_text.h"
 
 #include <atomic>
 #include <cmath>
@@ -13,16 +14,7 @@ namespace {
 
 std::atomic<uint32_t> gLocale{TVarUtils::DefaultLocale};
 
-bool SameTextAscii(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool SameTextAscii(std::string_view a, std::string_view b) noexcept { return AsciiSameText(a, b); }
 
 // The raw data of an array of fixed-size elements; false for text and variant arrays.
 bool ArrayBytes(const Variant& value, std::string& out) {

@@ -7,21 +7,13 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/ascii_text.h"
 
 namespace velmoran {
 
 namespace {
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool SameText(std::string_view a, std::string_view b) { return AsciiSameText(a, b); }
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");

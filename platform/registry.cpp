@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/ascii_text.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -39,12 +40,7 @@ struct Store {
   std::vector<RegKey> keys;
 };
 
-std::string Lower(const std::string& s) {
-  std::string r = s;
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
-}
+std::string Lower(std::string_view s) { return AsciiLowerCase(s); }
 
 std::string Join(const std::vector<std::string>& parts) {
   std::string r;
