@@ -205,7 +205,9 @@ void TData::EnsureValueType(Variant& AValue, TFieldDataType AFieldType, bool APr
 
 void TData::SetCommaText(TStrings& list, std::string_view text) {
   list.Clear();
-  auto blank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; };
+  // The text ends at its first NUL character.
+  text = text.substr(0, text.find('\0'));
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
   size_t p = 0;
   const size_t n = text.size();
   while (p < n && blank(text[p])) ++p;

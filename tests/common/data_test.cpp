@@ -252,6 +252,7 @@ TEST(DataFieldListTest, CommaTexts) {
       {"\"first name\",B", {"first name", "B"}},
       {"\"a\"\"b\",c", {"a\"b", "c"}},
       {"\"open", {"open"}},
+      {"A\tB\r\nC", {"A", "B", "C"}},
   };
   for (const auto& c : cases) {
     TStringList list;
@@ -259,6 +260,10 @@ TEST(DataFieldListTest, CommaTexts) {
     TData::SetCommaText(list, c.text);
     EXPECT_EQ(list.Lines(), c.fields) << c.text;
   }
+  // The text ends at a NUL character.
+  TStringList list;
+  TData::SetCommaText(list, std::string_view("A,B\0,C\0", 8));
+  EXPECT_EQ(list.Lines(), (std::vector<std::string>{"A", "B"}));
 }
 
 // ---- Streams ----------------------------------------------------------------------------------
