@@ -30,9 +30,11 @@ const bool gTransferErrorRegistered = [] {
   return true;
 }();
 
-std::string LengthField(int64_t length) {
+void AppendLengthField(std::string& out, int64_t length) {
   const auto v = static_cast<uint32_t>(length);
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+  const char field[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                         static_cast<char>(v)};
+  out.append(field, 4);
 }
 
 // Parameter names whose values are never shown in diagnostics.
@@ -221,10 +223,14 @@ void TTransferBase::SetMaxFrameSize(int64_t bytes) {
 void TTransferBase::Send() {
   VELMORAN_ASSERT(fTCPConnection != nullptr, "TCP Connection is not set");
   fSize = 0;
+  // The JSON is written behind room for its length, so that the frame goes out as it is.
+  TMemoryStream frame;
+  frame.WriteBuffer("\0\0\0\0", 4);
   // Everything that can refuse the message does so before the first byte goes out.
-  const std::string json = ObjectToString(this, kWriteOptions);
-  if (static_cast<int64_t>(json.size()) > kMaxWritableFrame)
-    throw EFrameError("A frame of " + std::to_string(json.size()) + " bytes cannot be written");
+  ObjectToStream(this, frame, kWriteOptions);
+  const int64_t jsonSize = frame.Size() - 4;
+  if (jsonSize > kMaxWritableFrame)
+    throw EFrameError("A frame of " + std::to_string(jsonSize) + " bytes cannot be written");
   if (fDataList) {
     for (int32_t i = 0; i < fDataList->Count(); ++i) {
       TStream* stream = fDataList->Get(i)->GetStream();
@@ -232,12 +238,18 @@ void TTransferBase::Send() {
         throw EFrameError("A frame of " + std::to_string(stream->Size()) + " bytes cannot be written");
     }
   }
+  const auto v = static_cast<uint32_t>(jsonSize);
+  uint8_t* field = frame.Memory();
+  field[0] = static_cast<uint8_t>(v >> 24);
+  field[1] = static_cast<uint8_t>(v >> 16);
+  field[2] = static_cast<uint8_t>(v >> 8);
+  field[3] = static_cast<uint8_t>(v);
   if (fDiagnostics) {
-    TMemoryStream frame(json);
-    fDiagnostics->OnSend(&frame, DiagnosticsPath(), DiagnosticsText());
+    TMemoryStream json(frame.View().substr(4));
+    fDiagnostics->OnSend(&json, DiagnosticsPath(), DiagnosticsText());
   }
   try {
-    WriteFrames(json);
+    WriteFrames(frame.View());
   } catch (...) {
     // Part of the message may be out: the connection is no longer in step.
     fTCPConnection->Disconnect();
@@ -245,21 +257,28 @@ void TTransferBase::Send() {
   }
 }
 
-void TTransferBase::WriteFrames(const std::string& json) {
-  std::string out = LengthField(static_cast<int64_t>(json.size())) + json;
-  fSize = static_cast<int64_t>(json.size());
-  std::vector<char> chunk(kChunk);
+void TTransferBase::WriteFrames(std::string_view jsonFrame) {
+  fSize = static_cast<int64_t>(jsonFrame.size()) - 4;
   const int32_t count = fDataList ? fDataList->Count() : 0;
+  if (count == 0) {
+    // The usual message: length and JSON in one write, one TLS record when small.
+    fTCPConnection->WriteAll(jsonFrame);
+    return;
+  }
+  // Data frames are appended to the JSON frame and go out in pieces of about kChunk bytes.
+  std::string out(jsonFrame);
   for (int32_t i = 0; i < count; ++i) {
     TStream* stream = fDataList->Get(i)->GetStream();
     const int64_t size = stream ? stream->Size() : 0;
-    out += LengthField(size);
+    AppendLengthField(out, size);
     if (stream) stream->SetPosition(0);
     for (int64_t left = size; left > 0;) {
-      const int64_t want = std::min<int64_t>(left, static_cast<int64_t>(chunk.size()));
-      const int64_t got = stream->Read(chunk.data(), want);
+      const size_t want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(kChunk)));
+      const size_t old = out.size();
+      out.resize(old + want);
+      const int64_t got = stream->Read(out.data() + old, static_cast<int64_t>(want));
+      out.resize(old + static_cast<size_t>(std::max<int64_t>(got, 0)));
       if (got <= 0) throw EFrameError("Data item " + std::to_string(i) + " ended before its announced size");
-      out.append(chunk.data(), static_cast<size_t>(got));
       left -= got;
       if (out.size() >= kChunk) {
         fTCPConnection->WriteAll(out);
@@ -295,12 +314,17 @@ void TTransferBase::Receive(int timeoutMs) {
   VELMORAN_ASSERT(fTCPConnection != nullptr, "TCP Connection is not set");
   fSize = 0;
   fTCPConnection->SetReadTimeout(timeoutMs);
-  std::string json;
+  // The JSON frame is read straight into the stream the reader parses.
+  TMemoryStream json;
+  std::string shown;
   try {
     const int64_t length = ReadFrameLength();
-    json = fTCPConnection->ReadExact(static_cast<size_t>(length));
+    json.SetSize(length);
+    fTCPConnection->ReadExact(json.Memory(), static_cast<size_t>(length));
     fSize = length;
-    StringToObject(json, this, kReadOptions);
+    // The reader may work in the stream's memory: diagnostics get their own copy.
+    if (fDiagnostics) shown = json.View();
+    StreamToObject(json, this, kReadOptions);
     const int32_t count = fDataList ? fDataList->Count() : 0;
     for (int32_t i = 0; i < count; ++i) {
       const int64_t frame = ReadFrameLength();
@@ -319,7 +343,7 @@ void TTransferBase::Receive(int timeoutMs) {
     throw;
   }
   if (fDiagnostics) {
-    TMemoryStream frame(json);
+    TMemoryStream frame(shown);
     fDiagnostics->OnReceive(&frame, DiagnosticsPath(), DiagnosticsText());
   }
 }

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/base_error.h"
 #include "common/collection.h"
@@ -204,7 +205,7 @@ protected:
 private:
   int64_t ReadFrameLength();
   void ReadFrameInto(TStream* stream, int64_t length);
-  void WriteFrames(const std::string& json);
+  void WriteFrames(std::string_view jsonFrame);
 };
 
 class TSocketRequest : public TTransferBase, public virtual IRequest {
