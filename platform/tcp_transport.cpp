@@ -39,6 +39,12 @@ std::string OpenSSLErrors() {
   return text.empty() ? "unknown TLS error" : text;
 }
 
+// Empties this thread's OpenSSL error queue before a TLS call, so that SSL_get_error
+// answers for that call alone. Looking is cheaper than clearing an empty queue.
+void ClearTLSErrors() {
+  if (ERR_peek_error() != 0) ERR_clear_error();
+}
+
 int RemainingMs(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
@@ -376,7 +382,10 @@ bool TTcpTransport::FeedTLS(int waitMs) {
 bool TTcpTransport::FillTLS(int waitMs) {
   char buf[kChunk];
   for (;;) {
-    ERR_clear_error();
+    // With nothing received that TLS has not seen, a read can only ask for more: the
+    // socket is read first, which spares a TLS call that fails.
+    if (!SSL_has_pending(fTLS->ssl) && BIO_ctrl_pending(fTLS->network) == 0 && !FeedTLS(waitMs)) return false;
+    ClearTLSErrors();
     size_t got = 0;
     int r = SSL_read_ex(fTLS->ssl, buf, sizeof buf, &got);
     if (r == 1) {
@@ -386,6 +395,7 @@ bool TTcpTransport::FillTLS(int waitMs) {
     int err = SSL_get_error(fTLS->ssl, r);
     FlushTLS();  // a key update or other handshake message may want an answer
     if (err == SSL_ERROR_WANT_READ) {
+      // Part of a record, or a handshake message that carried no data.
       if (!FeedTLS(waitMs)) return false;
       continue;
     }
@@ -447,7 +457,7 @@ void TTcpTransport::WriteAll(const void* data, size_t size) {
   }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ERR_clear_error();
+    ClearTLSErrors();
     size_t written = 0;
     int r = SSL_write_ex(fTLS->ssl, p, size, &written);
     if (r != 1) {
