@@ -185,7 +185,9 @@ void TSocketClientConnection::LockRequests() {
 
 bool TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketResponse* response, bool lock,
                                           bool retry) {
-  {
+  // A request restarts the keep-alive countdown; without keep-alive there is none to restart
+  // (a timer that is still there is being switched off) and the timer lock is not taken.
+  if (fKeepAlive.load()) {
     std::lock_guard guard(fTimerLock);
     if (fKeepAliveTimer) fKeepAliveTimer->SetIntervalElapsed(0);
   }
