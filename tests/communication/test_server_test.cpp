@@ -119,6 +119,46 @@ TEST(TestServerTest, RecordsRequestsAndAnswersFromItsTable) {
   EXPECT_EQ(r.data[1].bytes, "");
 }
 
+// Without recording a request is only scanned: the reply still follows its path, and the
+// data frames it announces (also inside nested values or after other arrays) are read so
+// that the next request is read in step.
+TEST(TestServerTest, AnswersInStepWithoutRecording) {
+  ServerOptions so;
+  so.record = false;
+  TestServer server(so);
+  Reply reply;
+  reply.json = R"({"results":[{"name":"n","value":1}]})";
+  server.SetReply("/record/get", reply);
+  auto t = Open(server);
+  t->WriteAll(R"(VELmORAn{"clientConnectionID":5})");
+  ReadJsonObject(*t);
+  struct Case {
+    const char* name;
+    std::string json;
+    std::vector<std::string> frames;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"no data", R"({"cid":5,"request":"/record/get","params":[{"name":"A","value":[1,{"data":[2]}]}]})", {}, reply.json},
+      {"two items", R"({"request":"/record/get","data":[{"type":"memory","size":3},{"size":0,"encoded":true}]})",
+       {"xyz", ""}, reply.json},
+      {"path after data", R"({"data":[{"size":2}],"params":[],"request":"/record/get"})", {"ab"}, reply.json},
+      {"unknown path", R"({"cid":5,"sid":1001,"request":"/unknown","data":[{}]})", {"q"}, R"({"cid":5,"sid":1001})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = TestServer::Frame(c.json);
+    for (const auto& f : c.frames) out += TestServer::Frame(f);
+    t->WriteAll(out);
+    EXPECT_EQ(ReadFrame(*t), c.answer);
+  }
+  EXPECT_TRUE(server.Requests().empty());
+  // A frame that is not a JSON object ends the connection.
+  t->WriteAll(TestServer::Frame("[1]"));
+  uint8_t byte = 0;
+  EXPECT_THROW(t->PeekByte(byte, 10000), EConnClosedGracefully);
+}
+
 TEST(TestServerTest, OversizedAndNegativeLengthsCanBeAnnounced) {
   EXPECT_EQ(TestServer::LengthField(0x20), std::string("\0\0\0\x20", 4));
   EXPECT_EQ(TestServer::LengthField(-1), std::string("\xFF\xFF\xFF\xFF", 4));

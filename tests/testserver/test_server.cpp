@@ -6,13 +6,16 @@
 #include <openssl/err.h>
 #include <pthread.h>
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <stdexcept>
 
@@ -50,6 +53,59 @@ std::vector<std::string> Keys(const rapidjson::Value& obj) {
   return keys;
 }
 
+// What answering a request needs when it is not recorded: the path and the number of
+// "data" entries (each announces a frame), found without building a document.
+struct RequestScan : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestScan> {
+  int depth = 0;
+  bool object = false;     // the root is an object
+  bool dataOpen = false;   // inside the top-level "data" array
+  bool dataSeen = false;   // the first "data" counts, as in a document
+  bool pathSeen = false;
+  std::string key;         // the current top-level key
+  std::string path;
+  size_t dataItems = 0;
+
+  void Item() {
+    if (dataOpen && depth == 2) ++dataItems;
+  }
+  bool Default() {
+    Item();
+    return true;
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    Item();
+    if (depth == 1 && !pathSeen && key == "request") {
+      path.assign(text, length);
+      pathSeen = true;
+    }
+    return true;
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    if (depth == 1) key.assign(text, length);
+    return true;
+  }
+  bool StartObject() {
+    Item();
+    if (depth == 0) object = true;
+    ++depth;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    --depth;
+    return true;
+  }
+  bool StartArray() {
+    Item();
+    if (depth == 1 && !dataSeen && key == "data") dataOpen = dataSeen = true;
+    ++depth;
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    if (--depth == 1) dataOpen = false;
+    return true;
+  }
+};
+
 }  // namespace
 
 struct TestServer::Conn {
@@ -58,6 +114,8 @@ struct TestServer::Conn {
   int number = 0;
   int64_t clientId = 0;
   int64_t serverId = 0;
+  char in[16384];
+  size_t inPos = 0, inLen = 0;
 
   ~Conn() {
     if (ssl) SSL_free(ssl);
@@ -66,21 +124,34 @@ struct TestServer::Conn {
   // Ends the connection for both sides; the descriptor is closed with the object.
   void Shut() { ::shutdown(fd, SHUT_RDWR); }
 
+  // Reads go through a buffer: a frame's length and body (or a handshake read byte by
+  // byte) cost one TLS read or recv, like any client-side peer would make them.
   bool ReadExact(char* buf, size_t size) {
     while (size > 0) {
+      if (inPos == inLen && !Fill()) return false;
+      const size_t take = std::min(size, inLen - inPos);
+      std::memcpy(buf, in + inPos, take);
+      inPos += take;
+      buf += take;
+      size -= take;
+    }
+    return true;
+  }
+  bool Fill() {
+    inPos = inLen = 0;
+    for (;;) {
       ssize_t n;
       if (ssl) {
         size_t got = 0;
-        n = SSL_read_ex(ssl, buf, size, &got) == 1 ? static_cast<ssize_t>(got) : -1;
+        n = SSL_read_ex(ssl, in, sizeof in, &got) == 1 ? static_cast<ssize_t>(got) : -1;
       } else {
-        n = ::recv(fd, buf, size, 0);
+        n = ::recv(fd, in, sizeof in, 0);
         if (n < 0 && errno == EINTR) continue;
       }
       if (n <= 0) return false;
-      buf += n;
-      size -= static_cast<size_t>(n);
+      inLen = static_cast<size_t>(n);
+      return true;
     }
-    return true;
   }
   bool WriteAll(std::string_view data) {
     while (!data.empty()) {
@@ -108,7 +179,7 @@ struct TestServer::Conn {
   }
 };
 
-TestServer::TestServer(ServerOptions options) : fOptions(std::move(options)) {
+TestServer::TestServer(ServerOptions options) : fOptions(std::move(options)), fRecord(fOptions.record) {
   if (fOptions.tls) {
     if (!fOptions.ca) fOptions.ca = std::make_shared<TestCA>();
     fCtx = fOptions.ca->NewServerContext(fOptions.certNames);
@@ -276,6 +347,69 @@ bool TestServer::ServeRequest(Conn& conn) {
   RequestRecord record;
   record.connection = conn.number;
   if (!conn.ReadFrame(record.json, kMaxRequestFrame)) return false;
+  std::string path;
+  if (fRecord) {
+    if (!ParseRequest(conn, record)) return false;
+    path = record.path;
+  } else {
+    // Not recorded (long benchmark runs): only what the answer needs, so that the server
+    // costs little next to the client it serves.
+    RequestScan scan;
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream memory(record.json.data(), record.json.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+    if (reader.Parse(input, scan).IsError() || !scan.object) return false;
+    std::string frame;
+    for (size_t i = 0; i < scan.dataItems; ++i)
+      if (!conn.ReadFrame(frame, kMaxRequestFrame)) return false;
+    path = std::move(scan.path);
+  }
+  bool closeNow;
+  std::shared_ptr<const Reply> standing;
+  {
+    std::lock_guard lock(fMutex);
+    if (fRecord) fRequests.push_back(std::move(record));
+    ++fRequestCount;
+    closeNow = fOptions.closeAfterRequest == fRequestCount;
+    if (closeNow) fOptions.closeAfterRequest = 0;
+    fChanged.notify_all();
+    if (!closeNow) standing = TakeReply(path);
+  }
+  if (closeNow) return false;
+  const Reply& reply = *standing;
+  if (reply.delayMs > 0) Pause(reply.delayMs);
+  for (const auto& message : reply.pushed) {
+    if (reply.splitPushed) {
+      const size_t half = message.size() / 2;
+      if (!conn.WriteAll(std::string_view(message).substr(0, half))) return false;
+      Pause(50);
+      if (!conn.WriteAll(std::string_view(message).substr(half))) return false;
+    } else if (!conn.WriteAll(message)) {
+      return false;
+    }
+  }
+  if (!reply.pushed.empty() && reply.pushDelayMs > 0) Pause(reply.pushDelayMs);
+  std::string out;
+  if (!reply.raw.empty()) {
+    out = reply.raw;
+  } else if (reply.json.empty()) {
+    AppendFrame(out, "{\"cid\":" + std::to_string(conn.clientId) + ",\"sid\":" + std::to_string(conn.serverId) + "}");
+  } else {
+    AppendFrame(out, reply.json);
+  }
+  if (reply.raw.empty())
+    for (const auto& f : reply.frames) AppendFrame(out, f);
+  for (const auto& message : reply.pushedAfter) out += message;
+  if (!conn.WriteAll(out)) return false;
+  if (reply.stall) {
+    std::unique_lock lock(fMutex);
+    fChanged.wait(lock, [&] { return fStopping; });
+    return false;
+  }
+  return !reply.close;
+}
+
+bool TestServer::ParseRequest(Conn& conn, RequestRecord& record) {
   rapidjson::Document doc;
   doc.Parse(record.json.data(), record.json.size());
   if (doc.HasParseError() || !doc.IsObject()) return false;
@@ -310,59 +444,19 @@ bool TestServer::ServeRequest(Conn& conn) {
       record.data.push_back(std::move(dr));
     }
   }
-  const std::string path = record.path;
-  bool closeNow;
-  {
-    std::lock_guard lock(fMutex);
-    if (fOptions.record) fRequests.push_back(std::move(record));
-    ++fRequestCount;
-    closeNow = fOptions.closeAfterRequest == fRequestCount;
-    if (closeNow) fOptions.closeAfterRequest = 0;
-    fChanged.notify_all();
-  }
-  if (closeNow) return false;
-  Reply reply = TakeReply(path);
-  if (reply.delayMs > 0) Pause(reply.delayMs);
-  for (const auto& message : reply.pushed) {
-    if (reply.splitPushed) {
-      const size_t half = message.size() / 2;
-      if (!conn.WriteAll(std::string_view(message).substr(0, half))) return false;
-      Pause(50);
-      if (!conn.WriteAll(std::string_view(message).substr(half))) return false;
-    } else if (!conn.WriteAll(message)) {
-      return false;
-    }
-  }
-  if (!reply.pushed.empty() && reply.pushDelayMs > 0) Pause(reply.pushDelayMs);
-  std::string out;
-  if (!reply.raw.empty()) {
-    out = reply.raw;
-  } else {
-    out = Frame(reply.json.empty()
-                    ? "{\"cid\":" + std::to_string(conn.clientId) + ",\"sid\":" + std::to_string(conn.serverId) + "}"
-                    : reply.json);
-    for (const auto& f : reply.frames) out += Frame(f);
-  }
-  for (const auto& message : reply.pushedAfter) out += message;
-  if (!conn.WriteAll(out)) return false;
-  if (reply.stall) {
-    std::unique_lock lock(fMutex);
-    fChanged.wait(lock, [&] { return fStopping; });
-    return false;
-  }
-  return !reply.close;
+  return true;
 }
 
-Reply TestServer::TakeReply(const std::string& path) {
-  std::lock_guard lock(fMutex);
+std::shared_ptr<const Reply> TestServer::TakeReply(const std::string& path) {
+  static const auto kEmpty = std::make_shared<const Reply>();
   auto once = fOnce.find(path);
   if (once != fOnce.end() && !once->second.empty()) {
-    Reply r = std::move(once->second.front());
+    auto r = std::make_shared<const Reply>(std::move(once->second.front()));
     once->second.pop_front();
     return r;
   }
   auto it = fReplies.find(path);
-  return it == fReplies.end() ? Reply{} : it->second;
+  return it == fReplies.end() ? kEmpty : it->second;
 }
 
 void TestServer::Pause(int ms) {
@@ -371,8 +465,9 @@ void TestServer::Pause(int ms) {
 }
 
 void TestServer::SetReply(const std::string& path, Reply reply) {
+  auto standing = std::make_shared<const Reply>(std::move(reply));
   std::lock_guard lock(fMutex);
-  fReplies[path] = std::move(reply);
+  fReplies[path] = std::move(standing);
 }
 
 void TestServer::PushReply(const std::string& path, Reply reply) {
@@ -426,7 +521,17 @@ std::string TestServer::LengthField(int64_t length) {
   return out;
 }
 
-std::string TestServer::Frame(std::string_view body) { return LengthField(static_cast<int64_t>(body.size())) + std::string(body); }
+void TestServer::AppendFrame(std::string& out, std::string_view body) {
+  out += LengthField(static_cast<int64_t>(body.size()));
+  out += body;
+}
+
+std::string TestServer::Frame(std::string_view body) {
+  std::string out;
+  out.reserve(4 + body.size());
+  AppendFrame(out, body);
+  return out;
+}
 
 std::string TestServer::Quote(const std::string& text) {
   rapidjson::Value v(rapidjson::StringRef(text.data(), text.size()));

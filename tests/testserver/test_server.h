@@ -13,7 +13,9 @@
 // replies (delay, raw bytes such as a bad length or a frame cut short, stall, close).
 //
 // The JSON is parsed with RapidJSON directly, so the format is pinned independently of
-// the client's own serializer. Thread-safe: one thread per connection; the table, the
+// the client's own serializer. Without recording (ServerOptions::record false) a request
+// is only scanned for its path and its data entries, so that a benchmark measures the
+// client rather than the server. Thread-safe: one thread per connection; the table, the
 // options and the records are guarded by one mutex.
 #pragma once
 
@@ -134,6 +136,8 @@ public:
 
   // 4-byte big-endian length followed by the bytes.
   static std::string Frame(std::string_view body);
+  // Appends a length field and the bytes.
+  static void AppendFrame(std::string& out, std::string_view body);
   // A 4-byte big-endian length field alone (also negative or oversized values).
   static std::string LengthField(int64_t length);
   // {"results":[...],"data":[{"size":n},...]} for a results array text (without brackets)
@@ -157,10 +161,15 @@ private:
   void Serve(std::shared_ptr<Conn> conn);
   bool Handshake(Conn& conn);
   bool ServeRequest(Conn& conn);
-  Reply TakeReply(const std::string& path);
+  // Fills the record from the request's JSON and reads the data frames it announces.
+  bool ParseRequest(Conn& conn, RequestRecord& record);
+  // The reply for the path: the next one-time reply, else the standing one (the caller
+  // holds fMutex).
+  std::shared_ptr<const Reply> TakeReply(const std::string& path);
   void Pause(int ms);
 
   ServerOptions fOptions;  // guarded by fMutex once running
+  const bool fRecord;      // fOptions.record, which never changes
   SSL_CTX* fCtx = nullptr;
   int fListen = -1;
   uint16_t fPort = 0;
@@ -170,7 +179,7 @@ private:
   bool fStopping = false;
   std::vector<std::shared_ptr<Conn>> fConns;
   std::vector<std::thread> fThreads;
-  std::map<std::string, Reply> fReplies;
+  std::map<std::string, std::shared_ptr<const Reply>> fReplies;
   std::map<std::string, std::deque<Reply>> fOnce;
   std::vector<HandshakeRecord> fHandshakes;
   std::vector<RequestRecord> fRequests;
