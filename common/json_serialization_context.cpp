@@ -114,8 +114,14 @@ bool TextToBool(std::string_view text) {
 
 // A JSON number as a variant: integers as 64-bit integers (unsigned when only that fits),
 // numbers with a fraction as doubles.
+bool HasFractionOrExponent(std::string_view literal) noexcept {
+  for (const char c : literal)
+    if (c == '.' || c == 'e' || c == 'E') return true;
+  return false;
+}
+
 Variant NumberToVariant(std::string_view literal) {
-  if (literal.find_first_of(".eE") == std::string_view::npos) {
+  if (!HasFractionOrExponent(literal)) {
     int64_t v = 0;
     if (ParseInteger(literal, v)) return Variant(v);
     uint64_t u = 0;
@@ -638,6 +644,13 @@ TElement TJSONSerializationContext::GetChildElementInfo(TElement parent, int32_t
   return const_cast<TJsonNode*>(child);
 }
 
+TElement TJSONSerializationContext::GetChildElementName(TElement parent, int32_t index, std::string_view& name) {
+  const TJsonNode* child = Child(parent, index);
+  if (!child) return nullptr;
+  name = child->NameView().substr(0, 255);
+  return const_cast<TJsonNode*>(child);
+}
+
 TElement TJSONSerializationContext::ReadBlockBegin(TElement element) { return const_cast<TJsonNode*>(Node(element)); }
 TElement TJSONSerializationContext::ReadBlockEnd(TElement element) { return const_cast<TJsonNode*>(Node(element)); }
 TElement TJSONSerializationContext::ReadListElementEnd(TElement list) { return const_cast<TJsonNode*>(Node(list)); }
@@ -747,7 +760,18 @@ TElement TJSONSerializationContext::ReadWideString(TElement parent, int32_t inde
 TElement TJSONSerializationContext::ReadVariant(TElement parent, int32_t index, Variant& value) {
   const TJsonNode* n = Child(parent, index);
   if (!n) return nullptr;
-  if (std::optional<Variant> v = NodeToVariant(*n)) value = std::move(*v);
+  // Plain values straight into the variant; the wrapped and structured ones as
+  // NodeToVariant reads them.
+  switch (n->Kind) {
+    case TJsonNode::jString: value = Variant(std::string(n->TextView())); break;
+    case TJsonNode::jNumber: value = NumberToVariant(n->TextView()); break;
+    case TJsonNode::jTrue: value = Variant(true); break;
+    case TJsonNode::jFalse: value = Variant(false); break;
+    case TJsonNode::jNull: value = Variant::Null(); break;
+    default:
+      if (std::optional<Variant> v = NodeToVariant(*n)) value = std::move(*v);
+      break;
+  }
   return const_cast<TJsonNode*>(n);
 }
 

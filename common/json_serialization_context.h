@@ -56,6 +56,7 @@ public:
   void GetSignature(TSerializationSignature& signature) override;
   void GetElementInfo(TElement element, TSerializationChildElementInfo& info) override;
   TElement GetChildElementInfo(TElement parent, int32_t index, TSerializationChildElementInfo* info) override;
+  TElement GetChildElementName(TElement parent, int32_t index, std::string_view& name) override;
   bool IsElementEmpty(TElement element) override;
   TElement ReadBlockBegin(TElement element) override;
   TElement ReadBlockEnd(TElement element) override;

@@ -143,6 +143,12 @@ bool TSerializationContext::ObjectCountsAsList(TObject* object) {
   return object && !Publishes(object);
 }
 
+TElement TSerializationContext::GetChildElementName(TElement parent, int32_t index, std::string_view& name) {
+  TElement child = GetChildElementInfo(parent, index, &fNameInfo);
+  name = child ? std::string_view(fNameInfo.Name) : std::string_view();
+  return child;
+}
+
 std::string TrimShortRight(std::string_view name, char c) {
   while (!name.empty() && name.back() == c) name.remove_suffix(1);
   return std::string(name);
@@ -511,17 +517,18 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
   // Matched properties: a bit mask for the usual small tables, a vector beyond 64.
   uint64_t matchedBits = 0;
   std::vector<bool> matchedMore(props.size() > 64 ? props.size() : 0, false);
-  TSerializationChildElementInfo info;
+  TSerializationChildElementInfo info;  // filled only where a property needs more than the name
   size_t hint = 0;
 
   for (int32_t index = 0;; ++index) {
-    TElement child = GetChildElementInfo(element, index, &info);
+    std::string_view name;
+    TElement child = GetChildElementName(element, index, name);
     if (!child) break;
     int32_t at;
     if (mapper)
-      at = table->IndexOf(mapper->_MapProperty(info.Name, false), hint);
+      at = table->IndexOf(mapper->_MapProperty(std::string(name), false), hint);
     else
-      at = table->IndexOf(info.Name, hint);
+      at = table->IndexOf(name, hint);
     if (at < 0) continue;
     if (at < 64)
       matchedBits |= uint64_t{1} << at;
@@ -614,6 +621,17 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
       case TTypeKind::LString:
       case TTypeKind::WString:
       case TTypeKind::UString: {
+        if (std::string* in = p.Access.InPlaceStr(object)) {
+          // A field is read in place: every form assigns it only once the value is read.
+          std::string& field = *in;
+          if (p.Kind == TTypeKind::WString)
+            ReadWideString(element, index, field);
+          else if (p.Kind == TTypeKind::UString)
+            ReadUnicodeString(element, index, field);
+          else
+            ReadAnsiString(element, index, field);
+          break;
+        }
         std::string v;
         TElement got;
         if (p.Kind == TTypeKind::WString)
@@ -627,6 +645,14 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
       }
       case TTypeKind::Variant:
       case TTypeKind::DynArray: {
+        if (Variant* in = p.Access.InPlaceVar(object)) {
+          // An empty field is read in place; it ends as an empty value would have.
+          Variant& field = *in;
+          if (field.IsEmpty()) {
+            ReadVariant(element, index, field);
+            break;
+          }
+        }
         Variant v;
         if (ReadVariant(element, index, v)) p.Access.SetVar(object, std::move(v));
         break;
@@ -649,6 +675,7 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
           break;
         }
         if (auto* strings = dynamic_cast<TStrings*>(obj)) {
+          GetChildElementInfo(element, index, &info);
           TElement block = ReadBlockBegin(child);
           strings->SetCapacity(strings->Count() + info.Count);
           for (int32_t i = 0;; ++i) {
@@ -660,11 +687,11 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
           break;
         }
         if (auto* list = dynamic_cast<IListSerialization*>(obj); list && list->_IsSimpleList()) {
-          ReadSimpleList(*this, element, list, info.Name);
+          ReadSimpleList(*this, element, list, std::string(name));
           break;
         }
         if (auto* collection = dynamic_cast<TCollection*>(obj); collection && !HasPublishedProperties(obj)) {
-          ReadCollection(element, collection, info.Name);
+          ReadCollection(element, collection, std::string(name));
           break;
         }
         TElement block = ReadBlockBegin(child);
@@ -677,7 +704,7 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
         auto* list = dynamic_cast<IListSerialization*>(intf.get());
         if (!list) break;
         if (list->_IsSimpleList()) {
-          ReadSimpleList(*this, element, list, info.Name);
+          ReadSimpleList(*this, element, list, std::string(name));
         } else {
           TElement block = ReadBlockBegin(child);
           ReadList(block, list, ListName(dynamic_cast<TObject*>(list)));

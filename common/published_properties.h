@@ -108,9 +108,23 @@ struct TPropAccessors {
   std::string (*GetStr)(TObject*) = nullptr;
   const std::string* (*PeekStr)(TObject*) = nullptr;  // fields only: no copy
   void (*SetStr)(TObject*, std::string&&) = nullptr;
+  // Settable fields: the field itself, so that a reader can fill it in place. It stands
+  // only while the setter is still the plain assignment declared with it (RefStrSet /
+  // RefVarSet); a setter put in later goes through the setter (see InPlaceStr / InPlaceVar).
+  std::string* (*RefStr)(TObject*) = nullptr;
+  void (*RefStrSet)(TObject*, std::string&&) = nullptr;
   Variant (*GetVar)(TObject*) = nullptr;
   const Variant* (*PeekVar)(TObject*) = nullptr;  // fields only: no copy
   void (*SetVar)(TObject*, Variant&&) = nullptr;
+  Variant* (*RefVar)(TObject*) = nullptr;
+  void (*RefVarSet)(TObject*, Variant&&) = nullptr;
+
+  std::string* InPlaceStr(TObject* o) const {
+    return RefStr && SetStr == RefStrSet ? RefStr(o) : nullptr;
+  }
+  Variant* InPlaceVar(TObject* o) const {
+    return RefVar && SetVar == RefVarSet ? RefVar(o) : nullptr;
+  }
   TObject* (*GetObj)(TObject*) = nullptr;
   void (*SetObj)(TObject*, TObject*) = nullptr;
   RefPtr<IInterface> (*GetIntf)(TObject*) = nullptr;
@@ -147,7 +161,12 @@ struct TPropInfo {
   TPropInfo&& Default(int32_t value) && { DefaultValue = value; return std::move(*this); }
   TPropInfo&& NotStored() && { StoredAlways = false; return std::move(*this); }
   TPropInfo&& Stored(bool (*predicate)(TObject*)) && { StoredProc = predicate; return std::move(*this); }
-  TPropInfo&& ReadOnly() && { HasSetter = false; return std::move(*this); }
+  TPropInfo&& ReadOnly() && {
+    HasSetter = false;
+    Access.RefStr = nullptr;
+    Access.RefVar = nullptr;
+    return std::move(*this);
+  }
   TPropInfo&& DateTime() && { Exact = TExactType::DateTime; return std::move(*this); }
   TPropInfo&& Date() && { Exact = TExactType::Date; return std::move(*this); }
   TPropInfo&& Time() && { Exact = TExactType::Time; return std::move(*this); }
@@ -428,6 +447,8 @@ TPropInfo Property(std::string name) {
     } else if constexpr (fieldSetter) {
       p.HasSetter = true;
       p.Access.SetStr = [](TObject* o, std::string&& v) { GT::Ref(o) = std::move(v); };
+      p.Access.RefStr = [](TObject* o) -> std::string* { return &GT::Ref(o); };
+      p.Access.RefStrSet = p.Access.SetStr;
     }
   } else if constexpr (std::is_same_v<V, Variant>) {
     p.Kind = TTypeKind::Variant;
@@ -439,6 +460,8 @@ TPropInfo Property(std::string name) {
     } else if constexpr (fieldSetter) {
       p.HasSetter = true;
       p.Access.SetVar = [](TObject* o, Variant&& v) { GT::Ref(o) = std::move(v); };
+      p.Access.RefVar = [](TObject* o) -> Variant* { return &GT::Ref(o); };
+      p.Access.RefVarSet = p.Access.SetVar;
     }
   } else if constexpr (prop_detail::IsVector<V>::value) {
     using E = typename prop_detail::IsVector<V>::Element;

@@ -155,6 +155,9 @@ public:
   virtual void GetElementInfo(TElement element, TSerializationChildElementInfo& info) = 0;
   // The child at that position, or null; fills info when given.
   virtual TElement GetChildElementInfo(TElement parent, int32_t index, TSerializationChildElementInfo* info) = 0;
+  // The child at that position and its name (cut as in the info), or null. The name
+  // stays valid until the next call; forms that hold their names answer without a copy.
+  virtual TElement GetChildElementName(TElement parent, int32_t index, std::string_view& name);
   virtual bool IsElementEmpty(TElement element) = 0;
   virtual TElement ReadBlockBegin(TElement element) = 0;
   virtual TElement ReadBlockEnd(TElement element) = 0;
@@ -210,6 +213,8 @@ protected:
   TSerializationOptions fOptions;
 
 private:
+  TSerializationChildElementInfo fNameInfo;  // holds the name GetChildElementName answers
+
   template <class IsMatched>
   void ResetUnmatched(TObject* object, const IsMatched& isMatched);
 };
