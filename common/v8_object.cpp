@@ -20,18 +20,34 @@ Tv8Object::Tv8Object(Tv8Context* context, void* instance) noexcept
 Tv8Object::Tv8Object(TSessionBase* session) noexcept
     : _js_context(session ? session->_js_context : nullptr) {}
 
+void Tv8Object::js_invoke_get(Tv8InvokeGetProc callback) {
+  if (!_js_invoke) {
+    if (!callback) return;
+    _js_invoke = std::make_unique<TInvokeCallbacks>();
+  }
+  _js_invoke->Get = std::move(callback);
+}
+
+void Tv8Object::js_invoke_call(Tv8InvokeCallProc callback) {
+  if (!_js_invoke) {
+    if (!callback) return;
+    _js_invoke = std::make_unique<TInvokeCallbacks>();
+  }
+  _js_invoke->Call = std::move(callback);
+}
+
 void Tv8Object::RaiseNotInvokable() const {
   throw Exception("Object of class " + ClassName() + " do not support IInvokable interface calls");
 }
 
 Variant Tv8Object::Get(const char16_t* name) {
-  if (!_js_invoke_get) RaiseNotInvokable();
-  return _js_invoke_get(this, MemberName(name));
+  if (!_js_invoke || !_js_invoke->Get) RaiseNotInvokable();
+  return _js_invoke->Get(this, MemberName(name));
 }
 
 Variant Tv8Object::Call(const char16_t* name, const std::vector<Variant>& args) {
-  if (!_js_invoke_call) RaiseNotInvokable();
-  return _js_invoke_call(this, MemberName(name), args);
+  if (!_js_invoke || !_js_invoke->Call) RaiseNotInvokable();
+  return _js_invoke->Call(this, MemberName(name), args);
 }
 
 Variant Tv8Object::Call0(const char16_t* name) { return Call(name, {}); }

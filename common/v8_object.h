@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,8 +129,8 @@ public:
   bool IsStrong() const noexcept { return _js_strong_counter > 0; }
 
   // Store a callback, replacing (and releasing) the previous one.
-  void js_invoke_get(Tv8InvokeGetProc callback) { _js_invoke_get = std::move(callback); }
-  void js_invoke_call(Tv8InvokeCallProc callback) { _js_invoke_call = std::move(callback); }
+  void js_invoke_get(Tv8InvokeGetProc callback);
+  void js_invoke_call(Tv8InvokeCallProc callback);
 
   // IInvokable. Without the needed callback (no script twin) every operation raises
   // Exception "Object of class <class> do not support IInvokable interface calls";
@@ -153,8 +154,13 @@ private:
   void* _js_instance = nullptr;       // owned by the binding
   void* _js_class_template = nullptr;
   int32_t _js_strong_counter = 0;
-  Tv8InvokeGetProc _js_invoke_get;
-  Tv8InvokeCallProc _js_invoke_call;
+  // The callbacks live apart, made on the first one stored: most objects never get a
+  // script twin, and they are created by the thousand when lists are read.
+  struct TInvokeCallbacks {
+    Tv8InvokeGetProc Get;
+    Tv8InvokeCallProc Call;
+  };
+  std::unique_ptr<TInvokeCallbacks> _js_invoke;
 };
 
 }  // namespace velmoran
