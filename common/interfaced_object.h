@@ -110,6 +110,15 @@ T* New(Args&&... args) {
   return obj;
 }
 
+// As New<T>, but the count stays 1 and that one reference passes to the caller, who must
+// drop it (or hand it on, as TInterfacedObjectList::AddReferenced takes it). Owners that
+// keep a new object at once save the count's round trip through 0.
+template <class T, class... Args>
+T* NewReferenced(Args&&... args) {
+  static_assert(std::is_base_of_v<TInterfacedObject, T>, "NewReferenced creates counted objects");
+  return new T(std::forward<Args>(args)...);
+}
+
 // Forwards to TInterfacedObject::ReleaseAndNil.
 template <class T>
 void ReleaseAndNil(T*& obj) noexcept {

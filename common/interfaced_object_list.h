@@ -73,6 +73,17 @@ public:
     Add(item);
     return item;
   }
+  // Appends an item whose reference the caller hands over (see NewReferenced); the
+  // reference is dropped when the item cannot be stored.
+  T* AddReferenced(T* item) {
+    try {
+      fList.Add(item);
+    } catch (...) {
+      Release(item);
+      throw;
+    }
+    return item;
+  }
   // Inserts, then takes a reference.
   void Insert(int32_t index, T* item) {
     fList.Insert(index, item);

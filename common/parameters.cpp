@@ -51,7 +51,7 @@ std::string TParameter::ToString(TSerializationOptions options) { return ObjectT
 
 // ---- TParameters ------------------------------------------------------------------------
 
-TObject* TParameters::_Add() { return fList.AddSelf(New<TParameter>(this)); }
+TObject* TParameters::_Add() { return fList.AddReferenced(NewReferenced<TParameter>(this)); }
 
 TParameter* TParameters::Parameter(std::string_view name) const noexcept {
   for (TParameter* p : fList)
@@ -63,7 +63,7 @@ TParameter* TParameters::Ensure(const std::string& name, bool* created) {
   TParameter* p = Parameter(name);
   if (created) *created = p == nullptr;
   if (p) return p;
-  p = fList.AddSelf(New<TParameter>(this));
+  p = fList.AddReferenced(NewReferenced<TParameter>(this));
   p->SetName(name);
   return p;
 }
@@ -137,7 +137,7 @@ Variant TParameters::Value(const std::string& name, const Variant& defaultValue)
 
 void TParameters::Append(TParameter* parameter) {
   if (!parameter) return;
-  TParameter* copy = fList.AddSelf(New<TParameter>(this));
+  TParameter* copy = fList.AddReferenced(NewReferenced<TParameter>(this));
   copy->Assign(parameter);
 }
 
