@@ -45,6 +45,7 @@
 #include "communication/connection_info.h"
 #include "communication/socket_request.h"
 #include "communication/thread_timer.h"
+#include "platform/exception.h"
 #include "platform/stream.h"
 #include "platform/tcp_transport.h"
 
@@ -52,9 +53,6 @@ namespace velmoran {
 
 using TNotifyCallback = std::function<void(TObject* sender)>;
 using TServerMessageCallback = std::function<void(TObject* sender, IServerMessage* message)>;
-
-// The silent abort: callers treat it like any other exception, but it shows no message.
-VELMORAN_EXCEPTION_CLASS(EAbort, Exception);
 
 // Pushed message type: the server has ended this client's session.
 inline constexpr uint32_t kServerMessageSessionEnded = 100001;

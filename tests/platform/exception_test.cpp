@@ -13,6 +13,7 @@ TEST(Exception, ClassNamesAndAssertionText) {
     EXPECT_EQ(e.Message().rfind("fix enum (exception_test.cpp, line ", 0), 0u) << e.Message();
   }
   EXPECT_STREQ(EArgumentOutOfRangeException("x").ClassName(), "EArgumentOutOfRangeException");
+  EXPECT_STREQ(EAbort("Operation aborted").ClassName(), "EAbort");
   const Exception& base = EInvalidPointer("Invalid pointer operation");
   EXPECT_STREQ(base.what(), "Invalid pointer operation");
 }
