@@ -56,12 +56,13 @@ std::vector<std::string> Keys(const rapidjson::Value& obj) {
 // What answering a request needs when it is not recorded: the path and the number of
 // "data" entries (each announces a frame), found without building a document.
 struct RequestScan : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestScan> {
+  enum Field { kOther, kRequest, kData };
   int depth = 0;
-  bool object = false;     // the root is an object
-  bool dataOpen = false;   // inside the top-level "data" array
-  bool dataSeen = false;   // the first "data" counts, as in a document
+  bool object = false;    // the root is an object
+  Field field = kOther;   // the current top-level key
+  bool dataOpen = false;  // inside the top-level "data" array
+  bool dataSeen = false;  // the first "data" counts, as in a document
   bool pathSeen = false;
-  std::string key;         // the current top-level key
   std::string path;
   size_t dataItems = 0;
 
@@ -74,14 +75,17 @@ struct RequestScan : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestScan
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
     Item();
-    if (depth == 1 && !pathSeen && key == "request") {
+    if (depth == 1 && field == kRequest && !pathSeen) {
       path.assign(text, length);
       pathSeen = true;
     }
     return true;
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
-    if (depth == 1) key.assign(text, length);
+    if (depth == 1) {
+      const std::string_view key(text, length);
+      field = key == "request" ? kRequest : key == "data" ? kData : kOther;
+    }
     return true;
   }
   bool StartObject() {
@@ -96,7 +100,7 @@ struct RequestScan : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestScan
   }
   bool StartArray() {
     Item();
-    if (depth == 1 && !dataSeen && key == "data") dataOpen = dataSeen = true;
+    if (depth == 1 && field == kData && !dataSeen) dataOpen = dataSeen = true;
     ++depth;
     return true;
   }
@@ -354,11 +358,11 @@ bool TestServer::ServeRequest(Conn& conn) {
   } else {
     // Not recorded (long benchmark runs): only what the answer needs, so that the server
     // costs little next to the client it serves.
+    // Parsed in place: the frame is not kept. A NUL ends the text, as a string would.
     RequestScan scan;
     rapidjson::Reader reader;
-    rapidjson::MemoryStream memory(record.json.data(), record.json.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
-    if (reader.Parse(input, scan).IsError() || !scan.object) return false;
+    rapidjson::InsituStringStream input(record.json.data());
+    if (reader.Parse<rapidjson::kParseInsituFlag>(input, scan).IsError() || !scan.object) return false;
     std::string frame;
     for (size_t i = 0; i < scan.dataItems; ++i)
       if (!conn.ReadFrame(frame, kMaxRequestFrame)) return false;
