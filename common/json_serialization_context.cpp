@@ -763,7 +763,7 @@ TElement TJSONSerializationContext::ReadVariant(TElement parent, int32_t index, 
   // Plain values straight into the variant; the wrapped and structured ones as
   // NodeToVariant reads them.
   switch (n->Kind) {
-    case TJsonNode::jString: value = Variant(std::string(n->TextView())); break;
+    case TJsonNode::jString: value = Variant(n->TextView()); break;
     case TJsonNode::jNumber: value = NumberToVariant(n->TextView()); break;
     case TJsonNode::jTrue: value = Variant(true); break;
     case TJsonNode::jFalse: value = Variant(false); break;

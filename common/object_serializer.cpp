@@ -179,6 +179,22 @@ void TReader::ReadObject(TObject* object, TStream& stream) {
   fContext->ReadObject(nullptr, object);
 }
 
+void TReader::ReadObject(TObject* object, std::string_view text) {
+  auto* json = dynamic_cast<TJSONSerializationContext*>(fContext.get());
+  if (!json) {
+    TMemoryStream stream(text);
+    ReadObject(object, stream);
+    return;
+  }
+  // The JSON form parses from the text itself (its own copy), without a stream between.
+  TClearGuard guard{*fContext};
+  fContext->Clear();
+  json->ReadText(text, object);
+  TSerializationSignature signature;
+  fContext->GetSignature(signature);  // not compared with anything
+  fContext->ReadObject(nullptr, object);
+}
+
 // ---- Writing ------------------------------------------------------------------------------
 
 void TSerializationContext::WriteObject(TElement element, TObject* object) {
@@ -450,7 +466,7 @@ void TSerializationContext::ReadObject(TElement element, TObject* object) {
   } else if (auto* collection = facts.Collection ? dynamic_cast<TCollection*>(object) : nullptr) {
     ReadCollection(element, collection, ListName(object));
   }
-  if (object) ReadProperties(element, object);
+  if (object) ReadProperties(element, object, facts.Table, facts.Mapper);
 }
 
 void TSerializationContext::ReadList(TElement parent, IListSerialization* list, std::string_view name) {
@@ -510,12 +526,17 @@ void ReadSimpleList(TSerializationContext& ctx, TElement element, IListSerializa
 
 void TSerializationContext::ReadProperties(TElement element, TObject* object) {
   const TClassFacts& facts = FactsOf(object);
-  const TPropertyTable* table = facts.Table;
+  ReadProperties(element, object, facts.Table, facts.Mapper);
+}
+
+void TSerializationContext::ReadProperties(TElement element, TObject* object, const TPropertyTable* table,
+                                           bool hasMapper) {
   if (!table) return;
-  auto* mapper = facts.Mapper ? dynamic_cast<ISerialization*>(object) : nullptr;
+  auto* mapper = hasMapper ? dynamic_cast<ISerialization*>(object) : nullptr;
   const auto& props = table->Properties();
   // Matched properties: a bit mask for the usual small tables, a vector beyond 64.
   uint64_t matchedBits = 0;
+  size_t matchedCount = 0;  // of the first 64
   std::vector<bool> matchedMore(props.size() > 64 ? props.size() : 0, false);
   TSerializationChildElementInfo info;  // filled only where a property needs more than the name
   size_t hint = 0;
@@ -530,9 +551,11 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
     else
       at = table->IndexOf(name, hint);
     if (at < 0) continue;
-    if (at < 64)
-      matchedBits |= uint64_t{1} << at;
-    else
+    if (at < 64) {
+      const uint64_t bit = uint64_t{1} << at;
+      matchedCount += (matchedBits & bit) == 0;
+      matchedBits |= bit;
+    } else
       matchedMore[static_cast<size_t>(at)] = true;
     hint = static_cast<size_t>(at) + 1;
     const TPropInfo& p = props[static_cast<size_t>(at)];
@@ -716,7 +739,7 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object) {
         break;
     }
   }
-  if (props.size() <= 64 && static_cast<size_t>(__builtin_popcountll(matchedBits)) == props.size()) return;
+  if (props.size() <= 64 && matchedCount == props.size()) return;
   ResetUnmatched(object, [&](size_t i) { return i < 64 ? ((matchedBits >> i) & 1u) != 0 : bool(matchedMore[i]); });
 }
 

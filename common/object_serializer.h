@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "common/serialization_context.h"
 
@@ -32,6 +33,8 @@ public:
   explicit TReader(TSerializationOptions options);
   // Reads the stream into the existing object.
   void ReadObject(TObject* object, TStream& stream);
+  // Reads the text into the existing object, as ReadObject does for a stream holding it.
+  void ReadObject(TObject* object, std::string_view text);
   TSerializationContext& Context() noexcept { return *fContext; }
 
 private:

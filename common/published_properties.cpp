@@ -17,9 +17,8 @@ TPropertyTable::TPropertyTable(const TPropertyTable* parent, std::vector<TPropIn
   }
 }
 
-int32_t TPropertyTable::IndexOf(std::string_view name, size_t hint) const noexcept {
+int32_t TPropertyTable::Search(std::string_view name) const noexcept {
   const size_t n = fProps.size();
-  if (hint < n && AsciiSameText(fProps[hint].Name, name)) return static_cast<int32_t>(hint);
   for (size_t i = 0; i < n; ++i)
     if (AsciiSameText(fProps[i].Name, name)) return static_cast<int32_t>(i);
   return -1;

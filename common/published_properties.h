@@ -187,13 +187,18 @@ public:
   bool Empty() const noexcept { return fProps.empty(); }
   // The position of the property of that name (ASCII letter case ignored); -1 when none.
   // `hint` is tried first (the walker passes the position after the last match).
-  int32_t IndexOf(std::string_view name, size_t hint = 0) const noexcept;
+  int32_t IndexOf(std::string_view name, size_t hint = 0) const noexcept {
+    if (hint < fProps.size() && AsciiSameText(fProps[hint].Name, name)) return static_cast<int32_t>(hint);
+    return Search(name);
+  }
   const TPropInfo* Find(std::string_view name) const noexcept {
     const int32_t i = IndexOf(name);
     return i < 0 ? nullptr : &fProps[static_cast<size_t>(i)];
   }
 
 private:
+  int32_t Search(std::string_view name) const noexcept;  // every position from the first
+
   std::vector<TPropInfo> fProps;
 };
 

@@ -213,6 +213,9 @@ protected:
   TSerializationOptions fOptions;
 
 private:
+  // ReadProperties with the class's table and whether it maps names, found by the caller.
+  void ReadProperties(TElement element, TObject* object, const TPropertyTable* table, bool hasMapper);
+
   TSerializationChildElementInfo fNameInfo;  // holds the name GetChildElementName answers
 
   template <class IsMatched>

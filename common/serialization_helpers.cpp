@@ -22,8 +22,8 @@ std::string ObjectToString(TObject* object, TSerializationOptions options) {
 }
 
 void StringToObject(std::string_view text, TObject* object, TSerializationOptions options) {
-  TMemoryStream stream(text);
-  StreamToObject(stream, object, options);
+  TReader reader(options);
+  reader.ReadObject(object, text);
 }
 
 std::string VariantToString(const Variant& value, TSerializationOptions options) {
