@@ -16,7 +16,10 @@ void MarkDestroying(std::atomic<int32_t>& count) noexcept {
 int32_t TInterfacedObject::__Release() noexcept {
   const int32_t result = fRefCount.fetch_sub(1) - 1;
   if (result == 0) {
-    MarkDestroying(fRefCount);
+    // The last reference is gone, so nobody else may touch the count any more: a plain
+    // store sets the flag (the count is 0), and the decrement above already ordered the
+    // other threads' work before the destruction.
+    fRefCount.store(kDestroyingFlag, std::memory_order_relaxed);
     delete this;
   }
   return result;
