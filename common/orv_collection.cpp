@@ -4,69 +4,43 @@
 
 namespace velmoran {
 
-namespace {
-
-// Raises a counter for the duration of a scope, also when the scope is left by an error.
-struct TCountScope {
-  int32_t& Count;
-  explicit TCountScope(int32_t& count) : Count(count) { ++Count; }
-  ~TCountScope() { --Count; }
-};
-
-}  // namespace
-
 // ---- TOrvCollectionItem ---------------------------------------------------------------------
 
 TObject* TOrvCollectionItem::Parent() const noexcept { return fParent ? fParent : Collection(); }
 
 // In a collection the collection answers (its own state, then its parent's); in none the
 // item's own parent.
-const IPersistentState* TOrvCollectionItem::Owner() const noexcept {
+const IPersistentState* TOrvCollectionItem::OwnerState() const noexcept {
   if (TCollection* c = Collection()) return dynamic_cast<const IPersistentState*>(c);
   return dynamic_cast<const IPersistentState*>(fParent);
-}
-
-bool TOrvCollectionItem::GetIsLoading() const {
-  const IPersistentState* owner = Owner();
-  return owner && owner->GetIsLoading();
-}
-
-bool TOrvCollectionItem::GetIsSaving() const {
-  const IPersistentState* owner = Owner();
-  return owner && owner->GetIsSaving();
-}
-
-bool TOrvCollectionItem::GetIsDestroying() const {
-  const IPersistentState* owner = Owner();
-  return owner && owner->GetIsDestroying();
 }
 
 // ---- TOrvCollectionBase ---------------------------------------------------------------------
 
 TOrvCollectionBase::~TOrvCollectionBase() {
-  fDestroying = true;
+  MarkDestroying();
   Clear();  // while this object still answers IPersistentState
 }
 
 void TOrvCollectionBase::LoadFromStream(TStream& stream, TSerializationOptions options) {
   if (stream.Size() == 0) return;
-  TCountScope loading(fLoading);
+  auto loading = LoadingScope();
   Clear();
   StreamToObject(stream, this, options);
 }
 
 void TOrvCollectionBase::SaveToStream(TStream& stream, TSerializationOptions options) {
-  TCountScope saving(fSaving);
+  auto saving = SavingScope();
   ObjectToStream(this, stream, options);
 }
 
 void TOrvCollectionBase::FromString(std::string_view text, TSerializationOptions options) {
-  TCountScope loading(fLoading);
+  auto loading = LoadingScope();
   StringToObject(text, this, options);
 }
 
 std::string TOrvCollectionBase::ToString(TSerializationOptions options) {
-  TCountScope saving(fSaving);
+  auto saving = SavingScope();
   return ObjectToString(this, options);
 }
 
@@ -79,24 +53,6 @@ void TOrvCollectionBase::SaveToFile(const std::string& fileName, TSerializationO
   TBufferedFileStream file(fileName, fmCreate);
   SaveToStream(file, options);
   file.FlushBuffer();
-}
-
-bool TOrvCollectionBase::GetIsLoading() const {
-  if (fLoading > 0) return true;
-  const IPersistentState* owner = Owner();
-  return owner && owner->GetIsLoading();
-}
-
-bool TOrvCollectionBase::GetIsSaving() const {
-  if (fSaving > 0) return true;
-  const IPersistentState* owner = Owner();
-  return owner && owner->GetIsSaving();
-}
-
-bool TOrvCollectionBase::GetIsDestroying() const {
-  if (fDestroying) return true;
-  const IPersistentState* owner = Owner();
-  return owner && owner->GetIsDestroying();
 }
 
 }  // namespace velmoran

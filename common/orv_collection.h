@@ -21,7 +21,7 @@
 
 namespace velmoran {
 
-class TOrvCollectionItem : public TCollectionItem, public IPersistentState {
+class TOrvCollectionItem : public TCollectionItem, public TPersistentState {
 public:
   // An item inside the collection, with no own parent.
   explicit TOrvCollectionItem(TCollection* collection) : TCollectionItem(collection) {}
@@ -31,19 +31,14 @@ public:
   // The item's own parent when set, else its collection.
   TObject* Parent() const noexcept;
 
-  bool GetIsLoading() const override;
-  bool GetIsSaving() const override;
-  bool GetIsDestroying() const override;
-  bool IsLoading() const { return GetIsLoading(); }
-  bool IsSaving() const { return GetIsSaving(); }
-  bool IsDestroying() const { return GetIsDestroying(); }
+protected:
+  const IPersistentState* OwnerState() const noexcept override;
 
 private:
-  const IPersistentState* Owner() const noexcept;
   TObject* fParent = nullptr;  // not owned
 };
 
-class TOrvCollectionBase : public TCollection, public virtual IBaseInterface, public IPersistentState {
+class TOrvCollectionBase : public TCollection, public virtual IBaseInterface, public TPersistentState {
 public:
   // The factory makes an item inside the given collection; the parent is not owned.
   TOrvCollectionBase(TItemFactory factory, TObject* parent) : TCollection(std::move(factory)), fParent(parent) {}
@@ -66,24 +61,16 @@ public:
   // Creates (or empties) the file and writes through a 32 KiB buffered file stream.
   void SaveToFile(const std::string& fileName, TSerializationOptions options);
 
-  bool GetIsLoading() const override;
-  bool GetIsSaving() const override;
-  bool GetIsDestroying() const override;
-  bool IsLoading() const { return GetIsLoading(); }
-  bool IsSaving() const { return GetIsSaving(); }
-  bool IsDestroying() const { return GetIsDestroying(); }
-  // true adds one to the loading count, false takes one away.
-  void SetLoading(bool loading) noexcept { fLoading += loading ? 1 : -1; }
   bool IsEmpty() const noexcept { return Count() == 0; }
   TObject* Parent() const noexcept { return fParent; }
 
-private:
-  const IPersistentState* Owner() const noexcept { return dynamic_cast<const IPersistentState*>(fParent); }
+protected:
+  const IPersistentState* OwnerState() const noexcept override {
+    return dynamic_cast<const IPersistentState*>(fParent);
+  }
 
+private:
   TObject* fParent = nullptr;  // not owned
-  int32_t fLoading = 0;
-  int32_t fSaving = 0;
-  bool fDestroying = false;
 };
 
 template <class T>

@@ -4,20 +4,23 @@
 
 namespace velmoran {
 
-namespace {
-
-// Raises a counter for the duration of a scope, also when the scope is left by an error.
-struct TCountScope {
-  int32_t& Count;
-  explicit TCountScope(int32_t& count) : Count(count) { ++Count; }
-  ~TCountScope() { --Count; }
-};
-
-const IPersistentState* OwnerState(TObject* parent) noexcept {
-  return dynamic_cast<const IPersistentState*>(parent);
+bool TPersistentState::GetIsLoading() const {
+  if (fLoading > 0) return true;
+  const IPersistentState* owner = OwnerState();
+  return owner && owner->GetIsLoading();
 }
 
-}  // namespace
+bool TPersistentState::GetIsSaving() const {
+  if (fSaving > 0) return true;
+  const IPersistentState* owner = OwnerState();
+  return owner && owner->GetIsSaving();
+}
+
+bool TPersistentState::GetIsDestroying() const {
+  if (fDestroying) return true;
+  const IPersistentState* owner = OwnerState();
+  return owner && owner->GetIsDestroying();
+}
 
 const TPropertyTable& TOrvPersistent::PropertyTable() {
   static const TPropertyTable table(nullptr, {});
@@ -25,12 +28,12 @@ const TPropertyTable& TOrvPersistent::PropertyTable() {
 }
 
 void TOrvPersistent::LoadFromStream(TStream& stream, TSerializationOptions options) {
-  TCountScope loading(fLoading);
+  auto loading = LoadingScope();
   StreamToObject(stream, this, options);
 }
 
 void TOrvPersistent::SaveToStream(TStream& stream, TSerializationOptions options) {
-  TCountScope saving(fSaving);
+  auto saving = SavingScope();
   ObjectToStream(this, stream, options);
 }
 
@@ -46,31 +49,13 @@ void TOrvPersistent::SaveToFile(const std::string& fileName, TSerializationOptio
 }
 
 void TOrvPersistent::FromString(std::string_view text, TSerializationOptions options) {
-  TCountScope loading(fLoading);
+  auto loading = LoadingScope();
   StringToObject(text, this, options);
 }
 
 std::string TOrvPersistent::ToString(TSerializationOptions options) {
-  TCountScope saving(fSaving);
+  auto saving = SavingScope();
   return ObjectToString(this, options);
-}
-
-bool TOrvPersistent::GetIsLoading() const {
-  if (fLoading > 0) return true;
-  const IPersistentState* owner = OwnerState(fParent);
-  return owner && owner->GetIsLoading();
-}
-
-bool TOrvPersistent::GetIsSaving() const {
-  if (fSaving > 0) return true;
-  const IPersistentState* owner = OwnerState(fParent);
-  return owner && owner->GetIsSaving();
-}
-
-bool TOrvPersistent::GetIsDestroying() const {
-  if (fDestroying) return true;
-  const IPersistentState* owner = OwnerState(fParent);
-  return owner && owner->GetIsDestroying();
 }
 
 }  // namespace velmoran

@@ -25,7 +25,48 @@ protected:
   ~IPersistentState() = default;
 };
 
-class TOrvPersistent : public TPersistent, public virtual IPublished, public IPersistentState {
+// Loading and saving counts and the destroying flag of one link of an owner chain; each
+// question is answered by this link first, then by the next owner (OwnerState).
+class TPersistentState : public IPersistentState {
+public:
+  bool GetIsLoading() const override;
+  bool GetIsSaving() const override;
+  bool GetIsDestroying() const override;
+  bool IsLoading() const { return GetIsLoading(); }
+  bool IsSaving() const { return GetIsSaving(); }
+  bool IsDestroying() const { return GetIsDestroying(); }
+  // true adds one to the loading count, false takes one away.
+  void SetLoading(bool loading) noexcept { fLoading += loading ? 1 : -1; }
+
+protected:
+  ~TPersistentState() = default;
+  // The next owner that answers these questions; null ends the chain.
+  virtual const IPersistentState* OwnerState() const noexcept = 0;
+  // Descendants whose destructors free owned objects call this first, so that those
+  // objects already see IsDestroying.
+  void MarkDestroying() noexcept { fDestroying = true; }
+
+  // Counts a load or save for the duration of a scope, also when it is left by an error.
+  class TCountScope {
+  public:
+    explicit TCountScope(int32_t& count) noexcept : fCount(count) { ++fCount; }
+    ~TCountScope() { --fCount; }
+    TCountScope(const TCountScope&) = delete;
+    TCountScope& operator=(const TCountScope&) = delete;
+
+  private:
+    int32_t& fCount;
+  };
+  TCountScope LoadingScope() noexcept { return TCountScope(fLoading); }
+  TCountScope SavingScope() noexcept { return TCountScope(fSaving); }
+
+private:
+  int32_t fLoading = 0;
+  int32_t fSaving = 0;
+  bool fDestroying = false;
+};
+
+class TOrvPersistent : public TPersistent, public virtual IPublished, public TPersistentState {
 public:
   // Publishes nothing itself; descendants pass this table as their parent.
   VELMORAN_PUBLISHED_PROPERTIES
@@ -33,7 +74,7 @@ public:
   TOrvPersistent() = default;
   // The owner is not owned and may be null.
   explicit TOrvPersistent(TObject* parent) : fParent(parent) {}
-  ~TOrvPersistent() override { fDestroying = true; }
+  ~TOrvPersistent() override { MarkDestroying(); }
 
   virtual void LoadFromStream(TStream& stream, TSerializationOptions options);
   virtual void SaveToStream(TStream& stream, TSerializationOptions options);
@@ -46,27 +87,15 @@ public:
   virtual void FromString(std::string_view text, TSerializationOptions options);
   virtual std::string ToString(TSerializationOptions options);
 
-  bool GetIsLoading() const override;
-  bool GetIsSaving() const override;
-  bool GetIsDestroying() const override;
-  bool IsLoading() const { return GetIsLoading(); }
-  bool IsSaving() const { return GetIsSaving(); }
-  bool IsDestroying() const { return GetIsDestroying(); }
-  // true adds one to the loading count, false takes one away.
-  void SetLoading(bool loading) noexcept { fLoading += loading ? 1 : -1; }
-
   TObject* Parent() const noexcept { return fParent; }
 
 protected:
-  // Descendants whose destructors free owned objects call this first, so that those
-  // objects already see IsDestroying.
-  void MarkDestroying() noexcept { fDestroying = true; }
+  const IPersistentState* OwnerState() const noexcept override {
+    return dynamic_cast<const IPersistentState*>(fParent);
+  }
 
 private:
   TObject* fParent = nullptr;  // not owned
-  int32_t fLoading = 0;
-  int32_t fSaving = 0;
-  bool fDestroying = false;
 };
 
 }  // namespace velmoran
