@@ -418,16 +418,9 @@ bool TTcpTransport::Fill(int waitMs) {
     fInPos = 0;
   }
   if (fUseTLS) return FillTLS(waitMs);
-  size_t old = fIn.size();
-  fIn.resize(old + kChunk);
-  size_t n = 0;
-  try {
-    n = RawRecv(fIn.data() + old, kChunk, waitMs);
-  } catch (...) {
-    fIn.resize(old);
-    throw;
-  }
-  fIn.resize(old + n);
+  char buf[kChunk];  // not zero-filled, unlike room made in the input buffer
+  const size_t n = RawRecv(buf, sizeof buf, waitMs);
+  fIn.append(buf, n);
   return n > 0;
 }
 
