@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
+
 extern char** environ;
 
 namespace {
@@ -59,17 +61,6 @@ BENCHMARK(BM_EngineLibraryStartup)
     ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeStartup)
     ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// Keeps the medians so that the ratio can be printed after the run.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "bench/median_reporter.h"
+
 #include "engine_bridge/v8_api.h"
 
 using namespace velmoran::v8bridge;
@@ -74,16 +76,6 @@ BENCHMARK(BM_NativeMethodCall)
     ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptMethodCall)
     ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;  // milliseconds per loop
-};
 
 }  // namespace
 
