@@ -70,17 +70,30 @@ void RoundTrip(TSocketClientConnection& c, Sizes* sizes) {
   }
 }
 
-void BM_ConnectionRoundTrip(benchmark::State& state) {
-  TRequestMappings::InitMappings(RequestTable());
+std::unique_ptr<TestServer> NewServer() {
   ServerOptions so;
   so.ca = SharedCA();
   so.record = false;
-  TestServer server(so);
+  auto server = std::make_unique<TestServer>(so);
   Reply reply;
   reply.json = kReplyJson;
-  server.SetReply("/record/get", reply);
-  auto c = NewConnection(server);
+  server->SetReply("/record/get", reply);
+  return server;
+}
+
+// The byte counts of one round trip, measured before any benchmark runs (the benchmarks
+// may run in any order).
+void MeasureSizes() {
+  TRequestMappings::InitMappings(RequestTable());
+  auto server = NewServer();
+  auto c = NewConnection(*server);
   RoundTrip(*c, &gSizes);
+}
+
+void BM_ConnectionRoundTrip(benchmark::State& state) {
+  auto server = NewServer();
+  auto c = NewConnection(*server);
+  RoundTrip(*c, nullptr);
   for (auto _ : state) RoundTrip(*c, nullptr);
   state.SetItemsProcessed(state.iterations());
   state.counters["request_bytes"] = static_cast<double>(gSizes.request);
@@ -154,10 +167,6 @@ private:
 };
 
 void BM_RawOpenSSLRoundTrip(benchmark::State& state) {
-  if (gSizes.request == 0) {
-    state.SkipWithError("the connection benchmark measures the byte counts first");
-    return;
-  }
   RawServer server(gSizes.request, gSizes.response);
   SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
@@ -201,17 +210,33 @@ void BM_RawOpenSSLRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_ConnectionRoundTrip)->UseRealTime();
 BENCHMARK(BM_RawOpenSSLRoundTrip)->UseRealTime();
 
-// Keeps the request rate of every run next to the console output.
+// Keeps the request rate of every benchmark next to the console output: the median when
+// the runs are repeated (--benchmark_repetitions=N, best with
+// --benchmark_enable_random_interleaving=true on a shared machine), else the last run.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       auto it = run.counters.find("items_per_second");
-      if (it != run.counters.end() && run.run_type == Run::RT_Iteration) rates[run.run_name.function_name] = it->second;
+      if (it == run.counters.end()) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians[name] = it->second;
+      } else if (run.run_type == Run::RT_Iteration) {
+        last[name] = it->second;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> rates;
+  double Rate(const std::string& name) const {
+    auto it = medians.find(name);
+    if (it != medians.end()) return it->second;
+    it = last.find(name);
+    return it != last.end() ? it->second : 0;
+  }
+
+private:
+  std::map<std::string, double> medians, last;
 };
 
 }  // namespace
@@ -219,11 +244,17 @@ public:
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  try {
+    MeasureSizes();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "the round trip cannot be measured: %s\n", e.what());
+    return 1;
+  }
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double connection = reporter.rates["BM_ConnectionRoundTrip"];
-  const double raw = reporter.rates["BM_RawOpenSSLRoundTrip"];
+  const double connection = reporter.Rate("BM_ConnectionRoundTrip");
+  const double raw = reporter.Rate("BM_RawOpenSSLRoundTrip");
   if (connection > 0 && raw > 0) {
     std::printf("\nround trips of %zu + %zu bytes on loopback TLS\n", gSizes.request, gSizes.response);
     std::printf("connection: %.0f requests/s\nbare OpenSSL: %.0f requests/s\nratio: %.2f\n", connection, raw,
