@@ -609,16 +609,6 @@ bool TJSONSerializationContext::IsElementEmpty(TElement element) {
 
 // ---- Reading ----------------------------------------------------------------------------------
 
-const TJsonNode* TJSONSerializationContext::Node(TElement handle) const noexcept {
-  return handle ? static_cast<const TJsonNode*>(handle) : fDocument.Root();
-}
-
-const TJsonNode* TJSONSerializationContext::Child(TElement parent, int32_t index) const noexcept {
-  const TJsonNode* node = Node(parent);
-  if (node->Kind != TJsonNode::jObject || index < 0 || static_cast<uint32_t>(index) >= node->Count) return nullptr;
-  return &node->Children[index];
-}
-
 void TJSONSerializationContext::GetSignature(TSerializationSignature& signature) {
   const TJsonNode* sig = fDocument.Root()->Member("signature");
   if (!sig) return;

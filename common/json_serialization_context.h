@@ -112,8 +112,15 @@ private:
   TElement BeginContainer(TElement parent, std::string_view name, bool array);
   void EndContainer(TElement handle);
   TElement NextValueId() noexcept { return reinterpret_cast<TElement>(++fNextId); }
-  const TJsonNode* Node(TElement handle) const noexcept;
-  const TJsonNode* Child(TElement parent, int32_t index) const noexcept;
+  const TJsonNode* Node(TElement handle) const noexcept {
+    return handle ? static_cast<const TJsonNode*>(handle) : fDocument.Root();
+  }
+  // The member at that position of an object; nullptr elsewhere.
+  const TJsonNode* Child(TElement parent, int32_t index) const noexcept {
+    const TJsonNode* node = Node(parent);
+    if (node->Kind != TJsonNode::jObject || index < 0 || static_cast<uint32_t>(index) >= node->Count) return nullptr;
+    return &node->Children[index];
+  }
 
   TJsonEmitter fEmitter;
   std::vector<Frame> fFrames;

@@ -441,6 +441,7 @@ void TJsonDocument::Parse(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return;  // blank text reads as an empty document
   if (text.size() >= UINT32_MAX) throw ESerializationError("Serialization: JSON text too large");
+  fBuffer.reserve(text.size() + 1);  // the terminating NUL must not move the copy again
   fBuffer.assign(text.begin(), text.end());
   fBuffer.push_back('\0');
   rapidjson::InsituStringStream stream(fBuffer.data());

@@ -80,49 +80,12 @@ T GetLE(const char* p) {
 
 // ---- construction ----------------------------------------------------------------
 
-Variant::Variant(bool v) noexcept : fType(varBoolean) { fInt = v ? 1 : 0; }
-Variant::Variant(int8_t v) noexcept : fType(varShortInt) { fInt = v; }
-Variant::Variant(uint8_t v) noexcept : fType(varByte) { fUInt = v; }
-Variant::Variant(int16_t v) noexcept : fType(varSmallint) { fInt = v; }
-Variant::Variant(uint16_t v) noexcept : fType(varWord) { fUInt = v; }
-Variant::Variant(int32_t v) noexcept : fType(varInteger) { fInt = v; }
-Variant::Variant(uint32_t v) noexcept : fType(varLongWord) { fUInt = v; }
-Variant::Variant(long v) noexcept : fType(varInt64) { fInt = v; }
-Variant::Variant(unsigned long v) noexcept : fType(varUInt64) { fUInt = v; }
-Variant::Variant(long long v) noexcept : fType(varInt64) { fInt = v; }
-Variant::Variant(unsigned long long v) noexcept : fType(varUInt64) { fUInt = v; }
-Variant::Variant(float v) noexcept : fType(varSingle) { fDouble = v; }
-Variant::Variant(double v) noexcept : fType(varDouble) { fDouble = v; }
 Variant::Variant(const char* text) : fType(varUString), fText(text ? text : "") {}
-Variant::Variant(std::string text) noexcept : fType(varUString), fText(std::move(text)) {}
-Variant::Variant(std::string_view text) : fType(varUString), fText(text) {}
 Variant::Variant(const RefPtr<IInterface>& intf) noexcept {
   if (intf) {
     fType = varUnknown;
     fIntf = intf;
   }
-}
-
-Variant::Variant(Variant&& other) noexcept
-    : fType(other.fType), fText(std::move(other.fText)), fIntf(std::move(other.fIntf)),
-      fArray(std::move(other.fArray)) {
-  fUInt = other.fUInt;
-  other.fType = varEmpty;
-  other.fUInt = 0;
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    fType = other.fType;
-    fUInt = other.fUInt;
-    fText = std::move(other.fText);
-    fIntf = std::move(other.fIntf);
-    fArray = std::move(other.fArray);
-    other.fType = varEmpty;
-    other.fUInt = 0;
-    other.fText.clear();
-  }
-  return *this;
 }
 
 Variant Variant::Null() noexcept {

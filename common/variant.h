@@ -207,6 +207,46 @@ private:
   std::shared_ptr<ArrayStore> fArray;    // arrays (copy on write)
 };
 
+// ---- the small constructors and the moves, inline: values are made by the million ----
+
+inline Variant::Variant(bool v) noexcept : fType(varBoolean) { fInt = v ? 1 : 0; }
+inline Variant::Variant(int8_t v) noexcept : fType(varShortInt) { fInt = v; }
+inline Variant::Variant(uint8_t v) noexcept : fType(varByte) { fUInt = v; }
+inline Variant::Variant(int16_t v) noexcept : fType(varSmallint) { fInt = v; }
+inline Variant::Variant(uint16_t v) noexcept : fType(varWord) { fUInt = v; }
+inline Variant::Variant(int32_t v) noexcept : fType(varInteger) { fInt = v; }
+inline Variant::Variant(uint32_t v) noexcept : fType(varLongWord) { fUInt = v; }
+inline Variant::Variant(long v) noexcept : fType(varInt64) { fInt = v; }
+inline Variant::Variant(unsigned long v) noexcept : fType(varUInt64) { fUInt = v; }
+inline Variant::Variant(long long v) noexcept : fType(varInt64) { fInt = v; }
+inline Variant::Variant(unsigned long long v) noexcept : fType(varUInt64) { fUInt = v; }
+inline Variant::Variant(float v) noexcept : fType(varSingle) { fDouble = v; }
+inline Variant::Variant(double v) noexcept : fType(varDouble) { fDouble = v; }
+inline Variant::Variant(std::string text) noexcept : fType(varUString), fText(std::move(text)) {}
+inline Variant::Variant(std::string_view text) : fType(varUString), fText(text) {}
+
+inline Variant::Variant(Variant&& other) noexcept
+    : fType(other.fType), fText(std::move(other.fText)), fIntf(std::move(other.fIntf)),
+      fArray(std::move(other.fArray)) {
+  fUInt = other.fUInt;
+  other.fType = varEmpty;
+  other.fUInt = 0;
+}
+
+inline Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    fType = other.fType;
+    fUInt = other.fUInt;
+    fText = std::move(other.fText);
+    fIntf = std::move(other.fIntf);
+    fArray = std::move(other.fArray);
+    other.fType = varEmpty;
+    other.fUInt = 0;
+    other.fText.clear();
+  }
+  return *this;
+}
+
 // A variant array of variants (0x200C) holding the values.
 Variant VarArrayOf(std::initializer_list<Variant> values);
 Variant VarArrayOf(const std::vector<Variant>& values);
