@@ -1,7 +1,7 @@
 // Request round trips on loopback TLS: a small request and its small response through the
 // server connection (framing, serializer, TLS transport) against the test server, next to
 // a bare OpenSSL client and server exchanging the same byte counts in the same run. At the
-// end the requests per second of both and their ratio are printed.
+// end the median requests per second of both and their ratio are printed.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "bench/median_reporter.h"
 #include "common/parameters.h"
 #include "communication/request_mappings.h"
 #include "communication/request_table.h"
@@ -207,37 +207,11 @@ void BM_RawOpenSSLRoundTrip(benchmark::State& state) {
   SSL_CTX_free(ctx);
 }
 
-BENCHMARK(BM_ConnectionRoundTrip)->UseRealTime();
-BENCHMARK(BM_RawOpenSSLRoundTrip)->UseRealTime();
-
-// Keeps the request rate of every benchmark next to the console output: the median when
-// the runs are repeated (--benchmark_repetitions=N, best with
-// --benchmark_enable_random_interleaving=true on a shared machine), else the last run.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      auto it = run.counters.find("items_per_second");
-      if (it == run.counters.end()) continue;
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians[name] = it->second;
-      } else if (run.run_type == Run::RT_Iteration) {
-        last[name] = it->second;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Rate(const std::string& name) const {
-    auto it = medians.find(name);
-    if (it != medians.end()) return it->second;
-    it = last.find(name);
-    return it != last.end() ? it->second : 0;
-  }
-
-private:
-  std::map<std::string, double> medians, last;
-};
+// Repeated, and compared by their medians: on a shared machine the load changes between
+// runs (--benchmark_enable_random_interleaving=true spreads it over both sides).
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_ConnectionRoundTrip)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_RawOpenSSLRoundTrip)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace
 
@@ -250,11 +224,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the round trip cannot be measured: %s\n", e.what());
     return 1;
   }
-  RateReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double connection = reporter.Rate("BM_ConnectionRoundTrip");
-  const double raw = reporter.Rate("BM_RawOpenSSLRoundTrip");
+  // Median times per round trip (ns) as requests per second.
+  const double connectionNs = reporter.Median("BM_ConnectionRoundTrip");
+  const double rawNs = reporter.Median("BM_RawOpenSSLRoundTrip");
+  const double connection = connectionNs > 0 ? 1e9 / connectionNs : 0;
+  const double raw = rawNs > 0 ? 1e9 / rawNs : 0;
   if (connection > 0 && raw > 0) {
     std::printf("\nround trips of %zu + %zu bytes on loopback TLS\n", gSizes.request, gSizes.response);
     std::printf("connection: %.0f requests/s\nbare OpenSSL: %.0f requests/s\nratio: %.2f\n", connection, raw,
