@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine_bridge/callback_result.h"
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/entry_frame.h"
 #include "engine_bridge/handle_cell.h"
@@ -20,10 +21,6 @@ const v8::FunctionCallbackInfo<v8::Value>* InfoOf(V8FunctionCallbackInfo info) {
   return static_cast<const v8::FunctionCallbackInfo<v8::Value>*>(info);
 }
 
-v8::Local<v8::Context> ConversionContext(v8::Isolate* isolate, V8Context context) {
-  v8::Local<v8::Context> ctx = CellContext(isolate, context);
-  return ctx.IsEmpty() ? isolate->GetCurrentContext() : ctx;
-}
 
 }  // namespace
 
@@ -63,7 +60,8 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_function_argument_get(V8Isolate isolate
       ClearRecord(arg);
       return nullptr;
     }
-    v8::Local<v8::Context> ctx = ConversionContext(iso, context);
+    // Without a cell the conversion finds the current context itself when a text needs it.
+    v8::Local<v8::Context> ctx = CellContext(iso, context);
     // A negative index reads as undefined: nothing is written.
     v8::Local<v8::Value> value = index < 0 ? v8::Undefined(iso).As<v8::Value>() : (*InfoOf(info))[index];
     return ValueToRecordText(iso, ctx, value, arg);
@@ -85,7 +83,7 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_function_this_get(V8Isolate isolate, V8
       ClearRecord(arg);
       return nullptr;
     }
-    return ValueToRecordText(iso, ConversionContext(iso, context), receiver, arg);
+    return ValueToRecordText(iso, CellContext(iso, context), receiver, arg);
   });
 }
 
@@ -94,9 +92,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_function_result_set(V8Isolate isolate, V8Con
   GuardedVoid("v8_function_result_set", [&] {
     auto* iso = static_cast<v8::Isolate*>(isolate);
     if (!iso || !info) return;
-    v8::Local<v8::Value> value = RecordToValue(iso, ConversionContext(iso, context), arg);
-    if (value.IsEmpty()) value = v8::Undefined(iso);
-    InfoOf(info)->GetReturnValue().Set(value);
+    SetCallbackResult(iso, context, InfoOf(info)->GetReturnValue(), arg);
   });
 }
 

@@ -15,9 +15,12 @@ namespace velmoran::v8bridge {
 
 namespace {
 
+// The registration record a template keeps as its data. The dispatchers are installed only by
+// the class-template exports, always with an External of the record as data, so the data
+// needs no type test of the engine's (an out-of-line call on every callback).
 template <class Record>
 Record* RecordFrom(v8::Local<v8::Value> data) {
-  if (data.IsEmpty() || !data->IsExternal()) return nullptr;
+  if (data.IsEmpty() || data->IsUndefined()) return nullptr;
   return static_cast<Record*>(data.As<v8::External>()->Value());
 }
 

@@ -2,6 +2,7 @@
 // handed to a setter, the callback's result and an enumerator's list of names.
 #include <v8.h>
 
+#include "engine_bridge/callback_result.h"
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/value_conversion.h"
@@ -38,7 +39,7 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_property_this_get(V8Isolate isolate, V8
       ClearRecord(arg);
       return nullptr;
     }
-    return ValueToRecordText(iso, ConversionContext(iso, context), receiver, arg);
+    return ValueToRecordText(iso, CellContext(iso, context), receiver, arg);
   });
 }
 
@@ -50,7 +51,7 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_property_value_get(V8Isolate isolate, V
       ClearRecord(arg);
       return nullptr;
     }
-    return ValueToRecordText(iso, ConversionContext(iso, context), ValueAt(value), arg);
+    return ValueToRecordText(iso, CellContext(iso, context), ValueAt(value), arg);
   });
 }
 
@@ -63,9 +64,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_property_value_set(V8Isolate isolate, V8Cont
   GuardedVoid("v8_property_value_set", [&] {
     auto* iso = static_cast<v8::Isolate*>(isolate);
     if (!iso || !info) return;
-    v8::Local<v8::Value> value = RecordToValue(iso, ConversionContext(iso, context), arg);
-    if (value.IsEmpty()) value = v8::Undefined(iso);
-    InfoOf(info)->GetReturnValue().Set(value);
+    SetCallbackResult(iso, context, InfoOf(info)->GetReturnValue(), arg);
   });
 }
 

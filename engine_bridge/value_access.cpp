@@ -24,9 +24,7 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_value_get(V8Isolate isolate, V8Context 
       ClearRecord(arg);
       return nullptr;
     }
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
-    if (ctx.IsEmpty()) ctx = iso->GetCurrentContext();
-    return ValueToRecordText(iso, ctx, ValueAt(value), arg);
+    return ValueToRecordText(iso, CellContext(iso, context), ValueAt(value), arg);
   });
 }
 

@@ -162,6 +162,29 @@ uint32_t Uint32Of(v8::Local<v8::Value> v) {
   return ToUint32(NumberOf(v));
 }
 
+// ECMAScript ToUint32 without the division for numbers that are 32-bit signed integers
+// already once truncated.
+uint32_t ToUint32Quick(double d) {
+  if (d > -2147483649.0 && d < 2147483648.0) return static_cast<uint32_t>(static_cast<int32_t>(d));
+  return ToUint32(d);
+}
+
+// A number into a numeric code (kV8Int8..kV8Double), as the conversions below do it.
+void WriteNumber(TArg* arg, int32_t code, double d) {
+  switch (code) {
+    case kV8Int8: WriteVar<int8_t>(arg, static_cast<int8_t>(ToUint32Quick(d))); return;
+    case kV8Uint8: WriteVar<uint8_t>(arg, static_cast<uint8_t>(ToUint32Quick(d))); return;
+    case kV8Int16: WriteVar<int16_t>(arg, static_cast<int16_t>(ToUint32Quick(d))); return;
+    case kV8Uint16: WriteVar<uint16_t>(arg, static_cast<uint16_t>(ToUint32Quick(d))); return;
+    case kV8Int32: WriteVar<int32_t>(arg, static_cast<int32_t>(ToUint32Quick(d))); return;
+    case kV8Uint32: WriteVar<uint32_t>(arg, ToUint32Quick(d)); return;
+    case kV8Int64: WriteVar<int64_t>(arg, ToInt64(d)); return;
+    case kV8Uint64: WriteVar<uint64_t>(arg, ToUint64(d)); return;
+    case kV8Float: WriteVar<float>(arg, static_cast<float>(d)); return;
+    default: WriteVar<double>(arg, d); return;
+  }
+}
+
 void DeliverBuffer(TArg* arg, const std::shared_ptr<v8::BackingStore>& store, size_t offset, size_t size,
                    int32_t reported_size) {
   if (V8_RECORD_GET(arg, _v8VPtr)) {
@@ -326,6 +349,12 @@ std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> contex
     V8_RECORD_SET(arg, _v8VType, code);
   }
   if (value.IsEmpty() || value->IsNullOrUndefined()) return {};
+  // Numbers into numeric codes, the common case of a native call's arguments: two engine
+  // calls instead of the type tests and conversions below, with the same result.
+  if (code >= kV8Int8 && code <= kV8Double && value->IsNumber()) {
+    WriteNumber(arg, code, value.As<v8::Number>()->Value());
+    return {};
+  }
   if (!Accepts(code, value))
     return Utf8ToUtf16("Expected js type is " + TypeName(code) + ". Actual type is " + TypeName(Classify(value)));
   bool has_ptr = V8_RECORD_GET(arg, _v8VPtr) != nullptr;

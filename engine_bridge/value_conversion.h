@@ -22,7 +22,8 @@ std::string TypeName(int32_t code);
 v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> context, const TArg* arg);
 
 // Delivers the value into the record. Returns the mismatch text when the value does not fit
-// the record's code, else an empty text.
+// the record's code, else an empty text. Only the text codes need a context; given an empty
+// one they use the current context.
 std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Value> value,
                              TArg* arg);
 

@@ -219,6 +219,53 @@ TEST_F(NativeTest, CallbackSideArgumentReads) {
   EXPECT_EQ(EvalText(u"argTypes()"), "0");
 }
 
+TEST_F(NativeTest, ArgumentsAndResultsRoundTripThroughTheirRecords) {
+  struct Case {
+    const char16_t* expression;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      // Numbers as results: small integers, minus zero, beyond 32 bits, fractions.
+      {u"asCode(11, 5)", "5"},
+      {u"Object.is(asCode(11, -0), -0)", "true"},
+      {u"asCode(11, 2**31)", "2147483648"},
+      {u"asCode(11, -(2**31))", "-2147483648"},
+      {u"asCode(11, -(2**31) - 1)", "-2147483649"},
+      {u"asCode(11, 1.5)", "1.5"},
+      {u"asCode(11, NaN)", "NaN"},
+      {u"asCode(11, -Infinity)", "-Infinity"},
+      {u"asCode(10, 0.1) === Math.fround(0.1)", "true"},
+      {u"Object.is(asCode(10, -0), -0)", "true"},
+      {u"asCode(7, -1)", "4294967295"},
+      {u"asCode(7, 2**31 + 3)", "2147483651"},
+      {u"asCode(5, -1)", "65535"},
+      {u"asCode(4, 40000)", "-25536"},
+      {u"asCode(3, -2.5)", "254"},
+      {u"asCode(2, 200)", "-56"},
+      {u"asCode(1, true)", "true"},
+      {u"asCode(1, false)", "false"},
+      // Integer codes from numbers near and beyond the 32-bit edges.
+      {u"asCode(6, 2**32 + 5)", "5"},
+      {u"asCode(6, -2.9)", "-2"},
+      {u"asCode(6, -(2**31) - 0.5)", "-2147483648"},
+      {u"asCode(6, -(2**31) - 1)", "2147483647"},
+      {u"asCode(6, 2**31)", "-2147483648"},
+      {u"asCode(6, 2**31 - 0.5)", "2147483647"},
+      {u"asCode(6, NaN)", "0"},
+      {u"asCode(6, Infinity)", "0"},
+      {u"asCode(6, 7n)", "7"},
+      {u"asCode(8, 2**40)", "1099511627776"},
+      {u"asCode(9, -1)", "18446744073709551615"},
+      // Codes that need more than a number; a Date finds the current context itself.
+      {u"asCode(12, new Date(1234)).getTime()", "1234"},
+      {u"asCode(11, new Date(1234))", "1234"},
+      {u"asCode(201, 'text')", "text"},
+      {u"asCode(0, 5)", "undefined"},
+      {u"asCode(6, 'x')", "0"},  // a mismatch leaves the variable as it was
+  };
+  for (const Case& c : cases) EXPECT_EQ(Outcome(c.expression), c.outcome) << Narrow(c.expression);
+}
+
 TEST_F(NativeTest, ScriptNameBufferIsAlwaysTerminated) {
   std::u16string long_name(300, u'n');
   TArg none{kV8Undefined, nullptr, 0, nullptr};

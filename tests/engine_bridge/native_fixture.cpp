@@ -161,6 +161,15 @@ void ArgTypes(V8FunctionCallbackInfo info, void*, void*) {
   g_host.past_end_value = past_end;
   ResultText(info, out.c_str());
 }
+void AsCode(V8FunctionCallbackInfo info, void*, void*) {
+  // The second argument read into a record of the code given first, and that record set as
+  // the result.
+  alignas(8) unsigned char variable[8] = {};
+  TArg arg{ArgInt(info, 0), variable, 0, nullptr};
+  v8_error_clear(v8_function_argument_get(Iso(), nullptr, info, 1, &arg));
+  v8_function_result_set(Iso(), nullptr, info, &arg);
+  v8_value_clear(&arg);
+}
 void ScriptName(V8FunctionCallbackInfo, void*, void*) {
   char16_t buffer[260];
   std::memset(buffer, 0xAB, sizeof buffer);
@@ -232,6 +241,7 @@ struct Records {
       {u"one", Function(u"one", reinterpret_cast<void*>(&One), 1)},
       {u"raise", Function(u"raise", reinterpret_cast<void*>(&Raise), 2)},
       {u"argTypes", Function(u"argTypes", reinterpret_cast<void*>(&ArgTypes), -1)},
+      {u"asCode", Function(u"asCode", reinterpret_cast<void*>(&AsCode), 2)},
       {u"scriptName", Function(u"scriptName", reinterpret_cast<void*>(&ScriptName), 0)},
       {u"scriptPath", Function(u"scriptPath", reinterpret_cast<void*>(&ScriptPath), 0)},
       {u"stackFrames", Function(u"stackFrames", reinterpret_cast<void*>(&StackFrames), 1)},

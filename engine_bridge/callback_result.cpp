@@ -1,0 +1,72 @@
+#include "engine_bridge/callback_result.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine_bridge/handle_cell.h"
+#include "engine_bridge/value_conversion.h"
+
+namespace velmoran::v8bridge {
+
+namespace {
+
+template <class T>
+T Read(const void* ptr) {
+  T value;
+  std::memcpy(&value, ptr, sizeof(T));
+  return value;
+}
+
+// A double that the engine keeps as a small integer is set as one: no number is made on the
+// heap. Minus zero stays a double.
+void SetDouble(v8::ReturnValue<v8::Value>& result, double d) {
+  if (d >= -2147483648.0 && d <= 2147483647.0) {
+    auto i = static_cast<int32_t>(d);
+    if (static_cast<double>(i) == d && !(i == 0 && std::signbit(d))) {
+      result.Set(i);
+      return;
+    }
+  }
+  result.Set(d);
+}
+
+// The numeric, boolean and undefined codes; false for the others.
+bool SetDirect(v8::ReturnValue<v8::Value>& result, const TArg* arg) {
+  int32_t code = V8_RECORD_GET(arg, _v8VType);
+  if (code == kV8Undefined) {
+    result.SetUndefined();
+    return true;
+  }
+  const void* ptr = V8_RECORD_GET(arg, _v8VPtr);
+  if (!ptr) return false;
+  switch (code) {
+    case kV8Boolean: result.Set(Read<uint8_t>(ptr) != 0); return true;
+    case kV8Int8: result.Set(static_cast<int32_t>(Read<int8_t>(ptr))); return true;
+    case kV8Uint8: result.Set(static_cast<int32_t>(Read<uint8_t>(ptr))); return true;
+    case kV8Int16: result.Set(static_cast<int32_t>(Read<int16_t>(ptr))); return true;
+    case kV8Uint16: result.Set(static_cast<int32_t>(Read<uint16_t>(ptr))); return true;
+    case kV8Int32: result.Set(Read<int32_t>(ptr)); return true;
+    case kV8Uint32: result.Set(Read<uint32_t>(ptr)); return true;
+    case kV8Float: SetDouble(result, static_cast<double>(Read<float>(ptr))); return true;
+    case kV8Double: SetDouble(result, Read<double>(ptr)); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void SetCallbackResult(v8::Isolate* isolate, V8Context context, v8::ReturnValue<v8::Value> result,
+                       const TArg* arg) {
+  if (!arg) {
+    result.SetUndefined();
+    return;
+  }
+  if (SetDirect(result, arg)) return;
+  v8::Local<v8::Context> ctx = CellContext(isolate, context);
+  if (ctx.IsEmpty() && V8_RECORD_GET(arg, _v8VType) == kV8Date) ctx = isolate->GetCurrentContext();
+  v8::Local<v8::Value> value = RecordToValue(isolate, ctx, arg);
+  if (value.IsEmpty()) value = v8::Undefined(isolate);
+  result.Set(value);
+}
+
+}  // namespace velmoran::v8bridge
