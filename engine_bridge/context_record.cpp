@@ -1,6 +1,16 @@
 #include "engine_bridge/context_record.h"
 
+#include "engine_bridge/engine_state.h"
+
 namespace velmoran::v8bridge {
+
+namespace {
+
+RecordCache* CacheOf(v8::Isolate* isolate) {
+  return static_cast<RecordCache*>(isolate->GetData(kIsolateRecordCacheSlot));
+}
+
+}  // namespace
 
 ContextRecord* RecordOf(v8::Local<v8::Context> context) {
   if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <= kContextRecordSlot) return nullptr;
@@ -12,6 +22,34 @@ ContextRecord* RecordOf(v8::Local<v8::Context> context) {
 
 void SetRecord(v8::Local<v8::Context> context, ContextRecord* record) {
   context->SetAlignedPointerInEmbedderData(kContextRecordSlot, record);
+  RecordCache* cache = CacheOf(context->GetIsolate());
+  if (cache && cache->context == context) cache->record = record;
+}
+
+ContextRecord* CurrentRecord(v8::Isolate* isolate) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (context.IsEmpty()) return nullptr;
+  RecordCache* cache = CacheOf(isolate);
+  if (!cache) return RecordOf(context);
+  // A collected context empties the weak handle, which then matches no context.
+  if (cache->context == context) return cache->record;
+  ContextRecord* record = RecordOf(context);
+  cache->context.Reset(isolate, context);
+  cache->context.SetWeak();
+  cache->record = record;
+  return record;
+}
+
+void AttachRecordCache(v8::Isolate* isolate) {
+  if (!CacheOf(isolate)) isolate->SetData(kIsolateRecordCacheSlot, new RecordCache);
+}
+
+void DropRecordCache(v8::Isolate* isolate) {
+  RecordCache* cache = CacheOf(isolate);
+  if (!cache) return;
+  isolate->SetData(kIsolateRecordCacheSlot, nullptr);
+  cache->context.Reset();
+  delete cache;
 }
 
 }  // namespace velmoran::v8bridge

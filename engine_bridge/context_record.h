@@ -27,6 +27,22 @@ struct ContextRecord {
 
 // The record of a context; null when the context has none (yet or any more).
 ContextRecord* RecordOf(v8::Local<v8::Context> context);
+// Sets (or, with null, removes) the record of a context, also in its isolate's cache.
 void SetRecord(v8::Local<v8::Context> context, ContextRecord* record);
+
+// The record of the isolate's current context (null when none is current or it has no
+// record). Native callbacks ask this on every call: the answer for the last context asked
+// about is kept in the isolate's cache, so that a run of calls in one context reads the
+// context's embedder data once.
+ContextRecord* CurrentRecord(v8::Isolate* isolate);
+
+// The isolate's cache of CurrentRecord, in the isolate data slot kIsolateRecordCacheSlot;
+// made with the isolate and dropped before it is disposed. Used under the isolate's lock.
+struct RecordCache {
+  v8::Global<v8::Context> context;  // weak: the cache never keeps a context alive
+  ContextRecord* record = nullptr;
+};
+void AttachRecordCache(v8::Isolate* isolate);
+void DropRecordCache(v8::Isolate* isolate);
 
 }  // namespace velmoran::v8bridge

@@ -29,6 +29,8 @@ EngineState& Engine();
 // every environment, so one isolate data cannot serve two living environments: each context
 // gets its own (see ContextRecord), on the isolate's one loop.
 constexpr uint32_t kIsolateLoopSlot = 2;
+// The isolate data slot that holds the isolate's RecordCache (see context_record.h).
+constexpr uint32_t kIsolateRecordCacheSlot = 3;
 
 inline uv_loop_s* IsolateLoop(v8::Isolate* isolate) {
   return static_cast<uv_loop_s*>(isolate->GetData(kIsolateLoopSlot));

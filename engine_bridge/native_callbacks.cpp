@@ -26,7 +26,7 @@ Record* RecordFrom(v8::Local<v8::Value> data) {
 
 // The callback data of the context the callback runs in.
 void* ContextData(v8::Isolate* isolate) {
-  ContextRecord* record = RecordOf(isolate->GetCurrentContext());
+  ContextRecord* record = CurrentRecord(isolate);
   return record ? record->callback_data : nullptr;
 }
 

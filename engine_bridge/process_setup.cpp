@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine_bridge/context_record.h"
 #include "engine_bridge/engine_state.h"
 #include "engine_bridge/object_wrapper.h"
 #include "engine_bridge/heap_text.h"
@@ -128,6 +129,7 @@ extern "C" V8_BRIDGE_EXPORT V8Isolate v8_isolate_new() {
       // none for exceptions and every report would come without its call stack.
       isolate->SetCaptureStackTraceForUncaughtExceptions(true, kErrorStackFrames, v8::StackTrace::kDetailed);
       isolate->SetData(kIsolateLoopSlot, loop);
+      AttachRecordCache(isolate);
     }
     return isolate;
   });
@@ -146,6 +148,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_isolate_free(V8Isolate isolate) {
       v8::Locker locker(iso);
       v8::Isolate::Scope scope(iso);
       int32_t released = ReleaseIsolateWrappers(iso);
+      DropRecordCache(iso);
       if (released > 0)
         LogLine("v8_isolate_free: " + std::to_string(released) + " wrapped objects were never collected");
     }

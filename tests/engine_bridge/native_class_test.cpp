@@ -266,6 +266,48 @@ TEST_F(NativeTest, ArgumentsAndResultsRoundTripThroughTheirRecords) {
   for (const Case& c : cases) EXPECT_EQ(Outcome(c.expression), c.outcome) << Narrow(c.expression);
 }
 
+namespace {
+
+bool EvalIn(V8Isolate isolate, V8Context context, const char16_t* source) {
+  TCallContext call;
+  std::memset(&call, 0, sizeof call);
+  V8_RECORD_SET(&call, _isolate, isolate);
+  V8_RECORD_SET(&call, _context, context);
+  TArg result{kV8Undefined, nullptr, 0, nullptr};
+  bool ok = v8_eval_script(&call, u"other.js", source, &result) == 1;
+  v8_error_clear(V8_RECORD_GET(&call, _error));
+  return ok;
+}
+
+}  // namespace
+
+TEST_F(NativeTest, EveryCallSeesTheCallbackDataOfItsOwnContext) {
+  // Calls alternate between contexts, and a context freed and another made in its place
+  // never lends its data to the new one.
+  int first_data = 0;
+  int second_data = 0;
+  V8Context first = v8_context_new(isolate_, 2, global_, nullptr, &first_data);
+  ASSERT_NE(first, nullptr);
+  const char16_t* call = u"globalThis.t = globalThis.t || new Thing(1); t.add(1);";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(EvalIn(isolate_, first, call));
+    EXPECT_EQ(g_host.last_context_data, &first_data);
+    EXPECT_EQ(Outcome(u"new Thing(1).add(1)"), "2");
+    EXPECT_EQ(g_host.last_context_data, static_cast<void*>(this));
+  }
+  ASSERT_TRUE(EvalIn(isolate_, first, call));
+  v8_context_free(isolate_, first);
+  V8Context second = v8_context_new(isolate_, 3, global_, nullptr, &second_data);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(EvalIn(isolate_, second, call));
+  EXPECT_EQ(g_host.last_context_data, &second_data);
+  v8_context_free(isolate_, second);
+  EXPECT_EQ(Outcome(u"new Thing(1).add(1)"), "2");
+  EXPECT_EQ(g_host.last_context_data, static_cast<void*>(this));
+  EXPECT_EQ(g_host.add_calls, 9);
+}
+
 TEST_F(NativeTest, ScriptNameBufferIsAlwaysTerminated) {
   std::u16string long_name(300, u'n');
   TArg none{kV8Undefined, nullptr, 0, nullptr};
