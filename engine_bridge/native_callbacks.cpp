@@ -117,7 +117,10 @@ void MethodDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ThrowScriptError(isolate, 0, u"Argument count does not match class function definition");
     return;
   }
-  ExternalObject obj = HostOf(info.This());
+  // The method's signature has made the engine refuse any receiver that is not an instance
+  // of the class (see v8_class_template_method).
+  ObjectWrapper* wrapper = WrapperOfInstance(info.This());
+  ExternalObject obj = wrapper ? wrapper->host : nullptr;
   if (!obj) {
     ThrowScriptError(isolate, kScriptTypeError,
                      u"Illegal invocation: " + TextOf(V8_RECORD_GET(rec, _name)) +

@@ -45,11 +45,16 @@ ObjectWrapper* WrapperOf(v8::Local<v8::Value> value) {
   if (value.IsEmpty() || !value->IsObject()) return nullptr;
   v8::Local<v8::Object> object = value.As<v8::Object>();
   if (object->InternalFieldCount() < kInstanceFieldCount) return nullptr;
+  return WrapperOfInstance(object);
+}
+
+ObjectWrapper* WrapperOfInstance(v8::Local<v8::Object> instance) {
+  if (instance.IsEmpty()) return nullptr;
   // A field that never received a pointer still holds undefined.
-  v8::Local<v8::Value> tag = object->GetInternalField(1);
+  v8::Local<v8::Value> tag = instance->GetInternalField(1);
   if (tag.IsEmpty() || tag->IsUndefined() || tag->IsNull()) return nullptr;
-  if (object->GetAlignedPointerFromInternalField(1) != &kWrapperTag) return nullptr;
-  return static_cast<ObjectWrapper*>(object->GetAlignedPointerFromInternalField(0));
+  if (instance->GetAlignedPointerFromInternalField(1) != &kWrapperTag) return nullptr;
+  return static_cast<ObjectWrapper*>(instance->GetAlignedPointerFromInternalField(0));
 }
 
 ObjectWrapper* AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object> object, ExternalObject host,

@@ -39,6 +39,11 @@ constexpr int kInstanceFieldCount = 2;
 // The wrapper kept in internal field 0 of an object; null when there is none.
 ObjectWrapper* WrapperOf(v8::Local<v8::Value> value);
 
+// The same for an object the engine already knows to be an instance of one of the library's
+// class templates (a method's receiver, checked against the method's signature): such an
+// object always has kInstanceFieldCount internal fields, so they are not counted again.
+ObjectWrapper* WrapperOfInstance(v8::Local<v8::Object> instance);
+
 // The host pointer behind a receiver; null when it is no wrapped native object.
 inline ExternalObject HostOf(v8::Local<v8::Value> value) {
   ObjectWrapper* wrapper = WrapperOf(value);

@@ -45,7 +45,11 @@ TEST_F(NativeTest, ArgumentCountLimits) {
 TEST_F(NativeTest, MethodOnAForeignReceiverIsATypeErrorAndNeverReachesTheHost) {
   for (const char16_t* expression :
        {u"Thing.prototype.add.call({}, 1)", u"Thing.prototype.add.call(new List(), 1)",
-        u"Thing.prototype.add.call(require('vm').createContext({}), 1)", u"Thing.prototype.add.call(null, 1)"}) {
+        u"Thing.prototype.add.call(require('vm').createContext({}), 1)", u"Thing.prototype.add.call(null, 1)",
+        u"Thing.prototype.add.call(Thing.prototype, 1)", u"Thing.prototype.add.call(new Base(), 1)",
+        u"Object.create(new Thing(1)).add(1)",
+        // An instance of the class without a host object behind it.
+        u"new Base().kind()", u"Thing.prototype.kind.call(new Base())"}) {
     EXPECT_EQ(Outcome(expression).rfind("TypeError: Illegal invocation", 0), 0u) << Narrow(expression);
   }
   EXPECT_EQ(g_host.add_calls, 0);
@@ -61,6 +65,8 @@ TEST_F(NativeTest, MembersInheritanceStaticsAndConstants) {
       {u"new Thing(2).__secret()", "7"},
       {u"Object.keys(Thing.prototype).join()", "add,fail,later,isSelf"},
       {u"new Thing(1).kind()", "base"},
+      {u"new (class extends Thing {})(2).add(3)", "5"},
+      {u"Base.prototype.kind.call(new Thing(1))", "base"},
       {u"new Thing(1) instanceof Base", "true"},
       {u"Thing.twice(21)", "42"},
       {u"Thing.version", "1.0"},
