@@ -205,14 +205,18 @@ void TSerializationContext::WriteObject(TElement element, TObject* object) {
   } else if (auto* collection = facts.Collection ? dynamic_cast<TCollection*>(object) : nullptr) {
     WriteCollection(element, collection, ListName(object));
   }
-  if (object && !(list && list->_IsSimpleList())) WriteProperties(element, object);
+  if (object && !(list && list->_IsSimpleList())) WriteProperties(element, object, facts.Table, facts.Mapper);
 }
 
 void TSerializationContext::WriteProperties(TElement element, TObject* object) {
   const TClassFacts& facts = FactsOf(object);
-  const TPropertyTable* table = facts.Table;
+  WriteProperties(element, object, facts.Table, facts.Mapper);
+}
+
+void TSerializationContext::WriteProperties(TElement element, TObject* object, const TPropertyTable* table,
+                                            bool hasMapper) {
   if (!table) return;
-  auto* mapper = facts.Mapper ? dynamic_cast<ISerialization*>(object) : nullptr;
+  auto* mapper = hasMapper ? dynamic_cast<ISerialization*>(object) : nullptr;
   for (const TPropInfo& p : table->Properties())
     if (p.IsStored(object)) WriteProperty(element, object, mapper, p);
 }

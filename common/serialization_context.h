@@ -213,8 +213,10 @@ protected:
   TSerializationOptions fOptions;
 
 private:
-  // ReadProperties with the class's table and whether it maps names, found by the caller.
+  // Read/WriteProperties with the class's table and whether it maps names, found by the
+  // caller.
   void ReadProperties(TElement element, TObject* object, const TPropertyTable* table, bool hasMapper);
+  void WriteProperties(TElement element, TObject* object, const TPropertyTable* table, bool hasMapper);
 
   TSerializationChildElementInfo fNameInfo;  // holds the name GetChildElementName answers
 
