@@ -44,47 +44,105 @@ struct TClearGuard {
   }
 };
 
+// A cast answered once per class: whether it succeeds and where the target lies from
+// the start of the complete object (the same for every object of one class).
+struct TCast {
+  bool Yes = false;
+  ptrdiff_t Offset = 0;
+};
+
+// Where an object's TObject lies in its complete object: with that and the dynamic type
+// fixed, every cast from it has one answer.
+ptrdiff_t SelfOffset(TObject* object) noexcept {
+  return reinterpret_cast<char*>(object) - static_cast<char*>(dynamic_cast<void*>(object));
+}
+
+template <class To>
+TCast Measure(TObject* object) {
+  To* to = dynamic_cast<To*>(object);
+  if (!to) return {};
+  return {true, reinterpret_cast<char*>(to) - static_cast<char*>(dynamic_cast<void*>(object))};
+}
+
 // What the walker needs to know of a class, found once per class and thread: the casts
-// that fail (most of them) are the expensive ones.
+// (the failing ones most of all) compare type names and are the expensive part of a
+// small message otherwise.
 struct TClassFacts {
   const TPropertyTable* Table = nullptr;
-  bool List = false;
-  bool Collection = false;
-  bool Mapper = false;
+  ptrdiff_t Self = 0;  // of the TObject the casts were measured from
+  TCast List;
+  TCast Collection;
+  TCast Mapper;
+  TCast Stream;
+  TCast Strings;
   std::string Name;  // ClassName() (demangling is not cheap)
+};
+
+struct TFactsKey {
+  const std::type_info* Type;
+  ptrdiff_t Self;
+  bool operator==(const TFactsKey&) const = default;
+};
+
+struct TFactsKeyHash {
+  size_t operator()(const TFactsKey& k) const noexcept {
+    return std::hash<const void*>()(k.Type) ^ (static_cast<size_t>(k.Self) * 0x9E3779B97F4A7C15ull);
+  }
 };
 
 const TClassFacts& FactsOf(TObject* object) {
   static const TClassFacts none;
   if (!object) return none;
-  thread_local const std::type_info* lastType = nullptr;
+  thread_local TFactsKey lastKey{nullptr, 0};
   thread_local const TClassFacts* lastFacts = nullptr;
-  thread_local std::unordered_map<const std::type_info*, TClassFacts> cache;
-  const std::type_info* type = &typeid(*object);
-  if (type == lastType) return *lastFacts;
-  auto it = cache.find(type);
+  thread_local std::unordered_map<TFactsKey, TClassFacts, TFactsKeyHash> cache;
+  const TFactsKey key{&typeid(*object), SelfOffset(object)};
+  if (key == lastKey) return *lastFacts;
+  auto it = cache.find(key);
   if (it == cache.end()) {
     TClassFacts facts;
     facts.Table = GetPropertyTable(object);
-    facts.List = dynamic_cast<IListSerialization*>(object) != nullptr;
-    facts.Collection = dynamic_cast<TCollection*>(object) != nullptr;
-    facts.Mapper = dynamic_cast<ISerialization*>(object) != nullptr;
+    facts.Self = key.Self;
+    facts.List = Measure<IListSerialization>(object);
+    facts.Collection = Measure<TCollection>(object);
+    facts.Mapper = Measure<ISerialization>(object);
+    facts.Stream = Measure<TStream>(object);
+    facts.Strings = Measure<TStrings>(object);
     facts.Name = object->ClassName();
-    it = cache.emplace(type, std::move(facts)).first;
+    it = cache.emplace(key, std::move(facts)).first;
   }
-  lastType = type;
+  lastKey = key;
   lastFacts = &it->second;
   return it->second;
 }
 
+// The cast that `cast` measured for the object's class; the facts must be the object's.
+template <class To>
+To* Apply(TObject* object, const TClassFacts& facts, const TCast& cast) noexcept {
+  if (!cast.Yes) return nullptr;
+  char* complete = reinterpret_cast<char*>(object) - facts.Self;
+  return reinterpret_cast<To*>(complete + cast.Offset);
+}
+
 IListSerialization* AsList(TObject* object) {
-  return FactsOf(object).List ? dynamic_cast<IListSerialization*>(object) : nullptr;
+  const TClassFacts& f = FactsOf(object);
+  return Apply<IListSerialization>(object, f, f.List);
 }
 TCollection* AsCollection(TObject* object) {
-  return FactsOf(object).Collection ? dynamic_cast<TCollection*>(object) : nullptr;
+  const TClassFacts& f = FactsOf(object);
+  return Apply<TCollection>(object, f, f.Collection);
 }
 ISerialization* AsMapper(TObject* object) {
-  return FactsOf(object).Mapper ? dynamic_cast<ISerialization*>(object) : nullptr;
+  const TClassFacts& f = FactsOf(object);
+  return Apply<ISerialization>(object, f, f.Mapper);
+}
+TStream* AsStream(TObject* object) {
+  const TClassFacts& f = FactsOf(object);
+  return Apply<TStream>(object, f, f.Stream);
+}
+TStrings* AsStrings(TObject* object) {
+  const TClassFacts& f = FactsOf(object);
+  return Apply<TStrings>(object, f, f.Strings);
 }
 bool Publishes(TObject* object) {
   const TPropertyTable* table = FactsOf(object).Table;
@@ -199,24 +257,24 @@ void TReader::ReadObject(TObject* object, std::string_view text) {
 
 void TSerializationContext::WriteObject(TElement element, TObject* object) {
   const TClassFacts& facts = FactsOf(object);
-  auto* list = facts.List ? dynamic_cast<IListSerialization*>(object) : nullptr;
+  auto* list = Apply<IListSerialization>(object, facts, facts.List);
   if (list) {
     WriteList(element, list, ListName(object));
-  } else if (auto* collection = facts.Collection ? dynamic_cast<TCollection*>(object) : nullptr) {
+  } else if (auto* collection = Apply<TCollection>(object, facts, facts.Collection)) {
     WriteCollection(element, collection, ListName(object));
   }
-  if (object && !(list && list->_IsSimpleList())) WriteProperties(element, object, facts.Table, facts.Mapper);
+  if (object && !(list && list->_IsSimpleList())) WriteProperties(element, object, facts.Table, facts.Mapper.Yes);
 }
 
 void TSerializationContext::WriteProperties(TElement element, TObject* object) {
   const TClassFacts& facts = FactsOf(object);
-  WriteProperties(element, object, facts.Table, facts.Mapper);
+  WriteProperties(element, object, facts.Table, facts.Mapper.Yes);
 }
 
 void TSerializationContext::WriteProperties(TElement element, TObject* object, const TPropertyTable* table,
                                             bool hasMapper) {
   if (!table) return;
-  auto* mapper = hasMapper ? dynamic_cast<ISerialization*>(object) : nullptr;
+  auto* mapper = hasMapper ? AsMapper(object) : nullptr;
   for (const TPropInfo& p : table->Properties())
     if (p.IsStored(object)) WriteProperty(element, object, mapper, p);
 }
@@ -406,7 +464,7 @@ void TSerializationContext::WriteProperty(TElement element, TObject* object, ISe
     case TTypeKind::Class: {
       TObject* obj = p.Access.GetObj(object);
       resolveName();
-      if (auto* stream = dynamic_cast<TStream*>(obj)) {
+      if (auto* stream = AsStream(obj)) {
         const int64_t size = stream->Size();
         if (size == 0) {
           if (!ignoreEmpty) WriteUnicodeString(element, name, std::string_view(), saValue);
@@ -420,7 +478,7 @@ void TSerializationContext::WriteProperty(TElement element, TObject* object, ISe
         WriteBytes(element, name, buffer.data(), static_cast<uint32_t>(size), saValue);
         return;
       }
-      if (auto* strings = dynamic_cast<TStrings*>(obj)) {
+      if (auto* strings = AsStrings(obj)) {
         if (ignoreEmpty && strings->Count() == 0) return;
         TElement block = WriteBlockBegin(element, name, strings->Count(), saClass);
         for (int32_t i = 0; i < strings->Count(); ++i)
@@ -465,12 +523,12 @@ void TSerializationContext::WriteProperty(TElement element, TObject* object, ISe
 
 void TSerializationContext::ReadObject(TElement element, TObject* object) {
   const TClassFacts& facts = FactsOf(object);
-  if (auto* list = facts.List ? dynamic_cast<IListSerialization*>(object) : nullptr) {
+  if (auto* list = Apply<IListSerialization>(object, facts, facts.List)) {
     ReadList(element, list, ListName(object));
-  } else if (auto* collection = facts.Collection ? dynamic_cast<TCollection*>(object) : nullptr) {
+  } else if (auto* collection = Apply<TCollection>(object, facts, facts.Collection)) {
     ReadCollection(element, collection, ListName(object));
   }
-  if (object) ReadProperties(element, object, facts.Table, facts.Mapper);
+  if (object) ReadProperties(element, object, facts.Table, facts.Mapper.Yes);
 }
 
 void TSerializationContext::ReadList(TElement parent, IListSerialization* list, std::string_view name) {
@@ -530,13 +588,13 @@ void ReadSimpleList(TSerializationContext& ctx, TElement element, IListSerializa
 
 void TSerializationContext::ReadProperties(TElement element, TObject* object) {
   const TClassFacts& facts = FactsOf(object);
-  ReadProperties(element, object, facts.Table, facts.Mapper);
+  ReadProperties(element, object, facts.Table, facts.Mapper.Yes);
 }
 
 void TSerializationContext::ReadProperties(TElement element, TObject* object, const TPropertyTable* table,
                                            bool hasMapper) {
   if (!table) return;
-  auto* mapper = hasMapper ? dynamic_cast<ISerialization*>(object) : nullptr;
+  auto* mapper = hasMapper ? AsMapper(object) : nullptr;
   const auto& props = table->Properties();
   // Matched properties: a bit mask for the usual small tables, a vector beyond 64.
   uint64_t matchedBits = 0;
@@ -687,7 +745,8 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object, co
       case TTypeKind::Class: {
         TObject* obj = p.Access.GetObj(object);
         if (!obj) break;  // a null object is left alone
-        if (auto* stream = dynamic_cast<TStream*>(obj)) {
+        const TClassFacts& facts = FactsOf(obj);
+        if (auto* stream = Apply<TStream>(obj, facts, facts.Stream)) {
           std::string bytes;
           if (!ReadBytes(element, index, bytes)) break;
           if (!bytes.empty()) {
@@ -701,7 +760,7 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object, co
           }
           break;
         }
-        if (auto* strings = dynamic_cast<TStrings*>(obj)) {
+        if (auto* strings = Apply<TStrings>(obj, facts, facts.Strings)) {
           GetChildElementInfo(element, index, &info);
           TElement block = ReadBlockBegin(child);
           strings->SetCapacity(strings->Count() + info.Count);
@@ -713,11 +772,12 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object, co
           ReadBlockEnd(block);
           break;
         }
-        if (auto* list = dynamic_cast<IListSerialization*>(obj); list && list->_IsSimpleList()) {
+        if (auto* list = Apply<IListSerialization>(obj, facts, facts.List); list && list->_IsSimpleList()) {
           ReadSimpleList(*this, element, list, std::string(name));
           break;
         }
-        if (auto* collection = dynamic_cast<TCollection*>(obj); collection && !HasPublishedProperties(obj)) {
+        if (auto* collection = Apply<TCollection>(obj, facts, facts.Collection);
+            collection && !(facts.Table && !facts.Table->Empty())) {
           ReadCollection(element, collection, std::string(name));
           break;
         }
@@ -787,13 +847,14 @@ void TSerializationContext::ResetUnmatched(TObject* object, const IsMatched& isM
       case TTypeKind::Class: {
         TObject* obj = p.Access.GetObj(object);
         if (!obj) break;
-        if (auto* strings = dynamic_cast<TStrings*>(obj))
+        const TClassFacts& facts = FactsOf(obj);
+        if (auto* strings = Apply<TStrings>(obj, facts, facts.Strings))
           strings->Clear();
-        else if (auto* stream = dynamic_cast<TStream*>(obj))
+        else if (auto* stream = Apply<TStream>(obj, facts, facts.Stream))
           stream->SetSize(0);
-        else if (auto* collection = dynamic_cast<TCollection*>(obj))
+        else if (auto* collection = Apply<TCollection>(obj, facts, facts.Collection))
           collection->Clear();
-        else if (auto* list = dynamic_cast<IListSerialization*>(obj))
+        else if (auto* list = Apply<IListSerialization>(obj, facts, facts.List))
           list->Clear();
         _InitializeProperties(obj, nullptr);
         break;
