@@ -406,8 +406,17 @@ std::string TJSONSerializationContext::WriteText(TObject* object) {
 }
 
 void TJSONSerializationContext::Write(TStream& stream, TObject* object) {
-  const std::string text = WriteText(object);
-  stream.WriteBuffer(text);
+  if (ObjectCountsAsList(object)) {
+    stream.WriteBuffer(WriteText(object));
+    return;
+  }
+  // The usual document goes to the stream from the emitter's buffer, which stays for the
+  // next one.
+  VELMORAN_ASSERT(fFrames.size() == 1, "JSON writer: a block or list was not ended");
+  fEmitter.End();
+  fFrames.clear();
+  stream.WriteBuffer(fEmitter.Text());
+  fEmitter.Reset();
 }
 
 void TJSONSerializationContext::ReadText(std::string_view text, TObject* object) {

@@ -433,7 +433,11 @@ TJsonDocument::TJsonDocument() : fRoot(&kEmptyObject) {}
 void TJsonDocument::Clear() {
   fRoot = &kEmptyObject;
   fArena.release();
-  fBuffer.clear();
+  // A document object may be kept for many texts: a large copy is not kept with it.
+  if (fBuffer.capacity() > (size_t{1} << 20))
+    std::vector<char>().swap(fBuffer);
+  else
+    fBuffer.clear();
 }
 
 void TJsonDocument::Parse(std::string_view text) {

@@ -50,10 +50,17 @@ class TJsonEmitter {
 public:
   explicit TJsonEmitter(bool pretty = false, bool asciiOnly = true) : fPretty(pretty), fAscii(asciiOnly) {}
 
-  void Reset() { fLength = 0; fLevels.clear(); }
+  // Empties the emitter; its buffer is kept for the next text unless it grew large.
+  void Reset() {
+    fLength = 0;
+    fLevels.clear();
+    if (fBuffer.size() > kKeptBuffer) std::string().swap(fBuffer);
+  }
   // The text written so far; TakeText hands it over and leaves the emitter empty.
   size_t Size() const noexcept { return fLength; }
   std::string TakeText();
+  // The text written so far, valid until the next change.
+  std::string_view Text() const noexcept { return std::string_view(fBuffer.data(), fLength); }
   bool Pretty() const noexcept { return fPretty; }
   size_t Depth() const noexcept { return fLevels.size(); }
   bool InArray() const noexcept { return !fLevels.empty() && fLevels.back().Array; }
@@ -101,6 +108,8 @@ private:
     ++fLength;
   }
   void NewLine();
+
+  static constexpr size_t kKeptBuffer = size_t{1} << 20;
 
   bool fPretty;
   bool fAscii;
