@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <chrono>
 #include <memory>
 
 #include "common/base_error.h"
@@ -85,19 +84,6 @@ void RunStream(bool encrypt, TStream& input, std::string_view key, std::string_v
 }
 
 const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// "yyyy-mm-ddThh:nn:ss.zzzZ" of the current UTC time.
-std::string NowUTCText() {
-  auto now = std::chrono::system_clock::now();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  time_t secs = static_cast<time_t>(ms / 1000);
-  tm t{};
-  gmtime_r(&secs, &t);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ms % 1000));
-  return buf;
-}
 
 }  // namespace
 
@@ -201,7 +187,7 @@ std::string CryptPassword(const std::string& password) { return Encrypt(password
 std::string DecryptPassword(const std::string& base64) { return Decrypt(base64, PasswordKey(), PasswordIV()); }
 
 std::string EncodeLoginToken(const std::string& user, const std::string& password) {
-  return CryptPassword(NewGuid() + "#" + user + "#" + password + "#" + NowUTCText());
+  return CryptPassword(NewGuid() + "#" + user + "#" + password + "#" + DateToISO8601(NowUTC()));
 }
 
 bool DecodeLoginToken(const std::string& token, std::string& user, std::string& password, int minutes) {

@@ -67,7 +67,7 @@ std::string RotationStamp() {
   time_t now = time(nullptr);
   tm t{};
   localtime_r(&now, &t);
-  char buf[24];
+  char buf[64];  // room for any int the compiler cannot rule out
   std::snprintf(buf, sizeof buf, "%02d.%02d.%02d-%02d.%02d", t.tm_mday, t.tm_mon + 1, t.tm_year % 100, t.tm_hour,
                 t.tm_min);
   return buf;

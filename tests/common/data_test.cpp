@@ -339,7 +339,9 @@ TEST(DataStreamTest, EveryValueTypeThroughTheThreeForms) {
         EXPECT_EQ(got.Type(), values[f].xmlBack.Type());
         EXPECT_EQ(got, values[f].xmlBack);
       } else if (!values[f].jsonText) {
-        if (std::string_view(values[f].field) != "INTS") EXPECT_TRUE(got.IsEmpty());
+        if (std::string_view(values[f].field) != "INTS") {
+          EXPECT_TRUE(got.IsEmpty());
+        }
       } else {
         EXPECT_EQ(V2Str(got), values[f].jsonText);
       }

@@ -44,7 +44,9 @@ TEST(SystemInfoTest, ThisMachineDescribesItself) {
   auto interfaces = NetworkInterfaces();
   for (size_t i = 1; i < interfaces.size(); ++i) EXPECT_LT(interfaces[i - 1].index, interfaces[i].index);
   for (const auto& ni : interfaces)
-    if (ni.name == "lo") EXPECT_EQ(ni.kind, TInterfaceKind::ikOther);
+    if (ni.name == "lo") {
+      EXPECT_EQ(ni.kind, TInterfaceKind::ikOther);
+    }
   for (const auto& mac : GetMACAddresses()) EXPECT_EQ(mac.size(), 17u) << mac;
   for (const auto& ip : LocalIPAddresses()) {
     EXPECT_NE(ip, "127.0.0.1");

@@ -235,7 +235,9 @@ TEST_F(ValueConversionTest, ClassificationOfVariantRecords) {
       arg._v8VPtr = variable;
     }
     ASSERT_TRUE(Eval(c.source, &arg));
-    if (c.code != kV8Promise) EXPECT_EQ(arg._v8VType, c.code);
+    if (c.code != kV8Promise) {
+      EXPECT_EQ(arg._v8VType, c.code);
+    }
     v8_value_clear(&arg);
   }
 }
