@@ -11,17 +11,20 @@
 #include <vector>
 
 #include "common/generic_list.h"
+#include "common/pointer_list.h"
 #include "common/interfaced_object.h"
 
 namespace velmoran {
 
 template <class T>
-class TObjectList : public TObject {
+class TObjectList : public TPointerList<T> {
 public:
-  using TFuncIs = std::function<bool(T*)>;
-  using TFuncFor = std::function<void(T*, int32_t)>;
-  using TComparison = std::function<int(T*, T*)>;
-  using TNotifyEvent = typename TList<T*>::TNotifyEvent;
+  using Base = TPointerList<T>;
+  using typename Base::TFuncIs;
+  using typename Base::TFuncFor;
+  using typename Base::TComparison;
+  using typename Base::TNotifyEvent;
+  using Base::Get;
 
   explicit TObjectList(bool objectOwner = true) : fObjectOwner(objectOwner) {}
   TObjectList(const TObjectList&) = delete;
@@ -37,11 +40,7 @@ public:
   }
 
   bool OwnsObjects() const noexcept { return fObjectOwner; }
-  int32_t GetCount() const noexcept { return fList.Count(); }
-  int32_t Count() const noexcept { return fList.Count(); }
 
-  T* Get(int32_t index) const { return fList.Get(index); }
-  T* operator[](int32_t index) const { return fList.Get(index); }
   // Stores the item; when it differs from the old one, the old one is freed (if owner).
   void Set(int32_t index, T* item) {
     T* old = fList.Get(index);
@@ -89,47 +88,13 @@ public:
     while (fList.Count() > 0) Delete(fList.Count() - 1);
   }
 
-  int32_t IndexOf(T* item) const { return fList.IndexOf(item); }
-  bool Exists(T* item) const { return fList.IndexOf(item) >= 0; }
-  T* Find(const TFuncIs& predicate) const {
-    for (int32_t k = 0; k < fList.Count(); ++k)
-      if (predicate(fList.Get(k))) return fList.Get(k);
-    return nullptr;
-  }
-  // Calls the callback for every item from index 0 up, over the count taken at the start.
-  void ForEach(const TFuncFor& callback) const {
-    const int32_t count = fList.Count();
-    for (int32_t k = 0; k < count; ++k) callback(fList.Get(k), k);
-  }
-
-  void Exchange(int32_t i, int32_t j) { fList.Exchange(i, j); }
-  void Move(int32_t from, int32_t to) { fList.Move(from, to); }
-  void Sort(const TComparison& compare) {
-    if (fList.Count() == 0) return;
-    ListQuickSort(
-        0, fList.Count() - 1, [this](int32_t i) { return fList.Get(i); },
-        [this](int32_t i, int32_t j) { fList.Exchange(i, j); }, compare);
-  }
-
-  T* First() const { return fList.First(); }
-  T* Last() const { return fList.Last(); }
-  std::vector<T*> ToArray() const { return fList.ToArray(); }
-  std::vector<T*>& List() noexcept { return fList.List(); }
-  std::vector<T*>* PList() noexcept { return &fList.List(); }
-
-  // Enumeration in index order (range-for).
-  auto begin() const noexcept { return fList.begin(); }
-  auto end() const noexcept { return fList.end(); }
-
-  const TNotifyEvent& GetOnNotify() const noexcept { return fList.GetOnNotify(); }
-  void SetOnNotify(TNotifyEvent handler) { fList.SetOnNotify(std::move(handler)); }
 
 private:
   void Free(T* item) {
     if (fObjectOwner) FreeObject(item);
   }
 
-  TList<T*> fList;
+  using Base::fList;
   bool fObjectOwner;
 };
 
