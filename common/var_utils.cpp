@@ -262,23 +262,10 @@ int64_t GetVarTypeSize(const Variant& value) noexcept {
     if (size <= 0) return -1;
     return static_cast<int64_t>(size) * static_cast<int64_t>(value.ArrayCount());
   }
+  if (const int size = VarTypeElementSize(t); size > 0) return size;
   switch (t) {
-    case varSmallint:
-    case varBoolean:
-    case varWord: return 2;
-    case varInteger:
-    case varSingle:
-    case varError:
-    case varLongWord: return 4;
-    case varDouble:
-    case varCurrency:
-    case varDate:
     case varDispatch:
-    case varUnknown:
-    case varInt64:
-    case varUInt64: return 8;
-    case varShortInt:
-    case varByte: return 1;
+    case varUnknown: return 8;
     case varOleStr:
     case varUString:
       try {
