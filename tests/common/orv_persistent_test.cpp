@@ -10,6 +10,7 @@
 #include "common/collection.h"
 #include "common/object_serializer.h"
 #include "common/serialization_helpers.h"
+#include "support/temp_env.h"
 
 using namespace velmoran;
 
@@ -44,25 +45,9 @@ const TPropertyTable& TDoc::PropertyTable() {
   return table;
 }
 
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/velmoran_persist_XXXXXX";
-    fPath = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(fPath); }
-  std::string File(const std::string& name) const { return fPath + "/" + name; }
+using velmoran::testing::TempDir;
 
-private:
-  std::string fPath;
-};
-
-std::string ReadWholeFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string ReadWholeFile(const std::string& name) { return velmoran::testing::ReadFileText(name); }
 
 // A collection item with one published property.
 class TEntry : public TCollectionItem, public virtual IPublished {
@@ -125,7 +110,7 @@ TEST(OrvPersistentTest, TextHelpersKeepUtf8Bytes) {
 
 TEST(OrvPersistentTest, Files) {
   TempDir dir;
-  const std::string name = dir.File("doc.json");
+  const std::string name = (dir / "doc.json");
   {
     std::ofstream out(name, std::ios::binary);
     out << std::string(100000, 'x');  // longer than what is saved
@@ -137,7 +122,7 @@ TEST(OrvPersistentTest, Files) {
   TDoc back;
   back.LoadFromFile(name, kRead);
   EXPECT_EQ(back.GetTitle(), "saved");
-  EXPECT_THROW(back.LoadFromFile(dir.File("missing.json"), kRead), EFOpenError);
+  EXPECT_THROW(back.LoadFromFile((dir / "missing.json"), kRead), EFOpenError);
   EXPECT_FALSE(back.IsLoading());
   EXPECT_EQ(back.GetTitle(), "saved");
 }

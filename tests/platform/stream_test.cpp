@@ -1,4 +1,5 @@
 #include "platform/stream.h"
+#include "support/temp_env.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,25 +15,9 @@ using namespace velmoran;
 
 namespace {
 
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/velmoran_stream_XXXXXX";
-    fPath = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(fPath); }
-  std::string File(const std::string& name) const { return fPath + "/" + name; }
+using velmoran::testing::TempDir;
 
-private:
-  std::string fPath;
-};
-
-std::string ReadWholeFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string ReadWholeFile(const std::string& name) { return velmoran::testing::ReadFileText(name); }
 
 }  // namespace
 
@@ -63,18 +48,18 @@ TEST(StreamTest, MemoryStreamReadWriteSeekAndTruncate) {
 TEST(StreamTest, FileStreamOpenErrorsNameTheFile) {
   TempDir dir;
   try {
-    TFileStream f(dir.File("missing.bin"), fmOpenRead);
+    TFileStream f((dir / "missing.bin"), fmOpenRead);
     FAIL() << "no error";
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message().rfind("Cannot open file \"" + dir.File("missing.bin") + "\". ", 0), 0u)
+    EXPECT_EQ(e.Message().rfind("Cannot open file \"" + (dir / "missing.bin") + "\". ", 0), 0u)
         << e.Message();
   }
-  EXPECT_THROW(TFileStream(dir.File("no/such/dir.bin"), fmCreate), EFCreateError);
+  EXPECT_THROW(TFileStream((dir / "no/such/dir.bin"), fmCreate), EFCreateError);
 }
 
 TEST(StreamTest, FileStreamCreateEmptiesAnExistingFile) {
   TempDir dir;
-  const std::string name = dir.File("a.bin");
+  const std::string name = (dir / "a.bin");
   {
     TFileStream f(name, fmCreate);
     f.WriteBuffer("a long first content");
@@ -96,7 +81,7 @@ TEST(StreamTest, BufferedFileStreamMatchesMemoryStream) {
   TempDir dir;
   for (int64_t bufferSize : {16, 64, 32768}) {
     SCOPED_TRACE(bufferSize);
-    const std::string name = dir.File("buffered.bin");
+    const std::string name = (dir / "buffered.bin");
     std::mt19937 rng(1234 + static_cast<unsigned>(bufferSize));
     TMemoryStream model;
     {
