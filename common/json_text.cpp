@@ -349,7 +349,12 @@ std::string_view TJsonNode::ValueText() const noexcept {
 }
 
 struct TJsonSaxHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TJsonSaxHandler> {
-  explicit TJsonSaxHandler(TJsonDocument& doc) : Doc(doc) {}
+  explicit TJsonSaxHandler(TJsonDocument& doc)
+      : Doc(doc), Stack(doc.fStack), Starts(doc.fStarts), Names(doc.fNames) {
+    Stack.clear();
+    Starts.clear();
+    Names.clear();
+  }
 
   const char* Keep(const char* s, rapidjson::SizeType len, bool copy) {
     if (!copy) return s;
@@ -420,9 +425,9 @@ struct TJsonSaxHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TJsonSa
   bool EndArray(rapidjson::SizeType) { return Finish(TJsonNode::jArray); }
 
   TJsonDocument& Doc;
-  std::vector<TJsonNode> Stack;
-  std::vector<size_t> Starts;
-  std::vector<std::pair<const char*, uint32_t>> Names;
+  std::vector<TJsonNode>& Stack;
+  std::vector<size_t>& Starts;
+  std::vector<std::pair<const char*, uint32_t>>& Names;
   const char* PendingName = nullptr;
   uint32_t PendingLength = 0;
   bool TooDeep = false;
@@ -438,6 +443,9 @@ void TJsonDocument::Clear() {
     std::vector<char>().swap(fBuffer);
   else
     fBuffer.clear();
+  if (fStack.capacity() > 4096) std::vector<TJsonNode>().swap(fStack);
+  if (fStarts.capacity() > 4096) std::vector<size_t>().swap(fStarts);
+  if (fNames.capacity() > 4096) std::vector<std::pair<const char*, uint32_t>>().swap(fNames);
 }
 
 void TJsonDocument::Parse(std::string_view text) {
@@ -474,6 +482,7 @@ void TJsonDocument::Parse(std::string_view text) {
   auto* root = static_cast<TJsonNode*>(fArena.allocate(sizeof(TJsonNode), alignof(TJsonNode)));
   *root = handler.Stack.front();
   fRoot = root;
+  fStack.clear();
 }
 
 void TJsonDocument::WrapRoot(std::string_view name) {

@@ -4,11 +4,13 @@
 // exactly as it stands in the text).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmoran {
@@ -164,9 +166,15 @@ public:
 
 private:
   friend struct TJsonSaxHandler;
-  std::pmr::monotonic_buffer_resource fArena;
+  // The arena's first block: a small document's nodes and copies need no allocation.
+  alignas(std::max_align_t) char fFirstBlock[2048];
+  std::pmr::monotonic_buffer_resource fArena{fFirstBlock, sizeof fFirstBlock};
   std::vector<char> fBuffer;
   const TJsonNode* fRoot;
+  // The parser's working stacks, kept with their room for the next text.
+  std::vector<TJsonNode> fStack;
+  std::vector<size_t> fStarts;
+  std::vector<std::pair<const char*, uint32_t>> fNames;
 };
 
 // Appends the node as compact, ASCII-only JSON text.
