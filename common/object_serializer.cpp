@@ -93,11 +93,16 @@ struct TFactsKeyHash {
 const TClassFacts& FactsOf(TObject* object) {
   static const TClassFacts none;
   if (!object) return none;
-  thread_local TFactsKey lastKey{nullptr, 0};
-  thread_local const TClassFacts* lastFacts = nullptr;
+  // The classes of one message take turns: a few recent answers are looked at first.
+  struct TRecent {
+    TFactsKey Key{nullptr, 0};
+    const TClassFacts* Facts = nullptr;
+  };
+  thread_local TRecent recent[16];
   thread_local std::unordered_map<TFactsKey, TClassFacts, TFactsKeyHash> cache;
   const TFactsKey key{&typeid(*object), SelfOffset(object)};
-  if (key == lastKey) return *lastFacts;
+  TRecent& slot = recent[(reinterpret_cast<uintptr_t>(key.Type) / 16 + static_cast<uintptr_t>(key.Self)) % 16];
+  if (slot.Key == key) return *slot.Facts;
   auto it = cache.find(key);
   if (it == cache.end()) {
     TClassFacts facts;
@@ -111,8 +116,8 @@ const TClassFacts& FactsOf(TObject* object) {
     facts.Name = object->ClassName();
     it = cache.emplace(key, std::move(facts)).first;
   }
-  lastKey = key;
-  lastFacts = &it->second;
+  slot.Key = key;
+  slot.Facts = &it->second;
   return it->second;
 }
 
