@@ -101,7 +101,8 @@ const TClassFacts& FactsOf(TObject* object) {
   thread_local TRecent recent[16];
   thread_local std::unordered_map<TFactsKey, TClassFacts, TFactsKeyHash> cache;
   const TFactsKey key{&typeid(*object), SelfOffset(object)};
-  TRecent& slot = recent[(reinterpret_cast<uintptr_t>(key.Type) / 16 + static_cast<uintptr_t>(key.Self)) % 16];
+  const uint64_t mix = (reinterpret_cast<uintptr_t>(key.Type) + static_cast<uintptr_t>(key.Self)) * 0x9E3779B97F4A7C15ull;
+  TRecent& slot = recent[mix >> 60];
   if (slot.Key == key) return *slot.Facts;
   auto it = cache.find(key);
   if (it == cache.end()) {
@@ -133,21 +134,9 @@ IListSerialization* AsList(TObject* object) {
   const TClassFacts& f = FactsOf(object);
   return Apply<IListSerialization>(object, f, f.List);
 }
-TCollection* AsCollection(TObject* object) {
-  const TClassFacts& f = FactsOf(object);
-  return Apply<TCollection>(object, f, f.Collection);
-}
 ISerialization* AsMapper(TObject* object) {
   const TClassFacts& f = FactsOf(object);
   return Apply<ISerialization>(object, f, f.Mapper);
-}
-TStream* AsStream(TObject* object) {
-  const TClassFacts& f = FactsOf(object);
-  return Apply<TStream>(object, f, f.Stream);
-}
-TStrings* AsStrings(TObject* object) {
-  const TClassFacts& f = FactsOf(object);
-  return Apply<TStrings>(object, f, f.Strings);
 }
 bool Publishes(TObject* object) {
   const TPropertyTable* table = FactsOf(object).Table;
@@ -322,18 +311,20 @@ void TSerializationContext::WriteCollection(TElement parent, TCollection* collec
 
 void TSerializationContext::WritePropertyObject(TElement parent, std::string_view name, TObject* object) {
   const bool ignoreEmpty = IsEffective(soIgnoreEmptyValues);
-  auto* list = AsList(object);
-  auto* collection = AsCollection(object);
+  const TClassFacts& facts = FactsOf(object);
+  auto* list = Apply<IListSerialization>(object, facts, facts.List);
+  auto* collection = Apply<TCollection>(object, facts, facts.Collection);
+  const bool publishes = facts.Table && !facts.Table->Empty();
   if (ignoreEmpty) {
     if (!object) return;
     if (collection && collection->Count() == 0) return;
-    if (!collection && !list && !Publishes(object)) return;
+    if (!collection && !list && !publishes) return;
   }
   if (list && list->_IsSimpleList()) {
     WriteList(parent, list, name);
     return;
   }
-  if (collection && !Publishes(object)) {
+  if (collection && !publishes) {
     WriteCollection(parent, collection, name);
     return;
   }
@@ -469,7 +460,8 @@ void TSerializationContext::WriteProperty(TElement element, TObject* object, ISe
     case TTypeKind::Class: {
       TObject* obj = p.Access.GetObj(object);
       resolveName();
-      if (auto* stream = AsStream(obj)) {
+      const TClassFacts& facts = FactsOf(obj);
+      if (auto* stream = Apply<TStream>(obj, facts, facts.Stream)) {
         const int64_t size = stream->Size();
         if (size == 0) {
           if (!ignoreEmpty) WriteUnicodeString(element, name, std::string_view(), saValue);
@@ -483,7 +475,7 @@ void TSerializationContext::WriteProperty(TElement element, TObject* object, ISe
         WriteBytes(element, name, buffer.data(), static_cast<uint32_t>(size), saValue);
         return;
       }
-      if (auto* strings = AsStrings(obj)) {
+      if (auto* strings = Apply<TStrings>(obj, facts, facts.Strings)) {
         if (ignoreEmpty && strings->Count() == 0) return;
         TElement block = WriteBlockBegin(element, name, strings->Count(), saClass);
         for (int32_t i = 0; i < strings->Count(); ++i)
