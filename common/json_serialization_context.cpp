@@ -333,14 +333,14 @@ std::optional<Variant> TJSONSerializationContext::NodeToVariant(const TJsonNode&
       const TJsonNode* kind = node.Member("kind");
       const TJsonNode* type = node.Member("type");
       if (kind && kind->ValueText() == "array")
-        return ReadVarArray(*value, type ? VariantTypeFromName(type->ValueText()) : varUString);
+        return ReadVarArray(*value, type ? VariantTypeFromName(type->ValueText()) : uint16_t{varUString});
       switch (value->Kind) {
         case TJsonNode::jNumber:
         case TJsonNode::jNull:
         case TJsonNode::jTrue:
         case TJsonNode::jFalse: return NodeToVariant(*value);
         case TJsonNode::jString:
-          return ReadTypedScalar(value->TextView(), type ? VariantTypeFromName(type->ValueText()) : varUString);
+          return ReadTypedScalar(value->TextView(), type ? VariantTypeFromName(type->ValueText()) : uint16_t{varUString});
         default: return Variant(NodeJson(node));
       }
     }
@@ -366,7 +366,7 @@ void TJSONSerializationContext::Clear() {
   fEmitter.Reset();
   fEmitter.BeginObject();
   fFrames.clear();
-  fFrames.push_back(Frame{++fNextId});
+  fFrames.push_back(NewFrame());
   fLastClosedId = 0;
   fLastClosedCount = 0;
   fDocument.Clear();
@@ -469,7 +469,7 @@ TElement TJSONSerializationContext::BeginContainer(TElement parent, std::string_
     fEmitter.BeginArray();
   else
     fEmitter.BeginObject();
-  fFrames.push_back(Frame{++fNextId});
+  fFrames.push_back(NewFrame());
   return reinterpret_cast<TElement>(fFrames.back().Id);
 }
 
@@ -594,7 +594,7 @@ TElement TJSONSerializationContext::WriteListElementBegin(TElement list, std::st
   Top(list);
   fEmitter.Element();
   fEmitter.BeginObject();
-  fFrames.push_back(Frame{++fNextId});
+  fFrames.push_back(NewFrame());
   return reinterpret_cast<TElement>(fFrames.back().Id);
 }
 

@@ -107,6 +107,11 @@ private:
     std::string LastName;
   };
 
+  Frame NewFrame() {
+    Frame frame;
+    frame.Id = ++fNextId;
+    return frame;
+  }
   Frame& Top(TElement handle);
   TElement BeginMember(TElement parent, std::string_view name, bool container);
   TElement BeginContainer(TElement parent, std::string_view name, bool array);

@@ -327,7 +327,11 @@ void TJsonEmitter::Rewind(size_t offset, int32_t count) {
 // ---- Parsed document ---------------------------------------------------------------------------
 
 namespace {
-const TJsonNode kEmptyObject{TJsonNode::jObject};
+const TJsonNode kEmptyObject = [] {
+  TJsonNode node;
+  node.Kind = TJsonNode::jObject;
+  return node;
+}();
 }
 
 const TJsonNode* TJsonNode::Member(std::string_view name) const noexcept {
