@@ -14,7 +14,7 @@ ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 # Thread-heavy tests once more under ThreadSanitizer.
 tsan_suites="MainThreadQueueTest|ThreadTimerTest|TcpTransportTest|SocketRequestTest|SocketClientConnectionTest"
 tsan_suites+="|RecursiveMrewTest|ThreadInterfaceListTest|SmartPointerTest|TransactionContract|TransactionsContract"
-tsan_suites+="|Log|Registry"
+tsan_suites+="|Log|Registry|RequestPostingTest|ClientSessionTest|SerializationHelpersTest"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
   -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORAN_BENCH=OFF
 cmake --build "$root/build/tsan" -j "$jobs" --target platform_tests communication_tests common_tests
