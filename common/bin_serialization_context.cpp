@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/serialization_helpers.h"
+#include "common/variant_type_names.h"
 
 namespace velmoran {
 
@@ -11,7 +12,6 @@ static_assert(std::endian::native == std::endian::little, "the binary form is wr
 
 namespace {
 
-[[noreturn]] void UnsupportedVariant() { throw ESerializationError("Serialization: Unsupported variant type"); }
 
 template <class T>
 void Put(std::string& out, T v) {
