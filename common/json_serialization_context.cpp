@@ -1,4 +1,5 @@
 #include "common/json_serialization_context.h"
+#include "common/number_text.h"
 #include "common/variant_type_names.h"
 
 #include <charconv>
@@ -9,56 +10,18 @@ namespace velmoran {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+// Numbers may stand between spaces and tabs.
+constexpr TNumberText kNumbers(TNumberBlanks::SpacesAndTabs);
 
+std::string_view TrimBlanks(std::string_view s) { return kNumbers.Trim(s); }
 template <class T>
-bool ParseInteger(std::string_view text, T& value) {
-  text = TrimBlanks(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-[[noreturn]] void NotAnInteger(std::string_view text) {
-  throw EConvertError(QuoteForError(text) + " is not a valid integer value");
-}
-
-int64_t TextToInt64(std::string_view text) {
-  int64_t v = 0;
-  if (!ParseInteger(text, v)) NotAnInteger(text);
-  return v;
-}
-
-bool ParseDouble(std::string_view text, double& value) {
-  text = TrimBlanks(text);
-  if (text == "NAN" || text == "NaN") {
-    value = std::numeric_limits<double>::quiet_NaN();
-    return true;
-  }
-  if (text == "INF" || text == "+INF") {
-    value = std::numeric_limits<double>::infinity();
-    return true;
-  }
-  if (text == "-INF") {
-    value = -std::numeric_limits<double>::infinity();
-    return true;
-  }
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-double TextToDouble(std::string_view text) {
-  double v = 0;
-  if (!ParseDouble(text, v)) throw EConvertError(QuoteForError(text) + " is not a valid floating point value");
-  return v;
-}
+bool ParseInteger(std::string_view text, T& value) { return kNumbers.ParseInteger(text, value); }
+bool ParseDouble(std::string_view text, double& value) { return kNumbers.ParseDouble(text, value); }
+[[noreturn]] void NotAnInteger(std::string_view text) { TNumberText::NotAnInteger(text); }
+int64_t TextToInt64(std::string_view text) { return kNumbers.ToInt64(text); }
+double TextToDouble(std::string_view text) { return kNumbers.ToDouble(text); }
+// Checks the integer read for a narrow variant type.
+int64_t CheckedInteger(std::string_view text, int64_t lo, int64_t hi) { return kNumbers.ToCheckedInteger(text, lo, hi); }
 
 bool TextToBool(std::string_view text) {
   const std::string_view t = TrimBlanks(text);
@@ -92,12 +55,6 @@ Variant NumberToVariant(std::string_view literal) {
   return Variant(d);
 }
 
-// Checks the integer read for a narrow variant type.
-int64_t CheckedInteger(std::string_view text, int64_t lo, int64_t hi) {
-  const int64_t v = TextToInt64(text);
-  if (v < lo || v > hi) NotAnInteger(text);
-  return v;
-}
 
 // ---- Variant writing ----
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/json_text.h"
+#include "common/number_text.h"
 #include "common/variant_type_names.h"
 
 namespace velmoran {
@@ -18,55 +19,16 @@ xml_node N(pugi::xml_node_struct* p) { return xml_node(p); }
 
 // ---- Text readers ----
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-  return s;
-}
+// Numbers may stand between spaces, tabs and line breaks.
+constexpr TNumberText kNumbers(TNumberBlanks::AlsoLineBreaks);
 
+std::string_view TrimBlanks(std::string_view s) { return kNumbers.Trim(s); }
 template <class T>
-bool ParseInteger(std::string_view text, T& value) {
-  text = TrimBlanks(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-[[noreturn]] void NotAnInteger(std::string_view text) {
-  throw EConvertError(QuoteForError(text) + " is not a valid integer value");
-}
-
-int64_t TextToInt64(std::string_view text) {
-  int64_t v = 0;
-  if (!ParseInteger(text, v)) NotAnInteger(text);
-  return v;
-}
-
-uint64_t TextToUInt64(std::string_view text) {
-  uint64_t v = 0;
-  if (!ParseInteger(text, v)) NotAnInteger(text);
-  return v;
-}
-
-int64_t CheckedInteger(std::string_view text, int64_t lo, int64_t hi) {
-  const int64_t v = TextToInt64(text);
-  if (v < lo || v > hi) NotAnInteger(text);
-  return v;
-}
-
-double TextToDouble(std::string_view text) {
-  std::string_view t = TrimBlanks(text);
-  if (t == "NAN" || t == "NaN") return std::numeric_limits<double>::quiet_NaN();
-  if (t == "INF" || t == "+INF") return std::numeric_limits<double>::infinity();
-  if (t == "-INF") return -std::numeric_limits<double>::infinity();
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  double v = 0;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-    throw EConvertError(QuoteForError(text) + " is not a valid floating point value");
-  return v;
-}
+bool ParseInteger(std::string_view text, T& value) { return kNumbers.ParseInteger(text, value); }
+int64_t TextToInt64(std::string_view text) { return kNumbers.ToInt64(text); }
+uint64_t TextToUInt64(std::string_view text) { return kNumbers.ToUInt64(text); }
+int64_t CheckedInteger(std::string_view text, int64_t lo, int64_t hi) { return kNumbers.ToCheckedInteger(text, lo, hi); }
+double TextToDouble(std::string_view text) { return kNumbers.ToDouble(text); }
 
 // "True" and "False" in any letter case, or an integer (non-zero meaning true).
 bool TextToBool(std::string_view text) {
