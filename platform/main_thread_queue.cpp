@@ -123,9 +123,13 @@ bool MainThreadQueue::CheckSynchronize(int timeoutMs) {
         error = std::current_exception();
       }
       {
+        // The error and the mark change hands under the lock and this thread keeps no
+        // reference to either: the waiting caller owns the exception from here on and
+        // is the only thread that can free it.
         std::lock_guard lock(s.mutex);
         item.sync->done = true;
-        item.sync->error = error;
+        item.sync->error = std::move(error);
+        item.sync.reset();
       }
       s.finished.notify_all();
       continue;

@@ -96,9 +96,12 @@ TEST_F(PromiseResultTest, AsynchronousCallOfAPlainValueSucceedsAtOnce) {
 
 TEST_F(PromiseResultTest, AsynchronousResultOfAPendingPromiseArrivesThroughItsHandlers) {
   TCallContext call = AsyncCall();
-  EXPECT_EQ(v8_eval_script(&call, u"a.js", u"new Promise((resolve) => setTimeout(() => resolve(7), 5))", nullptr),
+  // Nothing can settle the promise until the second script arms the timer, however slow
+  // the machine is.
+  EXPECT_EQ(v8_eval_script(&call, u"a.js", u"new Promise((resolve) => { globalThis.settle = resolve; })", nullptr),
             1);
   EXPECT_EQ(success_.calls, 0);
+  ASSERT_TRUE(Eval(u"setTimeout(() => settle(7), 1); 0", nullptr));
   PumpUntil([&] { return success_.calls > 0; });
   EXPECT_EQ(success_.calls, 1);
   EXPECT_EQ(success_.value, 7);
