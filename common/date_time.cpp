@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -289,22 +290,20 @@ int DayOfTheWeek(TDateTime value) {
   return static_cast<int>(w) + 1;
 }
 
-TDateTime NowUTC() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  int64_t ms = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-  return JSTimeToDateTime(static_cast<double>(ms));
+int64_t WallClockMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+TDateTime NowUTC() { return JSTimeToDateTime(static_cast<double>(WallClockMs())); }
+
 TDateTime Now() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
+  const int64_t ms = WallClockMs();
   struct tm local {};
-  time_t secs = ts.tv_sec;
+  const time_t secs = static_cast<time_t>(ms / 1000);
   localtime_r(&secs, &local);
   return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                        local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
-                        static_cast<int>(ts.tv_nsec / 1000000));
+                        local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, static_cast<int>(ms % 1000));
 }
 
 TDateTime Today() { return DateOf(Now()); }

@@ -57,6 +57,8 @@ int DayOfTheWeek(TDateTime value);
 
 // The current time: local (the C library's time zone) and UTC, to the millisecond.
 TDateTime Now();
+// Milliseconds since 1970-01-01 UTC of the wall clock.
+int64_t WallClockMs();
 TDateTime NowUTC();
 TDateTime Today();  // local date, midnight
 

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 
+#include "common/date_time.h"
 #include "common/environment.h"
 #include "common/format.h"
 #include "platform/ini_file.h"
@@ -44,21 +46,20 @@ std::string Trim(const std::string& s) {
 }
 
 uint32_t TickCount() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // Local time as "dd/mm/yyyy hh:nn:ss.zzz" (separators fixed: formatting never follows
 // the user's locale).
 std::string RecordTime() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
+  const int64_t ms = WallClockMs();
+  const time_t secs = static_cast<time_t>(ms / 1000);
   tm t{};
-  localtime_r(&ts.tv_sec, &t);
+  localtime_r(&secs, &t);
   char buf[40];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d.%03d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
-                t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ts.tv_nsec / 1000000));
+                t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ms % 1000));
   return buf;
 }
 
@@ -337,7 +338,7 @@ void TLog::DeleteOldFiles() {
   const std::string suffix = ").old.log";
   struct Old {
     std::string path;
-    timespec mtime;
+    int64_t mtimeNs;  // last change, nanoseconds since 1970
   };
   std::vector<Old> files;
   DIR* d = opendir(fLogDir.empty() ? "." : fLogDir.c_str());
@@ -349,12 +350,11 @@ void TLog::DeleteOldFiles() {
       continue;
     std::string path = fLogDir + name;
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back({path, st.st_mtim});
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back({path, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
   }
   closedir(d);
   std::sort(files.begin(), files.end(), [](const Old& a, const Old& b) {
-    if (a.mtime.tv_sec != b.mtime.tv_sec) return a.mtime.tv_sec < b.mtime.tv_sec;
-    if (a.mtime.tv_nsec != b.mtime.tv_nsec) return a.mtime.tv_nsec < b.mtime.tv_nsec;
+    if (a.mtimeNs != b.mtimeNs) return a.mtimeNs < b.mtimeNs;
     return a.path < b.path;
   });
   for (size_t i = 0; i + kKeptRotatedFiles < files.size(); ++i)

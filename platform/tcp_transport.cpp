@@ -125,8 +125,7 @@ void TTcpTransport::Connect(const std::string& host, uint16_t port) {
 
 void TTcpTransport::OpenSocket(uint16_t port) {
   auto deadline = Clock::now() + std::chrono::milliseconds(fOptions.connectTimeoutMs);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
+  addrinfo hints{};  // family 0: IPv4 and IPv6 addresses alike
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo* list = nullptr;

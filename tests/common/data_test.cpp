@@ -206,7 +206,7 @@ TEST(DataEnsureValueTypeTest, Conversions) {
   } cases[] = {
       {"null stays", Variant::Null(), dtInteger, false, Variant::Null()},
       {"unassigned stays", Variant(), dtDateTime, false, Variant()},
-      {"no type", Variant("x"), dtSpec, false, Variant("x")},
+      {"no type", Variant("x"), dtUnassigned, false, Variant("x")},
       {"js time 0 is 1970", Variant(int32_t{0}), dtDateTime, false, Variant::FromDate(EncodeDate(1970, 1, 1))},
       {"js time one day", Variant(int64_t{86400000}), dtDate, false, Variant::FromDate(EncodeDate(1970, 1, 2))},
       {"js time double", Variant(43200000.0), dtDateTime, false, Variant::FromDate(UnixDateDelta + 0.5)},

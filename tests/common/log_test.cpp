@@ -209,11 +209,7 @@ TEST(Log, KeepsTheFiveNewestRotatedFiles) {
   auto log = MakeLog(dir);
   auto setAge = [&](const std::string& name, int hoursAgo) {
     WriteFileText(dir / name, "old");
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= hoursAgo * 3600;
-    times[1] = times[0];
-    ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
+    fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
   };
   // Names and ages do not follow the same order: age decides.
   setAge("app(01.01.20-00.01).old.log", 1);

@@ -107,7 +107,7 @@ TEST(TypesTest, DataTypeTable) {
     uint16_t varType;
     const char* js;
   } cases[] = {
-      {dtSpec, "Reserved", 0, "AttributeRawType.Empty"},
+      {dtUnassigned, "Reserved", 0, "AttributeRawType.Empty"},
       {dtBoolean, "Yes/No", 11, "AttributeRawType.Boolean"},
       {dtInteger, "Whole number", 3, "AttributeRawType.Integer"},
       {dtLargeint, "Large whole number", 20, "AttributeRawType.Integer64"},
