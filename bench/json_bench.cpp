@@ -1,13 +1,14 @@
 // Writing and reading a list of 10,000 parameters in JSON, next to RapidJSON alone
 // parsing the same text into its DOM and writing it back with its Writer.
 #include <benchmark/benchmark.h>
+#include "platform/rapidjson_hook.h"
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "common/json_text.h"
-#include "common/parameters.h"
-#include "common/serialization_helpers.h"
+#include "common/serialization/json_text.h"
+#include "common/model/parameters.h"
+#include "common/serialization/serialization_helpers.h"
 
 using namespace velmoran;
 

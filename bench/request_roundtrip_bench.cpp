@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "bench/median_reporter.h"
-#include "common/parameters.h"
+#include "common/model/parameters.h"
 #include "communication/request_mappings.h"
 #include "communication/request_table.h"
 #include "communication/socket_client_connection.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "common/data.h"
+#include "common/model/data.h"
 
 using namespace velmoran;
 

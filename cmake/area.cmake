@@ -1,5 +1,6 @@
-# One library per area. Sources are taken from the area's folder (and its subfolders),
-# so adding a unit needs no edit here.
+# One library per folder. Sources are taken from the folder (and its subfolders), so adding
+# a unit needs no edit here. DEPS names the libraries of the layers below that it uses; the
+# include check (cmake/check_layers.cmake) keeps the includes to the same order.
 function(velmoran_area name dir)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -7,6 +8,8 @@ function(velmoran_area name dir)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
+    target_compile_options(${name} PRIVATE ${VELMORAN_WARNINGS})
+    add_dependencies(${name} velmoran_check_layers)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -14,16 +17,25 @@ function(velmoran_area name dir)
   endif()
 endfunction()
 
-# One test executable per area: every *.cpp below tests/<area>/.
-function(velmoran_tests area)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
+# One test executable per library: every *.cpp below tests/<dir>/, named <name>_tests.
+# LABELS go to every test of the executable; "threads" marks the executables that the
+# ThreadSanitizer pass builds and runs.
+function(velmoran_tests name dir)
+  cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
   if(NOT srcs)
     return()
   endif()
-  add_executable(${area}_tests ${srcs})
-  target_link_libraries(${area}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${area}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(${area}_tests PRIVATE VELMORAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${area}/data")
-  gtest_discover_tests(${area}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(VELMORAN_TSAN AND NOT "threads" IN_LIST A_LABELS)
+    return()
+  endif()
+  add_executable(${name}_tests ${srcs})
+  target_link_libraries(${name}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name}_tests PRIVATE ${VELMORAN_WARNINGS})
+  target_compile_definitions(${name}_tests PRIVATE VELMORAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${dir}/data")
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${name};${A_LABELS}")
+  if("threads" IN_LIST A_LABELS)
+    add_dependencies(velmoran_threads_tests ${name}_tests)
+  endif()
 endfunction()

@@ -1,6 +1,6 @@
 #include "communication/connection_info.h"
 
-#include "common/serialization_context.h"
+#include "common/serialization/serialization_context.h"
 
 namespace velmoran {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/date_time.h"
-#include "common/orv_persistent.h"
+#include "common/base/date_time.h"
+#include "common/serialization/orv_persistent.h"
 
 namespace velmoran {
 

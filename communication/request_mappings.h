@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/enum_type_info.h"
+#include "common/base/enum_type_info.h"
 
 namespace velmoran {
 

@@ -3,12 +3,12 @@
 #include <charconv>
 #include <chrono>
 
-#include "common/base_error.h"
-#include "common/data.h"
-#include "common/format.h"
-#include "common/named_properties.h"
-#include "common/parameters.h"
-#include "common/server_message.h"
+#include "common/base/base_error.h"
+#include "common/model/data.h"
+#include "common/base/format.h"
+#include "common/model/named_properties.h"
+#include "common/model/parameters.h"
+#include "common/model/server_message.h"
 #include "communication/request_table.h"
 
 namespace velmoran {

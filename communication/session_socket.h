@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "common/interfaced_object.h"
-#include "common/session_contract.h"
-#include "common/session_grantee.h"
+#include "common/base/interfaced_object.h"
+#include "common/contracts/session_contract.h"
+#include "common/contracts/session_grantee.h"
 #include "communication/socket_client_connection.h"
 
 namespace velmoran {

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <random>
 
-#include "common/base_error.h"
-#include "common/environment.h"
-#include "common/format.h"
-#include "common/log.h"
+#include "common/base/base_error.h"
+#include "common/services/environment.h"
+#include "common/base/format.h"
+#include "common/services/log.h"
 #include "communication/json_object_reader.h"
 #include "communication/system_info.h"
 #include "platform/main_thread_queue.h"

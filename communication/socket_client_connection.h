@@ -37,11 +37,11 @@
 #include <string>
 #include <vector>
 
-#include "common/date_time.h"
-#include "common/interfaced_object.h"
-#include "common/session_contract.h"
-#include "common/parameters.h"
-#include "common/server_message.h"
+#include "common/base/date_time.h"
+#include "common/base/interfaced_object.h"
+#include "common/contracts/session_contract.h"
+#include "common/model/parameters.h"
+#include "common/model/server_message.h"
 #include "communication/connection_info.h"
 #include "communication/socket_request.h"
 #include "communication/thread_timer.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/crypto.h"
-#include "common/environment.h"
-#include "common/serialization_helpers.h"
+#include "common/services/crypto.h"
+#include "common/services/environment.h"
+#include "common/serialization/serialization_helpers.h"
 #include "communication/request_mappings.h"
 
 namespace velmoran {

@@ -25,12 +25,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/base_error.h"
-#include "common/collection.h"
-#include "common/interfaced_object.h"
-#include "common/parameters.h"
-#include "common/published_properties.h"
-#include "common/session_contract.h"
+#include "common/base/base_error.h"
+#include "common/containers/collection.h"
+#include "common/base/interfaced_object.h"
+#include "common/model/parameters.h"
+#include "common/serialization/published_properties.h"
+#include "common/contracts/session_contract.h"
 #include "platform/stream.h"
 #include "platform/tcp_transport.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/base_interface.h"
 #include "platform/exception.h"
+#include "platform/object.h"
 
 namespace velmoran {
 

@@ -11,12 +11,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
-# Thread-heavy tests once more under ThreadSanitizer.
-tsan_suites="MainThreadQueueTest|ThreadTimerTest|TcpTransportTest|SocketRequestTest|SocketClientConnectionTest"
-tsan_suites+="|RecursiveMrewTest|ThreadInterfaceListTest|SmartPointerTest|TransactionContract|TransactionsContract"
-tsan_suites+="|Log|Registry|RequestPostingTest|ClientSessionTest|SerializationHelpersTest"
+# The thread-heavy test executables (labelled "threads" where they are declared, in
+# tests/CMakeLists.txt) once more under ThreadSanitizer.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
   -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORAN_BENCH=OFF
-cmake --build "$root/build/tsan" -j "$jobs" --target platform_tests communication_tests common_tests
+cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests
 TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}" \
-  ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "^(${tsan_suites})[./]"
+  ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L threads
+
+# The fuzz targets, briefly, over their corpora.
+bash "$root/scripts/fuzz.sh"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/base_error.h"
-#include "common/data.h"
-#include "common/named_properties.h"
-#include "common/server_message.h"
+#include "common/base/base_error.h"
+#include "common/model/data.h"
+#include "common/model/named_properties.h"
+#include "common/model/server_message.h"
 #include "platform/stream.h"
 #include "testserver/test_server.h"
 

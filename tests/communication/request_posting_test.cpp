@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/base_error.h"
-#include "common/parameters.h"
-#include "common/server_message.h"
+#include "common/base/base_error.h"
+#include "common/model/parameters.h"
+#include "common/model/server_message.h"
 #include "communication/request_mappings.h"
 #include "communication/request_table.h"
 #include "communication/socket_client_connection.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/base_error.h"
+#include "common/base/base_error.h"
 #include "testserver/test_server.h"
 
 using namespace velmoran;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/interfaced_object.h"
+#include "common/base/interfaced_object.h"
 #include "communication/json_object_reader.h"
 #include "communication/request_mappings.h"
 #include "communication/request_table.h"

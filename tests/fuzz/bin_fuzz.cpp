@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/data.h"
-#include "common/serialization_helpers.h"
-#include "../common/forms_fixtures.h"
-#include "../common/serializer_fixtures.h"
+#include "common/model/data.h"
+#include "common/serialization/serialization_helpers.h"
+#include "support/forms_fixtures.h"
+#include "support/serializer_fixtures.h"
 
 using namespace velmoran;
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/parameters.h"
-#include "common/serialization_helpers.h"
-#include "common/server_message.h"
-#include "../common/serializer_fixtures.h"
+#include "common/model/parameters.h"
+#include "common/serialization/serialization_helpers.h"
+#include "common/model/server_message.h"
+#include "support/serializer_fixtures.h"
 
 using namespace velmoran;
 

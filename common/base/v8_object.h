@@ -1,0 +1,166 @@
+// Tv8Object: the base of every native object that a script can hold. On top of the
+// counted base it keeps the slots through which the script binding ties the object to
+// its script-side twin: the script context, the opaque handle of the script object, the
+// class template that made it, the count of outstanding strong requests and the two
+// callbacks that read members of, or call methods on, the script object. Through
+// IInvokable any native caller can do the same without knowing the binding.
+//
+// Also here: ICallable (a callable script value, implemented by the binding), the two
+// callback types, TSessionBase (the script context a session hands to its objects) and
+// TStackFrameInfo (one call-stack entry of the engine's script error data).
+//
+// Threads: nothing here is synchronised. The script engine belongs to the thread that
+// created it; IInvokable calls and every change of the handle, the counter and the
+// callbacks happen on that thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/base/interfaced_object.h"
+#include "common/base/variant.h"
+
+namespace velmoran {
+
+// The script context of the binding (defined by the engine bridge); never owned here.
+class Tv8Context;
+class Tv8Object;
+
+// One call-stack entry of a script error, exactly as the engine library writes it.
+#pragma pack(push, 1)
+struct TStackFrameInfo {
+  int32_t _frame = 0;
+  int32_t _line = 0;
+  int32_t _column = 0;
+  char16_t* _source_line = nullptr;  // null-terminated UTF-16
+  char16_t* _source_url = nullptr;   // null-terminated UTF-16
+  char16_t* _source = nullptr;       // null-terminated UTF-16
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TStackFrameInfo) == 36, "TStackFrameInfo is a packed 36-byte record");
+static_assert(offsetof(TStackFrameInfo, _frame) == 0);
+static_assert(offsetof(TStackFrameInfo, _line) == 4);
+static_assert(offsetof(TStackFrameInfo, _column) == 8);
+static_assert(offsetof(TStackFrameInfo, _source_line) == 12);
+static_assert(offsetof(TStackFrameInfo, _source_url) == 20);
+static_assert(offsetof(TStackFrameInfo, _source) == 28);
+
+// (object, member name) -> the member's value
+using Tv8InvokeGetProc = std::function<Variant(Tv8Object*, const std::string&)>;
+// (object, method name, arguments) -> the result
+using Tv8InvokeCallProc =
+    std::function<Variant(Tv8Object*, const std::string&, const std::vector<Variant>&)>;
+
+// {1787FC5F-1111-BBBB-BBBB-BBB43C8136AA}
+inline constexpr const char* IID_IInvokable = "{1787FC5F-1111-BBBB-BBBB-BBB43C8136AA}";
+// {1787FC5F-1111-BBBB-BBBB-BBB43C8136BB}
+inline constexpr const char* IID_ICallable = "{1787FC5F-1111-BBBB-BBBB-BBB43C8136BB}";
+
+// Reads members of, and calls methods on, an object's script twin. Member names are
+// null-terminated UTF-16 texts. CallN packs its arguments in order and behaves as Call.
+class IInvokable : public virtual IInterface {
+public:
+  virtual Variant Get(const char16_t* name) = 0;
+  virtual Variant Call(const char16_t* name, const std::vector<Variant>& args) = 0;
+  virtual Variant Call0(const char16_t* name) = 0;
+  virtual Variant Call1(const char16_t* name, const Variant& a1) = 0;
+  virtual Variant Call2(const char16_t* name, const Variant& a1, const Variant& a2) = 0;
+  virtual Variant Call3(const char16_t* name, const Variant& a1, const Variant& a2,
+                        const Variant& a3) = 0;
+  virtual Variant Call4(const char16_t* name, const Variant& a1, const Variant& a2,
+                        const Variant& a3, const Variant& a4) = 0;
+  virtual Variant Call5(const char16_t* name, const Variant& a1, const Variant& a2,
+                        const Variant& a3, const Variant& a4, const Variant& a5) = 0;
+};
+
+// A callable script value (implemented by the binding for script functions).
+class ICallable : public virtual IInterface {
+public:
+  virtual Variant Call(const std::vector<Variant>& args) = 0;
+  virtual Variant Call0() = 0;
+  virtual Variant Call1(const Variant& a1) = 0;
+  virtual Variant Call2(const Variant& a1, const Variant& a2) = 0;
+  virtual Variant Call3(const Variant& a1, const Variant& a2, const Variant& a3) = 0;
+  virtual Variant Call4(const Variant& a1, const Variant& a2, const Variant& a3,
+                        const Variant& a4) = 0;
+  virtual Variant Call5(const Variant& a1, const Variant& a2, const Variant& a3,
+                        const Variant& a4, const Variant& a5) = 0;
+};
+
+// Carries the script context that objects created for a session take over. Not counted:
+// the client session derives from it and is freed by its owner.
+class TSessionBase : public TObjectImplements {
+public:
+  Tv8Context* _js_context = nullptr;  // not owned
+};
+
+class Tv8Object : public TInterfacedObject, public virtual IInvokable {
+public:
+  // No context, no script twin, no callbacks.
+  Tv8Object() noexcept = default;
+  // Wraps an existing script object (no template, counter 0, no callbacks).
+  Tv8Object(Tv8Context* context, void* instance) noexcept;
+  // Takes the session's script context; no script twin yet.
+  explicit Tv8Object(TSessionBase* session) noexcept;
+
+  Tv8Context* js_context() const noexcept { return _js_context; }
+  void js_context(Tv8Context* value) noexcept { _js_context = value; }
+
+  void* js_instance() const noexcept { return _js_instance; }
+  void js_instance(void* value) noexcept { _js_instance = value; }
+  void js_instance(std::nullptr_t) noexcept { _js_instance = nullptr; }
+  // The handle of the object's script twin; null for a null object.
+  static void* js_instance(const Tv8Object* obj) noexcept { return obj ? obj->_js_instance : nullptr; }
+  // The address of the handle, so that the binding can write or clear it in place.
+  void** js_instance_ptr() noexcept { return &_js_instance; }
+
+  void* js_class_template() const noexcept { return _js_class_template; }
+  void js_class_template(void* value) noexcept { _js_class_template = value; }
+
+  int32_t js_strong_counter() const noexcept { return _js_strong_counter; }
+  // The address of the counter, through which the binding's strong and weak requests
+  // raise and lower it.
+  int32_t* js_strong_counter_ptr() noexcept { return &_js_strong_counter; }
+  bool IsStrong() const noexcept { return _js_strong_counter > 0; }
+
+  // Store a callback, replacing (and releasing) the previous one.
+  void js_invoke_get(Tv8InvokeGetProc callback);
+  void js_invoke_call(Tv8InvokeCallProc callback);
+
+  // IInvokable. Without the needed callback (no script twin) every operation raises
+  // Exception "Object of class <class> do not support IInvokable interface calls";
+  // errors of the callbacks pass through unchanged.
+  Variant Get(const char16_t* name) override;
+  Variant Call(const char16_t* name, const std::vector<Variant>& args) override;
+  Variant Call0(const char16_t* name) override;
+  Variant Call1(const char16_t* name, const Variant& a1) override;
+  Variant Call2(const char16_t* name, const Variant& a1, const Variant& a2) override;
+  Variant Call3(const char16_t* name, const Variant& a1, const Variant& a2,
+                const Variant& a3) override;
+  Variant Call4(const char16_t* name, const Variant& a1, const Variant& a2, const Variant& a3,
+                const Variant& a4) override;
+  Variant Call5(const char16_t* name, const Variant& a1, const Variant& a2, const Variant& a3,
+                const Variant& a4, const Variant& a5) override;
+
+private:
+  [[noreturn]] void RaiseNotInvokable() const;
+
+  Tv8Context* _js_context = nullptr;  // not owned, not counted
+  void* _js_instance = nullptr;       // owned by the binding
+  void* _js_class_template = nullptr;
+  int32_t _js_strong_counter = 0;
+  // The callbacks live apart, made on the first one stored: most objects never get a
+  // script twin, and they are created by the thousand when lists are read.
+  struct TInvokeCallbacks {
+    Tv8InvokeGetProc Get;
+    Tv8InvokeCallProc Call;
+  };
+  std::unique_ptr<TInvokeCallbacks> _js_invoke;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,688 @@
+#include "common/base/variant.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "common/base/format.h"
+#include "platform/exception.h"
+
+namespace velmoran {
+
+struct Variant::ArrayStore {
+  uint16_t elementType = varEmpty;
+  std::vector<Variant> items;  // every element type but varByte
+  std::string bytes;           // varByte
+};
+
+namespace {
+
+bool IsStringCode(uint16_t t) noexcept { return t == varOleStr || t == varString || t == varUString; }
+
+bool IsInterfaceCode(uint16_t t) noexcept {
+  return t == varDispatch || t == varUnknown || (t >= varJsObject && t <= varJsArray);
+}
+
+bool IsSignedCode(uint16_t t) noexcept {
+  return t == varSmallint || t == varInteger || t == varShortInt || t == varInt64;
+}
+
+bool IsUnsignedCode(uint16_t t) noexcept {
+  return t == varByte || t == varWord || t == varLongWord || t == varUInt64;
+}
+
+// Element types an array may have.
+bool IsArrayElementCode(uint16_t t) noexcept {
+  return (t >= varSmallint && t <= varDate) || t == varOleStr || t == varError ||
+         t == varBoolean || t == varVariant || (t >= varShortInt && t <= varUInt64) ||
+         t == varString || t == varUString;
+}
+
+[[noreturn]] void CannotConvert(uint16_t from, uint16_t to) {
+  throw EConvertError("Could not convert variant of type (" + VarTypeName(from) +
+                      ") into type (" + VarTypeName(to) + ")");
+}
+
+[[noreturn]] void Overflow(uint16_t from, uint16_t to) {
+  throw EConvertError("Overflow while converting variant of type (" + VarTypeName(from) +
+                      ") into type (" + VarTypeName(to) + ")");
+}
+
+// Round half to even, as the classic conversions of floats to integers do.
+double RoundEven(double v) noexcept {
+  double r = std::round(v);
+  if (std::fabs(v - std::trunc(v)) == 0.5) r = 2.0 * std::round(v / 2.0);
+  return r;
+}
+
+int64_t DoubleToInt64(double v, uint16_t from, uint16_t to) {
+  if (!std::isfinite(v)) CannotConvert(from, to);
+  double r = RoundEven(v);
+  if (r < -9223372036854775808.0 || r >= 9223372036854775808.0) Overflow(from, to);
+  return static_cast<int64_t>(r);
+}
+
+template <class T>
+void PutLE(std::string& out, T v) {
+  unsigned char buf[sizeof(T)];
+  std::memcpy(buf, &v, sizeof(T));  // the platform is little-endian
+  out.append(reinterpret_cast<const char*>(buf), sizeof(T));
+}
+
+template <class T>
+T GetLE(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof(T));
+  return v;
+}
+
+}  // namespace
+
+// ---- construction ----------------------------------------------------------------
+
+Variant::Variant(const char* text) : fType(varUString), fText(text ? text : "") {}
+Variant::Variant(const RefPtr<IInterface>& intf) noexcept {
+  if (intf) {
+    fType = varUnknown;
+    fIntf = intf;
+  }
+}
+
+Variant Variant::Null() noexcept {
+  Variant v;
+  v.fType = varNull;
+  return v;
+}
+
+Variant Variant::FromDate(TDateTime value) noexcept {
+  Variant v;
+  v.fType = varDate;
+  v.fDouble = value;
+  return v;
+}
+
+Variant Variant::FromCurrencyScaled(int64_t scaled) noexcept {
+  Variant v;
+  v.fType = varCurrency;
+  v.fInt = scaled;
+  return v;
+}
+
+Variant Variant::FromCurrency(double value) {
+  return FromCurrencyScaled(DoubleToInt64(value * 10000.0, varDouble, varCurrency));
+}
+
+Variant Variant::FromError(int32_t code) noexcept {
+  Variant v;
+  v.fType = varError;
+  v.fInt = code;
+  return v;
+}
+
+Variant Variant::FromString(std::string text, uint16_t code) {
+  if (!IsStringCode(code))
+    throw EArgumentException("Variant::FromString: " + VarTypeName(code) + " is no text type");
+  Variant v(std::move(text));
+  v.fType = code;
+  return v;
+}
+
+Variant Variant::FromInterface(const RefPtr<IInterface>& intf, uint16_t code) {
+  if (!IsInterfaceCode(code))
+    throw EArgumentException("Variant::FromInterface: " + VarTypeName(code) +
+                             " is no interface type");
+  Variant v;
+  v.fType = code;
+  v.fIntf = intf;
+  return v;
+}
+
+Variant Variant::FromObject(TObject* object) noexcept {
+  Variant v;
+  v.fType = varObject;
+  v.fObject = object;
+  return v;
+}
+
+Variant Variant::FromBytes(std::string_view bytes) {
+  Variant v;
+  v.fType = varArray | varByte;
+  v.fArray = std::make_shared<ArrayStore>();
+  v.fArray->elementType = varByte;
+  v.fArray->bytes.assign(bytes.data(), bytes.size());
+  return v;
+}
+
+Variant Variant::FromBytes(const std::vector<uint8_t>& bytes) {
+  return FromBytes(bytes.data(), bytes.size());
+}
+
+Variant Variant::FromBytes(const void* data, size_t size) {
+  return FromBytes(std::string_view(static_cast<const char*>(data), data ? size : 0));
+}
+
+namespace {
+
+Variant ZeroOf(uint16_t t) {
+  switch (t) {
+    case varSmallint: return Variant(int16_t(0));
+    case varInteger: return Variant(int32_t(0));
+    case varSingle: return Variant(0.0f);
+    case varDouble: return Variant(0.0);
+    case varCurrency: return Variant::FromCurrencyScaled(0);
+    case varDate: return Variant::FromDate(0);
+    case varError: return Variant::FromError(0);
+    case varBoolean: return Variant(false);
+    case varShortInt: return Variant(int8_t(0));
+    case varByte: return Variant(uint8_t(0));
+    case varWord: return Variant(uint16_t(0));
+    case varLongWord: return Variant(uint32_t(0));
+    case varInt64: return Variant(int64_t(0));
+    case varUInt64: return Variant(uint64_t(0));
+    case varOleStr:
+    case varString:
+    case varUString: return Variant::FromString(std::string(), t);
+    default: return Variant();
+  }
+}
+
+}  // namespace
+
+Variant Variant::CreateArray(uint16_t elementType, size_t count) {
+  if (!IsArrayElementCode(elementType))
+    throw EArgumentException("Variant::CreateArray: " + VarTypeName(elementType) +
+                             " is no array element type");
+  Variant v;
+  v.fType = varArray | elementType;
+  v.fArray = std::make_shared<ArrayStore>();
+  v.fArray->elementType = elementType;
+  if (elementType == varByte)
+    v.fArray->bytes.assign(count, '\0');
+  else
+    v.fArray->items.assign(count, ZeroOf(elementType));
+  return v;
+}
+
+Variant Variant::FromArrayData(uint16_t elementType, std::string_view data) {
+  const int size = VarTypeElementSize(elementType);
+  if (size <= 0)
+    throw EArgumentException("Variant::FromArrayData: " + VarTypeName(elementType) +
+                             " has no fixed element size");
+  const size_t count = data.size() / static_cast<size_t>(size);
+  if (elementType == varByte) return FromBytes(data.substr(0, count));
+  Variant v = CreateArray(elementType, 0);
+  auto& items = v.fArray->items;
+  items.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char* p = data.data() + i * static_cast<size_t>(size);
+    switch (elementType) {
+      case varSmallint: items.emplace_back(GetLE<int16_t>(p)); break;
+      case varInteger: items.emplace_back(GetLE<int32_t>(p)); break;
+      case varSingle: items.emplace_back(GetLE<float>(p)); break;
+      case varDouble: items.emplace_back(GetLE<double>(p)); break;
+      case varCurrency: items.push_back(FromCurrencyScaled(GetLE<int64_t>(p))); break;
+      case varDate: items.push_back(FromDate(GetLE<double>(p))); break;
+      case varError: items.push_back(FromError(GetLE<int32_t>(p))); break;
+      case varBoolean: items.emplace_back(GetLE<int16_t>(p) != 0); break;
+      case varShortInt: items.emplace_back(GetLE<int8_t>(p)); break;
+      case varWord: items.emplace_back(GetLE<uint16_t>(p)); break;
+      case varLongWord: items.emplace_back(GetLE<uint32_t>(p)); break;
+      case varInt64: items.emplace_back(GetLE<int64_t>(p)); break;
+      case varUInt64: items.emplace_back(GetLE<uint64_t>(p)); break;
+      default: break;
+    }
+  }
+  return v;
+}
+
+Variant VarArrayOf(std::initializer_list<Variant> values) {
+  return VarArrayOf(std::vector<Variant>(values));
+}
+
+Variant VarArrayOf(const std::vector<Variant>& values) {
+  Variant v = Variant::CreateArray(varVariant, values.size());
+  for (size_t i = 0; i < values.size(); ++i) v.SetElement(i, values[i]);
+  return v;
+}
+
+// ---- classification ---------------------------------------------------------------
+
+bool Variant::IsString() const noexcept { return IsStringCode(fType); }
+bool Variant::IsInterface() const noexcept { return IsInterfaceCode(fType); }
+bool Variant::IsOrdinal() const noexcept {
+  return fType == varSmallint || fType == varInteger || fType == varBoolean ||
+         (fType >= varShortInt && fType <= varUInt64);
+}
+bool Variant::IsFloat() const noexcept {
+  return fType == varSingle || fType == varDouble || fType == varCurrency;
+}
+
+// ---- conversions ------------------------------------------------------------------
+
+int64_t Variant::AsInt64() const { return IntValue(varInt64); }
+
+int64_t Variant::IntValue(uint16_t to) const {
+  if (IsSignedCode(fType)) return fInt;
+  if (IsUnsignedCode(fType)) {
+    if (fUInt > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) Overflow(fType, to);
+    return static_cast<int64_t>(fUInt);
+  }
+  switch (fType) {
+    case varEmpty: return 0;
+    case varBoolean: return fInt ? -1 : 0;
+    case varSingle:
+    case varDouble:
+    case varDate: return DoubleToInt64(fDouble, fType, to);
+    case varCurrency: return DoubleToInt64(static_cast<double>(fInt) / 10000.0, fType, to);
+    case varOleStr:
+    case varString:
+    case varUString: {
+      int64_t i;
+      if (TryStrToInt64(fText, i)) return i;
+      double d;
+      if (TryStrToFloat(fText, d)) return DoubleToInt64(d, fType, to);
+      CannotConvert(fType, to);
+    }
+    default: CannotConvert(fType, to);
+  }
+}
+
+int32_t Variant::AsInteger() const {
+  const int64_t v = IntValue(varInteger);
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    Overflow(fType, varInteger);
+  return static_cast<int32_t>(v);
+}
+
+uint64_t Variant::AsUInt64() const {
+  if (IsUnsignedCode(fType)) return fUInt;
+  if (fType == varDouble || fType == varSingle || fType == varDate) {
+    if (!std::isfinite(fDouble)) CannotConvert(fType, varUInt64);
+    double r = RoundEven(fDouble);
+    if (r < 0 || r >= 18446744073709551616.0) Overflow(fType, varUInt64);
+    return static_cast<uint64_t>(r);
+  }
+  if (IsString()) {
+    uint64_t u;
+    if (TryStrToUInt64(fText, u)) return u;
+  }
+  int64_t v = IntValue(varUInt64);
+  if (v < 0 && fType != varBoolean) Overflow(fType, varUInt64);
+  return static_cast<uint64_t>(v);
+}
+
+double Variant::AsDouble() const {
+  if (IsSignedCode(fType)) return static_cast<double>(fInt);
+  if (IsUnsignedCode(fType)) return static_cast<double>(fUInt);
+  switch (fType) {
+    case varEmpty: return 0;
+    case varBoolean: return fInt ? -1 : 0;
+    case varSingle:
+    case varDouble:
+    case varDate: return fDouble;
+    case varCurrency: return static_cast<double>(fInt) / 10000.0;
+    case varOleStr:
+    case varString:
+    case varUString: {
+      double d;
+      if (TryStrToFloat(fText, d)) return d;
+      CannotConvert(fType, varDouble);
+    }
+    default: CannotConvert(fType, varDouble);
+  }
+}
+
+int64_t Variant::AsCurrency() const {
+  if (fType == varCurrency) return fInt;
+  if (IsSignedCode(fType) || IsUnsignedCode(fType) || fType == varBoolean) {
+    int64_t v = IntValue(varCurrency);
+    if (v > std::numeric_limits<int64_t>::max() / 10000 ||
+        v < std::numeric_limits<int64_t>::min() / 10000)
+      Overflow(fType, varCurrency);
+    return v * 10000;
+  }
+  double d;
+  try {
+    d = AsDouble();
+  } catch (const EConvertError&) {
+    CannotConvert(fType, varCurrency);
+  }
+  return DoubleToInt64(d * 10000.0, fType, varCurrency);
+}
+
+bool Variant::AsBoolean() const {
+  if (IsSignedCode(fType) || fType == varBoolean) return fInt != 0;
+  if (IsUnsignedCode(fType)) return fUInt != 0;
+  switch (fType) {
+    case varEmpty: return false;
+    case varSingle:
+    case varDouble:
+    case varDate: return fDouble != 0;
+    case varCurrency: return fInt != 0;
+    case varOleStr:
+    case varString:
+    case varUString: {
+      bool b;
+      if (TryStrToBool(fText, b)) return b;
+      CannotConvert(fType, varBoolean);
+    }
+    default: CannotConvert(fType, varBoolean);
+  }
+}
+
+TDateTime Variant::AsDate() const {
+  if (fType == varDate) return fDouble;
+  if (IsString()) {
+    TDateTime d;
+    if (TryStrToDateTime(fText, d)) return d;
+    CannotConvert(fType, varDate);
+  }
+  if (fType == varEmpty || IsNumeric()) return AsDouble();
+  CannotConvert(fType, varDate);
+}
+
+std::string Variant::AsString() const {
+  if (IsSignedCode(fType)) return IntToStr(fInt);
+  if (IsUnsignedCode(fType)) return UIntToStr(fUInt);
+  switch (fType) {
+    case varEmpty:
+    case varNull: return std::string();
+    case varBoolean: return fInt ? "True" : "False";
+    case varSingle: return FloatToStr(fDouble, 7);
+    case varDouble: return FloatToStr(fDouble);
+    case varCurrency: return CurrToStr(fInt);
+    case varDate: return DateTimeToStr(fDouble);
+    case varOleStr:
+    case varString:
+    case varUString: return fText;
+    default:
+      if (IsInterface() && fIntf) {
+        if (auto* text = dynamic_cast<IVariantText*>(fIntf.get())) return text->VariantText();
+      }
+      CannotConvert(fType, varUString);
+  }
+}
+
+Variant Variant::AsType(uint16_t type) const {
+  if (type == fType || type == varVariant) return *this;
+  if (type == varEmpty) return Variant();
+  if (type == varNull) return Null();
+  if (fType == varNull) CannotConvert(fType, type);
+  auto ranged = [&](int64_t lo, int64_t hi) {
+    int64_t v = IntValue(type);
+    if (v < lo || v > hi) Overflow(fType, type);
+    return v;
+  };
+  switch (type) {
+    case varSmallint: return Variant(static_cast<int16_t>(ranged(INT16_MIN, INT16_MAX)));
+    case varInteger: return Variant(AsInteger());
+    case varShortInt: return Variant(static_cast<int8_t>(ranged(INT8_MIN, INT8_MAX)));
+    case varByte: return Variant(static_cast<uint8_t>(ranged(0, UINT8_MAX)));
+    case varWord: return Variant(static_cast<uint16_t>(ranged(0, UINT16_MAX)));
+    case varLongWord: return Variant(static_cast<uint32_t>(ranged(0, UINT32_MAX)));
+    case varInt64: return Variant(AsInt64());
+    case varUInt64: return Variant(AsUInt64());
+    case varSingle: return Variant(static_cast<float>(AsDouble()));
+    case varDouble: return Variant(AsDouble());
+    case varCurrency: return FromCurrencyScaled(AsCurrency());
+    case varDate: return FromDate(AsDate());
+    case varBoolean: return Variant(AsBoolean());
+    case varOleStr:
+    case varString:
+    case varUString: return FromString(AsString(), type);
+    case varError:
+      if (fType == varError) return *this;
+      CannotConvert(fType, type);
+    case varDispatch:
+    case varUnknown:
+      if (IsInterface()) return FromInterface(fIntf, type);
+      CannotConvert(fType, type);
+    default: CannotConvert(fType, type);
+  }
+}
+
+RefPtr<IInterface> Variant::Interface() const noexcept {
+  return IsInterface() ? fIntf : RefPtr<IInterface>();
+}
+
+TObject* Variant::Object() const noexcept { return fType == varObject ? fObject : nullptr; }
+
+int32_t Variant::ErrorCode() const noexcept {
+  return fType == varError ? static_cast<int32_t>(fInt) : 0;
+}
+
+// ---- arrays -----------------------------------------------------------------------
+
+uint16_t Variant::ElementType() const noexcept {
+  return IsArray() && fArray ? fArray->elementType : uint16_t(varEmpty);
+}
+
+size_t Variant::ArrayCount() const noexcept {
+  if (!IsArray() || !fArray) return 0;
+  return fArray->elementType == varByte ? fArray->bytes.size() : fArray->items.size();
+}
+
+Variant Variant::Element(size_t index) const {
+  if (index >= ArrayCount())
+    throw EArgumentOutOfRangeException("Variant array index out of bounds");
+  if (fArray->elementType == varByte)
+    return Variant(static_cast<uint8_t>(fArray->bytes[index]));
+  return fArray->items[index];
+}
+
+void Variant::MakeArrayUnique() {
+  if (fArray && fArray.use_count() > 1) fArray = std::make_shared<ArrayStore>(*fArray);
+}
+
+void Variant::SetElement(size_t index, const Variant& value) {
+  if (index >= ArrayCount())
+    throw EArgumentOutOfRangeException("Variant array index out of bounds");
+  const uint16_t elem = fArray->elementType;
+  Variant converted = elem == varVariant ? value : value.AsType(elem);
+  MakeArrayUnique();
+  if (elem == varByte)
+    fArray->bytes[index] = static_cast<char>(static_cast<uint8_t>(converted.fUInt));
+  else
+    fArray->items[index] = std::move(converted);
+}
+
+const std::string& Variant::Bytes() const {
+  if (fType != (varArray | varByte)) CannotConvert(fType, varArray | varByte);
+  return fArray->bytes;
+}
+
+std::string Variant::ArrayData() const {
+  const uint16_t elem = ElementType();
+  if (!IsArray() || VarTypeElementSize(elem) <= 0) CannotConvert(fType, varArray | varByte);
+  if (elem == varByte) return fArray->bytes;
+  std::string out;
+  out.reserve(fArray->items.size() * static_cast<size_t>(VarTypeElementSize(elem)));
+  for (const Variant& e : fArray->items) {
+    switch (elem) {
+      case varSmallint: PutLE(out, static_cast<int16_t>(e.fInt)); break;
+      case varInteger: PutLE(out, static_cast<int32_t>(e.fInt)); break;
+      case varSingle: PutLE(out, static_cast<float>(e.fDouble)); break;
+      case varDouble:
+      case varDate: PutLE(out, e.fDouble); break;
+      case varCurrency: PutLE(out, e.fInt); break;
+      case varError: PutLE(out, static_cast<int32_t>(e.fInt)); break;
+      case varBoolean: PutLE(out, static_cast<int16_t>(e.fInt ? -1 : 0)); break;
+      case varShortInt: PutLE(out, static_cast<int8_t>(e.fInt)); break;
+      case varWord: PutLE(out, static_cast<uint16_t>(e.fUInt)); break;
+      case varLongWord: PutLE(out, static_cast<uint32_t>(e.fUInt)); break;
+      case varInt64: PutLE(out, e.fInt); break;
+      case varUInt64: PutLE(out, e.fUInt); break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+bool operator==(const Variant& a, const Variant& b) noexcept {
+  if (a.fType != b.fType) return false;
+  if (a.IsArray()) {
+    if (a.fArray == b.fArray) return true;
+    if (!a.fArray || !b.fArray) return false;
+    return a.fArray->bytes == b.fArray->bytes && a.fArray->items == b.fArray->items;
+  }
+  switch (a.fType) {
+    case varEmpty:
+    case varNull: return true;
+    case varSingle:
+    case varDouble:
+    case varDate: return a.fDouble == b.fDouble;
+    case varObject: return a.fObject == b.fObject;
+    default:
+      if (IsStringCode(a.fType)) return a.fText == b.fText;
+      if (IsInterfaceCode(a.fType)) return a.fIntf.get() == b.fIntf.get();
+      return a.fUInt == b.fUInt;
+  }
+}
+
+// ---- type codes -------------------------------------------------------------------
+
+int VarTypeElementSize(uint16_t type) noexcept {
+  switch (type) {
+    case varShortInt:
+    case varByte: return 1;
+    case varSmallint:
+    case varBoolean:
+    case varWord: return 2;
+    case varInteger:
+    case varSingle:
+    case varError:
+    case varLongWord: return 4;
+    case varDouble:
+    case varCurrency:
+    case varDate:
+    case varInt64:
+    case varUInt64: return 8;
+    default: return 0;
+  }
+}
+
+std::string VarTypeName(uint16_t type) {
+  if (type & varArray) return "Array of " + VarTypeName(type & varTypeMask);
+  switch (type & varTypeMask) {
+    case varEmpty: return "Empty";
+    case varNull: return "Null";
+    case varSmallint: return "Smallint";
+    case varInteger: return "Integer";
+    case varSingle: return "Single";
+    case varDouble: return "Double";
+    case varCurrency: return "Currency";
+    case varDate: return "Date";
+    case varOleStr: return "OleStr";
+    case varDispatch: return "Dispatch";
+    case varError: return "Error";
+    case varBoolean: return "Boolean";
+    case varVariant: return "Variant";
+    case varUnknown: return "Unknown";
+    case varShortInt: return "ShortInt";
+    case varByte: return "Byte";
+    case varWord: return "Word";
+    case varLongWord: return "Cardinal";
+    case varInt64: return "Int64";
+    case varUInt64: return "UInt64";
+    case varObject: return "Object";
+    case varString: return "String";
+    case varUString: return "UnicodeString";
+    case varJsObject: return "JsObject";
+    case varJsClassConstructor: return "JsClassConstructor";
+    case varJsPromise: return "JsPromise";
+    case varJsPromiseResolver: return "JsPromiseResolver";
+    case varJsFunction: return "JsFunction";
+    case varJsModuleNamespace: return "JsModuleNamespace";
+    case varJsArray: return "JsArray";
+    default: return "$" + IntToHex(type & varTypeMask, 4);
+  }
+}
+
+// ---- UTF-8 / UTF-16 ---------------------------------------------------------------
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp;
+    size_t len;
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      len = 4;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    bool ok = i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond U+10FFFF are invalid.
+    static const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t cp = s[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace velmoran

@@ -1,0 +1,264 @@
+// Variant: the tagged value that records, parameters, settings and script values share.
+// It keeps the classic 16-bit type codes, so that the binary form, the JSON type names,
+// the hashes and the engine's value codes map one to one.
+//
+// What each code holds:
+//   integers (2, 3, 16..21)   the exact width and sign of the code
+//   varSingle, varDouble      float / double
+//   varCurrency               int64 scaled by 10000
+//   varDate                   TDateTime
+//   varOleStr, varString,
+//   varUString                UTF-8 text (the code is kept; 8 and 258 are UTF-16 on the
+//                             wire, 256 is 8-bit text)
+//   varDispatch, varUnknown,
+//   script codes 512..518     a counted interface reference (RefPtr<IInterface>)
+//   varObject                 a plain TObject pointer, NOT counted: the holder must keep
+//                             the object alive while the variant is in use
+//   varError                  an error code
+//   varArray | element        a one-dimensional array with lower bound 0; byte arrays
+//                             (0x2011) keep their bytes in one std::string, all other
+//                             arrays a vector of element variants of the element code
+//                             (any kind for varVariant elements)
+//
+// Copies are cheap: arrays share their storage until one copy changes an element.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/base/base_interface.h"
+#include "common/base/date_time.h"
+
+namespace velmoran {
+
+enum VarType : uint16_t {
+  varEmpty = 0,
+  varNull = 1,
+  varSmallint = 2,
+  varInteger = 3,
+  varSingle = 4,
+  varDouble = 5,
+  varCurrency = 6,
+  varDate = 7,
+  varOleStr = 8,
+  varDispatch = 9,
+  varError = 10,
+  varBoolean = 11,
+  varVariant = 12,
+  varUnknown = 13,
+  varShortInt = 16,
+  varByte = 17,
+  varWord = 18,
+  varLongWord = 19,
+  varUInt32 = 19,
+  varInt64 = 20,
+  varUInt64 = 21,
+  varObject = 73,
+  varString = 256,
+  varUString = 258,
+  // Script values that stay in the script engine, held through their interface.
+  varJsObject = 512,
+  varJsClassConstructor = 513,
+  varJsPromise = 514,
+  varJsPromiseResolver = 515,
+  varJsFunction = 516,
+  varJsModuleNamespace = 517,
+  varJsArray = 518,
+  varTypeMask = 0x0FFF,
+  varArray = 0x2000,
+  varByRef = 0x4000,
+};
+
+// The text of a value whose conversion to text is its own (the script values): the
+// variant conversion asks an interface value for this before giving up.
+class IVariantText : public virtual IInterface {
+public:
+  virtual std::string VariantText() = 0;
+};
+
+class Variant {
+public:
+  Variant() noexcept = default;
+  Variant(bool v) noexcept;
+  Variant(int8_t v) noexcept;
+  Variant(uint8_t v) noexcept;
+  Variant(int16_t v) noexcept;
+  Variant(uint16_t v) noexcept;
+  Variant(int32_t v) noexcept;
+  Variant(uint32_t v) noexcept;
+  Variant(long v) noexcept;                 // varInt64
+  Variant(unsigned long v) noexcept;        // varUInt64
+  Variant(long long v) noexcept;            // varInt64
+  Variant(unsigned long long v) noexcept;   // varUInt64
+  Variant(float v) noexcept;
+  Variant(double v) noexcept;
+  Variant(char) = delete;  // a character is neither a number nor a text here
+  Variant(const char* text);                // varUString
+  Variant(char* text) : Variant(static_cast<const char*>(text)) {}
+  template <class T>
+  Variant(T*) = delete;  // no pointer silently becomes a boolean
+  Variant(std::string text) noexcept;       // varUString
+  Variant(std::string_view text);           // varUString
+  Variant(const RefPtr<IInterface>& intf) noexcept;  // varUnknown (empty for nil)
+  template <class T>
+  Variant(const RefPtr<T>& intf) noexcept : Variant(RefPtr<IInterface>(intf.get())) {}
+
+  Variant(const Variant& other) = default;
+  Variant(Variant&& other) noexcept;
+  Variant& operator=(const Variant& other) = default;
+  Variant& operator=(Variant&& other) noexcept;
+  ~Variant() = default;
+
+  static Variant Null() noexcept;
+  static Variant FromDate(TDateTime value) noexcept;
+  // A currency value from its scaled form (value * 10000) or from a number (rounded to
+  // four decimals; EConvertError outside the currency range).
+  static Variant FromCurrencyScaled(int64_t scaled) noexcept;
+  static Variant FromCurrency(double value);
+  static Variant FromError(int32_t code) noexcept;
+  // Text with an explicit string code: varOleStr, varString or varUString.
+  static Variant FromString(std::string text, uint16_t code = varUString);
+  // An interface reference with an explicit code: varDispatch, varUnknown or 512..518.
+  static Variant FromInterface(const RefPtr<IInterface>& intf, uint16_t code = varUnknown);
+  static Variant FromObject(TObject* object) noexcept;  // varObject, not counted
+  // A byte array (0x2011) holding a copy of the bytes.
+  static Variant FromBytes(std::string_view bytes);
+  static Variant FromBytes(const std::vector<uint8_t>& bytes);
+  static Variant FromBytes(const void* data, size_t size);
+  // A one-dimensional array of count elements of the element type, each the element
+  // type's zero (0, false, empty text, an empty variant for varVariant).
+  static Variant CreateArray(uint16_t elementType, size_t count);
+  // An array of the element type filled from raw element data, count * element size
+  // bytes (little-endian; trailing bytes that make no whole element are ignored).
+  // Only element types with a fixed size.
+  static Variant FromArrayData(uint16_t elementType, std::string_view data);
+
+  // The type code with its flags.
+  uint16_t Type() const noexcept { return fType; }
+  uint16_t VarType() const noexcept { return fType; }
+  bool IsEmpty() const noexcept { return fType == varEmpty; }
+  bool IsNull() const noexcept { return fType == varNull; }
+  bool IsArray() const noexcept { return (fType & varArray) != 0; }
+  bool IsString() const noexcept;     // codes 8, 256, 258
+  bool IsInterface() const noexcept;  // codes 9, 13, 512..518
+  bool IsOrdinal() const noexcept;    // 2, 3, 11, 16..21
+  bool IsFloat() const noexcept;      // 4, 5, 6
+  bool IsNumeric() const noexcept { return IsOrdinal() || IsFloat(); }
+
+  // Conversions as the classic variant does them. They raise EConvertError when the
+  // value has no such reading ("Could not convert variant of type (String) into type
+  // (Integer)") and for values out of the target's range. Empty reads as 0, false or
+  // empty text; null raises (except AsString, which gives empty text).
+  bool AsBoolean() const;
+  int32_t AsInteger() const;
+  int64_t AsInt64() const;
+  uint64_t AsUInt64() const;
+  double AsDouble() const;
+  int64_t AsCurrency() const;  // scaled by 10000
+  TDateTime AsDate() const;
+  std::string AsString() const;
+  // The value converted to another (scalar) type code, as the classic VarAsType.
+  Variant AsType(uint16_t type) const;
+
+  // The held reference of an interface value (9, 13, 512..518); nil for any other.
+  RefPtr<IInterface> Interface() const noexcept;
+  // The object of a varObject value; nullptr for any other.
+  TObject* Object() const noexcept;
+  int32_t ErrorCode() const noexcept;  // the code of a varError value, else 0
+
+  // Arrays. ElementType is the code without the array flag (0 for no array).
+  uint16_t ElementType() const noexcept;
+  size_t ArrayCount() const noexcept;  // 0 for no array
+  // Element i as a variant of the element type; EArgumentOutOfRangeException outside.
+  Variant Element(size_t index) const;
+  Variant operator[](size_t index) const { return Element(index); }
+  // Sets element i, converting the value to the element type (varVariant takes it as
+  // it is). EArgumentOutOfRangeException outside, EConvertError when it does not convert.
+  void SetElement(size_t index, const Variant& value);
+  // The bytes of a byte array; EConvertError for any other value.
+  const std::string& Bytes() const;
+  // The raw data of an array of fixed-size elements, count * element size bytes
+  // (little-endian, booleans as 16-bit 0 / -1); EConvertError for text and variant
+  // arrays and for no array.
+  std::string ArrayData() const;
+
+  // Same type code and same value (texts byte for byte, doubles by ==, interfaces and
+  // objects by identity, arrays element by element).
+  friend bool operator==(const Variant& a, const Variant& b) noexcept;
+
+private:
+  struct ArrayStore;
+  void MakeArrayUnique();
+  int64_t IntValue(uint16_t target) const;  // AsInt64, errors naming the target type
+
+  uint16_t fType = varEmpty;
+  union {
+    int64_t fInt = 0;
+    uint64_t fUInt;
+    double fDouble;
+    TObject* fObject;
+  };
+  std::string fText;                     // texts
+  RefPtr<IInterface> fIntf;              // interface values
+  std::shared_ptr<ArrayStore> fArray;    // arrays (copy on write)
+};
+
+// ---- the small constructors and the moves, inline: values are made by the million ----
+
+inline Variant::Variant(bool v) noexcept : fType(varBoolean) { fInt = v ? 1 : 0; }
+inline Variant::Variant(int8_t v) noexcept : fType(varShortInt) { fInt = v; }
+inline Variant::Variant(uint8_t v) noexcept : fType(varByte) { fUInt = v; }
+inline Variant::Variant(int16_t v) noexcept : fType(varSmallint) { fInt = v; }
+inline Variant::Variant(uint16_t v) noexcept : fType(varWord) { fUInt = v; }
+inline Variant::Variant(int32_t v) noexcept : fType(varInteger) { fInt = v; }
+inline Variant::Variant(uint32_t v) noexcept : fType(varLongWord) { fUInt = v; }
+inline Variant::Variant(long v) noexcept : fType(varInt64) { fInt = v; }
+inline Variant::Variant(unsigned long v) noexcept : fType(varUInt64) { fUInt = v; }
+inline Variant::Variant(long long v) noexcept : fType(varInt64) { fInt = v; }
+inline Variant::Variant(unsigned long long v) noexcept : fType(varUInt64) { fUInt = v; }
+inline Variant::Variant(float v) noexcept : fType(varSingle) { fDouble = v; }
+inline Variant::Variant(double v) noexcept : fType(varDouble) { fDouble = v; }
+inline Variant::Variant(std::string text) noexcept : fType(varUString), fText(std::move(text)) {}
+inline Variant::Variant(std::string_view text) : fType(varUString), fText(text) {}
+
+inline Variant::Variant(Variant&& other) noexcept
+    : fType(other.fType), fText(std::move(other.fText)), fIntf(std::move(other.fIntf)),
+      fArray(std::move(other.fArray)) {
+  fUInt = other.fUInt;
+  other.fType = varEmpty;
+  other.fUInt = 0;
+}
+
+inline Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    fType = other.fType;
+    fUInt = other.fUInt;
+    fText = std::move(other.fText);
+    fIntf = std::move(other.fIntf);
+    fArray = std::move(other.fArray);
+    other.fType = varEmpty;
+    other.fUInt = 0;
+    other.fText.clear();
+  }
+  return *this;
+}
+
+// A variant array of variants (0x200C) holding the values.
+Variant VarArrayOf(std::initializer_list<Variant> values);
+Variant VarArrayOf(const std::vector<Variant>& values);
+
+// The size of one element of a fixed-size type (2 for varSmallint, ...); 0 otherwise.
+int VarTypeElementSize(uint16_t type) noexcept;
+// The classic name of a type code for messages: "Integer", "String", "Array of Byte".
+std::string VarTypeName(uint16_t type);
+
+// UTF-8 <-> UTF-16 as the variant texts need them (invalid UTF-8 bytes become U+FFFD,
+// unpaired surrogates too).
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace velmoran

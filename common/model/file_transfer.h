@@ -1,0 +1,87 @@
+// TFileTransfer: the plan of a file upload: one entry per file that a document save
+// sends or removes, with its action ("insert", "update" or "delete"), hashes, size and
+// times. The communication session attaches the content of every entry with a local path
+// and the action "insert" or "update" as a raw data block of the request, writes the
+// block's position into the entry's largeDataIndex (-1: no block), sends the list as the
+// request value "files" and reads the server's answer back into the same list.
+//
+// File sizes are 64-bit, so files of 4 GiB and more are planned with their true size.
+// The entries are plain objects owned by the list; an entry it hands out is valid only
+// while the list holds it. Not synchronised.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/base/date_time.h"
+#include "common/base/interfaced_object.h"
+#include "common/containers/object_list.h"
+#include "common/serialization/published_properties.h"
+#include "common/serialization/serialization_context.h"
+#include "common/base/types.h"
+
+namespace velmoran {
+
+class TFileTransferItem : public TObject, public virtual IPublished {
+public:
+  VELMORAN_PUBLISHED_PROPERTIES
+
+  std::string FileName;
+  std::string FileID;
+  int32_t Build = 0;
+  std::string Hash;
+  std::string ArchiveID;
+  std::string Action;
+  uint64_t Size = 0;
+  TDateTime LastWriteTime = 0;
+  std::string SignedHash;
+  TDocumentFileFlags Flags;
+  TDateTime SignTime = 0;
+  int32_t LargeDataIndex = -1;
+  std::string FilePath;  // local path of the content; not serialized
+  std::string LinkClass;
+  std::string LinkID;
+  std::string Data;
+};
+
+class IFileTransfer : public virtual IBaseInterface {
+public:
+  virtual int32_t Count() = 0;
+  virtual TFileTransferItem* Get(int32_t index) = 0;
+  // The first entry whose file identifier equals fileID exactly, or null.
+  virtual TFileTransferItem* GetByFileID(const std::string& fileID) = 0;
+  virtual void FromString(const std::string& text) = 0;
+  virtual std::string ToString() = 0;
+  // Appends a new entry (largeDataIndex -1, no inline data); entries are never merged.
+  virtual TFileTransferItem* AddFile(const std::string& fileID, const std::string& fileName, const std::string& hash,
+                                     const std::string& signedHash, TDateTime lastWriteTime, TDateTime signTime,
+                                     const std::string& archiveID, uint64_t size, int32_t build,
+                                     const std::string& action, const std::string& filePath,
+                                     TDocumentFileFlags flags, const std::string& linkClass,
+                                     const std::string& linkID) = 0;
+};
+
+class TFileTransfer : public TInterfacedObject, public virtual IFileTransfer, public virtual IListSerialization {
+public:
+  int32_t Count() override { return fList.Count(); }
+  TFileTransferItem* Get(int32_t index) override { return fList.Get(index); }
+  TFileTransferItem* GetByFileID(const std::string& fileID) override;
+  void FromString(const std::string& text) override;
+  std::string ToString() override;
+  TFileTransferItem* AddFile(const std::string& fileID, const std::string& fileName, const std::string& hash,
+                             const std::string& signedHash, TDateTime lastWriteTime, TDateTime signTime,
+                             const std::string& archiveID, uint64_t size, int32_t build, const std::string& action,
+                             const std::string& filePath, TDocumentFileFlags flags, const std::string& linkClass,
+                             const std::string& linkID) override;
+
+  // IListSerialization
+  TObject* _Add() override;
+  TObject* _Items(int32_t index) override { return fList.Get(index); }
+  void Clear() { fList.Clear(); }
+  bool _IsSimpleList() override { return true; }
+
+private:
+  TObjectList<TFileTransferItem> fList{true};
+};
+
+}  // namespace velmoran

@@ -1,0 +1,116 @@
+#include "common/model/summary.h"
+
+namespace velmoran {
+
+void TSummaryItem::Changed() {
+  if (fParent) fParent->IsModified(true);
+}
+
+#define VELMORAN_SUMMARY_SETTER(Name, Field, IgnoreEmpty)   \
+  void TSummaryItem::Name(const std::string& value) {       \
+    if ((IgnoreEmpty) && value.empty()) return;             \
+    if (Field == value) return;                             \
+    Field = value;                                          \
+    Changed();                                              \
+  }
+VELMORAN_SUMMARY_SETTER(SetDataClass, fDataClass, false)
+VELMORAN_SUMMARY_SETTER(SetField, fField, true)
+VELMORAN_SUMMARY_SETTER(SetKind, fKind, true)
+VELMORAN_SUMMARY_SETTER(SetPosition, fPosition, true)
+VELMORAN_SUMMARY_SETTER(SetFormat, fFormat, false)
+#undef VELMORAN_SUMMARY_SETTER
+
+void TSummaryItem::Assign(ISummaryItem* source) {
+  if (!source) {
+    fField.clear();
+    fKind.clear();
+    fFormat.clear();
+    fPosition = SummaryDefaultPosition;
+    return;
+  }
+  fField = source->GetField();
+  fKind = source->GetKind();
+  fPosition = source->GetPosition();
+  fFormat = source->GetFormat();
+}
+
+TSummary::~TSummary() {
+  for (int32_t k = 0; k < fList.Count(); ++k) fList.Get(k)->fParent = nullptr;
+}
+
+void TSummary::IsModified(bool flag) {
+  fIsModified = flag;
+  if (flag && fOnChange) fOnChange(this);
+}
+
+TSummaryItem* TSummary::Find(const std::string& field) {
+  for (int32_t k = 0; k < fList.Count(); ++k)
+    if (fList.Get(k)->fField == field) return fList.Get(k);
+  return nullptr;
+}
+
+RefPtr<ISummaryItem> TSummary::Append(TSummaryItem* item) {
+  VELMORAN_ASSERT(item != nullptr, "TSummary.Append needs an item");
+  fList.Add(item);
+  return RefPtr<ISummaryItem>(item);
+}
+
+TObject* TSummary::_Add() {
+  TSummaryItem* item = New<TSummaryItem>(this);
+  fList.Add(item);
+  return item;
+}
+
+RefPtr<ISummaryItem> TSummary::Add(const std::string& dataClass, const std::string& field, const std::string& kind,
+                                   const std::string& position, const std::string& format) {
+  TSummaryItem* item = Find(field);
+  if (!item) item = static_cast<TSummaryItem*>(_Add());
+  RefPtr<ISummaryItem> result(item);
+  item->SetDataClass(dataClass);
+  item->SetField(field);
+  item->SetKind(kind);
+  item->SetPosition(position);
+  item->SetFormat(format);
+  return result;
+}
+
+void TSummary::Clear() {
+  for (int32_t k = 0; k < fList.Count(); ++k) fList.Get(k)->fParent = nullptr;
+  fList.Clear();
+}
+
+void TSummary::Assign(ISummary* source) {
+  if (source == static_cast<ISummary*>(this)) return;
+  Clear();
+  if (!source) return;
+  for (int32_t k = 0; k < source->Count(); ++k) {
+    RefPtr<ISummaryItem> s = source->Get(k);
+    Add(s->GetField(), s->GetKind(), s->GetPosition(), s->GetFormat());
+  }
+}
+
+}  // namespace velmoran
+
+#include "common/serialization/property_setters.h"
+#include "common/serialization/serialization_helpers.h"
+
+namespace velmoran {
+
+const TPropertyTable& TSummaryItem::PropertyTable() {
+  static const TPropertyTable table(nullptr, {
+      TextPropertyWithSetter<TSummaryItem, &TSummaryItem::fDataClass, &TSummaryItem::SetDataClass>("dataClass"),
+      TextPropertyWithSetter<TSummaryItem, &TSummaryItem::fField, &TSummaryItem::SetField>("field"),
+      TextPropertyWithSetter<TSummaryItem, &TSummaryItem::fKind, &TSummaryItem::SetKind>("kind"),
+      TextPropertyWithSetter<TSummaryItem, &TSummaryItem::fPosition, &TSummaryItem::SetPosition>("position"),
+      TextPropertyWithSetter<TSummaryItem, &TSummaryItem::fFormat, &TSummaryItem::SetFormat>("format"),
+  });
+  return table;
+}
+
+std::string TSummary::ToString() {
+  return ObjectToString(this, soPreferText | soIgnoreDefaults | soIgnoreEmptyValues | soJSON);
+}
+
+void TSummary::FromString(const std::string& text) { StringToObject(text, this, soPreferText | soJSON); }
+
+}  // namespace velmoran

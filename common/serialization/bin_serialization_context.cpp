@@ -1,0 +1,700 @@
+#include "common/serialization/bin_serialization_context.h"
+
+#include <bit>
+#include <cstring>
+
+#include "common/serialization/serialization_helpers.h"
+#include "common/serialization/variant_type_names.h"
+
+namespace velmoran {
+
+static_assert(std::endian::native == std::endian::little, "the binary form is written little-endian");
+
+namespace {
+
+
+template <class T>
+void Put(std::string& out, T v) {
+  char b[sizeof(T)];
+  std::memcpy(b, &v, sizeof(T));
+  out.append(b, sizeof(T));
+}
+
+void PutShortText(std::string& out, std::string_view text) {
+  if (text.size() > INT32_MAX) throw ESerializationError("Serialization: text too long for the binary form");
+  Put<int32_t>(out, static_cast<int32_t>(text.size()));
+  out.append(text);
+}
+
+void PutUtf16(std::string& out, std::u16string_view units) {
+  if (units.size() > INT32_MAX / 2) throw ESerializationError("Serialization: text too long for the binary form");
+  Put<int32_t>(out, static_cast<int32_t>(units.size()));
+  out.append(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+}
+
+void PutUtf16Text(std::string& out, std::string_view utf8) { PutUtf16(out, Utf8ToUtf16(utf8)); }
+
+bool IsStringElement(uint16_t t) { return t == varOleStr || t == varString || t == varUString; }
+
+// Whether PutVariant can write the value (checked before any byte of it is written).
+void CheckWritable(const Variant& v) {
+  const uint16_t type = v.Type();
+  if (type & varArray) {
+    if (type & ~(varArray | varTypeMask)) UnsupportedVariant();
+    const uint16_t element = v.ElementType();
+    if (element == varVariant) {
+      for (size_t i = 0; i < v.ArrayCount(); ++i) CheckWritable(v.Element(i));
+      return;
+    }
+    if (IsStringElement(element) || VarTypeElementSize(element) > 0) return;
+    UnsupportedVariant();
+  }
+  switch (type) {
+    case varEmpty: case varNull: case varSmallint: case varInteger: case varSingle: case varDouble:
+    case varCurrency: case varDate: case varOleStr: case varBoolean: case varUnknown: case varShortInt:
+    case varByte: case varWord: case varLongWord: case varInt64: case varUInt64: case varString:
+    case varUString:
+      return;
+    default: UnsupportedVariant();
+  }
+}
+
+}  // namespace
+
+// ---- Reading cursor -----------------------------------------------------------------------
+
+// Reads from the bound stream for one operation. In-memory streams are read directly; the
+// stream's position is brought up to date when the operation ends (also by an error).
+class TBINSerializationContext::TCursor {
+public:
+  explicit TCursor(TBINSerializationContext& ctx) : fCtx(ctx), fStream(ctx.Stream()) {
+    fStart = fPos = fStream.Position();
+    fSize = fStream.Size();
+    fMem = ctx.fMemory ? ctx.fMemory->Memory() : nullptr;
+  }
+  ~TCursor() {
+    if (fMem && fPos != fStart) fStream.SetPosition(fPos);
+  }
+
+  int64_t Pos() const noexcept { return fPos; }
+  int64_t Left() const noexcept { return fSize > fPos ? fSize - fPos : 0; }
+  bool AtEnd() const noexcept { return fPos >= fSize; }
+
+  void Restore(int64_t pos) {
+    fPos = pos;
+    if (!fMem) fStream.SetPosition(pos);
+  }
+
+  [[noreturn]] void Truncated() const {
+    throw ESerializationError("Serialization: the binary data ends unexpectedly at offset " + std::to_string(fPos));
+  }
+  [[noreturn]] void Invalid(const std::string& what, int64_t at) const {
+    throw ESerializationError("Serialization: " + what + " at offset " + std::to_string(at) + " of the binary data");
+  }
+
+  void Raw(void* dst, int64_t n) {
+    if (n < 0 || Left() < n) Truncated();
+    if (fMem)
+      std::memcpy(dst, fMem + fPos, static_cast<size_t>(n));
+    else
+      fStream.ReadBuffer(dst, n);
+    fPos += n;
+  }
+  void Skip(int64_t n) {
+    if (n < 0 || Left() < n) Truncated();
+    fPos += n;
+    if (!fMem) fStream.SetPosition(fPos);
+  }
+  template <class T>
+  T Get() {
+    T v;
+    Raw(&v, sizeof(T));
+    return v;
+  }
+  uint8_t Tag() {
+    const int64_t at = fPos;
+    const uint8_t tag = Get<uint8_t>();
+    if (tag > etValue) Invalid("unknown tag " + std::to_string(tag), at);
+    return tag;
+  }
+  // A count of items that each take at least `unit` bytes of what is left.
+  int32_t Count(int64_t unit, const char* what) {
+    const int64_t at = fPos;
+    const int32_t n = Get<int32_t>();
+    if (n < 0 || static_cast<int64_t>(n) * unit > Left()) Invalid(std::string("invalid ") + what + " " + std::to_string(n), at);
+    return n;
+  }
+  std::string ShortText() {
+    const int32_t n = Count(1, "length");
+    std::string s(static_cast<size_t>(n), '\0');
+    Raw(s.data(), n);
+    return s;
+  }
+  void SkipShortText() { Skip(Count(1, "length")); }
+  std::u16string Utf16() {
+    const int32_t n = Count(2, "length");
+    std::u16string s(static_cast<size_t>(n), u'\0');
+    Raw(s.data(), static_cast<int64_t>(n) * 2);
+    return s;
+  }
+  std::string Utf16Text() { return Utf16ToUtf8(Utf16()); }
+
+private:
+  TBINSerializationContext& fCtx;
+  TStream& fStream;
+  const uint8_t* fMem = nullptr;
+  int64_t fStart = 0;
+  int64_t fPos = 0;
+  int64_t fSize = 0;
+};
+
+// ---- Documents ----------------------------------------------------------------------------
+
+TStream& TBINSerializationContext::Stream() {
+  if (!fData) throw ESerializationError("Serialization: no stream is bound to the binary form");
+  return *fData;
+}
+
+void TBINSerializationContext::Prepare(TStream& stream, TObject*) {
+  fData = &stream;
+  fMemory = dynamic_cast<TMemoryStream*>(&stream);
+  fDepth = 0;
+  fLastPeekAt = -1;
+  fLastPeekIndex = -1;
+}
+
+void TBINSerializationContext::Clear() {
+  fRecord.clear();
+  fDepth = 0;
+  fLastPeekAt = -1;
+  fLastPeekIndex = -1;
+}
+
+int64_t TBINSerializationContext::Remaining() {
+  if (!fData) return 0;
+  const int64_t left = fData->Size() - fData->Position();
+  return left > 0 ? left : 0;
+}
+
+// ---- Writing ------------------------------------------------------------------------------
+
+void TBINSerializationContext::Flush() {
+  Stream().WriteBuffer(fRecord);
+  fRecord.clear();
+}
+
+void TBINSerializationContext::BeginValue(std::string_view name) {
+  fRecord.clear();
+  fRecord.push_back(static_cast<char>(etValue));
+  PutShortText(fRecord, name);
+}
+
+void TBINSerializationContext::SetSignature(const TSerializationSignature& signature) {
+  fRecord.clear();
+  PutShortText(fRecord, signature.Version);
+  PutShortText(fRecord, signature.ClassName);
+  Flush();
+}
+
+TElement TBINSerializationContext::WriteBoolean(TElement, std::string_view name, bool value, TSerializationAtributes) {
+  BeginValue(name);
+  Put<uint8_t>(fRecord, value ? 1 : 0);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteInteger(TElement, std::string_view name, int32_t value, TSerializationAtributes) {
+  BeginValue(name);
+  Put(fRecord, value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteCardinal(TElement, std::string_view name, uint32_t value, TSerializationAtributes) {
+  BeginValue(name);
+  Put(fRecord, value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteInt64(TElement, std::string_view name, int64_t value, TSerializationAtributes) {
+  BeginValue(name);
+  Put(fRecord, value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteUInt64(TElement, std::string_view name, uint64_t value, TSerializationAtributes) {
+  BeginValue(name);
+  Put(fRecord, value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteDateTime(TElement, std::string_view name, TDateTime value, TSerializationAtributes) {
+  BeginValue(name);
+  Put<double>(fRecord, value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteDouble(TElement, std::string_view name, double value, TSerializationAtributes) {
+  BeginValue(name);
+  Put(fRecord, value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteAnsiChar(TElement, std::string_view name, char value, TSerializationAtributes) {
+  BeginValue(name);
+  fRecord.push_back(value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteWideChar(TElement, std::string_view name, char16_t value, TSerializationAtributes) {
+  BeginValue(name);
+  Put<uint16_t>(fRecord, value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteAnsiString(TElement, std::string_view name, std::string_view value, TSerializationAtributes) {
+  BeginValue(name);
+  PutShortText(fRecord, value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteUnicodeString(TElement, std::string_view name, std::string_view value, TSerializationAtributes) {
+  BeginValue(name);
+  PutUtf16Text(fRecord, value);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value, TSerializationAtributes attr) {
+  return WriteUnicodeString(parent, name, value, attr);
+}
+
+TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, const void* data, uint32_t size, TSerializationAtributes) {
+  if (size > INT32_MAX) throw ESerializationError("Serialization: byte block too large for the binary form");
+  BeginValue(name);
+  Put<int32_t>(fRecord, static_cast<int32_t>(size));
+  fRecord.append(static_cast<const char*>(data), size);
+  Flush();
+  return nullptr;
+}
+
+TElement TBINSerializationContext::WriteVariant(TElement, std::string_view name, const Variant& value, TSerializationAtributes) {
+  CheckWritable(value);
+  BeginValue(name);
+  PutVariant(name, value, 0);
+  Flush();
+  return nullptr;
+}
+
+// Appends the type word and payload of a variant (after its tag and name).
+void TBINSerializationContext::PutVariant(std::string_view name, const Variant& v, int depth) {
+  const uint16_t type = v.Type();
+  if (type & varArray) {
+    const uint16_t element = v.ElementType();
+    const size_t count = v.ArrayCount();
+    if (count > INT32_MAX) throw ESerializationError("Serialization: array too large for the binary form");
+    Put<uint16_t>(fRecord, type);
+    Put<uint16_t>(fRecord, element);
+    Put<int32_t>(fRecord, static_cast<int32_t>(count));
+    if (element == varVariant || IsStringElement(element)) {
+      const std::string elementName = TrimShortRight(name, 's');
+      for (size_t i = 0; i < count; ++i) {
+        const std::string itemName = elementName + std::to_string(i);
+        const Variant item = v.Element(i);
+        fRecord.push_back(static_cast<char>(etValue));
+        PutShortText(fRecord, itemName);
+        if (element == varVariant)
+          PutVariant(itemName, item, depth + 1);
+        else if (element == varString)
+          PutShortText(fRecord, item.AsString());
+        else
+          PutUtf16Text(fRecord, item.AsString());
+      }
+    } else {
+      fRecord += element == varByte ? v.Bytes() : v.ArrayData();
+    }
+    return;
+  }
+  switch (type) {
+    case varEmpty:
+    case varNull: Put<uint16_t>(fRecord, type); return;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+      Put<uint16_t>(fRecord, type);
+      Put<int32_t>(fRecord, static_cast<int32_t>(v.AsInt64()));
+      return;
+    case varBoolean:
+      Put<uint16_t>(fRecord, type);
+      Put<int32_t>(fRecord, v.AsBoolean() ? -1 : 0);
+      return;
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+      Put<uint16_t>(fRecord, type);
+      Put<double>(fRecord, v.AsDouble());
+      return;
+    case varDate: {
+      const TDateTime d = v.AsDate();
+      if (IsNoDate(d)) {
+        Put<uint16_t>(fRecord, varNull);
+      } else {
+        Put<uint16_t>(fRecord, type);
+        Put<double>(fRecord, d);
+      }
+      return;
+    }
+    case varOleStr:
+    case varUString:
+      Put<uint16_t>(fRecord, type);
+      PutUtf16Text(fRecord, v.AsString());
+      return;
+    case varString:
+      Put<uint16_t>(fRecord, type);
+      PutShortText(fRecord, v.AsString());
+      return;
+    case varLongWord:
+    case varInt64:
+      Put<uint16_t>(fRecord, type);
+      Put<int64_t>(fRecord, v.AsInt64());
+      return;
+    case varUInt64:
+      Put<uint16_t>(fRecord, type);
+      Put<uint64_t>(fRecord, v.AsUInt64());
+      return;
+    case varUnknown: {
+      // The object as text (one character per byte), as a following UTF-16 element.
+      RefPtr<IInterface> intf = v.Interface();
+      const std::string text = ObjectToString(dynamic_cast<TObject*>(intf.get()), fOptions);
+      Put<uint16_t>(fRecord, type);
+      std::u16string units(text.size(), u'\0');
+      for (size_t i = 0; i < text.size(); ++i) units[i] = static_cast<unsigned char>(text[i]);
+      fRecord.push_back(static_cast<char>(etValue));
+      PutShortText(fRecord, name);
+      PutUtf16(fRecord, units);
+      return;
+    }
+    default: UnsupportedVariant();
+  }
+}
+
+TElement TBINSerializationContext::WriteBlockBegin(TElement, std::string_view name, int32_t count, TSerializationAtributes) {
+  fRecord.clear();
+  fRecord.push_back(static_cast<char>(etBlockBegin));
+  PutShortText(fRecord, name);
+  Put<int32_t>(fRecord, count);
+  Flush();
+  return &fMarker;
+}
+
+void TBINSerializationContext::WriteBlockEnd(TElement, std::string_view) {
+  const char tag = static_cast<char>(etEnd);
+  Stream().WriteBuffer(&tag, 1);
+}
+
+TElement TBINSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count, TSerializationAtributes attr) {
+  return WriteBlockBegin(parent, name, count, attr);
+}
+
+TElement TBINSerializationContext::WriteListElementBegin(TElement, std::string_view name, int32_t index, TSerializationAtributes) {
+  fRecord.clear();
+  fRecord.push_back(static_cast<char>(etBlockBegin));
+  PutShortText(fRecord, std::string(name) + std::to_string(index));
+  Flush();
+  return &fMarker;
+}
+
+void TBINSerializationContext::WriteListElementEnd(TElement element) { WriteBlockEnd(element, {}); }
+void TBINSerializationContext::WriteListEnd(TElement list) { WriteBlockEnd(list, {}); }
+
+// ---- Reading: structure ---------------------------------------------------------------------
+
+void TBINSerializationContext::GetSignature(TSerializationSignature& signature) {
+  TCursor in(*this);
+  if (in.AtEnd()) return;  // an empty stream is an empty document
+  std::string version = in.ShortText();
+  std::string className = in.ShortText();
+  signature.Version = std::move(version);
+  signature.ClassName = std::move(className);
+}
+
+TElement TBINSerializationContext::GetChildElementInfo(TElement, int32_t index, TSerializationChildElementInfo* info) {
+  TCursor in(*this);
+  for (;;) {
+    if (in.AtEnd()) {
+      if (fDepth > 0) in.Truncated();
+      return nullptr;
+    }
+    const int64_t at = in.Pos();
+    const uint8_t tag = in.Tag();
+    if (tag == etEnd) {
+      in.Restore(at);
+      return nullptr;
+    }
+    std::string name = in.ShortText();
+    int32_t count = 0;
+    if (tag == etBlockBegin) count = in.Count(1, "child count");
+    const bool stuck = at == fLastPeekAt && index > fLastPeekIndex;
+    if (stuck) {
+      // The element peeked last time was not read. An empty block (an object property
+      // that was null when written) can be stepped over; anything else cannot.
+      if (tag == etBlockBegin && !in.AtEnd() && in.Tag() == etEnd) {
+        fLastPeekAt = -1;
+        continue;
+      }
+      in.Invalid("the element \"" + name + "\" was not read and cannot be skipped", at);
+    }
+    in.Restore(at);
+    fLastPeekAt = at;
+    fLastPeekIndex = index;
+    if (info) {
+      if (name.size() > 255) name.resize(255);
+      info->Name = std::move(name);
+      info->Attr = 0;
+      info->Count = count;
+    }
+    return &fMarker;
+  }
+}
+
+void TBINSerializationContext::GetElementInfo(TElement element, TSerializationChildElementInfo& info) {
+  const int64_t lastAt = fLastPeekAt;
+  const int32_t lastIndex = fLastPeekIndex;
+  GetChildElementInfo(element, -1, &info);
+  fLastPeekAt = lastAt;
+  fLastPeekIndex = lastIndex;
+}
+
+bool TBINSerializationContext::IsElementEmpty(TElement) {
+  TCursor in(*this);
+  if (in.AtEnd()) return true;
+  const int64_t at = in.Pos();
+  const uint8_t tag = in.Tag();
+  bool empty = true;
+  if (tag == etBlockBegin) {
+    in.SkipShortText();
+    empty = in.Count(1, "child count") == 0;
+  }
+  in.Restore(at);
+  return empty;
+}
+
+TElement TBINSerializationContext::ReadBlockBegin(TElement) {
+  TCursor in(*this);
+  if (in.AtEnd()) {
+    if (fDepth > 0) in.Truncated();
+    return nullptr;
+  }
+  const int64_t at = in.Pos();
+  if (in.Tag() != etBlockBegin) {
+    in.Restore(at);
+    return nullptr;
+  }
+  in.SkipShortText();
+  in.Count(1, "child count");
+  ++fDepth;
+  return &fMarker;
+}
+
+TElement TBINSerializationContext::ReadListBegin(TElement, std::string_view, int32_t& count) {
+  TCursor in(*this);
+  if (in.AtEnd()) {
+    if (fDepth > 0) in.Truncated();
+    return nullptr;
+  }
+  const int64_t at = in.Pos();
+  if (in.Tag() != etBlockBegin) {
+    in.Restore(at);
+    return nullptr;
+  }
+  in.SkipShortText();
+  count = in.Count(1, "list count");
+  ++fDepth;
+  return &fMarker;
+}
+
+TElement TBINSerializationContext::ReadListElementBegin(TElement, int32_t) {
+  TCursor in(*this);
+  if (in.AtEnd()) {
+    if (fDepth > 0) in.Truncated();
+    return nullptr;
+  }
+  const int64_t at = in.Pos();
+  if (in.Tag() != etBlockBegin) {
+    in.Restore(at);
+    return nullptr;
+  }
+  in.SkipShortText();
+  ++fDepth;
+  return &fMarker;
+}
+
+TElement TBINSerializationContext::ReadBlockEnd(TElement) {
+  TCursor in(*this);
+  if (in.AtEnd()) {
+    if (fDepth > 0) in.Truncated();
+    return nullptr;
+  }
+  const int64_t at = in.Pos();
+  if (in.Tag() != etEnd) {
+    in.Restore(at);
+    return nullptr;
+  }
+  if (fDepth > 0) --fDepth;
+  return &fMarker;
+}
+
+TElement TBINSerializationContext::ReadListElementEnd(TElement list) { return ReadBlockEnd(list); }
+TElement TBINSerializationContext::ReadListEnd(TElement parent) { return ReadBlockEnd(parent); }
+
+// ---- Reading: values ------------------------------------------------------------------------
+
+namespace {
+
+// Consumes the tag of a value element and its name. False (and the tag consumed) when the
+// next record is no value element; an end tag consumed that way closes its level.
+bool ValueHeader(auto& in, int32_t& depth) {
+  if (in.AtEnd()) {
+    if (depth > 0) in.Truncated();
+    return false;
+  }
+  const uint8_t tag = in.Tag();
+  if (tag != TBINSerializationContext::etValue) {
+    if (tag == TBINSerializationContext::etEnd && depth > 0) --depth;
+    return false;
+  }
+  in.SkipShortText();
+  return true;
+}
+
+}  // namespace
+
+#define VELMORAN_BIN_READ(Type, expr)                                                                  \
+  TCursor in(*this);                                                                                   \
+  if (!ValueHeader(in, fDepth)) return nullptr;                                                        \
+  value = (expr);                                                                                      \
+  return &fMarker;
+
+TElement TBINSerializationContext::ReadBoolean(TElement, int32_t, bool& value) {
+  VELMORAN_BIN_READ(bool, in.Get<uint8_t>() != 0)
+}
+TElement TBINSerializationContext::ReadInteger(TElement, int32_t, int32_t& value) {
+  VELMORAN_BIN_READ(int32_t, in.Get<int32_t>())
+}
+TElement TBINSerializationContext::ReadCardinal(TElement, int32_t, uint32_t& value) {
+  VELMORAN_BIN_READ(uint32_t, in.Get<uint32_t>())
+}
+TElement TBINSerializationContext::ReadInt64(TElement, int32_t, int64_t& value) {
+  VELMORAN_BIN_READ(int64_t, in.Get<int64_t>())
+}
+TElement TBINSerializationContext::ReadUInt64(TElement, int32_t, uint64_t& value) {
+  VELMORAN_BIN_READ(uint64_t, in.Get<uint64_t>())
+}
+TElement TBINSerializationContext::ReadDateTime(TElement, int32_t, TDateTime& value) {
+  VELMORAN_BIN_READ(TDateTime, in.Get<double>())
+}
+TElement TBINSerializationContext::ReadDouble(TElement, int32_t, double& value) {
+  VELMORAN_BIN_READ(double, in.Get<double>())
+}
+TElement TBINSerializationContext::ReadAnsiChar(TElement, int32_t, char& value) {
+  VELMORAN_BIN_READ(char, static_cast<char>(in.Get<uint8_t>()))
+}
+TElement TBINSerializationContext::ReadWideChar(TElement, int32_t, char16_t& value) {
+  VELMORAN_BIN_READ(char16_t, static_cast<char16_t>(in.Get<uint16_t>()))
+}
+TElement TBINSerializationContext::ReadAnsiString(TElement, int32_t, std::string& value) {
+  VELMORAN_BIN_READ(std::string, in.ShortText())
+}
+TElement TBINSerializationContext::ReadUnicodeString(TElement, int32_t, std::string& value) {
+  VELMORAN_BIN_READ(std::string, in.Utf16Text())
+}
+TElement TBINSerializationContext::ReadWideString(TElement, int32_t, std::string& value) {
+  VELMORAN_BIN_READ(std::string, in.Utf16Text())
+}
+TElement TBINSerializationContext::ReadBytes(TElement, int32_t, std::string& value) {
+  VELMORAN_BIN_READ(std::string, in.ShortText())
+}
+TElement TBINSerializationContext::ReadVariant(TElement, int32_t, Variant& value) {
+  VELMORAN_BIN_READ(Variant, TakeVariant(in, 0))
+}
+
+#undef VELMORAN_BIN_READ
+
+// Reads a variant's type word and payload (its tag and name are consumed).
+Variant TBINSerializationContext::TakeVariant(TCursor& in, int depth) {
+  if (depth > MaxVariantDepth) throw ESerializationError("Serialization: variant arrays nest too deep");
+  const int64_t at = in.Pos();
+  const uint16_t type = in.Get<uint16_t>();
+  if (type & varArray) {
+    if (type & ~(varArray | varTypeMask)) UnsupportedVariant();
+    const uint16_t element = in.Get<uint16_t>();
+    if (element != (type & varTypeMask)) in.Invalid("array type word and element type differ", at);
+    const bool complete = element == varVariant || IsStringElement(element);
+    const int size = complete ? 0 : VarTypeElementSize(element);
+    if (!complete && size <= 0) UnsupportedVariant();
+    // Complete elements take at least a tag, a name count and a payload count or type.
+    const int32_t count = in.Count(complete ? 7 : size, "array count");
+    if (!complete) {
+      std::string data(static_cast<size_t>(count) * static_cast<size_t>(size), '\0');
+      in.Raw(data.data(), static_cast<int64_t>(data.size()));
+      return element == varByte ? Variant::FromBytes(data) : Variant::FromArrayData(element, data);
+    }
+    Variant a = Variant::CreateArray(element == varVariant ? varVariant : varOleStr, static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      const int64_t itemAt = in.Pos();
+      if (in.Tag() != etValue) in.Invalid("array element " + std::to_string(i) + " is missing", itemAt);
+      in.SkipShortText();
+      if (element == varVariant)
+        a.SetElement(static_cast<size_t>(i), TakeVariant(in, depth + 1));
+      else if (element == varString)
+        a.SetElement(static_cast<size_t>(i), Variant::FromString(in.ShortText(), varOleStr));
+      else
+        a.SetElement(static_cast<size_t>(i), Variant::FromString(in.Utf16Text(), varOleStr));
+    }
+    return a;
+  }
+  switch (type) {
+    case varEmpty: return Variant();
+    case varNull: return Variant::Null();
+    case varSmallint: return Variant(static_cast<int16_t>(in.Get<int32_t>()));
+    case varInteger: return Variant(in.Get<int32_t>());
+    case varShortInt: return Variant(static_cast<int8_t>(in.Get<int32_t>()));
+    case varByte: return Variant(static_cast<uint8_t>(in.Get<int32_t>()));
+    case varWord: return Variant(static_cast<uint16_t>(in.Get<int32_t>()));
+    case varBoolean: return Variant(in.Get<int32_t>() != 0);
+    case varSingle:
+    case varDouble:
+    case varCurrency: return Variant(in.Get<double>());
+    case varDate: return Variant::FromDate(in.Get<double>());
+    case varOleStr: return Variant::FromString(in.Utf16Text(), varOleStr);
+    case varString: return Variant::FromString(in.ShortText(), varString);
+    case varUString: return Variant(in.Utf16Text());
+    case varLongWord:
+    case varInt64: return Variant(in.Get<int64_t>());
+    case varUInt64: return Variant(in.Get<uint64_t>());
+    case varUnknown: {
+      // An object was written as its text in a following UTF-16 element: the text comes
+      // back as an 8-bit string (one character per byte), ready for StringToObject.
+      const int64_t textAt = in.Pos();
+      if (in.Tag() != etValue) in.Invalid("the text of an object value is missing", textAt);
+      in.SkipShortText();
+      const std::u16string units = in.Utf16();
+      std::string bytes(units.size(), '\0');
+      for (size_t i = 0; i < units.size(); ++i) bytes[i] = static_cast<char>(units[i] & 0xFF);
+      return Variant::FromString(std::move(bytes), varString);
+    }
+    default: UnsupportedVariant();
+  }
+}
+
+}  // namespace velmoran

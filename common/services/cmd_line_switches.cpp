@@ -1,0 +1,52 @@
+#include "common/services/cmd_line_switches.h"
+
+#include <fstream>
+#include <iterator>
+#include "platform/ascii_text.h"
+
+namespace velmoran {
+
+namespace {
+
+bool SameText(std::string_view a, std::string_view b) { return AsciiSameText(a, b); }
+
+bool IsSwitch(const std::string& p) { return !p.empty() && (p[0] == '-' || p[0] == '/'); }
+
+}  // namespace
+
+std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params) {
+  std::vector<TSwitch> result;
+  for (const auto& p : params) {
+    if (!IsSwitch(p)) continue;
+    std::string key = p.substr(1);
+    std::string value;
+    for (size_t i = 0; i < params.size(); ++i) {
+      if (IsSwitch(params[i]) && SameText(params[i].substr(1), key)) {
+        if (i + 1 < params.size()) value = params[i + 1];
+        break;
+      }
+    }
+    result.emplace_back(std::move(key), std::move(value));
+  }
+  return result;
+}
+
+std::vector<std::string> ProcessParameters() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> params;
+  size_t pos = 0;
+  bool first = true;
+  while (pos < all.size()) {
+    size_t end = all.find('\0', pos);
+    if (end == std::string::npos) end = all.size();
+    if (!first) params.push_back(all.substr(pos, end - pos));
+    first = false;
+    pos = end + 1;
+  }
+  return params;
+}
+
+std::vector<TSwitch> CmdLineSwitches() { return CmdLineSwitches(ProcessParameters()); }
+
+}  // namespace velmoran

@@ -1,0 +1,187 @@
+#include "common/services/environment.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "common/base/format.h"
+#include "common/services/guid.h"
+#include "common/base/string_helpers.h"
+#include "platform/known_folders.h"
+#include "platform/registry.h"
+
+namespace velmoran {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithDelimiter(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+void ForceDirectories(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec && !fs::is_directory(dir)) throw Exception("Cannot create folder \"" + dir + "\": " + ec.message());
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// "ComponentPositions" from a GUID: its parts as unsigned decimals behind the item names.
+std::string EncodeComponentPositions(const TGuid& g) {
+  static const char* const names[] = {"limit0", "limit1", "limit2", "limit3", "left",   "top",
+                                      "navleft", "navtop", "msgleft", "msgtop", "toolleft", "tooltop"};
+  uint32_t numbers[12] = {g.D1 >> 16, g.D1 & 0xFFFF, g.D2, g.D3};
+  for (int i = 0; i < 8; ++i) numbers[4 + i] = g.D4[static_cast<size_t>(i)];
+  std::string out;
+  for (int i = 0; i < 12; ++i) {
+    if (i) out += ',';
+    out += std::string(names[i]) + "=" + std::to_string(numbers[i]);
+  }
+  return out;
+}
+
+// The identifier read back: each item's number after "=" as 4 (first four) or 2 hex digits.
+std::string DecodeComponentPositions(const std::string& value) {
+  std::string uid;
+  size_t start = 0;
+  int index = 0;
+  while (start <= value.size()) {
+    size_t end = value.find(',', start);
+    if (end == std::string::npos) end = value.size();
+    std::string item = value.substr(start, end - start);
+    size_t eq = item.find('=');
+    std::string number = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+    int32_t n = StrToInt(number);  // EConvertError for a damaged item
+    uid += IntToHex(static_cast<uint32_t>(n), index < 4 ? 4 : 2);
+    ++index;
+    start = end + 1;
+  }
+  return uid;
+}
+
+}  // namespace
+
+TOrvEnvironment::TOrvEnvironment(const std::string& programFile) {
+  try {
+    Construct(programFile);
+  } catch (const std::exception& e) {
+    Trace(e.what());
+  }
+}
+
+void TOrvEnvironment::Construct(const std::string& programFile) {
+  // 1. names
+  fSystemUser = SystemUserName();
+  fComputer = ComputerName();
+  fComputerUIDInitialized = false;
+  // 2. language
+  auto langs = PreferredUILanguages();
+  fApplicationLanguage = langs.empty() ? "en-US" : langs.front();
+  // 3. program
+  std::string exe = programFile.empty() ? ProgramFilePath() : programFile;
+  std::error_code ec;
+  fs::path exePath = fs::absolute(exe, ec).lexically_normal();
+  fApplicationFileName = exePath.string();
+  fApplicationName = exePath.filename().string();
+  if (fApplicationName.size() > 4 && fApplicationName.compare(fApplicationName.size() - 4, 4, ".exe") == 0)
+    fApplicationName.resize(fApplicationName.size() - 4);
+  fAppDir = WithDelimiter(exePath.parent_path().string());
+  // 4. temporary folder
+  fTempDir = WithDelimiter(KnownFolderPath(TKnownFolder::kfTemp) + "/" + fApplicationName);
+  ForceDirectories(fTempDir);
+  // 5. per-user data
+  fAppDataDir = WithDelimiter(KnownFolderPath(TKnownFolder::kfRoamingAppData) + "/Velmoran/" + fApplicationName);
+  ForceDirectories(fAppDataDir);
+  // 6. data for all programs of the user
+  fCommonAppDataDir = WithDelimiter(KnownFolderPath(TKnownFolder::kfCommonAppData) + "/Velmoran/" + fApplicationName);
+  ForceDirectories(fCommonAppDataDir);
+  // 7. log
+  const char* pf = std::getenv("PROGRAMFILES");
+  std::string programFiles = pf ? pf : "";
+  fLogDir = programFiles.empty() || fAppDir.compare(0, programFiles.size(), programFiles) == 0 ? fCommonAppDataDir
+                                                                                              : fAppDir;
+  ForceDirectories(fLogDir);
+  // 8. debugger data (not created here)
+  fDebuggerDataDir = fAppDataDir + "debugger/";
+  // 9. documents and cache
+  fMyDocuments = WithDelimiter(KnownFolderPath(TKnownFolder::kfDocuments));
+  fCacheRootDirDefault = fMyDocuments;
+  fCacheRootDir = fCacheRootDirDefault + "Velmoran/";
+  ComputeCacheFolders();
+  // 10. drivers
+  fStorageDriverDir = fAppDir + "drivers/";
+  fVSCodeChecked = false;
+  // 11. console program
+  if (FileExists(fAppDir + "velmoran.command")) {
+    fCommandPath = fAppDir + "velmoran.command";
+  } else {
+    std::string other = fs::path(fAppDir + "../Command/velmoran.command").lexically_normal().string();
+    fCommandPath = FileExists(other) ? other : "";
+  }
+}
+
+void TOrvEnvironment::ComputeCacheFolders() {
+  fClassRootDir = fCacheRootDir + "Classes";
+  fAppsRootDir = fCacheRootDir + "Apps/";
+  fAppsRootDirNoTrailingDelimiter = fCacheRootDir + "Apps";
+}
+
+std::string TOrvEnvironment::GetComputerUID() {
+  if (fComputerUIDInitialized) return fComputerUID;
+  fComputerUIDInitialized = true;  // set first: a failure is not retried
+  TRegistry reg;
+  if (!reg.OpenKey(kComputerUIDKey, false)) return fComputerUID;
+  if (!reg.ValueExists(kComputerUIDValue)) reg.WriteString(kComputerUIDValue, EncodeComponentPositions(CreateGuid()));
+  fComputerUID = DecodeComponentPositions(reg.ReadString(kComputerUIDValue));
+  return fComputerUID;
+}
+
+std::string TOrvEnvironment::GetVSCodePath() {
+  if (fVSCodeChecked) return fVSCodePath;
+  fVSCodeChecked = true;
+  for (const char* candidate : {"/usr/bin/code", "/usr/share/code/code", "/snap/bin/code", "/usr/bin/codium",
+                                "/usr/share/codium/codium", "/snap/bin/codium"}) {
+    if (access(candidate, X_OK) == 0) {
+      fVSCodePath = candidate;
+      break;
+    }
+  }
+  return fVSCodePath;
+}
+
+void TOrvEnvironment::SetApplicationLanguage(const std::string& value) {
+  if (value != fApplicationLanguage) fApplicationLanguage = value;
+}
+
+void TOrvEnvironment::SetCacheRootDir(const std::string& value) {
+  fCacheRootDir = value;
+  ComputeCacheFolders();
+}
+
+void TOrvEnvironment::SetCacheRootDirDefault(const std::string& value) {
+  fCacheRootDirDefault = value;
+  ComputeCacheFolders();
+}
+
+std::string TOrvEnvironment::TemporaryFile(const std::string& extension) const { return TemporaryFile("", extension); }
+
+std::string TOrvEnvironment::TemporaryFile(const std::string& prefix, const std::string& extension) const {
+  std::string ext = extension.empty() ? ".~tmp" : extension[0] == '.' ? extension : "." + extension;
+  return fTempDir + prefix + NewUnicodeGuid() + ext;
+}
+
+TOrvEnvironment& Environment() {
+  static std::unique_ptr<TOrvEnvironment> instance = std::make_unique<TOrvEnvironment>();
+  return *instance;
+}
+
+}  // namespace velmoran

@@ -1,0 +1,117 @@
+// The facts of the running client: user and computer names, the computer identifier, the
+// application language and every folder the client reads or writes. One instance per
+// process, reached through Environment(), created on its first call and freed at exit.
+//
+// Every folder value ends with "/" unless its comment says otherwise. Where the folders
+// come from on Linux (see platform/known_folders.h for the full mapping):
+//   ApplicationDir            the folder of /proc/self/exe
+//   TemporaryDir              the user's temporary folder + ApplicationName
+//   ApplicationDataDir        $XDG_DATA_HOME (~/.local/share) + "Velmoran/" + ApplicationName
+//   CommonApplicationDataDir  $XDG_STATE_HOME (~/.local/state) + "Velmoran/" + ApplicationName
+//   LogDir                    ApplicationDir, but CommonApplicationDataDir when the
+//                             variable PROGRAMFILES is empty or ApplicationDir begins with it
+//   MyDocuments               the XDG documents folder
+//   CommandPath               ApplicationDir + "velmoran.command", else
+//                             ApplicationDir + "../Command/velmoran.command", when present
+// ApplicationName is the program file's name; only a final ".exe" is taken off (Linux
+// programs have no extension, so "velmoran.command" keeps its full name, which the log
+// file, its configuration file and the settings key carry).
+//
+// The instance is created during start-up on the main thread; the lazy reads of the
+// computer identifier and of the editor path are not locked (main thread only).
+#pragma once
+
+#include <string>
+
+#include "common/base/base_interface.h"
+
+namespace velmoran {
+
+class TOrvEnvironment : public TObject {
+public:
+  // Computes everything for the running program; `programFile` replaces /proc/self/exe
+  // (tests). Never raises: a failing step is traced and leaves the later values empty.
+  explicit TOrvEnvironment(const std::string& programFile = {});
+
+  const std::string& SystemUser() const { return fSystemUser; }
+  const std::string& Computer() const { return fComputer; }
+  // The computer identifier from the registry value "ComponentPositions" of the key
+  // "\Software\Velmoran\velmoran.tessark\UI" (created there once when the key exists);
+  // read on the first call and kept, also when empty. A damaged value raises
+  // EConvertError on that first call.
+  std::string GetComputerUID();
+  std::string ComputerUID() { return GetComputerUID(); }
+  const std::string& ApplicationDir() const { return fAppDir; }
+  const std::string& CommandPath() const { return fCommandPath; }
+  const std::string& TemporaryDir() const { return fTempDir; }
+  const std::string& LogDir() const { return fLogDir; }
+  const std::string& CommonApplicationDataDir() const { return fCommonAppDataDir; }
+  const std::string& ApplicationDataDir() const { return fAppDataDir; }
+  const std::string& DebuggerDataDir() const { return fDebuggerDataDir; }
+  const std::string& MyDocuments() const { return fMyDocuments; }
+  const std::string& ApplicationFileName() const { return fApplicationFileName; }
+  const std::string& ApplicationName() const { return fApplicationName; }
+  const std::string& AppsRootDir() const { return fAppsRootDir; }
+  const std::string& AppsRootDirNoTrailingDelimiter() const { return fAppsRootDirNoTrailingDelimiter; }
+  const std::string& ApplicationLanguage() const { return fApplicationLanguage; }
+  // Without final delimiter.
+  const std::string& ClassRootDir() const { return fClassRootDir; }
+  const std::string& CacheRootDir() const { return fCacheRootDir; }
+  const std::string& CacheRootDirDefault() const { return fCacheRootDirDefault; }
+  const std::string& StorageDriverDir() const { return fStorageDriverDir; }
+  // An installed code editor, probed once: /usr/bin/code, /usr/share/code/code,
+  // /snap/bin/code, then the same for codium; empty when none exists.
+  std::string GetVSCodePath();
+  std::string VSCodePath() { return GetVSCodePath(); }
+  std::string ApplicationHelpPath() const { return fAppDir + "help/"; }
+
+  // Stores the language when it differs from the current one (exact comparison). Number
+  // and date formatting stays locale-independent; the language only travels to the
+  // server and to scripts.
+  void SetApplicationLanguage(const std::string& value);
+  // Store the value as given (no delimiter is added) and recompute the cache folders.
+  void SetCacheRootDir(const std::string& value);
+  void SetCacheRootDirDefault(const std::string& value);
+
+  // The name of a new file in TemporaryDir: the prefix, 32 new hexadecimal digits and the
+  // extension (".~tmp" when empty; a "." is added when it has none). Not created.
+  std::string TemporaryFile(const std::string& extension) const;
+  std::string TemporaryFile(const std::string& prefix, const std::string& extension) const;
+
+private:
+  void Construct(const std::string& programFile);
+  void ComputeCacheFolders();
+
+  std::string fSystemUser;
+  std::string fComputer;
+  std::string fComputerUID;
+  bool fComputerUIDInitialized = false;
+  std::string fAppDir;
+  std::string fCommandPath;
+  std::string fTempDir;
+  std::string fLogDir;
+  std::string fCommonAppDataDir;
+  std::string fAppDataDir;
+  std::string fDebuggerDataDir;
+  std::string fMyDocuments;
+  std::string fApplicationFileName;
+  std::string fApplicationName;
+  std::string fAppsRootDir;
+  std::string fAppsRootDirNoTrailingDelimiter;
+  std::string fApplicationLanguage;
+  std::string fClassRootDir;
+  std::string fCacheRootDir;
+  std::string fCacheRootDirDefault;
+  std::string fStorageDriverDir;
+  std::string fVSCodePath;
+  bool fVSCodeChecked = false;
+};
+
+// The process-wide instance, created on the first call.
+TOrvEnvironment& Environment();
+
+// Registry key and value of the computer identifier.
+inline constexpr const char* kComputerUIDKey = "\\Software\\Velmoran\\velmoran.tessark\\UI";
+inline constexpr const char* kComputerUIDValue = "ComponentPositions";
+
+}  // namespace velmoran

@@ -1,0 +1,59 @@
+# Runs the layer check over small trees made here: a sound one passes, and each kind of
+# forbidden include fails with a line that names the file and the include.
+if(NOT CHECK OR NOT WORK)
+  message(FATAL_ERROR "CHECK and WORK must be set")
+endif()
+
+function(make_tree dir)
+  file(REMOVE_RECURSE "${dir}")
+  file(WRITE "${dir}/platform/stream.h" "#include <vector>\n#include \"platform/object.h\"\n")
+  file(WRITE "${dir}/common/base/variant.h" "#include \"platform/stream.h\"\n")
+  file(WRITE "${dir}/common/model/data.h" "#include \"common/base/variant.h\"\n#include \"rapidjson/reader.h\"\n")
+  file(WRITE "${dir}/communication/link.cpp" "#include \"common/model/data.h\"\n")
+  file(WRITE "${dir}/engine_bridge/v8_api.h" "#include <stdint.h>\n")
+  file(WRITE "${dir}/engine_bridge/engine.cpp" "#include \"engine_bridge/v8_api.h\"\n#include <node.h>\n")
+  file(WRITE "${dir}/client/binding/engine.cpp" "#include \"engine_bridge/v8_api.h\"\n#include \"communication/link.h\"\n")
+  file(WRITE "${dir}/client/session/session.cpp" "#include \"client/binding/engine.h\"\n")
+endfunction()
+
+function(run_check dir out_rc out_text)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${dir} -P ${CHECK}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${out_rc} "${rc}" PARENT_SCOPE)
+  set(${out_text} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+make_tree("${WORK}/sound")
+run_check("${WORK}/sound" rc text)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "a sound tree was refused:\n${text}")
+endif()
+
+# Each case: file to add, its text, and what the report must say.
+set(cases
+  "common/base/format.h|#include \"common/model/data.h\"|common/base/format.h: includes common/model/data.h: common/model lies above common/base"
+  "platform/io.cpp|#include \"common/base/variant.h\"|platform/io.cpp: includes common/base/variant.h: common/base lies above platform"
+  "client/binding/ctx.cpp|#include \"client/session/session.h\"|client/binding/ctx.cpp: includes client/session/session.h: client/session lies above client/binding"
+  "engine_bridge/values.cpp|#include \"platform/stream.h\"|engine_bridge/values.cpp: includes platform/stream.h: the v8 library uses nothing of the project"
+  "client/records/rec.cpp|#include \"engine_bridge/engine_internal.h\"|client/records/rec.cpp: includes engine_bridge/engine_internal.h: only the v8 library's C header is public"
+  "communication/x.cpp|#  include <client/binding/engine.h>|communication/x.cpp: includes client/binding/engine.h: client/binding lies above communication"
+  "common/stray.h|#include <string>|common/stray.h: lies in no layer")
+foreach(case ${cases})
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 file)
+  list(GET parts 1 line)
+  list(GET parts 2 expected)
+  make_tree("${WORK}/case")
+  file(WRITE "${WORK}/case/${file}" "${line}\n")
+  run_check("${WORK}/case" rc text)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "the check let through ${file}: ${line}")
+  endif()
+  string(FIND "${text}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the report of ${file} lacks \"${expected}\":\n${text}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
+list(LENGTH cases n)
+message(STATUS "layer check: the sound tree passes, ${n} forbidden includes are refused")

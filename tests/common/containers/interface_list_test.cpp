@@ -1,0 +1,176 @@
+#include "common/containers/interface_list.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/base/interfaced_object.h"
+#include "common/containers/thread_interface_list.h"
+
+using namespace velmoran;
+
+namespace {
+
+class IName : public virtual IBaseInterface {
+public:
+  virtual std::string Name() = 0;
+};
+
+class TNamed : public TInterfacedObject, public virtual IName {
+public:
+  TNamed(std::string name, std::vector<std::string>* log) : fName(std::move(name)), fLog(log) {}
+  ~TNamed() override {
+    if (fLog) fLog->push_back(fName);
+  }
+  std::string Name() override { return fName; }
+
+private:
+  std::string fName;
+  std::vector<std::string>* fLog;
+};
+
+template <class List>
+std::vector<std::string> Names(const List& list) {
+  std::vector<std::string> names;
+  for (const RefPtr<IName>& item : list) names.push_back(item ? item->Name() : "<null>");
+  return names;
+}
+
+template <class List>
+class InterfaceListTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char* n : {"A", "B", "C", "D"}) list.Add(RefPtr<IName>(New<TNamed>(n, &log)));
+  }
+  RefPtr<IName> Item(const std::string& name) {
+    return list.Find([&](IName* i) { return i->Name() == name; });
+  }
+  std::vector<std::string> log;
+  List list;
+};
+
+using ListTypes = ::testing::Types<TInterfaceList<IName>, TThreadInterfaceList<IName>>;
+TYPED_TEST_SUITE(InterfaceListTest, ListTypes);
+
+}  // namespace
+
+TYPED_TEST(InterfaceListTest, AddRemoveAndReleases) {
+  auto& list = this->list;
+  EXPECT_EQ(list.GetCount(), 4);
+  RefPtr<IName> b = this->Item("B");
+  EXPECT_EQ(list.Remove(b.get()), 1);
+  EXPECT_TRUE(this->log.empty()) << "still referenced by b";
+  b.reset();
+  EXPECT_EQ(this->log, std::vector<std::string>{"B"});
+
+  RefPtr<IName> outsider(New<TNamed>("X", nullptr));
+  EXPECT_EQ(list.Remove(outsider.get()), -1);
+  EXPECT_FALSE(list.Exists(outsider.get()));
+  EXPECT_EQ(list.IndexOf(outsider.get()), -1);
+
+  list.Delete(0);
+  EXPECT_EQ(this->log, (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"C", "D"}));
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(this->log.size(), 4u);
+}
+
+TYPED_TEST(InterfaceListTest, DeleteWithPredicateRemovesOnlyTheFirst) {
+  this->list.Add(this->Item("B"));
+  this->list.Delete([](IName* i) { return i->Name() == "B"; });
+  EXPECT_EQ(Names(this->list), (std::vector<std::string>{"A", "C", "D", "B"}));
+  this->list.Delete([](IName* i) { return i->Name() == "Q"; });
+  EXPECT_EQ(this->list.Count(), 4);
+}
+
+TYPED_TEST(InterfaceListTest, ReadsAndOrder) {
+  auto& list = this->list;
+  EXPECT_EQ(list.First()->Name(), "A");
+  EXPECT_EQ(list.Last()->Name(), "D");
+  EXPECT_EQ(list.Get(2)->Name(), "C");
+  EXPECT_EQ(list.ToArray().size(), 4u);
+  EXPECT_EQ(list.Find([](IName*) { return false; }), nullptr);
+  std::string visited;
+  list.ForEach([&](IName* i) { visited += i->Name(); });
+  EXPECT_EQ(visited, "ABCD");
+
+  list.Exchange(0, 3);
+  list.Move(3, 1);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"D", "A", "B", "C"}));
+  list.Sort([](IName* a, IName* b) { return a->Name().compare(b->Name()); });
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "B", "C", "D"}));
+  RefPtr<IName> x = list.InsertSelf(1, RefPtr<IName>(New<TNamed>("X", nullptr)));
+  list.Set(0, x);
+  EXPECT_EQ(this->log, std::vector<std::string>{"A"});
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"X", "X", "B", "C", "D"}));
+  EXPECT_THROW(list.Get(5), EArgumentOutOfRangeException);
+}
+
+TEST(InterfaceListTest, DeleteOutsideTheList) {
+  TInterfaceList<IName> plain;
+  EXPECT_THROW(plain.Delete(0), EArgumentOutOfRangeException);
+
+  TThreadInterfaceList<IName> guarded;
+  guarded.Add(RefPtr<IName>(New<TNamed>("A", nullptr)));
+  guarded.Delete(-1);
+  guarded.Delete(1);  // the count
+  EXPECT_EQ(guarded.Count(), 1);
+}
+
+TEST(ThreadInterfaceListTest, FilterAndSortUnderTheWriteLock) {
+  TThreadInterfaceList<IName> list;
+  for (const char* n : {"d", "a", "c", "b"}) list.Add(RefPtr<IName>(New<TNamed>(n, nullptr)));
+  auto vowels = list.Filter([](IName* i) { return i->Name() == "a" || i->Name() == "d"; });
+  ASSERT_EQ(vowels.size(), 2u);
+  EXPECT_EQ(vowels[0]->Name(), "d");
+  EXPECT_EQ(vowels[1]->Name(), "a");
+  EXPECT_THROW(list.Filter(nullptr), EAssertionFailed);
+
+  // Sort re-enters its own write lock for every read and exchange; within an outer write
+  // section taken by the caller too.
+  list.Lock(false);
+  list.Sort([](IName* a, IName* b) { return a->Name().compare(b->Name()); });
+  list.Unlock(false);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(ThreadInterfaceListTest, WriterKeepsOtherThreadsOut) {
+  TThreadInterfaceList<IName> list;
+  list.Add(RefPtr<IName>(New<TNamed>("A", nullptr)));
+  std::latch started(1);
+  std::atomic<bool> released{false};
+  std::atomic<bool> addedEarly{false};
+
+  list.Lock(false);
+  list.Add(RefPtr<IName>(New<TNamed>("B", nullptr)));  // the writer nests
+  EXPECT_EQ(list.Count(), 2);                           // and reads
+  std::thread other([&] {
+    started.count_down();
+    list.Add(RefPtr<IName>(New<TNamed>("C", nullptr)));
+    addedEarly = !released.load();
+  });
+  started.wait();
+  for (int k = 0; k < 1000; ++k) std::this_thread::yield();
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "B"}));
+  released = true;
+  list.Unlock(false);
+  other.join();
+  EXPECT_FALSE(addedEarly.load());
+  EXPECT_EQ(list.Count(), 3);
+}
+
+TEST(ThreadInterfaceListTest, ReadersShare) {
+  TThreadInterfaceList<IName> list;
+  list.Add(RefPtr<IName>(New<TNamed>("A", nullptr)));
+  list.Lock(true);
+  int32_t seen = 0;
+  std::thread other([&] { seen = list.Count(); });
+  other.join();
+  list.Unlock(true);
+  EXPECT_EQ(seen, 1);
+}

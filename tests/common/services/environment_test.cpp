@@ -1,0 +1,166 @@
+#include "common/services/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/registry.h"
+#include "support/temp_env.h"
+
+using namespace velmoran;
+using velmoran::testing::ScopedEnv;
+using velmoran::testing::TempDir;
+using velmoran::testing::WriteFileText;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary home with every XDG folder below it.
+struct TempHome {
+  TempDir dir;
+  ScopedEnv env;
+  std::string home;
+  TempHome() : home(dir.path()) {
+    env.Set("HOME", home);
+    env.Set("XDG_DATA_HOME", home + "/data");
+    env.Set("XDG_STATE_HOME", home + "/state");
+    env.Set("XDG_CONFIG_HOME", home + "/config");
+    env.Set("XDG_CACHE_HOME", home + "/cache");
+    env.Set("XDG_DOCUMENTS_DIR", home + "/docs");
+    env.Set("TMPDIR", home + "/tmp");
+    env.Set("PROGRAMFILES", std::nullopt);
+    env.Set("LANGUAGE", std::nullopt);
+    env.Set("LC_ALL", std::nullopt);
+    env.Set("LC_MESSAGES", std::nullopt);
+    env.Set("LANG", "de_AT.UTF-8");
+    fs::create_directories(home + "/bin");
+  }
+};
+
+}  // namespace
+
+TEST(Environment, EveryDirectory) {
+  TempHome t;
+  const std::string h = t.home;
+  TOrvEnvironment env(h + "/bin/velmoran.command");
+  struct Case {
+    const char* name;
+    std::string got, expected;
+    bool created;
+  } cases[] = {
+      {"ApplicationFileName", env.ApplicationFileName(), h + "/bin/velmoran.command", false},
+      {"ApplicationName", env.ApplicationName(), "velmoran.command", false},
+      {"ApplicationDir", env.ApplicationDir(), h + "/bin/", false},
+      {"TemporaryDir", env.TemporaryDir(), h + "/tmp/velmoran.command/", true},
+      {"ApplicationDataDir", env.ApplicationDataDir(), h + "/data/Velmoran/velmoran.command/", true},
+      {"CommonApplicationDataDir", env.CommonApplicationDataDir(), h + "/state/Velmoran/velmoran.command/", true},
+      {"LogDir", env.LogDir(), h + "/state/Velmoran/velmoran.command/", true},
+      {"DebuggerDataDir", env.DebuggerDataDir(), h + "/data/Velmoran/velmoran.command/debugger/", false},
+      {"MyDocuments", env.MyDocuments(), h + "/docs/", false},
+      {"CacheRootDirDefault", env.CacheRootDirDefault(), h + "/docs/", false},
+      {"CacheRootDir", env.CacheRootDir(), h + "/docs/Velmoran/", false},
+      {"ClassRootDir", env.ClassRootDir(), h + "/docs/Velmoran/Classes", false},
+      {"AppsRootDir", env.AppsRootDir(), h + "/docs/Velmoran/Apps/", false},
+      {"AppsRootDirNoTrailingDelimiter", env.AppsRootDirNoTrailingDelimiter(), h + "/docs/Velmoran/Apps", false},
+      {"StorageDriverDir", env.StorageDriverDir(), h + "/bin/drivers/", false},
+      {"ApplicationHelpPath", env.ApplicationHelpPath(), h + "/bin/help/", false},
+      {"CommandPath", env.CommandPath(), "", false},
+      {"ApplicationLanguage", env.ApplicationLanguage(), "de-AT", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.got, c.expected) << c.name;
+    if (c.created) {
+      EXPECT_TRUE(fs::is_directory(c.got)) << c.name;
+    }
+  }
+  EXPECT_FALSE(env.SystemUser().empty());
+  EXPECT_LE(env.Computer().size(), 15u);
+}
+
+TEST(Environment, ProgramNameAndCommandPath) {
+  TempHome t;
+  WriteFileText(t.home + "/bin/velmoran.command", "");
+  EXPECT_EQ(TOrvEnvironment(t.home + "/bin/tool.exe").CommandPath(), t.home + "/bin/velmoran.command");
+  EXPECT_EQ(TOrvEnvironment(t.home + "/bin/tool.exe").ApplicationName(), "tool");
+  fs::create_directories(t.home + "/Command");
+  fs::create_directories(t.home + "/Other");
+  WriteFileText(t.home + "/Command/velmoran.command", "");
+  EXPECT_EQ(TOrvEnvironment(t.home + "/Other/x").CommandPath(), t.home + "/Command/velmoran.command");
+}
+
+TEST(Environment, LogDirFollowsProgramFiles) {
+  TempHome t;
+  const std::string h = t.home;
+  struct Case {
+    std::optional<std::string> programFiles;
+    std::string program;
+    std::string expectedLogDir;
+  } cases[] = {
+      {h + "/pf", h + "/pf/Velmoran/app", h + "/state/Velmoran/app/"},
+      {h + "/pf", h + "/elsewhere/app", h + "/elsewhere/"},
+      {std::nullopt, h + "/elsewhere/app", h + "/state/Velmoran/app/"},
+      {"", h + "/elsewhere/app", h + "/state/Velmoran/app/"},
+  };
+  for (const auto& c : cases) {
+    t.env.Set("PROGRAMFILES", c.programFiles);
+    TOrvEnvironment env(c.program);
+    EXPECT_EQ(env.LogDir(), c.expectedLogDir) << c.program;
+    EXPECT_TRUE(fs::is_directory(env.LogDir()));
+  }
+}
+
+TEST(Environment, TemporaryFileAndCacheRoot) {
+  TempHome t;
+  TOrvEnvironment env(t.home + "/bin/app");
+  const std::string tmp = env.TemporaryDir();
+  struct Case {
+    std::string got, pattern;
+  } cases[] = {
+      {env.TemporaryFile("json"), tmp + "[0-9A-F]{32}\\.json"},
+      {env.TemporaryFile(".json"), tmp + "[0-9A-F]{32}\\.json"},
+      {env.TemporaryFile(""), tmp + "[0-9A-F]{32}\\.~tmp"},
+      {env.TemporaryFile("pre_", "txt"), tmp + "pre_[0-9A-F]{32}\\.txt"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(std::regex_match(c.got, std::regex(c.pattern))) << c.got;
+  EXPECT_FALSE(fs::exists(cases[0].got));
+  env.SetCacheRootDir("/x/cache");
+  EXPECT_EQ(env.ClassRootDir(), "/x/cacheClasses");
+  EXPECT_EQ(env.AppsRootDir(), "/x/cacheApps/");
+  env.SetCacheRootDirDefault("/y/");
+  EXPECT_EQ(env.CacheRootDirDefault(), "/y/");
+  EXPECT_EQ(env.CacheRootDir(), "/x/cache");
+  env.SetApplicationLanguage("fr-FR");
+  EXPECT_EQ(env.ApplicationLanguage(), "fr-FR");
+}
+
+TEST(Environment, ComputerUID) {
+  TempHome t;
+  {
+    TOrvEnvironment env(t.home + "/bin/app");
+    EXPECT_EQ(env.GetComputerUID(), "");  // no key: no identifier, nothing created
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(kComputerUIDKey));
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.CreateKey(kComputerUIDKey));
+  std::string first = TOrvEnvironment(t.home + "/bin/app").GetComputerUID();
+  EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{32}"))) << first;
+  EXPECT_EQ(TOrvEnvironment(t.home + "/bin/other").GetComputerUID(), first);
+  ASSERT_TRUE(reg.OpenKey(kComputerUIDKey, false));
+  std::string value = reg.ReadString(kComputerUIDValue);
+  EXPECT_TRUE(std::regex_match(value, std::regex("limit0=\\d+,limit1=\\d+,limit2=\\d+,limit3=\\d+,left=\\d+,top=\\d+,"
+                                                 "navleft=\\d+,navtop=\\d+,msgleft=\\d+,msgtop=\\d+,toolleft=\\d+,"
+                                                 "tooltop=\\d+")))
+      << value;
+
+  reg.WriteString(kComputerUIDValue,
+                  "limit0=4660,limit1=22136,limit2=43981,limit3=61183,left=1,top=2,navleft=3,navtop=4,msgleft=5,"
+                  "msgtop=6,toolleft=7,tooltop=255");
+  EXPECT_EQ(TOrvEnvironment(t.home + "/bin/app").GetComputerUID(), "12345678ABCDEEFF01020304050607FF");
+
+  reg.WriteString(kComputerUIDValue, "limit0=x,limit1=1");
+  TOrvEnvironment damaged(t.home + "/bin/app");
+  EXPECT_THROW(damaged.GetComputerUID(), EConvertError);
+  EXPECT_EQ(damaged.GetComputerUID(), "");  // not retried
+}
