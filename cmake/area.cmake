@@ -18,8 +18,8 @@ function(velmoran_area name dir)
 endfunction()
 
 # One test executable per library: every *.cpp below tests/<dir>/, named <name>_tests.
-# LABELS go to every test of the executable; "threads" marks the executables that the
-# ThreadSanitizer pass builds and runs.
+# LABELS threads marks the executables that the ThreadSanitizer pass builds and runs (every
+# test of such an executable gets the CTest label "threads").
 function(velmoran_tests name dir)
   cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -34,8 +34,10 @@ function(velmoran_tests name dir)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name}_tests PRIVATE ${VELMORAN_WARNINGS})
   target_compile_definitions(${name}_tests PRIVATE VELMORAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${dir}/data")
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${name};${A_LABELS}")
   if("threads" IN_LIST A_LABELS)
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS threads)
     add_dependencies(velmoran_threads_tests ${name}_tests)
+  else()
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
