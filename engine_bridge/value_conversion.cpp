@@ -14,7 +14,7 @@ namespace velmoran::v8bridge {
 namespace {
 
 bool IsTypedCode(int32_t code) {
-  return (code & 0xFFF00000) == kV8TypedArray;
+  return (static_cast<uint32_t>(code) & 0xFFF00000u) == static_cast<uint32_t>(kV8TypedArray);
 }
 
 int32_t ElementSize(int32_t element) {
@@ -321,8 +321,9 @@ v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> 
     if (width == 0) return v8::Undefined(isolate);
     auto* elements = ReadVar<const void*>(arg);
     size_t count = static_cast<size_t>(size);
-    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, count * width);
-    if (elements && count > 0) std::memcpy(buffer->GetBackingStore()->Data(), elements, count * width);
+    const size_t bytes = count * static_cast<size_t>(width);
+    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, bytes);
+    if (elements && count > 0) std::memcpy(buffer->GetBackingStore()->Data(), elements, bytes);
     switch (element) {
       case 2: return v8::Int8Array::New(buffer, 0, count);
       case 3: return v8::Uint8Array::New(buffer, 0, count);

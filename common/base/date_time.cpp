@@ -85,10 +85,10 @@ public:
     return true;
   }
   // Exactly n digits.
-  bool Digits(int n, int& out) {
+  bool Digits(size_t n, int& out) {
     if (fPos + n > fText.size()) return false;
     int v = 0;
-    for (int i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
       char c = fText[fPos + i];
       if (c < '0' || c > '9') return false;
       v = v * 10 + (c - '0');

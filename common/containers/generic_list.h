@@ -75,14 +75,14 @@ public:
 
   const T& Get(int32_t index) const {
     CheckIndex(index);
-    return fItems[index];
+    return Slot(index);
   }
   // Stores the item: the old one is notified as removed, the new one as added.
   void Set(int32_t index, T item) {
     CheckIndex(index);
-    T old = std::exchange(fItems[index], std::move(item));
+    T old = std::exchange(Slot(index), std::move(item));
     Notify(old, TCollectionNotification::cnRemoved);
-    Notify(fItems[index], TCollectionNotification::cnAdded);
+    Notify(Slot(index), TCollectionNotification::cnAdded);
   }
 
   int32_t Add(T item) {
@@ -92,10 +92,10 @@ public:
   void Insert(int32_t index, T item) {
     if (index < 0 || index > fCount) RaiseListIndexError(index, fCount);
     Grow();
-    for (int32_t k = fCount; k > index; --k) fItems[k] = std::move(fItems[k - 1]);
-    fItems[index] = std::move(item);
+    for (int32_t k = fCount; k > index; --k) Slot(k) = std::move(Slot(k - 1));
+    Slot(index) = std::move(item);
     ++fCount;
-    Notify(fItems[index], TCollectionNotification::cnAdded);
+    Notify(Slot(index), TCollectionNotification::cnAdded);
   }
   void Delete(int32_t index) { TakeOut(index, TCollectionNotification::cnRemoved); }
   // Removes the item at index and returns it, notified as extracted.
@@ -111,34 +111,34 @@ public:
     std::vector<T> old = std::move(fItems);
     const int32_t count = std::exchange(fCount, 0);
     fItems.clear();
-    for (int32_t k = 0; k < count; ++k) Notify(old[k], TCollectionNotification::cnRemoved);
+    for (int32_t k = 0; k < count; ++k) Notify(old[static_cast<size_t>(k)], TCollectionNotification::cnRemoved);
   }
 
   int32_t IndexOf(const T& item) const {
     for (int32_t k = 0; k < fCount; ++k)
-      if (fItems[k] == item) return k;
+      if (Slot(k) == item) return k;
     return -1;
   }
   void Exchange(int32_t i, int32_t j) {
     CheckIndex(i);
     CheckIndex(j);
-    std::swap(fItems[i], fItems[j]);
+    std::swap(Slot(i), Slot(j));
   }
   void Move(int32_t from, int32_t to) {
     CheckIndex(from);
     CheckIndex(to);
     if (from == to) return;
-    T item = std::move(fItems[from]);
+    T item = std::move(Slot(from));
     if (from < to)
-      for (int32_t k = from; k < to; ++k) fItems[k] = std::move(fItems[k + 1]);
+      for (int32_t k = from; k < to; ++k) Slot(k) = std::move(Slot(k + 1));
     else
-      for (int32_t k = from; k > to; --k) fItems[k] = std::move(fItems[k - 1]);
-    fItems[to] = std::move(item);
+      for (int32_t k = from; k > to; --k) Slot(k) = std::move(Slot(k - 1));
+    Slot(to) = std::move(item);
   }
 
   const T& First() const { return Get(0); }
   const T& Last() const { return Get(fCount - 1); }
-  std::vector<T> ToArray() const { return std::vector<T>(fItems.begin(), fItems.begin() + fCount); }
+  std::vector<T> ToArray() const { return std::vector<T>(fItems.begin(), end()); }
   // The storage array; its length (the capacity) can exceed the count.
   std::vector<T>& List() noexcept { return fItems; }
   const std::vector<T>& List() const noexcept { return fItems; }
@@ -153,6 +153,9 @@ public:
   void SetOnNotify(TNotifyEvent handler) { fOnNotify = std::move(handler); }
 
 private:
+  // The storage slot of an index already known to lie inside the array.
+  T& Slot(int32_t index) noexcept { return fItems[static_cast<size_t>(index)]; }
+  const T& Slot(int32_t index) const noexcept { return fItems[static_cast<size_t>(index)]; }
   void CheckIndex(int32_t index) const {
     if (index < 0 || index >= fCount) RaiseListIndexError(index, fCount);
   }
@@ -163,10 +166,10 @@ private:
   }
   T TakeOut(int32_t index, TCollectionNotification action) {
     CheckIndex(index);
-    T item = std::move(fItems[index]);
-    for (int32_t k = index; k < fCount - 1; ++k) fItems[k] = std::move(fItems[k + 1]);
+    T item = std::move(Slot(index));
+    for (int32_t k = index; k < fCount - 1; ++k) Slot(k) = std::move(Slot(k + 1));
     --fCount;
-    fItems[fCount] = T{};
+    Slot(fCount) = T{};
     Notify(item, action);
     return item;
   }

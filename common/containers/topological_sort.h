@@ -31,6 +31,12 @@ struct RDepGraph {
 
 namespace topological_detail {
 
+// The element at an index the sort has already checked against the array.
+template <class V>
+auto& ElementAt(V& items, int32_t index) noexcept {
+  return items[static_cast<size_t>(index)];
+}
+
 inline int32_t IndexOfNode(const std::vector<RDepGraph>& graph, int32_t node) {
   for (size_t k = 0; k < graph.size(); ++k)
     if (graph[k].Node == node) return static_cast<int32_t>(k);
@@ -68,15 +74,15 @@ int32_t TopologicalLevels(std::vector<Node>& nodes, int32_t nodeCount, std::vect
   bool removed;
   do {
     for (int32_t i = 0; i < nodeCount; ++i)
-      if (IndexOfNode(graph, i) < 0 && IndexOfDependsOn(graph, i) < 0) setLevel(nodes[i], level);
+      if (IndexOfNode(graph, i) < 0 && IndexOfDependsOn(graph, i) < 0) setLevel(ElementAt(nodes, i), level);
     ++level;
     removed = false;
     for (int32_t p = static_cast<int32_t>(graph.size()) - 1; p >= 0; --p) {
-      const int32_t dependsOn = graph[p].DependsOn;
+      const int32_t dependsOn = ElementAt(graph, p).DependsOn;
       if (IndexOfNode(graph, dependsOn) < 0) {
         DeletePair(graph, p);
         removed = true;
-        setLevel(nodes[dependsOn], level);
+        setLevel(ElementAt(nodes, dependsOn), level);
       }
       ++level;
     }
@@ -90,7 +96,7 @@ template <class Node, class Append>
 void AppendByLevel(const std::vector<Node>& nodes, int32_t nodeCount, int32_t maxLevel, Append&& append) {
   for (int32_t level = 0; level <= maxLevel; ++level)
     for (int32_t i = 0; i < nodeCount; ++i)
-      if (nodes[i].Order == level) append(nodes[i].Element);
+      if (ElementAt(nodes, i).Order == level) append(ElementAt(nodes, i).Element);
 }
 
 }  // namespace topological_detail
@@ -117,11 +123,11 @@ public:
   void AddNode(const T& element) {
     const int32_t index = IndexOfElement(element);
     if (index >= 0) {
-      _Nodes[index].Element = element;
+      topological_detail::ElementAt(_Nodes, index).Element = element;
       return;
     }
-    if (static_cast<int32_t>(_Nodes.size()) < _NodeCount + 1) _Nodes.resize(_NodeCount + 1);
-    _Nodes[_NodeCount] = RNodeIndex{-1, element};
+    if (static_cast<int32_t>(_Nodes.size()) < _NodeCount + 1) _Nodes.resize(static_cast<size_t>(_NodeCount) + 1);
+    topological_detail::ElementAt(_Nodes, _NodeCount) = RNodeIndex{-1, element};
     ++_NodeCount;
   }
   // NodeName depends on DependsOn. Both must be nodes already (an assertion otherwise);
@@ -158,7 +164,7 @@ public:
 private:
   int32_t IndexOfElement(const T& element) const {
     for (int32_t i = 0; i < _NodeCount; ++i)
-      if (_Comparison(_Nodes[i].Element, element)) return i;
+      if (_Comparison(topological_detail::ElementAt(_Nodes, i).Element, element)) return i;
     return -1;
   }
 
@@ -194,11 +200,11 @@ public:
   bool AddNode(const std::string& nodeName, const T& element) {
     const int32_t index = IndexOfName(nodeName);
     if (index >= 0) {
-      _Nodes[index].Element = element;
+      topological_detail::ElementAt(_Nodes, index).Element = element;
       return false;
     }
-    if (static_cast<int32_t>(_Nodes.size()) < _NodeCount + 1) _Nodes.resize(_NodeCount + 1);
-    _Nodes[_NodeCount] = RNodeIndex{nodeName, -1, element};
+    if (static_cast<int32_t>(_Nodes.size()) < _NodeCount + 1) _Nodes.resize(static_cast<size_t>(_NodeCount) + 1);
+    topological_detail::ElementAt(_Nodes, _NodeCount) = RNodeIndex{nodeName, -1, element};
     ++_NodeCount;
     return true;
   }
@@ -240,7 +246,7 @@ public:
 private:
   int32_t IndexOfName(const std::string& name) const {
     for (int32_t i = 0; i < _NodeCount; ++i)
-      if (_Nodes[i].NodeName == name) return i;
+      if (topological_detail::ElementAt(_Nodes, i).NodeName == name) return i;
     return -1;
   }
   void TraceUnknown(const std::string& name) {

@@ -57,7 +57,7 @@ std::string RecordTime() {
   const time_t secs = static_cast<time_t>(ms / 1000);
   tm t{};
   localtime_r(&secs, &t);
-  char buf[40];
+  char buf[80];  // room for any int the fields can hold
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d.%03d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
                 t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ms % 1000));
   return buf;

@@ -86,7 +86,8 @@ std::string FileNameToUriWideStr(const std::string& fileName) {
   static const char digits[] = "0123456789ABCDEF";
   std::string abs = TPathHelper::ToLongPath(fileName);
   std::string out = "file://";
-  for (unsigned char c : abs) {
+  for (const char ch : abs) {
+    const auto c = static_cast<unsigned char>(ch);
     bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                  c == '.' || c == '_' || c == '~' || c == '/';
     if (plain) {

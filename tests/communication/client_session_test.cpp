@@ -368,7 +368,7 @@ TEST_F(ClientSessionTest, PushedMessagesReachEverySubscriberOnceInOrder) {
   EXPECT_EQ(one->Log, expected);
   EXPECT_EQ(two->Log, expected);
   d->Unsubscribe(static_cast<IOnServerMessage*>(one.get()));
-  d->DoServerMessage(RefPtr<IServerMessage>(New<TServerMessage>(1, "x")).get());
+  d->DoServerMessage(RefPtr<IServerMessage>(New<TServerMessage>(1u, "x")).get());
   EXPECT_EQ(one->Log.size(), 3u);
   EXPECT_EQ(two->Log.size(), 4u);
 }

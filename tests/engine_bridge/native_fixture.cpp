@@ -122,12 +122,12 @@ void ListFree(ExternalObject obj) {
 }
 void ListGet(ExternalObject obj, int32_t idx, V8PropertyCallbackInfo info, void*, void*) {
   auto* list = static_cast<List*>(obj);
-  if (idx >= 0 && static_cast<size_t>(idx) < list->items.size()) PropertyInt(info, list->items[idx]);
+  if (idx >= 0 && static_cast<size_t>(idx) < list->items.size()) PropertyInt(info, list->items[static_cast<size_t>(idx)]);
 }
 void ListSet(ExternalObject obj, int32_t idx, V8PropertyCallbackInfo, V8Value value, void*, void*) {
   auto* list = static_cast<List*>(obj);
   if (idx < 0 || static_cast<size_t>(idx) >= list->items.size()) return;
-  TArg arg{kV8Int32, &list->items[idx], 0, nullptr};
+  TArg arg{kV8Int32, &list->items[static_cast<size_t>(idx)], 0, nullptr};
   v8_error_clear(v8_property_value_get(Iso(), nullptr, nullptr, value, &arg));
 }
 void ListDelete(ExternalObject obj, int32_t idx, V8PropertyCallbackInfo, void*, void*) {

@@ -83,6 +83,7 @@ TEST(StreamTest, BufferedFileStreamMatchesMemoryStream) {
     SCOPED_TRACE(bufferSize);
     const std::string name = (dir / "buffered.bin");
     std::mt19937 rng(1234 + static_cast<unsigned>(bufferSize));
+    const uint64_t span = static_cast<uint64_t>(bufferSize) * 3;
     TMemoryStream model;
     {
       TBufferedFileStream file(name, fmCreate, bufferSize);
@@ -90,23 +91,23 @@ TEST(StreamTest, BufferedFileStreamMatchesMemoryStream) {
         const int op = static_cast<int>(rng() % 10);
         const int64_t size = model.Size();
         if (op < 4) {  // write
-          std::string data(rng() % (bufferSize * 3) + 1, '\0');
+          std::string data(rng() % span + 1, '\0');
           for (auto& c : data) c = static_cast<char>('a' + rng() % 26);
           model.WriteBuffer(data);
           file.WriteBuffer(data);
         } else if (op < 7) {  // read
-          const int64_t n = static_cast<int64_t>(rng() % (bufferSize * 3) + 1);
+          const int64_t n = static_cast<int64_t>(rng() % span + 1);
           std::string a(static_cast<size_t>(n), '\0'), b(static_cast<size_t>(n), '\0');
           const int64_t ra = model.Read(a.data(), n);
           const int64_t rb = file.Read(b.data(), n);
           ASSERT_EQ(ra, rb) << "step " << step;
-          ASSERT_EQ(a.substr(0, ra), b.substr(0, rb)) << "step " << step;
+          ASSERT_EQ(a.substr(0, static_cast<size_t>(ra)), b.substr(0, static_cast<size_t>(rb))) << "step " << step;
         } else if (op < 9) {  // seek, sometimes past the end
-          const int64_t to = static_cast<int64_t>(rng() % (size + 8));
+          const int64_t to = static_cast<int64_t>(rng() % static_cast<uint64_t>(size + 8));
           model.SetPosition(to);
           file.SetPosition(to);
         } else {  // truncate
-          const int64_t to = size > 0 ? static_cast<int64_t>(rng() % size) : 0;
+          const int64_t to = size > 0 ? static_cast<int64_t>(rng() % static_cast<uint64_t>(size)) : 0;
           model.SetSize(to);
           file.SetSize(to);
         }

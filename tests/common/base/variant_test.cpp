@@ -171,7 +171,7 @@ TEST(VariantTest, ArrayDataRoundTrips) {
     a.SetElement(1, 1);
     a.SetElement(2, t == varBoolean ? Variant(true) : Variant(5));
     std::string data = a.ArrayData();
-    EXPECT_EQ(data.size(), 3u * VarTypeElementSize(t)) << VarTypeName(t);
+    EXPECT_EQ(data.size(), 3u * static_cast<size_t>(VarTypeElementSize(t))) << VarTypeName(t);
     // A trailing partial element is ignored.
     Variant b = Variant::FromArrayData(t, VarTypeElementSize(t) > 1 ? data + "\x7F" : data);
     EXPECT_EQ(a, b) << VarTypeName(t);

@@ -88,7 +88,7 @@ TEST_P(ObjectDictionaryTable, Operation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ObjectDictionary, ObjectDictionaryTable, ::testing::ValuesIn(kObjectCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ObjectDictionaryTest, Errors) {
   TObjectDictionary<int, TPlainTracked> dict;

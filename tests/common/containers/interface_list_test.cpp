@@ -34,9 +34,9 @@ private:
 };
 
 template <class List>
-std::vector<std::string> Names(const List& list) {
+std::vector<std::string> Names(const List& items) {
   std::vector<std::string> names;
-  for (const RefPtr<IName>& item : list) names.push_back(item ? item->Name() : "<null>");
+  for (const RefPtr<IName>& item : items) names.push_back(item ? item->Name() : "<null>");
   return names;
 }
 
@@ -44,13 +44,13 @@ template <class List>
 class InterfaceListTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char* n : {"A", "B", "C", "D"}) list.Add(RefPtr<IName>(New<TNamed>(n, &log)));
+    for (const char* n : {"A", "B", "C", "D"}) fList.Add(RefPtr<IName>(New<TNamed>(n, &log)));
   }
   RefPtr<IName> Item(const std::string& name) {
-    return list.Find([&](IName* i) { return i->Name() == name; });
+    return fList.Find([&](IName* i) { return i->Name() == name; });
   }
   std::vector<std::string> log;
-  List list;
+  List fList;
 };
 
 using ListTypes = ::testing::Types<TInterfaceList<IName>, TThreadInterfaceList<IName>>;
@@ -59,7 +59,7 @@ TYPED_TEST_SUITE(InterfaceListTest, ListTypes);
 }  // namespace
 
 TYPED_TEST(InterfaceListTest, AddRemoveAndReleases) {
-  auto& list = this->list;
+  auto& list = this->fList;
   EXPECT_EQ(list.GetCount(), 4);
   RefPtr<IName> b = this->Item("B");
   EXPECT_EQ(list.Remove(b.get()), 1);
@@ -81,15 +81,15 @@ TYPED_TEST(InterfaceListTest, AddRemoveAndReleases) {
 }
 
 TYPED_TEST(InterfaceListTest, DeleteWithPredicateRemovesOnlyTheFirst) {
-  this->list.Add(this->Item("B"));
-  this->list.Delete([](IName* i) { return i->Name() == "B"; });
-  EXPECT_EQ(Names(this->list), (std::vector<std::string>{"A", "C", "D", "B"}));
-  this->list.Delete([](IName* i) { return i->Name() == "Q"; });
-  EXPECT_EQ(this->list.Count(), 4);
+  this->fList.Add(this->Item("B"));
+  this->fList.Delete([](IName* i) { return i->Name() == "B"; });
+  EXPECT_EQ(Names(this->fList), (std::vector<std::string>{"A", "C", "D", "B"}));
+  this->fList.Delete([](IName* i) { return i->Name() == "Q"; });
+  EXPECT_EQ(this->fList.Count(), 4);
 }
 
 TYPED_TEST(InterfaceListTest, ReadsAndOrder) {
-  auto& list = this->list;
+  auto& list = this->fList;
   EXPECT_EQ(list.First()->Name(), "A");
   EXPECT_EQ(list.Last()->Name(), "D");
   EXPECT_EQ(list.Get(2)->Name(), "C");

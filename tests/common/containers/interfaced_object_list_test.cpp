@@ -114,7 +114,7 @@ TEST_P(InterfacedObjectListTable, Operation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InterfacedObjectList, InterfacedObjectListTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(InterfacedObjectListTest, NotifiesEveryItemAliveWhenFreed) {
   DestroyLog log;

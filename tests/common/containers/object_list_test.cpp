@@ -121,7 +121,7 @@ TEST_P(ObjectListTable, Operation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ObjectList, ObjectListTable, ::testing::ValuesIn(kObjectListCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ObjectListTest, ReadsAndRangeErrors) {
   DestroyLog log;
@@ -190,7 +190,7 @@ TEST(ListQuickSortTest, OneItemIsComparedAndExchangedWithItself) {
       [&](int32_t i, int32_t j) { exchanged.emplace_back(i, j); },
       [&](int a, int b) {
         compared.emplace_back(a, b);
-        return items[a] - items[b];
+        return items[static_cast<size_t>(a)] - items[static_cast<size_t>(b)];
       });
   EXPECT_EQ(compared, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}}));
   EXPECT_EQ(exchanged, (std::vector<std::pair<int, int>>{{0, 0}}));
@@ -199,7 +199,7 @@ TEST(ListQuickSortTest, OneItemIsComparedAndExchangedWithItself) {
 TEST(ListQuickSortTest, SortsWithDuplicates) {
   std::vector<int> items{5, 3, 9, 3, 1, 5, 0, 7, 7, 2};
   ListQuickSort(
-      0, static_cast<int32_t>(items.size()) - 1, [&](int32_t i) { return items[i]; },
-      [&](int32_t i, int32_t j) { std::swap(items[i], items[j]); }, [](int a, int b) { return a - b; });
+      0, static_cast<int32_t>(items.size()) - 1, [&](int32_t i) { return items[static_cast<size_t>(i)]; },
+      [&](int32_t i, int32_t j) { std::swap(items[static_cast<size_t>(i)], items[static_cast<size_t>(j)]); }, [](int a, int b) { return a - b; });
   EXPECT_EQ(items, (std::vector<int>{0, 1, 2, 3, 3, 5, 5, 7, 7, 9}));
 }

@@ -85,7 +85,7 @@ TEST_P(TopologicalSortTable, ByName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TopologicalSort, TopologicalSortTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(TopologicalSortTest, NodesAndPairs) {
   // Elements equal by the comparison share one node; the later element is kept.

@@ -179,10 +179,10 @@ TEST(ParametersTest, ObjectFromAValue) {
 // ---- Server message --------------------------------------------------------------------------
 
 TEST(ServerMessageTest, WrittenAndRead) {
-  RefPtr<TServerMessage> m(New<TServerMessage>(5, ""));
+  RefPtr<TServerMessage> m(New<TServerMessage>(5u, ""));
   EXPECT_EQ(m->ToString(), R"({"_type":5})");
 
-  RefPtr<TServerMessage> full(New<TServerMessage>(7, "hello"));
+  RefPtr<TServerMessage> full(New<TServerMessage>(7u, "hello"));
   full->Params()->Add("user", Variant("anna"));
   full->Params()->Add("n", Variant(int32_t{2}));
   const std::string text = full->ToString();

@@ -510,6 +510,7 @@ Variant RandomVariant(std::mt19937& rng) {
 }
 
 RefPtr<TRich> RandomRich(std::mt19937& rng) {
+  auto below = [&rng](uint32_t n) { return static_cast<int>(rng() % n); };
   RefPtr<TRich> r = NewRich();
   r->i32 = static_cast<int32_t>(rng());
   r->card = static_cast<uint32_t>(rng());
@@ -523,21 +524,21 @@ RefPtr<TRich> RandomRich(std::mt19937& rng) {
   r->colors = TSet<TColor>::FromBits(rng() % 8);
   r->real = static_cast<double>(static_cast<int32_t>(rng())) / 8;
   r->when = rng() % 4 == 0 ? NoDate
-                           : EncodeDateTime(1900 + rng() % 200, 1 + rng() % 12, 1 + rng() % 28, rng() % 24,
-                                            rng() % 60, rng() % 60, rng() % 1000);
+                           : EncodeDateTime(1900 + below(200), 1 + below(12), 1 + below(28), below(24),
+                                            below(60), below(60), below(1000));
   r->name = RandomText(rng, false);
   r->ansi = RandomText(rng, true);
   r->ch = static_cast<char16_t>(rng() % 0xD000);
   r->value = RandomVariant(rng);
-  for (int n = rng() % 4; n > 0; --n) r->numbers.push_back(static_cast<int32_t>(rng()));
-  for (int n = rng() % 3; n > 0; --n) r->lines.Add(RandomText(rng, false));
+  for (int n = below(4); n > 0; --n) r->numbers.push_back(static_cast<int32_t>(rng()));
+  for (int n = below(3); n > 0; --n) r->lines.Add(RandomText(rng, false));
   std::string bytes(rng() % 6, '\0');
   for (auto& b : bytes) b = static_cast<char>(rng());
   r->data.WriteBuffer(bytes);
   r->nested->value = static_cast<int32_t>(rng() % 3);
   r->nested->text = RandomText(rng, false);
-  for (int n = rng() % 3; n > 0; --n) r->list->Add(static_cast<int32_t>(rng() % 5), RandomText(rng, false));
-  for (int n = rng() % 3; n > 0; --n) dynamic_cast<TItems*>(r->ilist.get())->Add(static_cast<int32_t>(rng() % 5), RandomText(rng, true));
+  for (int n = below(3); n > 0; --n) r->list->Add(static_cast<int32_t>(rng() % 5), RandomText(rng, false));
+  for (int n = below(3); n > 0; --n) dynamic_cast<TItems*>(r->ilist.get())->Add(static_cast<int32_t>(rng() % 5), RandomText(rng, true));
   return r;
 }
 

@@ -260,10 +260,10 @@ TEST(FileHelper, RemovalNeverFollowsLinks) {
 
 TEST(StreamHelper, CompressionRoundTrips) {
   std::string big;
-  for (int i = 0; i < 300000; ++i) big += static_cast<char>('a' + (i * 7919u % 26));
+  for (uint32_t i = 0; i < 300000; ++i) big += static_cast<char>('a' + i * 7919u % 26);
   for (const std::string& data : {std::string("x"), std::string("hello hello hello"), big}) {
     TMemoryStream in(data);
-    in.SetPosition(3 % (data.size() + 1));  // compression starts at 0 whatever the position
+    in.SetPosition(static_cast<int64_t>(3 % (data.size() + 1)));  // compression starts at 0 whatever the position
     auto packed = CompressStream(&in);
     EXPECT_EQ(packed->Position(), packed->Size());
     EXPECT_EQ(static_cast<uint8_t>(packed->View()[0]), 0x78);  // zlib header
@@ -284,7 +284,7 @@ TEST(StreamHelper, BadZlibDataRaises) {
   EXPECT_THROW(DecompressStream(&garbage, &out), EZDecompressionError);
   TMemoryStream in(std::string(1000, 'q'));
   auto packed = CompressStream(&in);
-  std::string cut = packed->ToString().substr(0, packed->Size() / 2);
+  std::string cut = packed->ToString().substr(0, static_cast<size_t>(packed->Size() / 2));
   TMemoryStream truncated(cut);
   EXPECT_THROW(DecompressStream(&truncated, &out), EZDecompressionError);
   TMemoryStream s(std::string("\x01\x02\x03", 3));

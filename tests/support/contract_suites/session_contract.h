@@ -105,7 +105,7 @@ TYPED_TEST_P(SessionContract, ServerMessagesReachEachListenerOnceInOrder) {
   dispatcher->Subscribe(static_cast<IOnServerMessage*>(first.get()));
   dispatcher->Subscribe(static_cast<IOnServerMessage*>(second.get()));  // already there
 
-  RefPtr<IServerMessage> message(New<TServerMessage>(5, "hello"));
+  RefPtr<IServerMessage> message(New<TServerMessage>(5u, "hello"));
   dispatcher->DoServerMessage(message.get());
   EXPECT_EQ(log, (std::vector<std::string>{"second:hello", "first:hello"}));
   ASSERT_EQ(first->Sessions.size(), 1u);

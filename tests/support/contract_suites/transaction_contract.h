@@ -213,8 +213,8 @@ inline const std::vector<TNestingCase>& NestingCases() {
 TYPED_TEST_P(TransactionContract, NestingTable) {
   for (const TNestingCase& c : NestingCases()) {
     SCOPED_TRACE(c.steps);
-    TypeParam env;
-    RefPtr<ITransaction> t = env.Acquire();
+    TypeParam fresh;  // a new environment for every case
+    RefPtr<ITransaction> t = fresh.Acquire();
     const std::string steps = c.steps;
     std::string raised;
     for (size_t k = 0; k < steps.size(); ++k) {
@@ -236,9 +236,9 @@ TYPED_TEST_P(TransactionContract, NestingTable) {
       if (pos != std::string::npos) call.replace(pos, 4, std::to_string(t->ID()));
       expected.push_back(call);
     }
-    EXPECT_EQ(env.ServerCalls(), expected);
+    EXPECT_EQ(fresh.ServerCalls(), expected);
     EXPECT_EQ(t->InTransaction(), c.inTransaction);
-    EXPECT_EQ(env.Open()->GetByID(t->ID()) != nullptr, c.open);
+    EXPECT_EQ(fresh.Open()->GetByID(t->ID()) != nullptr, c.open);
   }
 }
 
