@@ -73,7 +73,9 @@ TSocketHandle ConnectOne(const TSocketAddress& to, TDeadline deadline, int write
 
 }  // namespace
 
-TDeadline DeadlineIn(int milliseconds) { return Clock::now() + std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0); }
+TDeadline DeadlineIn(int milliseconds) {
+  return Clock::now() + std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0);
+}
 
 int MillisecondsLeft(TDeadline deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

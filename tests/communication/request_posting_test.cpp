@@ -133,9 +133,10 @@ TEST_F(RequestPostingTest, APeerCloseIsRetriedOnANewConnectionOnlyWhenNothingCan
     const char* path;
     bool answered;  // sent again and answered; otherwise the connection error is raised
   };
-  for (const Case& k : {Case{TRequestID::RecordRead, "/record/get", true}, Case{TRequestID::KeepAlive, "/keepalive", true},
-                        Case{TRequestID::GranteeLogOut, "/logout", true}, Case{TRequestID::RecordAdd, "/record/add", false},
-                        Case{TRequestID::ServerRestart, "/restart", false}}) {
+  using R = TRequestID;
+  for (const Case& k : {Case{R::RecordRead, "/record/get", true}, Case{R::KeepAlive, "/keepalive", true},
+                        Case{R::GranteeLogOut, "/logout", true}, Case{R::RecordAdd, "/record/add", false},
+                        Case{R::ServerRestart, "/restart", false}}) {
     SCOPED_TRACE(k.path);
     TestServer server;
     server.SetReply(k.path, JsonReply(TestServer::ResponseJson(TestServer::Result("n", "1"))));
