@@ -29,8 +29,6 @@ using namespace velmoran::testserver;
 
 namespace {
 
-constexpr int32_t kRequestID = 121;  // "/record/get"
-
 const char* kReplyJson = R"({"results":[{"name":"success","value":true},{"name":"id","value":"R-000042"}]})";
 
 // The byte counts one round trip of the connection moves, measured once.
@@ -60,10 +58,10 @@ std::unique_ptr<TSocketClientConnection> NewConnection(const TestServer& server)
 void RoundTrip(TSocketClientConnection& c, Sizes* sizes) {
   TSocketRequest request(&c.TCPSocket(), nullptr);
   TSocketResponse response(&c.TCPSocket(), nullptr);
-  request.SetRequestID(kRequestID);
+  request.SetRequestID(TRequestID::RecordRead);
   request.AddParam("id", Variant("R-000042"));
   request.AddParam("dataClassID", Variant("DOCUMENTS"));
-  c.PostRequest(&request, &response, true, false);
+  c.PostRequest(&request, &response, {.reconnect = false});
   if (sizes) {
     sizes->request = static_cast<size_t>(request.GetSize()) + 4;
     sizes->response = static_cast<size_t>(response.GetSize()) + 4;

@@ -79,4 +79,9 @@ bool TRequestMappings::Find(const std::string& path, TRequestMapping& mapping) {
   return true;
 }
 
+bool TRequestMappings::SafeToSendAgain(int32_t id) {
+  TRequestMapping mapping;
+  return Find(id, mapping) && mapping.SafeToSendAgain;
+}
+
 }  // namespace velmoran

@@ -2,7 +2,8 @@
 // wire by its path (the "request" key of a request frame). TRequestMappings keeps the table
 // it is given (RequestTable() in communication/request_table.h, handed over once when the
 // communication session starts) and looks up both directions. Paths compare exactly
-// (case-sensitive); no id and no path may occur twice.
+// (case-sensitive); no id and no path may occur twice. A row also says whether its request
+// is safe to send again after a reconnect, which the retry rule of posting reads.
 //
 // Thread safety: the table is written by InitMappings/ClearMappings and otherwise only
 // read; a shared mutex guards it, so requests of several threads may look up at once.
@@ -23,9 +24,12 @@ struct TRequestMapping {
   int32_t ID = 0;
   std::string Name;  // the path
   TRequestMappingOptions Options;
+  // Sending the request once more cannot apply anything twice.
+  bool SafeToSendAgain = false;
 
-  static TRequestMapping Create(int32_t id, std::string path, TRequestMappingOptions options) {
-    return TRequestMapping{id, std::move(path), options};
+  static TRequestMapping Create(int32_t id, std::string path, TRequestMappingOptions options,
+                                bool safeToSendAgain = false) {
+    return TRequestMapping{id, std::move(path), options, safeToSendAgain};
   }
 };
 
@@ -44,6 +48,9 @@ public:
   // The whole row; false when the table does not hold it.
   static bool Find(int32_t id, TRequestMapping& mapping);
   static bool Find(const std::string& path, TRequestMapping& mapping);
+  // Whether the row of the id is marked safe to send again; false for an id the table
+  // does not hold.
+  static bool SafeToSendAgain(int32_t id);
 };
 
 }  // namespace velmoran

@@ -15,13 +15,6 @@ namespace velmoran {
 
 namespace {
 
-constexpr int32_t kRequestLogin = 201;
-constexpr int32_t kRequestLogout = 202;
-constexpr int32_t kRequestSessionsRead = 219;
-constexpr int32_t kRequestServerInfo = 1303;
-constexpr int32_t kRequestRestart = 11000;
-constexpr int32_t kRequestSchedulerCheck = 14001;
-
 int64_t TickCount() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -142,7 +135,7 @@ TDataArray TClientSession::Login(const std::string& system, const std::string& u
 
   TSocketRequest request(&connection.TCPSocket(), connection.Diagnostics().get());
   TSocketResponse response(&connection.TCPSocket(), connection.Diagnostics().get());
-  request.SetRequestID(kRequestLogin);
+  request.SetRequestID(TRequestID::GranteeLogin);
   request.SetTransactionID(0);
   request.AddParam("serverHost", Variant(system));
   request.AddParam("NAME", Variant(userName));
@@ -150,7 +143,7 @@ TDataArray TClientSession::Login(const std::string& system, const std::string& u
   request.AddParam("COMPUTER_NAME", Variant(computerName));
   request.AddParam("COMPUTER_UID", Variant(computerUID));
   request.AddParam("APP_TYP", Variant(applicationType));
-  connection.PostRequest(&request, &response, true, false);
+  connection.PostRequest(&request, &response, {.reconnect = false});
 
   const std::string redirect = response.Result("loginRedirect", Variant(std::string())).AsString();
   if (!redirect.empty()) {
@@ -212,7 +205,7 @@ void TClientSession::OnReconnect() {
   params->Add("loginReason", Variant(int32_t(1)));
   RefPtr<TParameters> results(New<TParameters>());
   // The failed request that reconnected holds the request lock.
-  fSocketConnection->PostRequest(kRequestLogin, params.get(), results.get(), nullptr, false, 0, false);
+  fSocketConnection->PostRequest(TRequestID::GranteeLogin, params.get(), results.get(), {.lock = false});
   const Variant success = results->Value("loginSuccess", Variant(false));
   if (!success.AsBoolean())
     throw EClientError(ClassName(), "OnReconnect", -1, esError,
@@ -220,7 +213,7 @@ void TClientSession::OnReconnect() {
 }
 
 void TClientSession::GranteeLogOut() {
-  fSocketConnection->PostRequest(kRequestLogout, nullptr, nullptr, nullptr, false, 0, true);
+  fSocketConnection->PostRequest(TRequestID::GranteeLogOut);
   TSessionGranteeInfo info = GranteeInfo();
   info.ID.clear();
   info.Name.clear();
@@ -237,7 +230,7 @@ void TClientSession::GranteeLogOut() {
 
 RefPtr<INamedProperties> TClientSession::ServerInfo() {
   RefPtr<TParameters> results(New<TParameters>());
-  fSocketConnection->PostRequest(kRequestServerInfo, nullptr, results.get(), nullptr, false, 0, true);
+  fSocketConnection->PostRequest(TRequestID::ServerInfo, nullptr, results.get());
   if (!results->Exists("systemInfo")) throw Exception(Format("Mandatory parameter %s is missing", {Variant("systemInfo")}));
   RefPtr<TNamedProperties> info(New<TNamedProperties>());
   info->FromString(results->Value("systemInfo").AsString());
@@ -246,114 +239,17 @@ RefPtr<INamedProperties> TClientSession::ServerInfo() {
 
 std::string TClientSession::CheckForOpenedSessions() {
   RefPtr<TParameters> results(New<TParameters>());
-  fSocketConnection->PostRequest(kRequestSessionsRead, nullptr, results.get(), nullptr, false, 0, true);
+  fSocketConnection->PostRequest(TRequestID::CheckForOpenedSessions, nullptr, results.get());
   return results->Exists("openedSessions") ? results->Value("openedSessions").AsString() : std::string();
 }
 
-void TClientSession::ServerRestart() {
-  fSocketConnection->PostRequest(kRequestRestart, nullptr, nullptr, nullptr, false, 0, true);
-}
+void TClientSession::ServerRestart() { fSocketConnection->PostRequest(TRequestID::ServerRestart); }
 
-void TClientSession::SchedulerRecheck() {
-  fSocketConnection->PostRequest(kRequestSchedulerCheck, nullptr, nullptr, nullptr, false, 0, true);
-}
+void TClientSession::SchedulerRecheck() { fSocketConnection->PostRequest(TRequestID::SchedulerRecheck); }
 
-// ---- Not served yet ------------------------------------------------------------------------------
+// ---- Server messages (not served yet) ------------------------------------------------------------
 
-RefPtr<ITransactions> TClientSession::Transactions() { NotSupported("Transactions"); }
-RefPtr<ITransaction> TClientSession::AcquireTransaction() { NotSupported("AcquireTransaction"); }
-RefPtr<IData> TClientSession::ExecuteSQL(ITransaction*, const TStorageArray&, const std::string&, IParameters*) { NotSupported("ExecuteSQL"); }
-RefPtr<IData> TClientSession::ExecuteSQLProcedure(ITransaction*, const TStorageArray&, const std::string&, IParameters*) { NotSupported("ExecuteSQLProcedure"); }
-RefPtr<IData> TClientSession::StoragesRead() { NotSupported("StoragesRead"); }
-RefPtr<IData> TClientSession::StoragesRead(const std::string&) { NotSupported("StoragesRead"); }
-void TClientSession::StorageAdd(const std::string&, const TStorageType&, const std::string&, const std::string&, const std::string&, bool, bool, const std::string&, const std::string&, const std::string&, const std::string&, const std::string&, const std::string&, bool, const std::string&, const std::string&, const std::string&, const std::string&, const std::string&, const std::string&) { NotSupported("StorageAdd"); }
-void TClientSession::StorageEdit(const std::string&, const TStorageType&, const std::string&, const std::string&, const std::string&, bool, bool, const std::string&, const std::string&, const std::string&, const std::string&, const std::string&, const std::string&, bool, const std::string&, const std::string&, const std::string&, const std::string&, const std::string&, const std::string&) { NotSupported("StorageEdit"); }
-void TClientSession::StorageDelete(const std::string&) { NotSupported("StorageDelete"); }
-bool TClientSession::StorageTestFileStorageConnection(const std::string&) { NotSupported("StorageTestFileStorageConnection"); }
-bool TClientSession::StorageTestDataStorageConnection(const std::string&) { NotSupported("StorageTestDataStorageConnection"); }
-bool TClientSession::StorageBackupDataStorage(const std::string&, const std::string&) { NotSupported("StorageBackupDataStorage"); }
-bool TClientSession::StorageBackupFileStorage(const std::string&, const std::string&) { NotSupported("StorageBackupFileStorage"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassStorageAttach(IDataClass*, IStorage*, bool, bool, TStringArray*) { NotSupported("DataClassStorageAttach"); }
-bool TClientSession::DataClassStorageDetach(IDataClass*, IStorage*, bool, TStringArray*) { NotSupported("DataClassStorageDetach"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassStorageCreate(IDataClass*, IStorage*, TSchemaKinds, TStringArray*) { NotSupported("DataClassStorageCreate"); }
-std::string TClientSession::DataClassStorageCreateDDL(IDataClass*, IStorage*, TSchemaKinds) { NotSupported("DataClassStorageCreateDDL"); }
-std::string TClientSession::DataClassStorageAlterDDL(IDataClass*, IStorage*, TSchemaKinds) { NotSupported("DataClassStorageAlterDDL"); }
-void TClientSession::DataClassStorageUpdate(IDataClass*, IStorage*, bool) { NotSupported("DataClassStorageUpdate"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaAlter(IDataClass*, IStorage*, const TStringArray&, const TStringArray&, TStringArray*) { NotSupported("DataClassSchemaAlter"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaDrop(IDataClass*, IStorage*, const TStringArray&, const TStringArray&, TStringArray*) { NotSupported("DataClassSchemaDrop"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaRebuild(IDataClass*, IStorage*, const TStringArray&, const TStringArray&, TStringArray*) { NotSupported("DataClassSchemaRebuild"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassStorageVerify(IDataClass*, IStorage*) { NotSupported("DataClassStorageVerify"); }
-void TClientSession::DataClassDocumentSchema(IDataClass*, IStorage*) { NotSupported("DataClassDocumentSchema"); }
-void TClientSession::DataClassAccessSchema(IDataClass*, IStorage*) { NotSupported("DataClassAccessSchema"); }
-RefPtr<IData> TClientSession::GeneratorsRead() { NotSupported("GeneratorsRead"); }
-void TClientSession::GeneratorAdd(const std::string&, const std::string&, const std::string&, int32_t, int32_t) { NotSupported("GeneratorAdd"); }
-void TClientSession::GeneratorEdit(const std::string&, const std::string&, const std::string&, int32_t, int32_t, bool) { NotSupported("GeneratorEdit"); }
-void TClientSession::GeneratorDelete(const std::string&, const std::string&) { NotSupported("GeneratorDelete"); }
-Variant TClientSession::GeneratorNextValue(const std::string&) { NotSupported("GeneratorNextValue"); }
-RefPtr<IData> TClientSession::SearchesRead(const std::string&) { NotSupported("SearchesRead"); }
-void TClientSession::SearchAdd(const std::string&, IParameters*, TStream*) { NotSupported("SearchAdd"); }
-void TClientSession::SearchEdit(const std::string&, IParameters*, TStream*) { NotSupported("SearchEdit"); }
-void TClientSession::SearchDelete(const std::string&) { NotSupported("SearchDelete"); }
-void TClientSession::SearchGetDefinition(const std::string&, TStream*) { NotSupported("SearchGetDefinition"); }
-void TClientSession::SearchSetDefinition(const std::string&, TStream*) { NotSupported("SearchSetDefinition"); }
-RefPtr<IData> TClientSession::GranteesRead() { NotSupported("GranteesRead"); }
-RefPtr<IData> TClientSession::GranteesRead(int16_t) { NotSupported("GranteesRead"); }
-void TClientSession::GranteeAdd(const std::string&, const std::string&, const std::string&, const std::string&, bool, int16_t, const std::string&, const std::string&, const std::string&, const std::string&, int32_t) { NotSupported("GranteeAdd"); }
-void TClientSession::GranteeEdit(const std::string&, const std::string&, const std::string&, const std::string&, bool, int16_t, const std::string&, const std::string&, const std::string&, const std::string&, int32_t) { NotSupported("GranteeEdit"); }
-void TClientSession::GranteeDelete(const std::string&) { NotSupported("GranteeDelete"); }
-RefPtr<IData> TClientSession::GranteeMembersRead(const std::string&, const std::string&) { NotSupported("GranteeMembersRead"); }
-RefPtr<IData> TClientSession::GranteeMemberOfRead(const std::string&, const std::string&) { NotSupported("GranteeMemberOfRead"); }
-void TClientSession::GranteeRelationAdd(const std::string&, const std::string&) { NotSupported("GranteeRelationAdd"); }
-void TClientSession::GranteeRelationDelete(const std::string&, const std::string&) { NotSupported("GranteeRelationDelete"); }
-void TClientSession::GranteeChangePassword(const std::string&, const std::string&, const std::string&) { NotSupported("GranteeChangePassword"); }
-void TClientSession::GranteeResetPassword(const std::string&, const std::string&) { NotSupported("GranteeResetPassword"); }
-void TClientSession::GranteeChangeLanguage(const std::string&, const std::string&) { NotSupported("GranteeChangeLanguage"); }
 void TClientSession::EndSession(int64_t) { NotSupported("EndSession"); }
-std::string TClientSession::RightsOnObjectRead(IDataClass*, const std::string&) { NotSupported("RightsOnObjectRead"); }
-void TClientSession::RightsOnObjectGrant(IDataClass*, const std::string&, const std::string&, const std::string&) { NotSupported("RightsOnObjectGrant"); }
-void TClientSession::RightsOnObjectRevoke(IDataClass*, const std::string&, const std::string&, const std::string&) { NotSupported("RightsOnObjectRevoke"); }
-void TClientSession::DataClassAdd(ITransaction*, const std::string&, IParameters*, TStream*, TStream*, TStream*, IFileTransfer*, ILogAttributes*) { NotSupported("DataClassAdd"); }
-void TClientSession::DataClassEdit(ITransaction*, const std::string&, const std::string&, IParameters*, TStream*, TStream*, TStream*, IFileTransfer*, bool, ILogAttributes*) { NotSupported("DataClassEdit"); }
-void TClientSession::DataClassDelete(ITransaction*, const std::string&, const std::string&, ILogAttributes*) { NotSupported("DataClassDelete"); }
-RefPtr<IClassMetadatas> TClientSession::DataClassGetMetadata(ITransaction*, IDataClass*, TDateTime) { NotSupported("DataClassGetMetadata"); }
-void TClientSession::DataClassSetMetadata(ITransaction*, IDataClass*, const std::string&, const std::string&, const std::string&) { NotSupported("DataClassSetMetadata"); }
-void TClientSession::DataClassSaveScript(ITransaction*, IDataClass*, TStream*) { NotSupported("DataClassSaveScript"); }
-RefPtr<IData> TClientSession::DataClassDependencysRead(ITransaction*, IDataClass*, TDataClassTypes::DependencyRelation) { NotSupported("DataClassDependencysRead"); }
-void TClientSession::DataClassDependencyEdit(ITransaction*, const std::string&, const std::string&, IDataClass*, const std::string&, IDataClass*, const std::string&, TDataClassTypes::DependencyType, TDataClassTypes::DependencyRelation, int32_t) { NotSupported("DataClassDependencyEdit"); }
-RefPtr<IData> TClientSession::RecordRead(ITransaction*, IStorage*, const std::string&) { NotSupported("RecordRead"); }
-RefPtr<IData> TClientSession::RecordRead(ITransaction*, IDataClass*, IStorage*, const std::string&) { NotSupported("RecordRead"); }
-RefPtr<IData> TClientSession::RecordRead(ITransaction*, IDataClass*, bool, const std::string&) { NotSupported("RecordRead"); }
-TDataArray TClientSession::RecordsRead(ITransaction*, IDataClass*, IStorage*, bool, ICondition*, ISorting*, int32_t, bool) { NotSupported("RecordsRead"); }
-void TClientSession::RecordAdd(ITransaction*, IDataClass*, const std::string&, IParameters*, ILogAttributes*) { NotSupported("RecordAdd"); }
-void TClientSession::RecordEdit(ITransaction*, IDataClass*, const std::string&, IParameters*, bool, ILogAttributes*) { NotSupported("RecordEdit"); }
-void TClientSession::RecordDelete(ITransaction*, IDataClass*, const std::string&, bool, ILogAttributes*) { NotSupported("RecordDelete"); }
-void TClientSession::RecordReplace(ITransaction*, IDataClass*, const std::string&, const std::string&, bool) { NotSupported("RecordReplace"); }
-void TClientSession::RecordMarkAsRead(ITransaction*, IDataClass*, const std::string&, TDateTime) { NotSupported("RecordMarkAsRead"); }
-void TClientSession::RecordFinalize(ITransaction*, IDataClass*, const std::string&) { NotSupported("RecordFinalize"); }
-bool TClientSession::RecordsLock(IRecordLockInfos*) { NotSupported("RecordsLock"); }
-bool TClientSession::RecordsUnlock(bool, IRecordLockInfos*) { NotSupported("RecordsUnlock"); }
-void TClientSession::DocumentAdd(ITransaction*, IDataClass*, const std::string&, IParameters*, IFileTransfer*, bool, ILogAttributes*) { NotSupported("DocumentAdd"); }
-void TClientSession::DocumentEdit(ITransaction*, IDataClass*, const std::string&, const std::string&, IParameters*, IFileTransfer*, bool, bool, ILogAttributes*) { NotSupported("DocumentEdit"); }
-void TClientSession::DocumentDelete(ITransaction*, IDataClass*, const std::string&, bool, ILogAttributes*) { NotSupported("DocumentDelete"); }
-void TClientSession::DocumentCheckIn(ITransaction*, IDataClass*, const std::string&, const std::string&, int32_t, int32_t, const std::string&) { NotSupported("DocumentCheckIn"); }
-RefPtr<IData> TClientSession::DocumentCheckOut(ITransaction*, IDataClass*, const std::string&, const std::string&, const std::string&, const std::string&) { NotSupported("DocumentCheckOut"); }
-void TClientSession::DocumentUndoCheckOut(ITransaction*, IDataClass*, const std::string&, const std::string&) { NotSupported("DocumentUndoCheckOut"); }
-void TClientSession::DocumentFinalize(ITransaction*, IDataClass*, const std::string&, const TStringArray&) { NotSupported("DocumentFinalize"); }
-void TClientSession::DocumentPack(ITransaction*, IDataClass*, const std::string&, const TStringArray&) { NotSupported("DocumentPack"); }
-TDataArray TClientSession::DocumentVersionsRead(ITransaction*, IDataClass*, IStorage*, const std::string&) { NotSupported("DocumentVersionsRead"); }
-RefPtr<IData> TClientSession::FilesRead(ITransaction*, IDataClass*, IStorage*, const std::string&) { NotSupported("FilesRead"); }
-RefPtr<IData> TClientSession::FileVersionsRead(ITransaction*, IDataClass*, IStorage*, const std::string&) { NotSupported("FileVersionsRead"); }
-void TClientSession::FileRetrieve(ITransaction*, IDataClass*, IStorage*, const std::string&, std::string&, bool, std::string&, bool, TDocumentFileFlags&) { NotSupported("FileRetrieve"); }
-void TClientSession::AppRun(const std::string&, const std::string&, const std::string&, const std::string&, bool, std::string*, std::string*) { NotSupported("AppRun"); }
-void TClientSession::ResetAppRunners() { NotSupported("ResetAppRunners"); }
-void TClientSession::RemarkAdd(ITransaction*, IDataClass*, const std::string&, TDateTime, const std::string&) { NotSupported("RemarkAdd"); }
-void TClientSession::RemarkDelete(ITransaction*, IDataClass*, const std::string&, TDateTime) { NotSupported("RemarkDelete"); }
-RefPtr<IData> TClientSession::RemarksRead(ITransaction*, IDataClass*, IStorage*, const std::string&) { NotSupported("RemarksRead"); }
-void TClientSession::SettingsUpdate(const std::string&, const Variant&) { NotSupported("SettingsUpdate"); }
-void TClientSession::SettingsDelete(const std::string&) { NotSupported("SettingsDelete"); }
-RefPtr<IData> TClientSession::SettingsRead() { NotSupported("SettingsRead"); }
-RefPtr<IRecordLockInfos> TClientSession::GetLockedRecords() { NotSupported("GetLockedRecords"); }
-RefPtr<ILoggedUsers> TClientSession::GetLoggedUsers() { NotSupported("GetLoggedUsers"); }
 void TClientSession::PostServerMessage(int64_t, const std::string&, const std::string&, const std::string&, bool) { NotSupported("PostServerMessage"); }
 
 }  // namespace velmoran

@@ -10,8 +10,10 @@
 // The password is handed to the login already encrypted and is kept only for the
 // re-login; it is never logged (the frame diagnostics show it as "***").
 //
+// The members live in one source file per request group (communication/session_*.cpp,
+// named below with each group), so that a change to one group touches its file only.
 // Operations of the catalogue that this session does not serve yet raise
-// ENotSupportedException naming the operation.
+// ENotSupportedException naming the operation; they sit with their group.
 //
 // Threads: requests may come from the main thread and from pool threads at once; the
 // connection's request lock serialises them. Login and logout (the only writers of the
@@ -71,7 +73,7 @@ public:
   // is not a number from 1 to 65535 raises EConvertError.
   static void SplitSystem(const std::string& system, std::string& host, int32_t& port);
 
-  // ISession (what this session serves)
+  // --- Life cycle, login, logout, the server, its messages (communication/session_socket.cpp)
   int64_t ID() override { return fID.load(); }
   int64_t CreatedAt() override { return fCreatedAt; }
   std::string System() override;
@@ -90,23 +92,39 @@ public:
   void ServerRestart() override;
   void SchedulerRecheck() override;
   RefPtr<ISessionEventDispatcher> GetEventDispatcher() override;
+  void EndSession(int64_t sessionID) override;
+  void PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer, const std::string& message, bool propagated) override;
   // IClientSession
   bool IsSecureConnection() override { return fSocketConnection->UsingSSL(); }
 
-  // ISession (not served yet)
+  // --- Transactions and SQL (communication/session_transactions.cpp)
   RefPtr<ITransactions> Transactions() override;
   RefPtr<ITransaction> AcquireTransaction() override;
   RefPtr<IData> ExecuteSQL(ITransaction* transaction, const TStorageArray& storages, const std::string& sql, IParameters* parameters) override;
   RefPtr<IData> ExecuteSQLProcedure(ITransaction* transaction, const TStorageArray& storages, const std::string& procedureName, IParameters* parameters) override;
-  RefPtr<IData> StoragesRead() override;
-  RefPtr<IData> StoragesRead(const std::string& dataClassID) override;
-  void StorageAdd(const std::string& id, const TStorageType& storageType, const std::string& name, const std::string& label, const std::string& description, bool replicateGrantees, bool readOnly, const std::string& options, const std::string& dataStorageName, const std::string& dataHostName, const std::string& dataUserName, const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC, const std::string& dataDriver, const std::string& fileStorageName, const std::string& fileHostName, const std::string& fileUserName, const std::string& filePassword, const std::string& fileDriver) override;
-  void StorageEdit(const std::string& id, const TStorageType& storageType, const std::string& name, const std::string& label, const std::string& description, bool replicateGrantees, bool readOnly, const std::string& options, const std::string& dataStorageName, const std::string& dataHostName, const std::string& dataUserName, const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC, const std::string& dataDriver, const std::string& fileStorageName, const std::string& fileHostName, const std::string& fileUserName, const std::string& filePassword, const std::string& fileDriver) override;
-  void StorageDelete(const std::string& id) override;
-  bool StorageTestFileStorageConnection(const std::string& storageID) override;
-  bool StorageTestDataStorageConnection(const std::string& storageID) override;
-  bool StorageBackupDataStorage(const std::string& id, const std::string& targetPath) override;
-  bool StorageBackupFileStorage(const std::string& id, const std::string& targetPath) override;
+
+  // --- Records and their remarks (communication/session_records.cpp)
+  RefPtr<IData> RecordRead(ITransaction* transaction, IStorage* storage, const std::string& id) override;
+  RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, const std::string& id) override;
+  RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, bool searchArchive, const std::string& id) override;
+  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive, ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
+  void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes, ILogAttributes* changeLog) override;
+  void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes, bool unlockRecord, ILogAttributes* changeLog) override;
+  void RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord, ILogAttributes* changeLog) override;
+  void RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id, const std::string& newID, bool takeOverDetails) override;
+  void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id, TDateTime accessDate) override;
+  void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id) override;
+  void RemarkAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID, TDateTime date, const std::string& remark) override;
+  void RemarkDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID, TDateTime date) override;
+  RefPtr<IData> RemarksRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, const std::string& recordID) override;
+
+  // --- Record locks, locked records and logged users (communication/session_locks.cpp)
+  bool RecordsLock(IRecordLockInfos* lockInfos) override;
+  bool RecordsUnlock(bool force, IRecordLockInfos* lockInfos) override;
+  RefPtr<IRecordLockInfos> GetLockedRecords() override;
+  RefPtr<ILoggedUsers> GetLoggedUsers() override;
+
+  // --- Data classes, dependencies, class storages and schemas (communication/session_data_classes.cpp)
   RefPtr<ISchemaVerifies> DataClassStorageAttach(IDataClass* dataClass, IStorage* storage, bool createSchema, bool active, TStringArray* messages) override;
   bool DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema, TStringArray* messages) override;
   RefPtr<ISchemaVerifies> DataClassStorageCreate(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds, TStringArray* messages) override;
@@ -119,33 +137,6 @@ public:
   RefPtr<ISchemaVerifies> DataClassStorageVerify(IDataClass* dataClass, IStorage* storage) override;
   void DataClassDocumentSchema(IDataClass* dataClass, IStorage* storage) override;
   void DataClassAccessSchema(IDataClass* dataClass, IStorage* storage) override;
-  RefPtr<IData> GeneratorsRead() override;
-  void GeneratorAdd(const std::string& id, const std::string& name, const std::string& code, int32_t start, int32_t increment) override;
-  void GeneratorEdit(const std::string& id, const std::string& name, const std::string& code, int32_t start, int32_t increment, bool forceUpdate) override;
-  void GeneratorDelete(const std::string& id, const std::string& name) override;
-  Variant GeneratorNextValue(const std::string& name) override;
-  RefPtr<IData> SearchesRead(const std::string& granteeID) override;
-  void SearchAdd(const std::string& searchID, IParameters* attributes, TStream* definition) override;
-  void SearchEdit(const std::string& searchID, IParameters* attributes, TStream* definition) override;
-  void SearchDelete(const std::string& searchID) override;
-  void SearchGetDefinition(const std::string& searchID, TStream* definition) override;
-  void SearchSetDefinition(const std::string& searchID, TStream* definition) override;
-  RefPtr<IData> GranteesRead() override;
-  RefPtr<IData> GranteesRead(int16_t granteeType) override;
-  void GranteeAdd(const std::string& id, const std::string& name, const std::string& label, const std::string& distinguishedName, bool enabled, int16_t granteeType, const std::string& description, const std::string& occupation, const std::string& title, const std::string& email, int32_t lockingPeriod) override;
-  void GranteeEdit(const std::string& id, const std::string& name, const std::string& label, const std::string& distinguishedName, bool enabled, int16_t granteeType, const std::string& description, const std::string& occupation, const std::string& title, const std::string& email, int32_t lockingPeriod) override;
-  void GranteeDelete(const std::string& id) override;
-  RefPtr<IData> GranteeMembersRead(const std::string& granteeID, const std::string& distinguishedName) override;
-  RefPtr<IData> GranteeMemberOfRead(const std::string& granteeID, const std::string& distinguishedName) override;
-  void GranteeRelationAdd(const std::string& granteeID, const std::string& parentGranteeID) override;
-  void GranteeRelationDelete(const std::string& granteeID, const std::string& parentGranteeID) override;
-  void GranteeChangePassword(const std::string& id, const std::string& newPassword, const std::string& oldPassword) override;
-  void GranteeResetPassword(const std::string& id, const std::string& password) override;
-  void GranteeChangeLanguage(const std::string& id, const std::string& language) override;
-  void EndSession(int64_t sessionID) override;
-  std::string RightsOnObjectRead(IDataClass* dataClass, const std::string& objectID) override;
-  void RightsOnObjectGrant(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID, const std::string& rights) override;
-  void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID, const std::string& rights) override;
   void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes, TStream* definition, TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer, ILogAttributes* changeLog) override;
   void DataClassEdit(ITransaction* transaction, const std::string& dataClassID, const std::string& dataClassVersionID, IParameters* attributes, TStream* definition, TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer, bool unlockRecord, ILogAttributes* changeLog) override;
   void DataClassDelete(ITransaction* transaction, const std::string& dataClassID, const std::string& dataClassName, ILogAttributes* changeLog) override;
@@ -154,18 +145,28 @@ public:
   void DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, TStream* script) override;
   RefPtr<IData> DataClassDependencysRead(ITransaction* transaction, IDataClass* dataClass, TDataClassTypes::DependencyRelation relation) override;
   void DataClassDependencyEdit(ITransaction* transaction, const std::string& label, const std::string& scriptName, IDataClass* dataClass, const std::string& fieldName, IDataClass* refDataClass, const std::string& refFieldName, TDataClassTypes::DependencyType type, TDataClassTypes::DependencyRelation relation, int32_t position) override;
-  RefPtr<IData> RecordRead(ITransaction* transaction, IStorage* storage, const std::string& id) override;
-  RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, const std::string& id) override;
-  RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, bool searchArchive, const std::string& id) override;
-  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive, ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
-  void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes, ILogAttributes* changeLog) override;
-  void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes, bool unlockRecord, ILogAttributes* changeLog) override;
-  void RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord, ILogAttributes* changeLog) override;
-  void RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id, const std::string& newID, bool takeOverDetails) override;
-  void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id, TDateTime accessDate) override;
-  void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id) override;
-  bool RecordsLock(IRecordLockInfos* lockInfos) override;
-  bool RecordsUnlock(bool force, IRecordLockInfos* lockInfos) override;
+
+  // --- Storages and generators (communication/session_storages.cpp)
+  RefPtr<IData> StoragesRead() override;
+  RefPtr<IData> StoragesRead(const std::string& dataClassID) override;
+  void StorageAdd(const std::string& id, const TStorageType& storageType, const std::string& name, const std::string& label, const std::string& description, bool replicateGrantees, bool readOnly, const std::string& options, const std::string& dataStorageName, const std::string& dataHostName, const std::string& dataUserName, const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC, const std::string& dataDriver, const std::string& fileStorageName, const std::string& fileHostName, const std::string& fileUserName, const std::string& filePassword, const std::string& fileDriver) override;
+  void StorageEdit(const std::string& id, const TStorageType& storageType, const std::string& name, const std::string& label, const std::string& description, bool replicateGrantees, bool readOnly, const std::string& options, const std::string& dataStorageName, const std::string& dataHostName, const std::string& dataUserName, const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC, const std::string& dataDriver, const std::string& fileStorageName, const std::string& fileHostName, const std::string& fileUserName, const std::string& filePassword, const std::string& fileDriver) override;
+  void StorageDelete(const std::string& id) override;
+  bool StorageTestFileStorageConnection(const std::string& storageID) override;
+  bool StorageTestDataStorageConnection(const std::string& storageID) override;
+  bool StorageBackupDataStorage(const std::string& id, const std::string& targetPath) override;
+  bool StorageBackupFileStorage(const std::string& id, const std::string& targetPath) override;
+  RefPtr<IData> GeneratorsRead() override;
+  void GeneratorAdd(const std::string& id, const std::string& name, const std::string& code, int32_t start, int32_t increment) override;
+  void GeneratorEdit(const std::string& id, const std::string& name, const std::string& code, int32_t start, int32_t increment, bool forceUpdate) override;
+  void GeneratorDelete(const std::string& id, const std::string& name) override;
+  Variant GeneratorNextValue(const std::string& name) override;
+
+  // --- Application runs (communication/session_applications.cpp)
+  void AppRun(const std::string& applicationID, const std::string& applicationName, const std::string& arguments, const std::string& languages, bool wait, std::string* result, std::string* meta) override;
+  void ResetAppRunners() override;
+
+  // --- Documents and files (communication/session_documents.cpp)
   void DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn, ILogAttributes* changeLog) override;
   void DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, const std::string& versionID, IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn, bool unlockRecord, ILogAttributes* changeLog) override;
   void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord, ILogAttributes* changeLog) override;
@@ -178,17 +179,34 @@ public:
   RefPtr<IData> FilesRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, const std::string& versionID) override;
   RefPtr<IData> FileVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, const std::string& fileID) override;
   void FileRetrieve(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, const std::string& archiveID, std::string& filePath, bool retrieveExtension, std::string& extension, bool retrieveFlags, TDocumentFileFlags& flags) override;
-  void AppRun(const std::string& applicationID, const std::string& applicationName, const std::string& arguments, const std::string& languages, bool wait, std::string* result, std::string* meta) override;
-  void ResetAppRunners() override;
-  void RemarkAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID, TDateTime date, const std::string& remark) override;
-  void RemarkDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID, TDateTime date) override;
-  RefPtr<IData> RemarksRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, const std::string& recordID) override;
+
+  // --- Grantees and rights (communication/session_grantees.cpp)
+  RefPtr<IData> GranteesRead() override;
+  RefPtr<IData> GranteesRead(int16_t granteeType) override;
+  void GranteeAdd(const std::string& id, const std::string& name, const std::string& label, const std::string& distinguishedName, bool enabled, int16_t granteeType, const std::string& description, const std::string& occupation, const std::string& title, const std::string& email, int32_t lockingPeriod) override;
+  void GranteeEdit(const std::string& id, const std::string& name, const std::string& label, const std::string& distinguishedName, bool enabled, int16_t granteeType, const std::string& description, const std::string& occupation, const std::string& title, const std::string& email, int32_t lockingPeriod) override;
+  void GranteeDelete(const std::string& id) override;
+  RefPtr<IData> GranteeMembersRead(const std::string& granteeID, const std::string& distinguishedName) override;
+  RefPtr<IData> GranteeMemberOfRead(const std::string& granteeID, const std::string& distinguishedName) override;
+  void GranteeRelationAdd(const std::string& granteeID, const std::string& parentGranteeID) override;
+  void GranteeRelationDelete(const std::string& granteeID, const std::string& parentGranteeID) override;
+  void GranteeChangePassword(const std::string& id, const std::string& newPassword, const std::string& oldPassword) override;
+  void GranteeResetPassword(const std::string& id, const std::string& password) override;
+  void GranteeChangeLanguage(const std::string& id, const std::string& language) override;
+  std::string RightsOnObjectRead(IDataClass* dataClass, const std::string& objectID) override;
+  void RightsOnObjectGrant(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID, const std::string& rights) override;
+  void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID, const std::string& rights) override;
+
+  // --- Settings and saved searches (communication/session_settings.cpp)
+  RefPtr<IData> SearchesRead(const std::string& granteeID) override;
+  void SearchAdd(const std::string& searchID, IParameters* attributes, TStream* definition) override;
+  void SearchEdit(const std::string& searchID, IParameters* attributes, TStream* definition) override;
+  void SearchDelete(const std::string& searchID) override;
+  void SearchGetDefinition(const std::string& searchID, TStream* definition) override;
+  void SearchSetDefinition(const std::string& searchID, TStream* definition) override;
   void SettingsUpdate(const std::string& name, const Variant& value) override;
   void SettingsDelete(const std::string& name) override;
   RefPtr<IData> SettingsRead() override;
-  RefPtr<IRecordLockInfos> GetLockedRecords() override;
-  RefPtr<ILoggedUsers> GetLoggedUsers() override;
-  void PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer, const std::string& message, bool propagated) override;
 
 private:
   [[noreturn]] void NotSupported(const char* operation);

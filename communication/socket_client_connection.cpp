@@ -9,6 +9,7 @@
 #include "common/base/format.h"
 #include "common/services/log.h"
 #include "communication/json_object_reader.h"
+#include "communication/request_mappings.h"
 #include "communication/system_info.h"
 #include "platform/main_thread_queue.h"
 #include "platform/network_interfaces.h"
@@ -27,41 +28,19 @@ std::atomic<int> gRequestTimeout{TSocketClientConnection::kDefaultRequestTimeout
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-}  // namespace
-
-bool IsReadOnlyRequest(int32_t requestID) {
-  switch (requestID) {
-    case 220:    // /keepalive
-    case 1303:   // /license/server/info
-    case 219:    // /sessions/read
-    case 109:    // /record/read
-    case 121:    // /record/get
-    case 113:    // /record/remark/read
-    case 135:    // /record/query/exists
-    case 155:    // /document/files
-    case 154:    // /document/file
-    case 157:    // /document/file/versions
-    case 156:    // /document/versions
-    case 703:    // /right/read
-    case 1004:   // /storage/read
-    case 1704:   // /generator/read
-    case 210:    // /grantee/read
-    case 214:    // /grantee/members
-    case 215:    // /grantee/memberof
-    case 13003:  // /settings/read
-    case 1104:   // /search/read
-    case 1105:   // /search/definition/get
-    case 305:    // /dataclass/metadata
-    case 331:    // /dataclass/dependency/read
-    case 360:    // /dataclass/schema/read
-    case 2201:   // /stats/lockedrecords
-    case 2202:   // /stats/loggedusers
-    case 2203:   // /stats/logs
-      return true;
-    default:
-      return false;
+// Logs the exception being handled where it is not passed on: `what` names the work
+// that failed.
+void LogIgnoredError(const std::string& what) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log().LogError(what + " failed", e.what());
+  } catch (...) {
+    Log().LogError(what + " failed", "an error of unknown type");
   }
 }
+
+}  // namespace
 
 int TSocketClientConnection::RequestTimeout() { return gRequestTimeout.load(); }
 
@@ -91,6 +70,7 @@ TSocketClientConnection::~TSocketClientConnection() {
   try {
     Disconnect();
   } catch (...) {
+    LogIgnoredError("Disconnecting from " + fHost);
   }
 }
 
@@ -133,6 +113,7 @@ bool TSocketClientConnection::Connected() {
   try {
     return fTCPConnection->Connected();
   } catch (...) {
+    LogIgnoredError("Checking the connection to " + fHost);
     return false;
   }
 }
@@ -183,8 +164,12 @@ void TSocketClientConnection::LockRequests() {
   while (!fRequestSync.try_lock()) MainThreadQueue::CheckSynchronize(1);
 }
 
-bool TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketResponse* response, bool lock,
-                                          bool retry) {
+void TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) {
+  VELMORAN_ASSERT(!call.data && call.transactionID == 0, "The request carries its own data and transaction");
+  Post(request, response, call);
+}
+
+void TSocketClientConnection::Post(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) {
   // A request restarts the keep-alive countdown; without keep-alive there is none to restart
   // (a timer that is still there is being switched off) and the timer lock is not taken.
   if (fKeepAlive.load()) {
@@ -192,13 +177,13 @@ bool TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketRespon
     if (fKeepAliveTimer) fKeepAliveTimer->SetIntervalElapsed(0);
   }
   try {
-    if (!lock) return PostAttempts(request, response, retry);
+    if (!call.lock) return PostAttempts(request, response, call);
     LockRequests();
     struct Unlock {
       TSocketClientConnection* c;
       ~Unlock() { c->UnlockRequests(); }
     } unlock{this};
-    return PostAttempts(request, response, retry);
+    PostAttempts(request, response, call);
   } catch (const EBaseError& e) {
     if (e.Data() && e.ErrorCode() == kErrorCodeSessionEnded && fOnServerMessage) {
       // The server no longer knows this session: tell the session as if the server had
@@ -211,9 +196,10 @@ bool TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketRespon
   }
 }
 
-bool TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketResponse* response, bool retry) {
+void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) {
   // A post inside the re-login of a reconnect never reconnects again.
-  const bool mayReconnect = retry && fReconnectDepth == 0;
+  const bool mayReconnect = call.reconnect && fReconnectDepth == 0;
+  const int timeoutMs = call.timeoutMs.value_or(RequestTimeout());
   auto notAvailable = [&] {
     return EClientError(ClassName(), "PostRequest", -1, esError,
                         Format("Server %s:%d is not available!", {Variant(fHost), Variant(fPort)}));
@@ -228,12 +214,12 @@ bool TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
       request->SetServerConnectionID(fServerConnectionID);
       request->Send();
       written = true;
-      AwaitResponse(RequestTimeout());
-      response->Receive(RequestTimeout());
+      AwaitResponse(timeoutMs);
+      response->Receive(timeoutMs);
       fServerTime = response->GetServerTime();
       if (!response->Result("success", Variant(true)).AsBoolean())
         EBaseError::RaiseException(response->Result("error", Variant(std::string())).AsString());
-      return true;
+      return;
     } catch (const ESocketError&) {
       failure = std::current_exception();
     } catch (const EConnClosedGracefully&) {
@@ -242,27 +228,27 @@ bool TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
     if (mayReconnect) Reconnect();
     if (!Connected()) throw notAvailable();
     // Sending again is safe only when the server cannot have applied the request.
-    if (written && !IsReadOnlyRequest(request->GetRequestID())) std::rethrow_exception(failure);
+    if (written && !TRequestMappings::SafeToSendAgain(request->GetRequestID())) std::rethrow_exception(failure);
   }
   // Both attempts failed although the link is up: never report an unfilled response as
   // an answer.
   throw notAvailable();
 }
 
-bool TSocketClientConnection::PostRequest(int32_t requestID, IParameters* params, IParameters* results, TStream* data,
-                                          bool encoded, int64_t transactionID, bool lock) {
+void TSocketClientConnection::PostRequest(TRequestID requestID, IParameters* params, IParameters* results,
+                                          const TPostCall& call) {
   TSocketRequest request(fTCPConnection.get(), fDiagnostics.get());
   TSocketResponse response(fTCPConnection.get(), fDiagnostics.get());
   request.SetRequestID(requestID);
-  request.SetTransactionID(transactionID);
+  request.SetTransactionID(call.transactionID);
   if (params) {
     for (int32_t i = 0; i < params->Count(); ++i) {
       RefPtr<IParameter> p = params->Get(i);
       request.AddParam(p->GetName(), p->GetValue());
     }
   }
-  if (data) request.GetData()->Add(data, encoded, false);
-  PostRequest(&request, &response, lock, true);
+  if (call.data) request.GetData()->Add(call.data, call.encoded, false);
+  Post(&request, &response, call);
   if (results) {
     RefPtr<IParameters> got = response.GetResults();
     for (int32_t i = 0; i < got->Count(); ++i) {
@@ -270,7 +256,6 @@ bool TSocketClientConnection::PostRequest(int32_t requestID, IParameters* params
       results->Add(p->GetName(), p->GetValue());
     }
   }
-  return true;
 }
 
 void TSocketClientConnection::Reconnect() {
@@ -425,8 +410,9 @@ void TSocketClientConnection::KeepAliveTick() {
     return;
   }
   try {
-    if (fServerConnectionID != 0) PostRequest(220, nullptr, nullptr, nullptr, false, 0, true);
+    if (fServerConnectionID != 0) PostRequest(TRequestID::KeepAlive);
   } catch (...) {
+    LogIgnoredError("The keep-alive request");
   }
 }
 
@@ -434,6 +420,7 @@ void TSocketClientConnection::ServerMessagesTick() {
   try {
     ProcessServerMessages();
   } catch (...) {
+    LogIgnoredError("Reading the server's messages");
   }
 }
 

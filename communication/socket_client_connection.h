@@ -25,7 +25,8 @@
 // limit). Each message reaches OnServerMessage once, on the thread that read it.
 //
 // A second attempt after a transport failure is made only when the request cannot have
-// been applied by the server: it was not completely written, or it only reads.
+// been applied by the server: it was not completely written, or its row of the request
+// table marks it safe to send again.
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,7 @@
 #include <functional>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,9 +61,21 @@ inline constexpr uint32_t kServerMessageSessionEnded = 100001;
 // The server's error code for a session it no longer knows.
 inline constexpr const char* kErrorCodeSessionEnded = "159";
 
-// Whether a request only reads (keep-alive, reads, gets, information and statistics),
-// so that sending it a second time cannot apply anything twice.
-bool IsReadOnlyRequest(int32_t requestID);
+// How one request is posted.
+struct TPostCall {
+  // The short form only (the full form's request carries its own): one data item holding
+  // this stream (not owned) with its encoded flag, and the request's transaction id.
+  TStream* data = nullptr;
+  bool encoded = false;
+  int64_t transactionID = 0;
+  // Wait for the request lock; false: the caller already holds it (it does not nest).
+  bool lock = true;
+  // The time the response may take in milliseconds (0: no limit); empty: the process-wide
+  // request time-out.
+  std::optional<int> timeoutMs = std::nullopt;
+  // After a transport failure, reconnect before the second attempt.
+  bool reconnect = true;
+};
 
 class TSocketClientConnection : public TObjectImplements {
 public:
@@ -113,15 +127,14 @@ public:
   void SetOnDisconnect(TNotifyCallback callback) { fOnDisConnect = std::move(callback); }
   void SetOnReconnect(TNotifyCallback callback) { fOnReconnect = std::move(callback); }
 
-  // Sends the request and fills the response (two attempts, see the file comment);
-  // answers true or raises. lock false: the caller already holds the request lock.
-  // retry: reconnect after a transport failure before the second attempt.
-  bool PostRequest(TSocketRequest* request, TSocketResponse* response, bool lock, bool retry);
-  // Builds the request from the id and the parameters (and one data item holding `data`,
-  // not owned, when given), posts it with retry and appends every result of the response
-  // to `results` when given.
-  bool PostRequest(int32_t requestID, IParameters* params, IParameters* results, TStream* data, bool encoded,
-                   int64_t transactionID, bool lock);
+  // Sends the request and fills the response (two attempts, see the file comment), or
+  // raises. Takes the lock, time-out and reconnect of the call; its data and transaction
+  // must be left empty (the request carries its own).
+  void PostRequest(TSocketRequest* request, TSocketResponse* response, const TPostCall& call = {});
+  // Builds the request from the id, the parameters and the call's data and transaction,
+  // posts it and appends every result of the response to `results` when given.
+  void PostRequest(TRequestID requestID, IParameters* params = nullptr, IParameters* results = nullptr,
+                   const TPostCall& call = {});
   // Closes the transport, connects again, shakes hands with crReconnect and calls the
   // reconnect event (the session logs in again there).
   void Reconnect();
@@ -182,7 +195,9 @@ protected:
   void ApplyServerMessages();
   void KeepAliveTick();
   void ServerMessagesTick();
-  bool PostAttempts(TSocketRequest* request, TSocketResponse* response, bool retry);
+  // Both forms: the lock, the attempts and the ended session.
+  void Post(TSocketRequest* request, TSocketResponse* response, const TPostCall& call);
+  void PostAttempts(TSocketRequest* request, TSocketResponse* response, const TPostCall& call);
 
   std::mutex fRequestSync;
   std::atomic<bool> fKeepAlive{false};

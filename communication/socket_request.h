@@ -31,6 +31,7 @@
 #include "common/model/parameters.h"
 #include "common/serialization/published_properties.h"
 #include "common/contracts/session_contract.h"
+#include "communication/request_table.h"
 #include "platform/stream.h"
 #include "platform/tcp_transport.h"
 
@@ -224,6 +225,7 @@ public:
   // The id of the path; -1 when unknown.
   void SetRequest(const std::string& path);
   void SetRequestID(int32_t id) { fRequest = id; }
+  void SetRequestID(TRequestID id) { fRequest = RequestNumber(id); }
 
   int64_t GetTransactionID() override { return fTransactionID; }
   int32_t GetRequestID() override { return fRequest; }

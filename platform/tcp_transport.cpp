@@ -1,27 +1,24 @@
 #include "platform/tcp_transport.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+#include <memory>
+
+#include "platform/tcp_connect.h"
 
 namespace velmoran {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr size_t kChunk = 65536;
 
@@ -45,23 +42,16 @@ void ClearTLSErrors() {
   if (ERR_peek_error() != 0) ERR_clear_error();
 }
 
-int RemainingMs(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Waits for `events` on fd: -1 no limit, 0 not at all. False when the time passed.
-bool WaitFd(int fd, short events, int waitMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
-  for (;;) {
-    pollfd p{fd, events, 0};
-    int wait = waitMs < 0 ? -1 : RemainingMs(deadline);
-    int r = ::poll(&p, 1, wait);
-    if (r > 0) return true;
-    if (r == 0) return false;
-    if (errno != EINTR) throw ESocketError("Waiting on the socket failed: " + ErrnoText(errno));
-  }
-}
+struct ContextFree {
+  void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
+};
+struct SessionFree {
+  void operator()(SSL* ssl) const { SSL_free(ssl); }
+};
+struct BioFree {
+  void operator()(BIO* bio) const { BIO_free(bio); }
+};
+using TBio = std::unique_ptr<BIO, BioFree>;
 
 bool IsAddress(const std::string& host) {
   unsigned char buf[sizeof(in6_addr)];
@@ -70,28 +60,22 @@ bool IsAddress(const std::string& host) {
 
 }  // namespace
 
+// The TLS state: the context for the transport's life, the session (with the two memory
+// BIOs it owns) for one connection.
 struct TTcpTransport::TLS {
-  SSL_CTX* ctx = nullptr;
-  SSL* ssl = nullptr;
+  std::unique_ptr<SSL_CTX, ContextFree> ctx;
+  std::unique_ptr<SSL, SessionFree> ssl;
   BIO* network = nullptr;  // socket -> TLS (owned by ssl)
   BIO* output = nullptr;   // TLS -> socket (owned by ssl)
-  ~TLS() {
-    if (ssl) SSL_free(ssl);
-    if (ctx) SSL_CTX_free(ctx);
-  }
-  void EndSession() {
-    if (ssl) SSL_free(ssl);
-    ssl = nullptr;
+  void EndSession() noexcept {
+    ssl.reset();
     network = output = nullptr;
   }
 };
 
 TTcpTransport::TTcpTransport(TTransportOptions options) : fOptions(std::move(options)) {}
 
-TTcpTransport::~TTcpTransport() {
-  Disconnect();
-  delete fTLS;
-}
+TTcpTransport::~TTcpTransport() { Disconnect(); }
 
 void TTcpTransport::Connect(const std::string& host, uint16_t port) {
   Disconnect();
@@ -99,8 +83,10 @@ void TTcpTransport::Connect(const std::string& host, uint16_t port) {
   fPort = port;
   if (fUseTLS) {
     try {
-      OpenSocket(port);
-      StartTLS();
+      // One time limit for connecting and the TLS handshake together.
+      const TDeadline deadline = DeadlineIn(fOptions.connectTimeoutMs);
+      OpenSocket(deadline);
+      StartTLS(deadline);
       return;
     } catch (const ETLSVerifyError&) {
       Disconnect();
@@ -115,104 +101,49 @@ void TTcpTransport::Connect(const std::string& host, uint16_t port) {
       throw;
     }
   }
-  try {
-    OpenSocket(port);
-  } catch (...) {
-    Disconnect();
-    throw;
-  }
+  // The plain connect after a failed TLS attempt is a connect of its own, with its own time.
+  OpenSocket(DeadlineIn(fOptions.connectTimeoutMs));
 }
 
-void TTcpTransport::OpenSocket(uint16_t port) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(fOptions.connectTimeoutMs);
-  addrinfo hints{};  // family 0: IPv4 and IPv6 addresses alike
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* list = nullptr;
-  std::string service = std::to_string(port);
-  int rc = ::getaddrinfo(fHost.c_str(), service.c_str(), &hints, &list);
-  if (rc != 0) throw ESocketError("Host '" + fHost + "' cannot be resolved: " + gai_strerror(rc));
-  std::string lastError = "no address";
-  for (addrinfo* a = list; a; a = a->ai_next) {
-    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) {
-      lastError = ErrnoText(errno);
-      continue;
-    }
-    int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
-    if (r != 0 && errno == EINPROGRESS) {
-      int left = RemainingMs(deadline);
-      if (left > 0 && WaitFd(fd, POLLOUT, left)) {
-        int err = 0;
-        socklen_t len = sizeof err;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-        r = err == 0 ? 0 : -1;
-        errno = err;
-      } else {
-        r = -1;
-        errno = ETIMEDOUT;
-      }
-    }
-    if (r == 0) {
-      // Connected: from here on the socket blocks, bounded by SO_RCVTIMEO / SO_SNDTIMEO.
-      int flags = ::fcntl(fd, F_GETFL);
-      timeval tv{};
-      if (fOptions.writeTimeoutMs > 0) {
-        tv.tv_sec = fOptions.writeTimeoutMs / 1000;
-        tv.tv_usec = (fOptions.writeTimeoutMs % 1000) * 1000;
-      }
-      if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
-          ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0) {
-        fFd = fd;
-        fPeerClosed = false;
-        fRecvTimeoutMs = -1;
-        break;
-      }
-    }
-    lastError = ErrnoText(errno);
-    ::close(fd);
-    if (RemainingMs(deadline) == 0) break;
-  }
-  ::freeaddrinfo(list);
-  if (fFd < 0)
-    throw ESocketError("Cannot connect to " + fHost + ":" + std::to_string(port) + ": " + lastError);
+void TTcpTransport::OpenSocket(TDeadline deadline) {
+  TSocketHandle socket =
+      ConnectFirst(ResolveHost(fHost, fPort), deadline, fOptions.writeTimeoutMs, fHost + ":" + std::to_string(fPort));
+  fFd = socket.Release();
+  fPeerClosed = false;
+  fRecvTimeoutMs = -1;
 }
 
-void TTcpTransport::StartTLS() {
-  auto deadline = Clock::now() + std::chrono::milliseconds(fOptions.connectTimeoutMs);
+void TTcpTransport::StartTLS(TDeadline deadline) {
   ERR_clear_error();
-  if (!fTLS) fTLS = new TLS;
+  if (!fTLS) fTLS = std::make_unique<TLS>();
   if (!fTLS->ctx) {
-    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    std::unique_ptr<SSL_CTX, ContextFree> ctx(SSL_CTX_new(TLS_client_method()));
     if (!ctx) throw ETLSError("The TLS library cannot be used: " + OpenSSLErrors());
-    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
+    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
     bool loaded = fOptions.caFile.empty()
-                      ? SSL_CTX_set_default_verify_paths(ctx) == 1
-                      : SSL_CTX_load_verify_locations(ctx, fOptions.caFile.c_str(), nullptr) == 1;
+                      ? SSL_CTX_set_default_verify_paths(ctx.get()) == 1
+                      : SSL_CTX_load_verify_locations(ctx.get(), fOptions.caFile.c_str(), nullptr) == 1;
     if (!loaded) {
-      std::string why = OpenSSLErrors();
-      SSL_CTX_free(ctx);
       // A settings fault, not a failure of the TLS layer: never a reason to fall back.
+      std::string why = OpenSSLErrors();
       throw ETransportError(fOptions.caFile.empty()
                                 ? "The system's trusted certificates cannot be loaded: " + why
                                 : "The CA file '" + fOptions.caFile + "' cannot be loaded: " + why);
     }
-    fTLS->ctx = ctx;
+    fTLS->ctx = std::move(ctx);
   }
   fTLS->EndSession();
-  SSL* ssl = SSL_new(fTLS->ctx);
-  if (!ssl) throw ETLSError("The TLS library cannot be used: " + OpenSSLErrors());
-  fTLS->ssl = ssl;
-  fTLS->network = BIO_new(BIO_s_mem());
-  fTLS->output = BIO_new(BIO_s_mem());
-  if (!fTLS->network || !fTLS->output) {
-    BIO_free(fTLS->network);
-    BIO_free(fTLS->output);
-    fTLS->network = fTLS->output = nullptr;
-    throw ETLSError("The TLS library cannot be used: " + OpenSSLErrors());
-  }
-  SSL_set_bio(ssl, fTLS->network, fTLS->output);
+  std::unique_ptr<SSL, SessionFree> session(SSL_new(fTLS->ctx.get()));
+  TBio network(BIO_new(BIO_s_mem()));
+  TBio output(BIO_new(BIO_s_mem()));
+  if (!session || !network || !output) throw ETLSError("The TLS library cannot be used: " + OpenSSLErrors());
+  // The session takes both BIOs.
+  fTLS->network = network.release();
+  fTLS->output = output.release();
+  SSL_set_bio(session.get(), fTLS->network, fTLS->output);
+  fTLS->ssl = std::move(session);
+  SSL* ssl = fTLS->ssl.get();
   SSL_set_connect_state(ssl);
   bool hostSet = IsAddress(fHost)
                      ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), fHost.c_str()) == 1
@@ -229,7 +160,7 @@ void TTcpTransport::StartTLS() {
       FlushTLS();
       if (r == 1) break;
       if (err == SSL_ERROR_WANT_READ) {
-        int left = RemainingMs(deadline);
+        int left = MillisecondsLeft(deadline);
         if (left == 0 || !FeedTLS(left))
           throw ETLSError("The TLS handshake with " + fHost + " timed out");
         continue;
@@ -281,7 +212,7 @@ bool TTcpTransport::Connected() {
 std::string TTcpTransport::ProtocolName() const {
   if (fFd < 0) return "";
   if (!fUseTLS || !fTLS || !fTLS->ssl) return "plain";
-  return SSL_get_version(fTLS->ssl);
+  return SSL_get_version(fTLS->ssl.get());
 }
 
 std::string TTcpTransport::LocalAddress() const {
@@ -383,15 +314,15 @@ bool TTcpTransport::FillTLS(int waitMs) {
   for (;;) {
     // With nothing received that TLS has not seen, a read can only ask for more: the
     // socket is read first, which spares a TLS call that fails.
-    if (!SSL_has_pending(fTLS->ssl) && BIO_ctrl_pending(fTLS->network) == 0 && !FeedTLS(waitMs)) return false;
+    if (!SSL_has_pending(fTLS->ssl.get()) && BIO_ctrl_pending(fTLS->network) == 0 && !FeedTLS(waitMs)) return false;
     ClearTLSErrors();
     size_t got = 0;
-    int r = SSL_read_ex(fTLS->ssl, buf, sizeof buf, &got);
+    int r = SSL_read_ex(fTLS->ssl.get(), buf, sizeof buf, &got);
     if (r == 1) {
       fIn.append(buf, got);
       return true;
     }
-    int err = SSL_get_error(fTLS->ssl, r);
+    int err = SSL_get_error(fTLS->ssl.get(), r);
     FlushTLS();  // a key update or other handshake message may want an answer
     if (err == SSL_ERROR_WANT_READ) {
       // Part of a record, or a handshake message that carried no data.
@@ -451,9 +382,9 @@ void TTcpTransport::WriteAll(const void* data, size_t size) {
   while (size > 0) {
     ClearTLSErrors();
     size_t written = 0;
-    int r = SSL_write_ex(fTLS->ssl, p, size, &written);
+    int r = SSL_write_ex(fTLS->ssl.get(), p, size, &written);
     if (r != 1) {
-      int err = SSL_get_error(fTLS->ssl, r);
+      int err = SSL_get_error(fTLS->ssl.get(), r);
       if (err == SSL_ERROR_WANT_READ) {
         FlushTLS();
         if (!FeedTLS(ReadWaitMs())) throw ESocketError("TLS write timed out");

@@ -20,10 +20,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/exception.h"
+#include "platform/tcp_connect.h"
 
 namespace velmoran {
 
@@ -45,7 +47,9 @@ struct TTransportOptions {
   std::string caFile;
   // Connect as plain TCP when the TLS layer fails; off by default.
   bool allowPlain = false;
-  // Time for resolving, connecting and the TLS handshake together.
+  // Time for connecting (to all of the host's addresses together) and the TLS handshake
+  // together; a plain connect after a failed TLS attempt gets the time again. Resolving
+  // the host name is bounded by the system's resolver.
   int connectTimeoutMs = 30000;
   // Longest wait for the socket to take more bytes while writing; <= 0: no limit.
   int writeTimeoutMs = 60000;
@@ -100,8 +104,8 @@ public:
   std::string ReadAvailable();
 
 private:
-  void OpenSocket(uint16_t port);
-  void StartTLS();
+  void OpenSocket(TDeadline deadline);
+  void StartTLS(TDeadline deadline);
   void CloseSocket() noexcept;
   void RequireOpen() const;
   // Waits up to waitMs (-1: no limit, 0: not at all) for more bytes and appends them to
@@ -127,7 +131,7 @@ private:
   std::string fIn;  // received bytes; fIn[fInPos..] not read yet
   size_t fInPos = 0;
   struct TLS;
-  TLS* fTLS = nullptr;  // the context lives for the transport, the session per connection
+  std::unique_ptr<TLS> fTLS;  // the context lives for the transport, the session per connection
 };
 
 }  // namespace velmoran

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,33 @@ TEST_F(ClientSessionTest, OperationsOfLaterStagesSayTheyAreNotSupported) {
   auto s = NewSession(server);
   EXPECT_THROW(s->SettingsRead(), ENotSupportedException);
   EXPECT_THROW(s->AcquireTransaction(), ENotSupportedException);
+  // One operation of every group, each named in its message; nothing reaches the server.
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"EndSession", [&] { s->EndSession(1); }},
+      {"ExecuteSQL", [&] { s->ExecuteSQL(nullptr, {}, "select 1", nullptr); }},
+      {"RecordsRead", [&] { s->RecordsRead(nullptr, nullptr, nullptr, false, nullptr, nullptr, 0, true); }},
+      {"RecordsLock", [&] { s->RecordsLock(nullptr); }},
+      {"DataClassStorageVerify", [&] { s->DataClassStorageVerify(nullptr, nullptr); }},
+      {"GeneratorsRead", [&] { s->GeneratorsRead(); }},
+      {"ResetAppRunners", [&] { s->ResetAppRunners(); }},
+      {"FilesRead", [&] { s->FilesRead(nullptr, nullptr, nullptr, "V1"); }},
+      {"GranteesRead", [&] { s->GranteesRead(); }},
+      {"SearchDelete", [&] { s->SearchDelete("S1"); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    try {
+      k.call();
+      ADD_FAILURE() << "no error";
+    } catch (const ENotSupportedException& e) {
+      EXPECT_EQ(e.Message(), std::string("TClientSession.") + k.name + " is not supported yet");
+    }
+  }
+  EXPECT_EQ(server.Connections(), 0);
 }
 
 }  // namespace

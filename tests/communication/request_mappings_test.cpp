@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "communication/request_table.h"
 #include "platform/exception.h"
@@ -65,6 +66,27 @@ TEST_F(RequestMappingsTest, TheTableIsCompleteAndOnlyTheWildcardRowsHaveNoOption
   ASSERT_TRUE(TRequestMappings::Find(220, row));
   EXPECT_EQ(row.Name, "/keepalive");
   EXPECT_FALSE(TRequestMappings::Find(-1, row));
+}
+
+TEST_F(RequestMappingsTest, TheRowsSafeToSendAgainAreTheReadsAndTheLogout) {
+  std::set<std::string> again;
+  for (const auto& row : RequestTable())
+    if (row.SafeToSendAgain) again.insert(row.Name);
+  const std::set<std::string> expected = {
+      "/keepalive",          "/license/server/info",   "/sessions/read",      "/logout",
+      "/record/read",        "/record/get",            "/record/remark/read", "/record/query/exists",
+      "/document/files",     "/document/file",         "/document/file/versions", "/document/versions",
+      "/right/read",         "/storage/read",          "/generator/read",     "/grantee/read",
+      "/grantee/members",    "/grantee/memberof",      "/settings/read",      "/search/read",
+      "/search/definition/get", "/dataclass/metadata", "/dataclass/dependency/read", "/dataclass/schema/read",
+      "/stats/lockedrecords", "/stats/loggedusers",    "/stats/logs",
+  };
+  EXPECT_EQ(again, expected);
+  for (const std::string& path : expected) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(TRequestMappings::SafeToSendAgain(TRequestMappings::IdOf(path)));
+  }
+  EXPECT_FALSE(TRequestMappings::SafeToSendAgain(TRequestMappings::IdOf("/record/add")));
 }
 
 TEST_F(RequestMappingsTest, ARepeatedIdOrPathStopsTheStartUp) {

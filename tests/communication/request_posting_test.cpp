@@ -49,9 +49,9 @@ protected:
   }
 
   // Posts the short form and answers the results as "name=value" texts.
-  std::vector<std::string> Post(TSocketClientConnection& c, int32_t id, IParameters* params = nullptr) {
+  std::vector<std::string> Post(TSocketClientConnection& c, TRequestID id, IParameters* params = nullptr) {
     RefPtr<TParameters> results(New<TParameters>());
-    c.PostRequest(id, params, results.get(), nullptr, false, 0, true);
+    c.PostRequest(id, params, results.get());
     std::vector<std::string> out;
     for (int32_t i = 0; i < results->Count(); ++i)
       out.push_back(results->Get(i)->GetName() + "=" + results->Get(i)->GetValue().AsString());
@@ -72,7 +72,8 @@ TEST_F(RequestPostingTest, ShortFormSendsParametersInOrderAndAppendsTheResults) 
   TMemoryStream data("raw");
   RefPtr<TParameters> results(New<TParameters>());
   results->Add("kept", Variant(1));
-  ASSERT_TRUE(c->PostRequest(121, params.get(), results.get(), &data, true, 9, true));
+  ASSERT_NO_THROW(c->PostRequest(TRequestID::RecordRead, params.get(), results.get(),
+                                 {.data = &data, .encoded = true, .transactionID = 9}));
 
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -96,10 +97,10 @@ TEST_F(RequestPostingTest, AFailedResponseRaisesTheServersErrorAndMissingSuccess
   server.SetReply("/record/add", JsonReply(TestServer::ErrorResponseJson("EServerError", "RecordAdd", "42", "Record is locked")));
   server.SetReply("/record/get", JsonReply(TestServer::ResponseJson(TestServer::Result("success", "true"))));
   auto c = Connect(server);
-  EXPECT_NO_THROW(Post(*c, 220));  // no "success" at all
-  EXPECT_NO_THROW(Post(*c, 121));
+  EXPECT_NO_THROW(Post(*c, TRequestID::KeepAlive));  // no "success" at all
+  EXPECT_NO_THROW(Post(*c, TRequestID::RecordRead));
   try {
-    Post(*c, 100);
+    Post(*c, TRequestID::RecordAdd);
     FAIL() << "the server's error was not raised";
   } catch (const EServerError& e) {
     EXPECT_EQ(e.Description(), "Record is locked");
@@ -107,7 +108,7 @@ TEST_F(RequestPostingTest, AFailedResponseRaisesTheServersErrorAndMissingSuccess
     EXPECT_EQ(e.Method(), "RecordAdd");
   }
   EXPECT_TRUE(c->Connected()) << "a server error leaves the connection usable";
-  EXPECT_NO_THROW(Post(*c, 121));
+  EXPECT_NO_THROW(Post(*c, TRequestID::RecordRead));
   EXPECT_TRUE(messages.empty());
 }
 
@@ -117,23 +118,25 @@ TEST_F(RequestPostingTest, ErrorCode159EndsTheSessionSilently) {
   auto c = Connect(server);
   c->SetKeepAlive(true);
   EXPECT_TRUE(c->HasKeepAliveTimer());
-  EXPECT_THROW(Post(*c, 121), EAbort);
+  EXPECT_THROW(Post(*c, TRequestID::RecordRead), EAbort);
   EXPECT_EQ(messages, std::vector<std::string>{"100001:Session has ended"});
   EXPECT_FALSE(c->GetKeepAlive());
 
   // Without a listener the error itself reaches the caller.
   c->SetOnServerMessage(nullptr);
-  EXPECT_THROW(Post(*c, 121), EServerError);
+  EXPECT_THROW(Post(*c, TRequestID::RecordRead), EServerError);
 }
 
 TEST_F(RequestPostingTest, APeerCloseIsRetriedOnANewConnectionOnlyWhenNothingCanBeAppliedTwice) {
   struct Case {
-    int32_t id;
+    TRequestID id;
     const char* path;
     bool answered;  // sent again and answered; otherwise the connection error is raised
   };
-  for (const Case& k : {Case{121, "/record/get", true}, Case{220, "/keepalive", true},
-                        Case{100, "/record/add", false}, Case{11000, "/restart", false}}) {
+  using R = TRequestID;
+  for (const Case& k : {Case{R::RecordRead, "/record/get", true}, Case{R::KeepAlive, "/keepalive", true},
+                        Case{R::GranteeLogOut, "/logout", true}, Case{R::RecordAdd, "/record/add", false},
+                        Case{R::ServerRestart, "/restart", false}}) {
     SCOPED_TRACE(k.path);
     TestServer server;
     server.SetReply(k.path, JsonReply(TestServer::ResponseJson(TestServer::Result("n", "1"))));
@@ -154,7 +157,7 @@ TEST_F(RequestPostingTest, APeerCloseIsRetriedOnANewConnectionOnlyWhenNothingCan
     EXPECT_EQ(server.Requests().size(), k.answered ? 2u : 1u);
     // The connection is usable afterwards either way.
     EXPECT_EQ(c->ServerConnectionID(), 1002);
-    EXPECT_NO_THROW(Post(*c, 220));
+    EXPECT_NO_THROW(Post(*c, TRequestID::KeepAlive));
   }
 }
 
@@ -165,7 +168,7 @@ TEST_F(RequestPostingTest, TransportFailuresThatLeaveNoConnectionSayTheServerIsN
     auto c = Connect(server);
     server.Stop();
     try {
-      Post(*c, 121);
+      Post(*c, TRequestID::RecordRead);
       FAIL();
     } catch (const EClientError& e) {
       EXPECT_EQ(e.Description(), "Server '127.0.0.1' is not available!");
@@ -179,9 +182,9 @@ TEST_F(RequestPostingTest, TransportFailuresThatLeaveNoConnectionSayTheServerIsN
     server.SetCloseAfterRequest(1);
     TSocketRequest request(&c->TCPSocket(), nullptr);
     TSocketResponse response(&c->TCPSocket(), nullptr);
-    request.SetRequestID(121);
+    request.SetRequestID(TRequestID::RecordRead);
     try {
-      c->PostRequest(&request, &response, true, false);
+      c->PostRequest(&request, &response, {.reconnect = false});
       FAIL();
     } catch (const EClientError& e) {
       EXPECT_EQ(e.Description(), "Server 127.0.0.1:" + std::to_string(server.Port()) + " is not available!");
@@ -199,10 +202,10 @@ TEST_F(RequestPostingTest, AReconnectHandlerThatFailsAgainDoesNotReconnectWithou
     ++reconnects;
     server.SetCloseAfterRequest(1);
     // Like the re-login: posted inside the failed request's lock, with retry.
-    c->PostRequest(201, nullptr, nullptr, nullptr, false, 0, false);
+    c->PostRequest(TRequestID::GranteeLogin, nullptr, nullptr, {.lock = false});
   });
   server.SetCloseAfterRequest(1);
-  EXPECT_THROW(Post(*c, 121), Exception);
+  EXPECT_THROW(Post(*c, TRequestID::RecordRead), Exception);
   EXPECT_EQ(reconnects, 1);
   EXPECT_LE(server.Handshakes().size(), 2u);
 }
@@ -247,8 +250,8 @@ TEST_F(RequestPostingTest, PushedMessagesReachTheListenerOnceInOrder) {
       messages.push_back(std::to_string(m->Type()) + ":" + m->Message());
       requestsWhenHeard = server.Requests().size();
     });
-    EXPECT_EQ(Post(*c, 121), std::vector<std::string>{"n=2"});
-    EXPECT_EQ(Post(*c, 121), std::vector<std::string>{"n=1"});
+    EXPECT_EQ(Post(*c, TRequestID::RecordRead), std::vector<std::string>{"n=2"});
+    EXPECT_EQ(Post(*c, TRequestID::RecordRead), std::vector<std::string>{"n=1"});
     EXPECT_EQ(messages, (std::vector<std::string>{"5:first {\"quoted\"}", "6:second"}));
     EXPECT_EQ(requestsWhenHeard, 1u) << "heard before the next request was sent";
   }
@@ -262,11 +265,23 @@ TEST_F(RequestPostingTest, AnUnfinishedPushedMessageFailsCleanlyAndTheNextReques
   server.PushReply("/record/get", r);
   auto c = Connect(server);
   TSocketClientConnection::SetRequestTimeout(300);
-  EXPECT_THROW(Post(*c, 121), EReadTimeout);
+  EXPECT_THROW(Post(*c, TRequestID::RecordRead), EReadTimeout);
   TSocketClientConnection::SetRequestTimeout(TSocketClientConnection::kDefaultRequestTimeout);
   EXPECT_FALSE(c->Connected());
   EXPECT_TRUE(messages.empty());
-  EXPECT_NO_THROW(Post(*c, 121));
+  EXPECT_NO_THROW(Post(*c, TRequestID::RecordRead));
+  EXPECT_EQ(server.Handshakes().size(), 2u);
+}
+
+TEST_F(RequestPostingTest, ACallsOwnTimeOutTakesThePlaceOfTheProcessWideOne) {
+  TestServer server;
+  Reply slow;
+  slow.delayMs = 30000;  // ends early when the server stops
+  server.PushReply("/record/get", slow);
+  auto c = Connect(server);
+  EXPECT_THROW(c->PostRequest(TRequestID::RecordRead, nullptr, nullptr, {.timeoutMs = 300}), EReadTimeout);
+  EXPECT_EQ(TSocketClientConnection::RequestTimeout(), TSocketClientConnection::kDefaultRequestTimeout);
+  EXPECT_NO_THROW(Post(*c, TRequestID::RecordRead)) << "the next request reconnects";
   EXPECT_EQ(server.Handshakes().size(), 2u);
 }
 
@@ -277,7 +292,7 @@ TEST_F(RequestPostingTest, PollingReadsWaitingMessagesAndAnEndedSessionStopsKeep
   server.SetReply("/record/get", r);
   auto c = Connect(server);
   c->SetKeepAlive(true);
-  Post(*c, 121);
+  Post(*c, TRequestID::RecordRead);
   EXPECT_TRUE(messages.empty());
   c->ProcessServerMessages();
   EXPECT_EQ(messages, std::vector<std::string>{"100001:bye"});
@@ -336,7 +351,7 @@ TEST_F(RequestPostingTest, TheKeepAliveTickPostsOnlyWithAServerConnectionId) {
 
   // A request restarts the countdown.
   timer->SetIntervalElapsed(30000);
-  Post(*c, 121);
+  Post(*c, TRequestID::RecordRead);
   EXPECT_LT(timer->IntervalElapsed(), 30000u);
 
   // Without a server connection id nothing is sent, and no error escapes the tick.
@@ -368,7 +383,7 @@ TEST_F(RequestPostingTest, ThePollingTickReadsPushedMessages) {
     EXPECT_EQ(c.ServerMessagesTimer(), nullptr) << "applied by the next connect";
     c.Connect();
     ASSERT_NE(c.ServerMessagesTimer(), nullptr);
-    c.PostRequest(121, nullptr, nullptr, nullptr, false, 0, true);
+    c.PostRequest(TRequestID::RecordRead);
     EXPECT_TRUE(heard.empty());
     ArmTimer(c.ServerMessagesTimer());
     EXPECT_TRUE(ServeTicksUntil([&] { return !heard.empty(); }));
@@ -381,12 +396,12 @@ TEST_F(RequestPostingTest, ServerTimeComesFromTheLastResponse) {
   TestServer server;
   server.SetReply("/record/get", JsonReply(R"({"time":46000.5,"results":[]})"));
   auto c = Connect(server);
-  Post(*c, 121);
+  Post(*c, TRequestID::RecordRead);
   EXPECT_DOUBLE_EQ(c->GetLastRequestAt(), 46000.5);
   EXPECT_GE(c->GetServerTime(), 46000.5);
   EXPECT_LT(c->GetServerTime(), 46001.5);
   server.SetReply("/record/get", JsonReply(R"({"results":[]})"));
-  Post(*c, 121);
+  Post(*c, TRequestID::RecordRead);
   EXPECT_DOUBLE_EQ(c->GetLastRequestAt(), 0) << "a response without time resets it";
 }
 
@@ -401,9 +416,9 @@ TEST_F(RequestPostingTest, RequestsOfSeveralThreadsEachGetTheirOwnResponse) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 25; ++i) {
         RefPtr<TParameters> results(New<TParameters>());
-        const int32_t id = t % 2 ? 121 : 220;
-        c->PostRequest(id, nullptr, results.get(), nullptr, false, 0, true);
-        if (results->Count() != 1 || results->Get(0)->GetName() != (id == 121 ? "n" : "k")) ++wrong;
+        const TRequestID id = t % 2 ? TRequestID::RecordRead : TRequestID::KeepAlive;
+        c->PostRequest(id, nullptr, results.get());
+        if (results->Count() != 1 || results->Get(0)->GetName() != (id == TRequestID::RecordRead ? "n" : "k")) ++wrong;
       }
     });
   }
@@ -428,17 +443,23 @@ TEST_F(RequestPostingTest, AMainThreadWaitingForTheLockServesThePoolThreadThatHo
     inHandler = true;
     MainThreadQueue::Synchronize([&] { ranOnMain = MainThreadQueue::IsMainThread(); });
   });
-  std::thread pool([&] { Post(*c, 121); });
+  std::thread pool([&] { Post(*c, TRequestID::RecordRead); });
   while (!inHandler) std::this_thread::yield();
-  EXPECT_NO_THROW(Post(*c, 220));
+  EXPECT_NO_THROW(Post(*c, TRequestID::KeepAlive));
   pool.join();
   EXPECT_TRUE(ranOnMain);
   MainThreadQueue::ResetMainThread();
 }
 
-TEST_F(RequestPostingTest, OnlyReadingRequestsAreReadOnly) {
-  for (int32_t id : {220, 121, 109, 1303, 219, 2202}) EXPECT_TRUE(IsReadOnlyRequest(id)) << id;
-  for (int32_t id : {100, 101, 110, 201, 202, 11000, 2001, 136}) EXPECT_FALSE(IsReadOnlyRequest(id)) << id;
+TEST_F(RequestPostingTest, OnlyReadsAndTheLogoutAreSafeToSendAgain) {
+  using R = TRequestID;
+  for (R id : {R::KeepAlive, R::RecordRead, R::RecordsRead, R::ServerInfo, R::CheckForOpenedSessions, R::GetLoggedUsers,
+               R::GranteeLogOut})
+    EXPECT_TRUE(TRequestMappings::SafeToSendAgain(RequestNumber(id))) << RequestNumber(id);
+  for (R id : {R::RecordAdd, R::RecordEdit, R::RecordDelete, R::GranteeLogin, R::ServerRestart, R::TransactionStart,
+               R::ExecuteSQL})
+    EXPECT_FALSE(TRequestMappings::SafeToSendAgain(RequestNumber(id))) << RequestNumber(id);
+  EXPECT_FALSE(TRequestMappings::SafeToSendAgain(0)) << "an id the table does not hold";
 }
 
 }  // namespace

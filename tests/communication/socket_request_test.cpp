@@ -68,7 +68,7 @@ protected:
 
 TEST_F(SocketRequestTest, WritesTheGoldenBytesOfAKeepAlive) {
   TSocketRequest request(transport.get(), nullptr);
-  request.SetRequestID(220);
+  request.SetRequestID(TRequestID::KeepAlive);
   request.SetClientConnectionID(5);
   request.Send();
   ASSERT_TRUE(server.WaitForRequests(1, 10000));

@@ -5,13 +5,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "support/loopback_peers.h"
 #include "testserver/test_server.h"
 
 using namespace velmoran;
 using namespace velmoran::testserver;
+using velmoran::testing::LoopbackPeer;
+using velmoran::testing::OpenDescriptors;
+using velmoran::testing::UnansweredPeer;
 
 namespace {
 
@@ -312,6 +317,53 @@ TEST(TcpTransportTest, ASilentPeerEndsTheHandshakeAndWritesByTheirTimeOuts) {
   std::string lots(64 * 1024 * 1024, 'x');  // more than the socket buffers hold
   EXPECT_THROW(t.WriteAll(lots), ESocketError);
   ::close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TcpTransportTest, FailuresAreTransportErrorsAndLeaveNoDescriptorOpen) {
+  LoopbackPeer refusing("127.0.0.2", LoopbackPeer::kRefusing);
+  UnansweredPeer unanswered("127.0.0.3");
+  LoopbackPeer silent("127.0.0.4", LoopbackPeer::kSilent);  // takes the connection, never speaks
+  TTransportOptions quick;
+  quick.connectTimeoutMs = 300;
+  TTransportOptions missingCa = quick;
+  missingCa.caFile = "/nonexistent/ca.pem";
+  auto connectTo = [](const LoopbackPeer& peer) {
+    return [&peer](TTcpTransport& t) { t.Connect(peer.Ip(), peer.Port()); };
+  };
+  struct Case {
+    const char* name;
+    TTransportOptions options;
+    std::function<void(TTcpTransport&)> call;
+  };
+  const std::vector<Case> cases = {
+      {"connection refused", quick, connectTo(refusing)},
+      {"connection never answered", quick, connectTo(unanswered)},
+      {"no TLS from the peer", quick, connectTo(silent)},
+      {"CA file missing", missingCa, connectTo(silent)},
+      {"write without a connection", quick, [](TTcpTransport& t) { t.WriteAll("x"); }},
+      {"read without a connection", quick, [](TTcpTransport& t) { t.ReadExact(1); }},
+      {"peek without a connection", quick, [](TTcpTransport& t) { uint8_t b; t.PeekByte(b, 0); }},
+      {"socket options without a connection", quick, [](TTcpTransport& t) { t.SetNoDelay(true); }},
+      {"keep-alive without a connection", quick, [](TTcpTransport& t) { t.SetKeepAlive(true, 5000, 1000); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTcpTransport t(k.options);
+    const size_t before = OpenDescriptors();
+    try {
+      k.call(t);
+      ADD_FAILURE() << "no error";
+    } catch (const ETransportError&) {
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "an error outside the transport's family: " << e.what();
+    }
+    EXPECT_FALSE(t.Connected());
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
 }
 
 }  // namespace
