@@ -63,6 +63,11 @@ bool IsReadOnlyRequest(int32_t requestID) {
   }
 }
 
+bool IsRepeatableRequest(int32_t requestID) {
+  constexpr int32_t kLogout = 202;  // /logout
+  return requestID == kLogout || IsReadOnlyRequest(requestID);
+}
+
 int TSocketClientConnection::RequestTimeout() { return gRequestTimeout.load(); }
 
 void TSocketClientConnection::SetRequestTimeout(int milliseconds) { gRequestTimeout.store(milliseconds); }
@@ -241,8 +246,9 @@ bool TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
     }
     if (mayReconnect) Reconnect();
     if (!Connected()) throw notAvailable();
-    // Sending again is safe only when the server cannot have applied the request.
-    if (written && !IsReadOnlyRequest(request->GetRequestID())) std::rethrow_exception(failure);
+    // Sending again is safe only when the server cannot have applied the request, or
+    // applying it twice changes nothing.
+    if (written && !IsRepeatableRequest(request->GetRequestID())) std::rethrow_exception(failure);
   }
   // Both attempts failed although the link is up: never report an unfilled response as
   // an answer.

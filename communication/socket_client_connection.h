@@ -25,7 +25,8 @@
 // limit). Each message reaches OnServerMessage once, on the thread that read it.
 //
 // A second attempt after a transport failure is made only when the request cannot have
-// been applied by the server: it was not completely written, or it only reads.
+// been applied by the server, or applying it twice changes nothing: it was not completely
+// written, it only reads, or it is the logout.
 #pragma once
 
 #include <atomic>
@@ -62,6 +63,9 @@ inline constexpr const char* kErrorCodeSessionEnded = "159";
 // Whether a request only reads (keep-alive, reads, gets, information and statistics),
 // so that sending it a second time cannot apply anything twice.
 bool IsReadOnlyRequest(int32_t requestID);
+// Whether a request may be sent a second time after a transport failure: the read-only
+// requests and "/logout" (a session that has ended already ends again without effect).
+bool IsRepeatableRequest(int32_t requestID);
 
 class TSocketClientConnection : public TObjectImplements {
 public:

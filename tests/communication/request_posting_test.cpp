@@ -132,7 +132,7 @@ TEST_F(RequestPostingTest, APeerCloseIsRetriedOnANewConnectionOnlyWhenNothingCan
     const char* path;
     bool answered;  // sent again and answered; otherwise the connection error is raised
   };
-  for (const Case& k : {Case{121, "/record/get", true}, Case{220, "/keepalive", true},
+  for (const Case& k : {Case{121, "/record/get", true}, Case{220, "/keepalive", true}, Case{202, "/logout", true},
                         Case{100, "/record/add", false}, Case{11000, "/restart", false}}) {
     SCOPED_TRACE(k.path);
     TestServer server;
