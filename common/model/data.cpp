@@ -170,8 +170,8 @@ void TData::EnsureValueType(Variant& AValue, TFieldDataType AFieldType, bool APr
   if (target == varDate) {
     if (AValue.Type() == varDate) return;
     if (AValue.IsNumeric()) {
-      // Script time: milliseconds since 1970-01-01; 0 is that day, not "no date".
-      AValue = Variant::FromDate(UnixDateDelta + AValue.AsDouble() / static_cast<double>(MSecsPerDay));
+      // Script time: milliseconds since 1970-01-01; 0 is the zero date-time ("no date").
+      AValue = Variant::FromDate(FromJSDate(AValue.AsDouble()));
     } else if (AValue.IsString()) {
       TDateTime d = 0;
       AValue = TryISO8601ToDate(AValue.AsString(), d, true) ? Variant::FromDate(d) : Variant();
@@ -330,11 +330,7 @@ void TData::LoadFromStream(TStream& AStream, TDataSerializationFormat AFormat) {
 
   int32_t count = 0;
   TElement list = ctx->ReadListBegin(nullptr, "records", count);
-  if (!list) {
-    // The binary form always holds the list; without it the data was cut short.
-    if (bin) throw ESerializationError("Data: the records list is missing in the binary data");
-    return;
-  }
+  if (!list) return;  // metadata without rows
   if (bin) {
     // A row takes at least its start and end records and one short value per field.
     const int64_t rowBytes = 8 + static_cast<int64_t>(fields) * 9;

@@ -194,8 +194,10 @@ std::optional<Variant> ReadTypedScalar(std::string_view text, uint16_t type) {
   switch (type) {
     case varEmpty: return Variant();
     case varNull: return Variant::Null();
-    case varUString: return Variant(std::string(text));
-    case varOleStr:
+    // "string" and "oleString" both read as a UTF-16 string (the XML form reads "oleString"
+    // as a wide string); "variant" gives a wide string.
+    case varUString:
+    case varOleStr: return Variant(std::string(text));
     case varVariant: return Variant::FromString(std::string(text), varOleStr);
     case varString: return Variant::FromString(std::string(text), varString);
     case varByte: return Variant(static_cast<uint8_t>(CheckedInteger(text, 0, 255)));

@@ -175,6 +175,28 @@ xml_node FirstElement(xml_node node) {
   return {};
 }
 
+// Whether an element of the document lies more than `limit` levels deep (the root element
+// is level 1). The tree is walked without recursion: a hostile text may nest as deep as its
+// length allows.
+bool NestsDeeperThan(const pugi::xml_document& document, int limit) {
+  const xml_node top = document;
+  int depth = 0;
+  for (xml_node n = top.first_child(); n;) {
+    ++depth;
+    if (n.type() == pugi::node_element && depth > limit) return true;
+    if (xml_node child = n.first_child()) {
+      n = child;
+      continue;
+    }
+    // Up to the first ancestor with a next sibling.
+    for (; n != top && !n.next_sibling(); n = n.parent()) --depth;
+    if (n == top) break;
+    --depth;
+    n = n.next_sibling();
+  }
+  return false;
+}
+
 xml_node ElementNamed(xml_node parent, std::string_view name) {
   for (xml_node c = parent.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element && AsciiSameText(c.name(), name)) return c;
@@ -234,11 +256,18 @@ void TOmniXMLSerializationContext::ReadText(std::string_view text) {
   }
   const pugi::xml_parse_result r =
       fXML->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-  if (!r) {
+  std::string fault;
+  if (!r)
+    fault = std::string("Serialization: the XML text is not well-formed: ") + r.description() + " at offset " +
+            std::to_string(r.offset);
+  else if (NestsDeeperThan(*fXML, MaxElementDepth))
+    // pugixml parses and frees a whole document without recursion, but removes a subtree
+    // recursively (Clear), and the writer recurses as well: no deeper tree is kept.
+    fault = "Serialization: XML text nested deeper than " + std::to_string(MaxElementDepth) + " levels";
+  if (!fault.empty()) {
     fXML->reset();
     fRoot = fXML->append_child("object").internal_object();
-    throw ESerializationError(std::string("Serialization: the XML text is not well-formed: ") + r.description() +
-                              " at offset " + std::to_string(r.offset));
+    throw ESerializationError(fault);
   }
   for (xml_node c = fXML->first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_element && AsciiSameText(c.name(), "object")) {

@@ -16,8 +16,9 @@
 // cannot carry raise ESerializationError rather than give a broken document.
 //
 // Reading parses with pugixml. Text that is not well-formed XML raises ESerializationError
-// naming the fault and its offset; blank text and a document without an "object" root
-// read as empty (every property takes its default).
+// naming the fault and its offset, and so does text whose elements nest deeper than
+// MaxElementDepth; blank text and a document without an "object" root read as empty
+// (every property takes its default).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,8 @@ class TOmniXMLSerializationContext : public TSerializationContext {
 public:
   // Nesting of variant arrays of variants that a read accepts.
   static constexpr int MaxVariantDepth = 64;
+  // Nesting of elements that a read accepts (the root element is level 1).
+  static constexpr int MaxElementDepth = 512;
 
   explicit TOmniXMLSerializationContext(TSerializationOptions options);
   ~TOmniXMLSerializationContext() override;

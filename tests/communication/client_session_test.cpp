@@ -309,6 +309,31 @@ TEST_F(ClientSessionTest, LogoutDisconnectsAndForgetsTheUser) {
   EXPECT_EQ(server.Connections(), 2);
 }
 
+TEST_F(ClientSessionTest, ALogoutCutOffByADroppedConnectionEndsTheSessionOnBothSides) {
+  TestServer server;
+  server.SetReply("/login", LoginReply("anna"));
+  auto s = NewSession(server);
+  Login(*s, server);
+  server.SetCloseAfterRequest(1);
+  EXPECT_NO_THROW(s->GranteeLogOut());
+
+  auto hs = server.Handshakes();
+  ASSERT_EQ(hs.size(), 2u);
+  EXPECT_EQ(hs[1].reason, "crReconnect");
+  auto requests = server.Requests();
+  std::vector<std::string> paths;
+  for (const auto& r : requests) paths.push_back(r.path);
+  // The login, the logout cut off, the re-login of the reconnect and the logout again.
+  EXPECT_EQ(paths, (std::vector<std::string>{"/login", "/logout", "/login", "/logout"}));
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[2].params.back().name, "loginReason");
+  EXPECT_EQ(requests[3].connection, 2) << "sent again on the new connection";
+  EXPECT_FALSE(s->Connection().Connected());
+  RefPtr<ISessionGrantee> g = s->Grantee();
+  EXPECT_EQ(g->GetName(), "");
+  EXPECT_EQ(g->GetID(), "");
+}
+
 TEST_F(ClientSessionTest, ServerInfoReadsTheSystemInformation) {
   TestServer server;
   server.SetReply("/login", LoginReply("anna"));

@@ -207,7 +207,9 @@ TEST(DataEnsureValueTypeTest, Conversions) {
       {"null stays", Variant::Null(), dtInteger, false, Variant::Null()},
       {"unassigned stays", Variant(), dtDateTime, false, Variant()},
       {"no type", Variant("x"), dtUnassigned, false, Variant("x")},
-      {"js time 0 is 1970", Variant(int32_t{0}), dtDateTime, false, Variant::FromDate(EncodeDate(1970, 1, 1))},
+      {"js time 0 is the zero date", Variant(int32_t{0}), dtDateTime, false, Variant::FromDate(0)},
+      {"js time 0.0 is the zero date", Variant(0.0), dtDate, false, Variant::FromDate(0)},
+      {"js time before 1970", Variant(int64_t{-86400000}), dtDateTime, false, Variant::FromDate(EncodeDate(1969, 12, 31))},
       {"js time one day", Variant(int64_t{86400000}), dtDate, false, Variant::FromDate(EncodeDate(1970, 1, 2))},
       {"js time double", Variant(43200000.0), dtDateTime, false, Variant::FromDate(UnixDateDelta + 0.5)},
       {"iso with zone", Variant("2024-05-01T14:30:00+02:00"), dtDateTime, false,
@@ -400,6 +402,29 @@ TEST(DataStreamTest, ReadingForeignTexts) {
   EXPECT_EQ(x->GetValue(0, 0), Variant("1"));
 }
 
+TEST(DataStreamTest, MetadataWithoutARecordsListReadsAsNoRows) {
+  RefPtr<TData> d = NewData({"A", "B"});
+  const std::string binary = Save(d.get(), dsfBinary);
+  const struct {
+    TDataSerializationFormat format;
+    std::string text;
+  } cases[] = {
+      {dsfBinary, binary.substr(0, binary.find("records") - 5)},
+      {dsfJson, R"({"meta":{"fields":["A","B"]}})"},
+      {dsfXML, "<object><meta><fields>A,B</fields></meta></object>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    RefPtr<TData> back = NewData({"X"});
+    back->SetValue(2, 0, Variant(1));
+    TMemoryStream m(c.text);
+    back->LoadFromStream(m, c.format);
+    EXPECT_EQ(back->GetFields()->Lines(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(back->GetRecordsCount(), 0);
+    EXPECT_TRUE(back->GetValues().empty());
+  }
+}
+
 TEST(DataStreamTest, BinaryFieldsAsCommaText) {
   const std::string stream = Text("4.0") + Text("TData") + std::string("\x00", 1) + Text("meta") + Le32(0) +  //
                              "\x02" + Text("source") + Utf16("S") +                                           //
@@ -431,9 +456,15 @@ TEST(DataStreamTest, MalformedBinaryIsAClearError) {
   d->SetValue(0, 0, Variant("x"));
   d->SetValue(1, 1, VarArrayOf({Variant(1)}));
   const std::string full = Save(d.get(), dsfBinary);
-  // Cut anywhere, the stream gives an error, never a shorter table.
+  // Cut anywhere, the stream gives an error, never a shorter table; only a cut right after
+  // the metadata leaves a whole stream without a records list, which holds no rows.
+  const size_t metaEnd = full.find("records") - 5;
   for (size_t n = 0; n < full.size(); ++n) {
     SCOPED_TRACE(n);
+    if (n == metaEnd) {
+      EXPECT_EQ(Load(full.substr(0, n), dsfBinary)->GetRecordsCount(), 0);
+      continue;
+    }
     EXPECT_THROW(Load(full.substr(0, n), dsfBinary), Exception);
   }
   // Any single byte changed: an error or a table, never a crash.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "common/serialization/json_serialization_context.h"
@@ -342,12 +343,18 @@ TEST(SerializerVariantTest, ReadForms) {
       {R"({"type":"bool","value":"1"})", Variant(true)},
       {R"({"type":"uint64","value":"18446744073709551615"})", Variant(uint64_t{18446744073709551615ULL})},
       {R"({"type":"ansiString","value":"x"})", Variant::FromString("x", varString)},
+      {R"({"type":"string","value":"x"})", Variant("x")},
+      {R"({"type":"oleString","value":"x"})", Variant("x")},  // a UTF-16 string, as "string"
+      {R"({"type":"variant","value":"x"})", Variant::FromString("x", varOleStr)},
       {R"({"value":"plain"})", Variant("plain")},
   };
   for (const auto& c : cases) {
     TJsonDocument doc;
     doc.Parse(c.json);
-    EXPECT_EQ(TJSONSerializationContext::NodeToVariant(*doc.Root()), c.expected) << c.json;
+    const std::optional<Variant> got = TJSONSerializationContext::NodeToVariant(*doc.Root());
+    ASSERT_TRUE(got) << c.json;
+    EXPECT_EQ(got->Type(), c.expected.Type()) << c.json;
+    EXPECT_EQ(*got, c.expected) << c.json;
   }
   TJsonDocument doc;
   doc.Parse(R"({"type":"date","value":"2024-05-01T12:30:05.123Z"})");

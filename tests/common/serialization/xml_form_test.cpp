@@ -213,6 +213,24 @@ TEST(XmlFormReadTest, BooleanTexts) {
   }
 }
 
+TEST(XmlFormReadTest, TextTypeNames) {
+  const struct {
+    const char* element;
+    Variant expected;
+  } cases[] = {
+      {"<value>a</value>", Variant("a")},
+      {"<value type=\"string\">a</value>", Variant("a")},
+      {"<value type=\"oleString\">a</value>", Variant::FromString("a", varOleStr)},
+      {"<value type=\"ansiString\">a</value>", Variant::FromString("a", varString)},
+  };
+  for (const auto& c : cases) {
+    RefPtr<TVarHolder> h(New<TVarHolder>());
+    StringToObject(std::string("<object>") + c.element + "</object>", h.get(), kXmlRead);
+    EXPECT_EQ(h->value.Type(), c.expected.Type()) << c.element;
+    EXPECT_EQ(h->value, c.expected) << c.element;
+  }
+}
+
 TEST(XmlFormReadTest, SignatureAndMissingRoot) {
   TOmniXMLSerializationContext ctx(kXmlRead);
   ctx.ReadText("<!-- c --><Object Version=\"4.0\" CLASSNAME=\"TX\"/>");
@@ -290,6 +308,51 @@ TEST(XmlFormMalformedTest, WhatXmlCannotCarryRaises) {
   TOmniXMLSerializationContext ctx(kXmlSave);
   for (const char* name : {"a b", "1a", "", "a<b"})
     EXPECT_THROW(ctx.WriteInteger(nullptr, name, 1, saValue), ESerializationError) << name;
+}
+
+TEST(XmlFormMalformedTest, ElementsNestedTooDeepAreRefusedAndNothingRecursesOverThem) {
+  constexpr int kLimit = TOmniXMLSerializationContext::MaxElementDepth;
+  auto open = [](int depth, const std::string& tag) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += tag;
+    return s;
+  };
+  const std::string tooDeep = "Serialization: XML text nested deeper than " + std::to_string(kLimit) + " levels";
+  const std::string deep = "<object>" + open(200000, "<a>") + open(200000, "</a>") + "</object>";
+  const struct {
+    const char* label;
+    std::string text;
+    std::string error;  // the start of the message; empty: read without error
+  } cases[] = {
+      {"200000 elements under the root", deep, tooDeep},
+      {"200000 elements in a variant array",
+       "<object><value kind=\"array\" type=\"variant\">" + open(200000, "<v kind=\"array\" type=\"variant\">") +
+           open(200000, "</v>") + "</value></object>",
+       tooDeep},
+      {"200000 elements never closed", "<object>" + open(200000, "<a>"), "Serialization: the XML text is not well-formed"},
+      {"one level beyond the limit", "<object>" + open(kLimit, "<a>") + open(kLimit, "</a>") + "</object>", tooDeep},
+      {"as deep as the limit", "<object>" + open(kLimit - 1, "<a>") + open(kLimit - 1, "</a>") + "</object>", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RefPtr<TSized> s(New<TSized>());
+    s->size = 1;
+    try {
+      StringToObject(c.text, s.get(), kXmlRead);
+      EXPECT_EQ(c.error, "") << "no error";
+      EXPECT_EQ(s->size, 5) << "read as a document without known properties";
+    } catch (const ESerializationError& e) {
+      EXPECT_NE(c.error, "") << e.what();
+      EXPECT_EQ(e.Message().rfind(c.error, 0), 0u) << e.what();
+    }
+  }
+  // A context that refused a text reads the next one.
+  TOmniXMLSerializationContext ctx(kXmlRead);
+  EXPECT_THROW(ctx.ReadText(deep), ESerializationError);
+  ctx.ReadText("<object><size>3</size></object>");
+  int32_t size = 0;
+  EXPECT_NE(ctx.ReadInteger(nullptr, 0, size), nullptr);
+  EXPECT_EQ(size, 3);
 }
 
 TEST(XmlFormMalformedTest, DeepNestingIsRefused) {
