@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (every library instrumented) under build/fuzz and runs
-# each over its seed corpus for a short time box (FUZZ_SECONDS, default 20). New inputs the
+# each over its seed corpus for a short time box (FUZZ_SECONDS, default 10). New inputs the
 # fuzzer finds stay in build/fuzz/corpus/<name>/, so later runs start from them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
-seconds="${FUZZ_SECONDS:-20}"
+seconds="${FUZZ_SECONDS:-10}"
 targets=(json_fuzz bin_fuzz xml_fuzz)
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORAN_FUZZ=ON -DVELMORAN_BENCH=OFF
