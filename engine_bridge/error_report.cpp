@@ -145,7 +145,6 @@ std::u16string LineOf(std::u16string_view text, int n) {
 
 void StoreCallError(TCallContext* call, const std::u16string& text) {
   if (!call) return;
-  HeapFree(V8_RECORD_GET(call, _error));
   V8_RECORD_SET(call, _error, HeapText(text));
 }
 

@@ -26,7 +26,8 @@ void ReportFromText(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Cont
 // where an export has no other way to report (a failed context set-up).
 void ReportToCallback(ErrorCallback callback, void* callback_data, const std::u16string& text);
 
-// Keeps a copy of the message in the call context's _error (a text already there is freed).
+// Keeps a copy of the message in the call context's _error. A text already there is the
+// host's: it frees that one with v8_error_clear before it reuses the call context.
 void StoreCallError(TCallContext* call, const std::u16string& text);
 
 }  // namespace velmoran::v8bridge

@@ -40,6 +40,8 @@ class ContextTest : public ::testing::Test {
 
   // A call context for this test's context, reporting into on_error_ / context_errors_.
   TCallContext MakeCall(bool async = false);
+  // Frees the text a call left in the call context, as the host does before reusing it.
+  static void FreeCallError(TCallContext* call);
   // Evaluates and returns the export's result; the call context's _error is freed.
   bool Eval(const std::u16string& source, TArg* result, const std::u16string& name = u"test.js",
             bool module = false);

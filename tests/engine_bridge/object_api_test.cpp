@@ -59,6 +59,7 @@ TEST_F(ObjectApiTest, ThrowingGetterAndSetterAreReported) {
   TArg get{kV8Int32, &out, 0, nullptr};
   EXPECT_EQ(v8_object_get(&call, obj, u"bad", &get), nullptr);
   EXPECT_EQ(out, 0);
+  FreeCallError(&call);
   int32_t in = 1;
   TArg set{kV8Int32, &in, 0, nullptr};
   v8_object_set(&call, obj, u"bad", &set);
@@ -148,6 +149,7 @@ TEST_F(ObjectApiTest, ConstructorCalls) {
   EXPECT_EQ(x, 7);
   v8_value_clear(&result);
   EXPECT_EQ(v8_constructor_call(&call, bad, &result, 0, nullptr), 0);
+  FreeCallError(&call);
   EXPECT_EQ(v8_constructor_call(&call, nullptr, &result, 0, nullptr), 0);
   ASSERT_EQ(call_errors_.size(), 2u);
   EXPECT_EQ(call_errors_[0].text, u"Uncaught RangeError: nope");
