@@ -126,8 +126,11 @@ bool Accepts(int32_t code, v8::Local<v8::Value> v) {
     case kV8ArrayBufferView: return v->IsArrayBufferView();
     default:
       // A typed array only for its own element kind, so that the host never reads past
-      // the end of the buffer it receives.
-      if (IsTypedCode(code)) return v->IsTypedArray() && Classify(v) == code;
+      // the end of the buffer it receives; the bytes of a Uint8ClampedArray serve as those
+      // of a Uint8Array.
+      if (IsTypedCode(code))
+        return v->IsTypedArray() &&
+               (Classify(v) == code || (code == kV8TypedArray + kV8Uint8 && v->IsUint8ClampedArray()));
       return true;
   }
 }
@@ -217,7 +220,7 @@ int32_t Classify(v8::Local<v8::Value> v) {
     if (v->IsFloat32Array()) return kV8TypedArray + kV8Float;
     if (v->IsFloat64Array()) return kV8TypedArray + kV8Double;
     if (v->IsInt8Array()) return kV8TypedArray + kV8Int8;
-    if (v->IsUint8Array() || v->IsUint8ClampedArray()) return kV8TypedArray + kV8Uint8;
+    if (v->IsUint8Array()) return kV8TypedArray + kV8Uint8;
     if (v->IsInt16Array()) return kV8TypedArray + kV8Int16;
     if (v->IsUint16Array()) return kV8TypedArray + kV8Uint16;
     if (v->IsInt32Array()) return kV8TypedArray + kV8Int32;
