@@ -14,11 +14,6 @@ using namespace velmoran::v8bridge;
 
 namespace {
 
-uint8_t FailCall(TCallContext* call, const char16_t* text) {
-  StoreCallError(call, text);
-  return 0;
-}
-
 v8::Local<v8::Object> CallableIn(v8::Isolate* isolate, const void* cell) {
   v8::Local<v8::Value> value = CellValue(isolate, cell);
   if (value.IsEmpty() || !value->IsObject()) return {};
@@ -42,7 +37,8 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_function_call(TCallContext* call, V8Objec
       ReportFromText(call, iso, ctx, u"Called non-existent function");
       return 0;
     }
-    std::vector<v8::Local<v8::Value>> argv = ScriptArguments(iso, ctx, count, args);
+    std::vector<v8::Local<v8::Value>> argv;
+    if (!ScriptArguments(call, iso, ctx, count, args, argv)) return 0;
     v8::TryCatch trap(iso);
     trap.SetVerbose(true);
     trap.SetCaptureMessage(true);
@@ -71,7 +67,8 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_constructor_call(TCallContext* call, V8Cl
       ReportFromText(call, iso, ctx, u"Called non-existent function");
       return 0;
     }
-    std::vector<v8::Local<v8::Value>> argv = ScriptArguments(iso, ctx, count, args);
+    std::vector<v8::Local<v8::Value>> argv;
+    if (!ScriptArguments(call, iso, ctx, count, args, argv)) return 0;
     v8::TryCatch trap(iso);
     trap.SetVerbose(true);
     trap.SetCaptureMessage(true);

@@ -14,6 +14,7 @@
 #include "engine_bridge/heap_text.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/message_pump.h"
+#include "engine_bridge/script_string.h"
 #include "engine_bridge/value_conversion.h"
 
 namespace velmoran::v8bridge {
@@ -31,13 +32,6 @@ static_assert(kEnvironmentFlags == 673);
 
 v8::Local<v8::String> Str(v8::Isolate* isolate, const char* text) {
   return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
-}
-
-v8::Local<v8::String> Str16(v8::Isolate* isolate, const char16_t* text) {
-  v8::Local<v8::String> s;
-  if (!text || !v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(text)).ToLocal(&s))
-    return v8::String::Empty(isolate);
-  return s;
 }
 
 // The debug-break global: pauses in the context's debugger when one is attached.
@@ -133,7 +127,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_global_add_class(V8Isolate isolate, V8Object
     v8::Local<v8::Data> templ = CellData(iso, global);
     v8::Local<v8::Data> member = CellData(iso, template_cell);
     if (templ.IsEmpty() || member.IsEmpty()) return;
-    templ.As<v8::ObjectTemplate>()->Set(Str16(iso, name), member, v8::None);
+    templ.As<v8::ObjectTemplate>()->Set(ScriptString(iso, name), member, v8::None);
   });
 }
 
@@ -157,7 +151,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_global_add_constant(V8Isolate isolate, V8Obj
       LogLine("v8_global_add_constant: a constant must be a primitive value other than a Date; not added");
       return;
     }
-    templ.As<v8::ObjectTemplate>()->Set(Str16(iso, name), v, v8::None);
+    templ.As<v8::ObjectTemplate>()->Set(ScriptString(iso, name), v, v8::None);
   });
 }
 

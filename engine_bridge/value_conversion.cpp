@@ -8,6 +8,7 @@
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/heap_text.h"
 #include "engine_bridge/object_wrapper.h"
+#include "engine_bridge/script_string.h"
 
 namespace velmoran::v8bridge {
 
@@ -204,6 +205,16 @@ int32_t ClampSize(size_t n) {
                                                                        : static_cast<int32_t>(n);
 }
 
+// The string of a record's text; undefined for no text, and for one too long to hold.
+template <class Char>
+v8::Local<v8::Value> TextValue(v8::Isolate* isolate, const Char* text, std::u16string* error) {
+  if (!text) return v8::Undefined(isolate);
+  v8::Local<v8::String> s;
+  if (NewScriptString(isolate, text).ToLocal(&s)) return s;
+  if (error) *error = kTextTooLong;
+  return v8::Undefined(isolate);
+}
+
 }  // namespace
 
 int32_t Classify(v8::Local<v8::Value> v) {
@@ -265,7 +276,8 @@ std::string TypeName(int32_t code) {
   return "Unknown";
 }
 
-v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> context, const TArg* arg) {
+v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> context, const TArg* arg,
+                                   std::u16string* error) {
   if (!arg) return v8::Undefined(isolate);
   int32_t code = V8_RECORD_GET(arg, _v8VType);
   void* ptr = V8_RECORD_GET(arg, _v8VPtr);
@@ -291,20 +303,10 @@ v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> 
         return v8::Undefined(isolate);
       return date;
     }
-    case kV8String: case kV8String2: {
-      auto* text = ReadVar<const uint16_t*>(arg);
-      if (!text) return v8::Undefined(isolate);
-      v8::Local<v8::String> s;
-      if (!v8::String::NewFromTwoByte(isolate, text).ToLocal(&s)) return v8::Undefined(isolate);
-      return s;
-    }
-    case kV8Utf8String: case kV8Utf8String2: {
-      auto* text = ReadVar<const char*>(arg);
-      if (!text) return v8::Undefined(isolate);
-      v8::Local<v8::String> s;
-      if (!v8::String::NewFromUtf8(isolate, text).ToLocal(&s)) return v8::Undefined(isolate);
-      return s;
-    }
+    case kV8String: case kV8String2:
+      return TextValue(isolate, ReadVar<const char16_t*>(arg), error);
+    case kV8Utf8String: case kV8Utf8String2:
+      return TextValue(isolate, ReadVar<const char*>(arg), error);
     case kV8Object: case kV8PlainObject: case kV8ClassConstructor: case kV8Object2: case kV8Promise:
     case kV8PromiseResolver: case kV8Function: case kV8ModuleNamespace: case kV8Array:
       return CellValue(isolate, ReadVar<void*>(arg));
