@@ -8,6 +8,7 @@
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/result_delivery.h"
+#include "engine_bridge/uncaught_error.h"
 #include "engine_bridge/value_conversion.h"
 
 using namespace velmoran::v8bridge;
@@ -39,9 +40,7 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_function_call(TCallContext* call, V8Objec
     }
     std::vector<v8::Local<v8::Value>> argv;
     if (!ScriptArguments(call, iso, ctx, count, args, argv)) return 0;
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    ExceptionTrap trap(iso, ctx);
     // No receiver: the global object. A receiver cell whose object is gone: undefined.
     v8::Local<v8::Value> self;
     if (!receiver) self = ctx->Global();
@@ -69,9 +68,7 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_constructor_call(TCallContext* call, V8Cl
     }
     std::vector<v8::Local<v8::Value>> argv;
     if (!ScriptArguments(call, iso, ctx, count, args, argv)) return 0;
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    ExceptionTrap trap(iso, ctx);
     v8::Local<v8::Value> instance;
     if (ctor->CallAsConstructor(ctx, static_cast<int>(argv.size()), argv.data()).ToLocal(&instance) &&
         !trap.HasCaught())

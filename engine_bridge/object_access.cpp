@@ -12,6 +12,7 @@
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/object_wrapper.h"
 #include "engine_bridge/result_delivery.h"
+#include "engine_bridge/uncaught_error.h"
 #include "engine_bridge/value_conversion.h"
 
 namespace velmoran::v8bridge {
@@ -92,9 +93,7 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_object_get(TCallContext* call, V8Object
       ClearRecord(arg);
       return nullptr;
     }
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    ExceptionTrap trap(iso, ctx);
     v8::Local<v8::Value> value;
     if (obj->Get(ctx, key).ToLocal(&value)) return ValueToRecordText(iso, ctx, value, arg);
     if (trap.HasCaught()) ReportFromTrap(call, iso, ctx, trap);
@@ -117,9 +116,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_object_set(TCallContext* call, V8Object obje
     v8::Local<v8::Value> value;
     if (!CallString(call, iso, ctx, name).ToLocal(&key) || !CallValue(call, iso, ctx, arg, value)) return;
     if (value.IsEmpty()) value = v8::Undefined(iso);
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    ExceptionTrap trap(iso, ctx);
     if (obj->Set(ctx, key, value).IsNothing() && trap.HasCaught()) ReportFromTrap(call, iso, ctx, trap);
   });
 }
@@ -175,9 +172,7 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_object_function_call(TCallContext* call, 
     }
     std::vector<v8::Local<v8::Value>> argv;
     if (!ScriptArguments(call, iso, ctx, count, args, argv)) return 0;
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    ExceptionTrap trap(iso, ctx);
     v8::MaybeLocal<v8::Value> value =
         fn.As<v8::Function>()->Call(ctx, obj, static_cast<int>(argv.size()), argv.data());
     return DeliverResult(call, iso, ctx, trap, value, result, PromiseWait::kNone) ? 1 : 0;

@@ -15,6 +15,7 @@
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/message_pump.h"
 #include "engine_bridge/script_string.h"
+#include "engine_bridge/uncaught_error.h"
 #include "engine_bridge/value_conversion.h"
 
 namespace velmoran::v8bridge {
@@ -61,12 +62,14 @@ v8::MaybeLocal<v8::Value> StartExecution(ContextRecord* record, v8::Local<v8::Co
   if (!vm.As<v8::Object>()->Get(context, Str(isolate, "runInThisContext")).ToLocal(&run) || !run->IsFunction())
     return {};
   auto run_fn = run.As<v8::Function>();
-  v8::Local<v8::Value> to_path, to_url, wrapper;
+  v8::Local<v8::Value> to_path, to_url, wrapper, install;
   if (!RunThroughVm(context, run_fn, "( ()=> require('url').fileURLToPath )()").ToLocal(&to_path) ||
       !RunThroughVm(context, run_fn, "( ()=> require('url').pathToFileURL )()").ToLocal(&to_url) ||
-      !RunThroughVm(context, run_fn, kEvalWrapperSource).ToLocal(&wrapper))
+      !RunThroughVm(context, run_fn, kEvalWrapperSource).ToLocal(&wrapper) ||
+      !RunThroughVm(context, run_fn, kUncaughtHandlingSource).ToLocal(&install))
     return {};
   if (!to_path->IsFunction() || !to_url->IsFunction() || !wrapper->IsFunction()) return {};
+  if (!InstallUncaughtHandling(context, install, info.process_object)) return {};
   record->file_url_to_path.Reset(isolate, to_path.As<v8::Function>());
   record->path_to_file_url.Reset(isolate, to_url.As<v8::Function>());
   record->eval_script.Reset(isolate, wrapper.As<v8::Function>());

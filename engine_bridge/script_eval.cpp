@@ -8,6 +8,7 @@
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/result_delivery.h"
+#include "engine_bridge/uncaught_error.h"
 
 namespace velmoran::v8bridge {
 namespace {
@@ -32,9 +33,7 @@ uint8_t Evaluate(const char* name, bool module, TCallContext* call, const char16
     ContextScope scope(isolate, context);
     v8::Local<v8::String> code, file;
     if (!SourceStrings(call, isolate, context, source, script_name, code, file)) return 0;
-    v8::TryCatch trap(isolate);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    ExceptionTrap trap(isolate, context);
     v8::Local<v8::Function> wrapper = (module ? record->eval_module : record->eval_script).Get(isolate);
     v8::Local<v8::Value> args[] = {code, file};
     v8::MaybeLocal<v8::Value> value = wrapper->Call(context, v8::Undefined(isolate), 2, args);
@@ -59,9 +58,7 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_compile(TCallContext* call, const char16_
     ContextScope scope(isolate, context);
     v8::Local<v8::String> code, file;
     if (!SourceStrings(call, isolate, context, source, script_name, code, file)) return 0;
-    v8::TryCatch trap(isolate);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    ExceptionTrap trap(isolate, context);
     v8::ScriptOrigin origin(isolate, file);
     v8::ScriptCompiler::Source compile_source(code, origin);
     v8::Local<v8::Script> script;
