@@ -16,6 +16,21 @@ v8::Local<v8::Object> ObjectIn(v8::Isolate* isolate, const void* cell) {
   return value.As<v8::Object>();
 }
 
+// The engine allocates the elements of an array made with a length at once, and ends the
+// process when it cannot. Up to this length (8 MB of elements) an array gets its elements so;
+// a longer one holds only its length, as a long array made by `new Array(length)` in a script
+// does.
+constexpr int32_t kElementsAtOnce = 1 << 20;
+
+v8::Local<v8::Array> NewArray(v8::Isolate* isolate, v8::Local<v8::Context> context, int32_t length) {
+  if (length <= kElementsAtOnce) return v8::Array::New(isolate, length > 0 ? length : 0);
+  v8::Local<v8::Array> array = v8::Array::New(isolate, 0);
+  v8::TryCatch trap(isolate);
+  (void)array->Set(context, v8::String::NewFromUtf8Literal(isolate, "length"), v8::Integer::New(isolate, length))
+      .IsNothing();
+  return array;
+}
+
 }  // namespace
 
 extern "C" V8_BRIDGE_EXPORT V8Object v8_array_new(V8Isolate isolate, V8Context context, int32_t length) {
@@ -23,8 +38,11 @@ extern "C" V8_BRIDGE_EXPORT V8Object v8_array_new(V8Isolate isolate, V8Context c
     auto* iso = static_cast<v8::Isolate*>(isolate);
     if (!iso) return nullptr;
     EntryFrame frame(iso);
-    ContextScope scope(iso, CellContext(iso, context));
-    return NewCell(iso, v8::Array::New(iso, length > 0 ? length : 0));
+    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    // The engine makes arrays only in a context: without one the cell is empty.
+    if (ctx.IsEmpty()) return NewCell(iso, v8::Local<v8::Data>());
+    ContextScope scope(iso, ctx);
+    return NewCell(iso, NewArray(iso, ctx, length));
   });
 }
 

@@ -5,23 +5,38 @@
 
 namespace velmoran::v8bridge {
 
-v8::Local<v8::String> ScriptString(v8::Isolate* isolate, const char16_t* text) {
-  v8::Local<v8::String> s;
-  if (!text || !v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(text)).ToLocal(&s))
-    return v8::String::Empty(isolate);
+uint8_t FailCall(TCallContext* call, const char16_t* text) {
+  StoreCallError(call, text);
+  return 0;
+}
+
+v8::MaybeLocal<v8::String> CallString(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context,
+                                      const char16_t* text) {
+  v8::MaybeLocal<v8::String> s = NewScriptString(isolate, text);
+  if (s.IsEmpty()) ReportFromText(call, isolate, context, kTextTooLong);
   return s;
 }
 
-std::vector<v8::Local<v8::Value>> ScriptArguments(v8::Isolate* isolate, v8::Local<v8::Context> context,
-                                                  int32_t count, TArg* const* args) {
-  std::vector<v8::Local<v8::Value>> values;
-  if (count <= 0 || !args) return values;
+bool CallValue(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context, const TArg* record,
+               v8::Local<v8::Value>& value) {
+  std::u16string error;
+  value = RecordToValue(isolate, context, record, &error);
+  if (error.empty()) return true;
+  ReportFromText(call, isolate, context, error);
+  return false;
+}
+
+bool ScriptArguments(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context, int32_t count,
+                     TArg* const* args, std::vector<v8::Local<v8::Value>>& values) {
+  values.clear();
+  if (count <= 0 || !args) return true;
   values.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    v8::Local<v8::Value> v = args[i] ? RecordToValue(isolate, context, args[i]) : v8::Local<v8::Value>();
+    v8::Local<v8::Value> v;
+    if (args[i] && !CallValue(call, isolate, context, args[i], v)) return false;
     values.push_back(v.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>() : v);
   }
-  return values;
+  return true;
 }
 
 bool ConvertReporting(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context,

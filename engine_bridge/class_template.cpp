@@ -9,6 +9,7 @@
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/native_callbacks.h"
 #include "engine_bridge/object_wrapper.h"
+#include "engine_bridge/script_string.h"
 #include "engine_bridge/value_conversion.h"
 
 namespace velmoran::v8bridge {
@@ -16,13 +17,6 @@ namespace {
 
 v8::Isolate* IsolateOrCurrent(V8Isolate isolate) {
   return isolate ? static_cast<v8::Isolate*>(isolate) : v8::Isolate::GetCurrent();
-}
-
-v8::Local<v8::String> Str16(v8::Isolate* isolate, const char16_t* text) {
-  v8::Local<v8::String> s;
-  if (!text || !v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(text)).ToLocal(&s))
-    return v8::String::Empty(isolate);
-  return s;
 }
 
 v8::Local<v8::FunctionTemplate> ClassOf(v8::Isolate* isolate, void* cell) {
@@ -66,7 +60,7 @@ extern "C" V8_BRIDGE_EXPORT V8ClassTemplate v8_class_template_new(V8Isolate isol
     EntryFrame frame(iso);
     v8::Local<v8::FunctionTemplate> templ =
         v8::FunctionTemplate::New(iso, &ConstructorDispatch, RecordData(iso, class_data));
-    templ->SetClassName(Str16(iso, V8_RECORD_GET(class_data, _name)));
+    templ->SetClassName(ScriptString(iso, V8_RECORD_GET(class_data, _name)));
     templ->InstanceTemplate()->SetInternalFieldCount(kInstanceFieldCount);
     return NewCell(iso, templ);
   });
@@ -90,7 +84,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_class_template_method(V8Isolate isolate, V8C
               // never sees another class's host object.
               v8::Local<v8::FunctionTemplate> method = v8::FunctionTemplate::New(
                   iso, &MethodDispatch, RecordData(iso, record), v8::Signature::New(iso, templ));
-              templ->PrototypeTemplate()->Set(Str16(iso, V8_RECORD_GET(record, _name)), method, Hidden(hidden));
+              templ->PrototypeTemplate()->Set(ScriptString(iso, V8_RECORD_GET(record, _name)), method, Hidden(hidden));
             });
 }
 
@@ -99,7 +93,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_class_template_static_method(V8Isolate isola
                                                                  uint8_t hidden) {
   WithClass("v8_class_template_static_method", isolate, class_template, record,
             [&](v8::Isolate* iso, v8::Local<v8::FunctionTemplate> templ) {
-              templ->Set(Str16(iso, V8_RECORD_GET(record, _name)),
+              templ->Set(ScriptString(iso, V8_RECORD_GET(record, _name)),
                          v8::FunctionTemplate::New(iso, &FunctionDispatch, RecordData(iso, record)), Hidden(hidden));
             });
 }
@@ -110,7 +104,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_class_template_property(V8Isolate isolate, V
             [&](v8::Isolate* iso, v8::Local<v8::FunctionTemplate> templ) {
               // The getter dispatcher is always installed: without a host getter it reads undefined.
               templ->InstanceTemplate()->SetNativeDataProperty(
-                  Str16(iso, V8_RECORD_GET(record, _name)), &InstanceGetterDispatch,
+                  ScriptString(iso, V8_RECORD_GET(record, _name)), &InstanceGetterDispatch,
                   V8_RECORD_GET(record, _set) ? &InstanceSetterDispatch : nullptr, RecordData(iso, record),
                   Hidden(hidden));
             });
@@ -121,7 +115,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_class_template_static_property(V8Isolate iso
                                                                    TClassTemplateStaticPropertyData* record) {
   WithClass("v8_class_template_static_property", isolate, class_template, record,
             [&](v8::Isolate* iso, v8::Local<v8::FunctionTemplate> templ) {
-              templ->SetNativeDataProperty(Str16(iso, V8_RECORD_GET(record, _name)), &StaticGetterDispatch,
+              templ->SetNativeDataProperty(ScriptString(iso, V8_RECORD_GET(record, _name)), &StaticGetterDispatch,
                                            V8_RECORD_GET(record, _set) ? &StaticSetterDispatch : nullptr,
                                            RecordData(iso, record), v8::DontEnum);
             });
@@ -168,7 +162,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_class_template_const(V8Isolate isolate, V8Cl
                 LogLine("v8_class_template_const: a constant must be a primitive value other than a Date; not added");
                 return;
               }
-              templ->Set(Str16(iso, name), v, v8::None);
+              templ->Set(ScriptString(iso, name), v, v8::None);
             });
 }
 
@@ -182,7 +176,7 @@ extern "C" V8_BRIDGE_EXPORT void* v8_class_template_get(V8Isolate isolate, V8Con
     v8::Local<v8::Value> value;
     if (!ctx.IsEmpty()) {
       v8::TryCatch trap(iso);
-      if (!ctx->Global()->Get(ctx, Str16(iso, name)).ToLocal(&value)) value = {};
+      if (!ctx->Global()->Get(ctx, ScriptString(iso, name)).ToLocal(&value)) value = {};
     }
     // A name that cannot be read gives an empty cell.
     return NewCell(iso, value);

@@ -23,6 +23,9 @@ struct ContextRecord {
   v8::Global<v8::Function> file_url_to_path;
   v8::Global<v8::Function> path_to_file_url;
   void* inspector_client = nullptr;  // the context's debugger, or null
+  // Errors of script work that no call caught, reported so far (see uncaught_error.h); a
+  // call waiting for a promise stops when it grows.
+  uint32_t uncaught_errors = 0;
 };
 
 // The record of a context; null when the context has none (yet or any more).

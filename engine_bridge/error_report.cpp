@@ -75,6 +75,17 @@ void AddFrames(v8::Isolate* isolate, v8::Local<v8::StackTrace> trace, int max, R
   }
 }
 
+// The place of a report is that of its innermost frame (nothing when it has none), with the
+// column counted from 1, or from 0 as in an engine message.
+void PlaceAtInnermostFrame(Report& report, bool column_from_zero) {
+  if (report.frames.empty()) return;
+  report.has_url = report.has_line_text = true;
+  report.source_url = report.texts[0].source_url;
+  report.source_line = report.texts[0].source_line;
+  report.line = V8_RECORD_GET(&report.frames[0], _line);
+  report.column = V8_RECORD_GET(&report.frames[0], _column) - (column_from_zero ? 1 : 0);
+}
+
 // A resource name that is absent gives an empty URL for a caught exception, and its string
 // form ("undefined") for a message made from a rejection.
 void FromMessage(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Message> message,
@@ -145,7 +156,6 @@ std::u16string LineOf(std::u16string_view text, int n) {
 
 void StoreCallError(TCallContext* call, const std::u16string& text) {
   if (!call) return;
-  HeapFree(V8_RECORD_GET(call, _error));
   V8_RECORD_SET(call, _error, HeapText(text));
 }
 
@@ -175,6 +185,18 @@ void ReportFromMessage(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::C
   Deliver(call, context, report);
 }
 
+void ReportFromException(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Value> exception) {
+  // The place is that of the stack the error captured when it was made; for anything else the
+  // engine's message would name the place where the report is made. Unknown places are empty
+  // texts, as for a trap without a message.
+  Report report;
+  report.text = StringOf(isolate, v8::Exception::CreateMessage(isolate, exception)->Get());
+  report.has_url = report.has_line_text = true;
+  AddFrames(isolate, v8::Exception::GetStackTrace(exception), -1, report);
+  PlaceAtInnermostFrame(report, true);
+  Deliver(nullptr, context, report);
+}
+
 void ReportFromText(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context,
                     const std::u16string& text) {
   context = ContextOf(call, isolate, context);
@@ -182,13 +204,7 @@ void ReportFromText(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Cont
   report.text = text;
   AddFrames(isolate, v8::StackTrace::CurrentStackTrace(isolate, kReportFrames, v8::StackTrace::kDetailed), -1,
             report);
-  if (!report.frames.empty()) {
-    report.has_url = report.has_line_text = true;
-    report.source_url = report.texts[0].source_url;
-    report.source_line = report.texts[0].source_line;
-    report.line = V8_RECORD_GET(&report.frames[0], _line);
-    report.column = V8_RECORD_GET(&report.frames[0], _column);
-  }
+  PlaceAtInnermostFrame(report, false);
   Deliver(call, context, report);
 }
 

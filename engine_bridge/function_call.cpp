@@ -8,16 +8,12 @@
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/result_delivery.h"
+#include "engine_bridge/uncaught_error.h"
 #include "engine_bridge/value_conversion.h"
 
 using namespace velmoran::v8bridge;
 
 namespace {
-
-uint8_t FailCall(TCallContext* call, const char16_t* text) {
-  StoreCallError(call, text);
-  return 0;
-}
 
 v8::Local<v8::Object> CallableIn(v8::Isolate* isolate, const void* cell) {
   v8::Local<v8::Value> value = CellValue(isolate, cell);
@@ -42,10 +38,9 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_function_call(TCallContext* call, V8Objec
       ReportFromText(call, iso, ctx, u"Called non-existent function");
       return 0;
     }
-    std::vector<v8::Local<v8::Value>> argv = ScriptArguments(iso, ctx, count, args);
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    std::vector<v8::Local<v8::Value>> argv;
+    if (!ScriptArguments(call, iso, ctx, count, args, argv)) return 0;
+    ExceptionTrap trap(iso, ctx);
     // No receiver: the global object. A receiver cell whose object is gone: undefined.
     v8::Local<v8::Value> self;
     if (!receiver) self = ctx->Global();
@@ -71,10 +66,9 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_constructor_call(TCallContext* call, V8Cl
       ReportFromText(call, iso, ctx, u"Called non-existent function");
       return 0;
     }
-    std::vector<v8::Local<v8::Value>> argv = ScriptArguments(iso, ctx, count, args);
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    std::vector<v8::Local<v8::Value>> argv;
+    if (!ScriptArguments(call, iso, ctx, count, args, argv)) return 0;
+    ExceptionTrap trap(iso, ctx);
     v8::Local<v8::Value> instance;
     if (ctor->CallAsConstructor(ctx, static_cast<int>(argv.size()), argv.data()).ToLocal(&instance) &&
         !trap.HasCaught())

@@ -5,6 +5,7 @@
 #include "engine_bridge/entry_frame.h"
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
+#include "engine_bridge/uncaught_error.h"
 #include "engine_bridge/uv_loop.h"
 
 namespace velmoran::v8bridge {
@@ -16,15 +17,31 @@ bool FlushTasks(v8::Isolate* isolate) {
   return platform && platform->FlushForegroundTasks(isolate);
 }
 
+// A microtask checkpoint. In a context with a Node.js environment, when no script code and no
+// asynchronous context of Node.js's is on the stack, it first runs what Node.js runs when a
+// callback of its own returns: the ticks queued with process.nextTick, the microtasks, and the
+// check of rejections nobody handled.
+void RunTaskQueues(v8::Isolate* isolate) {
+  ContextRecord* record = CurrentRecord(isolate);
+  if (record && record->environment && node::AsyncHooksGetExecutionAsyncId(isolate) == 0 &&
+      node::AsyncHooksGetTriggerAsyncId(isolate) == 0 &&
+      v8::StackTrace::CurrentStackTrace(isolate, 1)->GetFrameCount() == 0) {
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    node::CallbackScope ticks(record->environment, context->Global(), {0, 0});
+  }
+  isolate->PerformMicrotaskCheckpoint();
+}
+
 }  // namespace
 
 bool Pump(v8::Isolate* isolate, int32_t passes) {
   uv_loop_s* loop = IsolateLoop(isolate);
   v8::HandleScope scope(isolate);
-  isolate->PerformMicrotaskCheckpoint();
+  EngineWork engine_work;
+  RunTaskQueues(isolate);
   bool busy = FlushTasks(isolate);
   if (!loop) {
-    isolate->PerformMicrotaskCheckpoint();
+    RunTaskQueues(isolate);
     return busy;
   }
   bool pending = false;
@@ -42,7 +59,7 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
       if (uv_run(loop, kUvRunNoWait) == 0) return true;
     }
   }
-  isolate->PerformMicrotaskCheckpoint();
+  RunTaskQueues(isolate);
   return busy;
 }
 

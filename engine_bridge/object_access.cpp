@@ -12,6 +12,7 @@
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/object_wrapper.h"
 #include "engine_bridge/result_delivery.h"
+#include "engine_bridge/uncaught_error.h"
 #include "engine_bridge/value_conversion.h"
 
 namespace velmoran::v8bridge {
@@ -21,11 +22,6 @@ v8::Local<v8::Object> ObjectIn(v8::Isolate* isolate, const void* cell) {
   v8::Local<v8::Value> value = CellValue(isolate, cell);
   if (value.IsEmpty() || !value->IsObject()) return {};
   return value.As<v8::Object>();
-}
-
-uint8_t FailCall(TCallContext* call, const char16_t* text) {
-  StoreCallError(call, text);
-  return 0;
 }
 
 // A new instance for v8_object_new: through the constructor when one is given, else from the
@@ -92,11 +88,14 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_object_get(TCallContext* call, V8Object
       ClearRecord(arg);
       return nullptr;
     }
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    v8::Local<v8::String> key;
+    if (!CallString(call, iso, ctx, name).ToLocal(&key)) {
+      ClearRecord(arg);
+      return nullptr;
+    }
+    ExceptionTrap trap(iso, ctx);
     v8::Local<v8::Value> value;
-    if (obj->Get(ctx, ScriptString(iso, name)).ToLocal(&value)) return ValueToRecordText(iso, ctx, value, arg);
+    if (obj->Get(ctx, key).ToLocal(&value)) return ValueToRecordText(iso, ctx, value, arg);
     if (trap.HasCaught()) ReportFromTrap(call, iso, ctx, trap);
     ClearRecord(arg);
     return nullptr;
@@ -113,13 +112,12 @@ extern "C" V8_BRIDGE_EXPORT void v8_object_set(TCallContext* call, V8Object obje
     ContextScope scope(iso, ctx);
     v8::Local<v8::Object> obj = ObjectIn(iso, object);
     if (obj.IsEmpty() || ctx.IsEmpty()) return;
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
-    v8::Local<v8::Value> value = RecordToValue(iso, ctx, arg);
+    v8::Local<v8::String> key;
+    v8::Local<v8::Value> value;
+    if (!CallString(call, iso, ctx, name).ToLocal(&key) || !CallValue(call, iso, ctx, arg, value)) return;
     if (value.IsEmpty()) value = v8::Undefined(iso);
-    if (obj->Set(ctx, ScriptString(iso, name), value).IsNothing() && trap.HasCaught())
-      ReportFromTrap(call, iso, ctx, trap);
+    ExceptionTrap trap(iso, ctx);
+    if (obj->Set(ctx, key, value).IsNothing() && trap.HasCaught()) ReportFromTrap(call, iso, ctx, trap);
   });
 }
 
@@ -157,10 +155,12 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_object_function_call(TCallContext* call, 
       return 0;
     }
     std::u16string type_name = Utf8ToUtf16(TypeName(Classify(obj)));
+    v8::Local<v8::String> key;
+    if (!CallString(call, iso, ctx, name).ToLocal(&key)) return 0;
     v8::Local<v8::Value> fn;
     {
       v8::TryCatch read_trap(iso);
-      if (!obj->Get(ctx, ScriptString(iso, name)).ToLocal(&fn)) fn = {};
+      if (!obj->Get(ctx, key).ToLocal(&fn)) fn = {};
     }
     if (fn.IsEmpty()) {
       ReportFromText(call, iso, ctx, u"Member " + type_name + u"." + member + u" does not exist.");
@@ -170,10 +170,9 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_object_function_call(TCallContext* call, 
       ReportFromText(call, iso, ctx, u"Member " + type_name + u"." + member + u" is not a function.");
       return 0;
     }
-    std::vector<v8::Local<v8::Value>> argv = ScriptArguments(iso, ctx, count, args);
-    v8::TryCatch trap(iso);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    std::vector<v8::Local<v8::Value>> argv;
+    if (!ScriptArguments(call, iso, ctx, count, args, argv)) return 0;
+    ExceptionTrap trap(iso, ctx);
     v8::MaybeLocal<v8::Value> value =
         fn.As<v8::Function>()->Call(ctx, obj, static_cast<int>(argv.size()), argv.data());
     return DeliverResult(call, iso, ctx, trap, value, result, PromiseWait::kNone) ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "engine_bridge/callback_result.h"
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
+#include "engine_bridge/script_string.h"
 #include "engine_bridge/value_conversion.h"
 
 namespace velmoran::v8bridge {
@@ -81,10 +82,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_property_enums_set(V8Isolate isolate, V8Cont
     }
     v8::Local<v8::Array> list = v8::Array::New(iso, count);
     for (int32_t i = 0; i < count; ++i) {
-      v8::Local<v8::String> s;
-      if (!names[i] || !v8::String::NewFromTwoByte(iso, reinterpret_cast<const uint16_t*>(names[i])).ToLocal(&s))
-        s = v8::String::Empty(iso);
-      if (list->Set(ctx, static_cast<uint32_t>(i), s).IsNothing()) {
+      if (list->Set(ctx, static_cast<uint32_t>(i), ScriptString(iso, names[i])).IsNothing()) {
         InfoOf(info)->GetReturnValue().SetUndefined();
         return;
       }

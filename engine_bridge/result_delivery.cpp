@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine_bridge/context_record.h"
 #include "engine_bridge/error_report.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/message_pump.h"
@@ -40,11 +41,31 @@ void OnRejected(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReportFromMessage(call, isolate, isolate->GetCurrentContext(), v8::Exception::CreateMessage(isolate, reason));
 }
 
+void Ignore(const v8::FunctionCallbackInfo<v8::Value>&) {}
+
+// Gives the promise a rejection handler: its rejection is the call's to report, not one that
+// nobody handled (which Node.js would report once more).
+void TakeRejection(v8::Local<v8::Context> context, v8::Local<v8::Promise> promise) {
+  v8::Local<v8::Function> ignore;
+  if (v8::Function::New(context, Ignore).ToLocal(&ignore)) (void)promise->Catch(context, ignore).IsEmpty();
+}
+
+// The number of uncaught errors reported in the context so far.
+uint32_t UncaughtErrors(v8::Local<v8::Context> context) {
+  ContextRecord* record = RecordOf(context);
+  return record ? record->uncaught_errors : 0;
+}
+
 // Waits while the promise is pending, pumping between checks. Returns false when it gave up.
-bool WaitForPromise(v8::Isolate* isolate, v8::Local<v8::Promise> promise, v8::TryCatch& trap, PromiseWait wait) {
+// An evaluation also stops once an error of script work was reported meanwhile: the trap
+// around it has no other way to catch one.
+bool WaitForPromise(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Promise> promise,
+                    v8::TryCatch& trap, PromiseWait wait) {
   int idle = 0;
+  const uint32_t uncaught = UncaughtErrors(context);
   while (promise->State() == v8::Promise::kPending) {
-    if (wait == PromiseWait::kUntilSettledOrCaught && trap.HasCaught()) return true;
+    if (wait == PromiseWait::kUntilSettledOrCaught && (trap.HasCaught() || UncaughtErrors(context) != uncaught))
+      return true;
     bool busy = Pump(isolate, kPumpPasses);
     if (promise->State() != v8::Promise::kPending) break;
     if (busy) {
@@ -73,7 +94,8 @@ bool DeliverResult(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Conte
     bool wants_promise = record && V8_RECORD_GET(record, _v8VType) == kV8Promise;
     if (is_promise && !wants_promise && wait != PromiseWait::kNone) {
       v8::Local<v8::Promise> promise = value.As<v8::Promise>();
-      if (!WaitForPromise(isolate, promise, trap, wait)) {
+      TakeRejection(context, promise);
+      if (!WaitForPromise(isolate, context, promise, trap, wait)) {
         ReportFromText(call, isolate, context,
                        u"The promise can never settle: the script has no pending work left");
         return false;
@@ -102,6 +124,7 @@ bool DeliverResult(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Conte
         break;
       }
       case v8::Promise::kRejected:
+        TakeRejection(context, promise);
         ReportFromMessage(call, isolate, context, v8::Exception::CreateMessage(isolate, promise->Result()));
         break;
       default: {

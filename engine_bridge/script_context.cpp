@@ -14,6 +14,8 @@
 #include "engine_bridge/heap_text.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/message_pump.h"
+#include "engine_bridge/script_string.h"
+#include "engine_bridge/uncaught_error.h"
 #include "engine_bridge/value_conversion.h"
 
 namespace velmoran::v8bridge {
@@ -31,13 +33,6 @@ static_assert(kEnvironmentFlags == 673);
 
 v8::Local<v8::String> Str(v8::Isolate* isolate, const char* text) {
   return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
-}
-
-v8::Local<v8::String> Str16(v8::Isolate* isolate, const char16_t* text) {
-  v8::Local<v8::String> s;
-  if (!text || !v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(text)).ToLocal(&s))
-    return v8::String::Empty(isolate);
-  return s;
 }
 
 // The debug-break global: pauses in the context's debugger when one is attached.
@@ -67,12 +62,14 @@ v8::MaybeLocal<v8::Value> StartExecution(ContextRecord* record, v8::Local<v8::Co
   if (!vm.As<v8::Object>()->Get(context, Str(isolate, "runInThisContext")).ToLocal(&run) || !run->IsFunction())
     return {};
   auto run_fn = run.As<v8::Function>();
-  v8::Local<v8::Value> to_path, to_url, wrapper;
+  v8::Local<v8::Value> to_path, to_url, wrapper, install;
   if (!RunThroughVm(context, run_fn, "( ()=> require('url').fileURLToPath )()").ToLocal(&to_path) ||
       !RunThroughVm(context, run_fn, "( ()=> require('url').pathToFileURL )()").ToLocal(&to_url) ||
-      !RunThroughVm(context, run_fn, kEvalWrapperSource).ToLocal(&wrapper))
+      !RunThroughVm(context, run_fn, kEvalWrapperSource).ToLocal(&wrapper) ||
+      !RunThroughVm(context, run_fn, kUncaughtHandlingSource).ToLocal(&install))
     return {};
   if (!to_path->IsFunction() || !to_url->IsFunction() || !wrapper->IsFunction()) return {};
+  if (!InstallUncaughtHandling(context, install, info.process_object)) return {};
   record->file_url_to_path.Reset(isolate, to_path.As<v8::Function>());
   record->path_to_file_url.Reset(isolate, to_url.As<v8::Function>());
   record->eval_script.Reset(isolate, wrapper.As<v8::Function>());
@@ -133,7 +130,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_global_add_class(V8Isolate isolate, V8Object
     v8::Local<v8::Data> templ = CellData(iso, global);
     v8::Local<v8::Data> member = CellData(iso, template_cell);
     if (templ.IsEmpty() || member.IsEmpty()) return;
-    templ.As<v8::ObjectTemplate>()->Set(Str16(iso, name), member, v8::None);
+    templ.As<v8::ObjectTemplate>()->Set(ScriptString(iso, name), member, v8::None);
   });
 }
 
@@ -157,7 +154,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_global_add_constant(V8Isolate isolate, V8Obj
       LogLine("v8_global_add_constant: a constant must be a primitive value other than a Date; not added");
       return;
     }
-    templ.As<v8::ObjectTemplate>()->Set(Str16(iso, name), v, v8::None);
+    templ.As<v8::ObjectTemplate>()->Set(ScriptString(iso, name), v, v8::None);
   });
 }
 

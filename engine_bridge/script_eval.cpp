@@ -1,50 +1,41 @@
 // Compiling and evaluating scripts in a context: v8_compile, v8_eval_script, v8_eval_module.
 #include <v8.h>
 
+#include "engine_bridge/call_arguments.h"
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/entry_frame.h"
 #include "engine_bridge/error_report.h"
 #include "engine_bridge/handle_cell.h"
-#include "engine_bridge/heap_text.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/result_delivery.h"
-#include "engine_bridge/value_conversion.h"
+#include "engine_bridge/uncaught_error.h"
 
 namespace velmoran::v8bridge {
 namespace {
 
-v8::Local<v8::String> Str16(v8::Isolate* isolate, const char16_t* text) {
-  v8::Local<v8::String> s;
-  if (!text || !v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(text)).ToLocal(&s))
-    return v8::String::Empty(isolate);
-  return s;
-}
-
-v8::Isolate* IsolateOf(TCallContext* call) {
-  return call ? static_cast<v8::Isolate*>(V8_RECORD_GET(call, _isolate)) : nullptr;
-}
-
-// Fails a call whose context cannot be used.
-uint8_t FailCall(TCallContext* call, const char16_t* text) {
-  StoreCallError(call, text);
-  return 0;
+// The script strings of a source and its script name; false, reported through the call
+// context, when the engine cannot hold one of them.
+bool SourceStrings(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context, const char16_t* source,
+                   const char16_t* script_name, v8::Local<v8::String>& code, v8::Local<v8::String>& file) {
+  return CallString(call, isolate, context, source).ToLocal(&code) &&
+         CallString(call, isolate, context, script_name).ToLocal(&file);
 }
 
 uint8_t Evaluate(const char* name, bool module, TCallContext* call, const char16_t* script_name,
                  const char16_t* source, TArg* result) {
   return Guarded(name, uint8_t{0}, [&]() -> uint8_t {
-    v8::Isolate* isolate = IsolateOf(call);
+    v8::Isolate* isolate = IsolateOfCall(call);
     if (!isolate) return FailCall(call, u"No isolate given");
     EntryFrame frame(isolate);
     v8::Local<v8::Context> context = CellContext(isolate, V8_RECORD_GET(call, _context));
     ContextRecord* record = RecordOf(context);
     if (context.IsEmpty() || !record) return FailCall(call, u"No script context given");
     ContextScope scope(isolate, context);
-    v8::TryCatch trap(isolate);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
+    v8::Local<v8::String> code, file;
+    if (!SourceStrings(call, isolate, context, source, script_name, code, file)) return 0;
+    ExceptionTrap trap(isolate, context);
     v8::Local<v8::Function> wrapper = (module ? record->eval_module : record->eval_script).Get(isolate);
-    v8::Local<v8::Value> args[] = {Str16(isolate, source), Str16(isolate, script_name)};
+    v8::Local<v8::Value> args[] = {code, file};
     v8::MaybeLocal<v8::Value> value = wrapper->Call(context, v8::Undefined(isolate), 2, args);
     bool ok = DeliverResult(call, isolate, context, trap, value, result, PromiseWait::kUntilSettledOrCaught);
     return ok ? 1 : 0;
@@ -59,17 +50,17 @@ using namespace velmoran::v8bridge;
 extern "C" V8_BRIDGE_EXPORT uint8_t v8_compile(TCallContext* call, const char16_t* script_name,
                                                const char16_t* source) {
   return Guarded("v8_compile", uint8_t{0}, [&]() -> uint8_t {
-    v8::Isolate* isolate = IsolateOf(call);
+    v8::Isolate* isolate = IsolateOfCall(call);
     if (!isolate) return FailCall(call, u"No isolate given");
     EntryFrame frame(isolate);
     v8::Local<v8::Context> context = CellContext(isolate, V8_RECORD_GET(call, _context));
     if (context.IsEmpty()) return FailCall(call, u"No script context given");
     ContextScope scope(isolate, context);
-    v8::TryCatch trap(isolate);
-    trap.SetVerbose(true);
-    trap.SetCaptureMessage(true);
-    v8::ScriptOrigin origin(isolate, Str16(isolate, script_name));
-    v8::ScriptCompiler::Source compile_source(Str16(isolate, source), origin);
+    v8::Local<v8::String> code, file;
+    if (!SourceStrings(call, isolate, context, source, script_name, code, file)) return 0;
+    ExceptionTrap trap(isolate, context);
+    v8::ScriptOrigin origin(isolate, file);
+    v8::ScriptCompiler::Source compile_source(code, origin);
     v8::Local<v8::Script> script;
     if (!v8::ScriptCompiler::Compile(context, &compile_source, v8::ScriptCompiler::kNoCompileOptions)
              .ToLocal(&script)) {

@@ -8,6 +8,7 @@
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/heap_text.h"
 #include "engine_bridge/object_wrapper.h"
+#include "engine_bridge/script_string.h"
 
 namespace velmoran::v8bridge {
 
@@ -126,8 +127,11 @@ bool Accepts(int32_t code, v8::Local<v8::Value> v) {
     case kV8ArrayBufferView: return v->IsArrayBufferView();
     default:
       // A typed array only for its own element kind, so that the host never reads past
-      // the end of the buffer it receives.
-      if (IsTypedCode(code)) return v->IsTypedArray() && Classify(v) == code;
+      // the end of the buffer it receives; the bytes of a Uint8ClampedArray serve as those
+      // of a Uint8Array.
+      if (IsTypedCode(code))
+        return v->IsTypedArray() &&
+               (Classify(v) == code || (code == kV8TypedArray + kV8Uint8 && v->IsUint8ClampedArray()));
       return true;
   }
 }
@@ -201,6 +205,16 @@ int32_t ClampSize(size_t n) {
                                                                        : static_cast<int32_t>(n);
 }
 
+// The string of a record's text; undefined for no text, and for one too long to hold.
+template <class Char>
+v8::Local<v8::Value> TextValue(v8::Isolate* isolate, const Char* text, std::u16string* error) {
+  if (!text) return v8::Undefined(isolate);
+  v8::Local<v8::String> s;
+  if (NewScriptString(isolate, text).ToLocal(&s)) return s;
+  if (error) *error = kTextTooLong;
+  return v8::Undefined(isolate);
+}
+
 }  // namespace
 
 int32_t Classify(v8::Local<v8::Value> v) {
@@ -217,7 +231,7 @@ int32_t Classify(v8::Local<v8::Value> v) {
     if (v->IsFloat32Array()) return kV8TypedArray + kV8Float;
     if (v->IsFloat64Array()) return kV8TypedArray + kV8Double;
     if (v->IsInt8Array()) return kV8TypedArray + kV8Int8;
-    if (v->IsUint8Array() || v->IsUint8ClampedArray()) return kV8TypedArray + kV8Uint8;
+    if (v->IsUint8Array()) return kV8TypedArray + kV8Uint8;
     if (v->IsInt16Array()) return kV8TypedArray + kV8Int16;
     if (v->IsUint16Array()) return kV8TypedArray + kV8Uint16;
     if (v->IsInt32Array()) return kV8TypedArray + kV8Int32;
@@ -262,7 +276,8 @@ std::string TypeName(int32_t code) {
   return "Unknown";
 }
 
-v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> context, const TArg* arg) {
+v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> context, const TArg* arg,
+                                   std::u16string* error) {
   if (!arg) return v8::Undefined(isolate);
   int32_t code = V8_RECORD_GET(arg, _v8VType);
   void* ptr = V8_RECORD_GET(arg, _v8VPtr);
@@ -288,20 +303,10 @@ v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> 
         return v8::Undefined(isolate);
       return date;
     }
-    case kV8String: case kV8String2: {
-      auto* text = ReadVar<const uint16_t*>(arg);
-      if (!text) return v8::Undefined(isolate);
-      v8::Local<v8::String> s;
-      if (!v8::String::NewFromTwoByte(isolate, text).ToLocal(&s)) return v8::Undefined(isolate);
-      return s;
-    }
-    case kV8Utf8String: case kV8Utf8String2: {
-      auto* text = ReadVar<const char*>(arg);
-      if (!text) return v8::Undefined(isolate);
-      v8::Local<v8::String> s;
-      if (!v8::String::NewFromUtf8(isolate, text).ToLocal(&s)) return v8::Undefined(isolate);
-      return s;
-    }
+    case kV8String: case kV8String2:
+      return TextValue(isolate, ReadVar<const char16_t*>(arg), error);
+    case kV8Utf8String: case kV8Utf8String2:
+      return TextValue(isolate, ReadVar<const char*>(arg), error);
     case kV8Object: case kV8PlainObject: case kV8ClassConstructor: case kV8Object2: case kV8Promise:
     case kV8PromiseResolver: case kV8Function: case kV8ModuleNamespace: case kV8Array:
       return CellValue(isolate, ReadVar<void*>(arg));

@@ -19,7 +19,9 @@ std::string TypeName(int32_t code);
 
 // The script value of a record. The context may be empty where none exists (template
 // constants): a Date then gives undefined. A cell that holds nothing gives the empty value.
-v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> context, const TArg* arg);
+// A text longer than the engine can hold gives undefined, and its report in error when given.
+v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> context, const TArg* arg,
+                                   std::u16string* error = nullptr);
 
 // Delivers the value into the record. Returns the mismatch text when the value does not fit
 // the record's code, else an empty text. Only the text codes need a context; given an empty

@@ -83,6 +83,11 @@ TCallContext ContextTest::MakeCall(bool async) {
   return call;
 }
 
+void ContextTest::FreeCallError(TCallContext* call) {
+  v8_error_clear(V8_RECORD_GET(call, _error));
+  V8_RECORD_SET(call, _error, static_cast<char16_t*>(nullptr));
+}
+
 bool ContextTest::Eval(const std::u16string& source, TArg* result, const std::u16string& name, bool module) {
   TCallContext call = MakeCall();
   uint8_t ok = module ? v8_eval_module(&call, name.c_str(), source.c_str(), result)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_bridge/v8_api.h"
@@ -40,12 +42,22 @@ class ContextTest : public ::testing::Test {
 
   // A call context for this test's context, reporting into on_error_ / context_errors_.
   TCallContext MakeCall(bool async = false);
+  // Frees the text a call left in the call context, as the host does before reusing it.
+  static void FreeCallError(TCallContext* call);
   // Evaluates and returns the export's result; the call context's _error is freed.
   bool Eval(const std::u16string& source, TArg* result, const std::u16string& name = u"test.js",
             bool module = false);
   // Evaluates source and returns its value as UTF-8 text ("" when it failed).
   std::string EvalText(const std::u16string& source, const std::u16string& name = u"test.js");
   void Pump(int passes = 10);
+  // Pumps until the condition holds or a generous number of rounds has passed.
+  template <class Cond>
+  void PumpUntil(Cond cond) {
+    for (int i = 0; i < 5000 && !cond(); ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 
   static void OnError(TErrorData* data, void* self);
   static void OnContextError(TErrorData* data, void* self);

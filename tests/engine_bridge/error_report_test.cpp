@@ -46,10 +46,27 @@ TEST_F(ErrorReportTest, HandledErrorDoesNotReachTheContext) {
 TEST_F(ErrorReportTest, ErrorTextInTheCallContextIsReplaced) {
   TCallContext call = MakeCall();
   EXPECT_EQ(v8_eval_script(&call, u"a.js", u"throw 1", nullptr), 0);
+  FreeCallError(&call);
   EXPECT_EQ(v8_eval_script(&call, u"a.js", u"throw 2", nullptr), 0);
   char16_t* kept = V8_RECORD_GET(&call, _error);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(std::u16string(kept), u"Uncaught 2");
+  v8_error_clear(kept);
+}
+
+// The text a call context already holds belongs to the host: a new report does not free it.
+TEST_F(ErrorReportTest, TextAlreadyInTheCallContextIsLeftToTheHost) {
+  V8Alloc alloc = V8_RECORD_GET(&EngineProcess::platform, _alloc);
+  auto* earlier = static_cast<char16_t*>(alloc(4 * sizeof(char16_t)));
+  std::memcpy(earlier, u"old", 4 * sizeof(char16_t));
+  TCallContext call = MakeCall();
+  V8_RECORD_SET(&call, _error, earlier);
+  EXPECT_EQ(v8_eval_script(&call, u"a.js", u"throw 3", nullptr), 0);
+  char16_t* kept = V8_RECORD_GET(&call, _error);
+  ASSERT_NE(kept, earlier);
+  EXPECT_EQ(std::u16string(kept), u"Uncaught 3");
+  EXPECT_EQ(std::u16string(earlier), u"old");
+  v8_error_clear(earlier);
   v8_error_clear(kept);
 }
 

@@ -59,6 +59,7 @@ TEST_F(ObjectApiTest, ThrowingGetterAndSetterAreReported) {
   TArg get{kV8Int32, &out, 0, nullptr};
   EXPECT_EQ(v8_object_get(&call, obj, u"bad", &get), nullptr);
   EXPECT_EQ(out, 0);
+  FreeCallError(&call);
   int32_t in = 1;
   TArg set{kV8Int32, &in, 0, nullptr};
   v8_object_set(&call, obj, u"bad", &set);
@@ -148,6 +149,7 @@ TEST_F(ObjectApiTest, ConstructorCalls) {
   EXPECT_EQ(x, 7);
   v8_value_clear(&result);
   EXPECT_EQ(v8_constructor_call(&call, bad, &result, 0, nullptr), 0);
+  FreeCallError(&call);
   EXPECT_EQ(v8_constructor_call(&call, nullptr, &result, 0, nullptr), 0);
   ASSERT_EQ(call_errors_.size(), 2u);
   EXPECT_EQ(call_errors_[0].text, u"Uncaught RangeError: nope");
@@ -172,6 +174,68 @@ TEST_F(ObjectApiTest, Arrays) {
   EXPECT_EQ(v8_array_length(isolate_, nullptr, array), 5u);
   EXPECT_EQ(v8_array_length(isolate_, nullptr, nullptr), 0u);
   v8_class_template_free(array);
+}
+
+// An array longer than the engine can allocate at once is made with its length, not ended
+// with the process.
+TEST_F(ObjectApiTest, ArrayOfTheLargestLengthIsMade) {
+  void* array = v8_array_new(isolate_, context_, 0x7fffffff);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(v8_array_length(isolate_, nullptr, array), 0x7fffffffu);
+  int32_t seven = 7;
+  TArg set{kV8Int32, &seven, 0, nullptr};
+  v8_array_set(isolate_, context_, array, 0x7ffffffe, &set);
+  int32_t got = 0;
+  TArg get{kV8Int32, &got, 0, nullptr};
+  EXPECT_EQ(v8_array_get(isolate_, context_, array, 0x7ffffffe, &get), nullptr);
+  EXPECT_EQ(got, 7);
+  v8_class_template_free(array);
+}
+
+TEST_F(ObjectApiTest, ArrayWithoutAContextIsAnEmptyCell) {
+  void* array = v8_array_new(isolate_, nullptr, 3);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(v8_array_length(isolate_, nullptr, array), 0u);
+  v8_class_template_free(array);
+}
+
+// Texts longer than the engine's maximum string length are reported through the call
+// context; nothing is set and the process goes on.
+TEST_F(ObjectApiTest, TextsLongerThanTheEngineHoldsAreReported) {
+  const size_t length = size_t{1} << 29;  // beyond the engine's maximum string length
+  std::u16string wide(length, u'x');
+  std::string narrow(length, 'x');
+  const char16_t* wide_text = wide.c_str();
+  const char* narrow_text = narrow.c_str();
+  const char16_t* short_text = u"fits";
+  struct Case {
+    const char* what;
+    const char16_t* name;
+    TArg arg;
+  };
+  const Case cases[] = {
+      {"UTF-16 value", u"big", TArg{kV8String, &wide_text, 0, nullptr}},
+      {"UTF-8 value", u"big", TArg{kV8Utf8String, &narrow_text, 0, nullptr}},
+      {"name", wide_text, TArg{kV8String, &short_text, 0, nullptr}},
+  };
+  V8Object global = v8_global_object(isolate_, context_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    call_errors_.clear();
+    TCallContext call = MakeCall();
+    TArg arg = c.arg;
+    v8_object_set(&call, global, c.name, &arg);
+    ASSERT_EQ(call_errors_.size(), 1u);
+    EXPECT_EQ(call_errors_[0].text, u"The text is longer than the engine's maximum string length");
+    FreeCallError(&call);
+    EXPECT_EQ(EvalText(u"typeof big"), "undefined");
+  }
+  // A source text beyond the limit is not evaluated either.
+  call_errors_.clear();
+  EXPECT_FALSE(Eval(wide, nullptr));
+  ASSERT_EQ(call_errors_.size(), 1u);
+  EXPECT_EQ(call_errors_[0].text, u"The text is longer than the engine's maximum string length");
+  v8_class_template_free(global);
 }
 
 TEST_F(ObjectApiTest, PromiseFromTheHostSettlesAfterThePump) {

@@ -1,6 +1,4 @@
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "engine_fixture.h"
 
@@ -32,15 +30,6 @@ class PromiseResultTest : public ContextTest {
     TCallContext call = MakeCall(true);
     V8_RECORD_SET(&call, _on_success, static_cast<SuccessCallback>(&PromiseResultTest::OnSuccess));
     return call;
-  }
-
-  // Pumps until the condition holds or a generous number of rounds has passed.
-  template <class Cond>
-  void PumpUntil(Cond cond) {
-    for (int i = 0; i < 5000 && !cond(); ++i) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
   }
 
   SuccessLog success_;

@@ -207,6 +207,26 @@ TEST_F(ValueConversionTest, BuffersAndTypedArraysPointIntoTheEngine) {
   v8_value_clear(&variant);
 }
 
+// A Uint8ClampedArray is none of the listed typed-array kinds: it classifies as an
+// array-buffer view, and is still taken where bytes of a Uint8Array are asked for.
+TEST_F(ValueConversionTest, Uint8ClampedArrayIsAnArrayBufferView) {
+  void* data = nullptr;
+  TArg variant{kV8Variant, &data, 0, nullptr};
+  ASSERT_TRUE(Eval(u"new Uint8ClampedArray([1, 300, 3])", &variant));
+  EXPECT_EQ(variant._v8VType, kV8ArrayBufferView);
+  EXPECT_EQ(variant._v8VSize, 3);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(static_cast<uint8_t*>(data)[1], 255);
+  v8_value_clear(&variant);
+
+  TArg bytes{kV8TypedArray + kV8Uint8, &data, 0, nullptr};
+  ASSERT_TRUE(Eval(u"new Uint8ClampedArray([4, 5])", &bytes));
+  EXPECT_EQ(bytes._v8VSize, 2);
+  EXPECT_EQ(static_cast<uint8_t*>(data)[1], 5);
+  v8_value_clear(&bytes);
+  EXPECT_TRUE(call_errors_.empty());
+}
+
 TEST_F(ValueConversionTest, ClassificationOfVariantRecords) {
   struct Case {
     const char16_t* source;

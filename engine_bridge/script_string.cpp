@@ -1,0 +1,41 @@
+#include "engine_bridge/script_string.h"
+
+#include <string>
+
+namespace velmoran::v8bridge {
+
+namespace {
+
+template <class Char>
+bool Measure(const Char* text, int& length) {
+  size_t n = std::char_traits<Char>::length(text);
+  if (n > static_cast<size_t>(v8::String::kMaxLength)) return false;
+  length = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
+v8::MaybeLocal<v8::String> NewScriptString(v8::Isolate* isolate, const char16_t* text) {
+  int length = 0;
+  if (!text) return v8::String::Empty(isolate);
+  if (!Measure(text, length)) return {};
+  return v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(text), v8::NewStringType::kNormal,
+                                    length);
+}
+
+v8::MaybeLocal<v8::String> NewScriptString(v8::Isolate* isolate, const char* text) {
+  // A UTF-8 text never has more UTF-16 units than bytes, so a byte count within the limit fits.
+  int length = 0;
+  if (!text) return v8::String::Empty(isolate);
+  if (!Measure(text, length)) return {};
+  return v8::String::NewFromUtf8(isolate, text, v8::NewStringType::kNormal, length);
+}
+
+v8::Local<v8::String> ScriptString(v8::Isolate* isolate, const char16_t* text) {
+  v8::Local<v8::String> s;
+  if (!NewScriptString(isolate, text).ToLocal(&s)) return v8::String::Empty(isolate);
+  return s;
+}
+
+}  // namespace velmoran::v8bridge
