@@ -131,7 +131,12 @@ Store Parse(const std::string& folder, const std::string& text) {
   Store s;
   if (text.empty()) return s;
   rapidjson::Document doc;
-  doc.Parse(text.c_str(), text.size());
+  // Iterative: a hostile nesting depth costs heap, not the call stack.
+  try {
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+  } catch (const EJsonParserFault&) {
+    Damaged(folder, "not a JSON object");
+  }
   if (doc.HasParseError() || !doc.IsObject()) Damaged(folder, "not a JSON object");
   auto keys = doc.FindMember("keys");
   if (keys == doc.MemberEnd()) return s;
@@ -220,13 +225,10 @@ public:
   StoreLock(const std::string& folder, bool exclusive) {
     if (exclusive) {
       // Create the folder (and its parents) for the first write.
-      std::string path;
-      size_t pos = 0;
-      while (pos != std::string::npos) {
-        pos = folder.find('/', pos + 1);
-        path = folder.substr(0, pos);
-        if (!path.empty() && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-          throw ERegistryException("Cannot create the registry folder \"" + path + "\": " + std::strerror(errno));
+      try {
+        ForceFolder(folder, 0700);
+      } catch (const EInOutError& e) {
+        throw ERegistryException("Cannot create the registry folder: " + e.Message());
       }
     } else {
       struct stat st {};
