@@ -5,7 +5,9 @@
 // Every folder value ends with "/" unless its comment says otherwise. Where the folders
 // come from on Linux (see platform/known_folders.h for the full mapping):
 //   ApplicationDir            the folder of /proc/self/exe
-//   TemporaryDir              the user's temporary folder + ApplicationName
+//   TemporaryDir              the user's temporary folder + ApplicationName; it must be the
+//                             user's own, mode 0700 (created so), else it stays empty
+//   LogDir and CommonApplicationDataDir are created with mode 0700
 //   ApplicationDataDir        $XDG_DATA_HOME (~/.local/share) + "Velmoran/" + ApplicationName
 //   CommonApplicationDataDir  $XDG_STATE_HOME (~/.local/state) + "Velmoran/" + ApplicationName
 //   LogDir                    ApplicationDir, but CommonApplicationDataDir when the
@@ -74,7 +76,9 @@ public:
   void SetCacheRootDirDefault(const std::string& value);
 
   // The name of a new file in TemporaryDir: the prefix, 32 new hexadecimal digits and the
-  // extension (".~tmp" when empty; a "." is added when it has none). Not created.
+  // extension (".~tmp" when empty; a "." is added when it has none). Not created: create
+  // it with fmCreate | fmExclusive (platform/stream.h), so that it is new and private.
+  // Raises EInOutError with the reason when there is no temporary folder.
   std::string TemporaryFile(const std::string& extension) const;
   std::string TemporaryFile(const std::string& prefix, const std::string& extension) const;
 
@@ -89,6 +93,7 @@ private:
   std::string fAppDir;
   std::string fCommandPath;
   std::string fTempDir;
+  std::string fTempDirError;  // why fTempDir is empty
   std::string fLogDir;
   std::string fCommonAppDataDir;
   std::string fAppDataDir;
