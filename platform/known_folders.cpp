@@ -81,7 +81,7 @@ void ForceFolder(const std::string& path, mode_t mode) {
       FolderError(part, std::string("cannot be created: ") + std::strerror(errno));
   }
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) FolderError(path, "cannot be created: a file has its name");
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) FolderError(path, "is not a folder");
 }
 
 void ForcePrivateFolder(const std::string& folder) {

@@ -131,13 +131,14 @@ Store Parse(const std::string& folder, const std::string& text) {
   Store s;
   if (text.empty()) return s;
   rapidjson::Document doc;
-  // Iterative: a hostile nesting depth costs heap, not the call stack.
+  bool parsed = true;
   try {
+    // Iterative: a hostile nesting depth costs heap, not the call stack.
     doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
   } catch (const EJsonParserFault&) {
-    Damaged(folder, "not a JSON object");
+    parsed = false;
   }
-  if (doc.HasParseError() || !doc.IsObject()) Damaged(folder, "not a JSON object");
+  if (!parsed || doc.HasParseError() || !doc.IsObject()) Damaged(folder, "not a JSON object");
   auto keys = doc.FindMember("keys");
   if (keys == doc.MemberEnd()) return s;
   if (!keys->value.IsArray()) Damaged(folder, "\"keys\" is not a list");

@@ -6,12 +6,14 @@
 // come from on Linux (see platform/known_folders.h for the full mapping):
 //   ApplicationDir            the folder of /proc/self/exe
 //   TemporaryDir              the user's temporary folder + ApplicationName; it must be the
-//                             user's own, mode 0700 (created so), else it stays empty
-//   LogDir and CommonApplicationDataDir are created with mode 0700
+//                             user's own and closed to others (see ForcePrivateFolder in
+//                             platform/known_folders.h), else it stays empty
 //   ApplicationDataDir        $XDG_DATA_HOME (~/.local/share) + "Velmoran/" + ApplicationName
 //   CommonApplicationDataDir  $XDG_STATE_HOME (~/.local/state) + "Velmoran/" + ApplicationName
+//                             (created with mode 0700: it usually holds the log)
 //   LogDir                    ApplicationDir, but CommonApplicationDataDir when the
-//                             variable PROGRAMFILES is empty or ApplicationDir begins with it
+//                             variable PROGRAMFILES is empty or ApplicationDir begins with it;
+//                             created with mode 0700 (the log holds server texts and names)
 //   MyDocuments               the XDG documents folder
 //   CommandPath               ApplicationDir + "velmoran.command", else
 //                             ApplicationDir + "../Command/velmoran.command", when present
@@ -32,7 +34,8 @@ namespace velmoran {
 class TOrvEnvironment : public TObject {
 public:
   // Computes everything for the running program; `programFile` replaces /proc/self/exe
-  // (tests). Never raises: a failing step is traced and leaves the later values empty.
+  // (tests). Never raises: a failing step is traced and leaves the later values empty
+  // (only a temporary folder that is not private leaves TemporaryDir alone empty).
   explicit TOrvEnvironment(const std::string& programFile = {});
 
   const std::string& SystemUser() const { return fSystemUser; }

@@ -87,7 +87,8 @@ TEST(KnownFolders, PrivateFolderIsTheUsersAlone) {
     std::function<bool(const std::string& path)> prepare;  // false: cannot be staged here
     const char* refusal;                                   // nullptr: accepted
   } cases[] = {
-      {"missing, with missing parents", [](const std::string&) { return true; }, nullptr},
+      {"missing, with its parent",
+       [](const std::string& p) { return rmdir(p.substr(0, p.rfind('/')).c_str()) == 0; }, nullptr},
       {"own and private",
        [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }, nullptr},
       {"own, others may look in (closed now)",
@@ -103,7 +104,7 @@ TEST(KnownFolders, PrivateFolderIsTheUsersAlone) {
          return mkdir((p + ".real").c_str(), 0700) == 0 && symlink((p + ".real").c_str(), p.c_str()) == 0;
        },
        "is a link"},
-      {"a file", [](const std::string& p) { WriteFileText(p, "x"); return true; }, "a file has its name"},
+      {"a file", [](const std::string& p) { WriteFileText(p, "x"); return true; }, "is not a folder"},
       {"another user's",
        [](const std::string& p) {
          return geteuid() == 0 && mkdir(p.c_str(), 0700) == 0 && chown(p.c_str(), 65534, 65534) == 0;
@@ -115,8 +116,7 @@ TEST(KnownFolders, PrivateFolderIsTheUsersAlone) {
     SCOPED_TRACE(c.name);
     const std::string parent = dir / std::to_string(index++);
     ASSERT_EQ(mkdir(parent.c_str(), 0755), 0);
-    const bool missing = c.name == std::string("missing, with missing parents");
-    const std::string path = parent + (missing ? "/a/b/tmp" : "/tmp");
+    const std::string path = parent + "/tmp";
     if (!c.prepare(path)) {
       ASSERT_NE(geteuid(), 0u) << "cannot stage: " << c.name;
       std::cout << "skipped (needs root): " << c.name << "\n";
