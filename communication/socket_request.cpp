@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <filesystem>
 #include <vector>
 
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
 #include "common/serialization/serialization_helpers.h"
 #include "communication/request_mappings.h"
+#include "platform/known_folders.h"
 
 namespace velmoran {
 
@@ -88,10 +88,9 @@ TStream* TLargeData::GetStream() {
     fStreamDelete = true;
   } else if (type == "file") {
     if (fFilePath.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(Environment().TemporaryDir(), ec);
       std::string path = Environment().TemporaryFile("");
-      fStream = new TBufferedFileStream(path, fmCreate, TBufferedFileStream::DefaultBufferSize);
+      ForcePrivateFolder(Environment().TemporaryDir());  // made again when something removed it
+      fStream = new TBufferedFileStream(path, fmCreate | fmExclusive, TBufferedFileStream::DefaultBufferSize);
       fFilePath = std::move(path);
       fFileDelete = true;
     } else {

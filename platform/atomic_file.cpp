@@ -1,33 +1,119 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "platform/exception.h"
 
 namespace velmoran {
 
+namespace {
+
+// A temporary file is the target's name followed by this and six letters or digits.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr size_t kTempRandomLength = 6;
+constexpr int kCreateAttempts = 100;
+
+struct FolderAndName {
+  std::string folder;
+  std::string name;
+};
+
+FolderAndName Split(const std::string& fileName) {
+  size_t slash = fileName.rfind('/');
+  if (slash == std::string::npos) return {".", fileName};
+  return {slash == 0 ? "/" : fileName.substr(0, slash), fileName.substr(slash + 1)};
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& target) {
+  const size_t prefix = target.size() + kTempInfix.size();
+  if (entry.size() != prefix + kTempRandomLength || entry.compare(0, target.size(), target) != 0 ||
+      entry.compare(target.size(), kTempInfix.size(), kTempInfix) != 0)
+    return false;
+  for (size_t i = prefix; i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// Removes what earlier writes of the same target left behind when they were killed. A
+// writer holds a lock on its temporary file until the rename, so a file that can be locked
+// has no writer anymore; the file of a writer at work is left alone.
+void RemoveStaleTemporaries(const FolderAndName& target) {
+  DIR* d = opendir(target.folder.c_str());
+  if (!d) return;
+  const int folderFd = dirfd(d);
+  while (dirent* e = readdir(d)) {
+    const std::string entry = e->d_name;
+    if (!IsTemporaryOf(entry, target.name)) continue;
+    int fd = openat(folderFd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat locked {}, named {};
+    if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && locked.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(folderFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
+      unlinkat(folderFd, entry.c_str(), 0);
+    close(fd);
+  }
+  closedir(d);
+}
+
+// Creates a new temporary file beside the target (the kernel applies the umask to `mode`)
+// and locks it; -1 with errno set when that fails.
+int CreateTemporary(const std::string& fileName, mode_t mode, std::string& tempName) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    unsigned char random[kTempRandomLength];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    tempName = fileName;
+    tempName += kTempInfix;
+    for (unsigned char r : random) tempName += kLetters[r % (sizeof kLetters - 1)];
+    int fd = open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    struct stat st {};
+    int rc;
+    while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0 || fstat(fd, &st) != 0) {
+      int err = errno;
+      close(fd);
+      unlink(tempName.c_str());
+      errno = err;
+      return -1;
+    }
+    if (st.st_nlink > 0) return fd;
+    close(fd);  // a cleaner locked the new file before this writer did and removed it
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
 void WriteFileAtomically(const std::string& fileName, const std::string& content, mode_t mode) {
-  std::string tmpl = fileName + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
+  const FolderAndName target = Split(fileName);
+  RemoveStaleTemporaries(target);
+  std::string tempName;
+  int fd = CreateTemporary(fileName, mode, tempName);
   if (fd < 0)
     throw EInOutError("Cannot create a temporary file for \"" + fileName + "\": " + std::strerror(errno));
   auto fail = [&](const char* what) {
     int err = errno;
     close(fd);
-    unlink(name.data());
+    unlink(tempName.c_str());
     throw EInOutError(std::string("Cannot ") + what + " \"" + fileName + "\": " + std::strerror(err));
   };
-  mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, mode & ~mask) != 0) fail("set the permissions of");
   size_t done = 0;
   while (done < content.size()) {
     ssize_t n = write(fd, content.data() + done, content.size() - done);
@@ -38,16 +124,16 @@ void WriteFileAtomically(const std::string& fileName, const std::string& content
     done += static_cast<size_t>(n);
   }
   if (fsync(fd) != 0) fail("flush");
-  if (close(fd) != 0) {
+  if (rename(tempName.c_str(), fileName.c_str()) != 0) fail("replace");
+  close(fd);  // the content is on disk already; closing only drops the lock
+  // The rename itself lasts only once the folder is on disk too.
+  int folderFd = open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0 || (fsync(folderFd) != 0 && errno != EINVAL)) {
     int err = errno;
-    unlink(name.data());
-    throw EInOutError("Cannot close \"" + fileName + "\": " + std::strerror(err));
+    if (folderFd >= 0) close(folderFd);
+    throw EInOutError("Cannot flush the folder of \"" + fileName + "\": " + std::strerror(err));
   }
-  if (rename(name.data(), fileName.c_str()) != 0) {
-    int err = errno;
-    unlink(name.data());
-    throw EInOutError("Cannot replace \"" + fileName + "\": " + std::strerror(err));
-  }
+  close(folderFd);
 }
 
 }  // namespace velmoran

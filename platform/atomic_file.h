@@ -1,6 +1,8 @@
 // Replacing a file so that readers see either the old or the new content, never a part:
-// the content goes to a temporary file in the same folder, is flushed to disk and then
-// renamed over the target.
+// the content goes to a temporary file in the same folder ("<target>.tmp-" and six letters
+// or digits, locked by its writer), is flushed to disk and renamed over the target, and
+// the folder is flushed so that the rename lasts. A temporary file that a killed writer
+// left behind is removed by the next write of the same target.
 #pragma once
 
 #include <string>

@@ -1,34 +1,107 @@
 #include "platform/confined_path.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace velmoran {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// The weakly canonical form: existing parts have their links resolved, the rest is normalised.
-fs::path Canonical(const fs::path& p) {
-  std::error_code ec;
-  fs::path abs = fs::absolute(p, ec);
-  if (ec) abs = p;
-  fs::path c = fs::weakly_canonical(abs, ec);
-  if (ec) c = abs.lexically_normal();
-  return c;
+// The kernel's own limit of links followed in one path.
+constexpr int kMaxLinkHops = 40;
+
+// One step of the walk: a name to take, or the point where the expansion of a link that
+// lies inside the root ends (its resolved target must lie inside the root too).
+struct Step {
+  std::string name;
+  bool linkEnd = false;
+};
+
+// Puts the names of `text` in front of the pending steps, in their order; empty names and
+// "." are dropped.
+void PushNames(std::string_view text, std::deque<Step>& steps) {
+  std::vector<Step> names;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('/', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view name = text.substr(start, end - start);
+    if (!name.empty() && name != ".") names.push_back(Step{std::string(name)});
+    start = end + 1;
+  }
+  steps.insert(steps.begin(), names.begin(), names.end());
 }
 
-bool IsPrefixPath(const fs::path& root, const fs::path& p) {
-  auto r = root.begin(), re = root.end();
-  auto i = p.begin(), ie = p.end();
-  for (; r != re; ++r) {
-    if (r->empty()) continue;  // a trailing separator gives an empty last element
-    if (i == ie || *i != *r) return false;
-    ++i;
+// Resolved paths are kept without a final "/"; "" stands for "/".
+bool IsPrefixPath(const std::string& root, const std::string& path) {
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+std::optional<std::string> ReadLink(const std::string& link, off_t sizeHint) {
+  std::vector<char> buf(static_cast<size_t>(sizeHint > 0 ? sizeHint : 255) + 1);
+  for (;;) {
+    ssize_t n = readlink(link.c_str(), buf.data(), buf.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+    buf.resize(buf.size() * 2);
   }
-  return true;
+}
+
+// The path as the kernel would resolve it: every symbolic link met is followed, also one
+// whose target does not exist, and the names below a missing folder are taken as they
+// stand. With `root` set, every link that lies inside that (resolved) root must lead to a
+// place inside it, whether that place exists or not. No result when the path cannot be
+// resolved (a loop of links, a component that cannot be examined, a name below a file)
+// or when a link inside the root leads out of it.
+std::optional<std::string> Resolve(const std::string& path, const std::string* root) {
+  if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+  std::deque<Step> steps;
+  PushNames(path, steps);
+  if (path[0] != '/') {
+    std::vector<char> cwd(4096);
+    while (!getcwd(cwd.data(), cwd.size())) {
+      if (errno != ERANGE) return std::nullopt;
+      cwd.resize(cwd.size() * 2);
+    }
+    PushNames(cwd.data(), steps);
+  }
+  std::string resolved;
+  int hops = 0;
+  while (!steps.empty()) {
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    if (step.linkEnd) {
+      if (!IsPrefixPath(*root, resolved)) return std::nullopt;
+      continue;
+    }
+    if (step.name == "..") {
+      resolved.erase(resolved.empty() ? 0 : resolved.rfind('/'));
+      continue;
+    }
+    std::string next = resolved + "/" + step.name;
+    struct stat st {};
+    if (lstat(next.c_str(), &st) != 0) {
+      if (errno != ENOENT) return std::nullopt;
+      resolved = std::move(next);  // not there (yet): taken as it stands
+      continue;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      resolved = std::move(next);
+      continue;
+    }
+    if (++hops > kMaxLinkHops) return std::nullopt;
+    std::optional<std::string> target = ReadLink(next, st.st_size);
+    if (!target || target->empty()) return std::nullopt;
+    if (root && IsPrefixPath(*root, resolved)) steps.push_front(Step{{}, true});
+    PushNames(*target, steps);
+    if ((*target)[0] == '/') resolved.clear();
+  }
+  return resolved;
 }
 
 // Splits the outside path into components; false when it is absolute or climbs out.
@@ -55,8 +128,10 @@ bool SplitRelative(std::string_view relative, std::vector<std::string>& parts) {
 }  // namespace
 
 bool IsPathInside(const std::string& root, const std::string& path) {
-  if (root.empty()) return false;
-  return IsPrefixPath(Canonical(root), Canonical(path));
+  std::optional<std::string> resolvedRoot = Resolve(root, nullptr);
+  if (!resolvedRoot) return false;
+  std::optional<std::string> resolved = Resolve(path, &*resolvedRoot);
+  return resolved && IsPrefixPath(*resolvedRoot, *resolved);
 }
 
 bool TryConfinedPath(const std::string& root, std::string_view relative, std::string& result) {

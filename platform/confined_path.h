@@ -1,7 +1,13 @@
 // Paths built from outside data (server names, labels, ids, archive entry names, package
 // files, module specifiers) go through ConfinedPath: the outside part must be relative and
 // must not climb out with "..", and the joined result must stay inside its root folder, also
-// after symbolic links inside the root are resolved.
+// after symbolic links inside the root are resolved: a link inside the root that leads out
+// of it refuses the path whether its target exists or not, and a path that cannot be
+// resolved (a loop of links, a component that cannot be examined) is refused as well.
+//
+// A file at a confined path is opened without following a final link (fmNoFollow, or
+// fmCreate | fmExclusive for a new file, platform/stream.h): a link put there after the
+// check then makes the open fail instead of reaching outside.
 //
 // Both "/" and "\" count as separators in the outside part, so a name written with Windows
 // separators is confined the same way ("..\x" is refused just like "../x").
@@ -28,8 +34,8 @@ std::string ConfinedPath(const std::string& root, std::string_view relative);
 // Same check without raising: true and the joined path in `result`, or false.
 bool TryConfinedPath(const std::string& root, std::string_view relative, std::string& result);
 
-// True when `path` (after lexical normalisation and resolving existing symbolic links) lies
-// inside `root` or is the root itself.
+// True when `path` (with every symbolic link it meets resolved, dangling ones included)
+// lies inside `root` or is the root itself, and no link inside the root leads out of it.
 bool IsPathInside(const std::string& root, const std::string& path);
 
 }  // namespace velmoran

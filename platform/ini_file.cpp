@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/atomic_file.h"
 #include "platform/ascii_text.h"
@@ -12,6 +13,8 @@
 namespace velmoran {
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool SameText(std::string_view a, std::string_view b) { return AsciiSameText(a, b); }
 
@@ -58,7 +61,8 @@ void TIniFile::Load() {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string all = ss.str();
-  if (all.compare(0, 3, "\xEF\xBB\xBF") == 0) all.erase(0, 3);
+  fByteOrderMark = all.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+  if (fByteOrderMark) all.erase(0, kByteOrderMark.size());
   std::string section;
   size_t pos = 0;
   while (pos < all.size()) {
@@ -84,7 +88,7 @@ void TIniFile::Load() {
 }
 
 void TIniFile::Save() const {
-  std::string out;
+  std::string out(fByteOrderMark ? kByteOrderMark : std::string_view());
   for (const auto& l : fLines) {
     out += l.text;
     out += "\r\n";

@@ -5,8 +5,10 @@
 // the possible values of a key).
 //
 // The file is read when the object is created; every write saves the whole file at once
-// (written to a temporary file beside it, then renamed over it), with CR LF line breaks and
-// UTF-8 without byte-order mark. Reading accepts LF and CR LF and skips a byte-order mark.
+// (written to a temporary file beside it, then renamed over it), with CR LF line breaks, in
+// UTF-8. Reading accepts LF and CR LF and skips a byte-order mark; a file that began with
+// one keeps it (so a second mark after it stays part of the first line, as it was read), a
+// new file has none.
 // Not thread-safe: one thread uses an instance at a time.
 #pragma once
 
@@ -59,6 +61,7 @@ private:
 
   std::string fFileName;
   std::vector<Line> fLines;
+  bool fByteOrderMark = false;  // the file began with one: written back
 };
 
 }  // namespace velmoran

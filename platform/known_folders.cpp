@@ -1,12 +1,18 @@
 #include "platform/known_folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "platform/exception.h"
 
 namespace velmoran {
 
@@ -54,15 +60,58 @@ std::string UserDirsDocuments() {
 std::string TempFolder() {
   std::string t = EnvPath("TMPDIR");
   if (!t.empty()) return t;
+  // Another user may have made the name first: then it is refused, never shared.
   std::string dir = "/tmp/velmoran-" + std::to_string(geteuid());
-  mkdir(dir.c_str(), 0700);
-  struct stat st {};
-  // Only a real folder of our own: another user may have made the name first.
-  if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) return dir;
-  return "/tmp";
+  ForcePrivateFolder(dir);
+  return dir;
+}
+
+[[noreturn]] void FolderError(const std::string& path, const std::string& why) {
+  throw EInOutError("The folder \"" + path + "\" " + why);
 }
 
 }  // namespace
+
+void ForceFolder(const std::string& path, mode_t mode) {
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    std::string part = path.substr(0, pos);
+    if (!part.empty() && mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+      FolderError(part, std::string("cannot be created: ") + std::strerror(errno));
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) FolderError(path, "is not a folder");
+}
+
+void ForcePrivateFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();  // "link/" would follow the link
+  ForceFolder(path, 0700);
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOTDIR) FolderError(path, "is a link, not a folder of the user's own");
+    FolderError(path, std::string("cannot be opened: ") + std::strerror(errno));
+  }
+  struct stat st {};
+  std::string problem;
+  if (fstat(fd, &st) != 0) {
+    problem = std::string("cannot be examined: ") + std::strerror(errno);
+  } else if (st.st_uid != geteuid()) {
+    problem = "belongs to another user (uid " + std::to_string(st.st_uid) + "), not to uid " +
+              std::to_string(geteuid()) + "; remove it or set TMPDIR to a folder of your own";
+  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    // Others may have put things there.
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    problem = std::string("is open to other users (mode ") + mode + "); it must have mode 0700";
+  } else if ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
+    // Others could only look in (a folder of an earlier version): closed now.
+    problem = std::string("cannot be closed to other users: ") + std::strerror(errno);
+  }
+  close(fd);
+  if (!problem.empty()) FolderError(path, problem);
+}
 
 std::string HomeFolder() {
   std::string h = EnvPath("HOME");

@@ -15,8 +15,10 @@
 //   HKEY_CURRENT_USER (registry)     $XDG_CONFIG_HOME, else $HOME/.config (+ "/velmoran")
 //   Local AppData cache              $XDG_CACHE_HOME, else $HOME/.cache
 //   Runtime objects                  $XDG_RUNTIME_DIR, else the temporary folder
-//   User's temporary folder (%TEMP%) $TMPDIR, else "/tmp/velmoran-<uid>" (created 0700 and
-//                                    used only when it belongs to the user)
+//   User's temporary folder (%TEMP%) $TMPDIR, else "/tmp/velmoran-<uid>" (created 0700; when
+//                                    it exists but is not the user's own private folder,
+//                                    EInOutError: it is never shared with others; see
+//                                    ForcePrivateFolder)
 //   Program file (GetModuleFileName) /proc/self/exe
 //   User name (GetUserName)          the passwd entry of the effective user, else $USER
 //   Computer name                    gethostname, cut to 15 characters like a NetBIOS name
@@ -26,6 +28,8 @@
 //
 // $HOME falls back to the passwd entry of the effective user.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -42,8 +46,22 @@ enum class TKnownFolder {
   kfTemp,
 };
 
-// The folder without final "/"; never empty (falls back as the table above says).
+// The folder without final "/"; never empty (falls back as the table above says). Raises
+// EInOutError for kfTemp, and for kfRuntime without $XDG_RUNTIME_DIR, when the fallback
+// "/tmp/velmoran-<uid>" is not the user's own private folder (see ForcePrivateFolder).
 std::string KnownFolderPath(TKnownFolder folder);
+
+// Creates the folder and its missing parents with the given permission bits (before
+// umask); an existing folder is left as it is. Raises EInOutError naming the folder that
+// cannot be created.
+void ForceFolder(const std::string& path, mode_t mode);
+
+// A folder for files that no one else may see or replace (the temporary folder): created
+// like ForceFolder with mode 0700, then it must be a real folder (not a link) owned by the
+// effective user that group and others may not write to; one they may still look into
+// (made by an earlier version) is closed to mode 0700. Raises EInOutError saying what is
+// wrong otherwise.
+void ForcePrivateFolder(const std::string& path);
 
 // The user's home folder without final "/".
 std::string HomeFolder();

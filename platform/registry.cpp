@@ -131,8 +131,14 @@ Store Parse(const std::string& folder, const std::string& text) {
   Store s;
   if (text.empty()) return s;
   rapidjson::Document doc;
-  doc.Parse(text.c_str(), text.size());
-  if (doc.HasParseError() || !doc.IsObject()) Damaged(folder, "not a JSON object");
+  bool parsed = true;
+  try {
+    // Iterative: a hostile nesting depth costs heap, not the call stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+  } catch (const EJsonParserFault&) {
+    parsed = false;
+  }
+  if (!parsed || doc.HasParseError() || !doc.IsObject()) Damaged(folder, "not a JSON object");
   auto keys = doc.FindMember("keys");
   if (keys == doc.MemberEnd()) return s;
   if (!keys->value.IsArray()) Damaged(folder, "\"keys\" is not a list");
@@ -220,13 +226,10 @@ public:
   StoreLock(const std::string& folder, bool exclusive) {
     if (exclusive) {
       // Create the folder (and its parents) for the first write.
-      std::string path;
-      size_t pos = 0;
-      while (pos != std::string::npos) {
-        pos = folder.find('/', pos + 1);
-        path = folder.substr(0, pos);
-        if (!path.empty() && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-          throw ERegistryException("Cannot create the registry folder \"" + path + "\": " + std::strerror(errno));
+      try {
+        ForceFolder(folder, 0700);
+      } catch (const EInOutError& e) {
+        throw ERegistryException("Cannot create the registry folder: " + e.Message());
       }
     } else {
       struct stat st {};

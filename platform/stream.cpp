@@ -144,8 +144,11 @@ void TMemoryStream::SaveToFile(const std::string& fileName) {
 // ---- TFileStream ---------------------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fFileName(fileName) {
-  if (mode == fmCreate) {
-    fHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int noFollow = (mode & fmNoFollow) ? O_NOFOLLOW : 0;
+  if ((mode & fmCreate) == fmCreate) {
+    fHandle = (mode & fmExclusive)
+                  ? ::open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
+                  : ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | noFollow, 0666);
     if (fHandle < 0)
       throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemReason(errno));
     return;
@@ -156,7 +159,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fFileName
     case fmOpenReadWrite: flags = O_RDWR; break;
     default: flags = O_RDONLY; break;
   }
-  fHandle = ::open(fileName.c_str(), flags | O_CLOEXEC);
+  fHandle = ::open(fileName.c_str(), flags | O_CLOEXEC | noFollow);
   if (fHandle < 0)
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(errno));
   struct stat st {};

@@ -91,10 +91,17 @@ private:
 
 // File open modes. fmCreate creates the file or empties an existing one. The share modes of
 // other systems do not exist here: files are always opened shared.
+// Flags added to a mode:
+//   fmExclusive  with fmCreate: the file must not exist yet (not even as a link, which is
+//                never followed) and is created readable and writable by its owner only
+//                (0600); meant for temporary files and files named by outside data.
+//   fmNoFollow   a final symbolic link is not followed: opening one fails.
 enum TFileMode : uint16_t {
   fmOpenRead = 0x0000,
   fmOpenWrite = 0x0001,
   fmOpenReadWrite = 0x0002,
+  fmExclusive = 0x0004,
+  fmNoFollow = 0x0008,
   fmCreate = 0xFF00,
 };
 

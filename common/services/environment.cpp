@@ -19,15 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr mode_t kLogFolderMode = 0700;
+
 std::string WithDelimiter(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
-}
-
-void ForceDirectories(const std::string& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec && !fs::is_directory(dir)) throw Exception("Cannot create folder \"" + dir + "\": " + ec.message());
 }
 
 bool FileExists(const std::string& path) {
@@ -95,21 +91,29 @@ void TOrvEnvironment::Construct(const std::string& programFile) {
   if (fApplicationName.size() > 4 && fApplicationName.compare(fApplicationName.size() - 4, 4, ".exe") == 0)
     fApplicationName.resize(fApplicationName.size() - 4);
   fAppDir = WithDelimiter(exePath.parent_path().string());
-  // 4. temporary folder
-  fTempDir = WithDelimiter(KnownFolderPath(TKnownFolder::kfTemp) + "/" + fApplicationName);
-  ForceDirectories(fTempDir);
+  // 4. temporary folder, private to the user. When another user holds it, it stays empty
+  // (TemporaryFile then raises the reason) and the other folders are still set up, so
+  // that the log does not land in the working folder.
+  try {
+    std::string temp = KnownFolderPath(TKnownFolder::kfTemp) + "/" + fApplicationName;
+    ForcePrivateFolder(temp);
+    fTempDir = WithDelimiter(temp);
+  } catch (const Exception& e) {
+    fTempDirError = e.Message();
+    Trace(fTempDirError);
+  }
   // 5. per-user data
   fAppDataDir = WithDelimiter(KnownFolderPath(TKnownFolder::kfRoamingAppData) + "/Velmoran/" + fApplicationName);
-  ForceDirectories(fAppDataDir);
-  // 6. data for all programs of the user
+  ForceFolder(fAppDataDir, 0777);
+  // 6. data for all programs of the user; private like the log that it usually holds
   fCommonAppDataDir = WithDelimiter(KnownFolderPath(TKnownFolder::kfCommonAppData) + "/Velmoran/" + fApplicationName);
-  ForceDirectories(fCommonAppDataDir);
-  // 7. log
+  ForceFolder(fCommonAppDataDir, kLogFolderMode);
+  // 7. log (the log can hold server texts and user names)
   const char* pf = std::getenv("PROGRAMFILES");
   std::string programFiles = pf ? pf : "";
   fLogDir = programFiles.empty() || fAppDir.compare(0, programFiles.size(), programFiles) == 0 ? fCommonAppDataDir
                                                                                               : fAppDir;
-  ForceDirectories(fLogDir);
+  ForceFolder(fLogDir, kLogFolderMode);
   // 8. debugger data (not created here)
   fDebuggerDataDir = fAppDataDir + "debugger/";
   // 9. documents and cache
@@ -175,6 +179,8 @@ void TOrvEnvironment::SetCacheRootDirDefault(const std::string& value) {
 std::string TOrvEnvironment::TemporaryFile(const std::string& extension) const { return TemporaryFile("", extension); }
 
 std::string TOrvEnvironment::TemporaryFile(const std::string& prefix, const std::string& extension) const {
+  if (fTempDir.empty())
+    throw EInOutError(fTempDirError.empty() ? std::string("The temporary folder is not available") : fTempDirError);
   std::string ext = extension.empty() ? ".~tmp" : extension[0] == '.' ? extension : "." + extension;
   return fTempDir + prefix + NewUnicodeGuid() + ext;
 }

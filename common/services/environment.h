@@ -5,11 +5,15 @@
 // Every folder value ends with "/" unless its comment says otherwise. Where the folders
 // come from on Linux (see platform/known_folders.h for the full mapping):
 //   ApplicationDir            the folder of /proc/self/exe
-//   TemporaryDir              the user's temporary folder + ApplicationName
+//   TemporaryDir              the user's temporary folder + ApplicationName; it must be the
+//                             user's own and closed to others (see ForcePrivateFolder in
+//                             platform/known_folders.h), else it stays empty
 //   ApplicationDataDir        $XDG_DATA_HOME (~/.local/share) + "Velmoran/" + ApplicationName
 //   CommonApplicationDataDir  $XDG_STATE_HOME (~/.local/state) + "Velmoran/" + ApplicationName
+//                             (created with mode 0700: it usually holds the log)
 //   LogDir                    ApplicationDir, but CommonApplicationDataDir when the
-//                             variable PROGRAMFILES is empty or ApplicationDir begins with it
+//                             variable PROGRAMFILES is empty or ApplicationDir begins with it;
+//                             created with mode 0700 (the log holds server texts and names)
 //   MyDocuments               the XDG documents folder
 //   CommandPath               ApplicationDir + "velmoran.command", else
 //                             ApplicationDir + "../Command/velmoran.command", when present
@@ -30,7 +34,8 @@ namespace velmoran {
 class TOrvEnvironment : public TObject {
 public:
   // Computes everything for the running program; `programFile` replaces /proc/self/exe
-  // (tests). Never raises: a failing step is traced and leaves the later values empty.
+  // (tests). Never raises: a failing step is traced and leaves the later values empty
+  // (only a temporary folder that is not private leaves TemporaryDir alone empty).
   explicit TOrvEnvironment(const std::string& programFile = {});
 
   const std::string& SystemUser() const { return fSystemUser; }
@@ -74,7 +79,9 @@ public:
   void SetCacheRootDirDefault(const std::string& value);
 
   // The name of a new file in TemporaryDir: the prefix, 32 new hexadecimal digits and the
-  // extension (".~tmp" when empty; a "." is added when it has none). Not created.
+  // extension (".~tmp" when empty; a "." is added when it has none). Not created: create
+  // it with fmCreate | fmExclusive (platform/stream.h), so that it is new and private.
+  // Raises EInOutError with the reason when there is no temporary folder.
   std::string TemporaryFile(const std::string& extension) const;
   std::string TemporaryFile(const std::string& prefix, const std::string& extension) const;
 
@@ -89,6 +96,7 @@ private:
   std::string fAppDir;
   std::string fCommandPath;
   std::string fTempDir;
+  std::string fTempDirError;  // why fTempDir is empty
   std::string fLogDir;
   std::string fCommonAppDataDir;
   std::string fAppDataDir;

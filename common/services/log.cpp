@@ -282,7 +282,7 @@ void TLog::Save() {
         data += r;
         data += "\r\n";
       }
-      int fd = open(fFileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      int fd = open(fFileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
       if (fd < 0) {
         ReportFailure("cannot open \"" + fFileName + "\": " + std::strerror(errno) + "; " +
                       std::to_string(taken.size()) + " record(s) lost");

@@ -47,8 +47,9 @@ TSmartPointer<TMemoryStream> CompressStream(TStream* input) {
   return result;
 }
 
-void DecompressStream(TStream* input, TStream* output) {
+void DecompressStream(TStream* input, TStream* output, int64_t limit) {
   if (!input || !output || input->Size() <= 0) return;
+  int64_t written = 0;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw EZDecompressionError("zlib could not start decompressing");
   std::vector<uint8_t> in(kDecompressStep), out(kDecompressStep);
@@ -65,7 +66,12 @@ void DecompressStream(TStream* input, TStream* output) {
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
           throw EZDecompressionError("The data is not valid zlib data");
-        output->WriteBuffer(out.data(), static_cast<int64_t>(out.size() - z.avail_out));
+        const auto produced = static_cast<int64_t>(out.size() - z.avail_out);
+        if (produced > limit - written)
+          throw EZDecompressionError("The decompressed data exceeds the limit of " + std::to_string(limit) +
+                                     " bytes");
+        output->WriteBuffer(out.data(), produced);
+        written += produced;
         if (rc == Z_BUF_ERROR && z.avail_out != 0) break;  // needs more input
       }
     }
@@ -77,9 +83,9 @@ void DecompressStream(TStream* input, TStream* output) {
   output->SetPosition(0);
 }
 
-TSmartPointer<TMemoryStream> DecompressStream(TStream* input) {
+TSmartPointer<TMemoryStream> DecompressStream(TStream* input, int64_t limit) {
   auto result = TSmartPointer<TMemoryStream>::Make();
-  DecompressStream(input, result.get());
+  DecompressStream(input, result.get(), limit);
   return result;
 }
 

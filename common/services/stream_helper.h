@@ -21,8 +21,11 @@ TSmartPointer<TMemoryStream> CompressStream(TStream* input);
 // When the input exists and is not empty: the zlib data from the input's current position
 // decompressed into the output, which is then set to position 0. Data that is not zlib or
 // ends before its end raises EZDecompressionError (what was written stays in the output).
-void DecompressStream(TStream* input, TStream* output);
-TSmartPointer<TMemoryStream> DecompressStream(TStream* input);
+// A few megabytes of zlib data can inflate to gigabytes, so the caller bounds the output
+// by what its data can reasonably reach: data that would inflate to more than `limit`
+// bytes raises EZDecompressionError naming the limit, and no byte past it is written.
+void DecompressStream(TStream* input, TStream* output, int64_t limit);
+TSmartPointer<TMemoryStream> DecompressStream(TStream* input, int64_t limit);
 
 // The whole stream, from position 0.
 std::vector<uint8_t> StreamToBytes(TStream& stream);

@@ -165,6 +165,8 @@ TEST_F(SocketRequestTest, LargeUntypedItemsGoToATemporaryFileThatDiesWithTheResp
   ASSERT_FALSE(file.empty());
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(std::filesystem::file_size(file), 262145u);
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);  // private
   EXPECT_EQ(data->Get(1)->GetStream()->ReadRest(), overLimit);
   EXPECT_NE(dynamic_cast<TMemoryStream*>(data->Get(2)->GetStream()), nullptr);
   EXPECT_EQ(response->GetSize(), static_cast<int64_t>(reply.json.size() + 262144 + 2 * 262145));

@@ -9,6 +9,7 @@
 
 using namespace velmoran;
 using velmoran::testing::TempDir;
+using velmoran::testing::WriteFileText;
 
 TEST(ConfinedPath, JoinsAndRefuses) {
   TempDir dir;
@@ -55,4 +56,67 @@ TEST(ConfinedPath, RefusesLinkOutOfRoot) {
   EXPECT_TRUE(IsPathInside(dir / "root", dir / "root/x/y"));
   // A sibling whose name only begins like the root is outside.
   EXPECT_FALSE(IsPathInside(dir / "root", dir / "rootx"));
+}
+
+// Links inside the root: where they lead decides, whether the target exists yet or not.
+TEST(ConfinedPath, FollowsEveryLinkInsideTheRoot) {
+  TempDir dir;
+  const std::string root = dir / "root";
+  std::filesystem::create_directories(root + "/sub");
+  std::filesystem::create_directory(dir / "outside");
+  WriteFileText(root + "/file.txt", "x");
+  struct Link {
+    const char* name;
+    std::string target;
+  } links[] = {
+      {"dangling", dir / "outside/new.txt"},      // a file that a write would create outside
+      {"danglingdir", dir / "outside/newdir"},    // a folder that would be created outside
+      {"relout", "../outside"},
+      {"chain", "dangling"},                      // inside, but onward to outside
+      {"later", root + "/not/yet"},               // dangling, but inside
+      {"rel", "sub"},
+      {"outandback", "../root/sub"},
+      {"loop", "loop"},
+      {"self", "."},
+  };
+  for (const auto& l : links) ASSERT_EQ(symlink(l.target.c_str(), (root + "/" + l.name).c_str()), 0) << l.name;
+  ASSERT_EQ(symlink(root.c_str(), (dir / "rootlink").c_str()), 0);
+  struct Case {
+    std::string root;
+    std::string relative;
+    bool ok;
+  } cases[] = {
+      {root, "dangling", false},
+      {root, "danglingdir/x.txt", false},
+      {root, "relout/x", false},
+      {root, "chain", false},
+      {root, "later", true},
+      {root, "later/deeper/x", true},
+      {root, "rel/x", true},
+      {root, "outandback/x", true},
+      {root, "self/self/sub", true},
+      {root, "loop", false},             // cannot be resolved: refused, not compared as text
+      {root, "loop/x", false},
+      {root, "file.txt/x", false},       // a name below a file cannot be resolved either
+      {dir / "rootlink", "sub/x", true},  // a root reached through a link is still the root
+      {dir / "rootlink", "dangling", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.root + " + " + c.relative);
+    std::string out;
+    EXPECT_EQ(TryConfinedPath(c.root, c.relative, out), c.ok);
+  }
+  struct Inside {
+    std::string path;
+    bool inside;
+  } paths[] = {
+      {root + "/dangling", false},
+      {root + "/sub/../dangling", false},
+      {root + "/sub/../sub/x", true},
+      {root + "/relout/../root/sub", false},  // through the link, ".." is outside's parent
+      {dir / "rootlink/rel", true},
+      {root + "/loop", false},
+  };
+  for (const auto& p : paths) EXPECT_EQ(IsPathInside(root, p.path), p.inside) << p.path;
+  EXPECT_FALSE(std::filesystem::exists(dir / "outside/new.txt"));
 }

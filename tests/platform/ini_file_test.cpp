@@ -57,3 +57,34 @@ TEST(IniFile, RefusesLineBreaksInValues) {
   EXPECT_THROW(ini.WriteString("S", "k", "a\r\nb=c"), EArgumentException);
   EXPECT_THROW(ini.WriteString("S", "k=x", "a"), EArgumentException);
 }
+
+// A save writes back what was read: the byte-order mark that reading skipped, and a
+// second one that reading took as part of the first line, so the file keeps its meaning.
+TEST(IniFile, KeepsTheByteOrderMarkItRead) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string before;
+    bool firstSectionReadable;
+    std::string after;
+  } cases[] = {
+      {"none", "[S]\r\na=1\r\n", true, "[S]\r\na=1\r\n[T]\r\nb=2\r\n"},
+      {"one", bom + "[S]\r\na=1\r\n", true, bom + "[S]\r\na=1\r\n[T]\r\nb=2\r\n"},
+      {"two", bom + bom + "[S]\r\na=1\r\n", false, bom + bom + "[S]\r\na=1\r\n[T]\r\nb=2\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string name = dir / "bom.cfg";
+    WriteFileText(name, c.before);
+    {
+      TIniFile ini(name);
+      ASSERT_EQ(ini.SectionExists("S"), c.firstSectionReadable);
+      ini.WriteString("T", "b", "2");
+    }
+    EXPECT_EQ(ReadFileText(name), c.after);
+    TIniFile again(name);
+    EXPECT_EQ(again.SectionExists("S"), c.firstSectionReadable);
+    EXPECT_EQ(again.ReadString("S", "a", "none"), c.firstSectionReadable ? "1" : "none");
+  }
+}

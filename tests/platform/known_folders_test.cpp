@@ -1,7 +1,14 @@
 #include "platform/known_folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
+#include <iostream>
+
+#include "platform/exception.h"
 
 #include "support/temp_env.h"
 
@@ -69,4 +76,96 @@ TEST(KnownFolders, Languages) {
     ScopedEnv env{{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", "C.UTF-8"}};
     EXPECT_TRUE(PreferredUILanguages().empty());
   }
+}
+
+// The folder for files that no one else may see or replace: made private when missing or
+// only readable by others, refused (never replaced by a shared one) otherwise.
+TEST(KnownFolders, PrivateFolderIsTheUsersAlone) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& path)> prepare;  // false: cannot be staged here
+    const char* refusal;                                   // nullptr: accepted
+  } cases[] = {
+      {"missing, with its parent",
+       [](const std::string& p) { return rmdir(p.substr(0, p.rfind('/')).c_str()) == 0; }, nullptr},
+      {"own and private",
+       [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }, nullptr},
+      {"own, others may look in (closed now)",
+       [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0755) == 0; }, nullptr},
+      {"own but writable by the group",
+       [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0770) == 0; },
+       "is open to other users (mode 0770)"},
+      {"own but writable by all",
+       [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 01777) == 0; },
+       "is open to other users (mode 1777)"},
+      {"a link to a private folder",
+       [](const std::string& p) {
+         return mkdir((p + ".real").c_str(), 0700) == 0 && symlink((p + ".real").c_str(), p.c_str()) == 0;
+       },
+       "is a link"},
+      {"a file", [](const std::string& p) { WriteFileText(p, "x"); return true; }, "is not a folder"},
+      {"another user's",
+       [](const std::string& p) {
+         return geteuid() == 0 && mkdir(p.c_str(), 0700) == 0 && chown(p.c_str(), 65534, 65534) == 0;
+       },
+       "belongs to another user (uid 65534)"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string parent = dir / std::to_string(index++);
+    ASSERT_EQ(mkdir(parent.c_str(), 0755), 0);
+    const std::string path = parent + "/tmp";
+    if (!c.prepare(path)) {
+      ASSERT_NE(geteuid(), 0u) << "cannot stage: " << c.name;
+      std::cout << "skipped (needs root): " << c.name << "\n";
+      continue;
+    }
+    const mode_t oldMask = umask(0);
+    try {
+      ForcePrivateFolder(path + "/");
+      EXPECT_EQ(c.refusal, nullptr) << "accepted";
+    } catch (const EInOutError& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.Message();
+      EXPECT_NE(e.Message().find("\"" + path + "\""), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(c.refusal), std::string::npos) << e.Message();
+    }
+    umask(oldMask);
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    if (!c.refusal) {
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+  }
+}
+
+// Without $TMPDIR the temporary folder is "/tmp/velmoran-<uid>"; when another user made that
+// name first, it is refused rather than swapped for the shared "/tmp". Staged with a user
+// id of its own in a child process, so the folder of the real user is never touched.
+TEST(KnownFolders, TemporaryFolderTakenByAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  const uid_t victim = static_cast<uid_t>(3000000 + getpid() % 100000);
+  const std::string taken = "/tmp/velmoran-" + std::to_string(victim);
+  ASSERT_EQ(mkdir(taken.c_str(), 0777), 0) << taken;  // made by this user (root) first
+  ScopedEnv env{{"TMPDIR", std::nullopt}};
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 3;
+    if (setresuid(victim, victim, victim) == 0) {
+      try {
+        (void)KnownFolderPath(TKnownFolder::kfTemp);
+        code = 1;  // a folder was handed out
+      } catch (const EInOutError& e) {
+        code = e.Message().find("belongs to another user") != std::string::npos ? 0 : 2;
+      }
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  rmdir(taken.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a folder was handed out; 2: another error; 3: no second user";
 }

@@ -8,6 +8,7 @@
 #include "support/temp_env.h"
 
 using namespace velmoran;
+using velmoran::testing::ReadFileText;
 using velmoran::testing::ScopedEnv;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
@@ -93,14 +94,26 @@ TEST(Registry, ReadOnlyKeyRefusesWrites) {
 
 TEST(Registry, DamagedStoreRaises) {
   TempDir dir;
-  const char* damaged[] = {"{not json", "[]", "{\"keys\":[{\"values\":[]}]}",
-                           "{\"keys\":[{\"path\":\"K\",\"values\":[{\"name\":\"a\",\"type\":\"binary\",\"data\":\"XYZ\"}]}]}"};
-  for (const char* text : damaged) {
-    SCOPED_TRACE(text);
+  // Nesting far deeper than any call stack holds, complete and cut off, at the top and
+  // where a value's data belongs.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string damaged[] = {
+      "{not json",
+      "[]",
+      "{\"keys\":[{\"values\":[]}]}",
+      "{\"keys\":[{\"path\":\"K\",\"values\":[{\"name\":\"a\",\"type\":\"binary\",\"data\":\"XYZ\"}]}]}",
+      deep,
+      std::string(100000, '['),
+      "{\"keys\":" + std::string(100000, '{'),
+      "{\"keys\":[{\"path\":\"K\",\"values\":[{\"name\":\"a\",\"type\":\"string\",\"data\":" + deep + "}]}]}",
+  };
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text.substr(0, 80));
     WriteFileText(dir / "registry.json", text);
     TRegistry reg(dir.path());
     EXPECT_THROW(reg.KeyExists("\\K"), ERegistryException);
     EXPECT_THROW(reg.CreateKey("\\K"), ERegistryException);
+    EXPECT_EQ(ReadFileText(dir / "registry.json"), text);  // a damaged store is never overwritten
   }
 }
 

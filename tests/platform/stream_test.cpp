@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@ using namespace velmoran;
 namespace {
 
 using velmoran::testing::TempDir;
+using velmoran::testing::WriteFileText;
 
 std::string ReadWholeFile(const std::string& name) { return velmoran::testing::ReadFileText(name); }
 
@@ -73,6 +75,45 @@ TEST(StreamTest, FileStreamCreateEmptiesAnExistingFile) {
   EXPECT_EQ(f.Size(), 5);
   f.SetSize(2);
   EXPECT_EQ(ReadWholeFile(name), "sh");
+}
+
+// A file named by outside data or created in the temporary folder: a link planted at the
+// name (also one whose target does not exist yet) must not lead the open elsewhere.
+TEST(StreamTest, ExclusiveAndNoFollowRefuseLinks) {
+  TempDir dir;
+  const std::string outside = dir / "outside.bin";
+  const std::string existing = dir / "existing.bin";
+  WriteFileText(existing, "old");
+  ASSERT_EQ(symlink(outside.c_str(), (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(symlink(existing.c_str(), (dir / "link").c_str()), 0);
+  struct Case {
+    std::string name;
+    uint16_t mode;
+    bool opens;
+  } cases[] = {
+      {dir / "dangling", fmCreate | fmExclusive, false},
+      {dir / "dangling", fmCreate | fmNoFollow, false},
+      {dir / "link", fmCreate | fmExclusive, false},
+      {dir / "link", fmOpenRead | fmNoFollow, false},
+      {dir / "link", fmOpenReadWrite | fmNoFollow, false},
+      {existing, fmCreate | fmExclusive, false},
+      {existing, fmOpenRead | fmNoFollow, true},
+      {dir / "link", fmOpenRead, true},  // without the flag a link is followed as before
+      {dir / "new.bin", fmCreate | fmExclusive, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " mode " + std::to_string(c.mode));
+    if (c.opens) {
+      EXPECT_NO_THROW(TFileStream(c.name, c.mode));
+    } else {
+      EXPECT_THROW(TFileStream(c.name, c.mode), EFileStreamError);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_EQ(ReadWholeFile(existing), "old");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "new.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // private whatever the umask lets through
 }
 
 // The buffered stream must behave exactly like a memory stream under any mix of reads,

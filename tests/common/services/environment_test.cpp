@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <regex>
 
 #include "platform/registry.h"
@@ -76,6 +81,65 @@ TEST(Environment, EveryDirectory) {
   }
   EXPECT_FALSE(env.SystemUser().empty());
   EXPECT_LE(env.Computer().size(), 15u);
+}
+
+// The temporary folder and the log's folders are the user's alone.
+TEST(Environment, PrivateFoldersAreCreatedPrivate) {
+  TempHome t;
+  const mode_t oldMask = umask(022);
+  TOrvEnvironment env(t.home + "/bin/velmoran.command");
+  umask(oldMask);
+  for (const std::string& dir : {env.TemporaryDir(), env.LogDir(), env.CommonApplicationDataDir()}) {
+    struct stat st {};
+    ASSERT_EQ(stat(dir.c_str(), &st), 0) << dir;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+  }
+}
+
+// A temporary folder that someone else made first, or that others may enter, is refused:
+// no temporary file is named in it, and the other folders are still set up.
+TEST(Environment, RefusesATemporaryFolderThatIsNotPrivate) {
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& dir)> prepare;  // false: cannot be staged here
+    const char* reason;
+  } cases[] = {
+      {"writable by others",
+       [](const std::string& dir) {
+         fs::create_directories(dir);
+         return chmod(dir.c_str(), 0777) == 0;
+       },
+       "mode 0777"},
+      {"another user's",
+       [](const std::string& dir) {
+         if (geteuid() != 0) return false;
+         fs::create_directories(dir);
+         return chmod(dir.c_str(), 0700) == 0 && chown(dir.c_str(), 65534, 65534) == 0;
+       },
+       "belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome t;
+    fs::create_directories(t.home + "/tmp");
+    const std::string taken = t.home + "/tmp/app";
+    if (!c.prepare(taken)) {
+      ASSERT_NE(geteuid(), 0u) << "cannot stage: " << c.name;
+      std::cout << "skipped (needs root): " << c.name << "\n";
+      continue;
+    }
+    TOrvEnvironment env(t.home + "/bin/app");
+    EXPECT_EQ(env.TemporaryDir(), "");
+    try {
+      env.TemporaryFile("json");
+      ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+      EXPECT_NE(e.Message().find(taken), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(c.reason), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(env.LogDir(), t.home + "/state/Velmoran/app/");
+    EXPECT_TRUE(fs::is_directory(env.LogDir()));
+  }
 }
 
 TEST(Environment, ProgramNameAndCommandPath) {

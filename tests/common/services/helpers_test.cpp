@@ -268,25 +268,51 @@ TEST(StreamHelper, CompressionRoundTrips) {
     EXPECT_EQ(packed->Position(), packed->Size());
     EXPECT_EQ(static_cast<uint8_t>(packed->View()[0]), 0x78);  // zlib header
     packed->SetPosition(0);
-    auto unpacked = DecompressStream(packed.get());
+    auto unpacked = DecompressStream(packed.get(), static_cast<int64_t>(data.size()));  // exactly at the limit
     EXPECT_EQ(unpacked->Position(), 0);
     EXPECT_EQ(unpacked->ToString(), data);
   }
   TMemoryStream empty;
   EXPECT_EQ(CompressStream(&empty)->Size(), 0);
-  EXPECT_EQ(DecompressStream(&empty)->Size(), 0);
+  EXPECT_EQ(DecompressStream(&empty, 0)->Size(), 0);
   EXPECT_EQ(CompressStream(nullptr)->Size(), 0);
+}
+
+// Some kilobytes of zlib data inflate to megabytes: the caller's limit stops it with a
+// clear error before any byte past the limit is written.
+TEST(StreamHelper, DecompressionStopsAtTheLimit) {
+  TMemoryStream zeros(std::string(size_t{8} << 20, '\0'));
+  auto bomb = CompressStream(&zeros);
+  ASSERT_LT(bomb->Size(), 65536);
+  struct Case {
+    int64_t limit;
+    bool ok;
+  } cases[] = {{int64_t{8} << 20, true}, {(int64_t{8} << 20) - 1, false}, {1 << 20, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    bomb->SetPosition(0);
+    TMemoryStream out;
+    try {
+      DecompressStream(bomb.get(), &out, c.limit);
+      EXPECT_TRUE(c.ok);
+      EXPECT_EQ(out.Size(), int64_t{8} << 20);
+    } catch (const EZDecompressionError& e) {
+      EXPECT_FALSE(c.ok);
+      EXPECT_EQ(e.Message(), "The decompressed data exceeds the limit of " + std::to_string(c.limit) + " bytes");
+      EXPECT_LE(out.Size(), c.limit);
+    }
+  }
 }
 
 TEST(StreamHelper, BadZlibDataRaises) {
   TMemoryStream garbage(std::string("not zlib at all"));
   TMemoryStream out;
-  EXPECT_THROW(DecompressStream(&garbage, &out), EZDecompressionError);
+  EXPECT_THROW(DecompressStream(&garbage, &out, 1 << 20), EZDecompressionError);
   TMemoryStream in(std::string(1000, 'q'));
   auto packed = CompressStream(&in);
   std::string cut = packed->ToString().substr(0, static_cast<size_t>(packed->Size() / 2));
   TMemoryStream truncated(cut);
-  EXPECT_THROW(DecompressStream(&truncated, &out), EZDecompressionError);
+  EXPECT_THROW(DecompressStream(&truncated, &out, 1 << 20), EZDecompressionError);
   TMemoryStream s(std::string("\x01\x02\x03", 3));
   s.SetPosition(2);
   EXPECT_EQ(StreamToBytes(s), (std::vector<uint8_t>{1, 2, 3}));

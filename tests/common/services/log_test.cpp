@@ -85,6 +85,27 @@ TEST(Log, ConfigFileCreatedWithDefaultsThenRead) {
   EXPECT_FALSE(s.Buffered);
 }
 
+// The log can hold server texts and user names: its files are the user's alone, also
+// under the usual umask that leaves files readable by all.
+TEST(Log, FilesArePrivate) {
+  TempDir dir;
+  const mode_t oldMask = umask(022);
+  auto log = MakeLog(dir);
+  log->SetFileSize(10);
+  log->Log("first record, long enough to rotate");
+  log->SetFileSize(TLog::kDefaultFileSize);
+  log->Log("second");
+  umask(oldMask);
+  std::vector<std::string> files = RotatedFiles(dir.path(), "app");
+  ASSERT_EQ(files.size(), 1u);
+  files.push_back("app.log");
+  for (const auto& name : files) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
+}
+
 TEST(Log, LevelsChooseWhatIsWritten) {
   struct Case {
     TLogLevels levels;

@@ -1,0 +1,97 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+#include "support/temp_env.h"
+
+using namespace velmoran;
+using velmoran::testing::ReadFileText;
+using velmoran::testing::TempDir;
+using velmoran::testing::WriteFileText;
+
+namespace {
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A writer killed between creating its temporary file and the rename leaves that file
+// behind; the next write of the same target removes it, and nothing else.
+TEST(AtomicFile, NextWriteRemovesWhatAKilledWriterLeft) {
+  TempDir dir;
+  const std::string target = dir / "store.json";
+  WriteFileText(dir / "outside.txt", "keep");
+  struct Entry {
+    std::string name;
+    bool removed;
+  } entries[] = {
+      {"store.json.tmp-Ab3xY9", true},    // left by a killed writer
+      {"store.json.tmp-000000", true},
+      {"store.json.tmp-live01", false},   // a writer at work holds its lock
+      {"store.json.tmp-link01", false},   // a link is never followed nor taken for a file
+      {"store.json.tmp-Ab3xY", false},    // not a name this writer makes
+      {"store.json.tmp-Ab3xY90", false},
+      {"store.json.tmp-Ab3x.9", false},
+      {"store.json.backup", false},
+      {"store.json.Ab3xY9", false},
+      {"other.json.tmp-Ab3xY9", false},   // another target's
+  };
+  int liveFd = -1;
+  for (const auto& e : entries) {
+    const std::string path = dir / e.name;
+    if (e.name == "store.json.tmp-link01") {
+      ASSERT_EQ(symlink((dir / "outside.txt").c_str(), path.c_str()), 0);
+    } else {
+      WriteFileText(path, "partial");
+    }
+    if (e.name == "store.json.tmp-live01") {
+      liveFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(liveFd, 0);
+      ASSERT_EQ(flock(liveFd, LOCK_EX), 0);
+    }
+  }
+  WriteFileAtomically(target, "new", 0600);
+  close(liveFd);
+  EXPECT_EQ(ReadFileText(target), "new");
+  EXPECT_EQ(ReadFileText(dir / "outside.txt"), "keep");
+  std::vector<std::string> expected{"outside.txt", "store.json"};
+  for (const auto& e : entries)
+    if (!e.removed) expected.push_back(e.name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.path()), expected);  // also: the write left no file of its own
+}
+
+TEST(AtomicFile, ReplacesWithTheGivenPermissions) {
+  TempDir dir;
+  const std::string target = dir / "a.cfg";
+  const mode_t oldMask = umask(022);
+  struct Case {
+    mode_t mode;
+    mode_t expected;
+  } cases[] = {{0600, 0600}, {0666, 0644}, {0644, 0644}};
+  for (const auto& c : cases) {
+    WriteFileAtomically(target, "mode " + std::to_string(c.mode), c.mode);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.expected) << c.mode;
+    EXPECT_EQ(ReadFileText(target), "mode " + std::to_string(c.mode));
+  }
+  umask(oldMask);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.cfg"});
+  EXPECT_THROW(WriteFileAtomically(dir / "missing/a.cfg", "x", 0600), EInOutError);
+}
