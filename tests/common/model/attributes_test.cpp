@@ -6,6 +6,7 @@
 
 #include "common/base/base_error.h"
 #include "common/model/attributes.h"
+#include "support/class_model_helpers.h"
 
 using namespace velmoran;
 
@@ -115,14 +116,8 @@ TEST(Attributes, ReadOnlyRefusesAdditions) {
       [&] { list->Set("B", Variant(2)); },
       [&] { list->FromString(R"([{"name":"B","value":2}])"); },
   };
-  for (const auto& add : additions) {
-    try {
-      add();
-      ADD_FAILURE() << "an addition passed";
-    } catch (const EClientError& e) {
-      EXPECT_EQ(e.Message(), "Cannot add attribute, Attributes list is in ReadOnly state");
-    }
-  }
+  for (const auto& add : additions)
+    EXPECT_EQ(test::ThrownMessage(add), "Cannot add attribute, Attributes list is in ReadOnly state");
   ASSERT_EQ(list->Count(), 1) << "a refused read leaves the list as it was";
   list->AddOrUpdate("A", Variant(3), Variant(1));
   EXPECT_EQ(list->Value("a").AsInteger(), 3) << "updates pass";

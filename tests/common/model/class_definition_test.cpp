@@ -7,6 +7,7 @@
 #include "common/model/class_indices.h"
 #include "common/model/lookup_definition.h"
 #include "platform/stream.h"
+#include "support/class_model_helpers.h"
 
 using namespace velmoran;
 using Kind = TDataClassField::Kind;
@@ -80,24 +81,12 @@ TEST(ClassIndices, CommaTextAndLookups) {
 TEST(ClassIndices, VerifyMessages) {
   TClassIndices indices;
   TClassIndex* index = AddIndex(indices, "", "A");
-  EXPECT_THROW(
-      {
-        try {
-          indices.Verify();
-        } catch (const EClientError& e) {
-          EXPECT_EQ(e.Message(), "Index must have name!");
-          throw;
-        }
-      },
-      EClientError);
+  EXPECT_EQ(test::ThrownMessage([&] { indices.Verify(); }), "Index must have name!");
   index->SetName("IX");
   index->SetFieldsText("");
-  try {
-    index->Verify();
-    FAIL();
-  } catch (const EClientError& e) {
-    EXPECT_EQ(e.Message(), "Index must be created on at least one field!");
-  }
+  EXPECT_EQ(test::ThrownMessage([&] { index->Verify(); }), "Index must be created on at least one field!");
+  index->SetFieldsText("A");
+  EXPECT_NO_THROW(indices.Verify());
 }
 
 TEST(ClassDefinition, RenameRenamesTheClassIndices) {
@@ -175,7 +164,7 @@ TEST(ClassDefinition, ReadDoesNotRenameIndices) {
 TEST(ClassDefinition, Dependences) {
   TClassDefinition d;
   d.SetName("ORDERS");
-  d.Fields()->Add("NO", "", "", Kind::Data, dtInteger, Variant(), 0, 0, false, false, -1, {}, "", false, "", false);
+  test::AddDataField(*d.Fields(), "NO", dtInteger);
   for (const char* type : {"list", "master", "search"}) {
     TClassField* f = d.Fields()->Add(std::string("L_") + type, "", "", Kind::LookUp, dtFixString, Variant(), 32, 0,
                                      false, false, -1, {}, "", false, "", false);

@@ -7,24 +7,18 @@
 #include "common/model/class_fields.h"
 #include "common/model/lookup_definition.h"
 #include "platform/exception.h"
+#include "support/class_model_helpers.h"
 
 using namespace velmoran;
 using Kind = TDataClassField::Kind;
+
+using test::ThrownMessage;
 
 namespace {
 
 TClassField* AddField(TClassFields& list, const std::string& name, TFieldDataType type = dtVarString,
                       int32_t size = 0) {
-  return list.Add(name, "", "", Kind::Data, type, Variant(), size, 0, false, false, -1, {}, "", false, "", false);
-}
-
-std::string ThrownMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "<nothing raised>";
+  return test::AddDataField(list, name, type, size);
 }
 
 }  // namespace

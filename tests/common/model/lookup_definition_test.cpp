@@ -5,6 +5,7 @@
 #include "common/model/class_fields.h"
 #include "common/model/lookup_definition.h"
 #include "platform/exception.h"
+#include "support/class_model_helpers.h"
 
 using namespace velmoran;
 using Kind = TDataClassField::Kind;
@@ -12,8 +13,7 @@ using Kind = TDataClassField::Kind;
 namespace {
 
 TClassField* AddField(TClassFields& list, const std::string& name, const std::string& label, const std::string& js) {
-  return list.Add(name, js, label, Kind::Data, dtVarString, Variant(), 40, 0, false, false, -1, {}, "", false, "",
-                  false);
+  return test::AddDataField(list, name, dtVarString, 40, label, js);
 }
 
 TClassField* MakeLookup(TClassFields& list, const std::string& name, const std::string& label, const std::string& js,

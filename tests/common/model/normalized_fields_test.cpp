@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/model/normalized_fields.h"
+#include "support/class_model_helpers.h"
 #include "support/fake_data_class.h"
 
 using namespace velmoran;
@@ -16,8 +17,7 @@ namespace {
 const std::vector<std::string> kVersionNames = {"VER", "VERC", "VERD", "WVER", "WVERC", "WVERD", "MAJOR", "MINOR"};
 
 void AddOwnField(TFakeDataClass& cls, const std::string& name) {
-  cls.GetDefinition()->Fields()->Add(name, "", name, Kind::Data, dtVarString, Variant(), 20, 0, false, false, -1, {},
-                                     "", false, "", false);
+  test::AddDataField(*cls.GetDefinition()->Fields(), name, dtVarString, 20, name);
 }
 
 struct TListDeleter {
