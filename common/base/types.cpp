@@ -15,7 +15,7 @@ struct DataTypeInfo {
 constexpr uint16_t kByteArray = varArray | varByte;
 
 const DataTypeInfo kDataTypes[] = {
-    {"Reserved", varEmpty, "AttributeRawType.Empty"},                                // dtUnassigned
+    {"Reserved", varEmpty, "AttributeRawType.Empty"},                                // dtSpec
     {"Yes/No", varBoolean, "AttributeRawType.Boolean"},                              // dtBoolean
     {"Whole number", varInteger, "AttributeRawType.Integer"},                        // dtInteger
     {"Large whole number", varInt64, "AttributeRawType.Integer64"},                  // dtLargeint

@@ -23,7 +23,7 @@ inline constexpr const char* CommandLineApplicationType = "vel.moran.cmd";
 
 // Data types of class fields; the ordinal is what every stored form keeps.
 enum TFieldDataType : uint8_t {
-  dtUnassigned = 0,  // no type given yet
+  dtSpec = 0,  // no type given yet (written and read as "dtSpec")
   dtBoolean = 1,
   dtInteger = 2,
   dtLargeint = 3,
@@ -57,10 +57,10 @@ struct TDataClassField {
   // The display label ("Whole number"); empty text for dtFMTBcd and any unknown ordinal.
   static std::string DataTypeToStr(DataType type);
   // The variant type code of the data type's values; dtBoolean gives varUString when
-  // booleans are asked for as text. dtUnassigned, dtFMTBcd and unknown ordinals give 0.
+  // booleans are asked for as text. dtSpec, dtFMTBcd and unknown ordinals give 0.
   static uint16_t DataTypeToVarType(DataType type, bool booleanAsText = false);
   // The script raw-type name ("AttributeRawType.Integer"); "AttributeRawType.Empty" for
-  // dtUnassigned, dtFMTBcd and unknown ordinals.
+  // dtSpec, dtFMTBcd and unknown ordinals.
   static std::string DataTypeToVarTypeJSText(DataType type);
 };
 
@@ -178,7 +178,7 @@ TConditionOperator SerializationStringToConditionOperator(std::string_view text)
 // Identifier texts equal without regard to ASCII letter case.
 bool IsGuidEqual(std::string_view a, std::string_view b) noexcept;
 
-VELMORAN_ENUM_NAMES(TFieldDataType, "dtUnassigned", "dtBoolean", "dtInteger", "dtLargeint", "dtNumeric",
+VELMORAN_ENUM_NAMES(TFieldDataType, "dtSpec", "dtBoolean", "dtInteger", "dtLargeint", "dtNumeric",
                     "dtCurrency", "dtFloat", "dtDouble", "dtFMTBcd", "dtDate", "dtTime",
                     "dtDateTime", "dtFixString", "dtVarString", "dtPassword", "dtHyperLink",
                     "dtMemo", "dtRichText", "dtBlob", "dtImage", "dtObject");

@@ -107,7 +107,7 @@ TEST(TypesTest, DataTypeTable) {
     uint16_t varType;
     const char* js;
   } cases[] = {
-      {dtUnassigned, "Reserved", 0, "AttributeRawType.Empty"},
+      {dtSpec, "Reserved", 0, "AttributeRawType.Empty"},
       {dtBoolean, "Yes/No", 11, "AttributeRawType.Boolean"},
       {dtInteger, "Whole number", 3, "AttributeRawType.Integer"},
       {dtLargeint, "Large whole number", 20, "AttributeRawType.Integer64"},
@@ -171,5 +171,8 @@ TEST(TypesTest, OrdinalsAndSets) {
   EXPECT_EQ(ops.Bits(), uint64_t{1} << 34);
   EXPECT_EQ(GetEnumTypeInfo(static_cast<TConditionOperator*>(nullptr)).NameOf(32), "coLoggedUser");
   EXPECT_EQ(GetEnumTypeInfo(static_cast<TFieldDataType*>(nullptr)).Names.size(), 21u);
+  // Data type 0 travels as "dtSpec" in class definitions and attributes, both ways.
+  EXPECT_EQ(GetEnumTypeInfo(static_cast<TFieldDataType*>(nullptr)).NameOf(dtSpec), "dtSpec");
+  EXPECT_EQ(GetEnumTypeInfo(static_cast<TFieldDataType*>(nullptr)).ValueOf("dtSpec"), 0);
   EXPECT_EQ(GetEnumTypeInfo(static_cast<TConditionValue::Flag*>(nullptr)).ValueOf("field"), 1);
 }

@@ -206,7 +206,7 @@ TEST(DataEnsureValueTypeTest, Conversions) {
   } cases[] = {
       {"null stays", Variant::Null(), dtInteger, false, Variant::Null()},
       {"unassigned stays", Variant(), dtDateTime, false, Variant()},
-      {"no type", Variant("x"), dtUnassigned, false, Variant("x")},
+      {"no type", Variant("x"), dtSpec, false, Variant("x")},
       {"js time 0 is the zero date", Variant(int32_t{0}), dtDateTime, false, Variant::FromDate(0)},
       {"js time 0.0 is the zero date", Variant(0.0), dtDate, false, Variant::FromDate(0)},
       {"js time before 1970", Variant(int64_t{-86400000}), dtDateTime, false, Variant::FromDate(EncodeDate(1969, 12, 31))},

@@ -1,0 +1,73 @@
+// Small stand-ins for the data class layer: a data class with a definition, a base class
+// and flags, and a grantee with a name, groups and the administrator flag.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "common/model/class_definition.h"
+#include "common/model/data_class_interface.h"
+#include "common/model/normalized_fields.h"
+
+namespace velmoran::test {
+
+class TFakeDataClass : public TInterfacedObject, public virtual IDataClass {
+public:
+  TFakeDataClass(std::string name, std::string label = {}, IDataClass* base = nullptr)
+      : fLabel(std::move(label)), fBase(base) {
+    fDefinition.SetName(name);
+  }
+  ~TFakeDataClass() override {
+    if (fNormalized) TClassFields::ReleaseAndNil(fNormalized);
+  }
+
+  std::string GetName() override { return fDefinition.GetName(); }
+  std::string GetLabel() override { return fLabel; }
+  RefPtr<IDataClass> GetBaseClass() override { return fBase; }
+  RefPtr<IDataClass> GetRootClass() override {
+    RefPtr<IDataClass> c(this);
+    while (RefPtr<IDataClass> b = c->GetBaseClass()) c = b;
+    return c;
+  }
+  TClassDefinition* GetDefinition() override { return &fDefinition; }
+  // Made once and kept, as the data class layer does.
+  TClassFields* GetNormalizedFields() override {
+    if (!fNormalized) {
+      fNormalized = CreateNormalizedFields(this, true);
+      fNormalized->__AddRef();
+    }
+    return fNormalized;
+  }
+  bool IsDocumentClass() override { return Document; }
+  bool HasSecurity() override { return false; }
+  bool IsMonitoredUserAccess() override { return Monitored; }
+  bool IsCustomClass() override { return false; }
+  bool IsMemoryClass() override { return false; }
+
+  bool Document = false;
+  bool Monitored = false;
+
+private:
+  std::string fLabel;
+  RefPtr<IDataClass> fBase;
+  TClassDefinition fDefinition;
+  TClassFields* fNormalized = nullptr;
+};
+
+class TFakeGrantee : public TInterfacedObject, public virtual IGrantee {
+public:
+  TFakeGrantee(std::string name, std::set<std::string> groups = {}, bool administrator = false)
+      : Groups(std::move(groups)), fName(std::move(name)), fAdministrator(administrator) {}
+  std::string GetName() override { return fName; }
+  std::string GetID() override { return std::string(32, '0'); }
+  bool IsAdministrator() override { return fAdministrator; }
+
+  std::set<std::string> Groups;
+
+private:
+  std::string fName;
+  bool fAdministrator;
+};
+
+}  // namespace velmoran::test
