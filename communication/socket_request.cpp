@@ -201,7 +201,7 @@ const TPropertyTable& TTransferBase::PropertyTable() {
   return table;
 }
 
-TTransferBase::TTransferBase(TTcpTransport* connection, ISessionDiagnostics* diagnostics)
+TTransferBase::TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics)
     : fTCPConnection(connection), fDiagnostics(diagnostics) {}
 
 TTransferBase::~TTransferBase() { delete fDataList; }
@@ -359,7 +359,7 @@ const TPropertyTable& TSocketRequest::PropertyTable() {
   return table;
 }
 
-TSocketRequest::TSocketRequest(TTcpTransport* connection, ISessionDiagnostics* diagnostics)
+TSocketRequest::TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics)
     : TTransferBase(connection, diagnostics), fParams(New<TParameters>()) {
   GetData();
 }
@@ -391,7 +391,7 @@ const TPropertyTable& TSocketResponse::PropertyTable() {
   return table;
 }
 
-TSocketResponse::TSocketResponse(TTcpTransport* connection, ISessionDiagnostics* diagnostics)
+TSocketResponse::TSocketResponse(TTransport* connection, ISessionDiagnostics* diagnostics)
     : TTransferBase(connection, diagnostics), fResults(New<TParameters>()) {}
 
 void TSocketResponse::AddResult(const std::string& name, const Variant& value) { fResults->Add(name, value); }

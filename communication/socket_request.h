@@ -32,7 +32,7 @@
 #include "common/serialization/published_properties.h"
 #include "common/contracts/session_contract.h"
 #include "platform/stream.h"
-#include "platform/tcp_transport.h"
+#include "platform/transport.h"
 
 namespace velmoran {
 
@@ -151,7 +151,7 @@ public:
   VELMORAN_PUBLISHED_PROPERTIES
 
   // The transport is not owned; the diagnostics observer may be null.
-  TTransferBase(TTcpTransport* connection, ISessionDiagnostics* diagnostics);
+  TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics);
   ~TTransferBase() override;
 
   // Writes the JSON frame and one frame per data item. Raises EAssertionFailed "TCP
@@ -188,7 +188,7 @@ protected:
   virtual std::string DiagnosticsPath() = 0;
   virtual std::string DiagnosticsText() = 0;
 
-  TTcpTransport* fTCPConnection;  // not owned
+  TTransport* fTCPConnection;  // not owned
   TLargeDataList* fDataList = nullptr;  // owned
   int64_t fSize = 0;
   double fServerTime = 0;
@@ -212,7 +212,7 @@ class TSocketRequest : public TTransferBase, public virtual IRequest {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
 
-  TSocketRequest(TTcpTransport* connection, ISessionDiagnostics* diagnostics);
+  TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics);
 
   // Add to the parameters (a new name is appended, a present one has its value replaced).
   void AddParam(const std::string& name, const Variant& value, bool asBinary = false);
@@ -244,7 +244,7 @@ class TSocketResponse : public TTransferBase, public virtual IResponse {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
 
-  TSocketResponse(TTcpTransport* connection, ISessionDiagnostics* diagnostics);
+  TSocketResponse(TTransport* connection, ISessionDiagnostics* diagnostics);
 
   void AddResult(const std::string& name, const Variant& value);
   void AddResult(const std::string& name, TStream* stream);

@@ -97,23 +97,25 @@ void TTcpTransport::Connect(const std::string& host, uint16_t port) {
   Disconnect();
   fHost = host;
   fPort = port;
-  if (fUseTLS) {
-    try {
-      OpenSocket(port);
-      StartTLS();
-      return;
-    } catch (const ETLSVerifyError&) {
-      Disconnect();
-      throw;
-    } catch (const ETLSError& e) {
-      Disconnect();
-      if (!fOptions.allowPlain)
-        throw ETLSError(e.Message() + " (plain TCP is not allowed by the settings)");
-      fUseTLS = false;  // plain from now on
-    } catch (...) {
-      Disconnect();
-      throw;
-    }
+  // TLS first on every connect: a failure forced once must not decide the next one.
+  fUseTLS = true;
+  fTLSFailure.clear();
+  try {
+    OpenSocket(port);
+    StartTLS();
+    return;
+  } catch (const ETLSVerifyError&) {
+    Disconnect();
+    throw;
+  } catch (const ETLSError& e) {
+    Disconnect();
+    if (!fOptions.allowPlain)
+      throw ETLSError(e.Message() + " (plain TCP is not allowed by the settings)");
+    fUseTLS = false;  // plain for this connection
+    fTLSFailure = e.Message();
+  } catch (...) {
+    Disconnect();
+    throw;
   }
   try {
     OpenSocket(port);

@@ -9,6 +9,7 @@
 #include "communication/json_object_reader.h"
 #include "communication/request_mappings.h"
 #include "communication/request_table.h"
+#include "platform/tcp_transport.h"
 #include "testserver/test_server.h"
 
 using namespace velmoran;
