@@ -290,14 +290,25 @@ void TTransferBase::WriteFrames(std::string_view jsonFrame) {
   if (!out.empty()) fTCPConnection->WriteAll(out);
 }
 
-int64_t TTransferBase::ReadFrameLength() {
+int64_t TTransferBase::ReadFrameLength(int64_t limit) {
   unsigned char b[4];
   fTCPConnection->ReadExact(b, 4);
   const auto length = static_cast<int32_t>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]));
-  if (length < 0 || length > MaxFrameSize())
+  if (length < 0 || length > limit)
     throw EFrameError("Received frame length " + std::to_string(length) + " is out of range (0.." +
-                      std::to_string(MaxFrameSize()) + ")");
+                      std::to_string(limit) + ")");
   return length;
+}
+
+void TTransferBase::ReadJsonFrame(TMemoryStream& json, int64_t length) {
+  // The memory grows with the bytes that arrive, never ahead of them by more than one
+  // chunk: a length alone reserves nothing. A small frame is one read, as before.
+  for (int64_t have = 0; have < length;) {
+    const int64_t take = std::min<int64_t>(length - have, static_cast<int64_t>(kChunk));
+    json.SetSize(have + take);
+    fTCPConnection->ReadExact(json.Memory() + have, static_cast<size_t>(take));
+    have += take;
+  }
 }
 
 void TTransferBase::ReadFrameInto(TStream* stream, int64_t length) {
@@ -318,16 +329,15 @@ void TTransferBase::Receive(int timeoutMs) {
   TMemoryStream json;
   std::string shown;
   try {
-    const int64_t length = ReadFrameLength();
-    json.SetSize(length);
-    fTCPConnection->ReadExact(json.Memory(), static_cast<size_t>(length));
+    const int64_t length = ReadFrameLength(std::min(MaxFrameSize(), kMaxJsonFrameSize));
+    ReadJsonFrame(json, length);
     fSize = length;
     // The reader may work in the stream's memory: diagnostics get their own copy.
     if (fDiagnostics) shown = json.View();
     StreamToObject(json, this, kReadOptions);
     const int32_t count = fDataList ? fDataList->Count() : 0;
     for (int32_t i = 0; i < count; ++i) {
-      const int64_t frame = ReadFrameLength();
+      const int64_t frame = ReadFrameLength(MaxFrameSize());
       TStream* stream = fDataList->Get(i)->GetStream();
       ReadFrameInto(stream, frame);
       if (stream) {

@@ -13,9 +13,11 @@
 // text, JSON): every property the text does not carry is reset.
 //
 // Received frames are checked before anything is allocated: a length that is negative or
-// above MaxFrameSize() (1 GiB unless set) raises EFrameError and closes the transport, so
-// the stream can never be read out of step. A data item of a type without a stream
-// ("none" or unknown) still has its frame read, and dropped.
+// above MaxFrameSize() (1 GiB unless set), or above kMaxJsonFrameSize for the JSON frame,
+// raises EFrameError and closes the transport, so the stream can never be read out of
+// step. Bodies are read in chunks as they arrive: memory follows the bytes received, not
+// the length announced. A data item of a type without a stream ("none" or unknown) still
+// has its frame read, and dropped.
 //
 // A message is built, sent, received and freed by one thread (under the connection's
 // request lock); MaxFrameSize is an atomic setting.
@@ -47,6 +49,9 @@ VELMORAN_EXCEPTION_CLASS(EFrameError, ETransportError);
 // Data items announced with more bytes than this and no type are received into a
 // temporary file instead of memory.
 inline constexpr int64_t kLargeDataMemoryLimit = 262144;
+// The largest JSON frame a message accepts when receiving (data frames, which may go to a
+// file, have MaxFrameSize as their limit).
+inline constexpr int64_t kMaxJsonFrameSize = 64 * 1024 * 1024;
 
 class TLargeData : public TCollectionItem, public virtual IPublished {
 public:
@@ -203,7 +208,8 @@ protected:
   static bool DataStored(TObject* object);
 
 private:
-  int64_t ReadFrameLength();
+  int64_t ReadFrameLength(int64_t limit);
+  void ReadJsonFrame(TMemoryStream& json, int64_t length);
   void ReadFrameInto(TStream* stream, int64_t length);
   void WriteFrames(std::string_view jsonFrame);
 };

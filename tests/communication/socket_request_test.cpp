@@ -12,6 +12,8 @@
 #include "platform/tcp_transport.h"
 #include "testserver/test_server.h"
 
+#include "allocation_probe.h"
+
 using namespace velmoran;
 using namespace velmoran::testserver;
 
@@ -258,6 +260,50 @@ TEST_F(SocketRequestTest, DiagnosticsSeeEveryFrameWithoutSecretsAndWithoutChangi
   EXPECT_EQ(received.path, "response");
   EXPECT_EQ(received.frame, R"({"cid":5,"sid":1001})");
   EXPECT_EQ(received.text, "{\n\n}");
+}
+
+TEST_F(SocketRequestTest, AnnouncedLengthsReserveNoMemoryBeforeTheBytesArrive) {
+  // A peer announces a huge frame, sends a few bytes and closes: the client fails cleanly
+  // and its memory follows the bytes that came, not the length.
+  const std::string cut = R"({"results":[)";
+  struct Case {
+    const char* name;
+    std::string raw;
+    bool overJsonCap;
+  };
+  const Case cases[] = {
+      {"JSON frame far over the JSON cap", TestServer::LengthField(0x3FFFFFFF) + cut, true},
+      {"JSON frame just over the JSON cap", TestServer::LengthField(kMaxJsonFrameSize + 1) + cut, true},
+      {"JSON frame within the cap, cut short", TestServer::LengthField(kMaxJsonFrameSize - 1) + cut, false},
+      {"memory data frame cut short",
+       TestServer::Frame(R"({"data":[{"type":"memory","size":1073741823}]})") + TestServer::LengthField(0x3FFFFFFF) +
+           "abc",
+       false},
+      {"untyped data frame cut short",
+       TestServer::Frame(R"({"data":[{"size":1073741823}]})") + TestServer::LengthField(0x3FFFFFFF) + "abc", false},
+  };
+  constexpr size_t kBound = 1024 * 1024;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!transport->Connected()) Connect();
+    Reply reply;
+    reply.raw = c.raw;
+    reply.close = true;
+    server.PushReply("/record/get", reply);
+    TSocketRequest request(transport.get(), nullptr);
+    request.SetRequest("/record/get");
+    request.Send();
+    TSocketResponse response(transport.get(), nullptr);
+    {
+      velmoran::testing::AllocationProbe probe;
+      if (c.overJsonCap)
+        EXPECT_THROW(response.Receive(10000), EFrameError);
+      else
+        EXPECT_THROW(response.Receive(10000), EConnClosedGracefully);
+      EXPECT_LT(probe.Largest(), kBound);
+    }
+    EXPECT_FALSE(transport->Connected());
+  }
 }
 
 TEST(LargeDataListTest, AddsItemsAsTheirArgumentsSay) {
