@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <filesystem>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "common/services/environment.h"
 #include "common/serialization/serialization_helpers.h"
 #include "communication/request_mappings.h"
+#include "communication/secret_parameters.h"
 
 namespace velmoran {
 
@@ -35,15 +35,6 @@ void AppendLengthField(std::string& out, int64_t length) {
   const char field[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
                          static_cast<char>(v)};
   out.append(field, 4);
-}
-
-// Parameter names whose values are never shown in diagnostics.
-bool IsSecretName(const std::string& name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* part : {"pwd", "pass", "token", "secret"})
-    if (lower.find(part) != std::string::npos) return true;
-  return lower == "sid";
 }
 
 // The whole content of a stream, its position kept.
@@ -245,7 +236,7 @@ void TTransferBase::Send() {
   field[2] = static_cast<uint8_t>(v >> 8);
   field[3] = static_cast<uint8_t>(v);
   if (fDiagnostics) {
-    TMemoryStream json(frame.View().substr(4));
+    TMemoryStream json(MaskSecretParameters(frame.View().substr(4)));
     fDiagnostics->OnSend(&json, DiagnosticsPath(), DiagnosticsText());
   }
   try {
@@ -333,7 +324,7 @@ void TTransferBase::Receive(int timeoutMs) {
     ReadJsonFrame(json, length);
     fSize = length;
     // The reader may work in the stream's memory: diagnostics get their own copy.
-    if (fDiagnostics) shown = json.View();
+    if (fDiagnostics) shown = MaskSecretParameters(json.View());
     StreamToObject(json, this, kReadOptions);
     const int32_t count = fDataList ? fDataList->Count() : 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -421,8 +412,9 @@ std::string TSocketResponse::DiagnosticsText() { return TransferToPrettyJSON(fTr
 std::string TransferToPrettyJSON(int64_t transactionID, TParameters* params, TLargeDataList* data) {
   std::vector<std::string> lines;
   auto line = [&](const std::string& name, const Variant& value) {
+    const bool secret = IsSecretParameterName(name);
     lines.push_back("  \"" + name + "\": " +
-                    (IsSecretName(name) ? std::string("\"***\"") : VariantToString(value, kDiagnosticsValueOptions)));
+                    (secret ? std::string("\"***\"") : VariantToString(value, kDiagnosticsValueOptions)));
   };
   if (params)
     for (int32_t i = 0; i < params->Count(); ++i) line(params->Parameter(i)->Name(), params->Parameter(i)->ValueRef());

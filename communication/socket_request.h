@@ -19,6 +19,9 @@
 // the length announced. A data item of a type without a stream ("none" or unknown) still
 // has its frame read, and dropped.
 //
+// The frame observer (ISessionDiagnostics) gets the JSON with the values of secret
+// parameters masked, as the diagnostics text shows them (communication/secret_parameters.h).
+//
 // A message is built, sent, received and freed by one thread (under the connection's
 // request lock); MaxFrameSize is an atomic setting.
 #pragma once

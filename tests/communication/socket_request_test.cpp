@@ -250,7 +250,11 @@ TEST_F(SocketRequestTest, DiagnosticsSeeEveryFrameWithoutSecretsAndWithoutChangi
   const auto& sent = diagnostics->entries[0];
   EXPECT_TRUE(sent.sent);
   EXPECT_EQ(sent.path, "/login");
-  EXPECT_EQ(sent.frame, server.Requests()[0].json);
+  // The observer sees the frame as sent, with the password masked as in the text.
+  std::string masked = server.Requests()[0].json;
+  ASSERT_NE(masked.find(R"("s3cret")"), std::string::npos);
+  masked.replace(masked.find(R"("s3cret")"), 8, R"("***")");
+  EXPECT_EQ(sent.frame, masked);
   EXPECT_EQ(sent.text, "{\n  \"NAME\": \"root\",\n  \"PWD\": \"***\",\n  \"transactionId\": 4,\n"
                        "  \"data\": [ plain,\n\"AQI=\" ]\n}");
   EXPECT_EQ(sent.text.find("s3cret"), std::string::npos);
@@ -260,6 +264,24 @@ TEST_F(SocketRequestTest, DiagnosticsSeeEveryFrameWithoutSecretsAndWithoutChangi
   EXPECT_EQ(received.path, "response");
   EXPECT_EQ(received.frame, R"({"cid":5,"sid":1001})");
   EXPECT_EQ(received.text, "{\n\n}");
+}
+
+TEST_F(SocketRequestTest, ObserversSeeSecretResultsMasked) {
+  RefPtr<RecordingDiagnostics> diagnostics(New<RecordingDiagnostics>());
+  Reply reply;
+  reply.json = TestServer::ResponseJson(TestServer::Result("sessionToken", TestServer::Quote("t0k3n")) + "," +
+                                        TestServer::Result("count", "3"));
+  server.PushReply("/login", reply);
+  TSocketRequest request(transport.get(), nullptr);
+  request.SetRequest("/login");
+  request.Send();
+  TSocketResponse response(transport.get(), diagnostics.get());
+  response.Receive(10000);
+  EXPECT_EQ(response.Result("sessionToken").AsString(), "t0k3n");  // the caller gets the value
+  ASSERT_EQ(diagnostics->entries.size(), 1u);
+  EXPECT_EQ(diagnostics->entries[0].frame,
+            R"({"results":[{"name":"sessionToken","value":"***"},{"name":"count","value":3}]})");
+  EXPECT_EQ(diagnostics->entries[0].text, "{\n  \"sessionToken\": \"***\",\n  \"count\": 3\n}");
 }
 
 TEST_F(SocketRequestTest, AnnouncedLengthsReserveNoMemoryBeforeTheBytesArrive) {
