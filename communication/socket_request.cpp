@@ -292,8 +292,8 @@ int64_t TTransferBase::ReadFrameLength(int64_t limit) {
 }
 
 void TTransferBase::ReadJsonFrame(TMemoryStream& json, int64_t length) {
-  // The memory grows with the bytes that arrive, never ahead of them by more than one
-  // chunk: a length alone reserves nothing. A small frame is one read, as before.
+  // The stream grows one chunk at a time as the bytes arrive, so a length alone reserves
+  // nothing; a frame of up to one chunk is one read.
   for (int64_t have = 0; have < length;) {
     const int64_t take = std::min<int64_t>(length - have, static_cast<int64_t>(kChunk));
     json.SetSize(have + take);
