@@ -322,6 +322,7 @@ TEST_F(SocketRequestTest, AnnouncedLengthsReserveNoMemoryBeforeTheBytesArrive) {
         EXPECT_THROW(response.Receive(10000), EFrameError);
       else
         EXPECT_THROW(response.Receive(10000), EConnClosedGracefully);
+      EXPECT_GT(probe.Largest(), 0u);  // the probe sees this thread's allocations
       EXPECT_LT(probe.Largest(), kBound);
     }
     EXPECT_FALSE(transport->Connected());
