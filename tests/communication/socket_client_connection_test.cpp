@@ -145,11 +145,7 @@ int FallbackWarnings(const TestServer& server) {
 TEST(SocketClientConnectionTest, AForcedTlsFailureLastsOneConnectionAndIsLoggedAsAWarning) {
   for (TlsFault fault : {TlsFault::alert, TlsFault::garbage, TlsFault::close}) {
     SCOPED_TRACE(static_cast<int>(fault));
-    ServerOptions so;
-    so.acceptPlain = true;
-    so.tlsFault = fault;
-    so.tlsFaults = 1;
-    TestServer server(so);
+    TestServer server(ServerOptions::BehindTlsFault(fault));
     const int before = FallbackWarnings(server);
     auto c = NewConnection(server, true);
     c->Connect();

@@ -53,13 +53,19 @@ protected:
     transport->WriteAll(R"(VELmORAn{"clientConnectionID":5})");
     ReadJsonObject(*transport);
   }
-  // Sends a request for `path` and answers it with `reply`; the response is received.
-  std::unique_ptr<TSocketResponse> RoundTrip(const std::string& path, Reply reply) {
+  // Sends a request for `path` that the server answers with `reply`, connecting again
+  // first when an earlier answer closed the connection.
+  void Send(const std::string& path, Reply reply) {
+    if (!transport->Connected()) Connect();
     server.PushReply(path, std::move(reply));
     TSocketRequest request(transport.get(), nullptr);
     request.SetRequest(path);
     request.SetClientConnectionID(5);
     request.Send();
+  }
+  // Sends a request for `path` and answers it with `reply`; the response is received.
+  std::unique_ptr<TSocketResponse> RoundTrip(const std::string& path, Reply reply) {
+    Send(path, std::move(reply));
     auto response = std::make_unique<TSocketResponse>(transport.get(), nullptr);
     response->Receive(10000);
     return response;
@@ -203,15 +209,11 @@ TEST_F(SocketRequestTest, OutOfRangeFrameLengthsFailCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!transport->Connected()) Connect();
     TTransferBase::SetMaxFrameSize(c.cap);
     Reply reply;
     reply.raw = c.raw;
     reply.stall = true;
-    server.PushReply("/record/get", reply);
-    TSocketRequest request(transport.get(), nullptr);
-    request.SetRequest("/record/get");
-    request.Send();
+    Send("/record/get", reply);
     TSocketResponse response(transport.get(), nullptr);
     EXPECT_THROW(response.Receive(10000), EFrameError);
     EXPECT_FALSE(transport->Connected());  // closed: nothing more is read out of step
@@ -271,10 +273,7 @@ TEST_F(SocketRequestTest, ObserversSeeSecretResultsMasked) {
   Reply reply;
   reply.json = TestServer::ResponseJson(TestServer::Result("sessionToken", TestServer::Quote("t0k3n")) + "," +
                                         TestServer::Result("count", "3"));
-  server.PushReply("/login", reply);
-  TSocketRequest request(transport.get(), nullptr);
-  request.SetRequest("/login");
-  request.Send();
+  Send("/login", reply);
   TSocketResponse response(transport.get(), diagnostics.get());
   response.Receive(10000);
   EXPECT_EQ(response.Result("sessionToken").AsString(), "t0k3n");  // the caller gets the value
@@ -307,14 +306,10 @@ TEST_F(SocketRequestTest, AnnouncedLengthsReserveNoMemoryBeforeTheBytesArrive) {
   constexpr size_t kBound = 1024 * 1024;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!transport->Connected()) Connect();
     Reply reply;
     reply.raw = c.raw;
     reply.close = true;
-    server.PushReply("/record/get", reply);
-    TSocketRequest request(transport.get(), nullptr);
-    request.SetRequest("/record/get");
-    request.Send();
+    Send("/record/get", reply);
     TSocketResponse response(transport.get(), nullptr);
     {
       velmoran::testing::AllocationProbe probe;

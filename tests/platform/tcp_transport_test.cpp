@@ -174,11 +174,7 @@ TEST(TcpTransportTest, APlainServerIsRefusedUnlessPlainIsAllowed) {
 TEST(TcpTransportTest, AForcedTlsFailureDecidesOnlyItsOwnConnection) {
   for (TlsFault fault : {TlsFault::alert, TlsFault::garbage, TlsFault::close}) {
     SCOPED_TRACE(static_cast<int>(fault));
-    ServerOptions so;
-    so.acceptPlain = true;
-    so.tlsFault = fault;
-    so.tlsFaults = 1;
-    TestServer server(so);
+    TestServer server(ServerOptions::BehindTlsFault(fault));
     {
       TTcpTransport strict(Trusting(server, false));
       try {

@@ -113,6 +113,16 @@ struct ServerOptions {
   std::string lastConnected = "\"2025-12-09T12:00:00.000Z\"";
   int closeAfterRequest = 0;  // close instead of answering the server's N-th request (once)
   bool record = true;  // keep the requests for Requests(); off for long benchmark runs
+
+  // A TLS server that also serves plain connections, behind a peer on the path that
+  // answers its first `count` TLS hellos with `fault`.
+  static ServerOptions BehindTlsFault(TlsFault fault, int count = 1) {
+    ServerOptions o;
+    o.acceptPlain = true;
+    o.tlsFault = fault;
+    o.tlsFaults = count;
+    return o;
+  }
 };
 
 class TestServer {
