@@ -1,6 +1,6 @@
 #include "communication/json_object_reader.h"
 
-#include "platform/tcp_transport.h"
+#include "platform/transport.h"
 
 namespace velmoran {
 
@@ -31,7 +31,7 @@ void TJsonObjectScanner::Reset() {
   fInString = fEscaped = false;
 }
 
-std::string ReadJsonObject(TTcpTransport& transport, size_t maxSize) {
+std::string ReadJsonObject(TTransport& transport, size_t maxSize) {
   TJsonObjectScanner scanner(maxSize);
   char c;
   do {

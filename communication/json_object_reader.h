@@ -12,7 +12,7 @@
 
 namespace velmoran {
 
-class TTcpTransport;
+class TTransport;
 
 // The text is not one JSON object (a byte outside an object, or too long).
 VELMORAN_EXCEPTION_CLASS(EJsonObjectError, EInOutError);
@@ -41,6 +41,6 @@ private:
 // Reads one JSON object from the transport with its read time-out for every wait;
 // raises the transport's errors (EReadTimeout, EConnClosedGracefully, ...) or
 // EJsonObjectError.
-std::string ReadJsonObject(TTcpTransport& transport, size_t maxSize = TJsonObjectScanner::kDefaultMaxSize);
+std::string ReadJsonObject(TTransport& transport, size_t maxSize = TJsonObjectScanner::kDefaultMaxSize);
 
 }  // namespace velmoran

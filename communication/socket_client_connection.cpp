@@ -56,8 +56,11 @@ int64_t TSocketClientConnection::NewClientConnectionID() {
 }
 
 TSocketClientConnection::TSocketClientConnection(TTransportOptions options)
-    : fTCPConnection(std::make_unique<TTcpTransport>(std::move(options))),
-      fClientConnectionID(NewClientConnectionID()) {
+    : TSocketClientConnection(std::make_unique<TTcpTransport>(std::move(options))) {}
+
+TSocketClientConnection::TSocketClientConnection(std::unique_ptr<TTransport> transport)
+    : fTCPConnection(std::move(transport)), fClientConnectionID(NewClientConnectionID()) {
+  VELMORAN_ASSERT(fTCPConnection != nullptr, "TCP Connection is not set");
   fTCPConnection->SetReadTimeout(6000);
 }
 
@@ -76,16 +79,10 @@ TSocketClientConnection::~TSocketClientConnection() {
 
 void TSocketClientConnection::Connect() {
   fServerConnectionID = 0;
-  const bool triedTLS = fTCPConnection->UsingTLS();
   try {
-    fTCPConnection->Connect(fHost, static_cast<uint16_t>(fPort));
+    OpenTransport();
     OnConnected(this);
-    if (triedTLS && !fTCPConnection->UsingTLS())
-      Log().LogInfo("The TLS connection to " + fHost + " failed; the settings allow plain TCP, which is used from now on");
     Log().LogInfo("Connected to " + fHost + ":" + std::to_string(fPort) + " (" + fTCPConnection->ProtocolName() + ")");
-    fTCPConnection->SetReadTimeout(kReadTimeoutMs);
-    fTCPConnection->SetNoDelay(true);
-    fTCPConnection->SetKeepAlive(true, kKeepAliveIdleMs, kKeepAliveIntervalMs);
     ExchangeConnectionInfo(crConnect);
     if (fOnConnect) fOnConnect(this);
   } catch (const ESocketError&) {
@@ -97,6 +94,17 @@ void TSocketClientConnection::Connect() {
   }
   ApplyKeepAlive();
   ApplyServerMessages();
+}
+
+void TSocketClientConnection::OpenTransport() {
+  fTCPConnection->Connect(fHost, static_cast<uint16_t>(fPort));
+  const std::string tlsFailure = fTCPConnection->TLSFailure();
+  if (!tlsFailure.empty())
+    Log().Log("WARNING: The TLS connection to " + fHost + ":" + std::to_string(fPort) + " failed (" + tlsFailure +
+              "); the settings allow plain TCP, so this connection is not encrypted");
+  fTCPConnection->SetReadTimeout(kReadTimeoutMs);
+  fTCPConnection->SetNoDelay(true);
+  fTCPConnection->SetKeepAlive(true, kKeepAliveIdleMs, kKeepAliveIntervalMs);
 }
 
 void TSocketClientConnection::Disconnect() {
@@ -261,11 +269,8 @@ void TSocketClientConnection::PostRequest(TRequestID requestID, IParameters* par
 void TSocketClientConnection::Reconnect() {
   fTCPConnection->Disconnect();
   try {
-    fTCPConnection->Connect(fHost, static_cast<uint16_t>(fPort));
+    OpenTransport();
     if (fTCPConnection->Connected()) {
-      fTCPConnection->SetReadTimeout(kReadTimeoutMs);
-      fTCPConnection->SetNoDelay(true);
-      fTCPConnection->SetKeepAlive(true, kKeepAliveIdleMs, kKeepAliveIntervalMs);
       ExchangeConnectionInfo(crReconnect);
       Log().LogInfo("Reconnected to " + fHost + ":" + std::to_string(fPort));
       if (fOnReconnect) {

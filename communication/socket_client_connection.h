@@ -1,6 +1,9 @@
 // TSocketClientConnection: the client's one connection to the server, over TLS (or plain
-// TCP when the settings allow it and the TLS layer fails; then for the rest of the
-// object's life). Every connect is followed by the handshake: the client writes the
+// TCP when the settings allow it and the TLS layer fails). Every connect and reconnect
+// tries TLS first, and each fall-back to plain is logged as a warning that the default log
+// settings show: someone on the path can make the TLS layer fail, and a plain server looks
+// the same, so allowing plain accepts cleartext, but never for longer than one connection.
+// Every connect is followed by the handshake: the client writes the
 // 8-character magic "VELmORAn" and its TConnectionInfo as JSON, the server answers with
 // its own, which assigns the connection ids every later frame carries (or refuses).
 //
@@ -86,6 +89,8 @@ public:
 
   // The transport options carry the CA file and whether plain TCP is allowed.
   explicit TSocketClientConnection(TTransportOptions options = {});
+  // Over another transport (one that is not TCP); owned.
+  explicit TSocketClientConnection(std::unique_ptr<TTransport> transport);
   // Switches keep-alive and polling off, then disconnects.
   ~TSocketClientConnection() override;
   TSocketClientConnection(const TSocketClientConnection&) = delete;
@@ -111,9 +116,10 @@ public:
   void SetPort(int32_t port) { fPort = port; }
   const std::string& ApplicationType() const { return fApplicationType; }
   void SetApplicationType(const std::string& type) { fApplicationType = type; }
-  // True until the TLS layer has failed once (and plain TCP was allowed).
+  // False while the connection is plain because the TLS layer failed (and plain TCP was
+  // allowed).
   bool UsingSSL() const { return fTCPConnection->UsingTLS(); }
-  TTcpTransport& TCPSocket() { return *fTCPConnection; }
+  TTransport& TCPSocket() { return *fTCPConnection; }
   RefPtr<ISessionDiagnostics> Diagnostics() const { return fDiagnostics; }
   void SetDiagnostics(ISessionDiagnostics* diagnostics) { fDiagnostics = diagnostics; }
 
@@ -190,6 +196,9 @@ protected:
   // Waits for the first byte of the response, reading pushed messages that come first.
   void AwaitResponse(int timeoutMs);
   void DispatchServerMessage(IServerMessage* message);
+  // Connects the transport (TLS first), warns of a fall-back to plain and applies the read
+  // time-out, Nagle and TCP keep-alive settings.
+  void OpenTransport();
   // Creates or frees the timers as the flags say.
   void ApplyKeepAlive();
   void ApplyServerMessages();
@@ -216,7 +225,7 @@ protected:
   TDateTime fLastConnected = 0;
   std::string fHost;
   int32_t fPort = 0;
-  std::unique_ptr<TTcpTransport> fTCPConnection;
+  std::unique_ptr<TTransport> fTCPConnection;
   TNotifyCallback fOnReconnect, fOnConnect, fOnDisConnect;
   // Written by connect and the handshake, read from any thread (the keep-alive tick).
   std::atomic<int64_t> fServerConnectionID{0};

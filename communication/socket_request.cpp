@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 #include "common/services/crypto.h"
@@ -12,6 +13,7 @@
 #include "common/serialization/serialization_helpers.h"
 #include "communication/request_mappings.h"
 #include "platform/known_folders.h"
+#include "communication/secret_parameters.h"
 
 namespace velmoran {
 
@@ -35,15 +37,6 @@ void AppendLengthField(std::string& out, int64_t length) {
   const char field[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
                          static_cast<char>(v)};
   out.append(field, 4);
-}
-
-// Parameter names whose values are never shown in diagnostics.
-bool IsSecretName(const std::string& name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* part : {"pwd", "pass", "token", "secret"})
-    if (lower.find(part) != std::string::npos) return true;
-  return lower == "sid";
 }
 
 // The whole content of a stream, its position kept.
@@ -200,7 +193,7 @@ const TPropertyTable& TTransferBase::PropertyTable() {
   return table;
 }
 
-TTransferBase::TTransferBase(TTcpTransport* connection, ISessionDiagnostics* diagnostics)
+TTransferBase::TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics)
     : fTCPConnection(connection), fDiagnostics(diagnostics) {}
 
 TTransferBase::~TTransferBase() { delete fDataList; }
@@ -244,7 +237,7 @@ void TTransferBase::Send() {
   field[2] = static_cast<uint8_t>(v >> 8);
   field[3] = static_cast<uint8_t>(v);
   if (fDiagnostics) {
-    TMemoryStream json(frame.View().substr(4));
+    TMemoryStream json(MaskSecretParameters(frame.View().substr(4)));
     fDiagnostics->OnSend(&json, DiagnosticsPath(), DiagnosticsText());
   }
   try {
@@ -289,14 +282,25 @@ void TTransferBase::WriteFrames(std::string_view jsonFrame) {
   if (!out.empty()) fTCPConnection->WriteAll(out);
 }
 
-int64_t TTransferBase::ReadFrameLength() {
+int64_t TTransferBase::ReadFrameLength(int64_t limit) {
   unsigned char b[4];
   fTCPConnection->ReadExact(b, 4);
   const auto length = static_cast<int32_t>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]));
-  if (length < 0 || length > MaxFrameSize())
+  if (length < 0 || length > limit)
     throw EFrameError("Received frame length " + std::to_string(length) + " is out of range (0.." +
-                      std::to_string(MaxFrameSize()) + ")");
+                      std::to_string(limit) + ")");
   return length;
+}
+
+void TTransferBase::ReadJsonFrame(TMemoryStream& json, int64_t length) {
+  // The stream grows one chunk at a time as the bytes arrive, so a length alone reserves
+  // nothing; a frame of up to one chunk is one read.
+  for (int64_t have = 0; have < length;) {
+    const int64_t take = std::min<int64_t>(length - have, static_cast<int64_t>(kChunk));
+    json.SetSize(have + take);
+    fTCPConnection->ReadExact(json.Memory() + have, static_cast<size_t>(take));
+    have += take;
+  }
 }
 
 void TTransferBase::ReadFrameInto(TStream* stream, int64_t length) {
@@ -317,16 +321,15 @@ void TTransferBase::Receive(int timeoutMs) {
   TMemoryStream json;
   std::string shown;
   try {
-    const int64_t length = ReadFrameLength();
-    json.SetSize(length);
-    fTCPConnection->ReadExact(json.Memory(), static_cast<size_t>(length));
+    const int64_t length = ReadFrameLength(std::min(MaxFrameSize(), kMaxJsonFrameSize));
+    ReadJsonFrame(json, length);
     fSize = length;
     // The reader may work in the stream's memory: diagnostics get their own copy.
-    if (fDiagnostics) shown = json.View();
+    if (fDiagnostics) shown = MaskSecretParameters(json.View());
     StreamToObject(json, this, kReadOptions);
     const int32_t count = fDataList ? fDataList->Count() : 0;
     for (int32_t i = 0; i < count; ++i) {
-      const int64_t frame = ReadFrameLength();
+      const int64_t frame = ReadFrameLength(MaxFrameSize());
       TStream* stream = fDataList->Get(i)->GetStream();
       ReadFrameInto(stream, frame);
       if (stream) {
@@ -358,7 +361,7 @@ const TPropertyTable& TSocketRequest::PropertyTable() {
   return table;
 }
 
-TSocketRequest::TSocketRequest(TTcpTransport* connection, ISessionDiagnostics* diagnostics)
+TSocketRequest::TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics)
     : TTransferBase(connection, diagnostics), fParams(New<TParameters>()) {
   GetData();
 }
@@ -390,7 +393,7 @@ const TPropertyTable& TSocketResponse::PropertyTable() {
   return table;
 }
 
-TSocketResponse::TSocketResponse(TTcpTransport* connection, ISessionDiagnostics* diagnostics)
+TSocketResponse::TSocketResponse(TTransport* connection, ISessionDiagnostics* diagnostics)
     : TTransferBase(connection, diagnostics), fResults(New<TParameters>()) {}
 
 void TSocketResponse::AddResult(const std::string& name, const Variant& value) { fResults->Add(name, value); }
@@ -410,8 +413,9 @@ std::string TSocketResponse::DiagnosticsText() { return TransferToPrettyJSON(fTr
 std::string TransferToPrettyJSON(int64_t transactionID, TParameters* params, TLargeDataList* data) {
   std::vector<std::string> lines;
   auto line = [&](const std::string& name, const Variant& value) {
+    const bool secret = IsSecretParameterName(name);
     lines.push_back("  \"" + name + "\": " +
-                    (IsSecretName(name) ? std::string("\"***\"") : VariantToString(value, kDiagnosticsValueOptions)));
+                    (secret ? std::string("\"***\"") : VariantToString(value, kDiagnosticsValueOptions)));
   };
   if (params)
     for (int32_t i = 0; i < params->Count(); ++i) line(params->Parameter(i)->Name(), params->Parameter(i)->ValueRef());

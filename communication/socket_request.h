@@ -13,9 +13,14 @@
 // text, JSON): every property the text does not carry is reset.
 //
 // Received frames are checked before anything is allocated: a length that is negative or
-// above MaxFrameSize() (1 GiB unless set) raises EFrameError and closes the transport, so
-// the stream can never be read out of step. A data item of a type without a stream
-// ("none" or unknown) still has its frame read, and dropped.
+// above MaxFrameSize() (1 GiB unless set), or above kMaxJsonFrameSize for the JSON frame,
+// raises EFrameError and closes the transport, so the stream can never be read out of
+// step. Bodies are read in chunks as they arrive: memory follows the bytes received, not
+// the length announced. A data item of a type without a stream ("none" or unknown) still
+// has its frame read, and dropped.
+//
+// The frame observer (ISessionDiagnostics) gets the JSON with the values of secret
+// parameters masked, as the diagnostics text shows them (communication/secret_parameters.h).
 //
 // A message is built, sent, received and freed by one thread (under the connection's
 // request lock); MaxFrameSize is an atomic setting.
@@ -33,7 +38,7 @@
 #include "common/contracts/session_contract.h"
 #include "communication/request_table.h"
 #include "platform/stream.h"
-#include "platform/tcp_transport.h"
+#include "platform/transport.h"
 
 namespace velmoran {
 
@@ -48,6 +53,9 @@ VELMORAN_EXCEPTION_CLASS(EFrameError, ETransportError);
 // Data items announced with more bytes than this and no type are received into a
 // temporary file instead of memory.
 inline constexpr int64_t kLargeDataMemoryLimit = 262144;
+// The largest JSON frame a message accepts when receiving (data frames, which may go to a
+// file, have MaxFrameSize as their limit).
+inline constexpr int64_t kMaxJsonFrameSize = 64 * 1024 * 1024;
 
 class TLargeData : public TCollectionItem, public virtual IPublished {
 public:
@@ -152,7 +160,7 @@ public:
   VELMORAN_PUBLISHED_PROPERTIES
 
   // The transport is not owned; the diagnostics observer may be null.
-  TTransferBase(TTcpTransport* connection, ISessionDiagnostics* diagnostics);
+  TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics);
   ~TTransferBase() override;
 
   // Writes the JSON frame and one frame per data item. Raises EAssertionFailed "TCP
@@ -189,7 +197,7 @@ protected:
   virtual std::string DiagnosticsPath() = 0;
   virtual std::string DiagnosticsText() = 0;
 
-  TTcpTransport* fTCPConnection;  // not owned
+  TTransport* fTCPConnection;  // not owned
   TLargeDataList* fDataList = nullptr;  // owned
   int64_t fSize = 0;
   double fServerTime = 0;
@@ -204,7 +212,8 @@ protected:
   static bool DataStored(TObject* object);
 
 private:
-  int64_t ReadFrameLength();
+  int64_t ReadFrameLength(int64_t limit);
+  void ReadJsonFrame(TMemoryStream& json, int64_t length);
   void ReadFrameInto(TStream* stream, int64_t length);
   void WriteFrames(std::string_view jsonFrame);
 };
@@ -213,7 +222,7 @@ class TSocketRequest : public TTransferBase, public virtual IRequest {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
 
-  TSocketRequest(TTcpTransport* connection, ISessionDiagnostics* diagnostics);
+  TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics);
 
   // Add to the parameters (a new name is appended, a present one has its value replaced).
   void AddParam(const std::string& name, const Variant& value, bool asBinary = false);
@@ -246,7 +255,7 @@ class TSocketResponse : public TTransferBase, public virtual IResponse {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
 
-  TSocketResponse(TTcpTransport* connection, ISessionDiagnostics* diagnostics);
+  TSocketResponse(TTransport* connection, ISessionDiagnostics* diagnostics);
 
   void AddResult(const std::string& name, const Variant& value);
   void AddResult(const std::string& name, TStream* stream);

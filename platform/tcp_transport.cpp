@@ -81,25 +81,27 @@ void TTcpTransport::Connect(const std::string& host, uint16_t port) {
   Disconnect();
   fHost = host;
   fPort = port;
-  if (fUseTLS) {
-    try {
-      // One time limit for connecting and the TLS handshake together.
-      const TDeadline deadline = DeadlineIn(fOptions.connectTimeoutMs);
-      OpenSocket(deadline);
-      StartTLS(deadline);
-      return;
-    } catch (const ETLSVerifyError&) {
-      Disconnect();
-      throw;
-    } catch (const ETLSError& e) {
-      Disconnect();
-      if (!fOptions.allowPlain)
-        throw ETLSError(e.Message() + " (plain TCP is not allowed by the settings)");
-      fUseTLS = false;  // plain from now on
-    } catch (...) {
-      Disconnect();
-      throw;
-    }
+  // TLS first on every connect: a failure forced once must not decide the next one.
+  fUseTLS = true;
+  fTLSFailure.clear();
+  try {
+    // One time limit for connecting and the TLS handshake together.
+    const TDeadline deadline = DeadlineIn(fOptions.connectTimeoutMs);
+    OpenSocket(deadline);
+    StartTLS(deadline);
+    return;
+  } catch (const ETLSVerifyError&) {
+    Disconnect();
+    throw;
+  } catch (const ETLSError& e) {
+    Disconnect();
+    if (!fOptions.allowPlain)
+      throw ETLSError(e.Message() + " (plain TCP is not allowed by the settings)");
+    fUseTLS = false;  // plain for this connection
+    fTLSFailure = e.Message();
+  } catch (...) {
+    Disconnect();
+    throw;
   }
   // The plain connect after a failed TLS attempt is a connect of its own, with its own time.
   OpenSocket(DeadlineIn(fOptions.connectTimeoutMs));

@@ -8,8 +8,9 @@
 // the host that was connected to (DNS name, or IP address when the host is one). Plain
 // TCP is used only when the options allow it, and only after the TLS layer itself failed
 // (no TLS server at the other end, a failed TLS exchange); a certificate that fails
-// verification is never a reason to fall back. Once fallen back, the transport stays plain
-// for the rest of its life, also for every later Connect.
+// verification is never a reason to fall back. Every Connect tries TLS first, so a failure
+// that someone on the path forced once does not outlast that connection; TLSFailure says
+// why the last one fell back.
 //
 // Reading goes through an input buffer of decrypted bytes, so Buffered, PeekByte and
 // ReadAvailable see everything that has arrived, including what OpenSSL had decoded.
@@ -26,21 +27,9 @@
 
 #include "platform/exception.h"
 #include "platform/tcp_connect.h"
+#include "platform/transport.h"
 
 namespace velmoran {
-
-// Every failure of the transport.
-VELMORAN_EXCEPTION_CLASS(ETransportError, EInOutError);
-// The socket failed: name resolution, connect (also its time-out), reset, a failed write.
-VELMORAN_EXCEPTION_CLASS(ESocketError, ETransportError);
-// The peer closed the connection.
-VELMORAN_EXCEPTION_CLASS(EConnClosedGracefully, ETransportError);
-// Nothing arrived within the read time-out.
-VELMORAN_EXCEPTION_CLASS(EReadTimeout, ETransportError);
-// The TLS layer failed while connecting (no TLS peer, failed exchange, time-out).
-VELMORAN_EXCEPTION_CLASS(ETLSError, ETransportError);
-// The server's certificate is not trusted or does not name the host.
-VELMORAN_EXCEPTION_CLASS(ETLSVerifyError, ETLSError);
 
 struct TTransportOptions {
   // A PEM file of trusted CA certificates; empty: the system store.
@@ -55,50 +44,51 @@ struct TTransportOptions {
   int writeTimeoutMs = 60000;
 };
 
-class TTcpTransport {
+class TTcpTransport final : public TTransport {
 public:
   explicit TTcpTransport(TTransportOptions options = {});
-  ~TTcpTransport();
+  ~TTcpTransport() override;
   TTcpTransport(const TTcpTransport&) = delete;
   TTcpTransport& operator=(const TTcpTransport&) = delete;
 
   // Connects to host:port (host name or address). Closes an open connection first.
   // Raises ESocketError, ETLSError (plain not allowed) or ETLSVerifyError.
-  void Connect(const std::string& host, uint16_t port);
+  void Connect(const std::string& host, uint16_t port) override;
   // Closes the connection without notifying the peer; nothing is raised.
-  void Disconnect() noexcept;
+  void Disconnect() noexcept override;
   // Whether the connection is up; takes in whatever has arrived without waiting. Bytes
   // that arrived before the peer closed keep it "up" until they are read.
-  bool Connected();
+  bool Connected() override;
 
-  bool UsingTLS() const { return fUseTLS; }
+  bool UsingTLS() const override { return fUseTLS; }
   // The negotiated protocol ("TLSv1.3"), or "plain" / "" when not connected.
-  std::string ProtocolName() const;
+  std::string ProtocolName() const override;
+  std::string TLSFailure() const override { return fTLSFailure; }
   const std::string& Host() const { return fHost; }
   uint16_t Port() const { return fPort; }
   // The local address of the socket as text ("" when not connected).
   std::string LocalAddress() const;
 
   // Longest wait for more bytes while reading; <= 0: no limit. Stays set.
-  void SetReadTimeout(int milliseconds) { fReadTimeoutMs = milliseconds; }
+  void SetReadTimeout(int milliseconds) override { fReadTimeoutMs = milliseconds; }
   int ReadTimeout() const { return fReadTimeoutMs; }
-  void SetNoDelay(bool on);
+  void SetNoDelay(bool on) override;
   // TCP keep-alive: idle time before the first probe and time between probes (the kernel
   // counts whole seconds; values round up).
-  void SetKeepAlive(bool on, int idleMs, int intervalMs);
+  void SetKeepAlive(bool on, int idleMs, int intervalMs) override;
 
   // Reads exactly `size` bytes. Raises EReadTimeout when the read time-out passes without
   // a byte, EConnClosedGracefully when the peer closed, ESocketError on a socket failure.
-  void ReadExact(void* data, size_t size);
+  void ReadExact(void* data, size_t size) override;
   std::string ReadExact(size_t size);
-  void WriteAll(const void* data, size_t size);
-  void WriteAll(std::string_view data) { WriteAll(data.data(), data.size()); }
+  void WriteAll(const void* data, size_t size) override;
+  using TTransport::WriteAll;
 
   // Bytes received and not yet read.
-  size_t Buffered() const { return fIn.size() - fInPos; }
+  size_t Buffered() const override { return fIn.size() - fInPos; }
   // The next byte without taking it: waits up to timeoutMs (0: not at all) for one to
   // arrive. False when none arrived in time; raises when the peer closed with none left.
-  bool PeekByte(uint8_t& byte, int timeoutMs);
+  bool PeekByte(uint8_t& byte, int timeoutMs) override;
   // All buffered bytes; when none are buffered, what one read yields within the read
   // time-out (possibly nothing).
   std::string ReadAvailable();
@@ -124,7 +114,8 @@ private:
   std::string fHost;
   uint16_t fPort = 0;
   int fFd = -1;
-  bool fUseTLS = true;      // false for good after a fall-back to plain
+  bool fUseTLS = true;      // false while connected plain after the TLS layer failed
+  std::string fTLSFailure;  // why the last Connect fell back to plain
   bool fPeerClosed = false;  // the peer's end of stream has been seen
   int fReadTimeoutMs = 0;
   int fRecvTimeoutMs = -1;  // the socket's SO_RCVTIMEO as a wait (-1: none)

@@ -7,6 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
 seconds="${FUZZ_SECONDS:-10}"
 targets=(json_fuzz bin_fuzz xml_fuzz registry_fuzz ini_fuzz crypto_fuzz decompress_fuzz)
+targets+=(frame_fuzz)
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORAN_FUZZ=ON -DVELMORAN_BENCH=OFF
 cmake --build "$root/build/fuzz" -j "$jobs" --target "${targets[@]}"

@@ -356,8 +356,10 @@ public:
   virtual void OnServerMessage(ISession* session, IServerMessage* message) = 0;
 };
 
-// Observer of the frames the connection writes and reads. path is the request path for a
-// request and "response" for a response; text is an indented JSON rendering of the frame.
+// Observer of the frames the connection writes and reads. frame is the JSON frame and text
+// an indented rendering of it, both with the values of secret parameters (passwords,
+// tokens, session ids) masked; path is the request path for a request and "response" for
+// a response.
 class ISessionDiagnostics : public virtual IInterface {
 public:
   virtual void OnSend(TStream* frame, const std::string& path, const std::string& text) = 0;

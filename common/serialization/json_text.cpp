@@ -508,16 +508,21 @@ void TJsonDocument::WrapRoot(std::string_view name) {
   fRoot = root;
 }
 
-void AppendNodeJson(std::string& out, const TJsonNode& node) {
+void AppendNodeJson(std::string& out, const TJsonNode& node, TJsonMemberFilter filter) {
   switch (node.Kind) {
     case TJsonNode::jString: AppendJsonString(out, node.TextView(), true); return;
     case TJsonNode::jObject:
       out += '{';
       for (uint32_t i = 0; i < node.Count; ++i) {
+        const TJsonNode& member = node.Children[i];
         if (i) out += ',';
-        AppendJsonString(out, node.Children[i].NameView(), true);
+        AppendJsonString(out, member.NameView(), true);
         out += ':';
-        AppendNodeJson(out, node.Children[i]);
+        const std::string_view replaced = filter ? filter(node, member) : std::string_view();
+        if (replaced.empty())
+          AppendNodeJson(out, member, filter);
+        else
+          out += replaced;
       }
       out += '}';
       return;
@@ -525,7 +530,7 @@ void AppendNodeJson(std::string& out, const TJsonNode& node) {
       out += '[';
       for (uint32_t i = 0; i < node.Count; ++i) {
         if (i) out += ',';
-        AppendNodeJson(out, node.Children[i]);
+        AppendNodeJson(out, node.Children[i], filter);
       }
       out += ']';
       return;

@@ -177,7 +177,12 @@ private:
   std::vector<std::pair<const char*, uint32_t>> fNames;
 };
 
-// Appends the node as compact, ASCII-only JSON text.
-void AppendNodeJson(std::string& out, const TJsonNode& node);
+// Decides what is written for a member of an object: a JSON literal in place of its value,
+// or an empty view for the value itself.
+using TJsonMemberFilter = std::string_view (*)(const TJsonNode& object, const TJsonNode& member);
+
+// Appends the node as compact, ASCII-only JSON text; a filter sees every member of every
+// object within it.
+void AppendNodeJson(std::string& out, const TJsonNode& node, TJsonMemberFilter filter = nullptr);
 
 }  // namespace velmoran

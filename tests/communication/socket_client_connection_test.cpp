@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/base/base_error.h"
+#include "common/services/log.h"
 #include "testserver/test_server.h"
 
 using namespace velmoran;
@@ -121,6 +125,51 @@ TEST(SocketClientConnectionTest, APlainServerIsUsedOnlyWhenTheSettingsAllowIt) {
   lenient->Connect();
   EXPECT_FALSE(lenient->UsingSSL());
   EXPECT_GT(lenient->ServerConnectionID(), 0);
+}
+
+// The fall-back warnings in the process log that name this server. The log file is shared
+// by every test process and kept between runs: callers compare counts, and the port tells
+// this server's records apart.
+int FallbackWarnings(const TestServer& server) {
+  Log().Save();
+  auto* log = dynamic_cast<TLog*>(&Log());
+  if (!log) return -1;
+  std::ifstream in(log->FileName());
+  const std::string needle = "WARNING: The TLS connection to 127.0.0.1:" + std::to_string(server.Port()) + " failed";
+  int count = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(needle) != std::string::npos) ++count;
+  return count;
+}
+
+TEST(SocketClientConnectionTest, AForcedTlsFailureLastsOneConnectionAndIsLoggedAsAWarning) {
+  for (TlsFault fault : {TlsFault::alert, TlsFault::garbage, TlsFault::close}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    TestServer server(ServerOptions::BehindTlsFault(fault));
+    const int before = FallbackWarnings(server);
+    auto c = NewConnection(server, true);
+    c->Connect();
+    EXPECT_FALSE(c->UsingSSL());
+    EXPECT_GT(c->ServerConnectionID(), 0);
+    EXPECT_EQ(FallbackWarnings(server), before + 1);
+    // The reconnect tries TLS again, and gets it.
+    c->Reconnect();
+    EXPECT_TRUE(c->UsingSSL());
+    EXPECT_EQ(c->TCPSocket().ProtocolName().rfind("TLS", 0), 0u) << c->TCPSocket().ProtocolName();
+    // Forced once more: plain once more, and said once more.
+    server.SetTlsFault(fault, 1);
+    c->Reconnect();
+    EXPECT_FALSE(c->UsingSSL());
+    EXPECT_EQ(FallbackWarnings(server), before + 2);
+    // A new connect (as after a login redirect) starts with TLS as well.
+    c->Disconnect();
+    c->Connect();
+    EXPECT_TRUE(c->UsingSSL());
+    EXPECT_EQ(FallbackWarnings(server), before + 2);
+    std::vector<bool> tls;
+    for (const auto& h : server.Handshakes()) tls.push_back(h.tls);
+    EXPECT_EQ(tls, (std::vector<bool>{false, true, false, true}));
+  }
 }
 
 TEST(SocketClientConnectionTest, AnUnreachableServerIsNotAccessable) {

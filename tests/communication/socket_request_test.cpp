@@ -9,7 +9,10 @@
 #include "communication/json_object_reader.h"
 #include "communication/request_mappings.h"
 #include "communication/request_table.h"
+#include "platform/tcp_transport.h"
 #include "testserver/test_server.h"
+
+#include "allocation_probe.h"
 
 using namespace velmoran;
 using namespace velmoran::testserver;
@@ -50,13 +53,19 @@ protected:
     transport->WriteAll(R"(VELmORAn{"clientConnectionID":5})");
     ReadJsonObject(*transport);
   }
-  // Sends a request for `path` and answers it with `reply`; the response is received.
-  std::unique_ptr<TSocketResponse> RoundTrip(const std::string& path, Reply reply) {
+  // Sends a request for `path` that the server answers with `reply`, connecting again
+  // first when an earlier answer closed the connection.
+  void Send(const std::string& path, Reply reply) {
+    if (!transport->Connected()) Connect();
     server.PushReply(path, std::move(reply));
     TSocketRequest request(transport.get(), nullptr);
     request.SetRequest(path);
     request.SetClientConnectionID(5);
     request.Send();
+  }
+  // Sends a request for `path` and answers it with `reply`; the response is received.
+  std::unique_ptr<TSocketResponse> RoundTrip(const std::string& path, Reply reply) {
+    Send(path, std::move(reply));
     auto response = std::make_unique<TSocketResponse>(transport.get(), nullptr);
     response->Receive(10000);
     return response;
@@ -202,15 +211,11 @@ TEST_F(SocketRequestTest, OutOfRangeFrameLengthsFailCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!transport->Connected()) Connect();
     TTransferBase::SetMaxFrameSize(c.cap);
     Reply reply;
     reply.raw = c.raw;
     reply.stall = true;
-    server.PushReply("/record/get", reply);
-    TSocketRequest request(transport.get(), nullptr);
-    request.SetRequest("/record/get");
-    request.Send();
+    Send("/record/get", reply);
     TSocketResponse response(transport.get(), nullptr);
     EXPECT_THROW(response.Receive(10000), EFrameError);
     EXPECT_FALSE(transport->Connected());  // closed: nothing more is read out of step
@@ -249,7 +254,11 @@ TEST_F(SocketRequestTest, DiagnosticsSeeEveryFrameWithoutSecretsAndWithoutChangi
   const auto& sent = diagnostics->entries[0];
   EXPECT_TRUE(sent.sent);
   EXPECT_EQ(sent.path, "/login");
-  EXPECT_EQ(sent.frame, server.Requests()[0].json);
+  // The observer sees the frame as sent, with the password masked as in the text.
+  std::string masked = server.Requests()[0].json;
+  ASSERT_NE(masked.find(R"("s3cret")"), std::string::npos);
+  masked.replace(masked.find(R"("s3cret")"), 8, R"("***")");
+  EXPECT_EQ(sent.frame, masked);
   EXPECT_EQ(sent.text, "{\n  \"NAME\": \"root\",\n  \"PWD\": \"***\",\n  \"transactionId\": 4,\n"
                        "  \"data\": [ plain,\n\"AQI=\" ]\n}");
   EXPECT_EQ(sent.text.find("s3cret"), std::string::npos);
@@ -259,6 +268,62 @@ TEST_F(SocketRequestTest, DiagnosticsSeeEveryFrameWithoutSecretsAndWithoutChangi
   EXPECT_EQ(received.path, "response");
   EXPECT_EQ(received.frame, R"({"cid":5,"sid":1001})");
   EXPECT_EQ(received.text, "{\n\n}");
+}
+
+TEST_F(SocketRequestTest, ObserversSeeSecretResultsMasked) {
+  RefPtr<RecordingDiagnostics> diagnostics(New<RecordingDiagnostics>());
+  Reply reply;
+  reply.json = TestServer::ResponseJson(TestServer::Result("sessionToken", TestServer::Quote("t0k3n")) + "," +
+                                        TestServer::Result("count", "3"));
+  Send("/login", reply);
+  TSocketResponse response(transport.get(), diagnostics.get());
+  response.Receive(10000);
+  EXPECT_EQ(response.Result("sessionToken").AsString(), "t0k3n");  // the caller gets the value
+  ASSERT_EQ(diagnostics->entries.size(), 1u);
+  EXPECT_EQ(diagnostics->entries[0].frame,
+            R"({"results":[{"name":"sessionToken","value":"***"},{"name":"count","value":3}]})");
+  EXPECT_EQ(diagnostics->entries[0].text, "{\n  \"sessionToken\": \"***\",\n  \"count\": 3\n}");
+}
+
+TEST_F(SocketRequestTest, AnnouncedLengthsReserveNoMemoryBeforeTheBytesArrive) {
+  // A peer announces a huge frame, sends a few bytes and closes: the client fails cleanly
+  // and its memory follows the bytes that came, not the length.
+  const std::string cut = R"({"results":[)";
+  struct Case {
+    const char* name;
+    std::string raw;
+    bool overJsonCap;
+  };
+  const Case cases[] = {
+      {"JSON frame far over the JSON cap", TestServer::LengthField(0x3FFFFFFF) + cut, true},
+      {"JSON frame just over the JSON cap", TestServer::LengthField(kMaxJsonFrameSize + 1) + cut, true},
+      {"JSON frame within the cap, cut short", TestServer::LengthField(kMaxJsonFrameSize - 1) + cut, false},
+      {"memory data frame cut short",
+       TestServer::Frame(R"({"data":[{"type":"memory","size":1073741823}]})") + TestServer::LengthField(0x3FFFFFFF) +
+           "abc",
+       false},
+      {"untyped data frame cut short",
+       TestServer::Frame(R"({"data":[{"size":1073741823}]})") + TestServer::LengthField(0x3FFFFFFF) + "abc", false},
+  };
+  constexpr size_t kBound = 1024 * 1024;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply reply;
+    reply.raw = c.raw;
+    reply.close = true;
+    Send("/record/get", reply);
+    TSocketResponse response(transport.get(), nullptr);
+    {
+      velmoran::testing::AllocationProbe probe;
+      if (c.overJsonCap)
+        EXPECT_THROW(response.Receive(10000), EFrameError);
+      else
+        EXPECT_THROW(response.Receive(10000), EConnClosedGracefully);
+      EXPECT_GT(probe.Largest(), 0u);  // the probe sees this thread's allocations
+      EXPECT_LT(probe.Largest(), kBound);
+    }
+    EXPECT_FALSE(transport->Connected());
+  }
 }
 
 TEST(LargeDataListTest, AddsItemsAsTheirArgumentsSay) {

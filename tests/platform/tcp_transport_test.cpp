@@ -157,19 +157,59 @@ TEST(TcpTransportTest, APlainServerIsRefusedUnlessPlainIsAllowed) {
   Handshake(t);
   t.WriteAll(kKeepAlive);
   EXPECT_EQ(ReadFrame(t).substr(0, 8), "{\"cid\":7");
-  // Plain for the rest of the transport's life: the next connect does not try TLS again.
+  EXPECT_FALSE(t.TLSFailure().empty());
+  // The next connect tries TLS again before it falls back again.
   int before = server.Connections();
   t.Connect("127.0.0.1", server.Port());
   Handshake(t);
-  EXPECT_EQ(server.Connections(), before + 1);
+  EXPECT_EQ(server.Connections(), before + 2);
   EXPECT_FALSE(t.UsingTLS());
   // The refused TLS attempts reached the server as a wrong magic, nothing else.
   auto hs = server.Handshakes();
-  ASSERT_EQ(hs.size(), 4u);
+  ASSERT_EQ(hs.size(), 5u);
   EXPECT_NE(hs[0].magic, "VELmORAn");
   EXPECT_NE(hs[1].magic, "VELmORAn");
   EXPECT_EQ(hs[2].magic, "VELmORAn");
-  EXPECT_EQ(hs[3].magic, "VELmORAn");
+  EXPECT_NE(hs[3].magic, "VELmORAn");
+  EXPECT_EQ(hs[4].magic, "VELmORAn");
+}
+
+// A peer on the path that answers the TLS hello with an alert, garbage or a close forces
+// a plain connection only when plain is allowed, and only for that one connection.
+TEST(TcpTransportTest, AForcedTlsFailureDecidesOnlyItsOwnConnection) {
+  for (TlsFault fault : {TlsFault::alert, TlsFault::garbage, TlsFault::close}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    TestServer server(ServerOptions::BehindTlsFault(fault));
+    {
+      TTcpTransport strict(Trusting(server, false));
+      try {
+        strict.Connect("127.0.0.1", server.Port());
+        FAIL() << "connected";
+      } catch (const ETLSVerifyError& e) {
+        FAIL() << "a failed TLS layer is no verification error: " << e.Message();
+      } catch (const ETLSError& e) {
+        EXPECT_NE(e.Message().find("plain TCP is not allowed"), std::string::npos) << e.Message();
+      }
+      EXPECT_FALSE(strict.Connected());
+    }
+    server.SetTlsFault(fault, 1);
+    TTcpTransport t(Trusting(server, true));
+    t.Connect("127.0.0.1", server.Port());
+    t.SetReadTimeout(10000);
+    EXPECT_FALSE(t.UsingTLS());
+    EXPECT_EQ(t.ProtocolName(), "plain");
+    EXPECT_FALSE(t.TLSFailure().empty());
+    EXPECT_NE(Handshake(t).find("\"serverConnectionID\""), std::string::npos);
+    t.Connect("127.0.0.1", server.Port());
+    EXPECT_TRUE(t.UsingTLS());
+    EXPECT_EQ(t.ProtocolName().rfind("TLS", 0), 0u) << t.ProtocolName();
+    EXPECT_EQ(t.TLSFailure(), "");
+    EXPECT_NE(Handshake(t).find("\"serverConnectionID\""), std::string::npos);
+    auto hs = server.Handshakes();
+    ASSERT_EQ(hs.size(), 2u);
+    EXPECT_FALSE(hs[0].tls);
+    EXPECT_TRUE(hs[1].tls);
+  }
 }
 
 TEST(TcpTransportTest, ReadsTimeOutWhenTheServerIsSlowOrStallsMidFrame) {

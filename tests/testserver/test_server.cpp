@@ -261,17 +261,50 @@ void TestServer::AcceptLoop() {
   }
 }
 
-void TestServer::Serve(std::shared_ptr<Conn> conn) {
-  if (fCtx) {
-    conn->ssl = SSL_new(fCtx);
-    SSL_set_fd(conn->ssl, conn->fd);
-    if (SSL_accept(conn->ssl) != 1) {
-      ERR_clear_error();
-      conn->Shut();
-      return;
+bool TestServer::StartConnection(Conn& conn) {
+  if (!fCtx) return true;
+  bool acceptPlain;
+  {
+    std::lock_guard lock(fMutex);
+    acceptPlain = fOptions.acceptPlain;
+  }
+  if (acceptPlain) {
+    // A TLS connection starts with a handshake record (content type 22).
+    unsigned char first = 0;
+    ssize_t n;
+    do {
+      n = ::recv(conn.fd, &first, 1, MSG_PEEK);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    if (first != 0x16) return true;
+  }
+  TlsFault fault = TlsFault::none;
+  {
+    std::lock_guard lock(fMutex);
+    if (fOptions.tlsFaults > 0 && fOptions.tlsFault != TlsFault::none) {
+      --fOptions.tlsFaults;
+      fault = fOptions.tlsFault;
     }
   }
-  if (Handshake(*conn)) {
+  if (fault != TlsFault::none) {
+    // The hello is taken, then answered as the fault says, and the connection ends.
+    if (!conn.Fill()) return false;
+    static const std::string kAlert("\x15\x03\x03\x00\x02\x02\x28", 7);  // fatal handshake_failure
+    if (fault == TlsFault::alert) conn.WriteAll(kAlert);
+    if (fault == TlsFault::garbage) conn.WriteAll("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    return false;
+  }
+  conn.ssl = SSL_new(fCtx);
+  SSL_set_fd(conn.ssl, conn.fd);
+  if (SSL_accept(conn.ssl) != 1) {
+    ERR_clear_error();
+    return false;
+  }
+  return true;
+}
+
+void TestServer::Serve(std::shared_ptr<Conn> conn) {
+  if (StartConnection(*conn) && Handshake(*conn)) {
     while (ServeRequest(*conn)) {
     }
   }
@@ -282,6 +315,7 @@ void TestServer::Serve(std::shared_ptr<Conn> conn) {
 bool TestServer::Handshake(Conn& conn) {
   HandshakeRecord record;
   record.connection = conn.number;
+  record.tls = conn.ssl != nullptr;
   record.magic.resize(8);
   if (!conn.ReadExact(record.magic.data(), 8)) return false;
   if (record.magic != kMagic) {
@@ -494,6 +528,12 @@ void TestServer::SetSplitHandshakeReply(bool split) {
 void TestServer::SetCloseAfterRequest(int n) {
   std::lock_guard lock(fMutex);
   fOptions.closeAfterRequest = n == 0 ? 0 : fRequestCount + n;
+}
+
+void TestServer::SetTlsFault(TlsFault fault, int count) {
+  std::lock_guard lock(fMutex);
+  fOptions.tlsFault = fault;
+  fOptions.tlsFaults = count;
 }
 
 std::vector<HandshakeRecord> TestServer::Handshakes() const {

@@ -5,6 +5,10 @@
 // optionally each split over two writes) or right after it (Reply::pushedAfter), so that
 // they wait in the client's socket until its next request.
 //
+// A TLS server may also serve plain connections (ServerOptions::acceptPlain: a connection
+// whose first byte opens no TLS record) and may answer the first TLS hellos the way a
+// hostile peer on the path would (ServerOptions::tlsFault: an alert, garbage or a close).
+//
 // Per connection: the 8-byte magic and the connection-information JSON of the handshake
 // are read and answered with the server's own JSON (ids and "lastConnected"); then framed
 // requests (4-byte big-endian length, JSON, one raw frame per "data" entry) are read and
@@ -39,6 +43,7 @@ namespace velmoran::testserver {
 
 struct HandshakeRecord {
   int connection = 0;                // 1 for the server's first connection, and so on
+  bool tls = false;                  // the connection was TLS
   std::string magic;                 // the first 8 bytes as received
   std::string json;                  // the connection information as received
   std::vector<std::string> keys;     // its keys in order
@@ -90,8 +95,14 @@ struct Reply {
   std::vector<std::string> pushedAfter;
 };
 
+// How a peer on the path answers a TLS hello instead of the server.
+enum class TlsFault { none, alert, garbage, close };
+
 struct ServerOptions {
   bool tls = true;
+  bool acceptPlain = false;  // with tls: a connection that does not start TLS is served plain
+  TlsFault tlsFault = TlsFault::none;
+  int tlsFaults = 0;  // how many TLS hellos (the first ones) meet tlsFault
   std::vector<std::string> certNames = {"localhost", "127.0.0.1"};
   std::shared_ptr<TestCA> ca;  // made by the server when not given
   bool refuseHandshake = false;
@@ -102,6 +113,16 @@ struct ServerOptions {
   std::string lastConnected = "\"2025-12-09T12:00:00.000Z\"";
   int closeAfterRequest = 0;  // close instead of answering the server's N-th request (once)
   bool record = true;  // keep the requests for Requests(); off for long benchmark runs
+
+  // A TLS server that also serves plain connections, behind a peer on the path that
+  // answers its first `count` TLS hellos with `fault`.
+  static ServerOptions BehindTlsFault(TlsFault fault, int count = 1) {
+    ServerOptions o;
+    o.acceptPlain = true;
+    o.tlsFault = fault;
+    o.tlsFaults = count;
+    return o;
+  }
 };
 
 class TestServer {
@@ -124,6 +145,8 @@ public:
   void SetRefuseHandshake(bool refuse, const std::string& reason = "");
   void SetSplitHandshakeReply(bool split);
   void SetCloseAfterRequest(int n);
+  // The next `count` TLS hellos meet `fault`.
+  void SetTlsFault(TlsFault fault, int count);
 
   std::vector<HandshakeRecord> Handshakes() const;
   std::vector<RequestRecord> Requests() const;
@@ -159,6 +182,8 @@ private:
   struct Conn;
   void AcceptLoop();
   void Serve(std::shared_ptr<Conn> conn);
+  // Starts TLS on the connection, serves it plain or injects a fault; false: closed.
+  bool StartConnection(Conn& conn);
   bool Handshake(Conn& conn);
   bool ServeRequest(Conn& conn);
   // Fills the record from the request's JSON and reads the data frames it announces.
