@@ -1,0 +1,102 @@
+// What the condition, sorting, grouping and summary lists share: items know their list
+// until it lets go of them, a change of an item marks the list and fires its event, and
+// an item made elsewhere cannot be appended as null.
+#include <gtest/gtest.h>
+
+#include "common/model/condition.h"
+#include "common/model/grouping.h"
+#include "common/model/sorting.h"
+#include "common/model/summary.h"
+
+using namespace velmoran;
+
+namespace {
+
+struct ConditionKind {
+  using List = TCondition;
+  using Item = TConditionItem;
+  static void Touch(Item& item) { item.SetLabel(item.GetLabel() + "x"); }
+};
+struct SortingKind {
+  using List = TSorting;
+  using Item = TSortingItem;
+  static void Touch(Item& item) { item.SetField(item.GetField() + "x"); }
+};
+struct GroupingKind {
+  using List = TGrouping;
+  using Item = TGroupingItem;
+  static void Touch(Item& item) { item.SetFieldName(item.GetFieldName() + "x"); }
+};
+struct SummaryKind {
+  using List = TSummary;
+  using Item = TSummaryItem;
+  static void Touch(Item& item) { item.SetFormat(item.GetFormat() + "x"); }
+};
+
+template <class Kind>
+class ItemListTest : public ::testing::Test {
+protected:
+  using List = typename Kind::List;
+  using Item = typename Kind::Item;
+
+  // A new item of the list, as the serializer makes it.
+  static RefPtr<Item> NewItem(List& list) { return RefPtr<Item>(dynamic_cast<Item*>(list._Add())); }
+};
+
+using Kinds = ::testing::Types<ConditionKind, SortingKind, GroupingKind, SummaryKind>;
+TYPED_TEST_SUITE(ItemListTest, Kinds);
+
+TYPED_TEST(ItemListTest, ItemChangesMarkTheListAndFireItsEventWithTheList) {
+  RefPtr<typename TestFixture::List> list(New<typename TestFixture::List>());
+  int changes = 0;
+  list->SetOnChange([&](TObject* sender) {
+    EXPECT_EQ(sender, static_cast<TObject*>(list.get()));
+    ++changes;
+  });
+  auto item = TestFixture::NewItem(*list);
+  EXPECT_EQ(item->Parent(), list.get());
+  EXPECT_FALSE(list->IsModified()) << "a new item does not mark";
+  TypeParam::Touch(*item);
+  EXPECT_TRUE(list->IsModified());
+  EXPECT_EQ(changes, 1);
+  list->IsModified(false);
+  EXPECT_FALSE(list->IsModified());
+  EXPECT_EQ(changes, 1) << "clearing the flag fires nothing";
+}
+
+TYPED_TEST(ItemListTest, ItemsLeftByTheListForgetIt) {
+  RefPtr<typename TestFixture::List> list(New<typename TestFixture::List>());
+  auto cleared = TestFixture::NewItem(*list);
+  list->Clear();
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(cleared->Parent(), nullptr);
+  TypeParam::Touch(*cleared);
+  EXPECT_FALSE(list->IsModified()) << "a cleared item no longer reaches its list";
+
+  auto outliving = TestFixture::NewItem(*list);
+  list = nullptr;
+  EXPECT_EQ(outliving->Parent(), nullptr);
+  TypeParam::Touch(*outliving);  // must not reach the freed list
+}
+
+TEST(ItemListAppendTest, NullItemsAreRefusedWithTheCallersName) {
+  RefPtr<TSorting> sorting(New<TSorting>());
+  RefPtr<TGrouping> grouping(New<TGrouping>());
+  RefPtr<TSummary> summary(New<TSummary>());
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[&] { sorting->Append(nullptr); }, "TSorting.Append needs an item"},
+      {[&] { grouping->Append(nullptr); }, "TGrouping.Append needs an item"},
+      {[&] { summary->Append(nullptr); }, "TSummary.Append needs an item"},
+  };
+  for (const auto& [append, message] : cases) {
+    try {
+      append();
+      ADD_FAILURE() << message << ": no error";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_EQ(e.Message().rfind(message, 0), 0u) << e.Message();
+    }
+  }
+  EXPECT_EQ(sorting->Count() + grouping->Count() + summary->Count(), 0);
+}
+
+}  // namespace
