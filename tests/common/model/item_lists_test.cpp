@@ -12,38 +12,28 @@ using namespace velmoran;
 
 namespace {
 
-struct ConditionKind {
-  using List = TCondition;
-  using Item = TConditionItem;
-  static void Touch(Item& item) { item.SetLabel(item.GetLabel() + "x"); }
-};
-struct SortingKind {
-  using List = TSorting;
-  using Item = TSortingItem;
-  static void Touch(Item& item) { item.SetField(item.GetField() + "x"); }
-};
-struct GroupingKind {
-  using List = TGrouping;
-  using Item = TGroupingItem;
-  static void Touch(Item& item) { item.SetFieldName(item.GetFieldName() + "x"); }
-};
-struct SummaryKind {
-  using List = TSummary;
-  using Item = TSummaryItem;
-  static void Touch(Item& item) { item.SetFormat(item.GetFormat() + "x"); }
+// A list kind and the text property of its items that a test changes.
+template <class L, class I, std::string (I::*Get)(), void (I::*Set)(const std::string&)>
+struct Kind {
+  using List = L;
+  using Item = I;
+  static void Touch(Item& item) { (item.*Set)((item.*Get)() + "x"); }
 };
 
-template <class Kind>
+template <class K>
 class ItemListTest : public ::testing::Test {
 protected:
-  using List = typename Kind::List;
-  using Item = typename Kind::Item;
+  using List = typename K::List;
+  using Item = typename K::Item;
 
   // A new item of the list, as the serializer makes it.
   static RefPtr<Item> NewItem(List& list) { return RefPtr<Item>(dynamic_cast<Item*>(list._Add())); }
 };
 
-using Kinds = ::testing::Types<ConditionKind, SortingKind, GroupingKind, SummaryKind>;
+using Kinds = ::testing::Types<Kind<TCondition, TConditionItem, &TConditionItem::GetLabel, &TConditionItem::SetLabel>,
+                               Kind<TSorting, TSortingItem, &TSortingItem::GetField, &TSortingItem::SetField>,
+                               Kind<TGrouping, TGroupingItem, &TGroupingItem::GetFieldName, &TGroupingItem::SetFieldName>,
+                               Kind<TSummary, TSummaryItem, &TSummaryItem::GetFormat, &TSummaryItem::SetFormat>>;
 TYPED_TEST_SUITE(ItemListTest, Kinds);
 
 TYPED_TEST(ItemListTest, ItemChangesMarkTheListAndFireItsEventWithTheList) {
