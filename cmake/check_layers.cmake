@@ -2,8 +2,9 @@
 # including file's own. Run as a script:
 #   cmake -DROOT=<source tree> -P cmake/check_layers.cmake
 # It fails (and names every offending line) when a file includes a higher layer, when a
-# file of the v8 library includes anything of the project outside engine_bridge/, or when
-# code outside engine_bridge/ includes more of it than its C header.
+# file of the v8 library includes anything of the project outside engine_bridge/ but the
+# text codec it compiles in (platform/utf_codec.h), or when code outside engine_bridge/
+# includes more of it than its C header.
 #
 # The layers, lowest first. A folder's rank is its place in this list; a file belongs to the
 # longest folder that prefixes its path.
@@ -68,7 +69,8 @@ foreach(top ${roots})
         continue()  # not a project folder
       endif()
       list(FIND VELMORAN_LAYERS "${theirs}" their_rank)
-      if(own STREQUAL "engine_bridge" AND NOT theirs STREQUAL "engine_bridge")
+      if(own STREQUAL "engine_bridge" AND NOT theirs STREQUAL "engine_bridge"
+         AND NOT target STREQUAL "platform/utf_codec.h")
         string(APPEND faults "  ${file}: includes ${target}: the v8 library uses nothing of the project\n")
       elseif(theirs STREQUAL "engine_bridge" AND NOT own STREQUAL "engine_bridge"
              AND NOT target STREQUAL "engine_bridge/v8_api.h")

@@ -1,10 +1,13 @@
-// The library's heap (V8Alloc/V8Free handed to the host) and the UTF-16 texts made on it,
-// plus the UTF-8/UTF-16 conversions used at the boundary.
+// The library's heap (V8Alloc/V8Free handed to the host) and the UTF-16 texts made on it.
+// Texts are converted between UTF-8 and UTF-16 by the program's one codec
+// (platform/utf_codec.h, compiled into this library).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/utf_codec.h"
 
 namespace velmoran::v8bridge {
 
@@ -14,7 +17,10 @@ void HeapFree(void* ptr);
 // A NUL-terminated copy of the text on the library's heap (free with HeapFree).
 char16_t* HeapText(std::u16string_view text);
 
-std::u16string Utf8ToUtf16(std::string_view text);
+// The codec's conversions, also for the exported functions outside this namespace.
+using velmoran::Utf16ToUtf8;
+using velmoran::Utf8ToUtf16;
+
 std::u16string TextOf(const char16_t* text);  // empty for null
 
 // Writes one line to standard error, prefixed with the library's name.

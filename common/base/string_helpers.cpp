@@ -1,5 +1,6 @@
 #include "common/base/string_helpers.h"
 #include "platform/ascii_text.h"
+#include "platform/utf_codec.h"
 
 #include <locale.h>
 #include <pthread.h>
@@ -12,54 +13,15 @@ namespace velmoran {
 
 namespace {
 
-// Decodes one UTF-8 character at `pos`; invalid bytes decode as themselves.
-char32_t Decode(const std::string& s, size_t& pos) {
-  unsigned char c = static_cast<unsigned char>(s[pos]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  if (len == 1 || pos + static_cast<size_t>(len) > s.size()) {
-    ++pos;
-    return c;
-  }
-  char32_t cp = c & (0x7F >> len);
-  for (int i = 1; i < len; ++i) {
-    unsigned char cc = static_cast<unsigned char>(s[pos + static_cast<size_t>(i)]);
-    if ((cc & 0xC0) != 0x80) {
-      ++pos;
-      return c;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  pos += static_cast<size_t>(len);
-  return cp;
-}
-
-void Encode(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::u32string ToU32(const std::string& s) {
   std::u32string r;
-  for (size_t pos = 0; pos < s.size();) r += Decode(s, pos);
+  for (size_t pos = 0; pos < s.size();) r += DecodeUtf8At(s, pos);
   return r;
 }
 
 std::string FromU32(const std::u32string& s) {
   std::string r;
-  for (char32_t c : s) Encode(r, c);
+  for (char32_t c : s) AppendUtf8(r, c);
   return r;
 }
 
@@ -89,9 +51,9 @@ std::string CaseFirst(const std::string& text, bool lowerRest, bool upper) {
   std::string s = lowerRest ? AsciiLowerCase(text) : text;
   if (s.empty()) return s;
   size_t pos = 0;
-  char32_t first = Decode(s, pos);
+  char32_t first = DecodeUtf8At(s, pos);
   std::string out;
-  Encode(out, upper ? ToUpper(first) : ToLower(first));
+  AppendUtf8(out, upper ? ToUpper(first) : ToLower(first));
   return out + s.substr(pos);
 }
 
@@ -145,7 +107,7 @@ std::string StringReplaceChars(const std::string& text, char replacement, const 
   std::string out;
   for (size_t pos = 0; pos < text.size();) {
     size_t start = pos;
-    char32_t c = Decode(text, pos);
+    char32_t c = DecodeUtf8At(text, pos);
     if (c < 256 && set.test(c))
       out += replacement;
     else
@@ -169,7 +131,7 @@ std::string AdjustForJavaScript(const std::string& text, const TCharSet&) {
   std::string out;
   bool first = true;
   for (size_t pos = 0; pos < text.size();) {
-    char32_t c = Decode(text, pos);
+    char32_t c = DecodeUtf8At(text, pos);
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     bool digit = c >= '0' && c <= '9';
     out += (letter || (digit && !first)) ? static_cast<char>(c) : '_';

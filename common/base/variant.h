@@ -32,6 +32,7 @@
 
 #include "common/base/base_interface.h"
 #include "common/base/date_time.h"
+#include "platform/utf_codec.h"
 
 namespace velmoran {
 
@@ -255,10 +256,5 @@ Variant VarArrayOf(const std::vector<Variant>& values);
 int VarTypeElementSize(uint16_t type) noexcept;
 // The classic name of a type code for messages: "Integer", "String", "Array of Byte".
 std::string VarTypeName(uint16_t type);
-
-// UTF-8 <-> UTF-16 as the variant texts need them (invalid UTF-8 bytes become U+FFFD,
-// unpaired surrogates too).
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
 
 }  // namespace velmoran

@@ -83,10 +83,6 @@ TConditionItem::~TConditionItem() {
   if (fSubCondition) fSubCondition->fParent = nullptr;
 }
 
-void TConditionItem::Changed() {
-  if (fParent) fParent->IsModified(true);
-}
-
 TParameters* TConditionItem::Params() {
   if (!fParams) fParams = New<TParameters>();
   return fParams.get();
@@ -285,26 +281,11 @@ Variant TConditionItem::Value() {
 
 // ------------------------------------------------------------------ TCondition
 
-TCondition::~TCondition() {
-  for (int32_t k = 0; k < fItems.Count(); ++k) fItems.Get(k)->fParent = nullptr;
-}
-
-TConditionItem* TCondition::Append() {
-  TConditionItem* item = New<TConditionItem>();
-  item->fParent = this;
-  fItems.Add(item);
-  return item;
-}
-
-void TCondition::RemoveAt(int32_t index) {
-  fItems.Get(index)->fParent = nullptr;
-  fItems.Delete(index);
-}
-
 void TCondition::IsModified(bool flag) {
-  fIsModified = flag;
+  StoreModified(flag);
+  // The levels above first, so the change events fire from the top level downwards.
   if (fParent && fParent->fParent) fParent->fParent->IsModified(flag);
-  if (flag && fOnChange) fOnChange(this);
+  if (flag) FireChange();
 }
 
 RefPtr<IConditionItem> TCondition::Get(int32_t index) { return RefPtr<IConditionItem>(fItems.Get(index)); }
@@ -354,9 +335,9 @@ void TCondition::Assign(ICondition* source) {
   if (!source) return;
   for (int32_t k = 0; k < source->Count(); ++k) {
     RefPtr<IConditionItem> src = source->Get(k);
-    Append()->Assign(src.get());
+    AppendNewItem()->Assign(src.get());
   }
-  fIsModified = source->IsModified();
+  StoreModified(source->IsModified());
 }
 
 void TCondition::ToParams(IParameters* params) {
@@ -372,7 +353,7 @@ void TCondition::ToParams(IParameters* params) {
 }
 
 TConditionItem* TCondition::NewWhereItem(const std::string& field, TConditionOperator op, bool caseInsensitive) {
-  TConditionItem* item = Append();
+  TConditionItem* item = AppendNewItem();
   item->SetOperator(op);
   item->SetFieldName(field);
   item->fBind = fNextBind;
@@ -410,30 +391,27 @@ RefPtr<ICondition> TCondition::Where(const std::string& field, TConditionOperato
 }
 
 RefPtr<IConditionItem> TCondition::Add() {
-  TConditionItem* item = Append();
+  TConditionItem* item = AppendNewItem();
   IsModified(true);
   return RefPtr<IConditionItem>(item);
 }
 
-void TCondition::Clear() {
-  for (int32_t k = 0; k < fItems.Count(); ++k) fItems.Get(k)->fParent = nullptr;
-  fItems.Clear();
-}
+void TCondition::Clear() { ClearItems(); }
 
 void TCondition::ClearUpEmptyFields() {
   for (int32_t k = fItems.Count() - 1; k >= 0; --k) {
     TConditionItem* item = fItems.Get(k);
     if (!item->IsItemList()) {
-      if (item->ConditionNeedsValue()) RemoveAt(k);
+      if (item->ConditionNeedsValue()) DeleteItem(k);
     } else if (item->fSubCondition) {
       item->fSubCondition->ClearUpEmptyFields();
-      if (item->fSubCondition->Count() == 0) RemoveAt(k);
+      if (item->fSubCondition->Count() == 0) DeleteItem(k);
     }
   }
 }
 
 RefPtr<ICondition> TCondition::OpenBracket() {
-  TConditionItem* item = Append();
+  TConditionItem* item = AppendNewItem();
   item->fOperator = TConditionOperator::coOpenBracket;
   item->fBind = fNextBind;
   return RefPtr<ICondition>(item->SubCondition());
@@ -487,7 +465,7 @@ int32_t TCondition::VisibleCount() {
   return count;
 }
 
-TObject* TCondition::_Add() { return Append(); }
+TObject* TCondition::_Add() { return AppendNewItem(); }
 TObject* TCondition::_Items(int32_t index) { return fItems.Get(index); }
 
 // ------------------------------------------------------------------ relative dates

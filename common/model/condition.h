@@ -25,8 +25,7 @@
 
 #include "common/base/date_time.h"
 #include "common/base/interfaced_object.h"
-#include "common/containers/interfaced_object_list.h"
-#include "common/base/notify_event.h"
+#include "common/model/item_list.h"
 #include "common/model/parameters.h"
 #include "common/serialization/published_properties.h"
 #include "common/serialization/serialization_context.h"
@@ -134,13 +133,13 @@ public:
   virtual Variant Value() = 0;
 };
 
-class TConditionItem : public TInterfacedObject, public virtual IConditionItem, public virtual IPublished {
+class TConditionItem : public TInterfacedObject,
+                       public TListItem<TCondition>,
+                       public virtual IConditionItem,
+                       public virtual IPublished {
 public:
   TConditionItem();
   ~TConditionItem() override;
-
-  // The level that holds the item; null once the item left it.
-  TCondition* Parent() const noexcept { return fParent; }
 
   std::string GetBind() override { return fBind; }
   bool GetCaseIns() override { return fCaseIns; }
@@ -190,14 +189,12 @@ public:
 
 private:
   friend class TCondition;
-  void Changed();
   bool AnyParamWithoutValue();
   TCondition* SubCondition();
   TParameters* Params();
   void AddValueParam(const Variant& value);
   void SetParamsRef(RefPtr<IParameters> source);
 
-  TCondition* fParent = nullptr;  // not counted
   std::string fBind;
   std::string fClassName;
   TConditionOperator fOperator = TConditionOperator::coEqual;
@@ -213,16 +210,17 @@ private:
   bool fCaseIns = false;
 };
 
-class TCondition : public TInterfacedObject, public virtual ICondition, public virtual IListSerialization {
+class TCondition : public TInterfacedObject,
+                   public TItemList<TCondition, TConditionItem>,
+                   public virtual ICondition,
+                   public virtual IListSerialization {
 public:
   TCondition() = default;
-  ~TCondition() override;
 
   // The bracket item that holds this level; null for the top level.
   TConditionItem* Parent() const noexcept { return fParent; }
   int32_t GetLevel() const noexcept { return fLevel; }
   const std::string& NextBind() const noexcept { return fNextBind; }
-  void SetOnChange(TNotifyEvent handler) { fOnChange = std::move(handler); }
   TConditionItem* Item(int32_t index) const { return fItems.Get(index); }
 
   // ICondition
@@ -231,7 +229,7 @@ public:
   RefPtr<IConditionItem> GetFieldByName(const std::string& name, int32_t start = 0) override;
   RefPtr<IConditionItem> Get(int32_t index) override;
   void Assign(ICondition* source) override;
-  bool IsModified() override { return fIsModified; }
+  bool IsModified() override { return Modified(); }
   void IsModified(bool flag) override;
   void ToParams(IParameters* params) override;
   void FromString(const std::string& text) override;
@@ -266,14 +264,9 @@ public:
 
 private:
   friend class TConditionItem;
-  TConditionItem* Append();
-  void RemoveAt(int32_t index);
   TConditionItem* NewWhereItem(const std::string& field, TConditionOperator op, bool caseInsensitive);
 
-  TInterfacedObjectList<TConditionItem> fItems;
   TConditionItem* fParent = nullptr;  // not counted
-  bool fIsModified = false;
-  TNotifyEvent fOnChange;
   int32_t fLevel = 0;
   std::string fNextBind;
 };

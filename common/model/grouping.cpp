@@ -2,10 +2,6 @@
 
 namespace velmoran {
 
-void TGroupingItem::Changed() {
-  if (fParent) fParent->IsModified(true);
-}
-
 void TGroupingItem::SetDataClass(const std::string& value) {
   if (fDataClass == value) return;
   fDataClass = value;
@@ -20,53 +16,33 @@ void TGroupingItem::SetFieldName(const std::string& value) {
 
 void TGroupingItem::Assign(IGroupingItem* source) { fFieldName = source ? source->GetFieldName() : std::string(); }
 
-TGrouping::~TGrouping() {
-  for (int32_t k = 0; k < fList.Count(); ++k) fList.Get(k)->fParent = nullptr;
-}
-
-void TGrouping::IsModified(bool flag) {
-  fIsModified = flag;
-  if (flag && fOnChange) fOnChange(this);
-}
-
 TGroupingItem* TGrouping::Find(const std::string& field) {
-  for (int32_t k = 0; k < fList.Count(); ++k)
-    if (fList.Get(k)->fFieldName == field) return fList.Get(k);
-  return nullptr;
+  return FindItem([&](const TGroupingItem& item) { return item.fFieldName == field; });
 }
 
 RefPtr<IGroupingItem> TGrouping::Append(TGroupingItem* item) {
-  VELMORAN_ASSERT(item != nullptr, "TGrouping.Append needs an item");
-  fList.Add(item);
-  return RefPtr<IGroupingItem>(item);
+  return RefPtr<IGroupingItem>(AppendItem(item, "TGrouping.Append needs an item"));
 }
 
-TObject* TGrouping::_Add() {
-  TGroupingItem* item = New<TGroupingItem>(this);
-  fList.Add(item);
-  return item;
-}
+TObject* TGrouping::_Add() { return AppendNewItem(); }
 
 RefPtr<IGroupingItem> TGrouping::Add(const std::string& field) {
   TGroupingItem* item = Find(field);
-  if (!item) item = static_cast<TGroupingItem*>(_Add());
+  if (!item) item = AppendNewItem();
   RefPtr<IGroupingItem> result(item);
   item->SetFieldName(field);
   IsModified(true);
   return result;
 }
 
-void TGrouping::Clear() {
-  for (int32_t k = 0; k < fList.Count(); ++k) fList.Get(k)->fParent = nullptr;
-  fList.Clear();
-}
+void TGrouping::Clear() { ClearItems(); }
 
 void TGrouping::Assign(IGrouping* source) {
   if (source == static_cast<IGrouping*>(this)) return;
   Clear();
   if (!source) return;
   for (int32_t k = 0; k < source->Count(); ++k) Add(source->Get(k)->GetFieldName());
-  fIsModified = source->IsModified();
+  StoreModified(source->IsModified());
 }
 
 }  // namespace velmoran

@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/containers/interfaced_object_list.h"
-#include "common/base/notify_event.h"
+#include "common/model/item_list.h"
 #include "common/serialization/published_properties.h"
 #include "common/serialization/serialization_context.h"
 #include "common/base/v8_object.h"
@@ -45,9 +44,12 @@ public:
 
 class TGrouping;
 
-class TGroupingItem : public Tv8Object, public virtual IGroupingItem, public virtual IPublished {
+class TGroupingItem : public Tv8Object,
+                      public TListItem<TGrouping>,
+                      public virtual IGroupingItem,
+                      public virtual IPublished {
 public:
-  explicit TGroupingItem(TGrouping* parent = nullptr) : fParent(parent) {}
+  explicit TGroupingItem(TGrouping* parent = nullptr) : TListItem(parent) {}
 
   std::string GetDataClass() override { return fDataClass; }
   void SetDataClass(const std::string& value) override;
@@ -60,45 +62,40 @@ public:
 
 private:
   friend class TGrouping;
-  void Changed();
 
-  TGrouping* fParent;  // not counted
   std::string fDataClass;
   std::string fFieldName;
 };
 
-class TGrouping : public Tv8Object, public virtual IGrouping, public virtual IListSerialization {
+class TGrouping : public Tv8Object,
+                  public TItemList<TGrouping, TGroupingItem>,
+                  public virtual IGrouping,
+                  public virtual IListSerialization {
 public:
   TGrouping() = default;
-  ~TGrouping() override;
 
-  void SetOnChange(TNotifyEvent handler) { fOnChange = std::move(handler); }
   RefPtr<IGroupingItem> Append(TGroupingItem* item);
 
   RefPtr<IGroupingItem> Add(const std::string& field) override;
   // Clear, then Add of every source field in order, then the source's modified flag.
   void Assign(IGrouping* source) override;
   void Clear() override;
-  int32_t Count() override { return fList.Count(); }
-  RefPtr<IGroupingItem> Get(int32_t index) override { return RefPtr<IGroupingItem>(fList.Get(index)); }
+  int32_t Count() override { return fItems.Count(); }
+  RefPtr<IGroupingItem> Get(int32_t index) override { return RefPtr<IGroupingItem>(fItems.Get(index)); }
   RefPtr<IGroupingItem> Get(const std::string& field) override { return RefPtr<IGroupingItem>(Find(field)); }
   bool Exists(const std::string& field) override { return Find(field) != nullptr; }
-  bool IsModified() override { return fIsModified; }
-  void IsModified(bool flag) override;
+  bool IsModified() override { return Modified(); }
+  void IsModified(bool flag) override { SetModified(flag); }
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) override;
 
   // IListSerialization
   TObject* _Add() override;
-  TObject* _Items(int32_t index) override { return fList.Get(index); }
+  TObject* _Items(int32_t index) override { return fItems.Get(index); }
   bool _IsSimpleList() override { return true; }
 
 private:
   TGroupingItem* Find(const std::string& field);
-
-  TInterfacedObjectList<TGroupingItem> fList;
-  bool fIsModified = false;
-  TNotifyEvent fOnChange;
 };
 
 }  // namespace velmoran

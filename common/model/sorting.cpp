@@ -2,10 +2,6 @@
 
 namespace velmoran {
 
-void TSortingItem::Changed() {
-  if (fParent) fParent->IsModified(true);
-}
-
 #define VELMORAN_SORTING_SETTER(Name, Field)        \
   void TSortingItem::Name(const std::string& value) { \
     if (Field == value) return;                     \
@@ -29,37 +25,20 @@ void TSortingItem::Assign(ISortingItem* source) {
   fSort = source->GetSort();
 }
 
-TSorting::~TSorting() {
-  for (int32_t k = 0; k < fList.Count(); ++k) fList.Get(k)->fParent = nullptr;
-}
-
-void TSorting::IsModified(bool flag) {
-  fIsModified = flag;
-  if (flag && fOnChange) fOnChange(this);
-}
-
 TSortingItem* TSorting::Find(const std::string& field) {
-  for (int32_t k = 0; k < fList.Count(); ++k)
-    if (AsciiSameText(fList.Get(k)->fField, field)) return fList.Get(k);
-  return nullptr;
+  return FindItem([&](const TSortingItem& item) { return AsciiSameText(item.fField, field); });
 }
 
 RefPtr<ISortingItem> TSorting::Append(TSortingItem* item) {
-  VELMORAN_ASSERT(item != nullptr, "TSorting.Append needs an item");
-  fList.Add(item);
-  return RefPtr<ISortingItem>(item);
+  return RefPtr<ISortingItem>(AppendItem(item, "TSorting.Append needs an item"));
 }
 
-TObject* TSorting::_Add() {
-  TSortingItem* item = New<TSortingItem>(this);
-  fList.Add(item);
-  return item;
-}
+TObject* TSorting::_Add() { return AppendNewItem(); }
 
 RefPtr<ISortingItem> TSorting::Add(const std::string& dataClass, const std::string& field,
                                    const std::string& order) {
   TSortingItem* item = Find(field);
-  if (!item) item = static_cast<TSortingItem*>(_Add());
+  if (!item) item = AppendNewItem();
   RefPtr<ISortingItem> result(item);
   item->SetDataClass(dataClass);
   item->SetField(field);
@@ -67,10 +46,7 @@ RefPtr<ISortingItem> TSorting::Add(const std::string& dataClass, const std::stri
   return result;
 }
 
-void TSorting::Clear() {
-  for (int32_t k = 0; k < fList.Count(); ++k) fList.Get(k)->fParent = nullptr;
-  fList.Clear();
-}
+void TSorting::Clear() { ClearItems(); }
 
 void TSorting::Assign(ISorting* source) {
   if (source == static_cast<ISorting*>(this)) return;

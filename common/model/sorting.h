@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/containers/interfaced_object_list.h"
-#include "common/base/notify_event.h"
+#include "common/model/item_list.h"
 #include "common/serialization/published_properties.h"
 #include "common/serialization/serialization_context.h"
 #include "common/base/v8_object.h"
@@ -48,9 +47,12 @@ public:
 
 class TSorting;
 
-class TSortingItem : public Tv8Object, public virtual ISortingItem, public virtual IPublished {
+class TSortingItem : public Tv8Object,
+                     public TListItem<TSorting>,
+                     public virtual ISortingItem,
+                     public virtual IPublished {
 public:
-  explicit TSortingItem(TSorting* parent = nullptr) : fParent(parent) {}
+  explicit TSortingItem(TSorting* parent = nullptr) : TListItem(parent) {}
 
   std::string GetDataClass() override { return fDataClass; }
   void SetDataClass(const std::string& value) override;
@@ -65,20 +67,19 @@ public:
 
 private:
   friend class TSorting;
-  void Changed();
 
-  TSorting* fParent;  // not counted
   std::string fDataClass;
   std::string fField;
   std::string fSort;
 };
 
-class TSorting : public Tv8Object, public virtual ISorting, public virtual IListSerialization {
+class TSorting : public Tv8Object,
+                 public TItemList<TSorting, TSortingItem>,
+                 public virtual ISorting,
+                 public virtual IListSerialization {
 public:
   TSorting() = default;
-  ~TSorting() override;
 
-  void SetOnChange(TNotifyEvent handler) { fOnChange = std::move(handler); }
   // Adds the item at the end without a field check; returns its interface.
   RefPtr<ISortingItem> Append(TSortingItem* item);
 
@@ -89,26 +90,22 @@ public:
   }
   void Clear() override;
   void Assign(ISorting* source) override;
-  int32_t Count() override { return fList.Count(); }
-  RefPtr<ISortingItem> Get(int32_t index) override { return RefPtr<ISortingItem>(fList.Get(index)); }
+  int32_t Count() override { return fItems.Count(); }
+  RefPtr<ISortingItem> Get(int32_t index) override { return RefPtr<ISortingItem>(fItems.Get(index)); }
   RefPtr<ISortingItem> Get(const std::string& field) override { return RefPtr<ISortingItem>(Find(field)); }
   bool Exists(const std::string& field) override { return Find(field) != nullptr; }
-  bool IsModified() override { return fIsModified; }
-  void IsModified(bool flag) override;
+  bool IsModified() override { return Modified(); }
+  void IsModified(bool flag) override { SetModified(flag); }
   std::string ToString() override;
   void FromString(const std::string& text) override;
 
   // IListSerialization
   TObject* _Add() override;
-  TObject* _Items(int32_t index) override { return fList.Get(index); }
+  TObject* _Items(int32_t index) override { return fItems.Get(index); }
   bool _IsSimpleList() override { return true; }
 
 private:
   TSortingItem* Find(const std::string& field);
-
-  TInterfacedObjectList<TSortingItem> fList;
-  bool fIsModified = false;
-  TNotifyEvent fOnChange;
 };
 
 }  // namespace velmoran

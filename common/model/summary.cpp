@@ -2,10 +2,6 @@
 
 namespace velmoran {
 
-void TSummaryItem::Changed() {
-  if (fParent) fParent->IsModified(true);
-}
-
 #define VELMORAN_SUMMARY_SETTER(Name, Field, IgnoreEmpty)   \
   void TSummaryItem::Name(const std::string& value) {       \
     if ((IgnoreEmpty) && value.empty()) return;             \
@@ -34,37 +30,20 @@ void TSummaryItem::Assign(ISummaryItem* source) {
   fFormat = source->GetFormat();
 }
 
-TSummary::~TSummary() {
-  for (int32_t k = 0; k < fList.Count(); ++k) fList.Get(k)->fParent = nullptr;
-}
-
-void TSummary::IsModified(bool flag) {
-  fIsModified = flag;
-  if (flag && fOnChange) fOnChange(this);
-}
-
 TSummaryItem* TSummary::Find(const std::string& field) {
-  for (int32_t k = 0; k < fList.Count(); ++k)
-    if (fList.Get(k)->fField == field) return fList.Get(k);
-  return nullptr;
+  return FindItem([&](const TSummaryItem& item) { return item.fField == field; });
 }
 
 RefPtr<ISummaryItem> TSummary::Append(TSummaryItem* item) {
-  VELMORAN_ASSERT(item != nullptr, "TSummary.Append needs an item");
-  fList.Add(item);
-  return RefPtr<ISummaryItem>(item);
+  return RefPtr<ISummaryItem>(AppendItem(item, "TSummary.Append needs an item"));
 }
 
-TObject* TSummary::_Add() {
-  TSummaryItem* item = New<TSummaryItem>(this);
-  fList.Add(item);
-  return item;
-}
+TObject* TSummary::_Add() { return AppendNewItem(); }
 
 RefPtr<ISummaryItem> TSummary::Add(const std::string& dataClass, const std::string& field, const std::string& kind,
                                    const std::string& position, const std::string& format) {
   TSummaryItem* item = Find(field);
-  if (!item) item = static_cast<TSummaryItem*>(_Add());
+  if (!item) item = AppendNewItem();
   RefPtr<ISummaryItem> result(item);
   item->SetDataClass(dataClass);
   item->SetField(field);
@@ -74,10 +53,7 @@ RefPtr<ISummaryItem> TSummary::Add(const std::string& dataClass, const std::stri
   return result;
 }
 
-void TSummary::Clear() {
-  for (int32_t k = 0; k < fList.Count(); ++k) fList.Get(k)->fParent = nullptr;
-  fList.Clear();
-}
+void TSummary::Clear() { ClearItems(); }
 
 void TSummary::Assign(ISummary* source) {
   if (source == static_cast<ISummary*>(this)) return;

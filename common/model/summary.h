@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/containers/interfaced_object_list.h"
-#include "common/base/notify_event.h"
+#include "common/model/item_list.h"
 #include "common/serialization/published_properties.h"
 #include "common/serialization/serialization_context.h"
 #include "common/base/v8_object.h"
@@ -57,9 +56,12 @@ class TSummary;
 inline constexpr const char* SummaryDefaultKind = "sum";
 inline constexpr const char* SummaryDefaultPosition = "footer";
 
-class TSummaryItem : public Tv8Object, public virtual ISummaryItem, public virtual IPublished {
+class TSummaryItem : public Tv8Object,
+                     public TListItem<TSummary>,
+                     public virtual ISummaryItem,
+                     public virtual IPublished {
 public:
-  explicit TSummaryItem(TSummary* parent = nullptr) : fParent(parent) {}
+  explicit TSummaryItem(TSummary* parent = nullptr) : TListItem(parent) {}
 
   std::string GetDataClass() override { return fDataClass; }
   void SetDataClass(const std::string& value) override;
@@ -79,9 +81,7 @@ public:
 
 private:
   friend class TSummary;
-  void Changed();
 
-  TSummary* fParent;  // not counted
   std::string fDataClass;
   std::string fField;
   std::string fKind = SummaryDefaultKind;
@@ -89,12 +89,13 @@ private:
   std::string fFormat;
 };
 
-class TSummary : public Tv8Object, public virtual ISummary, public virtual IListSerialization {
+class TSummary : public Tv8Object,
+                 public TItemList<TSummary, TSummaryItem>,
+                 public virtual ISummary,
+                 public virtual IListSerialization {
 public:
   TSummary() = default;
-  ~TSummary() override;
 
-  void SetOnChange(TNotifyEvent handler) { fOnChange = std::move(handler); }
   RefPtr<ISummaryItem> Append(TSummaryItem* item);
 
   RefPtr<ISummaryItem> Add(const std::string& dataClass, const std::string& field, const std::string& kind,
@@ -105,26 +106,22 @@ public:
   }
   void Clear() override;
   void Assign(ISummary* source) override;
-  int32_t Count() override { return fList.Count(); }
-  RefPtr<ISummaryItem> Get(int32_t index) override { return RefPtr<ISummaryItem>(fList.Get(index)); }
+  int32_t Count() override { return fItems.Count(); }
+  RefPtr<ISummaryItem> Get(int32_t index) override { return RefPtr<ISummaryItem>(fItems.Get(index)); }
   RefPtr<ISummaryItem> Get(const std::string& field) override { return RefPtr<ISummaryItem>(Find(field)); }
   bool Exists(const std::string& field) override { return Find(field) != nullptr; }
-  bool IsModified() override { return fIsModified; }
-  void IsModified(bool flag) override;
+  bool IsModified() override { return Modified(); }
+  void IsModified(bool flag) override { SetModified(flag); }
   void FromString(const std::string& text) override;
   std::string ToString() override;
 
   // IListSerialization
   TObject* _Add() override;
-  TObject* _Items(int32_t index) override { return fList.Get(index); }
+  TObject* _Items(int32_t index) override { return fItems.Get(index); }
   bool _IsSimpleList() override { return true; }
 
 private:
   TSummaryItem* Find(const std::string& field);
-
-  TInterfacedObjectList<TSummaryItem> fList;
-  bool fIsModified = false;
-  TNotifyEvent fOnChange;
 };
 
 }  // namespace velmoran

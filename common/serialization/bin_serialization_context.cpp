@@ -196,88 +196,88 @@ void TBINSerializationContext::SetSignature(const TSerializationSignature& signa
   Flush();
 }
 
-TElement TBINSerializationContext::WriteBoolean(TElement, std::string_view name, bool value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteBoolean(TElement, std::string_view name, bool value) {
   BeginValue(name);
   Put<uint8_t>(fRecord, value ? 1 : 0);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteInteger(TElement, std::string_view name, int32_t value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteInteger(TElement, std::string_view name, int32_t value) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteCardinal(TElement, std::string_view name, uint32_t value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteCardinal(TElement, std::string_view name, uint32_t value) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteInt64(TElement, std::string_view name, int64_t value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteInt64(TElement, std::string_view name, int64_t value) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteUInt64(TElement, std::string_view name, uint64_t value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteUInt64(TElement, std::string_view name, uint64_t value) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteDateTime(TElement, std::string_view name, TDateTime value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteDateTime(TElement, std::string_view name, TDateTime value) {
   BeginValue(name);
   Put<double>(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteDouble(TElement, std::string_view name, double value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteDouble(TElement, std::string_view name, double value) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteAnsiChar(TElement, std::string_view name, char value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteAnsiChar(TElement, std::string_view name, char value) {
   BeginValue(name);
   fRecord.push_back(value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteWideChar(TElement, std::string_view name, char16_t value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteWideChar(TElement, std::string_view name, char16_t value) {
   BeginValue(name);
   Put<uint16_t>(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteAnsiString(TElement, std::string_view name, std::string_view value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteAnsiString(TElement, std::string_view name, std::string_view value) {
   BeginValue(name);
   PutShortText(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteUnicodeString(TElement, std::string_view name, std::string_view value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteUnicodeString(TElement, std::string_view name, std::string_view value) {
   BeginValue(name);
   PutUtf16Text(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value, TSerializationAtributes attr) {
-  return WriteUnicodeString(parent, name, value, attr);
+TElement TBINSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value) {
+  return WriteUnicodeString(parent, name, value);
 }
 
-TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, const void* data, uint32_t size, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, const void* data, uint32_t size) {
   if (size > INT32_MAX) throw ESerializationError("Serialization: byte block too large for the binary form");
   BeginValue(name);
   Put<int32_t>(fRecord, static_cast<int32_t>(size));
@@ -286,7 +286,7 @@ TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, c
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteVariant(TElement, std::string_view name, const Variant& value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteVariant(TElement, std::string_view name, const Variant& value) {
   CheckWritable(value);
   BeginValue(name);
   PutVariant(name, value, 0);
@@ -388,7 +388,7 @@ void TBINSerializationContext::PutVariant(std::string_view name, const Variant& 
   }
 }
 
-TElement TBINSerializationContext::WriteBlockBegin(TElement, std::string_view name, int32_t count, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteBlockBegin(TElement, std::string_view name, int32_t count) {
   fRecord.clear();
   fRecord.push_back(static_cast<char>(etBlockBegin));
   PutShortText(fRecord, name);
@@ -402,11 +402,11 @@ void TBINSerializationContext::WriteBlockEnd(TElement, std::string_view) {
   Stream().WriteBuffer(&tag, 1);
 }
 
-TElement TBINSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count, TSerializationAtributes attr) {
-  return WriteBlockBegin(parent, name, count, attr);
+TElement TBINSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count) {
+  return WriteBlockBegin(parent, name, count);
 }
 
-TElement TBINSerializationContext::WriteListElementBegin(TElement, std::string_view name, int32_t index, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteListElementBegin(TElement, std::string_view name, int32_t index) {
   fRecord.clear();
   fRecord.push_back(static_cast<char>(etBlockBegin));
   PutShortText(fRecord, std::string(name) + std::to_string(index));
@@ -460,7 +460,6 @@ TElement TBINSerializationContext::GetChildElementInfo(TElement, int32_t index, 
     if (info) {
       if (name.size() > 255) name.resize(255);
       info->Name = std::move(name);
-      info->Attr = 0;
       info->Count = count;
     }
     return &fMarker;

@@ -8,6 +8,7 @@
 #include "common/serialization/serialization_context.h"
 
 #include "platform/rapidjson_hook.h"
+#include "platform/utf_codec.h"
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
@@ -115,48 +116,6 @@ std::string QuoteForError(std::string_view text) {
 
 namespace {
 
-// Decodes one UTF-8 sequence at p (n bytes available); returns the code point and sets
-// len, or U+FFFD with len 1 for a byte that starts no valid sequence.
-uint32_t DecodeUtf8(const unsigned char* p, size_t n, size_t& len) noexcept {
-  const unsigned char c = p[0];
-  uint32_t cp;
-  size_t need;
-  if (c < 0x80) {
-    len = 1;
-    return c;
-  } else if ((c & 0xE0) == 0xC0) {
-    cp = c & 0x1F;
-    need = 1;
-  } else if ((c & 0xF0) == 0xE0) {
-    cp = c & 0x0F;
-    need = 2;
-  } else if ((c & 0xF8) == 0xF0) {
-    cp = c & 0x07;
-    need = 3;
-  } else {
-    len = 1;
-    return 0xFFFD;
-  }
-  if (need >= n) {
-    len = 1;
-    return 0xFFFD;
-  }
-  for (size_t i = 1; i <= need; ++i) {
-    if ((p[i] & 0xC0) != 0x80) {
-      len = 1;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < minimum[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    len = 1;
-    return 0xFFFD;
-  }
-  len = need + 1;
-  return cp;
-}
-
 char* PutU(char* o, uint32_t unit) noexcept {
   static const char digits[] = "0123456789ABCDEF";
   o[0] = '\\';
@@ -220,16 +179,14 @@ size_t EscapeJsonString(char* out, std::string_view utf8, bool asciiOnly) noexce
       }
       ++i;
     } else {
-      size_t len = 1;
-      const uint32_t cp = DecodeUtf8(p + i, n - i, len);
+      const char32_t cp = DecodeUtf8At(utf8, i);
       if (cp >= 0x10000) {
-        const uint32_t v = cp - 0x10000;
+        const char32_t v = cp - 0x10000;
         o = PutU(o, 0xD800 + (v >> 10));
         o = PutU(o, 0xDC00 + (v & 0x3FF));
       } else {
         o = PutU(o, cp);
       }
-      i += len;
     }
   }
   *o++ = '"';

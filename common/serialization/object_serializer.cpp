@@ -3,6 +3,7 @@
 #include "common/serialization/object_serializer.h"
 
 #include <map>
+#include <optional>
 #include <mutex>
 #include <shared_mutex>
 #include <typeinfo>
@@ -273,40 +274,36 @@ void TSerializationContext::WriteProperties(TElement element, TObject* object, c
     if (p.IsStored(object)) WriteProperty(element, object, mapper, p);
 }
 
-void TSerializationContext::WriteList(TElement parent, IListSerialization* list, std::string_view name) {
-  const bool ignoreEmpty = IsEffective(soIgnoreEmptyValues);
-  if (ignoreEmpty && (!list || list->Count() == 0)) return;
-  if (!list) {
-    WriteListEnd(WriteListBegin(parent, name, 0, saCollection));
-    return;
-  }
-  const int32_t count = list->Count();
-  TElement handle = WriteListBegin(parent, name, count, saCollection);
+namespace {
+
+// Writes a list element with one element per item, named after the list without its
+// trailing "s"; returns the list's handle.
+template <class ItemAt>
+TElement WriteItems(TSerializationContext& ctx, TElement parent, std::string_view name, int32_t count,
+                    const ItemAt& itemAt) {
+  TElement handle = ctx.WriteListBegin(parent, name, count);
   const std::string elementName = TrimShortRight(name, 's');
   for (int32_t i = 0; i < count; ++i) {
-    TElement e = WriteListElementBegin(handle, elementName, i, saCollectionItem);
-    WriteObject(e, list->_Items(i));
-    WriteListElementEnd(e);
+    TElement e = ctx.WriteListElementBegin(handle, elementName, i);
+    ctx.WriteObject(e, itemAt(i));
+    ctx.WriteListElementEnd(e);
   }
-  WriteListEnd(handle);
+  ctx.WriteListEnd(handle);
+  return handle;
+}
+
+}  // namespace
+
+void TSerializationContext::WriteList(TElement parent, IListSerialization* list, std::string_view name) {
+  const int32_t count = list ? list->Count() : 0;
+  if (count == 0 && IsEffective(soIgnoreEmptyValues)) return;
+  WriteItems(*this, parent, name, count, [list](int32_t i) { return list->_Items(i); });
 }
 
 void TSerializationContext::WriteCollection(TElement parent, TCollection* collection, std::string_view name) {
-  const bool ignoreEmpty = IsEffective(soIgnoreEmptyValues);
-  if (ignoreEmpty && (!collection || collection->Count() == 0)) return;
-  if (!collection) {
-    WriteListEnd(WriteListBegin(parent, name, 0, saCollection));
-    return;
-  }
-  const int32_t count = collection->Count();
-  TElement handle = WriteListBegin(parent, name, count, saCollection);
-  const std::string elementName = TrimShortRight(name, 's');
-  for (int32_t i = 0; i < count; ++i) {
-    TElement e = WriteListElementBegin(handle, elementName, i, saCollectionItem);
-    WriteObject(e, collection->GetItem(i));
-    WriteListElementEnd(e);
-  }
-  WriteListEnd(handle);
+  const int32_t count = collection ? collection->Count() : 0;
+  if (count == 0 && IsEffective(soIgnoreEmptyValues)) return;
+  WriteItems(*this, parent, name, count, [collection](int32_t i) { return collection->GetItem(i); });
 }
 
 void TSerializationContext::WritePropertyObject(TElement parent, std::string_view name, TObject* object) {
@@ -328,191 +325,218 @@ void TSerializationContext::WritePropertyObject(TElement parent, std::string_vie
     WriteCollection(parent, collection, name);
     return;
   }
-  TElement block = WriteBlockBegin(parent, name, 1, saClass);
+  TElement block = WriteBlockBegin(parent, name, 1);
   WriteObject(block, object);
   WriteBlockEnd(block, name);
   if (ignoreEmpty && IsElementEmpty(block)) DeleteBlock(parent, name);
 }
 
-void TSerializationContext::WriteProperty(TElement element, TObject* object, ISerialization* mapper,
-                                          const TPropInfo& p) {
-  if (!(p.HasGetter || p.HasSetter || p.Kind == TTypeKind::Class || p.Kind == TTypeKind::Interface)) return;
-  if (!p.HasGetter || !p.IsStored(object)) return;
-  const bool ignoreDefaults = IsEffective(soIgnoreDefaults);
-  const bool ignoreEmpty = IsEffective(soIgnoreEmptyValues);
+namespace {
 
-  std::string mapped;
-  std::string_view name = p.Name;
-  auto resolveName = [&] {
-    if (mapper) {
-      mapped = mapper->_MapProperty(p.Name, true);
-      name = mapped;
-    }
-  };
+// One property being written: where, from which object, and its element name, which the
+// mapper gives only once a value is known to be written.
+class TPropertyWrite {
+public:
+  TPropertyWrite(TSerializationContext& ctx, TElement element, TObject* object, ISerialization* mapper,
+                 const TPropInfo& p)
+      : Ctx(ctx), Element(element), Object(object), P(p), IgnoreDefaults(ctx.IsEffective(soIgnoreDefaults)),
+        IgnoreEmpty(ctx.IsEffective(soIgnoreEmptyValues)), fMapper(mapper) {}
 
-  if (p.IsOrdinal() || p.Kind == TTypeKind::Int64) {
-    const int64_t v = p.Access.GetOrd(object);
-    if (ignoreDefaults && p.HasDefault() && v == static_cast<int64_t>(p.DefaultValue)) return;
-    if (ignoreEmpty && v == 0 && (!p.HasDefault() || p.DefaultValue == 0)) return;
-    resolveName();
-    switch (p.Kind) {
-      case TTypeKind::Integer:
-        if (p.Exact == TExactType::Cardinal)
-          WriteCardinal(element, name, static_cast<uint32_t>(v), saValue);
-        else
-          WriteInteger(element, name, static_cast<int32_t>(v), saValue);
-        return;
-      case TTypeKind::Int64:
-        if (p.Exact == TExactType::UInt64)
-          WriteUInt64(element, name, static_cast<uint64_t>(v), saValue);
-        else
-          WriteInt64(element, name, v, saValue);
-        return;
-      case TTypeKind::Char:
-      case TTypeKind::WChar:
-        WriteWideChar(element, name, static_cast<char16_t>(v), saValue);
-        return;
-      case TTypeKind::Enumeration: {
-        if (p.Exact == TExactType::Boolean) {
-          WriteBoolean(element, name, v != 0, saValue);
-          return;
-        }
-        TEnumerationToStringFunc toText = nullptr;
-        if (FindCustomEnumerationConverter(p.EnumInfo, &toText, nullptr) && toText) {
-          WriteUnicodeString(element, name, toText(static_cast<int32_t>(v)), saValue);
-        } else if (SupportedOptions() & soPreferText) {
-          const std::string_view member = p.EnumInfo ? p.EnumInfo->NameOf(v) : std::string_view();
-          if (member.empty())
-            WriteUnicodeString(element, name, std::to_string(v), saValue);
-          else
-            WriteUnicodeString(element, name, member, saValue);
-        } else {
-          WriteInt64(element, name, v, saValue);
-        }
-        return;
-      }
-      case TTypeKind::Set:
-        WriteUnicodeString(element, name, SetToString(*p.EnumInfo, static_cast<uint64_t>(v)), saValue);
-        return;
-      default:
-        return;
-    }
+  std::string_view Name() {
+    if (!fMapper) return P.Name;
+    if (!fMapped) fMapped = fMapper->_MapProperty(P.Name, true);
+    return *fMapped;
   }
 
+  TSerializationContext& Ctx;
+  const TElement Element;
+  TObject* const Object;
+  const TPropInfo& P;
+  const bool IgnoreDefaults;
+  const bool IgnoreEmpty;
+
+private:
+  ISerialization* fMapper;
+  std::optional<std::string> fMapped;
+};
+
+void WriteEnumeration(TPropertyWrite& w, int64_t v) {
+  TSerializationContext& ctx = w.Ctx;
+  if (w.P.Exact == TExactType::Boolean) {
+    ctx.WriteBoolean(w.Element, w.Name(), v != 0);
+    return;
+  }
+  TEnumerationToStringFunc toText = nullptr;
+  if (TSerializationContext::FindCustomEnumerationConverter(w.P.EnumInfo, &toText, nullptr) && toText) {
+    ctx.WriteUnicodeString(w.Element, w.Name(), toText(static_cast<int32_t>(v)));
+  } else if (ctx.SupportedOptions() & soPreferText) {
+    const std::string_view member = w.P.EnumInfo ? w.P.EnumInfo->NameOf(v) : std::string_view();
+    if (member.empty())
+      ctx.WriteUnicodeString(w.Element, w.Name(), std::to_string(v));
+    else
+      ctx.WriteUnicodeString(w.Element, w.Name(), member);
+  } else {
+    ctx.WriteInt64(w.Element, w.Name(), v);
+  }
+}
+
+// Integers, characters, enumerations and sets.
+void WriteOrdinalProperty(TPropertyWrite& w) {
+  const TPropInfo& p = w.P;
+  TSerializationContext& ctx = w.Ctx;
+  const int64_t v = p.Access.GetOrd(w.Object);
+  if (w.IgnoreDefaults && p.HasDefault() && v == static_cast<int64_t>(p.DefaultValue)) return;
+  if (w.IgnoreEmpty && v == 0 && (!p.HasDefault() || p.DefaultValue == 0)) return;
   switch (p.Kind) {
-    case TTypeKind::Float: {
-      const double v = p.Access.GetFloat(object);
-      if (p.IsDateTime()) {
-        if (IsNoDate(v)) return;  // whatever the options
-        resolveName();
-        WriteDateTime(element, name, v, saValue);
-        return;
-      }
-      if (ignoreEmpty && v == 0) return;
-      resolveName();
-      WriteDouble(element, name, v, saValue);
+    case TTypeKind::Integer:
+      if (p.Exact == TExactType::Cardinal)
+        ctx.WriteCardinal(w.Element, w.Name(), static_cast<uint32_t>(v));
+      else
+        ctx.WriteInteger(w.Element, w.Name(), static_cast<int32_t>(v));
       return;
-    }
+    case TTypeKind::Int64:
+      if (p.Exact == TExactType::UInt64)
+        ctx.WriteUInt64(w.Element, w.Name(), static_cast<uint64_t>(v));
+      else
+        ctx.WriteInt64(w.Element, w.Name(), v);
+      return;
+    case TTypeKind::Char:
+    case TTypeKind::WChar:
+      ctx.WriteWideChar(w.Element, w.Name(), static_cast<char16_t>(v));
+      return;
+    case TTypeKind::Enumeration:
+      WriteEnumeration(w, v);
+      return;
+    case TTypeKind::Set:
+      ctx.WriteUnicodeString(w.Element, w.Name(), SetToString(*p.EnumInfo, static_cast<uint64_t>(v)));
+      return;
+    default:
+      return;
+  }
+}
+
+void WriteFloatProperty(TPropertyWrite& w) {
+  const double v = w.P.Access.GetFloat(w.Object);
+  if (w.P.IsDateTime()) {
+    if (IsNoDate(v)) return;  // whatever the options
+    w.Ctx.WriteDateTime(w.Element, w.Name(), v);
+    return;
+  }
+  if (w.IgnoreEmpty && v == 0) return;
+  w.Ctx.WriteDouble(w.Element, w.Name(), v);
+}
+
+void WriteStringProperty(TPropertyWrite& w) {
+  const TPropInfo& p = w.P;
+  std::string copy;
+  const std::string* peek = p.Access.PeekStr ? p.Access.PeekStr(w.Object) : nullptr;
+  if (!peek) {
+    copy = p.Access.GetStr(w.Object);
+    peek = &copy;
+  }
+  const std::string& v = *peek;
+  if (w.IgnoreEmpty) {
+    const bool ansi = p.Kind == TTypeKind::String || p.Kind == TTypeKind::LString;
+    if (v.empty() || (ansi && v[0] == '\0')) return;
+  }
+  if (p.Kind == TTypeKind::WString)
+    w.Ctx.WriteWideString(w.Element, w.Name(), v);
+  else if (p.Kind == TTypeKind::UString)
+    w.Ctx.WriteUnicodeString(w.Element, w.Name(), v);
+  else
+    w.Ctx.WriteAnsiString(w.Element, w.Name(), v);
+}
+
+void WriteVariantProperty(TPropertyWrite& w) {
+  Variant copy;
+  const Variant* peek = w.P.Access.PeekVar ? w.P.Access.PeekVar(w.Object) : nullptr;
+  if (!peek) {
+    copy = w.P.Access.GetVar(w.Object);
+    peek = &copy;
+  }
+  if (w.IgnoreEmpty && peek->IsEmpty()) return;
+  w.Ctx.WriteVariant(w.Element, w.Name(), *peek);
+}
+
+void WriteArrayProperty(TPropertyWrite& w) {
+  const Variant v = w.P.Access.GetVar(w.Object);
+  if (w.IgnoreEmpty && v.ArrayCount() == 0) return;
+  w.Ctx.WriteVariant(w.Element, w.Name(), v);
+}
+
+void WriteStreamValue(TPropertyWrite& w, TStream* stream) {
+  const int64_t size = stream->Size();
+  if (size == 0) {
+    if (!w.IgnoreEmpty) w.Ctx.WriteUnicodeString(w.Element, w.Name(), std::string_view());
+    return;
+  }
+  if (size > UINT32_MAX) throw ESerializationError("Serialization: stream too large");
+  std::string buffer(static_cast<size_t>(size), '\0');
+  stream->SetPosition(0);
+  stream->ReadBuffer(buffer.data(), size);
+  stream->SetPosition(0);
+  w.Ctx.WriteBytes(w.Element, w.Name(), buffer.data(), static_cast<uint32_t>(size));
+}
+
+void WriteStringsValue(TPropertyWrite& w, TStrings* strings) {
+  if (w.IgnoreEmpty && strings->Count() == 0) return;
+  TElement block = w.Ctx.WriteBlockBegin(w.Element, w.Name(), strings->Count());
+  for (int32_t i = 0; i < strings->Count(); ++i)
+    w.Ctx.WriteUnicodeString(block, "item" + std::to_string(i), strings->Get(i));
+  w.Ctx.WriteBlockEnd(block, w.Name());
+}
+
+// Streams as bytes, string lists as blocks of lines, other objects as lists or blocks.
+void WriteClassProperty(TPropertyWrite& w) {
+  TObject* obj = w.P.Access.GetObj(w.Object);
+  const TClassFacts& facts = FactsOf(obj);
+  if (auto* stream = Apply<TStream>(obj, facts, facts.Stream))
+    WriteStreamValue(w, stream);
+  else if (auto* strings = Apply<TStrings>(obj, facts, facts.Strings))
+    WriteStringsValue(w, strings);
+  else
+    w.Ctx.WritePropertyObject(w.Element, w.Name(), obj);
+}
+
+// Only lists are written from interfaces: a simple one as its items, another as a block.
+void WriteInterfaceProperty(TPropertyWrite& w) {
+  RefPtr<IInterface> intf = w.P.Access.GetIntf(w.Object);
+  auto* list = dynamic_cast<IListSerialization*>(intf.get());
+  if (!list) return;
+  if (w.IgnoreEmpty && list->Count() == 0) return;
+  TSerializationContext& ctx = w.Ctx;
+  TElement written;
+  if (list->_IsSimpleList()) {
+    written = WriteItems(ctx, w.Element, w.Name(), list->Count(), [list](int32_t i) { return list->_Items(i); });
+  } else {
+    written = ctx.WriteBlockBegin(w.Element, w.Name(), 1);
+    ctx.WriteObject(written, dynamic_cast<TObject*>(list));
+    ctx.WriteBlockEnd(written, w.Name());
+  }
+  if (w.IgnoreEmpty && ctx.IsElementEmpty(written)) ctx.DeleteBlock(w.Element, w.Name());
+}
+
+}  // namespace
+
+void TSerializationContext::WriteProperty(TElement element, TObject* object, ISerialization* mapper,
+                                          const TPropInfo& p) {
+  if (!p.HasGetter || !p.IsStored(object)) return;
+  TPropertyWrite w(*this, element, object, mapper, p);
+  if (p.IsOrdinal() || p.Kind == TTypeKind::Int64) {
+    WriteOrdinalProperty(w);
+    return;
+  }
+  switch (p.Kind) {
+    case TTypeKind::Float: WriteFloatProperty(w); return;
     case TTypeKind::String:
     case TTypeKind::LString:
     case TTypeKind::WString:
-    case TTypeKind::UString: {
-      std::string copy;
-      const std::string* peek = p.Access.PeekStr ? p.Access.PeekStr(object) : nullptr;
-      if (!peek) {
-        copy = p.Access.GetStr(object);
-        peek = &copy;
-      }
-      const std::string& v = *peek;
-      if (ignoreEmpty) {
-        const bool ansi = p.Kind == TTypeKind::String || p.Kind == TTypeKind::LString;
-        if (v.empty() || (ansi && v[0] == '\0')) return;
-      }
-      resolveName();
-      if (p.Kind == TTypeKind::WString)
-        WriteWideString(element, name, v, saValue);
-      else if (p.Kind == TTypeKind::UString)
-        WriteUnicodeString(element, name, v, saValue);
-      else
-        WriteAnsiString(element, name, v, saValue);
-      return;
-    }
-    case TTypeKind::Variant: {
-      Variant copy;
-      const Variant* peek = p.Access.PeekVar ? p.Access.PeekVar(object) : nullptr;
-      if (!peek) {
-        copy = p.Access.GetVar(object);
-        peek = &copy;
-      }
-      const Variant& v = *peek;
-      if (ignoreEmpty && v.IsEmpty()) return;
-      resolveName();
-      WriteVariant(element, name, v, saValue);
-      return;
-    }
-    case TTypeKind::DynArray: {
-      const Variant v = p.Access.GetVar(object);
-      if (ignoreEmpty && v.ArrayCount() == 0) return;
-      resolveName();
-      WriteVariant(element, name, v, saValue);
-      return;
-    }
-    case TTypeKind::Class: {
-      TObject* obj = p.Access.GetObj(object);
-      resolveName();
-      const TClassFacts& facts = FactsOf(obj);
-      if (auto* stream = Apply<TStream>(obj, facts, facts.Stream)) {
-        const int64_t size = stream->Size();
-        if (size == 0) {
-          if (!ignoreEmpty) WriteUnicodeString(element, name, std::string_view(), saValue);
-          return;
-        }
-        if (size > UINT32_MAX) throw ESerializationError("Serialization: stream too large");
-        std::string buffer(static_cast<size_t>(size), '\0');
-        stream->SetPosition(0);
-        stream->ReadBuffer(buffer.data(), size);
-        stream->SetPosition(0);
-        WriteBytes(element, name, buffer.data(), static_cast<uint32_t>(size), saValue);
-        return;
-      }
-      if (auto* strings = Apply<TStrings>(obj, facts, facts.Strings)) {
-        if (ignoreEmpty && strings->Count() == 0) return;
-        TElement block = WriteBlockBegin(element, name, strings->Count(), saClass);
-        for (int32_t i = 0; i < strings->Count(); ++i)
-          WriteUnicodeString(block, "item" + std::to_string(i), strings->Get(i), saValue);
-        WriteBlockEnd(block, name);
-        return;
-      }
-      WritePropertyObject(element, name, obj);
-      return;
-    }
-    case TTypeKind::Interface: {
-      RefPtr<IInterface> intf = p.Access.GetIntf(object);
-      auto* list = dynamic_cast<IListSerialization*>(intf.get());
-      if (!list) return;
-      if (ignoreEmpty && list->Count() == 0) return;
-      resolveName();
-      TElement written;
-      if (list->_IsSimpleList()) {
-        const int32_t count = list->Count();
-        written = WriteListBegin(element, name, count, saList);
-        const std::string elementName = TrimShortRight(name, 's');
-        for (int32_t i = 0; i < count; ++i) {
-          TElement e = WriteListElementBegin(written, elementName, i, saCollectionItem);
-          WriteObject(e, list->_Items(i));
-          WriteListElementEnd(e);
-        }
-        WriteListEnd(written);
-      } else {
-        written = WriteBlockBegin(element, name, 1, saClass);
-        WriteObject(written, dynamic_cast<TObject*>(list));
-        WriteBlockEnd(written, name);
-      }
-      if (ignoreEmpty && IsElementEmpty(written)) DeleteBlock(element, name);
-      return;
-    }
-    default:
-      return;  // methods, records, static arrays, class references, pointers, procedures
+    case TTypeKind::UString: WriteStringProperty(w); return;
+    case TTypeKind::Variant: WriteVariantProperty(w); return;
+    case TTypeKind::DynArray: WriteArrayProperty(w); return;
+    case TTypeKind::Class: WriteClassProperty(w); return;
+    case TTypeKind::Interface: WriteInterfaceProperty(w); return;
+    default: return;  // methods, records, static arrays, class references, pointers, procedures
   }
 }
 
@@ -528,18 +552,31 @@ void TSerializationContext::ReadObject(TElement element, TObject* object) {
   if (object) ReadProperties(element, object, facts.Table, facts.Mapper.Yes);
 }
 
+namespace {
+
+// Reads the list element `name` of parent: reserve(count) once the list is found, then
+// every element into a new item; nothing when the list is absent.
+template <class Reserve, class NewItem>
+void ReadItems(TSerializationContext& ctx, TElement parent, std::string_view name, const Reserve& reserve,
+               const NewItem& newItem) {
+  int32_t count = 0;
+  TElement handle = ctx.ReadListBegin(parent, name, count);
+  if (!handle) return;
+  reserve(count);
+  for (int32_t i = 0; i < count; ++i) {
+    TElement e = ctx.ReadListElementBegin(handle, i);
+    if (!e) continue;
+    ctx.ReadObject(e, newItem());
+    ctx.ReadListElementEnd(handle);
+  }
+  ctx.ReadListEnd(parent);
+}
+
+}  // namespace
+
 void TSerializationContext::ReadList(TElement parent, IListSerialization* list, std::string_view name) {
   list->Clear();
-  int32_t count = 0;
-  TElement handle = ReadListBegin(parent, name, count);
-  if (!handle) return;
-  for (int32_t i = 0; i < count; ++i) {
-    TElement e = ReadListElementBegin(handle, i);
-    if (!e) continue;
-    ReadObject(e, list->_Add());
-    ReadListElementEnd(handle);
-  }
-  ReadListEnd(parent);
+  ReadItems(*this, parent, name, [](int32_t) {}, [list] { return list->_Add(); });
 }
 
 void TSerializationContext::ReadCollection(TElement parent, TCollection* collection, std::string_view name) {
@@ -549,44 +586,220 @@ void TSerializationContext::ReadCollection(TElement parent, TCollection* collect
     ~TEndUpdate() { c->EndUpdate(); }
   } endUpdate{collection};
   collection->Clear();
-  int32_t count = 0;
-  TElement handle = ReadListBegin(parent, name, count);
-  if (!handle) return;
-  collection->SetCapacity(count);
-  for (int32_t i = 0; i < count; ++i) {
-    TElement e = ReadListElementBegin(handle, i);
-    if (!e) continue;
-    ReadObject(e, collection->Add());
-    ReadListElementEnd(handle);
-  }
-  ReadListEnd(parent);
+  ReadItems(*this, parent, name, [collection](int32_t count) { collection->SetCapacity(count); },
+            [collection] { return collection->Add(); });
 }
-
-namespace {
-
-// Reads a simple list held by a property from the list element named `name`.
-void ReadSimpleList(TSerializationContext& ctx, TElement element, IListSerialization* list,
-                    std::string_view name) {
-  list->Clear();
-  int32_t count = 0;
-  TElement handle = ctx.ReadListBegin(element, name, count);
-  if (handle) {
-    for (int32_t i = 0; i < count; ++i) {
-      TElement e = ctx.ReadListElementBegin(handle, i);
-      if (!e) continue;
-      ctx.ReadObject(e, list->_Add());
-      ctx.ReadListElementEnd(handle);
-    }
-  }
-  ctx.ReadListEnd(element);
-}
-
-}  // namespace
 
 void TSerializationContext::ReadProperties(TElement element, TObject* object) {
   const TClassFacts& facts = FactsOf(object);
   ReadProperties(element, object, facts.Table, facts.Mapper.Yes);
 }
+
+namespace {
+
+// One property being read from the parent's child at Index (the element Child named Name).
+// Every value starts at the property's default: a present element that the form cannot read
+// (a Boolean that is no true or false, an empty character) stores it.
+struct TPropertyRead {
+  TSerializationContext& Ctx;
+  TElement Element;
+  int32_t Index;
+  TElement Child;
+  std::string_view Name;
+  TObject* Object;
+  const TPropInfo& P;
+
+  int64_t Default() const noexcept { return DeclaredDefault(P); }
+};
+
+void ReadIntegerProperty(const TPropertyRead& r) {
+  if (r.P.Exact == TExactType::Cardinal) {
+    uint32_t v = static_cast<uint32_t>(r.Default());
+    if (r.Ctx.ReadCardinal(r.Element, r.Index, v)) r.P.Access.SetOrd(r.Object, v);
+    return;
+  }
+  int32_t v = static_cast<int32_t>(r.Default());
+  if (!r.Ctx.ReadInteger(r.Element, r.Index, v)) return;
+  if (v < r.P.MinValue || v > r.P.MaxValue) RaiseOutOfRange(v, false);
+  r.P.Access.SetOrd(r.Object, v);
+}
+
+void ReadInt64Property(const TPropertyRead& r) {
+  if (r.P.Exact == TExactType::UInt64) {
+    uint64_t v = static_cast<uint64_t>(r.Default());
+    if (r.Ctx.ReadUInt64(r.Element, r.Index, v)) r.P.Access.SetOrd(r.Object, static_cast<int64_t>(v));
+    return;
+  }
+  int64_t v = r.Default();
+  if (r.Ctx.ReadInt64(r.Element, r.Index, v)) r.P.Access.SetOrd(r.Object, v);
+}
+
+void ReadCharProperty(const TPropertyRead& r) {
+  char v = static_cast<char>(r.Default());
+  if (r.Ctx.ReadAnsiChar(r.Element, r.Index, v)) r.P.Access.SetOrd(r.Object, static_cast<unsigned char>(v));
+}
+
+void ReadWideCharProperty(const TPropertyRead& r) {
+  char16_t v = static_cast<char16_t>(r.Default());
+  if (r.Ctx.ReadWideChar(r.Element, r.Index, v)) r.P.Access.SetOrd(r.Object, v);
+}
+
+void ReadEnumerationProperty(const TPropertyRead& r) {
+  const TPropInfo& p = r.P;
+  if (p.Exact == TExactType::Boolean) {
+    bool v = r.Default() != 0;
+    if (r.Ctx.ReadBoolean(r.Element, r.Index, v)) p.Access.SetOrd(r.Object, v ? 1 : 0);
+    return;
+  }
+  TEnumerationFromStringFunc fromText = nullptr;
+  const bool custom = TSerializationContext::FindCustomEnumerationConverter(p.EnumInfo, nullptr, &fromText) && fromText;
+  if (custom || (r.Ctx.SupportedOptions() & soPreferText)) {
+    std::string text;
+    if (!r.Ctx.ReadUnicodeString(r.Element, r.Index, text)) return;
+    const int64_t v = custom ? fromText(text) : (p.EnumInfo ? p.EnumInfo->ValueOf(text) : -1);
+    if (v < p.MinValue || v > p.MaxValue) RaiseInvalidElement(text);
+    p.Access.SetOrd(r.Object, v);
+    return;
+  }
+  int64_t v = r.Default();
+  if (!r.Ctx.ReadInt64(r.Element, r.Index, v)) return;
+  if (v < p.MinValue || v > p.MaxValue) RaiseInvalidElement(std::to_string(v));
+  p.Access.SetOrd(r.Object, v);
+}
+
+void ReadSetProperty(const TPropertyRead& r) {
+  std::string text;
+  if (!r.Ctx.ReadUnicodeString(r.Element, r.Index, text)) return;
+  uint64_t bits = 0;
+  std::string bad;
+  if (!StringToSet(*r.P.EnumInfo, text, bits, bad)) RaiseInvalidElement(bad);
+  r.P.Access.SetOrd(r.Object, static_cast<int64_t>(bits));
+}
+
+void ReadFloatProperty(const TPropertyRead& r) {
+  if (r.P.IsDateTime()) {
+    TDateTime v = NoDate;
+    if (r.Ctx.ReadDateTime(r.Element, r.Index, v)) r.P.Access.SetFloat(r.Object, v);
+    return;
+  }
+  double v = 0;
+  if (r.Ctx.ReadDouble(r.Element, r.Index, v)) r.P.Access.SetFloat(r.Object, v);
+}
+
+// The text element of the property's kind into value; null when absent. Every form assigns
+// the value only once it is read.
+TElement ReadText(const TPropertyRead& r, std::string& value) {
+  if (r.P.Kind == TTypeKind::WString) return r.Ctx.ReadWideString(r.Element, r.Index, value);
+  if (r.P.Kind == TTypeKind::UString) return r.Ctx.ReadUnicodeString(r.Element, r.Index, value);
+  return r.Ctx.ReadAnsiString(r.Element, r.Index, value);
+}
+
+void ReadStringProperty(const TPropertyRead& r) {
+  if (std::string* field = r.P.Access.InPlaceStr(r.Object)) {
+    ReadText(r, *field);
+    return;
+  }
+  std::string v;
+  if (ReadText(r, v)) r.P.Access.SetStr(r.Object, std::move(v));
+}
+
+void ReadVariantProperty(const TPropertyRead& r) {
+  if (Variant* field = r.P.Access.InPlaceVar(r.Object); field && field->IsEmpty()) {
+    // An empty field is read in place; it ends as an empty value would have.
+    r.Ctx.ReadVariant(r.Element, r.Index, *field);
+    return;
+  }
+  Variant v;
+  if (r.Ctx.ReadVariant(r.Element, r.Index, v)) r.P.Access.SetVar(r.Object, std::move(v));
+}
+
+void ReadStreamValue(const TPropertyRead& r, TStream* stream) {
+  std::string bytes;
+  if (!r.Ctx.ReadBytes(r.Element, r.Index, bytes)) return;
+  if (bytes.empty()) {
+    stream->SetSize(0);
+    return;
+  }
+  stream->SetPosition(0);
+  stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  // Older, longer content must not survive behind the new one.
+  stream->SetSize(static_cast<int64_t>(bytes.size()));
+  stream->SetPosition(0);
+}
+
+void ReadStringsValue(const TPropertyRead& r, TStrings* strings) {
+  TSerializationChildElementInfo info;
+  r.Ctx.GetChildElementInfo(r.Element, r.Index, &info);
+  TElement block = r.Ctx.ReadBlockBegin(r.Child);
+  strings->SetCapacity(strings->Count() + info.Count);
+  for (int32_t i = 0;; ++i) {
+    std::string line;
+    if (!r.Ctx.ReadUnicodeString(block, i, line)) break;
+    strings->Add(std::move(line));
+  }
+  r.Ctx.ReadBlockEnd(block);
+}
+
+void ReadBlockInto(const TPropertyRead& r, TObject* obj) {
+  TElement block = r.Ctx.ReadBlockBegin(r.Child);
+  r.Ctx.ReadObject(block, obj);
+  r.Ctx.ReadBlockEnd(block);
+}
+
+// Into the object the property holds (a null object is left alone), as it was written.
+void ReadClassProperty(const TPropertyRead& r) {
+  TObject* obj = r.P.Access.GetObj(r.Object);
+  if (!obj) return;
+  const TClassFacts& facts = FactsOf(obj);
+  if (auto* stream = Apply<TStream>(obj, facts, facts.Stream)) {
+    ReadStreamValue(r, stream);
+  } else if (auto* strings = Apply<TStrings>(obj, facts, facts.Strings)) {
+    ReadStringsValue(r, strings);
+  } else if (auto* list = Apply<IListSerialization>(obj, facts, facts.List); list && list->_IsSimpleList()) {
+    r.Ctx.ReadList(r.Element, list, r.Name);
+  } else if (auto* collection = Apply<TCollection>(obj, facts, facts.Collection);
+             collection && !(facts.Table && !facts.Table->Empty())) {
+    r.Ctx.ReadCollection(r.Element, collection, r.Name);
+  } else {
+    ReadBlockInto(r, obj);
+  }
+}
+
+void ReadInterfaceProperty(const TPropertyRead& r) {
+  RefPtr<IInterface> intf = r.P.Access.GetIntf(r.Object);
+  auto* list = dynamic_cast<IListSerialization*>(intf.get());
+  if (!list) return;
+  if (list->_IsSimpleList()) {
+    r.Ctx.ReadList(r.Element, list, r.Name);
+    return;
+  }
+  TElement block = r.Ctx.ReadBlockBegin(r.Child);
+  r.Ctx.ReadList(block, list, TSerializationContext::ListName(dynamic_cast<TObject*>(list)));
+  r.Ctx.ReadBlockEnd(block);
+}
+
+void ReadProperty(const TPropertyRead& r) {
+  switch (r.P.Kind) {
+    case TTypeKind::Integer: ReadIntegerProperty(r); return;
+    case TTypeKind::Int64: ReadInt64Property(r); return;
+    case TTypeKind::Char: ReadCharProperty(r); return;
+    case TTypeKind::WChar: ReadWideCharProperty(r); return;
+    case TTypeKind::Enumeration: ReadEnumerationProperty(r); return;
+    case TTypeKind::Set: ReadSetProperty(r); return;
+    case TTypeKind::Float: ReadFloatProperty(r); return;
+    case TTypeKind::String:
+    case TTypeKind::LString:
+    case TTypeKind::WString:
+    case TTypeKind::UString: ReadStringProperty(r); return;
+    case TTypeKind::Variant:
+    case TTypeKind::DynArray: ReadVariantProperty(r); return;
+    case TTypeKind::Class: ReadClassProperty(r); return;
+    case TTypeKind::Interface: ReadInterfaceProperty(r); return;
+    default: return;
+  }
+}
+
+}  // namespace
 
 void TSerializationContext::ReadProperties(TElement element, TObject* object, const TPropertyTable* table,
                                            bool hasMapper) {
@@ -597,7 +810,6 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object, co
   uint64_t matchedBits = 0;
   size_t matchedCount = 0;  // of the first 64
   std::vector<bool> matchedMore(props.size() > 64 ? props.size() : 0, false);
-  TSerializationChildElementInfo info;  // filled only where a property needs more than the name
   size_t hint = 0;
 
   for (int32_t index = 0;; ++index) {
@@ -620,185 +832,7 @@ void TSerializationContext::ReadProperties(TElement element, TObject* object, co
     const TPropInfo& p = props[static_cast<size_t>(at)];
     if (!p.HasGetter || !(p.HasSetter || p.Kind == TTypeKind::Class || p.Kind == TTypeKind::Interface))
       continue;
-
-    // Every value starts at the property's default: a present element that the form
-    // cannot read (a Boolean that is no true or false, an empty character) stores it.
-    switch (p.Kind) {
-      case TTypeKind::Integer: {
-        if (p.Exact == TExactType::Cardinal) {
-          uint32_t v = static_cast<uint32_t>(DeclaredDefault(p));
-          if (ReadCardinal(element, index, v)) p.Access.SetOrd(object, v);
-        } else {
-          int32_t v = static_cast<int32_t>(DeclaredDefault(p));
-          if (ReadInteger(element, index, v)) {
-            if (v < p.MinValue || v > p.MaxValue) RaiseOutOfRange(v, false);
-            p.Access.SetOrd(object, v);
-          }
-        }
-        break;
-      }
-      case TTypeKind::Int64: {
-        if (p.Exact == TExactType::UInt64) {
-          uint64_t v = static_cast<uint64_t>(DeclaredDefault(p));
-          if (ReadUInt64(element, index, v)) p.Access.SetOrd(object, static_cast<int64_t>(v));
-        } else {
-          int64_t v = DeclaredDefault(p);
-          if (ReadInt64(element, index, v)) p.Access.SetOrd(object, v);
-        }
-        break;
-      }
-      case TTypeKind::Char: {
-        char v = static_cast<char>(DeclaredDefault(p));
-        if (ReadAnsiChar(element, index, v)) p.Access.SetOrd(object, static_cast<unsigned char>(v));
-        break;
-      }
-      case TTypeKind::WChar: {
-        char16_t v = static_cast<char16_t>(DeclaredDefault(p));
-        if (ReadWideChar(element, index, v)) p.Access.SetOrd(object, v);
-        break;
-      }
-      case TTypeKind::Enumeration: {
-        if (p.Exact == TExactType::Boolean) {
-          bool v = DeclaredDefault(p) != 0;
-          if (ReadBoolean(element, index, v)) p.Access.SetOrd(object, v ? 1 : 0);
-          break;
-        }
-        TEnumerationFromStringFunc fromText = nullptr;
-        const bool custom = FindCustomEnumerationConverter(p.EnumInfo, nullptr, &fromText) && fromText;
-        if (custom || (SupportedOptions() & soPreferText)) {
-          std::string text;
-          if (!ReadUnicodeString(element, index, text)) break;
-          const int64_t v = custom ? fromText(text) : (p.EnumInfo ? p.EnumInfo->ValueOf(text) : -1);
-          if (v < p.MinValue || v > p.MaxValue) RaiseInvalidElement(text);
-          p.Access.SetOrd(object, v);
-        } else {
-          int64_t v = DeclaredDefault(p);
-          if (ReadInt64(element, index, v)) {
-            if (v < p.MinValue || v > p.MaxValue) RaiseInvalidElement(std::to_string(v));
-            p.Access.SetOrd(object, v);
-          }
-        }
-        break;
-      }
-      case TTypeKind::Set: {
-        std::string text;
-        if (!ReadUnicodeString(element, index, text)) break;
-        uint64_t bits = 0;
-        std::string bad;
-        if (!StringToSet(*p.EnumInfo, text, bits, bad)) RaiseInvalidElement(bad);
-        p.Access.SetOrd(object, static_cast<int64_t>(bits));
-        break;
-      }
-      case TTypeKind::Float: {
-        if (p.IsDateTime()) {
-          TDateTime v = NoDate;
-          if (ReadDateTime(element, index, v)) p.Access.SetFloat(object, v);
-        } else {
-          double v = 0;
-          if (ReadDouble(element, index, v)) p.Access.SetFloat(object, v);
-        }
-        break;
-      }
-      case TTypeKind::String:
-      case TTypeKind::LString:
-      case TTypeKind::WString:
-      case TTypeKind::UString: {
-        if (std::string* in = p.Access.InPlaceStr(object)) {
-          // A field is read in place: every form assigns it only once the value is read.
-          std::string& field = *in;
-          if (p.Kind == TTypeKind::WString)
-            ReadWideString(element, index, field);
-          else if (p.Kind == TTypeKind::UString)
-            ReadUnicodeString(element, index, field);
-          else
-            ReadAnsiString(element, index, field);
-          break;
-        }
-        std::string v;
-        TElement got;
-        if (p.Kind == TTypeKind::WString)
-          got = ReadWideString(element, index, v);
-        else if (p.Kind == TTypeKind::UString)
-          got = ReadUnicodeString(element, index, v);
-        else
-          got = ReadAnsiString(element, index, v);
-        if (got) p.Access.SetStr(object, std::move(v));
-        break;
-      }
-      case TTypeKind::Variant:
-      case TTypeKind::DynArray: {
-        if (Variant* in = p.Access.InPlaceVar(object)) {
-          // An empty field is read in place; it ends as an empty value would have.
-          Variant& field = *in;
-          if (field.IsEmpty()) {
-            ReadVariant(element, index, field);
-            break;
-          }
-        }
-        Variant v;
-        if (ReadVariant(element, index, v)) p.Access.SetVar(object, std::move(v));
-        break;
-      }
-      case TTypeKind::Class: {
-        TObject* obj = p.Access.GetObj(object);
-        if (!obj) break;  // a null object is left alone
-        const TClassFacts& facts = FactsOf(obj);
-        if (auto* stream = Apply<TStream>(obj, facts, facts.Stream)) {
-          std::string bytes;
-          if (!ReadBytes(element, index, bytes)) break;
-          if (!bytes.empty()) {
-            stream->SetPosition(0);
-            stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-            // Older, longer content must not survive behind the new one.
-            stream->SetSize(static_cast<int64_t>(bytes.size()));
-            stream->SetPosition(0);
-          } else {
-            stream->SetSize(0);
-          }
-          break;
-        }
-        if (auto* strings = Apply<TStrings>(obj, facts, facts.Strings)) {
-          GetChildElementInfo(element, index, &info);
-          TElement block = ReadBlockBegin(child);
-          strings->SetCapacity(strings->Count() + info.Count);
-          for (int32_t i = 0;; ++i) {
-            std::string line;
-            if (!ReadUnicodeString(block, i, line)) break;
-            strings->Add(std::move(line));
-          }
-          ReadBlockEnd(block);
-          break;
-        }
-        if (auto* list = Apply<IListSerialization>(obj, facts, facts.List); list && list->_IsSimpleList()) {
-          ReadSimpleList(*this, element, list, std::string(name));
-          break;
-        }
-        if (auto* collection = Apply<TCollection>(obj, facts, facts.Collection);
-            collection && !(facts.Table && !facts.Table->Empty())) {
-          ReadCollection(element, collection, std::string(name));
-          break;
-        }
-        TElement block = ReadBlockBegin(child);
-        ReadObject(block, obj);
-        ReadBlockEnd(block);
-        break;
-      }
-      case TTypeKind::Interface: {
-        RefPtr<IInterface> intf = p.Access.GetIntf(object);
-        auto* list = dynamic_cast<IListSerialization*>(intf.get());
-        if (!list) break;
-        if (list->_IsSimpleList()) {
-          ReadSimpleList(*this, element, list, std::string(name));
-        } else {
-          TElement block = ReadBlockBegin(child);
-          ReadList(block, list, ListName(dynamic_cast<TObject*>(list)));
-          ReadBlockEnd(block);
-        }
-        break;
-      }
-      default:
-        break;
-    }
+    ReadProperty({*this, element, index, child, name, object, p});
   }
   if (props.size() <= 64 && matchedCount == props.size()) return;
   ResetUnmatched(object, [&](size_t i) { return i < 64 ? ((matchedBits >> i) & 1u) != 0 : bool(matchedMore[i]); });

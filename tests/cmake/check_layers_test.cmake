@@ -11,7 +11,8 @@ function(make_tree dir)
   file(WRITE "${dir}/common/model/data.h" "#include \"common/base/variant.h\"\n#include \"rapidjson/reader.h\"\n")
   file(WRITE "${dir}/communication/link.cpp" "#include \"common/model/data.h\"\n")
   file(WRITE "${dir}/engine_bridge/v8_api.h" "#include <stdint.h>\n")
-  file(WRITE "${dir}/engine_bridge/engine.cpp" "#include \"engine_bridge/v8_api.h\"\n#include <node.h>\n")
+  file(WRITE "${dir}/platform/utf_codec.h" "#include <string>\n")
+  file(WRITE "${dir}/engine_bridge/engine.cpp" "#include \"engine_bridge/v8_api.h\"\n#include <node.h>\n#include \"platform/utf_codec.h\"\n")
   file(WRITE "${dir}/client/binding/engine.cpp" "#include \"engine_bridge/v8_api.h\"\n#include \"communication/link.h\"\n")
   file(WRITE "${dir}/client/session/session.cpp" "#include \"client/binding/engine.h\"\n")
 endfunction()
@@ -35,6 +36,8 @@ set(cases
   "platform/io.cpp|#include \"common/base/variant.h\"|platform/io.cpp: includes common/base/variant.h: common/base lies above platform"
   "client/binding/ctx.cpp|#include \"client/session/session.h\"|client/binding/ctx.cpp: includes client/session/session.h: client/session lies above client/binding"
   "engine_bridge/values.cpp|#include \"platform/stream.h\"|engine_bridge/values.cpp: includes platform/stream.h: the v8 library uses nothing of the project"
+  "engine_bridge/text.cpp|#include \"platform/utf_codec.h\"\n#include \"platform/object.h\"|engine_bridge/text.cpp: includes platform/object.h: the v8 library uses nothing of the project"
+  "engine_bridge/codec.cpp|#include \"common/base/utf_codec.h\"|engine_bridge/codec.cpp: includes common/base/utf_codec.h: the v8 library uses nothing of the project"
   "client/records/rec.cpp|#include \"engine_bridge/engine_internal.h\"|client/records/rec.cpp: includes engine_bridge/engine_internal.h: only the v8 library's C header is public"
   "communication/x.cpp|#  include <client/binding/engine.h>|communication/x.cpp: includes client/binding/engine.h: client/binding lies above communication"
   "common/stray.h|#include <string>|common/stray.h: lies in no layer")

@@ -6,6 +6,7 @@
 #include "common/serialization/json_serialization_context.h"
 #include "common/serialization/object_serializer.h"
 #include "common/serialization/serialization_helpers.h"
+#include "support/malformed_text_cases.h"
 #include "support/serializer_fixtures.h"
 
 using namespace velmoran;
@@ -162,6 +163,25 @@ TEST(SerializerGoldenTest, FloatText) {
       {1.0 / 3, "0.333333333333333"}, {123456789012345678.0, "1.23456789012346E17"}, {-1e-7, "-1E-7"},
   };
   for (const auto& c : cases) EXPECT_EQ(FloatToJsonText(c.value), c.text) << c.value;
+}
+
+TEST(SerializerGoldenTest, CompactTextReplacesEachMalformedSequenceOnce) {
+  for (const auto& c : kMalformedUtf8) {
+    SCOPED_TRACE(c.name);
+    std::string escaped;
+    for (char16_t u : c.utf16) {
+      static const char digits[] = "0123456789ABCDEF";
+      if (u < 0x80) {
+        escaped.push_back(static_cast<char>(u));
+        continue;
+      }
+      escaped += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) escaped.push_back(digits[(u >> shift) & 15]);
+    }
+    RefPtr<TNested> n(New<TNested>());
+    n->text = std::string(c.utf8);
+    EXPECT_EQ(Text(n.get(), kRead), R"({"value":0,"text":")" + escaped + R"("})");
+  }
 }
 
 TEST(SerializerGoldenTest, CompactTextIsAscii) {

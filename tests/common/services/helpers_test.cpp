@@ -106,6 +106,12 @@ TEST(StringHelpers, Texts) {
       {AdjustForJavaScript("1st-name"), "_st_name"},
       {AdjustForJavaScript("ok_1"), "ok_1"},
       {AdjustForJavaScript("gr\xC3\xBC\xC3\x9F"), "gr__"},
+      // Malformed UTF-8: one U+FFFD per ill-formed sequence where characters are rebuilt,
+      // the bytes as they were where they are only passed along.
+      {UpperCaseFirstChar("\xC3" "a", false), "\xEF\xBF\xBD" "a"},
+      {TrimEx("-\xE2\x82-", "-"), "\xEF\xBF\xBD"},
+      {StringReplaceChars("a\xC3.b", '_', MakeCharSet(".")), "a\xC3_b"},
+      {AdjustForJavaScript("x\xE2\x82y"), "x_y"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
   EXPECT_TRUE(AnsiSameText("Straße", "STRAßE"));
