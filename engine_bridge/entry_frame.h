@@ -61,21 +61,4 @@ class EntryFrame {
   bool entered_ = false;
 };
 
-// Enters the context for the scope's lifetime; an empty context is not entered. For a
-// context found inside a frame (a context other than the export's own).
-class ContextScope {
- public:
-  explicit ContextScope(v8::Local<v8::Context> context) : context_(context) {
-    if (!context_.IsEmpty()) context_->Enter();
-  }
-  ~ContextScope() {
-    if (!context_.IsEmpty()) context_->Exit();
-  }
-  ContextScope(const ContextScope&) = delete;
-  ContextScope& operator=(const ContextScope&) = delete;
-
- private:
-  v8::Local<v8::Context> context_;
-};
-
 }  // namespace velmoran::v8bridge
