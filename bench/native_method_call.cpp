@@ -47,11 +47,11 @@ void CounterAdd(ExternalObject obj, V8FunctionCallbackInfo info, void*, void*) {
 bool Eval(const char16_t* source) {
   TCallContext call;
   std::memset(&call, 0, sizeof call);
-  V8_RECORD_SET(&call, _isolate, g_isolate);
-  V8_RECORD_SET(&call, _context, g_context);
+  VELMORAN_V8_RECORD_SET(&call, _isolate, g_isolate);
+  VELMORAN_V8_RECORD_SET(&call, _context, g_context);
   TArg result{kV8Undefined, nullptr, 0, nullptr};
   bool ok = v8_eval_script(&call, u"bench.js", source, &result) == 1;
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
   return ok;
 }
 
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
   std::memset(&platform, 0, sizeof platform);
   char program[] = "bench_native_method_call";
   char* args[] = {program};
-  V8_RECORD_SET(&platform, _argc, int32_t{1});
-  V8_RECORD_SET(&platform, _argv, static_cast<char**>(args));
+  VELMORAN_V8_RECORD_SET(&platform, _argc, int32_t{1});
+  VELMORAN_V8_RECORD_SET(&platform, _argv, static_cast<char**>(args));
   if (v8_init(&platform) != 1 || !(g_isolate = v8_isolate_new())) {
     std::fprintf(stderr, "the engine could not be started\n");
     return 1;
@@ -96,16 +96,16 @@ int main(int argc, char** argv) {
   static TClassTemplateFunctionData add_method;
   std::memset(&counter_class, 0, sizeof counter_class);
   std::memset(&add_method, 0, sizeof add_method);
-  V8_RECORD_SET(&counter_class, _name, u"Counter");
-  V8_RECORD_SET(&counter_class, _id, int32_t{1});
-  V8_RECORD_SET(&counter_class, _new, reinterpret_cast<void*>(&CounterNew));
-  V8_RECORD_SET(&counter_class, _free, reinterpret_cast<void*>(&CounterFree));
-  V8_RECORD_SET(&counter_class, _new_args_count, int32_t{-1});
-  V8_RECORD_SET(&add_method, _name, u"add");
-  V8_RECORD_SET(&add_method, _func, reinterpret_cast<void*>(&CounterAdd));
-  V8_RECORD_SET(&add_method, _args_count, int32_t{1});
+  VELMORAN_V8_RECORD_SET(&counter_class, _name, u"Counter");
+  VELMORAN_V8_RECORD_SET(&counter_class, _id, int32_t{1});
+  VELMORAN_V8_RECORD_SET(&counter_class, _new, reinterpret_cast<void*>(&CounterNew));
+  VELMORAN_V8_RECORD_SET(&counter_class, _free, reinterpret_cast<void*>(&CounterFree));
+  VELMORAN_V8_RECORD_SET(&counter_class, _new_args_count, int32_t{-1});
+  VELMORAN_V8_RECORD_SET(&add_method, _name, u"add");
+  VELMORAN_V8_RECORD_SET(&add_method, _func, reinterpret_cast<void*>(&CounterAdd));
+  VELMORAN_V8_RECORD_SET(&add_method, _args_count, int32_t{1});
   V8ClassTemplate counter = v8_class_template_new(g_isolate, &counter_class);
-  V8_RECORD_SET(&counter_class, _template, counter);
+  VELMORAN_V8_RECORD_SET(&counter_class, _template, counter);
   v8_class_template_method(g_isolate, counter, &add_method, 0);
   V8ObjectTemplate global = v8_object_template_new(g_isolate, 0);
   v8_global_add_class(g_isolate, global, u"Counter", counter);

@@ -17,12 +17,13 @@ function(velmoran_area name dir)
   endif()
 endfunction()
 
-# One test executable per library: every *.cpp below tests/<dir>/, named <name>_tests.
+# One test executable per library: every *.cpp (and *.c) below tests/<dir>/, named <name>_tests.
 # LABELS threads marks the executables that the ThreadSanitizer pass builds and runs (every
 # test of such an executable gets the CTest label "threads").
 function(velmoran_tests name dir)
   cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
+       "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c")
   if(NOT srcs)
     return()
   endif()

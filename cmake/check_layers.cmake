@@ -4,7 +4,8 @@
 # It fails (and names every offending line) when a file includes a higher layer, when a
 # file of the v8 library includes anything of the project outside engine_bridge/ but the
 # text codec it compiles in (platform/utf_codec.h), or when code outside engine_bridge/
-# includes more of it than its C header.
+# includes more of it than its C header. The C header (engine_bridge/v8_api.h, the
+# boundary's records) may be included by every layer above platform.
 #
 # The layers, lowest first. A folder's rank is its place in this list; a file belongs to the
 # longest folder that prefixes its path.
@@ -75,6 +76,12 @@ foreach(top ${roots})
       elseif(theirs STREQUAL "engine_bridge" AND NOT own STREQUAL "engine_bridge"
              AND NOT target STREQUAL "engine_bridge/v8_api.h")
         string(APPEND faults "  ${file}: includes ${target}: only the v8 library's C header is public\n")
+      elseif(target STREQUAL "engine_bridge/v8_api.h")
+        # The C header holds the boundary's records and includes nothing of the project, so
+        # every layer that needs the records may include it; only platform lies below it.
+        if(own STREQUAL "platform")
+          string(APPEND faults "  ${file}: includes ${target}: platform lies below the v8 library's C header\n")
+        endif()
       elseif(their_rank GREATER own_rank)
         string(APPEND faults "  ${file}: includes ${target}: ${theirs} lies above ${own}\n")
       endif()

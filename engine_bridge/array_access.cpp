@@ -33,37 +33,34 @@ v8::Local<v8::Array> NewArray(v8::Isolate* isolate, v8::Local<v8::Context> conte
 
 }  // namespace
 
-extern "C" V8_BRIDGE_EXPORT V8Object v8_array_new(V8Isolate isolate, V8Context context, int32_t length) {
+extern "C" VELMORAN_V8_EXPORT V8Object v8_array_new(V8Isolate isolate, V8Context context, int32_t length) {
   return Guarded("v8_array_new", static_cast<V8Object>(nullptr), [&]() -> V8Object {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return nullptr;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    EntryFrame frame(isolate, context, EntryFrame::kEnterContext);
+    if (!frame) return nullptr;
+    v8::Isolate* iso = frame.isolate();
     // The engine makes arrays only in a context: without one the cell is empty.
-    if (ctx.IsEmpty()) return NewCell(iso, v8::Local<v8::Data>());
-    ContextScope scope(iso, ctx);
-    return NewCell(iso, NewArray(iso, ctx, length));
+    if (!frame.has_context()) return NewHandle<V8Object>(iso, v8::Local<v8::Data>());
+    return NewHandle<V8Object>(iso, NewArray(iso, frame.context(), length));
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT uint32_t v8_array_length(V8Isolate isolate, void*, V8Object array) {
+extern "C" VELMORAN_V8_EXPORT uint32_t v8_array_length(V8Isolate isolate, void*, V8Object array) {
   return Guarded("v8_array_length", uint32_t{0}, [&]() -> uint32_t {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return 0;
-    EntryFrame frame(iso);
-    v8::Local<v8::Value> value = CellValue(iso, array);
+    EntryFrame frame(isolate);
+    if (!frame) return 0;
+    v8::Local<v8::Value> value = CellValue(frame.isolate(), array);
     if (value.IsEmpty() || !value->IsArray()) return 0;
     return value.As<v8::Array>()->Length();
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT char16_t* v8_array_get(V8Isolate isolate, V8Context context, V8Object array,
+extern "C" VELMORAN_V8_EXPORT char16_t* v8_array_get(V8Isolate isolate, V8Context context, V8Object array,
                                                    uint32_t index, TArg* arg) {
   return Guarded("v8_array_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return nullptr;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    EntryFrame frame(isolate, context, EntryFrame::kReadContext);
+    if (!frame) return nullptr;
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.context();
     v8::Local<v8::Object> obj = ObjectIn(iso, array);
     v8::Local<v8::Value> value;
     if (!obj.IsEmpty() && !ctx.IsEmpty()) {
@@ -78,14 +75,13 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_array_get(V8Isolate isolate, V8Context 
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_array_set(V8Isolate isolate, V8Context context, V8Object array, uint32_t index,
+extern "C" VELMORAN_V8_EXPORT void v8_array_set(V8Isolate isolate, V8Context context, V8Object array, uint32_t index,
                                               TArg* arg) {
   GuardedVoid("v8_array_set", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
-    ContextScope scope(iso, ctx);
+    EntryFrame frame(isolate, context, EntryFrame::kEnterContext);
+    if (!frame) return;
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.context();
     v8::Local<v8::Object> obj = ObjectIn(iso, array);
     if (obj.IsEmpty() || ctx.IsEmpty()) return;
     v8::Local<v8::Value> value = RecordToValue(iso, ctx, arg);

@@ -11,10 +11,6 @@
 
 namespace velmoran::v8bridge {
 
-inline v8::Isolate* IsolateOfCall(TCallContext* call) {
-  return call ? static_cast<v8::Isolate*>(V8_RECORD_GET(call, _isolate)) : nullptr;
-}
-
 // Fails a call whose isolate or context cannot be used: the text goes to its _error only.
 uint8_t FailCall(TCallContext* call, const char16_t* text);
 

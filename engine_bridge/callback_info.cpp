@@ -18,7 +18,7 @@ namespace velmoran::v8bridge {
 namespace {
 
 const v8::FunctionCallbackInfo<v8::Value>* InfoOf(V8FunctionCallbackInfo info) {
-  return static_cast<const v8::FunctionCallbackInfo<v8::Value>*>(info);
+  return reinterpret_cast<const v8::FunctionCallbackInfo<v8::Value>*>(info);
 }
 
 
@@ -47,15 +47,15 @@ void CopyScriptName(v8::Isolate* isolate, v8::Local<v8::Value> name, char16_t* b
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT int32_t v8_function_argument_count(V8FunctionCallbackInfo info) {
+extern "C" VELMORAN_V8_EXPORT int32_t v8_function_argument_count(V8FunctionCallbackInfo info) {
   return info ? InfoOf(info)->Length() : 0;
 }
 
-extern "C" V8_BRIDGE_EXPORT char16_t* v8_function_argument_get(V8Isolate isolate, V8Context context,
+extern "C" VELMORAN_V8_EXPORT char16_t* v8_function_argument_get(V8Isolate isolate, V8Context context,
                                                                V8FunctionCallbackInfo info, int32_t index,
                                                                TArg* arg) {
   return Guarded("v8_function_argument_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     if (!iso || !info || index >= InfoOf(info)->Length()) {
       ClearRecord(arg);
       return nullptr;
@@ -68,16 +68,16 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_function_argument_get(V8Isolate isolate
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT int32_t v8_function_argument_get_type(V8Isolate, V8Context,
+extern "C" VELMORAN_V8_EXPORT int32_t v8_function_argument_get_type(V8Isolate, V8Context,
                                                                   V8FunctionCallbackInfo info, int32_t index) {
   if (!info || index < 0 || index >= InfoOf(info)->Length()) return kV8Undefined;
   return Classify((*InfoOf(info))[index]);
 }
 
-extern "C" V8_BRIDGE_EXPORT char16_t* v8_function_this_get(V8Isolate isolate, V8Context context,
+extern "C" VELMORAN_V8_EXPORT char16_t* v8_function_this_get(V8Isolate isolate, V8Context context,
                                                            V8FunctionCallbackInfo info, TArg* arg) {
   return Guarded("v8_function_this_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     v8::Local<v8::Object> receiver = info ? InfoOf(info)->This() : v8::Local<v8::Object>();
     if (!iso || receiver.IsEmpty()) {
       ClearRecord(arg);
@@ -87,16 +87,16 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_function_this_get(V8Isolate isolate, V8
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_function_result_set(V8Isolate isolate, V8Context context,
+extern "C" VELMORAN_V8_EXPORT void v8_function_result_set(V8Isolate isolate, V8Context context,
                                                         V8FunctionCallbackInfo info, TArg* arg) {
   GuardedVoid("v8_function_result_set", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     if (!iso || !info) return;
     SetCallbackResult(iso, context, InfoOf(info)->GetReturnValue(), arg);
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT V8PromiseResolver v8_function_result_promise_resolver(V8FunctionCallbackInfo info) {
+extern "C" VELMORAN_V8_EXPORT V8PromiseResolver v8_function_result_promise_resolver(V8FunctionCallbackInfo info) {
   return Guarded("v8_function_result_promise_resolver", static_cast<V8PromiseResolver>(nullptr),
                  [&]() -> V8PromiseResolver {
                    if (!info) return nullptr;
@@ -106,17 +106,17 @@ extern "C" V8_BRIDGE_EXPORT V8PromiseResolver v8_function_result_promise_resolve
                    v8::Local<v8::Promise::Resolver> resolver;
                    if (ctx.IsEmpty() || !v8::Promise::Resolver::New(ctx).ToLocal(&resolver)) {
                      fci->GetReturnValue().SetUndefined();
-                     return NewCell(iso, v8::Local<v8::Data>());
+                     return NewHandle<V8PromiseResolver>(iso, v8::Local<v8::Data>());
                    }
                    fci->GetReturnValue().Set(resolver->GetPromise());
-                   return NewCell(iso, resolver);
+                   return NewHandle<V8PromiseResolver>(iso, resolver);
                  });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_function_script_name_or_source_url(V8Isolate isolate, void*,
+extern "C" VELMORAN_V8_EXPORT void v8_function_script_name_or_source_url(V8Isolate isolate, void*,
                                                                        char16_t* buffer) {
   GuardedVoid("v8_function_script_name_or_source_url", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     if (!buffer) return;
     if (!iso) {
       std::memset(buffer, 0, kScriptNameBufferLength * sizeof(char16_t));
@@ -126,18 +126,17 @@ extern "C" V8_BRIDGE_EXPORT void v8_function_script_name_or_source_url(V8Isolate
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_function_script_name_or_source_path(V8Isolate isolate, V8Context context,
+extern "C" VELMORAN_V8_EXPORT void v8_function_script_name_or_source_path(V8Isolate isolate, V8Context context,
                                                                         char16_t* buffer) {
   GuardedVoid("v8_function_script_name_or_source_path", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
     if (!buffer) return;
     std::memset(buffer, 0, kScriptNameBufferLength * sizeof(char16_t));
-    if (!iso) return;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
-    if (ctx.IsEmpty()) ctx = iso->GetCurrentContext();
+    EntryFrame frame(isolate, context, EntryFrame::kEnterContext);
+    if (!frame) return;
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.has_context() ? frame.context() : iso->GetCurrentContext();
     if (ctx.IsEmpty()) return;
-    ContextScope scope(iso, ctx);
+    // Without a cell of its own the export works in the current context (already entered).
     v8::Local<v8::String> name = v8::StackTrace::CurrentScriptNameOrSourceURL(iso);
     if (name.IsEmpty()) return;
     auto starts_with = [&](const char* prefix) {

@@ -32,12 +32,12 @@ void SetDouble(v8::ReturnValue<v8::Value>& result, double d) {
 
 // The numeric, boolean and undefined codes; false for the others.
 bool SetDirect(v8::ReturnValue<v8::Value>& result, const TArg* arg) {
-  int32_t code = V8_RECORD_GET(arg, _v8VType);
+  int32_t code = VELMORAN_V8_RECORD_GET(arg, _v8VType);
   if (code == kV8Undefined) {
     result.SetUndefined();
     return true;
   }
-  const void* ptr = V8_RECORD_GET(arg, _v8VPtr);
+  const void* ptr = VELMORAN_V8_RECORD_GET(arg, _v8VPtr);
   if (!ptr) return false;
   switch (code) {
     case kV8Boolean: result.Set(Read<uint8_t>(ptr) != 0); return true;
@@ -63,7 +63,7 @@ void SetCallbackResult(v8::Isolate* isolate, V8Context context, v8::ReturnValue<
   }
   if (SetDirect(result, arg)) return;
   v8::Local<v8::Context> ctx = CellContext(isolate, context);
-  if (ctx.IsEmpty() && V8_RECORD_GET(arg, _v8VType) == kV8Date) ctx = isolate->GetCurrentContext();
+  if (ctx.IsEmpty() && VELMORAN_V8_RECORD_GET(arg, _v8VType) == kV8Date) ctx = isolate->GetCurrentContext();
   v8::Local<v8::Value> value = RecordToValue(isolate, ctx, arg);
   if (value.IsEmpty()) value = v8::Undefined(isolate);
   result.Set(value);

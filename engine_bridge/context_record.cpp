@@ -12,6 +12,38 @@ RecordCache* CacheOf(v8::Isolate* isolate) {
 
 }  // namespace
 
+ContextRecord::~ContextRecord() {
+  Unbind();
+  if (environment) {
+    StopEnvironment();
+    node::FreeEnvironment(environment);
+  }
+  if (isolate_data) node::FreeIsolateData(isolate_data);
+  // Stopping an environment terminates the script running in the isolate; the isolate and its
+  // other contexts go on.
+  isolate->CancelTerminateExecution();
+}
+
+void ContextRecord::Bind(v8::Local<v8::Context> context) {
+  context_.Reset(isolate, context);
+  context_.SetWeak();
+  SetRecord(context, this);
+}
+
+void ContextRecord::Unbind() {
+  if (context_.IsEmpty()) return;
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Context> context = context_.Get(isolate);
+  context_.Reset();
+  if (RecordOf(context) == this) SetRecord(context, nullptr);
+}
+
+void ContextRecord::StopEnvironment() {
+  if (stopped_ || !environment) return;
+  stopped_ = true;
+  node::Stop(environment);
+}
+
 ContextRecord* RecordOf(v8::Local<v8::Context> context) {
   if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <= kContextRecordSlot) return nullptr;
   // A slot that never received a pointer still holds undefined.

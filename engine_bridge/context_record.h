@@ -1,4 +1,8 @@
 // The library's record of one script context, kept in the context's embedder data slot 0.
+// The record owns what a context's set-up made (its Node.js isolate data and environment, the
+// functions kept from the environment's start) and its destructor undoes all of it, so that a
+// failed v8_context_new and v8_context_free take down a context the same way. It is made,
+// used and destroyed on the isolate's thread under the isolate's lock, inside a handle scope.
 #pragma once
 
 #include <node.h>
@@ -12,6 +16,21 @@ namespace velmoran::v8bridge {
 constexpr int kContextRecordSlot = 0;
 
 struct ContextRecord {
+  ContextRecord(v8::Isolate* isolate_, int32_t context_id_, void* callback_data_, ErrorCallback error_callback_)
+      : isolate(isolate_), context_id(context_id_), callback_data(callback_data_), error_callback(error_callback_) {}
+  // Takes the record out of its context's slot (when it is still there), stops the environment
+  // unless it was stopped, frees the environment and then its isolate data.
+  ~ContextRecord();
+  ContextRecord(const ContextRecord&) = delete;
+  ContextRecord& operator=(const ContextRecord&) = delete;
+
+  // Puts the record in the context's slot; the record remembers the context (weakly).
+  void Bind(v8::Local<v8::Context> context);
+  // Takes the record out of its context's slot again.
+  void Unbind();
+  // Stops the Node.js environment (once; later calls do nothing).
+  void StopEnvironment();
+
   v8::Isolate* isolate = nullptr;
   int32_t context_id = 0;
   void* callback_data = nullptr;  // handed to every host callback running in this context
@@ -26,6 +45,10 @@ struct ContextRecord {
   // Errors of script work that no call caught, reported so far (see uncaught_error.h); a
   // call waiting for a promise stops when it grows.
   uint32_t uncaught_errors = 0;
+
+ private:
+  v8::Global<v8::Context> context_;  // weak: the record never keeps its context alive
+  bool stopped_ = false;
 };
 
 // The record of a context; null when the context has none (yet or any more).

@@ -17,8 +17,9 @@ struct EngineState {
   std::unique_ptr<node::ArrayBufferAllocator> allocator;
   // V8 cannot be initialised again once disposed.
   bool disposed = false;
-  // Wrappers alive in the whole process; changed only under an isolate lock.
-  int32_t live_wrappers = 0;
+  // Wrappers alive in the whole process. Each isolate changes it under its own lock, and two
+  // isolates may run on two threads, so it is atomic (see object_wrapper.h).
+  std::atomic<int32_t> live_wrappers{0};
   std::atomic<int32_t> inspector_generation{0};
 };
 
@@ -31,6 +32,8 @@ EngineState& Engine();
 constexpr uint32_t kIsolateLoopSlot = 2;
 // The isolate data slot that holds the isolate's RecordCache (see context_record.h).
 constexpr uint32_t kIsolateRecordCacheSlot = 3;
+// The isolate data slot that holds the isolate's list of live wrappers (see object_wrapper.h).
+constexpr uint32_t kIsolateWrappersSlot = 1;
 
 inline uv_loop_s* IsolateLoop(v8::Isolate* isolate) {
   return static_cast<uv_loop_s*>(isolate->GetData(kIsolateLoopSlot));

@@ -63,15 +63,15 @@ void AddFrames(v8::Isolate* isolate, v8::Local<v8::StackTrace> trace, int max, R
     t.source_line = LineOf(t.source, frame->GetLineNumber());
     Tv8StackFrameInfo& f = report.frames[static_cast<size_t>(i)];
     std::memset(&f, 0, sizeof f);
-    V8_RECORD_SET(&f, _frame, int32_t{i});
-    V8_RECORD_SET(&f, _line, int32_t{frame->GetLineNumber()});
-    V8_RECORD_SET(&f, _column, int32_t{frame->GetColumn()});
+    VELMORAN_V8_RECORD_SET(&f, _frame, int32_t{i});
+    VELMORAN_V8_RECORD_SET(&f, _line, int32_t{frame->GetLineNumber()});
+    VELMORAN_V8_RECORD_SET(&f, _column, int32_t{frame->GetColumn()});
   }
   // Pointers are set once the vector no longer moves.
   for (size_t i = 0; i < report.frames.size(); ++i) {
-    V8_RECORD_SET(&report.frames[i], _source_line, report.texts[i].source_line.data());
-    V8_RECORD_SET(&report.frames[i], _source_url, report.texts[i].source_url.data());
-    V8_RECORD_SET(&report.frames[i], _source, report.texts[i].source.data());
+    VELMORAN_V8_RECORD_SET(&report.frames[i], _source_line, report.texts[i].source_line.data());
+    VELMORAN_V8_RECORD_SET(&report.frames[i], _source_url, report.texts[i].source_url.data());
+    VELMORAN_V8_RECORD_SET(&report.frames[i], _source, report.texts[i].source.data());
   }
 }
 
@@ -82,8 +82,8 @@ void PlaceAtInnermostFrame(Report& report, bool column_from_zero) {
   report.has_url = report.has_line_text = true;
   report.source_url = report.texts[0].source_url;
   report.source_line = report.texts[0].source_line;
-  report.line = V8_RECORD_GET(&report.frames[0], _line);
-  report.column = V8_RECORD_GET(&report.frames[0], _column) - (column_from_zero ? 1 : 0);
+  report.line = VELMORAN_V8_RECORD_GET(&report.frames[0], _line);
+  report.column = VELMORAN_V8_RECORD_GET(&report.frames[0], _column) - (column_from_zero ? 1 : 0);
 }
 
 // A resource name that is absent gives an empty URL for a caught exception, and its string
@@ -110,26 +110,26 @@ void FromMessage(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local
 void Deliver(TCallContext* call, v8::Local<v8::Context> context, Report& report) {
   TErrorData data;
   std::memset(&data, 0, sizeof data);
-  V8_RECORD_SET(&data, _kind, int32_t{2});
-  V8_RECORD_SET(&data, _error, report.text.data());
-  V8_RECORD_SET(&data, _source_url, report.has_url ? report.source_url.data() : nullptr);
-  V8_RECORD_SET(&data, _source_line, report.has_line_text ? report.source_line.data() : nullptr);
-  V8_RECORD_SET(&data, _line, report.line);
-  V8_RECORD_SET(&data, _column, report.column);
-  V8_RECORD_SET(&data, _call_stack, report.frames.empty() ? nullptr : report.frames.data());
-  V8_RECORD_SET(&data, _call_stack_size, static_cast<int32_t>(report.frames.size()));
+  VELMORAN_V8_RECORD_SET(&data, _kind, int32_t{2});
+  VELMORAN_V8_RECORD_SET(&data, _error, report.text.data());
+  VELMORAN_V8_RECORD_SET(&data, _source_url, report.has_url ? report.source_url.data() : nullptr);
+  VELMORAN_V8_RECORD_SET(&data, _source_line, report.has_line_text ? report.source_line.data() : nullptr);
+  VELMORAN_V8_RECORD_SET(&data, _line, report.line);
+  VELMORAN_V8_RECORD_SET(&data, _column, report.column);
+  VELMORAN_V8_RECORD_SET(&data, _call_stack, report.frames.empty() ? nullptr : report.frames.data());
+  VELMORAN_V8_RECORD_SET(&data, _call_stack_size, static_cast<int32_t>(report.frames.size()));
   if (call) {
     StoreCallError(call, report.text);
-    CallHost(V8_RECORD_GET(call, _on_error), &data, V8_RECORD_GET(call, _call_data));
+    CallHost(VELMORAN_V8_RECORD_GET(call, _on_error), &data, VELMORAN_V8_RECORD_GET(call, _call_data));
   }
-  if (V8_RECORD_GET(&data, _handled)) return;
+  if (VELMORAN_V8_RECORD_GET(&data, _handled)) return;
   ContextRecord* record = RecordOf(context);
   if (record) CallHost(record->error_callback, &data, record->callback_data);
 }
 
 v8::Local<v8::Context> ContextOf(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context) {
   if (!context.IsEmpty() || !call) return context;
-  return CellContext(isolate, V8_RECORD_GET(call, _context));
+  return CellContext(isolate, VELMORAN_V8_RECORD_GET(call, _context));
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ std::u16string LineOf(std::u16string_view text, int n) {
 
 void StoreCallError(TCallContext* call, const std::u16string& text) {
   if (!call) return;
-  V8_RECORD_SET(call, _error, HeapText(text));
+  VELMORAN_V8_RECORD_SET(call, _error, HeapText(text));
 }
 
 void ReportFromTrap(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context,
@@ -213,10 +213,10 @@ void ReportToCallback(ErrorCallback callback, void* callback_data, const std::u1
   std::u16string copy = text;
   TErrorData data;
   std::memset(&data, 0, sizeof data);
-  V8_RECORD_SET(&data, _kind, int32_t{2});
-  V8_RECORD_SET(&data, _error, copy.data());
-  V8_RECORD_SET(&data, _line, int32_t{-1});
-  V8_RECORD_SET(&data, _column, int32_t{-1});
+  VELMORAN_V8_RECORD_SET(&data, _kind, int32_t{2});
+  VELMORAN_V8_RECORD_SET(&data, _error, copy.data());
+  VELMORAN_V8_RECORD_SET(&data, _line, int32_t{-1});
+  VELMORAN_V8_RECORD_SET(&data, _column, int32_t{-1});
   CallHost(callback, &data, callback_data);
 }
 

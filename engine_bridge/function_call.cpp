@@ -23,15 +23,14 @@ v8::Local<v8::Object> CallableIn(v8::Isolate* isolate, const void* cell) {
 
 }  // namespace
 
-extern "C" V8_BRIDGE_EXPORT uint8_t v8_function_call(TCallContext* call, V8Object receiver, V8Object function,
+extern "C" VELMORAN_V8_EXPORT uint8_t v8_function_call(TCallContext* call, V8Object receiver, V8Object function,
                                                      TArg* result, int32_t count, TArg* const* args) {
   return Guarded("v8_function_call", uint8_t{0}, [&]() -> uint8_t {
-    v8::Isolate* iso = IsolateOfCall(call);
-    if (!iso) return FailCall(call, u"No isolate given");
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, V8_RECORD_GET(call, _context));
-    if (ctx.IsEmpty()) return FailCall(call, u"No script context given");
-    ContextScope scope(iso, ctx);
+    EntryFrame frame(call);
+    if (!frame) return FailCall(call, u"No isolate given");
+    if (!frame.has_context()) return FailCall(call, u"No script context given");
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.context();
     ClearRecord(result);
     v8::Local<v8::Object> fn = CallableIn(iso, function);
     if (fn.IsEmpty() || !fn->IsCallable()) {
@@ -51,15 +50,14 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_function_call(TCallContext* call, V8Objec
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT uint8_t v8_constructor_call(TCallContext* call, V8ClassConstructor constructor,
+extern "C" VELMORAN_V8_EXPORT uint8_t v8_constructor_call(TCallContext* call, V8ClassConstructor constructor,
                                                         TArg* result, int32_t count, TArg* const* args) {
   return Guarded("v8_constructor_call", uint8_t{0}, [&]() -> uint8_t {
-    v8::Isolate* iso = IsolateOfCall(call);
-    if (!iso) return FailCall(call, u"No isolate given");
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, V8_RECORD_GET(call, _context));
-    if (ctx.IsEmpty()) return FailCall(call, u"No script context given");
-    ContextScope scope(iso, ctx);
+    EntryFrame frame(call);
+    if (!frame) return FailCall(call, u"No isolate given");
+    if (!frame.has_context()) return FailCall(call, u"No script context given");
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.context();
     ClearRecord(result);
     v8::Local<v8::Object> ctor = CallableIn(iso, constructor);
     if (ctor.IsEmpty()) {

@@ -40,10 +40,10 @@ void FreeCell(void* cell) {
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT void v8_class_template_free(void* cell) {
+extern "C" VELMORAN_V8_EXPORT void v8_class_template_free(void* cell) {
   FreeCell(cell);
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_object_template_free(void* cell) {
+extern "C" VELMORAN_V8_EXPORT void v8_object_template_free(void* cell) {
   FreeCell(cell);
 }

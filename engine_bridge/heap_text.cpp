@@ -37,6 +37,6 @@ void LogLine(const std::string& line) noexcept {
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT void v8_error_clear(char16_t* text) {
+extern "C" VELMORAN_V8_EXPORT void v8_error_clear(char16_t* text) {
   HeapFree(text);
 }

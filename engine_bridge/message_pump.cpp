@@ -67,12 +67,9 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT void v8_process_messages(V8Isolate isolate, V8Context context, int32_t passes) {
+extern "C" VELMORAN_V8_EXPORT void v8_process_messages(V8Isolate isolate, V8Context context, int32_t passes) {
   GuardedVoid("v8_process_messages", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return;
-    EntryFrame frame(iso);
-    ContextScope scope(iso, CellContext(iso, context));
-    Pump(iso, passes);
+    EntryFrame frame(isolate, context, EntryFrame::kEnterContext);
+    if (frame) Pump(frame.isolate(), passes);
   });
 }

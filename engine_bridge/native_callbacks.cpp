@@ -30,9 +30,14 @@ void* ContextData(v8::Isolate* isolate) {
   return record ? record->callback_data : nullptr;
 }
 
-template <class Info>
-void* InfoPtr(const Info& info) {
-  return const_cast<void*>(static_cast<const void*>(&info));
+// The callback information handed to the host, as the boundary's opaque kinds.
+template <class T>
+V8FunctionCallbackInfo InfoPtr(const v8::FunctionCallbackInfo<T>& info) {
+  return reinterpret_cast<V8FunctionCallbackInfo>(const_cast<v8::FunctionCallbackInfo<T>*>(&info));
+}
+template <class T>
+V8PropertyCallbackInfo InfoPtr(const v8::PropertyCallbackInfo<T>& info) {
+  return reinterpret_cast<V8PropertyCallbackInfo>(const_cast<v8::PropertyCallbackInfo<T>*>(&info));
 }
 
 template <class F>
@@ -60,11 +65,11 @@ v8::Local<v8::Object> InstanceWithoutNew(v8::Isolate* isolate, v8::Local<v8::Con
                                          TClassTemplateClassData* cd) {
   SetClassFlagAlongChain(cd, kWrapperCreatingByHost, true);
   v8::Local<v8::Object> instance;
-  v8::Local<v8::Value> ctor = CellValue(isolate, V8_RECORD_GET(cd, _constructor));
+  v8::Local<v8::Value> ctor = CellValue(isolate, VELMORAN_V8_RECORD_GET(cd, _constructor));
   if (!ctor.IsEmpty() && ctor->IsFunction()) {
     if (!ctor.As<v8::Function>()->NewInstance(context, 0, nullptr).ToLocal(&instance)) instance = {};
   } else {
-    v8::Local<v8::Data> templ = CellData(isolate, V8_RECORD_GET(cd, _template));
+    v8::Local<v8::Data> templ = CellData(isolate, VELMORAN_V8_RECORD_GET(cd, _template));
     if (!templ.IsEmpty() && templ->IsFunctionTemplate()) {
       if (!templ.As<v8::FunctionTemplate>()->InstanceTemplate()->NewInstance(context).ToLocal(&instance))
         instance = {};
@@ -85,10 +90,10 @@ void ConstructorDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Object> instance = info.IsConstructCall() ? info.This() : InstanceWithoutNew(isolate, context, cd);
   if (instance.IsEmpty()) return;  // an exception from the constructor stays pending
 
-  auto on_new = Callback<ObjectNewCallback>(V8_RECORD_GET(cd, _new));
-  int32_t class_flags = V8_RECORD_GET(cd, _flags);
+  auto on_new = Callback<ObjectNewCallback>(VELMORAN_V8_RECORD_GET(cd, _new));
+  int32_t class_flags = VELMORAN_V8_RECORD_GET(cd, _flags);
   if (on_new && !(class_flags & kWrapperCreatingByHost)) {
-    if (!ArgumentsFit(V8_RECORD_GET(cd, _new_args_count), info.Length())) {
+    if (!ArgumentsFit(VELMORAN_V8_RECORD_GET(cd, _new_args_count), info.Length())) {
       ThrowScriptError(isolate, 0, u"Argument count does not match constructor definition");
       return;
     }
@@ -100,9 +105,9 @@ void ConstructorDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
       return;
     }
     void* context_data = ContextData(isolate);
-    void* data = V8_RECORD_GET(cd, _data);
+    void* data = VELMORAN_V8_RECORD_GET(cd, _data);
     ExternalObject host = nullptr;
-    if (!RunHost(isolate, [&] { host = on_new(wrapper, InfoPtr(info), class_name.c_str(), context_data, data); }))
+    if (!RunHost(isolate, [&] { host = on_new(reinterpret_cast<V8Persistent>(wrapper), InfoPtr(info), class_name.c_str(), context_data, data); }))
       return;
     wrapper->host = host;
   }
@@ -113,7 +118,7 @@ void MethodDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TClassTemplateFunctionData>(info.Data());
   if (!rec) return;
-  if (!ArgumentsFit(V8_RECORD_GET(rec, _args_count), info.Length())) {
+  if (!ArgumentsFit(VELMORAN_V8_RECORD_GET(rec, _args_count), info.Length())) {
     ThrowScriptError(isolate, 0, u"Argument count does not match class function definition");
     return;
   }
@@ -123,14 +128,14 @@ void MethodDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ExternalObject obj = wrapper ? wrapper->host : nullptr;
   if (!obj) {
     ThrowScriptError(isolate, kScriptTypeError,
-                     u"Illegal invocation: " + TextOf(V8_RECORD_GET(rec, _name)) +
+                     u"Illegal invocation: " + TextOf(VELMORAN_V8_RECORD_GET(rec, _name)) +
                          u" must be called on a native object");
     return;
   }
-  auto fn = Callback<ObjectFunctionCallback>(V8_RECORD_GET(rec, _func));
+  auto fn = Callback<ObjectFunctionCallback>(VELMORAN_V8_RECORD_GET(rec, _func));
   if (!fn) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   RunHost(isolate, [&] { fn(obj, InfoPtr(info), context_data, data); });
 }
 
@@ -138,14 +143,14 @@ void FunctionDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TFunctionData>(info.Data());
   if (!rec) return;
-  if (!ArgumentsFit(V8_RECORD_GET(rec, _args_count), info.Length())) {
+  if (!ArgumentsFit(VELMORAN_V8_RECORD_GET(rec, _args_count), info.Length())) {
     ThrowScriptError(isolate, 0, u"Argument count does not match function definition");
     return;
   }
-  auto fn = Callback<FunctionCallback>(V8_RECORD_GET(rec, _func));
+  auto fn = Callback<FunctionCallback>(VELMORAN_V8_RECORD_GET(rec, _func));
   if (!fn) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   RunHost(isolate, [&] { fn(InfoPtr(info), context_data, data); });
 }
 
@@ -154,10 +159,10 @@ void InstanceGetterDispatch(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<
   info.GetReturnValue().SetUndefined();
   auto* rec = RecordFrom<TClassTemplatePropertyData>(info.Data());
   ExternalObject obj = HostOf(info.Holder());
-  auto fn = rec ? Callback<ObjectPropertyGetCallback>(V8_RECORD_GET(rec, _get)) : nullptr;
+  auto fn = rec ? Callback<ObjectPropertyGetCallback>(VELMORAN_V8_RECORD_GET(rec, _get)) : nullptr;
   if (!fn || !obj) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   RunHost(isolate, [&] { fn(obj, InfoPtr(info), context_data, data); });
 }
 
@@ -166,21 +171,21 @@ void InstanceSetterDispatch(v8::Local<v8::Name>, v8::Local<v8::Value> value,
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TClassTemplatePropertyData>(info.Data());
   ExternalObject obj = HostOf(info.Holder());
-  auto fn = rec ? Callback<ObjectPropertySetCallback>(V8_RECORD_GET(rec, _set)) : nullptr;
+  auto fn = rec ? Callback<ObjectPropertySetCallback>(VELMORAN_V8_RECORD_GET(rec, _set)) : nullptr;
   if (!fn || !obj) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
-  RunHost(isolate, [&] { fn(obj, InfoPtr(info), static_cast<V8Value>(&value), context_data, data); });
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(obj, InfoPtr(info), ValueHandle(&value), context_data, data); });
 }
 
 void StaticGetterDispatch(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   info.GetReturnValue().SetUndefined();
   auto* rec = RecordFrom<TClassTemplateStaticPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectStaticPropertyGetCallback>(V8_RECORD_GET(rec, _get)) : nullptr;
+  auto fn = rec ? Callback<ObjectStaticPropertyGetCallback>(VELMORAN_V8_RECORD_GET(rec, _get)) : nullptr;
   if (!fn) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   RunHost(isolate, [&] { fn(InfoPtr(info), context_data, data); });
 }
 
@@ -188,11 +193,11 @@ void StaticSetterDispatch(v8::Local<v8::Name>, v8::Local<v8::Value> value,
                           const v8::PropertyCallbackInfo<void>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TClassTemplateStaticPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectStaticPropertySetCallback>(V8_RECORD_GET(rec, _set)) : nullptr;
+  auto fn = rec ? Callback<ObjectStaticPropertySetCallback>(VELMORAN_V8_RECORD_GET(rec, _set)) : nullptr;
   if (!fn) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
-  RunHost(isolate, [&] { fn(InfoPtr(info), static_cast<V8Value>(&value), context_data, data); });
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(InfoPtr(info), ValueHandle(&value), context_data, data); });
 }
 
 // Interceptors leave alone objects without a host object: the engine then treats the name or
@@ -201,13 +206,13 @@ void StaticSetterDispatch(v8::Local<v8::Name>, v8::Local<v8::Value> value,
 void NamedGetterDispatch(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TClassTemplateNamedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectNamedPropertyGetCallback>(V8_RECORD_GET(rec, _get)) : nullptr;
+  auto fn = rec ? Callback<ObjectNamedPropertyGetCallback>(VELMORAN_V8_RECORD_GET(rec, _get)) : nullptr;
   ExternalObject obj = HostOf(info.Holder());
   if (!fn || !obj) return;
   std::u16string text;
   bool has_text = NameText(isolate, name, text);
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   if (!RunHost(isolate, [&] { fn(obj, has_text ? text.c_str() : nullptr, InfoPtr(info), context_data, data); }))
     info.GetReturnValue().SetUndefined();
 }
@@ -216,15 +221,15 @@ void NamedSetterDispatch(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
                          const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TClassTemplateNamedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectNamedPropertySetCallback>(V8_RECORD_GET(rec, _set)) : nullptr;
+  auto fn = rec ? Callback<ObjectNamedPropertySetCallback>(VELMORAN_V8_RECORD_GET(rec, _set)) : nullptr;
   ExternalObject obj = HostOf(info.Holder());
   if (!fn || !obj) return;
   std::u16string text;
   bool has_text = NameText(isolate, name, text);
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   RunHost(isolate, [&] {
-    fn(obj, has_text ? text.c_str() : nullptr, InfoPtr(info), static_cast<V8Value>(&value), context_data, data);
+    fn(obj, has_text ? text.c_str() : nullptr, InfoPtr(info), ValueHandle(&value), context_data, data);
   });
   info.GetReturnValue().Set(value);  // intercepted
 }
@@ -232,11 +237,11 @@ void NamedSetterDispatch(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
 void NamedEnumeratorDispatch(const v8::PropertyCallbackInfo<v8::Array>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TClassTemplateNamedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectNamedPropertyEnumCallback>(V8_RECORD_GET(rec, _enum)) : nullptr;
+  auto fn = rec ? Callback<ObjectNamedPropertyEnumCallback>(VELMORAN_V8_RECORD_GET(rec, _enum)) : nullptr;
   ExternalObject obj = HostOf(info.Holder());
   if (!fn || !obj) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   RunHost(isolate, [&] { fn(obj, InfoPtr(info), context_data, data); });
 }
 
@@ -251,11 +256,12 @@ bool HostIndex(uint32_t index, int32_t& out) {
 
 // The element count, 0 when it cannot be had (no host object, a host failure, a negative
 // count).
-int32_t LengthOf(v8::Isolate* isolate, TClassTemplateIndexedPropertyData* rec, ExternalObject obj, void* info) {
-  auto fn = rec ? Callback<ObjectIndexedPropertyLengthCallback>(V8_RECORD_GET(rec, _length)) : nullptr;
+int32_t LengthOf(v8::Isolate* isolate, TClassTemplateIndexedPropertyData* rec, ExternalObject obj,
+                 V8PropertyCallbackInfo info) {
+  auto fn = rec ? Callback<ObjectIndexedPropertyLengthCallback>(VELMORAN_V8_RECORD_GET(rec, _length)) : nullptr;
   if (!fn || !obj) return 0;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   int32_t count = 0;
   if (!RunHost(isolate, [&] { count = fn(obj, info, context_data, data); })) return 0;
   return count < 0 ? 0 : count;
@@ -266,12 +272,12 @@ int32_t LengthOf(v8::Isolate* isolate, TClassTemplateIndexedPropertyData* rec, E
 void IndexedGetterDispatch(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectIndexedPropertyGetCallback>(V8_RECORD_GET(rec, _get)) : nullptr;
+  auto fn = rec ? Callback<ObjectIndexedPropertyGetCallback>(VELMORAN_V8_RECORD_GET(rec, _get)) : nullptr;
   ExternalObject obj = HostOf(info.Holder());
   int32_t idx = 0;
   if (!fn || !obj || !HostIndex(index, idx)) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   if (!RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), context_data, data); }))
     info.GetReturnValue().SetUndefined();
 }
@@ -280,25 +286,25 @@ void IndexedSetterDispatch(uint32_t index, v8::Local<v8::Value> value,
                            const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectIndexedPropertySetCallback>(V8_RECORD_GET(rec, _set)) : nullptr;
+  auto fn = rec ? Callback<ObjectIndexedPropertySetCallback>(VELMORAN_V8_RECORD_GET(rec, _set)) : nullptr;
   ExternalObject obj = HostOf(info.Holder());
   int32_t idx = 0;
   if (!fn || !obj || !HostIndex(index, idx)) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
-  RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), static_cast<V8Value>(&value), context_data, data); });
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
+  RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), ValueHandle(&value), context_data, data); });
   info.GetReturnValue().Set(value);  // intercepted
 }
 
 void IndexedDeleterDispatch(uint32_t index, const v8::PropertyCallbackInfo<v8::Boolean>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectIndexedPropertyDeleteCallback>(V8_RECORD_GET(rec, _delete)) : nullptr;
+  auto fn = rec ? Callback<ObjectIndexedPropertyDeleteCallback>(VELMORAN_V8_RECORD_GET(rec, _delete)) : nullptr;
   ExternalObject obj = HostOf(info.Holder());
   int32_t idx = 0;
   if (!fn || !obj || !HostIndex(index, idx)) return;
   void* context_data = ContextData(isolate);
-  void* data = V8_RECORD_GET(rec, _data);
+  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   bool ok = RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), context_data, data); });
   info.GetReturnValue().Set(ok);
 }

@@ -35,7 +35,7 @@ v8::Local<v8::Object> NewInstance(v8::Isolate* isolate, v8::Local<v8::Context> c
     if (!ctor.As<v8::Function>()->NewInstance(context, 0, nullptr).ToLocal(&instance)) instance = {};
   } else {
     v8::Local<v8::Data> templ = CellData(isolate, class_template);
-    if (templ.IsEmpty() && class_data) templ = CellData(isolate, V8_RECORD_GET(class_data, _template));
+    if (templ.IsEmpty() && class_data) templ = CellData(isolate, VELMORAN_V8_RECORD_GET(class_data, _template));
     if (!templ.IsEmpty() && templ->IsFunctionTemplate() &&
         !templ.As<v8::FunctionTemplate>()->InstanceTemplate()->NewInstance(context).ToLocal(&instance))
       instance = {};
@@ -49,17 +49,16 @@ v8::Local<v8::Object> NewInstance(v8::Isolate* isolate, v8::Local<v8::Context> c
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT void* v8_object_new(V8Isolate isolate, V8Context context, V8ClassTemplate class_template,
-                                                V8ClassConstructor constructor, ExternalObject host,
-                                                TClassTemplateClassData* class_data, int32_t flags) {
-  return Guarded("v8_object_new", static_cast<void*>(nullptr), [&]() -> void* {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return nullptr;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
-    if (ctx.IsEmpty()) return nullptr;
-    ContextScope scope(iso, ctx);
-    if (!class_template && !constructor && !class_data) return NewCell(iso, v8::Object::New(iso));
+extern "C" VELMORAN_V8_EXPORT V8Object v8_object_new(V8Isolate isolate, V8Context context,
+                                                      V8ClassTemplate class_template, V8ClassConstructor constructor,
+                                                      ExternalObject host, TClassTemplateClassData* class_data,
+                                                      int32_t flags) {
+  return Guarded("v8_object_new", static_cast<V8Object>(nullptr), [&]() -> V8Object {
+    EntryFrame frame(isolate, context, EntryFrame::kEnterContext);
+    if (!frame.has_context()) return nullptr;
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.context();
+    if (!class_template && !constructor && !class_data) return NewHandle<V8Object>(iso, v8::Object::New(iso));
 
     bool by_host = (flags & kWrapperCreatingByHost) != 0;
     if (by_host) SetClassFlagAlongChain(class_data, kWrapperCreatingByHost, true);
@@ -71,18 +70,17 @@ extern "C" V8_BRIDGE_EXPORT void* v8_object_new(V8Isolate isolate, V8Context con
     }
     ObjectWrapper* wrapper = AttachWrapper(iso, instance, host, class_data, flags);
     if (!wrapper) LogLine("v8_object_new: the instance has no room for a native object");
-    return wrapper;
+    return reinterpret_cast<V8Object>(wrapper);
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT char16_t* v8_object_get(TCallContext* call, V8Object object, const char16_t* name,
+extern "C" VELMORAN_V8_EXPORT char16_t* v8_object_get(TCallContext* call, V8Object object, const char16_t* name,
                                                     TArg* arg) {
   return Guarded("v8_object_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    v8::Isolate* iso = IsolateOfCall(call);
-    if (!iso) return nullptr;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, V8_RECORD_GET(call, _context));
-    ContextScope scope(iso, ctx);
+    EntryFrame frame(call);
+    if (!frame) return nullptr;
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.context();
     v8::Local<v8::Object> obj = ObjectIn(iso, object);
     if (obj.IsEmpty() || ctx.IsEmpty()) {
       ClearRecord(arg);
@@ -102,14 +100,13 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_object_get(TCallContext* call, V8Object
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_object_set(TCallContext* call, V8Object object, const char16_t* name,
+extern "C" VELMORAN_V8_EXPORT void v8_object_set(TCallContext* call, V8Object object, const char16_t* name,
                                                TArg* arg) {
   GuardedVoid("v8_object_set", [&] {
-    v8::Isolate* iso = IsolateOfCall(call);
-    if (!iso) return;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, V8_RECORD_GET(call, _context));
-    ContextScope scope(iso, ctx);
+    EntryFrame frame(call);
+    if (!frame) return;
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.context();
     v8::Local<v8::Object> obj = ObjectIn(iso, object);
     if (obj.IsEmpty() || ctx.IsEmpty()) return;
     v8::Local<v8::String> key;
@@ -121,13 +118,13 @@ extern "C" V8_BRIDGE_EXPORT void v8_object_set(TCallContext* call, V8Object obje
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT int32_t v8_object_get_type(V8Isolate isolate, V8Context context, V8Object object,
+extern "C" VELMORAN_V8_EXPORT int32_t v8_object_get_type(V8Isolate isolate, V8Context context, V8Object object,
                                                        const char16_t* name) {
   return Guarded("v8_object_get_type", int32_t{kV8Undefined}, [&]() -> int32_t {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return kV8Undefined;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    EntryFrame frame(isolate, context, EntryFrame::kReadContext);
+    if (!frame) return kV8Undefined;
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.context();
     v8::Local<v8::Object> obj = ObjectIn(iso, object);
     if (obj.IsEmpty() || ctx.IsEmpty()) return kV8Undefined;
     v8::TryCatch trap(iso);
@@ -137,16 +134,15 @@ extern "C" V8_BRIDGE_EXPORT int32_t v8_object_get_type(V8Isolate isolate, V8Cont
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT uint8_t v8_object_function_call(TCallContext* call, V8Object object,
+extern "C" VELMORAN_V8_EXPORT uint8_t v8_object_function_call(TCallContext* call, V8Object object,
                                                             const char16_t* name, TArg* result, int32_t count,
                                                             TArg* const* args) {
   return Guarded("v8_object_function_call", uint8_t{0}, [&]() -> uint8_t {
-    v8::Isolate* iso = IsolateOfCall(call);
-    if (!iso) return FailCall(call, u"No isolate given");
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, V8_RECORD_GET(call, _context));
-    if (ctx.IsEmpty()) return FailCall(call, u"No script context given");
-    ContextScope scope(iso, ctx);
+    EntryFrame frame(call);
+    if (!frame) return FailCall(call, u"No isolate given");
+    if (!frame.has_context()) return FailCall(call, u"No script context given");
+    v8::Isolate* iso = frame.isolate();
+    v8::Local<v8::Context> ctx = frame.context();
     std::u16string member = TextOf(name);
     v8::Local<v8::Object> obj = ObjectIn(iso, object);
     ClearRecord(result);
@@ -179,49 +175,48 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_object_function_call(TCallContext* call, 
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_object_make_weak(V8Isolate isolate, void*, V8Object object, uint8_t weak) {
+extern "C" VELMORAN_V8_EXPORT void v8_object_make_weak(V8Isolate isolate, void*, V8Object object, uint8_t weak) {
   GuardedVoid("v8_object_make_weak", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso || !object) return;
-    EntryFrame frame(iso);
-    ObjectWrapper* wrapper = WrapperOf(CellValue(iso, object));
+    if (!object) return;
+    EntryFrame frame(isolate);
+    if (!frame) return;
+    ObjectWrapper* wrapper = WrapperOf(CellValue(frame.isolate(), object));
     if (wrapper) {
       if (weak) MakeWrapperWeak(wrapper);
       else if (wrapper->slot.IsWeak()) wrapper->slot.ClearWeak<ObjectWrapper>();
       return;
     }
     // A plain object: the cell's own handle; once collected the cell is simply empty.
-    auto* cell = static_cast<HandleCell*>(object);
+    auto* cell = reinterpret_cast<HandleCell*>(object);
     if (cell->slot.IsEmpty()) return;
     if (weak && !cell->slot.IsWeak()) cell->slot.SetWeak();
     else if (!weak && cell->slot.IsWeak()) cell->slot.ClearWeak();
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_object_seal(V8Isolate isolate, V8Context context, V8Object object) {
+extern "C" VELMORAN_V8_EXPORT void v8_object_seal(V8Isolate isolate, V8Context context, V8Object object) {
   GuardedVoid("v8_object_seal", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
-    v8::Local<v8::Object> obj = ObjectIn(iso, object);
+    EntryFrame frame(isolate, context, EntryFrame::kReadContext);
+    if (!frame) return;
+    v8::Local<v8::Context> ctx = frame.context();
+    v8::Local<v8::Object> obj = ObjectIn(frame.isolate(), object);
     if (obj.IsEmpty() || ctx.IsEmpty()) return;
-    v8::TryCatch trap(iso);
+    v8::TryCatch trap(frame.isolate());
     // A refused seal leaves no trace.
     (void)obj->SetIntegrityLevel(ctx, v8::IntegrityLevel::kSealed).IsNothing();
     trap.Reset();
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT ExternalObject v8_object_unwrap(V8Isolate isolate, V8Object object) {
+extern "C" VELMORAN_V8_EXPORT ExternalObject v8_object_unwrap(V8Isolate isolate, V8Object object) {
   return Guarded("v8_object_unwrap", static_cast<ExternalObject>(nullptr), [&]() -> ExternalObject {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso || !object) return nullptr;
-    EntryFrame frame(iso);
-    return HostOf(CellValue(iso, object));
+    if (!object) return nullptr;
+    EntryFrame frame(isolate);
+    if (!frame) return nullptr;
+    return HostOf(CellValue(frame.isolate(), object));
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT int32_t v8_object_count(void*, void*) {
-  return Engine().live_wrappers;
+extern "C" VELMORAN_V8_EXPORT int32_t v8_object_count(void*, void*) {
+  return Engine().live_wrappers.load(std::memory_order_relaxed);
 }

@@ -10,34 +10,43 @@ namespace {
 // Its address marks internal field 1 of our instances.
 const int64_t kWrapperTag alignas(8) = 0x5645'4C57'5241'5052;  // "VELWRAPR"
 
-ObjectWrapper* g_first_wrapper = nullptr;  // guarded by the isolate locks, like the count
+// The live wrappers of one isolate, used under its lock.
+struct WrapperList {
+  ObjectWrapper* first = nullptr;
+};
 
-void Link(ObjectWrapper* w) {
-  w->next = g_first_wrapper;
-  if (g_first_wrapper) g_first_wrapper->prev = w;
-  g_first_wrapper = w;
+WrapperList* ListOf(v8::Isolate* isolate) {
+  return static_cast<WrapperList*>(isolate->GetData(kIsolateWrappersSlot));
 }
 
-void Unlink(ObjectWrapper* w) {
+void Link(WrapperList* list, ObjectWrapper* w) {
+  w->next = list->first;
+  if (list->first) list->first->prev = w;
+  list->first = w;
+}
+
+void Unlink(WrapperList* list, ObjectWrapper* w) {
   if (w->prev) w->prev->next = w->next;
-  else if (g_first_wrapper == w) g_first_wrapper = w->next;
+  else if (list->first == w) list->first = w->next;
   if (w->next) w->next->prev = w->prev;
   w->prev = w->next = nullptr;
 }
 
 // The script object is gone (collected, or its isolate ends): the host hears it through
 // the class's free callback unless the wrapper's flags say otherwise.
-void ReleaseWrapper(ObjectWrapper* w) {
-  Engine().live_wrappers--;
-  Unlink(w);
+void ReleaseWrapper(WrapperList* list, ObjectWrapper* w) {
+  Engine().live_wrappers.fetch_sub(1, std::memory_order_relaxed);
+  Unlink(list, w);
   w->slot.Reset();
   TClassTemplateClassData* cd = w->class_data;
-  auto free_fn = cd ? reinterpret_cast<ObjectFreeCallback>(V8_RECORD_GET(cd, _free)) : nullptr;
+  auto free_fn = cd ? reinterpret_cast<ObjectFreeCallback>(VELMORAN_V8_RECORD_GET(cd, _free)) : nullptr;
   if (free_fn && !(w->flags & kWrapperNoFree) && w->host) CallHost(free_fn, w->host);
   delete w;
 }
 
-void OnCollected(const v8::WeakCallbackInfo<ObjectWrapper>& info) { ReleaseWrapper(info.GetParameter()); }
+void OnCollected(const v8::WeakCallbackInfo<ObjectWrapper>& info) {
+  ReleaseWrapper(ListOf(info.GetIsolate()), info.GetParameter());
+}
 
 }  // namespace
 
@@ -59,16 +68,16 @@ ObjectWrapper* WrapperOfInstance(v8::Local<v8::Object> instance) {
 
 ObjectWrapper* AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object> object, ExternalObject host,
                              TClassTemplateClassData* class_data, int32_t flags) {
-  if (object.IsEmpty() || object->InternalFieldCount() < kInstanceFieldCount) return nullptr;
+  WrapperList* list = ListOf(isolate);
+  if (!list || object.IsEmpty() || object->InternalFieldCount() < kInstanceFieldCount) return nullptr;
   auto* w = new ObjectWrapper;
   w->slot.Reset(isolate, object);
-  if (class_data) w->slot.SetWrapperClassId(static_cast<uint16_t>(V8_RECORD_GET(class_data, _id) & 0xFFFF));
+  if (class_data) w->slot.SetWrapperClassId(static_cast<uint16_t>(VELMORAN_V8_RECORD_GET(class_data, _id) & 0xFFFF));
   w->host = host;
   w->class_data = class_data;
   w->flags = flags;
-  w->isolate = isolate;
-  Link(w);
-  Engine().live_wrappers++;
+  Link(list, w);
+  Engine().live_wrappers.fetch_add(1, std::memory_order_relaxed);
   if (!(flags & kWrapperStrong)) MakeWrapperWeak(w);
   object->SetAlignedPointerInInternalField(0, w);
   object->SetAlignedPointerInInternalField(1, const_cast<int64_t*>(&kWrapperTag));
@@ -83,22 +92,26 @@ void MakeWrapperWeak(ObjectWrapper* wrapper) {
 void SetClassFlagAlongChain(TClassTemplateClassData* class_data, int32_t bit, bool on) {
   // A chain that loops back on itself is walked once.
   for (int depth = 0; class_data && depth < 256; ++depth) {
-    int32_t flags = V8_RECORD_GET(class_data, _flags);
-    V8_RECORD_SET(class_data, _flags, on ? (flags | bit) : (flags & ~bit));
-    class_data = V8_RECORD_GET(class_data, _base);
+    int32_t flags = VELMORAN_V8_RECORD_GET(class_data, _flags);
+    VELMORAN_V8_RECORD_SET(class_data, _flags, on ? (flags | bit) : (flags & ~bit));
+    class_data = VELMORAN_V8_RECORD_GET(class_data, _base);
   }
 }
 
+void AttachWrapperList(v8::Isolate* isolate) {
+  if (!ListOf(isolate)) isolate->SetData(kIsolateWrappersSlot, new WrapperList);
+}
+
 int32_t ReleaseIsolateWrappers(v8::Isolate* isolate) {
+  WrapperList* list = ListOf(isolate);
+  if (!list) return 0;
   int32_t released = 0;
-  for (ObjectWrapper* w = g_first_wrapper; w;) {
-    ObjectWrapper* next = w->next;
-    if (w->isolate == isolate) {
-      ReleaseWrapper(w);
-      ++released;
-    }
-    w = next;
+  while (list->first) {
+    ReleaseWrapper(list, list->first);
+    ++released;
   }
+  isolate->SetData(kIsolateWrappersSlot, nullptr);
+  delete list;
   return released;
 }
 

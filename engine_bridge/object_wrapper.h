@@ -2,6 +2,10 @@
 // object keeps the wrapper's address in its internal field 0 and a tag in field 1, so that an
 // object with internal fields of somebody else's (Node.js's own objects) is never taken for
 // one of ours.
+//
+// Threads: each isolate keeps its own list of live wrappers (in an isolate data slot), used only
+// under that isolate's lock; the process-wide count (EngineState::live_wrappers) is atomic, so
+// isolates on different threads never share unguarded state.
 #pragma once
 
 #include <v8.h>
@@ -26,7 +30,6 @@ struct ObjectWrapper {
   int32_t flags = 0;
   int32_t reserved = 0;
   // Live wrappers of an isolate, so that those never collected are released with it.
-  v8::Isolate* isolate = nullptr;
   ObjectWrapper* prev = nullptr;
   ObjectWrapper* next = nullptr;
 };
@@ -62,9 +65,12 @@ void MakeWrapperWeak(ObjectWrapper* wrapper);
 // Sets or clears a bit of _flags along the class data's _base chain.
 void SetClassFlagAlongChain(TClassTemplateClassData* class_data, int32_t bit, bool on);
 
+// Gives a new isolate its (empty) list of live wrappers.
+void AttachWrapperList(v8::Isolate* isolate);
+
 // Releases the wrappers of an isolate that were never collected (the isolate is going away):
 // each is released as a collected one is, so the host's free callback runs as its flags say
-// and no host object is lost. Returns how many there were.
+// and no host object is lost; then drops the isolate's list. Returns how many there were.
 int32_t ReleaseIsolateWrappers(v8::Isolate* isolate);
 
 }  // namespace velmoran::v8bridge

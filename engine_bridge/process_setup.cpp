@@ -6,6 +6,7 @@
 
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/engine_state.h"
+#include "engine_bridge/handle_cell.h"
 #include "engine_bridge/object_wrapper.h"
 #include "engine_bridge/heap_text.h"
 #include "engine_bridge/host_call.h"
@@ -42,7 +43,7 @@ void FreeLoop(uv_loop_s* loop) {
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT uint8_t v8_init(Tv8Platform* record) {
+extern "C" VELMORAN_V8_EXPORT uint8_t v8_init(Tv8Platform* record) {
   return Guarded("v8_init", uint8_t{0}, [&]() -> uint8_t {
     EngineState& engine = Engine();
     if (engine.platform) return 1;
@@ -50,8 +51,8 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_init(Tv8Platform* record) {
       LogLine("v8_init: the engine was disposed by v8_cleanup and cannot be initialised again");
       return 0;
     }
-    int argc = record ? V8_RECORD_GET(record, _argc) : 0;
-    char** argv = record ? V8_RECORD_GET(record, _argv) : nullptr;
+    int argc = record ? VELMORAN_V8_RECORD_GET(record, _argc) : 0;
+    char** argv = record ? VELMORAN_V8_RECORD_GET(record, _argv) : nullptr;
     NodeArguments node_args = BuildNodeArguments(argc, argv);
     if (!node_args.read_paths.empty() || !node_args.write_paths.empty())
       LogLine("-allow-fs-read and -allow-fs-write are not supported with this engine (Node.js 18 has no "
@@ -80,8 +81,8 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_init(Tv8Platform* record) {
       return 0;
     }
     if (record) {
-      V8_RECORD_SET(record, _alloc, static_cast<V8Alloc>(&LibraryAlloc));
-      V8_RECORD_SET(record, _free, static_cast<V8Free>(&LibraryFree));
+      VELMORAN_V8_RECORD_SET(record, _alloc, static_cast<V8Alloc>(&LibraryAlloc));
+      VELMORAN_V8_RECORD_SET(record, _free, static_cast<V8Free>(&LibraryFree));
       char version[50];
       std::memset(version, 0, sizeof version);
       const char* text = v8::V8::GetVersion();
@@ -92,7 +93,7 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_init(Tv8Platform* record) {
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_cleanup() {
+extern "C" VELMORAN_V8_EXPORT void v8_cleanup() {
   GuardedVoid("v8_cleanup", [] {
     EngineState& engine = Engine();
     if (!engine.platform) return;
@@ -104,7 +105,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_cleanup() {
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT V8Isolate v8_isolate_new() {
+extern "C" VELMORAN_V8_EXPORT V8Isolate v8_isolate_new() {
   return Guarded("v8_isolate_new", static_cast<V8Isolate>(nullptr), [&]() -> V8Isolate {
     EngineState& engine = Engine();
     if (!engine.platform) {
@@ -130,14 +131,15 @@ extern "C" V8_BRIDGE_EXPORT V8Isolate v8_isolate_new() {
       isolate->SetCaptureStackTraceForUncaughtExceptions(true, kErrorStackFrames, v8::StackTrace::kDetailed);
       isolate->SetData(kIsolateLoopSlot, loop);
       AttachRecordCache(isolate);
+      AttachWrapperList(isolate);
     }
-    return isolate;
+    return IsolateHandle(isolate);
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_isolate_free(V8Isolate isolate) {
+extern "C" VELMORAN_V8_EXPORT void v8_isolate_free(V8Isolate isolate) {
   GuardedVoid("v8_isolate_free", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     EngineState& engine = Engine();
     if (!iso || !engine.platform) return;
     uv_loop_s* loop = IsolateLoop(iso);
@@ -165,16 +167,16 @@ extern "C" V8_BRIDGE_EXPORT void v8_isolate_free(V8Isolate isolate) {
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_isolate_enter(V8Isolate isolate) {
-  if (isolate) static_cast<v8::Isolate*>(isolate)->Enter();
+extern "C" VELMORAN_V8_EXPORT void v8_isolate_enter(V8Isolate isolate) {
+  if (isolate) EngineIsolate(isolate)->Enter();
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_isolate_leave(V8Isolate isolate) {
-  if (isolate) static_cast<v8::Isolate*>(isolate)->Exit();
+extern "C" VELMORAN_V8_EXPORT void v8_isolate_leave(V8Isolate isolate) {
+  if (isolate) EngineIsolate(isolate)->Exit();
 }
 
-extern "C" V8_BRIDGE_EXPORT int64_t v8_isolate_adjust_amount_of_external_allocated_memory(V8Isolate isolate,
+extern "C" VELMORAN_V8_EXPORT int64_t v8_isolate_adjust_amount_of_external_allocated_memory(V8Isolate isolate,
                                                                                            int64_t change) {
   if (!isolate) return 0;
-  return static_cast<v8::Isolate*>(isolate)->AdjustAmountOfExternalAllocatedMemory(change);
+  return EngineIsolate(isolate)->AdjustAmountOfExternalAllocatedMemory(change);
 }

@@ -26,12 +26,11 @@ template <class Settle>
 void SettleAndPump(const char* name, V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
                    uint8_t free_resolver, Settle&& settle) {
   GuardedVoid(name, [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return;
+    if (!isolate) return;
     {
-      EntryFrame frame(iso);
-      v8::Local<v8::Context> ctx = CellContext(iso, context);
-      ContextScope scope(iso, ctx);
+      EntryFrame frame(isolate, context, EntryFrame::kEnterContext);
+      v8::Isolate* iso = frame.isolate();
+      v8::Local<v8::Context> ctx = frame.context();
       v8::Local<v8::Promise::Resolver> r = ResolverIn(iso, resolver);
       if (!r.IsEmpty() && !ctx.IsEmpty()) {
         {
@@ -47,34 +46,29 @@ void SettleAndPump(const char* name, V8Isolate isolate, V8Context context, V8Pro
 
 }  // namespace
 
-extern "C" V8_BRIDGE_EXPORT V8PromiseResolver v8_promise_resolver_new(V8Isolate isolate, V8Context context) {
+extern "C" VELMORAN_V8_EXPORT V8PromiseResolver v8_promise_resolver_new(V8Isolate isolate, V8Context context) {
   return Guarded("v8_promise_resolver_new", static_cast<V8PromiseResolver>(nullptr), [&]() -> V8PromiseResolver {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return nullptr;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
-    if (ctx.IsEmpty()) return nullptr;
-    ContextScope scope(iso, ctx);
+    EntryFrame frame(isolate, context, EntryFrame::kEnterContext);
+    if (!frame.has_context()) return nullptr;
     v8::Local<v8::Promise::Resolver> resolver;
-    if (!v8::Promise::Resolver::New(ctx).ToLocal(&resolver)) return nullptr;
-    return NewCell(iso, resolver);
+    if (!v8::Promise::Resolver::New(frame.context()).ToLocal(&resolver)) return nullptr;
+    return NewHandle<V8PromiseResolver>(frame.isolate(), resolver);
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT V8Object v8_promise_resolver_get(V8Isolate isolate, V8Context context,
+extern "C" VELMORAN_V8_EXPORT V8Object v8_promise_resolver_get(V8Isolate isolate, V8Context context,
                                                              V8PromiseResolver resolver) {
   return Guarded("v8_promise_resolver_get", static_cast<V8Object>(nullptr), [&]() -> V8Object {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return nullptr;
-    EntryFrame frame(iso);
-    ContextScope scope(iso, CellContext(iso, context));
+    EntryFrame frame(isolate, context, EntryFrame::kEnterContext);
+    if (!frame) return nullptr;
+    v8::Isolate* iso = frame.isolate();
     v8::Local<v8::Promise::Resolver> r = ResolverIn(iso, resolver);
-    if (r.IsEmpty()) return NewCell(iso, v8::Local<v8::Data>());
-    return NewCell(iso, r->GetPromise());
+    if (r.IsEmpty()) return NewHandle<V8Object>(iso, v8::Local<v8::Data>());
+    return NewHandle<V8Object>(iso, r->GetPromise());
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_promise_resolve(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
+extern "C" VELMORAN_V8_EXPORT void v8_promise_resolve(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
                                                     TArg* arg, uint8_t free_resolver) {
   SettleAndPump("v8_promise_resolve", isolate, context, resolver, free_resolver,
                 [&](v8::Isolate* iso, v8::Local<v8::Context> ctx, v8::Local<v8::Promise::Resolver> r) {
@@ -84,7 +78,7 @@ extern "C" V8_BRIDGE_EXPORT void v8_promise_resolve(V8Isolate isolate, V8Context
                 });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_promise_reject(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
+extern "C" VELMORAN_V8_EXPORT void v8_promise_reject(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
                                                    const char16_t* text, uint8_t free_resolver) {
   SettleAndPump("v8_promise_reject", isolate, context, resolver, free_resolver,
                 [&](v8::Isolate* iso, v8::Local<v8::Context> ctx, v8::Local<v8::Promise::Resolver> r) {

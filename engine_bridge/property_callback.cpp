@@ -14,7 +14,7 @@ namespace {
 // Every kind of property callback information has the same layout; only the type of its
 // return value differs, and these exports set only values that the callback kind accepts.
 const v8::PropertyCallbackInfo<v8::Value>* InfoOf(V8PropertyCallbackInfo info) {
-  return static_cast<const v8::PropertyCallbackInfo<v8::Value>*>(info);
+  return reinterpret_cast<const v8::PropertyCallbackInfo<v8::Value>*>(info);
 }
 
 v8::Local<v8::Context> ConversionContext(v8::Isolate* isolate, V8Context context) {
@@ -22,19 +22,15 @@ v8::Local<v8::Context> ConversionContext(v8::Isolate* isolate, V8Context context
   return ctx.IsEmpty() ? isolate->GetCurrentContext() : ctx;
 }
 
-v8::Local<v8::Value> ValueAt(V8Value value) {
-  return value ? *static_cast<v8::Local<v8::Value>*>(value) : v8::Local<v8::Value>();
-}
-
 }  // namespace
 }  // namespace velmoran::v8bridge
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT char16_t* v8_property_this_get(V8Isolate isolate, V8Context context,
+extern "C" VELMORAN_V8_EXPORT char16_t* v8_property_this_get(V8Isolate isolate, V8Context context,
                                                            V8PropertyCallbackInfo info, TArg* arg) {
   return Guarded("v8_property_this_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     v8::Local<v8::Object> receiver = info ? InfoOf(info)->This() : v8::Local<v8::Object>();
     if (!iso || receiver.IsEmpty()) {
       ClearRecord(arg);
@@ -44,10 +40,10 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_property_this_get(V8Isolate isolate, V8
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT char16_t* v8_property_value_get(V8Isolate isolate, V8Context context, void*,
+extern "C" VELMORAN_V8_EXPORT char16_t* v8_property_value_get(V8Isolate isolate, V8Context context, void*,
                                                             V8Value value, TArg* arg) {
   return Guarded("v8_property_value_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     if (!iso || !value) {
       ClearRecord(arg);
       return nullptr;
@@ -56,24 +52,24 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_property_value_get(V8Isolate isolate, V
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT int32_t v8_property_value_get_type(V8Isolate, V8Context, void*, V8Value value) {
+extern "C" VELMORAN_V8_EXPORT int32_t v8_property_value_get_type(V8Isolate, V8Context, void*, V8Value value) {
   return Classify(ValueAt(value));
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_property_value_set(V8Isolate isolate, V8Context context,
+extern "C" VELMORAN_V8_EXPORT void v8_property_value_set(V8Isolate isolate, V8Context context,
                                                        V8PropertyCallbackInfo info, TArg* arg) {
   GuardedVoid("v8_property_value_set", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     if (!iso || !info) return;
     SetCallbackResult(iso, context, InfoOf(info)->GetReturnValue(), arg);
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_property_enums_set(V8Isolate isolate, V8Context context,
+extern "C" VELMORAN_V8_EXPORT void v8_property_enums_set(V8Isolate isolate, V8Context context,
                                                        V8PropertyCallbackInfo info, const char16_t* const* names,
                                                        int32_t count) {
   GuardedVoid("v8_property_enums_set", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     if (!iso || !info) return;
     v8::Local<v8::Context> ctx = ConversionContext(iso, context);
     if (count < 0 || (count > 0 && !names) || ctx.IsEmpty()) {

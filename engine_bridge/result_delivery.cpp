@@ -5,6 +5,7 @@
 
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/error_report.h"
+#include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/message_pump.h"
 #include "engine_bridge/value_conversion.h"
@@ -30,7 +31,7 @@ void OnFulfilled(const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto* call = static_cast<TCallContext*>(info.Data().As<v8::External>()->Value());
   v8::Local<v8::Value> value;
   if (info.Length() > 0) value = info[0];
-  CallHost(V8_RECORD_GET(call, _on_success), static_cast<V8Value>(&value), V8_RECORD_GET(call, _call_data));
+  CallHost(VELMORAN_V8_RECORD_GET(call, _on_success), ValueHandle(&value), VELMORAN_V8_RECORD_GET(call, _call_data));
   Pump(info.GetIsolate(), kPumpPasses);
 }
 
@@ -89,9 +90,9 @@ bool DeliverResult(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Conte
   v8::Local<v8::Value> value;
   if (!result.ToLocal(&value)) value = v8::Local<v8::Value>();
 
-  if (!V8_RECORD_GET(call, _async)) {
+  if (!VELMORAN_V8_RECORD_GET(call, _async)) {
     bool is_promise = !value.IsEmpty() && value->IsPromise();
-    bool wants_promise = record && V8_RECORD_GET(record, _v8VType) == kV8Promise;
+    bool wants_promise = record && VELMORAN_V8_RECORD_GET(record, _v8VType) == kV8Promise;
     if (is_promise && !wants_promise && wait != PromiseWait::kNone) {
       v8::Local<v8::Promise> promise = value.As<v8::Promise>();
       TakeRejection(context, promise);
@@ -113,14 +114,14 @@ bool DeliverResult(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Conte
     return ConvertInto(call, isolate, context, value, record);
   }
 
-  SuccessCallback on_success = V8_RECORD_GET(call, _on_success);
-  void* call_data = V8_RECORD_GET(call, _call_data);
+  SuccessCallback on_success = VELMORAN_V8_RECORD_GET(call, _on_success);
+  void* call_data = VELMORAN_V8_RECORD_GET(call, _call_data);
   if (!value.IsEmpty() && value->IsPromise()) {
     v8::Local<v8::Promise> promise = value.As<v8::Promise>();
     switch (promise->State()) {
       case v8::Promise::kFulfilled: {
         v8::Local<v8::Value> fulfilled = promise->Result();
-        CallHost(on_success, static_cast<V8Value>(&fulfilled), call_data);
+        CallHost(on_success, ValueHandle(&fulfilled), call_data);
         break;
       }
       case v8::Promise::kRejected:
@@ -139,7 +140,7 @@ bool DeliverResult(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Conte
     Pump(isolate, kPumpPasses);
     return true;
   }
-  CallHost(on_success, static_cast<V8Value>(&value), call_data);
+  CallHost(on_success, ValueHandle(&value), call_data);
   return true;
 }
 

@@ -97,36 +97,30 @@ std::vector<HeldEntry>& HeldEntries() {
   return held;
 }
 
-void DisposeRecord(ContextRecord* record) {
-  record->eval_script.Reset();
-  record->eval_module.Reset();
-  record->file_url_to_path.Reset();
-  record->path_to_file_url.Reset();
-  delete record;
-}
-
 }  // namespace
 }  // namespace velmoran::v8bridge
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT V8ObjectTemplate v8_object_template_new(V8Isolate isolate, int32_t internal_fields) {
+extern "C" VELMORAN_V8_EXPORT V8ObjectTemplate v8_object_template_new(V8Isolate isolate, int32_t internal_fields) {
   return Guarded("v8_object_template_new", static_cast<V8ObjectTemplate>(nullptr), [&]() -> V8ObjectTemplate {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return nullptr;
-    EntryFrame frame(iso);
-    v8::Local<v8::ObjectTemplate> templ = v8::ObjectTemplate::New(iso);
+    EntryFrame frame(isolate);
+    if (!frame) return nullptr;
+    v8::Local<v8::ObjectTemplate> templ = v8::ObjectTemplate::New(frame.isolate());
     templ->SetInternalFieldCount(internal_fields > 0 ? internal_fields : 0);
-    return NewCell(iso, templ);
+    return NewHandle<V8ObjectTemplate>(frame.isolate(), templ);
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_global_add_class(V8Isolate isolate, V8ObjectTemplate global,
-                                                     const char16_t* name, void* template_cell) {
-  GuardedVoid("v8_global_add_class", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return;
-    EntryFrame frame(iso);
+namespace {
+
+// A class template or a global function template becomes a property of the global template.
+void AddGlobalTemplate(const char* export_name, V8Isolate isolate, V8ObjectTemplate global, const char16_t* name,
+                       const void* template_cell) {
+  GuardedVoid(export_name, [&] {
+    EntryFrame frame(isolate);
+    if (!frame) return;
+    v8::Isolate* iso = frame.isolate();
     v8::Local<v8::Data> templ = CellData(iso, global);
     v8::Local<v8::Data> member = CellData(iso, template_cell);
     if (templ.IsEmpty() || member.IsEmpty()) return;
@@ -134,21 +128,29 @@ extern "C" V8_BRIDGE_EXPORT void v8_global_add_class(V8Isolate isolate, V8Object
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_global_add_function(V8Isolate isolate, V8ObjectTemplate global,
-                                                        const char16_t* name, void* template_cell) {
-  v8_global_add_class(isolate, global, name, template_cell);
+}  // namespace
+
+extern "C" VELMORAN_V8_EXPORT void v8_global_add_class(V8Isolate isolate, V8ObjectTemplate global,
+                                                        const char16_t* name, V8ClassTemplate class_template) {
+  AddGlobalTemplate("v8_global_add_class", isolate, global, name, class_template);
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_global_add_constant(V8Isolate isolate, V8ObjectTemplate global,
+extern "C" VELMORAN_V8_EXPORT void v8_global_add_function(V8Isolate isolate, V8ObjectTemplate global,
+                                                           const char16_t* name, V8FunctionTemplate function_template) {
+  AddGlobalTemplate("v8_global_add_function", isolate, global, name, function_template);
+}
+
+extern "C" VELMORAN_V8_EXPORT void v8_global_add_constant(V8Isolate isolate, V8ObjectTemplate global,
                                                         const char16_t* name, TArg* value) {
   GuardedVoid("v8_global_add_constant", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso || !value) return;
-    EntryFrame frame(iso);
+    if (!value) return;
+    EntryFrame frame(isolate);
+    if (!frame) return;
+    v8::Isolate* iso = frame.isolate();
     v8::Local<v8::Data> templ = CellData(iso, global);
     if (templ.IsEmpty()) return;
     // A template holds primitives (and templates) only, and a Date needs a context.
-    int32_t code = V8_RECORD_GET(value, _v8VType);
+    int32_t code = VELMORAN_V8_RECORD_GET(value, _v8VType);
     v8::Local<v8::Value> v = RecordToValue(iso, v8::Local<v8::Context>(), value);
     if (code == kV8Date || v.IsEmpty() || v->IsObject()) {
       LogLine("v8_global_add_constant: a constant must be a primitive value other than a Date; not added");
@@ -158,10 +160,10 @@ extern "C" V8_BRIDGE_EXPORT void v8_global_add_constant(V8Isolate isolate, V8Obj
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t context_id, V8ObjectTemplate global,
+extern "C" VELMORAN_V8_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t context_id, V8ObjectTemplate global,
                                                      ErrorCallback error_callback, void* callback_data) {
   return Guarded("v8_context_new", static_cast<V8Context>(nullptr), [&]() -> V8Context {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     EngineState& engine = Engine();
     if (!iso || !engine.init_result || !engine.platform || !IsolateLoop(iso)) {
       ReportToCallback(error_callback, callback_data, u"Cannot create a context: the engine is not initialised");
@@ -180,73 +182,58 @@ extern "C" V8_BRIDGE_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t 
       return nullptr;
     }
     v8::Context::Scope context_scope(context);
-    node::IsolateData* isolate_data =
+    // Everything made from here on belongs to the record: on a failure its destructor takes
+    // it down again.
+    auto record = std::make_unique<ContextRecord>(iso, context_id, callback_data, error_callback);
+    record->isolate_data =
         node::CreateIsolateData(iso, IsolateLoop(iso), engine.platform.get(), engine.allocator.get());
-    node::Environment* env =
-        isolate_data ? node::CreateEnvironment(isolate_data, context, engine.init_result->args(),
-                                               engine.init_result->exec_args(),
-                                               static_cast<node::EnvironmentFlags::Flags>(kEnvironmentFlags))
-                     : nullptr;
-    if (!env) {
-      if (isolate_data) node::FreeIsolateData(isolate_data);
+    if (record->isolate_data)
+      record->environment = node::CreateEnvironment(record->isolate_data, context, engine.init_result->args(),
+                                                    engine.init_result->exec_args(),
+                                                    static_cast<node::EnvironmentFlags::Flags>(kEnvironmentFlags));
+    if (!record->environment) {
       ReportToCallback(error_callback, callback_data, u"Cannot create the Node.js environment of a context");
       return nullptr;
     }
     // A script's process.exit() must not end the host process.
-    node::SetProcessExitHandler(env, [](node::Environment*, int code) {
+    node::SetProcessExitHandler(record->environment, [](node::Environment*, int code) {
       LogLine("a script asked the process to exit with code " + std::to_string(code) +
               "; ignored, the host keeps running");
     });
-    auto record = std::make_unique<ContextRecord>();
-    record->isolate = iso;
-    record->context_id = context_id;
-    record->callback_data = callback_data;
-    record->isolate_data = isolate_data;
-    record->environment = env;
-    record->error_callback = error_callback;
-    SetRecord(context, record.get());
+    record->Bind(context);
 
     v8::MaybeLocal<v8::Value> loaded;
     {
       v8::TryCatch trap(iso);
       ContextRecord* raw = record.get();
-      loaded = node::LoadEnvironment(env, [raw, context](const node::StartExecutionCallbackInfo& info) {
+      loaded = node::LoadEnvironment(raw->environment, [raw, context](const node::StartExecutionCallbackInfo& info) {
         return StartExecution(raw, context, info);
       });
     }
     if (loaded.IsEmpty() || record->eval_script.IsEmpty()) {
-      SetRecord(context, nullptr);
-      node::Stop(env);
-      node::FreeEnvironment(env);
-      node::FreeIsolateData(isolate_data);
-      iso->CancelTerminateExecution();
-      DisposeRecord(record.release());
       ReportToCallback(error_callback, callback_data, u"Cannot load the Node.js environment of a context");
       return nullptr;
     }
-    record.release();
+    record.release();  // from now on the context's slot owns it, until v8_context_free
     Pump(iso, kPumpPasses);
-    return NewCell(iso, context);
+    return NewHandle<V8Context>(iso, context);
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_context_free(V8Isolate isolate, V8Context context) {
+extern "C" VELMORAN_V8_EXPORT void v8_context_free(V8Isolate isolate, V8Context context) {
   GuardedVoid("v8_context_free", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso || !context) return;
-    EntryFrame frame(iso);
-    ContextRecord* record = nullptr;
-    {
-      v8::Local<v8::Context> ctx = CellContext(iso, context);
-      if (!ctx.IsEmpty()) {
-        v8::Context::Scope scope(ctx);
-        record = RecordOf(ctx);
-        SetRecord(ctx, nullptr);
-      }
+    if (!context) return;
+    EntryFrame frame(isolate, context, EntryFrame::kReadContext);
+    if (!frame) return;
+    v8::Isolate* iso = frame.isolate();
+    std::unique_ptr<ContextRecord> record;
+    if (frame.has_context()) {
+      record.reset(RecordOf(frame.context()));
+      if (record) record->Unbind();
     }
     FreeCell(context);
     if (!record) return;
-    node::Stop(record->environment);
+    record->StopEnvironment();
     Pump(iso, kPumpPasses);
     Engine().platform->DrainTasks(iso);
     iso->ContextDisposedNotification();
@@ -255,16 +242,13 @@ extern "C" V8_BRIDGE_EXPORT void v8_context_free(V8Isolate isolate, V8Context co
     iso->LowMemoryNotification();
     iso->MemoryPressureNotification(v8::MemoryPressureLevel::kCritical);
     Pump(iso, kPumpPasses);
-    node::FreeEnvironment(record->environment);
-    node::FreeIsolateData(record->isolate_data);
-    iso->CancelTerminateExecution();
-    DisposeRecord(record);
+    // The record's destructor frees the environment, its isolate data and the record.
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_context_enter(V8Isolate isolate, V8Context context) {
+extern "C" VELMORAN_V8_EXPORT void v8_context_enter(V8Isolate isolate, V8Context context) {
   GuardedVoid("v8_context_enter", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     if (!iso) return;
     // The engine forgets entered contexts when the thread's outermost lock is released, so
     // the lock and the isolate scope stay held until v8_context_leave.
@@ -278,9 +262,9 @@ extern "C" V8_BRIDGE_EXPORT void v8_context_enter(V8Isolate isolate, V8Context c
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_context_leave(V8Isolate isolate, V8Context context) {
+extern "C" VELMORAN_V8_EXPORT void v8_context_leave(V8Isolate isolate, V8Context context) {
   GuardedVoid("v8_context_leave", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     if (!iso) return;
     std::vector<HeldEntry>& held = HeldEntries();
     if (held.empty() || held.back().isolate != iso) {
@@ -300,13 +284,11 @@ extern "C" V8_BRIDGE_EXPORT void v8_context_leave(V8Isolate isolate, V8Context c
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT V8Object v8_global_object(V8Isolate isolate, V8Context context) {
+extern "C" VELMORAN_V8_EXPORT V8Object v8_global_object(V8Isolate isolate, V8Context context) {
   return Guarded("v8_global_object", static_cast<V8Object>(nullptr), [&]() -> V8Object {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return nullptr;
-    EntryFrame frame(iso);
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
-    if (ctx.IsEmpty()) return NewCell(iso, v8::Local<v8::Data>());
-    return NewCell(iso, ctx->Global());
+    EntryFrame frame(isolate, context, EntryFrame::kReadContext);
+    if (!frame) return nullptr;
+    if (!frame.has_context()) return NewHandle<V8Object>(frame.isolate(), v8::Local<v8::Data>());
+    return NewHandle<V8Object>(frame.isolate(), frame.context()->Global());
   });
 }

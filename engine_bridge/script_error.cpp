@@ -1,5 +1,6 @@
 #include "engine_bridge/script_error.h"
 
+#include "engine_bridge/entry_frame.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/v8_api.h"
 
@@ -37,13 +38,10 @@ bool ThrowScriptError(v8::Isolate* isolate, int32_t kind, const std::u16string& 
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT void v8_throw_exception(V8Isolate isolate, int32_t type, const char16_t* text) {
+extern "C" VELMORAN_V8_EXPORT void v8_throw_exception(V8Isolate isolate, int32_t type, const char16_t* text) {
   GuardedVoid("v8_throw_exception", [&] {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso) return;
     // The lock is recursive: a native callback already holds it.
-    v8::Locker locker(iso);
-    v8::Isolate::Scope scope(iso);
-    ThrowScriptError(iso, type, TextOf(text));
+    EntryFrame frame(isolate);
+    if (frame) ThrowScriptError(frame.isolate(), type, TextOf(text));
   });
 }

@@ -24,13 +24,12 @@ bool SourceStrings(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Conte
 uint8_t Evaluate(const char* name, bool module, TCallContext* call, const char16_t* script_name,
                  const char16_t* source, TArg* result) {
   return Guarded(name, uint8_t{0}, [&]() -> uint8_t {
-    v8::Isolate* isolate = IsolateOfCall(call);
-    if (!isolate) return FailCall(call, u"No isolate given");
-    EntryFrame frame(isolate);
-    v8::Local<v8::Context> context = CellContext(isolate, V8_RECORD_GET(call, _context));
+    EntryFrame frame(call);
+    if (!frame) return FailCall(call, u"No isolate given");
+    v8::Isolate* isolate = frame.isolate();
+    v8::Local<v8::Context> context = frame.context();
     ContextRecord* record = RecordOf(context);
     if (context.IsEmpty() || !record) return FailCall(call, u"No script context given");
-    ContextScope scope(isolate, context);
     v8::Local<v8::String> code, file;
     if (!SourceStrings(call, isolate, context, source, script_name, code, file)) return 0;
     ExceptionTrap trap(isolate, context);
@@ -47,15 +46,14 @@ uint8_t Evaluate(const char* name, bool module, TCallContext* call, const char16
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT uint8_t v8_compile(TCallContext* call, const char16_t* script_name,
+extern "C" VELMORAN_V8_EXPORT uint8_t v8_compile(TCallContext* call, const char16_t* script_name,
                                                const char16_t* source) {
   return Guarded("v8_compile", uint8_t{0}, [&]() -> uint8_t {
-    v8::Isolate* isolate = IsolateOfCall(call);
-    if (!isolate) return FailCall(call, u"No isolate given");
-    EntryFrame frame(isolate);
-    v8::Local<v8::Context> context = CellContext(isolate, V8_RECORD_GET(call, _context));
-    if (context.IsEmpty()) return FailCall(call, u"No script context given");
-    ContextScope scope(isolate, context);
+    EntryFrame frame(call);
+    if (!frame) return FailCall(call, u"No isolate given");
+    if (!frame.has_context()) return FailCall(call, u"No script context given");
+    v8::Isolate* isolate = frame.isolate();
+    v8::Local<v8::Context> context = frame.context();
     v8::Local<v8::String> code, file;
     if (!SourceStrings(call, isolate, context, source, script_name, code, file)) return 0;
     ExceptionTrap trap(isolate, context);
@@ -71,12 +69,12 @@ extern "C" V8_BRIDGE_EXPORT uint8_t v8_compile(TCallContext* call, const char16_
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT uint8_t v8_eval_script(TCallContext* call, const char16_t* script_name,
+extern "C" VELMORAN_V8_EXPORT uint8_t v8_eval_script(TCallContext* call, const char16_t* script_name,
                                                    const char16_t* source, TArg* result) {
   return Evaluate("v8_eval_script", false, call, script_name, source, result);
 }
 
-extern "C" V8_BRIDGE_EXPORT uint8_t v8_eval_module(TCallContext* call, const char16_t* script_name,
+extern "C" VELMORAN_V8_EXPORT uint8_t v8_eval_module(TCallContext* call, const char16_t* script_name,
                                                    const char16_t* source, TArg* result) {
   return Evaluate("v8_eval_module", true, call, script_name, source, result);
 }

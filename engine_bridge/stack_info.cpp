@@ -25,21 +25,22 @@ char16_t* HeapTextOf(v8::Isolate* isolate, v8::Local<v8::String> s) {
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT int32_t v8_stack_info_get(V8Isolate isolate, int32_t max_frames,
+extern "C" VELMORAN_V8_EXPORT int32_t v8_stack_info_get(V8Isolate isolate, int32_t max_frames,
                                                       Tv8StackFrameInfo* frames) {
   return Guarded("v8_stack_info_get", int32_t{0}, [&]() -> int32_t {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
-    if (!iso || !frames || max_frames <= 0) return 0;
-    EntryFrame frame(iso);
+    if (!frames || max_frames <= 0) return 0;
+    EntryFrame frame(isolate);
+    if (!frame) return 0;
+    v8::Isolate* iso = frame.isolate();
     v8::Local<v8::StackTrace> trace = v8::StackTrace::CurrentStackTrace(iso, max_frames, v8::StackTrace::kDetailed);
     int32_t count = trace->GetFrameCount();
     if (count > max_frames) count = max_frames;
     for (int32_t i = 0; i < count; ++i) {
       v8::Local<v8::StackFrame> f = trace->GetFrame(iso, static_cast<uint32_t>(i));
       Tv8StackFrameInfo* out = frames + i;
-      V8_RECORD_SET(out, _frame, i);
-      V8_RECORD_SET(out, _line, int32_t{f->GetLineNumber()});
-      V8_RECORD_SET(out, _column, int32_t{f->GetColumn()});
+      VELMORAN_V8_RECORD_SET(out, _frame, i);
+      VELMORAN_V8_RECORD_SET(out, _line, int32_t{f->GetLineNumber()});
+      VELMORAN_V8_RECORD_SET(out, _column, int32_t{f->GetColumn()});
       v8::Local<v8::String> source = f->GetScriptSource();
       char16_t* line = nullptr;
       if (!source.IsEmpty()) {
@@ -49,35 +50,35 @@ extern "C" V8_BRIDGE_EXPORT int32_t v8_stack_info_get(V8Isolate isolate, int32_t
                         v8::String::NO_NULL_TERMINATION);
         line = HeapText(LineOf(text, f->GetLineNumber()));
       }
-      V8_RECORD_SET(out, _source_line, line);
-      V8_RECORD_SET(out, _source_url, HeapTextOf(iso, f->GetScriptNameOrSourceURL()));
-      V8_RECORD_SET(out, _source, HeapTextOf(iso, source));
+      VELMORAN_V8_RECORD_SET(out, _source_line, line);
+      VELMORAN_V8_RECORD_SET(out, _source_url, HeapTextOf(iso, f->GetScriptNameOrSourceURL()));
+      VELMORAN_V8_RECORD_SET(out, _source, HeapTextOf(iso, source));
     }
     return count;
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_stack_info_clear(int32_t count, Tv8StackFrameInfo* frames) {
+extern "C" VELMORAN_V8_EXPORT void v8_stack_info_clear(int32_t count, Tv8StackFrameInfo* frames) {
   if (!frames) return;
   for (int32_t i = 0; i < count; ++i) {
     Tv8StackFrameInfo* f = frames + i;
-    HeapFree(V8_RECORD_GET(f, _source_line));
-    HeapFree(V8_RECORD_GET(f, _source_url));
-    HeapFree(V8_RECORD_GET(f, _source));
+    HeapFree(VELMORAN_V8_RECORD_GET(f, _source_line));
+    HeapFree(VELMORAN_V8_RECORD_GET(f, _source_url));
+    HeapFree(VELMORAN_V8_RECORD_GET(f, _source));
   }
 }
 
-extern "C" V8_BRIDGE_EXPORT void v8_error_data_clear(TErrorData* data) {
+extern "C" VELMORAN_V8_EXPORT void v8_error_data_clear(TErrorData* data) {
   if (!data) return;
-  HeapFree(V8_RECORD_GET(data, _error));
-  HeapFree(V8_RECORD_GET(data, _source_url));
-  HeapFree(V8_RECORD_GET(data, _source_line));
-  HeapFree(V8_RECORD_GET(data, _call_stack));
-  V8_RECORD_SET(data, _error, static_cast<char16_t*>(nullptr));
-  V8_RECORD_SET(data, _source_url, static_cast<char16_t*>(nullptr));
-  V8_RECORD_SET(data, _source_line, static_cast<char16_t*>(nullptr));
-  V8_RECORD_SET(data, _call_stack, static_cast<Tv8StackFrameInfo*>(nullptr));
-  V8_RECORD_SET(data, _line, int32_t{-1});
-  V8_RECORD_SET(data, _column, int32_t{-1});
-  V8_RECORD_SET(data, _call_stack_size, int32_t{0});
+  HeapFree(VELMORAN_V8_RECORD_GET(data, _error));
+  HeapFree(VELMORAN_V8_RECORD_GET(data, _source_url));
+  HeapFree(VELMORAN_V8_RECORD_GET(data, _source_line));
+  HeapFree(VELMORAN_V8_RECORD_GET(data, _call_stack));
+  VELMORAN_V8_RECORD_SET(data, _error, static_cast<char16_t*>(nullptr));
+  VELMORAN_V8_RECORD_SET(data, _source_url, static_cast<char16_t*>(nullptr));
+  VELMORAN_V8_RECORD_SET(data, _source_line, static_cast<char16_t*>(nullptr));
+  VELMORAN_V8_RECORD_SET(data, _call_stack, static_cast<Tv8StackFrameInfo*>(nullptr));
+  VELMORAN_V8_RECORD_SET(data, _line, int32_t{-1});
+  VELMORAN_V8_RECORD_SET(data, _column, int32_t{-1});
+  VELMORAN_V8_RECORD_SET(data, _call_stack_size, int32_t{0});
 }

@@ -1,42 +1,57 @@
-// The flat C interface of the shared library v8: handle kinds, packed records, type codes,
-// host callback types and the exported functions. Shared by the library and the console
-// program; plain C/C++ types only (no engine headers). All records are packed and
-// little-endian; read and write their unaligned fields with memcpy (see RecordGet/RecordSet).
-#pragma once
+/* The flat C interface of the shared library v8: handle kinds, packed records, type codes,
+ * host callback types and the exported functions. Shared by the library and the console
+ * program, and usable from C (C11) as well as C++; it includes nothing but the C library's
+ * own headers and no engine header. All records are packed and little-endian. In C++, read
+ * and write their unaligned fields with VELMORAN_V8_RECORD_GET / VELMORAN_V8_RECORD_SET. */
+#ifndef VELMORAN_ENGINE_BRIDGE_V8_API_H
+#define VELMORAN_ENGINE_BRIDGE_V8_API_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
 #include <cstring>
 #include <type_traits>
-
-#if defined(VELMORAN_V8_BUILD)
-#define V8_BRIDGE_EXPORT __attribute__((visibility("default")))
 #else
-#define V8_BRIDGE_EXPORT
+#include <assert.h> /* static_assert */
+#include <uchar.h>  /* char16_t */
 #endif
 
+#if defined(VELMORAN_V8_BUILD)
+#define VELMORAN_V8_EXPORT __attribute__((visibility("default")))
+#else
+#define VELMORAN_V8_EXPORT
+#endif
+
+#ifdef __cplusplus
 namespace velmoran::v8bridge {
+#define VELMORAN_V8_INT32_ENUM enum : int32_t
+#else
+#define VELMORAN_V8_INT32_ENUM enum
+#endif
 
-// Opaque handle kinds. Cells are 8-byte blocks holding one persistent handle slot; an
-// object wrapper (V8Persistent) begins with such a slot and serves wherever a cell does.
-using V8Isolate = void*;
-using V8Context = void*;
-using V8ObjectTemplate = void*;
-using V8ClassTemplate = void*;
-using V8FunctionTemplate = void*;
-using V8ClassConstructor = void*;
-using V8Object = void*;
-using V8Persistent = void*;
-using V8PromiseResolver = void*;
-using V8Value = void*;
-using V8FunctionCallbackInfo = void*;
-using V8PropertyCallbackInfo = void*;
-using V8InspectorClient = void*;
-using ExternalObject = void*;
-using V8PPersistentExternal = void*;
+/* Opaque handle kinds, one distinct pointer type each, so that an isolate, a context or a
+ * value given in the wrong place does not compile. Cells are 8-byte blocks holding one
+ * persistent handle slot; an object wrapper (V8Persistent) begins with such a slot and serves
+ * wherever an object cell does. The exports that free any kind of cell take void*. */
+typedef struct velmoran_v8_isolate* V8Isolate;
+typedef struct velmoran_v8_context* V8Context;
+typedef struct velmoran_v8_object_template* V8ObjectTemplate;
+typedef struct velmoran_v8_class_template* V8ClassTemplate;
+typedef struct velmoran_v8_function_template* V8FunctionTemplate;
+typedef struct velmoran_v8_class_constructor* V8ClassConstructor;
+typedef struct velmoran_v8_object* V8Object;
+typedef V8Object V8Persistent;
+typedef struct velmoran_v8_promise_resolver* V8PromiseResolver;
+typedef struct velmoran_v8_value* V8Value;
+typedef struct velmoran_v8_function_callback_info* V8FunctionCallbackInfo;
+typedef struct velmoran_v8_property_callback_info* V8PropertyCallbackInfo;
+typedef struct velmoran_v8_inspector_client* V8InspectorClient;
+typedef void* ExternalObject;
+typedef void* V8PPersistentExternal;
 
-// Value type codes of TArg::_v8VType.
-enum : int32_t {
+/* Value type codes of TArg::_v8VType. */
+VELMORAN_V8_INT32_ENUM{
   kV8Undefined = 0,
   kV8Boolean = 1,
   kV8Int8 = 2,
@@ -66,28 +81,28 @@ enum : int32_t {
   kV8Array = 600,
   kV8ArrayBuffer = 601,
   kV8ArrayBufferView = 602,
-  kV8TypedArray = 0x100000,  // plus the element code 2..11
+  kV8TypedArray = 0x100000, /* plus the element code 2..11 */
 };
 
 #pragma pack(push, 1)
 
-struct TArg {
+typedef struct TArg {
   int32_t _v8VType;
   void* _v8VPtr;
   int32_t _v8VSize;
   void* _v8Data;
-};
+} TArg;
 
-struct Tv8StackFrameInfo {
+typedef struct Tv8StackFrameInfo {
   int32_t _frame;
   int32_t _line;
   int32_t _column;
   char16_t* _source_line;
   char16_t* _source_url;
   char16_t* _source;
-};
+} Tv8StackFrameInfo;
 
-struct TErrorData {
+typedef struct TErrorData {
   int32_t _kind;
   char16_t* _error;
   char16_t* _source_url;
@@ -99,14 +114,14 @@ struct TErrorData {
   uint8_t _handled;
   uint8_t _own_data;
   uint8_t _action_handler[24];
-};
+} TErrorData;
 
-using V8Alloc = void* (*)(int32_t length);
-using V8Free = void (*)(void* ptr);
-using SuccessCallback = void (*)(V8Value result, void* callback_data);
-using ErrorCallback = void (*)(TErrorData* error_data, void* callback_data);
+typedef void* (*V8Alloc)(int32_t length);
+typedef void (*V8Free)(void* ptr);
+typedef void (*SuccessCallback)(V8Value result, void* callback_data);
+typedef void (*ErrorCallback)(TErrorData* error_data, void* callback_data);
 
-struct TCallContext {
+typedef struct TCallContext {
   V8Isolate _isolate;
   V8Context _context;
   uint8_t _async;
@@ -114,21 +129,21 @@ struct TCallContext {
   ErrorCallback _on_error;
   void* _call_data;
   char16_t* _error;
-};
+} TCallContext;
 
-struct Tv8Platform {
+typedef struct Tv8Platform {
   V8Alloc _alloc;
   V8Free _free;
   int32_t _argc;
   char** _argv;
   char _version[50];
-};
+} Tv8Platform;
 
-struct TClassTemplateClassData {
+typedef struct TClassTemplateClassData {
   V8PPersistentExternal _reserved;
   V8ClassTemplate _template;
   V8ClassConstructor _constructor;
-  TClassTemplateClassData* _base;
+  struct TClassTemplateClassData* _base;
   int32_t _context_id;
   int32_t _id;
   const char16_t* _name;
@@ -139,9 +154,9 @@ struct TClassTemplateClassData {
   void* _data;
   int32_t _new_args_count;
   int32_t _new_args_types[10];
-};
+} TClassTemplateClassData;
 
-struct TFunctionData {
+typedef struct TFunctionData {
   V8PPersistentExternal _reserved;
   const char16_t* _name;
   void* _func;
@@ -150,11 +165,11 @@ struct TFunctionData {
   void* _result_type_template;
   int32_t _args_count;
   int32_t _args_types[10];
-};
-using TClassTemplateFunctionData = TFunctionData;
-using TClassTemplateStaticFunctionData = TFunctionData;
+} TFunctionData;
+typedef TFunctionData TClassTemplateFunctionData;
+typedef TFunctionData TClassTemplateStaticFunctionData;
 
-struct TClassTemplatePropertyData {
+typedef struct TClassTemplatePropertyData {
   V8PPersistentExternal _reserved;
   const char16_t* _name;
   void* _get;
@@ -162,10 +177,10 @@ struct TClassTemplatePropertyData {
   int32_t _type;
   void* _type_template;
   void* _data;
-};
-using TClassTemplateStaticPropertyData = TClassTemplatePropertyData;
+} TClassTemplatePropertyData;
+typedef TClassTemplatePropertyData TClassTemplateStaticPropertyData;
 
-struct TClassTemplateNamedPropertyData {
+typedef struct TClassTemplateNamedPropertyData {
   V8PPersistentExternal _reserved;
   void* _get;
   void* _set;
@@ -173,9 +188,9 @@ struct TClassTemplateNamedPropertyData {
   int32_t _type;
   void* _type_template;
   void* _data;
-};
+} TClassTemplateNamedPropertyData;
 
-struct TClassTemplateIndexedPropertyData {
+typedef struct TClassTemplateIndexedPropertyData {
   V8PPersistentExternal _reserved;
   void* _get;
   void* _set;
@@ -184,277 +199,307 @@ struct TClassTemplateIndexedPropertyData {
   int32_t _type;
   void* _type_template;
   void* _data;
-};
+} TClassTemplateIndexedPropertyData;
 
 #pragma pack(pop)
 
+/* The layouts are binding for the boundary. */
+#define VELMORAN_V8_AT(record, field, offset) \
+  static_assert(offsetof(record, field) == (offset), #record "." #field " lies at offset " #offset)
+#define VELMORAN_V8_SIZE(record, size) static_assert(sizeof(record) == (size), #record " is " #size " bytes")
+
 static_assert(sizeof(void*) == 8, "the boundary records assume 8-byte pointers");
+static_assert(sizeof(char16_t) == 2, "texts cross the boundary as UTF-16");
 
-static_assert(sizeof(TArg) == 24);
-static_assert(offsetof(TArg, _v8VType) == 0 && offsetof(TArg, _v8VPtr) == 4);
-static_assert(offsetof(TArg, _v8VSize) == 12 && offsetof(TArg, _v8Data) == 16);
+VELMORAN_V8_SIZE(TArg, 24);
+VELMORAN_V8_AT(TArg, _v8VType, 0);
+VELMORAN_V8_AT(TArg, _v8VPtr, 4);
+VELMORAN_V8_AT(TArg, _v8VSize, 12);
+VELMORAN_V8_AT(TArg, _v8Data, 16);
 
-static_assert(sizeof(TCallContext) == 49);
-static_assert(offsetof(TCallContext, _isolate) == 0 && offsetof(TCallContext, _context) == 8);
-static_assert(offsetof(TCallContext, _async) == 16 && offsetof(TCallContext, _on_success) == 17);
-static_assert(offsetof(TCallContext, _on_error) == 25 && offsetof(TCallContext, _call_data) == 33);
-static_assert(offsetof(TCallContext, _error) == 41);
+VELMORAN_V8_SIZE(TCallContext, 49);
+VELMORAN_V8_AT(TCallContext, _isolate, 0);
+VELMORAN_V8_AT(TCallContext, _context, 8);
+VELMORAN_V8_AT(TCallContext, _async, 16);
+VELMORAN_V8_AT(TCallContext, _on_success, 17);
+VELMORAN_V8_AT(TCallContext, _on_error, 25);
+VELMORAN_V8_AT(TCallContext, _call_data, 33);
+VELMORAN_V8_AT(TCallContext, _error, 41);
 
-static_assert(sizeof(TErrorData) == 74);
-static_assert(offsetof(TErrorData, _kind) == 0 && offsetof(TErrorData, _error) == 4);
-static_assert(offsetof(TErrorData, _source_url) == 12 && offsetof(TErrorData, _source_line) == 20);
-static_assert(offsetof(TErrorData, _line) == 28 && offsetof(TErrorData, _column) == 32);
-static_assert(offsetof(TErrorData, _call_stack) == 36 && offsetof(TErrorData, _call_stack_size) == 44);
-static_assert(offsetof(TErrorData, _handled) == 48 && offsetof(TErrorData, _own_data) == 49);
-static_assert(offsetof(TErrorData, _action_handler) == 50);
+VELMORAN_V8_SIZE(TErrorData, 74);
+VELMORAN_V8_AT(TErrorData, _kind, 0);
+VELMORAN_V8_AT(TErrorData, _error, 4);
+VELMORAN_V8_AT(TErrorData, _source_url, 12);
+VELMORAN_V8_AT(TErrorData, _source_line, 20);
+VELMORAN_V8_AT(TErrorData, _line, 28);
+VELMORAN_V8_AT(TErrorData, _column, 32);
+VELMORAN_V8_AT(TErrorData, _call_stack, 36);
+VELMORAN_V8_AT(TErrorData, _call_stack_size, 44);
+VELMORAN_V8_AT(TErrorData, _handled, 48);
+VELMORAN_V8_AT(TErrorData, _own_data, 49);
+VELMORAN_V8_AT(TErrorData, _action_handler, 50);
 
-static_assert(sizeof(Tv8StackFrameInfo) == 36);
-static_assert(offsetof(Tv8StackFrameInfo, _frame) == 0 && offsetof(Tv8StackFrameInfo, _line) == 4);
-static_assert(offsetof(Tv8StackFrameInfo, _column) == 8);
-static_assert(offsetof(Tv8StackFrameInfo, _source_line) == 12);
-static_assert(offsetof(Tv8StackFrameInfo, _source_url) == 20);
-static_assert(offsetof(Tv8StackFrameInfo, _source) == 28);
+VELMORAN_V8_SIZE(Tv8StackFrameInfo, 36);
+VELMORAN_V8_AT(Tv8StackFrameInfo, _frame, 0);
+VELMORAN_V8_AT(Tv8StackFrameInfo, _line, 4);
+VELMORAN_V8_AT(Tv8StackFrameInfo, _column, 8);
+VELMORAN_V8_AT(Tv8StackFrameInfo, _source_line, 12);
+VELMORAN_V8_AT(Tv8StackFrameInfo, _source_url, 20);
+VELMORAN_V8_AT(Tv8StackFrameInfo, _source, 28);
 
-static_assert(sizeof(Tv8Platform) == 78);
-static_assert(offsetof(Tv8Platform, _alloc) == 0 && offsetof(Tv8Platform, _free) == 8);
-static_assert(offsetof(Tv8Platform, _argc) == 16 && offsetof(Tv8Platform, _argv) == 20);
-static_assert(offsetof(Tv8Platform, _version) == 28);
+VELMORAN_V8_SIZE(Tv8Platform, 78);
+VELMORAN_V8_AT(Tv8Platform, _alloc, 0);
+VELMORAN_V8_AT(Tv8Platform, _free, 8);
+VELMORAN_V8_AT(Tv8Platform, _argc, 16);
+VELMORAN_V8_AT(Tv8Platform, _argv, 20);
+VELMORAN_V8_AT(Tv8Platform, _version, 28);
 
-static_assert(sizeof(TClassTemplateClassData) == 128);
-static_assert(offsetof(TClassTemplateClassData, _template) == 8);
-static_assert(offsetof(TClassTemplateClassData, _constructor) == 16);
-static_assert(offsetof(TClassTemplateClassData, _base) == 24);
-static_assert(offsetof(TClassTemplateClassData, _context_id) == 32);
-static_assert(offsetof(TClassTemplateClassData, _id) == 36);
-static_assert(offsetof(TClassTemplateClassData, _name) == 40);
-static_assert(offsetof(TClassTemplateClassData, _new) == 48);
-static_assert(offsetof(TClassTemplateClassData, _free) == 56);
-static_assert(offsetof(TClassTemplateClassData, _flags) == 64);
-static_assert(offsetof(TClassTemplateClassData, _isolate) == 68);
-static_assert(offsetof(TClassTemplateClassData, _data) == 76);
-static_assert(offsetof(TClassTemplateClassData, _new_args_count) == 84);
-static_assert(offsetof(TClassTemplateClassData, _new_args_types) == 88);
+VELMORAN_V8_SIZE(TClassTemplateClassData, 128);
+VELMORAN_V8_AT(TClassTemplateClassData, _template, 8);
+VELMORAN_V8_AT(TClassTemplateClassData, _constructor, 16);
+VELMORAN_V8_AT(TClassTemplateClassData, _base, 24);
+VELMORAN_V8_AT(TClassTemplateClassData, _context_id, 32);
+VELMORAN_V8_AT(TClassTemplateClassData, _id, 36);
+VELMORAN_V8_AT(TClassTemplateClassData, _name, 40);
+VELMORAN_V8_AT(TClassTemplateClassData, _new, 48);
+VELMORAN_V8_AT(TClassTemplateClassData, _free, 56);
+VELMORAN_V8_AT(TClassTemplateClassData, _flags, 64);
+VELMORAN_V8_AT(TClassTemplateClassData, _isolate, 68);
+VELMORAN_V8_AT(TClassTemplateClassData, _data, 76);
+VELMORAN_V8_AT(TClassTemplateClassData, _new_args_count, 84);
+VELMORAN_V8_AT(TClassTemplateClassData, _new_args_types, 88);
 
-static_assert(sizeof(TFunctionData) == 88);
-static_assert(offsetof(TFunctionData, _name) == 8 && offsetof(TFunctionData, _func) == 16);
-static_assert(offsetof(TFunctionData, _data) == 24 && offsetof(TFunctionData, _result_type) == 32);
-static_assert(offsetof(TFunctionData, _result_type_template) == 36);
-static_assert(offsetof(TFunctionData, _args_count) == 44 && offsetof(TFunctionData, _args_types) == 48);
+VELMORAN_V8_SIZE(TFunctionData, 88);
+VELMORAN_V8_AT(TFunctionData, _name, 8);
+VELMORAN_V8_AT(TFunctionData, _func, 16);
+VELMORAN_V8_AT(TFunctionData, _data, 24);
+VELMORAN_V8_AT(TFunctionData, _result_type, 32);
+VELMORAN_V8_AT(TFunctionData, _result_type_template, 36);
+VELMORAN_V8_AT(TFunctionData, _args_count, 44);
+VELMORAN_V8_AT(TFunctionData, _args_types, 48);
 
-static_assert(sizeof(TClassTemplatePropertyData) == 52);
-static_assert(offsetof(TClassTemplatePropertyData, _name) == 8);
-static_assert(offsetof(TClassTemplatePropertyData, _get) == 16);
-static_assert(offsetof(TClassTemplatePropertyData, _set) == 24);
-static_assert(offsetof(TClassTemplatePropertyData, _type) == 32);
-static_assert(offsetof(TClassTemplatePropertyData, _type_template) == 36);
-static_assert(offsetof(TClassTemplatePropertyData, _data) == 44);
+VELMORAN_V8_SIZE(TClassTemplatePropertyData, 52);
+VELMORAN_V8_AT(TClassTemplatePropertyData, _name, 8);
+VELMORAN_V8_AT(TClassTemplatePropertyData, _get, 16);
+VELMORAN_V8_AT(TClassTemplatePropertyData, _set, 24);
+VELMORAN_V8_AT(TClassTemplatePropertyData, _type, 32);
+VELMORAN_V8_AT(TClassTemplatePropertyData, _type_template, 36);
+VELMORAN_V8_AT(TClassTemplatePropertyData, _data, 44);
 
-static_assert(sizeof(TClassTemplateNamedPropertyData) == 52);
-static_assert(offsetof(TClassTemplateNamedPropertyData, _get) == 8);
-static_assert(offsetof(TClassTemplateNamedPropertyData, _set) == 16);
-static_assert(offsetof(TClassTemplateNamedPropertyData, _enum) == 24);
-static_assert(offsetof(TClassTemplateNamedPropertyData, _type) == 32);
-static_assert(offsetof(TClassTemplateNamedPropertyData, _type_template) == 36);
-static_assert(offsetof(TClassTemplateNamedPropertyData, _data) == 44);
+VELMORAN_V8_SIZE(TClassTemplateNamedPropertyData, 52);
+VELMORAN_V8_AT(TClassTemplateNamedPropertyData, _get, 8);
+VELMORAN_V8_AT(TClassTemplateNamedPropertyData, _set, 16);
+VELMORAN_V8_AT(TClassTemplateNamedPropertyData, _enum, 24);
+VELMORAN_V8_AT(TClassTemplateNamedPropertyData, _type, 32);
+VELMORAN_V8_AT(TClassTemplateNamedPropertyData, _type_template, 36);
+VELMORAN_V8_AT(TClassTemplateNamedPropertyData, _data, 44);
 
-static_assert(sizeof(TClassTemplateIndexedPropertyData) == 60);
-static_assert(offsetof(TClassTemplateIndexedPropertyData, _get) == 8);
-static_assert(offsetof(TClassTemplateIndexedPropertyData, _set) == 16);
-static_assert(offsetof(TClassTemplateIndexedPropertyData, _delete) == 24);
-static_assert(offsetof(TClassTemplateIndexedPropertyData, _length) == 32);
-static_assert(offsetof(TClassTemplateIndexedPropertyData, _type) == 40);
-static_assert(offsetof(TClassTemplateIndexedPropertyData, _type_template) == 44);
-static_assert(offsetof(TClassTemplateIndexedPropertyData, _data) == 52);
+VELMORAN_V8_SIZE(TClassTemplateIndexedPropertyData, 60);
+VELMORAN_V8_AT(TClassTemplateIndexedPropertyData, _get, 8);
+VELMORAN_V8_AT(TClassTemplateIndexedPropertyData, _set, 16);
+VELMORAN_V8_AT(TClassTemplateIndexedPropertyData, _delete, 24);
+VELMORAN_V8_AT(TClassTemplateIndexedPropertyData, _length, 32);
+VELMORAN_V8_AT(TClassTemplateIndexedPropertyData, _type, 40);
+VELMORAN_V8_AT(TClassTemplateIndexedPropertyData, _type_template, 44);
+VELMORAN_V8_AT(TClassTemplateIndexedPropertyData, _data, 52);
 
-// Reads or writes one field of a packed record through memcpy, so that an unaligned field
-// never becomes an unaligned access: V8_RECORD_GET(call, _on_error),
-// V8_RECORD_SET(call, _error, text).
+/* Host callbacks (see the class-template and debugger exports for their use). */
+typedef void (*FunctionCallback)(V8FunctionCallbackInfo info, void* context_data, void* callback_data);
+typedef ExternalObject (*ObjectNewCallback)(V8Persistent v8obj, V8FunctionCallbackInfo info,
+                                            const char16_t* class_name, void* context_data, void* data);
+typedef void (*ObjectFreeCallback)(ExternalObject obj);
+typedef void (*ObjectFunctionCallback)(ExternalObject obj, V8FunctionCallbackInfo info, void* context_data,
+                                       void* data);
+typedef void (*ObjectStaticFunctionCallback)(V8FunctionCallbackInfo info, void* context_data, void* data);
+typedef void (*ObjectPropertyGetCallback)(ExternalObject obj, V8PropertyCallbackInfo info, void* context_data,
+                                          void* data);
+typedef void (*ObjectPropertySetCallback)(ExternalObject obj, V8PropertyCallbackInfo info, V8Value value,
+                                          void* context_data, void* data);
+typedef void (*ObjectStaticPropertyGetCallback)(V8PropertyCallbackInfo info, void* context_data, void* data);
+typedef void (*ObjectStaticPropertySetCallback)(V8PropertyCallbackInfo info, V8Value value, void* context_data,
+                                                void* data);
+typedef void (*ObjectNamedPropertyGetCallback)(ExternalObject obj, const char16_t* name, V8PropertyCallbackInfo info,
+                                               void* context_data, void* data);
+typedef void (*ObjectNamedPropertySetCallback)(ExternalObject obj, const char16_t* name, V8PropertyCallbackInfo info,
+                                               V8Value value, void* context_data, void* data);
+typedef void (*ObjectNamedPropertyEnumCallback)(ExternalObject obj, V8PropertyCallbackInfo info, void* context_data,
+                                                void* data);
+typedef void (*ObjectIndexedPropertyGetCallback)(ExternalObject obj, int32_t idx, V8PropertyCallbackInfo info,
+                                                 void* context_data, void* data);
+typedef void (*ObjectIndexedPropertySetCallback)(ExternalObject obj, int32_t idx, V8PropertyCallbackInfo info,
+                                                 V8Value value, void* context_data, void* data);
+typedef void (*ObjectIndexedPropertyDeleteCallback)(ExternalObject obj, int32_t idx, V8PropertyCallbackInfo info,
+                                                    void* context_data, void* data);
+typedef int32_t (*ObjectIndexedPropertyLengthCallback)(ExternalObject obj, V8PropertyCallbackInfo info,
+                                                       void* context_data, void* data);
+typedef void (*DebuggerMessageCallback)(int32_t session, const char16_t* text, int32_t length, void* data);
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+
+/* Process, platform and isolates. */
+VELMORAN_V8_EXPORT uint8_t v8_init(Tv8Platform* platform);
+VELMORAN_V8_EXPORT void v8_cleanup(void);
+VELMORAN_V8_EXPORT V8Isolate v8_isolate_new(void);
+VELMORAN_V8_EXPORT void v8_isolate_free(V8Isolate isolate);
+VELMORAN_V8_EXPORT void v8_isolate_enter(V8Isolate isolate);
+VELMORAN_V8_EXPORT void v8_isolate_leave(V8Isolate isolate);
+VELMORAN_V8_EXPORT int64_t v8_isolate_adjust_amount_of_external_allocated_memory(V8Isolate isolate,
+                                                                                int64_t change_in_bytes);
+
+/* Contexts, global template, scripts and modules. */
+VELMORAN_V8_EXPORT V8ObjectTemplate v8_object_template_new(V8Isolate isolate, int32_t internal_field_count);
+VELMORAN_V8_EXPORT void v8_object_template_free(void* cell);
+VELMORAN_V8_EXPORT void v8_global_add_class(V8Isolate isolate, V8ObjectTemplate global, const char16_t* name,
+                                             V8ClassTemplate class_template);
+VELMORAN_V8_EXPORT void v8_global_add_function(V8Isolate isolate, V8ObjectTemplate global, const char16_t* name,
+                                                V8FunctionTemplate function_template);
+VELMORAN_V8_EXPORT void v8_global_add_constant(V8Isolate isolate, V8ObjectTemplate global, const char16_t* name,
+                                             TArg* value);
+VELMORAN_V8_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t context_id, V8ObjectTemplate global,
+                                          ErrorCallback error_callback, void* callback_data);
+VELMORAN_V8_EXPORT void v8_context_free(V8Isolate isolate, V8Context context);
+VELMORAN_V8_EXPORT void v8_context_enter(V8Isolate isolate, V8Context context);
+VELMORAN_V8_EXPORT void v8_context_leave(V8Isolate isolate, V8Context context);
+VELMORAN_V8_EXPORT V8Object v8_global_object(V8Isolate isolate, V8Context context);
+VELMORAN_V8_EXPORT uint8_t v8_compile(TCallContext* call, const char16_t* script_name, const char16_t* source);
+VELMORAN_V8_EXPORT uint8_t v8_eval_script(TCallContext* call, const char16_t* script_name, const char16_t* source,
+                                        TArg* result);
+VELMORAN_V8_EXPORT uint8_t v8_eval_module(TCallContext* call, const char16_t* script_name, const char16_t* source,
+                                        TArg* result);
+
+/* Values, errors and stacks. */
+VELMORAN_V8_EXPORT char16_t* v8_value_get(V8Isolate isolate, V8Context context, void* ignored, V8Value value,
+                                        TArg* arg);
+VELMORAN_V8_EXPORT int32_t v8_value_get_type(V8Isolate isolate, V8Context context, void* ignored, V8Value value);
+VELMORAN_V8_EXPORT void v8_value_clear(TArg* arg);
+VELMORAN_V8_EXPORT void v8_error_clear(char16_t* text);
+VELMORAN_V8_EXPORT void v8_error_data_clear(TErrorData* error_data);
+VELMORAN_V8_EXPORT int32_t v8_stack_info_get(V8Isolate isolate, int32_t max_frames, Tv8StackFrameInfo* frames);
+VELMORAN_V8_EXPORT void v8_stack_info_clear(int32_t count, Tv8StackFrameInfo* frames);
+VELMORAN_V8_EXPORT void v8_class_template_free(void* cell);
+
+/* Objects. */
+VELMORAN_V8_EXPORT V8Object v8_object_new(V8Isolate isolate, V8Context context, V8ClassTemplate class_template,
+                                     V8ClassConstructor constructor, ExternalObject host,
+                                     TClassTemplateClassData* class_data, int32_t flags);
+VELMORAN_V8_EXPORT char16_t* v8_object_get(TCallContext* call, V8Object object, const char16_t* name, TArg* arg);
+VELMORAN_V8_EXPORT void v8_object_set(TCallContext* call, V8Object object, const char16_t* name, TArg* arg);
+VELMORAN_V8_EXPORT int32_t v8_object_get_type(V8Isolate isolate, V8Context context, V8Object object,
+                                            const char16_t* name);
+VELMORAN_V8_EXPORT uint8_t v8_object_function_call(TCallContext* call, V8Object object, const char16_t* name,
+                                                 TArg* result, int32_t count, TArg* const* args);
+VELMORAN_V8_EXPORT void v8_object_make_weak(V8Isolate isolate, void* ignored, V8Object object, uint8_t weak);
+VELMORAN_V8_EXPORT void v8_object_seal(V8Isolate isolate, V8Context context, V8Object object);
+VELMORAN_V8_EXPORT ExternalObject v8_object_unwrap(V8Isolate isolate, V8Object object);
+VELMORAN_V8_EXPORT int32_t v8_object_count(void* ignored1, void* ignored2);
+
+/* Arrays. */
+VELMORAN_V8_EXPORT V8Object v8_array_new(V8Isolate isolate, V8Context context, int32_t length);
+VELMORAN_V8_EXPORT uint32_t v8_array_length(V8Isolate isolate, void* ignored, V8Object array);
+VELMORAN_V8_EXPORT char16_t* v8_array_get(V8Isolate isolate, V8Context context, V8Object array, uint32_t index,
+                                        TArg* arg);
+VELMORAN_V8_EXPORT void v8_array_set(V8Isolate isolate, V8Context context, V8Object array, uint32_t index,
+                                   TArg* arg);
+
+/* Functions and the running native callback. */
+VELMORAN_V8_EXPORT uint8_t v8_function_call(TCallContext* call, V8Object receiver, V8Object function, TArg* result,
+                                          int32_t count, TArg* const* args);
+VELMORAN_V8_EXPORT uint8_t v8_constructor_call(TCallContext* call, V8ClassConstructor constructor, TArg* result,
+                                             int32_t count, TArg* const* args);
+VELMORAN_V8_EXPORT int32_t v8_function_argument_count(V8FunctionCallbackInfo info);
+VELMORAN_V8_EXPORT char16_t* v8_function_argument_get(V8Isolate isolate, V8Context context,
+                                                    V8FunctionCallbackInfo info, int32_t index, TArg* arg);
+VELMORAN_V8_EXPORT int32_t v8_function_argument_get_type(V8Isolate isolate, V8Context context,
+                                                       V8FunctionCallbackInfo info, int32_t index);
+VELMORAN_V8_EXPORT char16_t* v8_function_this_get(V8Isolate isolate, V8Context context, V8FunctionCallbackInfo info,
+                                                TArg* arg);
+VELMORAN_V8_EXPORT void v8_function_result_set(V8Isolate isolate, V8Context context, V8FunctionCallbackInfo info,
+                                             TArg* arg);
+VELMORAN_V8_EXPORT V8PromiseResolver v8_function_result_promise_resolver(V8FunctionCallbackInfo info);
+/* The buffers hold 260 UTF-16 units; the name is cut so that a terminator always remains. */
+VELMORAN_V8_EXPORT void v8_function_script_name_or_source_url(V8Isolate isolate, void* ignored, char16_t* buffer);
+VELMORAN_V8_EXPORT void v8_function_script_name_or_source_path(V8Isolate isolate, V8Context context,
+                                                             char16_t* buffer);
+
+/* Promises and exceptions. */
+VELMORAN_V8_EXPORT V8PromiseResolver v8_promise_resolver_new(V8Isolate isolate, V8Context context);
+VELMORAN_V8_EXPORT V8Object v8_promise_resolver_get(V8Isolate isolate, V8Context context,
+                                                  V8PromiseResolver resolver);
+VELMORAN_V8_EXPORT void v8_promise_resolve(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
+                                         TArg* arg, uint8_t free_resolver);
+VELMORAN_V8_EXPORT void v8_promise_reject(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
+                                        const char16_t* text, uint8_t free_resolver);
+/* type: 1 RangeError, 2 ReferenceError, 3 SyntaxError, 4 TypeError, any other value Error. */
+VELMORAN_V8_EXPORT void v8_throw_exception(V8Isolate isolate, int32_t type, const char16_t* text);
+
+/* Class templates and global function templates. An isolate of null selects the calling */
+/* thread's current isolate. The registration records must stay at their address for as long */
+/* as the template may be called. */
+VELMORAN_V8_EXPORT V8ClassTemplate v8_class_template_new(V8Isolate isolate, TClassTemplateClassData* class_data);
+VELMORAN_V8_EXPORT void v8_class_template_inherit(V8Isolate isolate, V8ClassTemplate class_template,
+                                                V8ClassTemplate parent);
+VELMORAN_V8_EXPORT void v8_class_template_method(V8Isolate isolate, V8ClassTemplate class_template,
+                                               TClassTemplateFunctionData* record, uint8_t hidden);
+VELMORAN_V8_EXPORT void v8_class_template_static_method(V8Isolate isolate, V8ClassTemplate class_template,
+                                                      TClassTemplateStaticFunctionData* record, uint8_t hidden);
+VELMORAN_V8_EXPORT void v8_class_template_property(V8Isolate isolate, V8ClassTemplate class_template,
+                                                 TClassTemplatePropertyData* record, uint8_t hidden);
+VELMORAN_V8_EXPORT void v8_class_template_static_property(V8Isolate isolate, V8ClassTemplate class_template,
+                                                        TClassTemplateStaticPropertyData* record);
+VELMORAN_V8_EXPORT void v8_class_template_named_property(V8Isolate isolate, V8ClassTemplate class_template,
+                                                       TClassTemplateNamedPropertyData* record);
+VELMORAN_V8_EXPORT void v8_class_template_indexed_property(V8Isolate isolate, V8ClassTemplate class_template,
+                                                         TClassTemplateIndexedPropertyData* record);
+VELMORAN_V8_EXPORT void v8_class_template_const(V8Isolate isolate, V8ClassTemplate class_template,
+                                              const char16_t* name, TArg* value);
+VELMORAN_V8_EXPORT V8ClassConstructor v8_class_template_get(V8Isolate isolate, V8Context context, const char16_t* name);
+VELMORAN_V8_EXPORT V8FunctionTemplate v8_function_template_new(V8Isolate isolate, TFunctionData* record);
+
+/* Callback-side access inside accessor and interceptor callbacks. */
+VELMORAN_V8_EXPORT char16_t* v8_property_this_get(V8Isolate isolate, V8Context context, V8PropertyCallbackInfo info,
+                                                TArg* arg);
+VELMORAN_V8_EXPORT char16_t* v8_property_value_get(V8Isolate isolate, V8Context context, void* ignored,
+                                                 V8Value value, TArg* arg);
+VELMORAN_V8_EXPORT int32_t v8_property_value_get_type(V8Isolate isolate, V8Context context, void* ignored,
+                                                    V8Value value);
+VELMORAN_V8_EXPORT void v8_property_value_set(V8Isolate isolate, V8Context context, V8PropertyCallbackInfo info,
+                                            TArg* arg);
+VELMORAN_V8_EXPORT void v8_property_enums_set(V8Isolate isolate, V8Context context, V8PropertyCallbackInfo info,
+                                            const char16_t* const* names, int32_t count);
+
+/* Message pump. */
+VELMORAN_V8_EXPORT void v8_process_messages(V8Isolate isolate, V8Context context, int32_t passes);
+
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+/* Reads or writes one field of a packed record through memcpy, so that an unaligned field
+ * never becomes an unaligned access: VELMORAN_V8_RECORD_GET(call, _on_error),
+ * VELMORAN_V8_RECORD_SET(call, _error, text). */
 template <class F>
-inline F LoadField(const void* record, std::size_t offset) {
+inline F LoadField(const void* record, size_t offset) {
   F value;
   std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof(F));
   return value;
 }
 template <class F>
-inline void StoreField(void* record, std::size_t offset, const F& value) {
+inline void StoreField(void* record, size_t offset, const F& value) {
   std::memcpy(static_cast<char*>(record) + offset, &value, sizeof(F));
 }
-#define V8_RECORD_TYPE(rec) std::remove_cv_t<std::remove_reference_t<decltype(*(rec))>>
-#define V8_RECORD_GET(rec, field)                                                      \
-  ::velmoran::v8bridge::LoadField<decltype(V8_RECORD_TYPE(rec)::field)>((rec),         \
-                                                                        offsetof(V8_RECORD_TYPE(rec), field))
-#define V8_RECORD_SET(rec, field, value)                                                          \
-  ::velmoran::v8bridge::StoreField<decltype(V8_RECORD_TYPE(rec)::field)>((rec), offsetof(V8_RECORD_TYPE(rec), field), \
-                                                                         (value))
-
-// Host callbacks (see the class-template and debugger exports for their use).
-using FunctionCallback = void (*)(V8FunctionCallbackInfo info, void* context_data, void* callback_data);
-using ObjectNewCallback = ExternalObject (*)(V8Persistent v8obj, V8FunctionCallbackInfo info,
-                                             const char16_t* class_name, void* context_data, void* data);
-using ObjectFreeCallback = void (*)(ExternalObject obj);
-using ObjectFunctionCallback = void (*)(ExternalObject obj, V8FunctionCallbackInfo info, void* context_data,
-                                        void* data);
-using ObjectStaticFunctionCallback = void (*)(V8FunctionCallbackInfo info, void* context_data, void* data);
-using ObjectPropertyGetCallback = void (*)(ExternalObject obj, V8PropertyCallbackInfo info, void* context_data,
-                                           void* data);
-using ObjectPropertySetCallback = void (*)(ExternalObject obj, V8PropertyCallbackInfo info, V8Value value,
-                                           void* context_data, void* data);
-using ObjectStaticPropertyGetCallback = void (*)(V8PropertyCallbackInfo info, void* context_data, void* data);
-using ObjectStaticPropertySetCallback = void (*)(V8PropertyCallbackInfo info, V8Value value, void* context_data,
-                                                 void* data);
-using ObjectNamedPropertyGetCallback = void (*)(ExternalObject obj, const char16_t* name,
-                                                V8PropertyCallbackInfo info, void* context_data, void* data);
-using ObjectNamedPropertySetCallback = void (*)(ExternalObject obj, const char16_t* name,
-                                                V8PropertyCallbackInfo info, V8Value value, void* context_data,
-                                                void* data);
-using ObjectNamedPropertyEnumCallback = void (*)(ExternalObject obj, V8PropertyCallbackInfo info,
-                                                 void* context_data, void* data);
-using ObjectIndexedPropertyGetCallback = void (*)(ExternalObject obj, int32_t idx, V8PropertyCallbackInfo info,
-                                                  void* context_data, void* data);
-using ObjectIndexedPropertySetCallback = void (*)(ExternalObject obj, int32_t idx, V8PropertyCallbackInfo info,
-                                                  V8Value value, void* context_data, void* data);
-using ObjectIndexedPropertyDeleteCallback = void (*)(ExternalObject obj, int32_t idx, V8PropertyCallbackInfo info,
-                                                     void* context_data, void* data);
-using ObjectIndexedPropertyLengthCallback = int32_t (*)(ExternalObject obj, V8PropertyCallbackInfo info,
-                                                        void* context_data, void* data);
-using DebuggerMessageCallback = void (*)(int32_t session, const char16_t* text, int32_t length, void* data);
-
-extern "C" {
-
-// Process, platform and isolates.
-V8_BRIDGE_EXPORT uint8_t v8_init(Tv8Platform* platform);
-V8_BRIDGE_EXPORT void v8_cleanup();
-V8_BRIDGE_EXPORT V8Isolate v8_isolate_new();
-V8_BRIDGE_EXPORT void v8_isolate_free(V8Isolate isolate);
-V8_BRIDGE_EXPORT void v8_isolate_enter(V8Isolate isolate);
-V8_BRIDGE_EXPORT void v8_isolate_leave(V8Isolate isolate);
-V8_BRIDGE_EXPORT int64_t v8_isolate_adjust_amount_of_external_allocated_memory(V8Isolate isolate,
-                                                                                int64_t change_in_bytes);
-
-// Contexts, global template, scripts and modules.
-V8_BRIDGE_EXPORT V8ObjectTemplate v8_object_template_new(V8Isolate isolate, int32_t internal_field_count);
-V8_BRIDGE_EXPORT void v8_object_template_free(void* cell);
-V8_BRIDGE_EXPORT void v8_global_add_class(V8Isolate isolate, V8ObjectTemplate global, const char16_t* name,
-                                          void* template_cell);
-V8_BRIDGE_EXPORT void v8_global_add_function(V8Isolate isolate, V8ObjectTemplate global, const char16_t* name,
-                                             void* template_cell);
-V8_BRIDGE_EXPORT void v8_global_add_constant(V8Isolate isolate, V8ObjectTemplate global, const char16_t* name,
-                                             TArg* value);
-V8_BRIDGE_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_t context_id, V8ObjectTemplate global,
-                                          ErrorCallback error_callback, void* callback_data);
-V8_BRIDGE_EXPORT void v8_context_free(V8Isolate isolate, V8Context context);
-V8_BRIDGE_EXPORT void v8_context_enter(V8Isolate isolate, V8Context context);
-V8_BRIDGE_EXPORT void v8_context_leave(V8Isolate isolate, V8Context context);
-V8_BRIDGE_EXPORT V8Object v8_global_object(V8Isolate isolate, V8Context context);
-V8_BRIDGE_EXPORT uint8_t v8_compile(TCallContext* call, const char16_t* script_name, const char16_t* source);
-V8_BRIDGE_EXPORT uint8_t v8_eval_script(TCallContext* call, const char16_t* script_name, const char16_t* source,
-                                        TArg* result);
-V8_BRIDGE_EXPORT uint8_t v8_eval_module(TCallContext* call, const char16_t* script_name, const char16_t* source,
-                                        TArg* result);
-
-// Values, errors and stacks.
-V8_BRIDGE_EXPORT char16_t* v8_value_get(V8Isolate isolate, V8Context context, void* ignored, V8Value value,
-                                        TArg* arg);
-V8_BRIDGE_EXPORT int32_t v8_value_get_type(V8Isolate isolate, V8Context context, void* ignored, V8Value value);
-V8_BRIDGE_EXPORT void v8_value_clear(TArg* arg);
-V8_BRIDGE_EXPORT void v8_error_clear(char16_t* text);
-V8_BRIDGE_EXPORT void v8_error_data_clear(TErrorData* error_data);
-V8_BRIDGE_EXPORT int32_t v8_stack_info_get(V8Isolate isolate, int32_t max_frames, Tv8StackFrameInfo* frames);
-V8_BRIDGE_EXPORT void v8_stack_info_clear(int32_t count, Tv8StackFrameInfo* frames);
-V8_BRIDGE_EXPORT void v8_class_template_free(void* cell);
-
-// Objects.
-V8_BRIDGE_EXPORT void* v8_object_new(V8Isolate isolate, V8Context context, V8ClassTemplate class_template,
-                                     V8ClassConstructor constructor, ExternalObject host,
-                                     TClassTemplateClassData* class_data, int32_t flags);
-V8_BRIDGE_EXPORT char16_t* v8_object_get(TCallContext* call, V8Object object, const char16_t* name, TArg* arg);
-V8_BRIDGE_EXPORT void v8_object_set(TCallContext* call, V8Object object, const char16_t* name, TArg* arg);
-V8_BRIDGE_EXPORT int32_t v8_object_get_type(V8Isolate isolate, V8Context context, V8Object object,
-                                            const char16_t* name);
-V8_BRIDGE_EXPORT uint8_t v8_object_function_call(TCallContext* call, V8Object object, const char16_t* name,
-                                                 TArg* result, int32_t count, TArg* const* args);
-V8_BRIDGE_EXPORT void v8_object_make_weak(V8Isolate isolate, void* ignored, V8Object object, uint8_t weak);
-V8_BRIDGE_EXPORT void v8_object_seal(V8Isolate isolate, V8Context context, V8Object object);
-V8_BRIDGE_EXPORT ExternalObject v8_object_unwrap(V8Isolate isolate, V8Object object);
-V8_BRIDGE_EXPORT int32_t v8_object_count(void* ignored1, void* ignored2);
-
-// Arrays.
-V8_BRIDGE_EXPORT V8Object v8_array_new(V8Isolate isolate, V8Context context, int32_t length);
-V8_BRIDGE_EXPORT uint32_t v8_array_length(V8Isolate isolate, void* ignored, V8Object array);
-V8_BRIDGE_EXPORT char16_t* v8_array_get(V8Isolate isolate, V8Context context, V8Object array, uint32_t index,
-                                        TArg* arg);
-V8_BRIDGE_EXPORT void v8_array_set(V8Isolate isolate, V8Context context, V8Object array, uint32_t index,
-                                   TArg* arg);
-
-// Functions and the running native callback.
-V8_BRIDGE_EXPORT uint8_t v8_function_call(TCallContext* call, V8Object receiver, V8Object function, TArg* result,
-                                          int32_t count, TArg* const* args);
-V8_BRIDGE_EXPORT uint8_t v8_constructor_call(TCallContext* call, V8ClassConstructor constructor, TArg* result,
-                                             int32_t count, TArg* const* args);
-V8_BRIDGE_EXPORT int32_t v8_function_argument_count(V8FunctionCallbackInfo info);
-V8_BRIDGE_EXPORT char16_t* v8_function_argument_get(V8Isolate isolate, V8Context context,
-                                                    V8FunctionCallbackInfo info, int32_t index, TArg* arg);
-V8_BRIDGE_EXPORT int32_t v8_function_argument_get_type(V8Isolate isolate, V8Context context,
-                                                       V8FunctionCallbackInfo info, int32_t index);
-V8_BRIDGE_EXPORT char16_t* v8_function_this_get(V8Isolate isolate, V8Context context, V8FunctionCallbackInfo info,
-                                                TArg* arg);
-V8_BRIDGE_EXPORT void v8_function_result_set(V8Isolate isolate, V8Context context, V8FunctionCallbackInfo info,
-                                             TArg* arg);
-V8_BRIDGE_EXPORT V8PromiseResolver v8_function_result_promise_resolver(V8FunctionCallbackInfo info);
-// The buffers hold 260 UTF-16 units; the name is cut so that a terminator always remains.
-V8_BRIDGE_EXPORT void v8_function_script_name_or_source_url(V8Isolate isolate, void* ignored, char16_t* buffer);
-V8_BRIDGE_EXPORT void v8_function_script_name_or_source_path(V8Isolate isolate, V8Context context,
-                                                             char16_t* buffer);
-
-// Promises and exceptions.
-V8_BRIDGE_EXPORT V8PromiseResolver v8_promise_resolver_new(V8Isolate isolate, V8Context context);
-V8_BRIDGE_EXPORT V8Object v8_promise_resolver_get(V8Isolate isolate, V8Context context,
-                                                  V8PromiseResolver resolver);
-V8_BRIDGE_EXPORT void v8_promise_resolve(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
-                                         TArg* arg, uint8_t free_resolver);
-V8_BRIDGE_EXPORT void v8_promise_reject(V8Isolate isolate, V8Context context, V8PromiseResolver resolver,
-                                        const char16_t* text, uint8_t free_resolver);
-// type: 1 RangeError, 2 ReferenceError, 3 SyntaxError, 4 TypeError, any other value Error.
-V8_BRIDGE_EXPORT void v8_throw_exception(V8Isolate isolate, int32_t type, const char16_t* text);
-
-// Class templates and global function templates. An isolate of null selects the calling
-// thread's current isolate. The registration records must stay at their address for as long
-// as the template may be called.
-V8_BRIDGE_EXPORT V8ClassTemplate v8_class_template_new(V8Isolate isolate, TClassTemplateClassData* class_data);
-V8_BRIDGE_EXPORT void v8_class_template_inherit(V8Isolate isolate, V8ClassTemplate class_template,
-                                                V8ClassTemplate parent);
-V8_BRIDGE_EXPORT void v8_class_template_method(V8Isolate isolate, V8ClassTemplate class_template,
-                                               TClassTemplateFunctionData* record, uint8_t hidden);
-V8_BRIDGE_EXPORT void v8_class_template_static_method(V8Isolate isolate, V8ClassTemplate class_template,
-                                                      TClassTemplateStaticFunctionData* record, uint8_t hidden);
-V8_BRIDGE_EXPORT void v8_class_template_property(V8Isolate isolate, V8ClassTemplate class_template,
-                                                 TClassTemplatePropertyData* record, uint8_t hidden);
-V8_BRIDGE_EXPORT void v8_class_template_static_property(V8Isolate isolate, V8ClassTemplate class_template,
-                                                        TClassTemplateStaticPropertyData* record);
-V8_BRIDGE_EXPORT void v8_class_template_named_property(V8Isolate isolate, V8ClassTemplate class_template,
-                                                       TClassTemplateNamedPropertyData* record);
-V8_BRIDGE_EXPORT void v8_class_template_indexed_property(V8Isolate isolate, V8ClassTemplate class_template,
-                                                         TClassTemplateIndexedPropertyData* record);
-V8_BRIDGE_EXPORT void v8_class_template_const(V8Isolate isolate, V8ClassTemplate class_template,
-                                              const char16_t* name, TArg* value);
-V8_BRIDGE_EXPORT void* v8_class_template_get(V8Isolate isolate, V8Context context, const char16_t* name);
-V8_BRIDGE_EXPORT V8FunctionTemplate v8_function_template_new(V8Isolate isolate, TFunctionData* record);
-
-// Callback-side access inside accessor and interceptor callbacks.
-V8_BRIDGE_EXPORT char16_t* v8_property_this_get(V8Isolate isolate, V8Context context, V8PropertyCallbackInfo info,
-                                                TArg* arg);
-V8_BRIDGE_EXPORT char16_t* v8_property_value_get(V8Isolate isolate, V8Context context, void* ignored,
-                                                 V8Value value, TArg* arg);
-V8_BRIDGE_EXPORT int32_t v8_property_value_get_type(V8Isolate isolate, V8Context context, void* ignored,
-                                                    V8Value value);
-V8_BRIDGE_EXPORT void v8_property_value_set(V8Isolate isolate, V8Context context, V8PropertyCallbackInfo info,
-                                            TArg* arg);
-V8_BRIDGE_EXPORT void v8_property_enums_set(V8Isolate isolate, V8Context context, V8PropertyCallbackInfo info,
-                                            const char16_t* const* names, int32_t count);
-
-// Message pump.
-V8_BRIDGE_EXPORT void v8_process_messages(V8Isolate isolate, V8Context context, int32_t passes);
-
-}  // extern "C"
 
 }  // namespace velmoran::v8bridge
+
+#define VELMORAN_V8_RECORD_TYPE(rec) std::remove_cv_t<std::remove_reference_t<decltype(*(rec))>>
+#define VELMORAN_V8_RECORD_GET(rec, field)                                           \
+  ::velmoran::v8bridge::LoadField<decltype(VELMORAN_V8_RECORD_TYPE(rec)::field)>( \
+      (rec), offsetof(VELMORAN_V8_RECORD_TYPE(rec), field))
+#define VELMORAN_V8_RECORD_SET(rec, field, value)                                     \
+  ::velmoran::v8bridge::StoreField<decltype(VELMORAN_V8_RECORD_TYPE(rec)::field)>( \
+      (rec), offsetof(VELMORAN_V8_RECORD_TYPE(rec), field), (value))
+#endif /* __cplusplus */
+
+#endif /* VELMORAN_ENGINE_BRIDGE_V8_API_H */

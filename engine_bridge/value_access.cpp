@@ -8,18 +8,10 @@
 
 using namespace velmoran::v8bridge;
 
-namespace {
-
-v8::Local<v8::Value> ValueAt(V8Value value) {
-  return value ? *static_cast<v8::Local<v8::Value>*>(value) : v8::Local<v8::Value>();
-}
-
-}  // namespace
-
-extern "C" V8_BRIDGE_EXPORT char16_t* v8_value_get(V8Isolate isolate, V8Context context, void*, V8Value value,
+extern "C" VELMORAN_V8_EXPORT char16_t* v8_value_get(V8Isolate isolate, V8Context context, void*, V8Value value,
                                                    TArg* arg) {
   return Guarded("v8_value_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    auto* iso = static_cast<v8::Isolate*>(isolate);
+    v8::Isolate* iso = EngineIsolate(isolate);
     if (!value || !iso) {
       ClearRecord(arg);
       return nullptr;
@@ -28,6 +20,6 @@ extern "C" V8_BRIDGE_EXPORT char16_t* v8_value_get(V8Isolate isolate, V8Context 
   });
 }
 
-extern "C" V8_BRIDGE_EXPORT int32_t v8_value_get_type(V8Isolate, V8Context, void*, V8Value value) {
+extern "C" VELMORAN_V8_EXPORT int32_t v8_value_get_type(V8Isolate, V8Context, void*, V8Value value) {
   return Classify(ValueAt(value));
 }

@@ -31,14 +31,14 @@ int32_t ElementSize(int32_t element) {
 template <class T>
 T ReadVar(const TArg* arg) {
   T value{};
-  void* ptr = V8_RECORD_GET(arg, _v8VPtr);
+  void* ptr = VELMORAN_V8_RECORD_GET(arg, _v8VPtr);
   if (ptr) std::memcpy(&value, ptr, sizeof(T));
   return value;
 }
 
 template <class T>
 void WriteVar(TArg* arg, const T& value) {
-  void* ptr = V8_RECORD_GET(arg, _v8VPtr);
+  void* ptr = VELMORAN_V8_RECORD_GET(arg, _v8VPtr);
   if (ptr) std::memcpy(ptr, &value, sizeof(T));
 }
 
@@ -104,7 +104,7 @@ v8::Local<v8::String> TextOfValue(v8::Isolate* isolate, v8::Local<v8::Context> c
 }
 
 void SetHolder(TArg* arg, void* holder) {
-  V8_RECORD_SET(arg, _v8Data, holder);
+  VELMORAN_V8_RECORD_SET(arg, _v8Data, holder);
 }
 
 bool Accepts(int32_t code, v8::Local<v8::Value> v) {
@@ -191,13 +191,13 @@ void WriteNumber(TArg* arg, int32_t code, double d) {
 
 void DeliverBuffer(TArg* arg, const std::shared_ptr<v8::BackingStore>& store, size_t offset, size_t size,
                    int32_t reported_size) {
-  if (V8_RECORD_GET(arg, _v8VPtr)) {
+  if (VELMORAN_V8_RECORD_GET(arg, _v8VPtr)) {
     char* data = store ? static_cast<char*>(store->Data()) : nullptr;
     WriteVar<void*>(arg, data ? data + offset : nullptr);
     SetHolder(arg, new BackingHolder(store));
   }
   (void)size;
-  V8_RECORD_SET(arg, _v8VSize, reported_size);
+  VELMORAN_V8_RECORD_SET(arg, _v8VSize, reported_size);
 }
 
 int32_t ClampSize(size_t n) {
@@ -279,9 +279,9 @@ std::string TypeName(int32_t code) {
 v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> context, const TArg* arg,
                                    std::u16string* error) {
   if (!arg) return v8::Undefined(isolate);
-  int32_t code = V8_RECORD_GET(arg, _v8VType);
-  void* ptr = V8_RECORD_GET(arg, _v8VPtr);
-  int32_t size = V8_RECORD_GET(arg, _v8VSize);
+  int32_t code = VELMORAN_V8_RECORD_GET(arg, _v8VType);
+  void* ptr = VELMORAN_V8_RECORD_GET(arg, _v8VPtr);
+  int32_t size = VELMORAN_V8_RECORD_GET(arg, _v8VSize);
   if (size < 0) size = 0;
   if (!ptr && code != kV8Undefined && code != kV8Variant) return v8::Undefined(isolate);
   switch (code) {
@@ -349,10 +349,10 @@ v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> 
 std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Value> value,
                              TArg* arg) {
   if (!arg) return {};
-  int32_t code = V8_RECORD_GET(arg, _v8VType);
+  int32_t code = VELMORAN_V8_RECORD_GET(arg, _v8VType);
   if (code == kV8Variant) {
     code = Classify(value);
-    V8_RECORD_SET(arg, _v8VType, code);
+    VELMORAN_V8_RECORD_SET(arg, _v8VType, code);
   }
   if (value.IsEmpty() || value->IsNullOrUndefined()) return {};
   // Numbers into numeric codes, the common case of a native call's arguments: two engine
@@ -363,7 +363,7 @@ std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> contex
   }
   if (!Accepts(code, value))
     return Utf8ToUtf16("Expected js type is " + TypeName(code) + ". Actual type is " + TypeName(Classify(value)));
-  bool has_ptr = V8_RECORD_GET(arg, _v8VPtr) != nullptr;
+  bool has_ptr = VELMORAN_V8_RECORD_GET(arg, _v8VPtr) != nullptr;
   switch (code) {
     case kV8Undefined: return {};
     case kV8Boolean: WriteVar<uint8_t>(arg, value->IsTrue() ? 1 : 0); return {};
@@ -392,11 +392,11 @@ std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> contex
           auto* holder = new std::u16string(std::move(s));
           SetHolder(arg, holder);
           WriteVar<const char16_t*>(arg, holder->c_str());
-          V8_RECORD_SET(arg, _v8VSize, ClampSize(holder->size()));
+          VELMORAN_V8_RECORD_SET(arg, _v8VSize, ClampSize(holder->size()));
           return {};
         }
       }
-      V8_RECORD_SET(arg, _v8VSize, ClampSize(s.size()));
+      VELMORAN_V8_RECORD_SET(arg, _v8VSize, ClampSize(s.size()));
       return {};
     }
     case kV8Utf8String: case kV8Utf8String2: {
@@ -409,11 +409,11 @@ std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> contex
           auto* holder = new std::string(std::move(s));
           SetHolder(arg, holder);
           WriteVar<const char*>(arg, holder->c_str());
-          V8_RECORD_SET(arg, _v8VSize, ClampSize(holder->size()));
+          VELMORAN_V8_RECORD_SET(arg, _v8VSize, ClampSize(holder->size()));
           return {};
         }
       }
-      V8_RECORD_SET(arg, _v8VSize, ClampSize(s.size()));
+      VELMORAN_V8_RECORD_SET(arg, _v8VSize, ClampSize(s.size()));
       return {};
     }
     case kV8Object: case kV8Object2: {
@@ -427,7 +427,7 @@ std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> contex
       HandleCell* cell = NewCell(isolate, value);
       SetHolder(arg, cell);
       WriteVar<void*>(arg, cell);
-      if (code == kV8Array) V8_RECORD_SET(arg, _v8VSize, ClampSize(value.As<v8::Array>()->Length()));
+      if (code == kV8Array) VELMORAN_V8_RECORD_SET(arg, _v8VSize, ClampSize(value.As<v8::Array>()->Length()));
       return {};
     }
     case kV8ArrayBuffer: {
@@ -461,11 +461,11 @@ char16_t* ValueToRecordText(v8::Isolate* isolate, v8::Local<v8::Context> context
 
 void ClearRecord(TArg* arg) {
   if (!arg) return;
-  V8_RECORD_SET(arg, _v8Data, static_cast<void*>(nullptr));
-  V8_RECORD_SET(arg, _v8VSize, int32_t{0});
-  void* ptr = V8_RECORD_GET(arg, _v8VPtr);
+  VELMORAN_V8_RECORD_SET(arg, _v8Data, static_cast<void*>(nullptr));
+  VELMORAN_V8_RECORD_SET(arg, _v8VSize, int32_t{0});
+  void* ptr = VELMORAN_V8_RECORD_GET(arg, _v8VPtr);
   if (!ptr) return;
-  int32_t code = V8_RECORD_GET(arg, _v8VType);
+  int32_t code = VELMORAN_V8_RECORD_GET(arg, _v8VType);
   size_t width = 0;
   if (code >= 1 && code <= 3) width = 1;
   else if (code == 4 || code == 5) width = 2;
@@ -480,11 +480,11 @@ void ClearRecord(TArg* arg) {
 
 using namespace velmoran::v8bridge;
 
-extern "C" V8_BRIDGE_EXPORT void v8_value_clear(TArg* arg) {
+extern "C" VELMORAN_V8_EXPORT void v8_value_clear(TArg* arg) {
   if (!arg) return;
-  void* holder = V8_RECORD_GET(arg, _v8Data);
+  void* holder = VELMORAN_V8_RECORD_GET(arg, _v8Data);
   if (!holder) return;
-  int32_t code = V8_RECORD_GET(arg, _v8VType);
+  int32_t code = VELMORAN_V8_RECORD_GET(arg, _v8VType);
   switch (code) {
     case kV8String: case kV8String2: delete static_cast<std::u16string*>(holder); return;
     case kV8Utf8String: case kV8Utf8String2: delete static_cast<std::string*>(holder); return;

@@ -13,10 +13,12 @@ ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
 # The thread-heavy test executables (labelled "threads" where they are declared, in
 # tests/CMakeLists.txt) once more under ThreadSanitizer.
+# libnode is not instrumented: tests/tsan_libnode.supp names the functions of its own that the
+# sanitizer cannot see synchronised.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
   -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORAN_BENCH=OFF
 cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests
-TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}" \
+TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}:suppressions=$root/tests/tsan_libnode.supp" \
   ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L threads
 
 # The fuzz targets, briefly, over their corpora.

@@ -10,8 +10,8 @@ using namespace velmoran::v8bridge;
 int main(int argc, char** argv) {
   Tv8Platform platform;
   std::memset(&platform, 0, sizeof platform);
-  V8_RECORD_SET(&platform, _argc, int32_t{argc});
-  V8_RECORD_SET(&platform, _argv, argv);
+  VELMORAN_V8_RECORD_SET(&platform, _argc, int32_t{argc});
+  VELMORAN_V8_RECORD_SET(&platform, _argv, argv);
   if (v8_init(&platform) != 1) return 2;
   V8Isolate isolate = v8_isolate_new();
   if (!isolate) return 3;
@@ -19,12 +19,12 @@ int main(int argc, char** argv) {
   if (!context) return 4;
   TCallContext call;
   std::memset(&call, 0, sizeof call);
-  V8_RECORD_SET(&call, _isolate, isolate);
-  V8_RECORD_SET(&call, _context, context);
+  VELMORAN_V8_RECORD_SET(&call, _isolate, isolate);
+  VELMORAN_V8_RECORD_SET(&call, _context, context);
   int32_t value = 0;
   TArg result{kV8Int32, &value, 0, nullptr};
   uint8_t ok = v8_eval_script(&call, u"start.js", u"1+1", &result);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
   v8_context_free(isolate, context);
   v8_isolate_free(isolate);
   v8_cleanup();

@@ -14,24 +14,24 @@ bool SameText(std::string_view a, std::string_view b) { return AsciiSameText(a, 
 
 struct Registered {
   const char* name;
-  void (*thrower)(const TErrorData&);
+  void (*thrower)(const TErrorLines&);
 };
 
 std::vector<Registered>& ClassRegistry() {
   // Created with the three classes of this unit, in this order.
   static std::vector<Registered> registry = {
-      {EBaseError::StaticClassName, [](const TErrorData& d) { throw EBaseError(d); }},
-      {EClientError::StaticClassName, [](const TErrorData& d) { throw EClientError(d); }},
-      {EServerError::StaticClassName, [](const TErrorData& d) { throw EServerError(d); }},
+      {EBaseError::StaticClassName, [](const TErrorLines& d) { throw EBaseError(d); }},
+      {EClientError::StaticClassName, [](const TErrorLines& d) { throw EClientError(d); }},
+      {EServerError::StaticClassName, [](const TErrorLines& d) { throw EServerError(d); }},
   };
   return registry;
 }
 
 const char* const kSeverityNames[] = {"esInfo", "esWarning", "esError", "esCritical"};
 
-TErrorData BuildLines(const char* exceptionClass, const std::string& aClass, const std::string& aMethod,
+TErrorLines BuildLines(const char* exceptionClass, const std::string& aClass, const std::string& aMethod,
                       int32_t aErrorCode, TErrorSeverity aSeverity, const std::string& aDescription) {
-  TErrorData d;
+  TErrorLines d;
   d.Lines = {std::string("ExceptionClass=") + exceptionClass,
              "Module=" + ProgramFilePath(),
              "Class=" + aClass,
@@ -54,7 +54,7 @@ int ErrorSeverityFromName(const std::string& name) noexcept {
   return -1;
 }
 
-std::string TErrorData::Text() const {
+std::string TErrorLines::Text() const {
   std::string r;
   for (const auto& l : Lines) {
     r += l;
@@ -63,7 +63,7 @@ std::string TErrorData::Text() const {
   return r;
 }
 
-std::string TErrorData::Value(const std::string& key) const {
+std::string TErrorLines::Value(const std::string& key) const {
   for (const auto& l : Lines) {
     size_t eq = l.find('=');
     if (eq != std::string::npos && SameText(l.substr(0, eq), key)) return l.substr(eq + 1);
@@ -71,8 +71,8 @@ std::string TErrorData::Value(const std::string& key) const {
   return {};
 }
 
-TErrorData TErrorData::FromText(const std::string& text, const std::string& separator) {
-  TErrorData d;
+TErrorLines TErrorLines::FromText(const std::string& text, const std::string& separator) {
+  TErrorLines d;
   d.LineBreak = separator;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -100,7 +100,7 @@ EBaseError::EBaseError(const std::string& aClass, const std::string& aMethod, in
                        const std::vector<Variant>& args)
     : EBaseError(aClass, aMethod, aErrorCode, aSeverity, Format(aDescription, args)) {}
 
-EBaseError::EBaseError(const TErrorData& aData) : Exception(aData.Value("Description")), fData(aData) {}
+EBaseError::EBaseError(const TErrorLines& aData) : Exception(aData.Value("Description")), fData(aData) {}
 
 EBaseError EBaseError::CreateFmt(const std::string& format, const std::vector<Variant>& args) {
   return EBaseError(Format(format, args));
@@ -123,7 +123,7 @@ void EBaseError::RegisterThrower(const char* name, Thrower thrower) {
   ClassRegistry().push_back({name, thrower});
 }
 
-void EBaseError::RaiseException(const TErrorData& errorData) {
+void EBaseError::RaiseException(const TErrorLines& errorData) {
   std::string cls = errorData.Value("ExceptionClass");
   if (!cls.empty())
     for (const auto& r : ClassRegistry())
@@ -132,7 +132,7 @@ void EBaseError::RaiseException(const TErrorData& errorData) {
 }
 
 void EBaseError::RaiseException(const std::string& errorData) {
-  TErrorData d = TErrorData::FromText(errorData, "###\r\n");
+  TErrorLines d = TErrorLines::FromText(errorData, "###\r\n");
   d.LineBreak = "\r\n";
   RaiseException(d);
 }

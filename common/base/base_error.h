@@ -30,7 +30,7 @@ int ErrorSeverityFromName(const std::string& name) noexcept;
 
 // The lines of a structured error: "key=value" texts and the separator that follows each
 // line in the text form.
-struct TErrorData {
+struct TErrorLines {
   std::vector<std::string> Lines;
   std::string LineBreak = "###\r\n";
 
@@ -40,7 +40,7 @@ struct TErrorData {
   // without regard to ASCII case; empty when there is none.
   std::string Value(const std::string& key) const;
   // Splits `text` at each `separator`; a separator at the very end gives no empty last line.
-  static TErrorData FromText(const std::string& text, const std::string& separator);
+  static TErrorLines FromText(const std::string& text, const std::string& separator);
 };
 
 class EBaseError : public Exception {
@@ -57,7 +57,7 @@ public:
   EBaseError(const std::string& aClass, const std::string& aMethod, int32_t aErrorCode,
              TErrorSeverity aSeverity, const std::string& aDescription, const std::vector<Variant>& args);
   // Rebuilt from lines: the message is the "Description" value; the lines are copied.
-  explicit EBaseError(const TErrorData& aData);
+  explicit EBaseError(const TErrorLines& aData);
 
   static EBaseError CreateFmt(const std::string& format, const std::vector<Variant>& args);
 
@@ -71,7 +71,7 @@ public:
   int Severity() const { return ErrorSeverityFromName(GetDataByIndex(5)); }
   std::string Description() const { return GetDataByIndex(6); }
   // The lines; absent for plain errors.
-  const std::optional<TErrorData>& Data() const noexcept { return fData; }
+  const std::optional<TErrorLines>& Data() const noexcept { return fData; }
 
   // The value part of the line at `index`; empty for a line without "="; EListError when
   // the index is beyond the last line (or the error has no lines).
@@ -80,12 +80,12 @@ public:
   // Appends an error class to the registry that RaiseException searches.
   template <class E>
   static void RegisterException() {
-    RegisterThrower(E::StaticClassName, [](const TErrorData& data) { throw E(data); });
+    RegisterThrower(E::StaticClassName, [](const TErrorLines& data) { throw E(data); });
   }
   // Raises the first registered class whose name equals the "ExceptionClass" value
   // (without regard to case), built from the lines; otherwise the base Exception whose
   // message is the text of the lines.
-  [[noreturn]] static void RaiseException(const TErrorData& errorData);
+  [[noreturn]] static void RaiseException(const TErrorLines& errorData);
   // Splits the text at "###\r\n", uses CR LF as the separator of the lines and raises as above.
   [[noreturn]] static void RaiseException(const std::string& errorData);
 
@@ -94,10 +94,10 @@ protected:
   void SetExceptionClass(const char* name);
 
 private:
-  using Thrower = void (*)(const TErrorData&);
+  using Thrower = void (*)(const TErrorLines&);
   static void RegisterThrower(const char* name, Thrower thrower);
 
-  std::optional<TErrorData> fData;
+  std::optional<TErrorLines> fData;
   bool fBuiltFromParts = false;
 };
 
@@ -118,7 +118,7 @@ private:
         : Base(aClass, aMethod, aErrorCode, aSeverity, aDescription, args) {                    \
       SetExceptionClass(#Name);                                                                 \
     }                                                                                           \
-    explicit Name(const ::velmoran::TErrorData& aData) : Base(aData) {}                         \
+    explicit Name(const ::velmoran::TErrorLines& aData) : Base(aData) {}                         \
     static Name CreateFmt(const std::string& format, const std::vector<::velmoran::Variant>& a) { \
       return Name(::velmoran::Format(format, a));                                               \
     }                                                                                           \

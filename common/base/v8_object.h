@@ -6,8 +6,9 @@
 // IInvokable any native caller can do the same without knowing the binding.
 //
 // Also here: ICallable (a callable script value, implemented by the binding), the two
-// callback types, TSessionBase (the script context a session hands to its objects) and
-// TStackFrameInfo (one call-stack entry of the engine's script error data).
+// callback types, TSessionBase (the script context a session hands to its objects), and the
+// engine's script error record TErrorData with its call-stack entries TStackFrameInfo, both
+// the v8 library's own boundary records (engine_bridge/v8_api.h).
 //
 // Threads: nothing here is synchronised. The script engine belongs to the thread that
 // created it; IInvokable calls and every change of the handle, the counter and the
@@ -23,6 +24,7 @@
 
 #include "common/base/interfaced_object.h"
 #include "common/base/variant.h"
+#include "engine_bridge/v8_api.h"
 
 namespace velmoran {
 
@@ -30,25 +32,16 @@ namespace velmoran {
 class Tv8Context;
 class Tv8Object;
 
-// One call-stack entry of a script error, exactly as the engine library writes it.
-#pragma pack(push, 1)
-struct TStackFrameInfo {
-  int32_t _frame = 0;
-  int32_t _line = 0;
-  int32_t _column = 0;
-  char16_t* _source_line = nullptr;  // null-terminated UTF-16
-  char16_t* _source_url = nullptr;   // null-terminated UTF-16
-  char16_t* _source = nullptr;       // null-terminated UTF-16
-};
-#pragma pack(pop)
+// The script error record that the engine library fills (a packed 74-byte record).
+using TErrorData = v8bridge::TErrorData;
 
-static_assert(sizeof(TStackFrameInfo) == 36, "TStackFrameInfo is a packed 36-byte record");
-static_assert(offsetof(TStackFrameInfo, _frame) == 0);
-static_assert(offsetof(TStackFrameInfo, _line) == 4);
-static_assert(offsetof(TStackFrameInfo, _column) == 8);
-static_assert(offsetof(TStackFrameInfo, _source_line) == 12);
-static_assert(offsetof(TStackFrameInfo, _source_url) == 20);
-static_assert(offsetof(TStackFrameInfo, _source) == 28);
+// One call-stack entry of a script error: the engine library's record, all 36 bytes zero
+// when made here.
+struct TStackFrameInfo : v8bridge::Tv8StackFrameInfo {
+  TStackFrameInfo() noexcept : v8bridge::Tv8StackFrameInfo{} {}
+};
+static_assert(sizeof(TStackFrameInfo) == sizeof(v8bridge::Tv8StackFrameInfo),
+              "TStackFrameInfo adds nothing to the boundary's record");
 
 // (object, member name) -> the member's value
 using Tv8InvokeGetProc = std::function<Variant(Tv8Object*, const std::string&)>;

@@ -8,6 +8,7 @@ function(make_tree dir)
   file(REMOVE_RECURSE "${dir}")
   file(WRITE "${dir}/platform/stream.h" "#include <vector>\n#include \"platform/object.h\"\n")
   file(WRITE "${dir}/common/base/variant.h" "#include \"platform/stream.h\"\n")
+  file(WRITE "${dir}/common/base/script_records.h" "#include \"engine_bridge/v8_api.h\"\n")
   file(WRITE "${dir}/common/model/data.h" "#include \"common/base/variant.h\"\n#include \"rapidjson/reader.h\"\n")
   file(WRITE "${dir}/communication/link.cpp" "#include \"common/model/data.h\"\n")
   file(WRITE "${dir}/engine_bridge/v8_api.h" "#include <stdint.h>\n")
@@ -39,6 +40,8 @@ set(cases
   "engine_bridge/text.cpp|#include \"platform/utf_codec.h\"\n#include \"platform/object.h\"|engine_bridge/text.cpp: includes platform/object.h: the v8 library uses nothing of the project"
   "engine_bridge/codec.cpp|#include \"common/base/utf_codec.h\"|engine_bridge/codec.cpp: includes common/base/utf_codec.h: the v8 library uses nothing of the project"
   "client/records/rec.cpp|#include \"engine_bridge/engine_internal.h\"|client/records/rec.cpp: includes engine_bridge/engine_internal.h: only the v8 library's C header is public"
+  "common/base/cells.h|#include \"engine_bridge/handle_cell.h\"|common/base/cells.h: includes engine_bridge/handle_cell.h: only the v8 library's C header is public"
+  "platform/records.h|#include \"engine_bridge/v8_api.h\"|platform/records.h: includes engine_bridge/v8_api.h: platform lies below the v8 library's C header"
   "communication/x.cpp|#  include <client/binding/engine.h>|communication/x.cpp: includes client/binding/engine.h: client/binding lies above communication"
   "common/stray.h|#include <string>|common/stray.h: lies in no layer")
 foreach(case ${cases})

@@ -18,8 +18,8 @@ class EngineEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     std::memset(&EngineProcess::platform, 0, sizeof EngineProcess::platform);
-    V8_RECORD_SET(&EngineProcess::platform, _argc, int32_t{5});
-    V8_RECORD_SET(&EngineProcess::platform, _argv, const_cast<char**>(kArgv));
+    VELMORAN_V8_RECORD_SET(&EngineProcess::platform, _argc, int32_t{5});
+    VELMORAN_V8_RECORD_SET(&EngineProcess::platform, _argv, const_cast<char**>(kArgv));
     EngineProcess::initialised = v8_init(&EngineProcess::platform) == 1;
     ASSERT_TRUE(EngineProcess::initialised);
     EngineProcess::isolate = v8_isolate_new();
@@ -37,16 +37,16 @@ class EngineEnvironment : public ::testing::Environment {
 SeenReport Copy(TErrorData* data) {
   SeenReport r;
   auto text = [](const char16_t* p) { return p ? std::u16string(p) : std::u16string(); };
-  r.text = text(V8_RECORD_GET(data, _error));
-  r.source_url = text(V8_RECORD_GET(data, _source_url));
-  r.source_line = text(V8_RECORD_GET(data, _source_line));
-  r.line = V8_RECORD_GET(data, _line);
-  r.column = V8_RECORD_GET(data, _column);
-  Tv8StackFrameInfo* frames = V8_RECORD_GET(data, _call_stack);
-  for (int32_t i = 0; i < V8_RECORD_GET(data, _call_stack_size); ++i) {
+  r.text = text(VELMORAN_V8_RECORD_GET(data, _error));
+  r.source_url = text(VELMORAN_V8_RECORD_GET(data, _source_url));
+  r.source_line = text(VELMORAN_V8_RECORD_GET(data, _source_line));
+  r.line = VELMORAN_V8_RECORD_GET(data, _line);
+  r.column = VELMORAN_V8_RECORD_GET(data, _column);
+  Tv8StackFrameInfo* frames = VELMORAN_V8_RECORD_GET(data, _call_stack);
+  for (int32_t i = 0; i < VELMORAN_V8_RECORD_GET(data, _call_stack_size); ++i) {
     r.frames.push_back(frames[i]);
-    r.frame_lines.push_back(text(V8_RECORD_GET(&frames[i], _source_line)));
-    r.frame_urls.push_back(text(V8_RECORD_GET(&frames[i], _source_url)));
+    r.frame_lines.push_back(text(VELMORAN_V8_RECORD_GET(&frames[i], _source_line)));
+    r.frame_urls.push_back(text(VELMORAN_V8_RECORD_GET(&frames[i], _source_url)));
   }
   return r;
 }
@@ -75,24 +75,24 @@ void ContextTest::TearDown() {
 TCallContext ContextTest::MakeCall(bool async) {
   TCallContext call;
   std::memset(&call, 0, sizeof call);
-  V8_RECORD_SET(&call, _isolate, isolate_);
-  V8_RECORD_SET(&call, _context, context_);
-  V8_RECORD_SET(&call, _async, uint8_t{async ? uint8_t{1} : uint8_t{0}});
-  V8_RECORD_SET(&call, _on_error, static_cast<ErrorCallback>(&ContextTest::OnError));
-  V8_RECORD_SET(&call, _call_data, static_cast<void*>(this));
+  VELMORAN_V8_RECORD_SET(&call, _isolate, isolate_);
+  VELMORAN_V8_RECORD_SET(&call, _context, context_);
+  VELMORAN_V8_RECORD_SET(&call, _async, uint8_t{async ? uint8_t{1} : uint8_t{0}});
+  VELMORAN_V8_RECORD_SET(&call, _on_error, static_cast<ErrorCallback>(&ContextTest::OnError));
+  VELMORAN_V8_RECORD_SET(&call, _call_data, static_cast<void*>(this));
   return call;
 }
 
 void ContextTest::FreeCallError(TCallContext* call) {
-  v8_error_clear(V8_RECORD_GET(call, _error));
-  V8_RECORD_SET(call, _error, static_cast<char16_t*>(nullptr));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(call, _error));
+  VELMORAN_V8_RECORD_SET(call, _error, static_cast<char16_t*>(nullptr));
 }
 
 bool ContextTest::Eval(const std::u16string& source, TArg* result, const std::u16string& name, bool module) {
   TCallContext call = MakeCall();
   uint8_t ok = module ? v8_eval_module(&call, name.c_str(), source.c_str(), result)
                       : v8_eval_script(&call, name.c_str(), source.c_str(), result);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
   return ok == 1;
 }
 
@@ -115,7 +115,7 @@ void ContextTest::Pump(int passes) {
 void ContextTest::OnError(TErrorData* data, void* self) {
   auto* test = static_cast<ContextTest*>(self);
   test->call_errors_.push_back(Copy(data));
-  if (test->mark_handled_) V8_RECORD_SET(data, _handled, uint8_t{1});
+  if (test->mark_handled_) VELMORAN_V8_RECORD_SET(data, _handled, uint8_t{1});
 }
 
 void ContextTest::OnContextError(TErrorData* data, void* self) {

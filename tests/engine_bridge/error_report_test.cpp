@@ -29,7 +29,7 @@ TEST_F(ErrorReportTest, ThrownErrorGoesToOnErrorOnceThenToTheContext) {
   EXPECT_EQ(r.frame_urls[2], u"/scripts/err.js");
   EXPECT_EQ(context_errors_[0].text, r.text);
   // The message stays in the call context until the host frees it.
-  char16_t* kept = V8_RECORD_GET(&call, _error);
+  char16_t* kept = VELMORAN_V8_RECORD_GET(&call, _error);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(std::u16string(kept), u"Uncaught Error: boom");
   v8_error_clear(kept);
@@ -48,7 +48,7 @@ TEST_F(ErrorReportTest, ErrorTextInTheCallContextIsReplaced) {
   EXPECT_EQ(v8_eval_script(&call, u"a.js", u"throw 1", nullptr), 0);
   FreeCallError(&call);
   EXPECT_EQ(v8_eval_script(&call, u"a.js", u"throw 2", nullptr), 0);
-  char16_t* kept = V8_RECORD_GET(&call, _error);
+  char16_t* kept = VELMORAN_V8_RECORD_GET(&call, _error);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(std::u16string(kept), u"Uncaught 2");
   v8_error_clear(kept);
@@ -56,13 +56,13 @@ TEST_F(ErrorReportTest, ErrorTextInTheCallContextIsReplaced) {
 
 // The text a call context already holds belongs to the host: a new report does not free it.
 TEST_F(ErrorReportTest, TextAlreadyInTheCallContextIsLeftToTheHost) {
-  V8Alloc alloc = V8_RECORD_GET(&EngineProcess::platform, _alloc);
+  V8Alloc alloc = VELMORAN_V8_RECORD_GET(&EngineProcess::platform, _alloc);
   auto* earlier = static_cast<char16_t*>(alloc(4 * sizeof(char16_t)));
   std::memcpy(earlier, u"old", 4 * sizeof(char16_t));
   TCallContext call = MakeCall();
-  V8_RECORD_SET(&call, _error, earlier);
+  VELMORAN_V8_RECORD_SET(&call, _error, earlier);
   EXPECT_EQ(v8_eval_script(&call, u"a.js", u"throw 3", nullptr), 0);
-  char16_t* kept = V8_RECORD_GET(&call, _error);
+  char16_t* kept = VELMORAN_V8_RECORD_GET(&call, _error);
   ASSERT_NE(kept, earlier);
   EXPECT_EQ(std::u16string(kept), u"Uncaught 3");
   EXPECT_EQ(std::u16string(earlier), u"old");
@@ -78,7 +78,7 @@ TEST_F(ErrorReportTest, CompileReportsTheSyntaxErrorWithItsLine) {
   EXPECT_EQ(call_errors_[0].line, 2);
   EXPECT_EQ(call_errors_[0].source_url, u"syntax.js");
   EXPECT_EQ(call_errors_[0].source_line, u"1+");
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(ErrorReportTest, CompileOfValidTextRunsNothing) {
@@ -89,24 +89,24 @@ TEST_F(ErrorReportTest, CompileOfValidTextRunsNothing) {
 }
 
 TEST_F(ErrorReportTest, ErrorDataClearFreesTheTextsAndResetsTheFields) {
-  V8Alloc alloc = V8_RECORD_GET(&EngineProcess::platform, _alloc);
+  V8Alloc alloc = VELMORAN_V8_RECORD_GET(&EngineProcess::platform, _alloc);
   TErrorData data;
   std::memset(&data, 0, sizeof data);
-  V8_RECORD_SET(&data, _kind, int32_t{2});
-  V8_RECORD_SET(&data, _error, static_cast<char16_t*>(alloc(8)));
-  V8_RECORD_SET(&data, _source_url, static_cast<char16_t*>(alloc(8)));
-  V8_RECORD_SET(&data, _source_line, static_cast<char16_t*>(alloc(8)));
-  V8_RECORD_SET(&data, _call_stack, static_cast<Tv8StackFrameInfo*>(alloc(sizeof(Tv8StackFrameInfo))));
-  V8_RECORD_SET(&data, _call_stack_size, int32_t{1});
-  V8_RECORD_SET(&data, _line, int32_t{4});
+  VELMORAN_V8_RECORD_SET(&data, _kind, int32_t{2});
+  VELMORAN_V8_RECORD_SET(&data, _error, static_cast<char16_t*>(alloc(8)));
+  VELMORAN_V8_RECORD_SET(&data, _source_url, static_cast<char16_t*>(alloc(8)));
+  VELMORAN_V8_RECORD_SET(&data, _source_line, static_cast<char16_t*>(alloc(8)));
+  VELMORAN_V8_RECORD_SET(&data, _call_stack, static_cast<Tv8StackFrameInfo*>(alloc(sizeof(Tv8StackFrameInfo))));
+  VELMORAN_V8_RECORD_SET(&data, _call_stack_size, int32_t{1});
+  VELMORAN_V8_RECORD_SET(&data, _line, int32_t{4});
   data._own_data = 1;
   v8_error_data_clear(&data);
-  EXPECT_EQ(V8_RECORD_GET(&data, _error), nullptr);
-  EXPECT_EQ(V8_RECORD_GET(&data, _call_stack), nullptr);
-  EXPECT_EQ(V8_RECORD_GET(&data, _line), -1);
-  EXPECT_EQ(V8_RECORD_GET(&data, _column), -1);
-  EXPECT_EQ(V8_RECORD_GET(&data, _call_stack_size), 0);
-  EXPECT_EQ(V8_RECORD_GET(&data, _kind), 2);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(&data, _error), nullptr);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(&data, _call_stack), nullptr);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(&data, _line), -1);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(&data, _column), -1);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(&data, _call_stack_size), 0);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(&data, _kind), 2);
   EXPECT_EQ(data._own_data, 1);
 }
 

@@ -96,7 +96,7 @@ TEST_F(NativeTest, IndexedInterceptorWithLength) {
   EXPECT_EQ(EvalText(u"l[1] = 7; String(l[1])"), "7");
   EXPECT_EQ(EvalText(u"String(l[5])"), "undefined");
   // An instance without a host object: no elements, length 0.
-  void* bare = v8_object_new(isolate_, context_, list_, nullptr, nullptr, ListClass(), 2 | 4);
+  V8Object bare = v8_object_new(isolate_, context_, list_, nullptr, nullptr, ListClass(), 2 | 4);
   ASSERT_NE(bare, nullptr);
   TCallContext call = MakeCall();
   V8Object global = v8_global_object(isolate_, context_);
@@ -104,11 +104,11 @@ TEST_F(NativeTest, IndexedInterceptorWithLength) {
   v8_object_set(&call, global, u"bare", &arg);
   EXPECT_EQ(EvalText(u"[bare.length, Object.keys(bare).length, String(bare[0])].join()"), "0,0,undefined");
   v8_class_template_free(global);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(NativeTest, ClassConstructorReadBackAndCalledFromTheHost) {
-  void* ctor = v8_class_template_get(isolate_, context_, u"Thing");
+  V8ClassConstructor ctor = v8_class_template_get(isolate_, context_, u"Thing");
   ASSERT_NE(ctor, nullptr);
   int32_t five = 5;
   TArg arg{kV8Int32, &five, 0, nullptr};
@@ -124,7 +124,7 @@ TEST_F(NativeTest, ClassConstructorReadBackAndCalledFromTheHost) {
   EXPECT_EQ(v8_constructor_call(&call, ctor, &result, 2, two), 0);
   ASSERT_EQ(call_errors_.size(), 1u);
   EXPECT_EQ(call_errors_[0].text, u"Uncaught Error: Argument count does not match constructor definition");
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
   v8_class_template_free(ctor);
 }
 
@@ -133,7 +133,7 @@ TEST_F(NativeTest, WrapperCountRisesByWrappedObjectsOnly) {
   int32_t before = v8_object_count(nullptr, nullptr);
   Thing* hosts[3] = {new Thing, new Thing, new Thing};
   for (Thing* h : hosts) ASSERT_NE(v8_object_new(isolate_, context_, thing_, nullptr, h, ThingClass(), 2), nullptr);
-  void* plain = v8_object_new(isolate_, context_, nullptr, nullptr, nullptr, nullptr, 0);
+  V8Object plain = v8_object_new(isolate_, context_, nullptr, nullptr, nullptr, nullptr, 0);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(v8_object_count(nullptr, nullptr), before + 3);
   EXPECT_EQ(g_host.news, 0);  // made by the host: _new is not called
@@ -160,7 +160,7 @@ TEST_F(NativeTest, CollectedWrapperCallsFreeExactlyWhenItsFlagsSay) {
   }
   // A strong wrapper survives collections until the host makes it weak.
   auto* host = new Thing;
-  void* strong = v8_object_new(isolate_, context_, thing_, nullptr, host, ThingClass(), 2 | 8);
+  V8Object strong = v8_object_new(isolate_, context_, thing_, nullptr, host, ThingClass(), 2 | 8);
   ASSERT_NE(strong, nullptr);
   CollectGarbage();
   EXPECT_FALSE(WasFreed(host));
@@ -177,13 +177,13 @@ TEST_F(NativeTest, CollectedWrapperCallsFreeExactlyWhenItsFlagsSay) {
 
 TEST_F(NativeTest, HostObjectMadeThroughTheConstructorKeepsItsHostPointer) {
   StartClean();
-  void* ctor = v8_class_template_get(isolate_, context_, u"Thing");
+  V8ClassConstructor ctor = v8_class_template_get(isolate_, context_, u"Thing");
   auto* host = new Thing;
   host->value = 11;
-  void* wrapper = v8_object_new(isolate_, context_, thing_, ctor, host, ThingClass(), 2 | 8);
+  V8Object wrapper = v8_object_new(isolate_, context_, thing_, ctor, host, ThingClass(), 2 | 8);
   ASSERT_NE(wrapper, nullptr);
   EXPECT_EQ(g_host.news, 0);
-  EXPECT_EQ(V8_RECORD_GET(ThingClass(), _flags) & 2, 0);  // the creation bit is cleared again
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(ThingClass(), _flags) & 2, 0);  // the creation bit is cleared again
   TCallContext call = MakeCall();
   int32_t value = 0;
   TArg result{kV8Int32, &value, 0, nullptr};
@@ -196,7 +196,7 @@ TEST_F(NativeTest, HostObjectMadeThroughTheConstructorKeepsItsHostPointer) {
   CollectGarbage();
   EXPECT_TRUE(WasFreed(host));
   v8_class_template_free(ctor);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(NativeTest, ResolverSettledFromTheHostResolvesTheScriptsPromise) {
@@ -277,11 +277,11 @@ namespace {
 bool EvalIn(V8Isolate isolate, V8Context context, const char16_t* source) {
   TCallContext call;
   std::memset(&call, 0, sizeof call);
-  V8_RECORD_SET(&call, _isolate, isolate);
-  V8_RECORD_SET(&call, _context, context);
+  VELMORAN_V8_RECORD_SET(&call, _isolate, isolate);
+  VELMORAN_V8_RECORD_SET(&call, _context, context);
   TArg result{kV8Undefined, nullptr, 0, nullptr};
   bool ok = v8_eval_script(&call, u"other.js", source, &result) == 1;
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
   return ok;
 }
 
@@ -352,17 +352,17 @@ TEST_F(NativeTest, StackInfoFromANativeCallbackHonoursTheFrameLimit) {
 }
 
 TEST_F(NativeTest, CallWithoutNewGoesThroughTheClassConstructorWhenOneIsSet) {
-  void* ctor = v8_class_template_get(isolate_, context_, u"Thing");
-  V8_RECORD_SET(ThingClass(), _constructor, ctor);
+  V8ClassConstructor ctor = v8_class_template_get(isolate_, context_, u"Thing");
+  VELMORAN_V8_RECORD_SET(ThingClass(), _constructor, ctor);
   EXPECT_EQ(Outcome(u"(() => { const t = Thing(4); return [t instanceof Thing, t.value, t.add(1)].join(); })()"),
             "true,4,5");
-  V8_RECORD_SET(ThingClass(), _constructor, static_cast<void*>(nullptr));
+  VELMORAN_V8_RECORD_SET(ThingClass(), _constructor, static_cast<V8ClassConstructor>(nullptr));
   EXPECT_EQ(g_host.news, 1);  // the inner construction made no host object of its own
   v8_class_template_free(ctor);
 }
 
 TEST_F(NativeTest, WeakPlainObjectCellEmptiesWhenCollected) {
-  void* plain = v8_object_new(isolate_, context_, nullptr, nullptr, nullptr, nullptr, 0);
+  V8Object plain = v8_object_new(isolate_, context_, nullptr, nullptr, nullptr, nullptr, 0);
   TCallContext call = MakeCall();
   int32_t one = 1;
   TArg arg{kV8Int32, &one, 0, nullptr};
@@ -376,5 +376,5 @@ TEST_F(NativeTest, WeakPlainObjectCellEmptiesWhenCollected) {
   EXPECT_EQ(v8_object_get_type(isolate_, context_, plain, u"x"), kV8Undefined);
   EXPECT_EQ(v8_array_length(isolate_, nullptr, plain), 0u);
   v8_class_template_free(plain);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }

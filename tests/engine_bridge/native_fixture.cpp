@@ -189,7 +189,7 @@ void StackFrames(V8FunctionCallbackInfo info, void*, void*) {
   int32_t max = ArgInt(info, 0);
   g_host.stack_frames = v8_stack_info_get(Iso(), max, frames);
   g_host.stack_lines.clear();
-  for (int32_t i = 0; i < g_host.stack_frames; ++i) g_host.stack_lines.push_back(V8_RECORD_GET(&frames[i], _line));
+  for (int32_t i = 0; i < g_host.stack_frames; ++i) g_host.stack_lines.push_back(VELMORAN_V8_RECORD_GET(&frames[i], _line));
   v8_stack_info_clear(g_host.stack_frames, frames);
 }
 
@@ -202,20 +202,20 @@ T* Zeroed() {
 
 TFunctionData* Function(const char16_t* name, void* fn, int32_t args_count) {
   auto* r = Zeroed<TFunctionData>();
-  V8_RECORD_SET(r, _name, name);
-  V8_RECORD_SET(r, _func, fn);
-  V8_RECORD_SET(r, _args_count, args_count);
+  VELMORAN_V8_RECORD_SET(r, _name, name);
+  VELMORAN_V8_RECORD_SET(r, _func, fn);
+  VELMORAN_V8_RECORD_SET(r, _args_count, args_count);
   return r;
 }
 
 TClassTemplateClassData* MakeClass(const char16_t* name, int32_t id, void* on_new, void* on_free,
                                    int32_t new_args) {
   auto* c = Zeroed<TClassTemplateClassData>();
-  V8_RECORD_SET(c, _name, name);
-  V8_RECORD_SET(c, _id, id);
-  V8_RECORD_SET(c, _new, on_new);
-  V8_RECORD_SET(c, _free, on_free);
-  V8_RECORD_SET(c, _new_args_count, new_args);
+  VELMORAN_V8_RECORD_SET(c, _name, name);
+  VELMORAN_V8_RECORD_SET(c, _id, id);
+  VELMORAN_V8_RECORD_SET(c, _new, on_new);
+  VELMORAN_V8_RECORD_SET(c, _free, on_free);
+  VELMORAN_V8_RECORD_SET(c, _new_args_count, new_args);
   return c;
 }
 
@@ -247,19 +247,19 @@ struct Records {
       {u"stackFrames", Function(u"stackFrames", reinterpret_cast<void*>(&StackFrames), 1)},
   };
   Records() {
-    V8_RECORD_SET(thing, _base, base);
-    V8_RECORD_SET(value, _name, u"value");
-    V8_RECORD_SET(value, _get, reinterpret_cast<void*>(&ValueGet));
-    V8_RECORD_SET(value, _set, reinterpret_cast<void*>(&ValueSet));
-    V8_RECORD_SET(version, _name, u"version");
-    V8_RECORD_SET(version, _get, reinterpret_cast<void*>(&VersionGet));
-    V8_RECORD_SET(named, _get, reinterpret_cast<void*>(&NamedGet));
-    V8_RECORD_SET(named, _set, reinterpret_cast<void*>(&NamedSet));
-    V8_RECORD_SET(named, _enum, reinterpret_cast<void*>(&NamedEnum));
-    V8_RECORD_SET(indexed, _get, reinterpret_cast<void*>(&ListGet));
-    V8_RECORD_SET(indexed, _set, reinterpret_cast<void*>(&ListSet));
-    V8_RECORD_SET(indexed, _delete, reinterpret_cast<void*>(&ListDelete));
-    V8_RECORD_SET(indexed, _length, reinterpret_cast<void*>(&ListLength));
+    VELMORAN_V8_RECORD_SET(thing, _base, base);
+    VELMORAN_V8_RECORD_SET(value, _name, u"value");
+    VELMORAN_V8_RECORD_SET(value, _get, reinterpret_cast<void*>(&ValueGet));
+    VELMORAN_V8_RECORD_SET(value, _set, reinterpret_cast<void*>(&ValueSet));
+    VELMORAN_V8_RECORD_SET(version, _name, u"version");
+    VELMORAN_V8_RECORD_SET(version, _get, reinterpret_cast<void*>(&VersionGet));
+    VELMORAN_V8_RECORD_SET(named, _get, reinterpret_cast<void*>(&NamedGet));
+    VELMORAN_V8_RECORD_SET(named, _set, reinterpret_cast<void*>(&NamedSet));
+    VELMORAN_V8_RECORD_SET(named, _enum, reinterpret_cast<void*>(&NamedEnum));
+    VELMORAN_V8_RECORD_SET(indexed, _get, reinterpret_cast<void*>(&ListGet));
+    VELMORAN_V8_RECORD_SET(indexed, _set, reinterpret_cast<void*>(&ListSet));
+    VELMORAN_V8_RECORD_SET(indexed, _delete, reinterpret_cast<void*>(&ListDelete));
+    VELMORAN_V8_RECORD_SET(indexed, _length, reinterpret_cast<void*>(&ListLength));
   }
 };
 
@@ -285,9 +285,9 @@ void NativeTest::SetUp() {
   base_ = v8_class_template_new(isolate_, r.base);
   thing_ = v8_class_template_new(isolate_, r.thing);
   list_ = v8_class_template_new(isolate_, r.list);
-  V8_RECORD_SET(r.base, _template, base_);
-  V8_RECORD_SET(r.thing, _template, thing_);
-  V8_RECORD_SET(r.list, _template, list_);
+  VELMORAN_V8_RECORD_SET(r.base, _template, base_);
+  VELMORAN_V8_RECORD_SET(r.thing, _template, thing_);
+  VELMORAN_V8_RECORD_SET(r.list, _template, list_);
   v8_class_template_method(isolate_, base_, r.kind, 0);
   v8_class_template_inherit(isolate_, thing_, base_);
   v8_class_template_method(isolate_, thing_, r.add, 0);

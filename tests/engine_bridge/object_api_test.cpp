@@ -8,8 +8,9 @@ using namespace velmoran::test;
 class ObjectApiTest : public ContextTest {
  protected:
   // A cell with the value of a script expression.
-  void* CellOf(const std::u16string& expression, int32_t code = kV8PlainObject) {
-    void* cell = nullptr;
+  template <class Handle = V8Object>
+  Handle CellOf(const std::u16string& expression, int32_t code = kV8PlainObject) {
+    Handle cell = nullptr;
     TArg arg{code, &cell, 0, nullptr};
     EXPECT_TRUE(Eval(expression, &arg)) << Narrow(expression);
     held_.push_back(arg);
@@ -23,7 +24,7 @@ class ObjectApiTest : public ContextTest {
 };
 
 TEST_F(ObjectApiTest, PlainObjectPropertiesRoundTrip) {
-  void* obj = v8_object_new(isolate_, context_, nullptr, nullptr, nullptr, nullptr, 0);
+  V8Object obj = v8_object_new(isolate_, context_, nullptr, nullptr, nullptr, nullptr, 0);
   ASSERT_NE(obj, nullptr);
   TCallContext call = MakeCall();
   int32_t in = 41;
@@ -49,11 +50,11 @@ TEST_F(ObjectApiTest, PlainObjectPropertiesRoundTrip) {
   EXPECT_EQ(v8_object_get(&call, nullptr, u"answer", &get), nullptr);
   EXPECT_EQ(out, 0);
   v8_class_template_free(obj);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(ObjectApiTest, ThrowingGetterAndSetterAreReported) {
-  void* obj = CellOf(u"({ get bad() { throw new Error('no read'); }, set bad(v) { throw new Error('no write'); } })");
+  V8Object obj = CellOf(u"({ get bad() { throw new Error('no read'); }, set bad(v) { throw new Error('no write'); } })");
   TCallContext call = MakeCall();
   int32_t out = 3;
   TArg get{kV8Int32, &out, 0, nullptr};
@@ -66,13 +67,13 @@ TEST_F(ObjectApiTest, ThrowingGetterAndSetterAreReported) {
   ASSERT_EQ(call_errors_.size(), 2u);
   EXPECT_EQ(call_errors_[0].text, u"Uncaught Error: no read");
   EXPECT_EQ(call_errors_[1].text, u"Uncaught Error: no write");
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(ObjectApiTest, MemberCallFailuresReportTheirTexts) {
-  void* plain = CellOf(u"({ n: 1, get broken() { throw new Error('x'); } })");
+  V8Object plain = CellOf(u"({ n: 1, get broken() { throw new Error('x'); } })");
   struct Case {
-    void* object;
+    V8Object object;
     const char16_t* member;
     const char16_t* text;
   };
@@ -90,14 +91,14 @@ TEST_F(ObjectApiTest, MemberCallFailuresReportTheirTexts) {
     EXPECT_EQ(v8_object_function_call(&call, c.object, c.member, &result, 0, nullptr), 0) << Narrow(c.member);
     ASSERT_EQ(call_errors_.size(), 1u) << Narrow(c.member);
     EXPECT_EQ(call_errors_[0].text, c.text);
-    EXPECT_EQ(std::u16string(V8_RECORD_GET(&call, _error)), c.text);
+    EXPECT_EQ(std::u16string(VELMORAN_V8_RECORD_GET(&call, _error)), c.text);
     EXPECT_EQ(out, 0);  // cleared
-    v8_error_clear(V8_RECORD_GET(&call, _error));
+    v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
   }
 }
 
 TEST_F(ObjectApiTest, MemberCallPassesArgumentsAndReturnsAPromiseUnawaited) {
-  void* obj = CellOf(u"({ base: 10, add(a, b) { return this.base + a + b; },"
+  V8Object obj = CellOf(u"({ base: 10, add(a, b) { return this.base + a + b; },"
                      u"  later() { return new Promise(r => setTimeout(() => r(1), 1)); } })");
   TCallContext call = MakeCall();
   int32_t a = 1, b = 2, sum = 0;
@@ -109,15 +110,15 @@ TEST_F(ObjectApiTest, MemberCallPassesArgumentsAndReturnsAPromiseUnawaited) {
   void* promise = nullptr;
   TArg variant{kV8Variant, &promise, 0, nullptr};
   ASSERT_EQ(v8_object_function_call(&call, obj, u"later", &variant, 0, nullptr), 1);
-  EXPECT_EQ(V8_RECORD_GET(&variant, _v8VType), kV8Promise);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(&variant, _v8VType), kV8Promise);
   EXPECT_NE(promise, nullptr);
   v8_value_clear(&variant);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(ObjectApiTest, FunctionCalls) {
-  void* self_is_global = CellOf(u"(function () { return this === globalThis; })", kV8Function);
-  void* later = CellOf(u"(() => new Promise(r => setTimeout(() => r(2.5), 1)))", kV8Function);
+  V8Object self_is_global = CellOf(u"(function () { return this === globalThis; })", kV8Function);
+  V8Object later = CellOf(u"(() => new Promise(r => setTimeout(() => r(2.5), 1)))", kV8Function);
   TCallContext call = MakeCall();
   uint8_t flag = 0;
   TArg boolean{kV8Boolean, &flag, 0, nullptr};
@@ -130,17 +131,18 @@ TEST_F(ObjectApiTest, FunctionCalls) {
   EXPECT_EQ(v8_function_call(&call, nullptr, nullptr, &number, 0, nullptr), 0);
   ASSERT_EQ(call_errors_.size(), 1u);
   EXPECT_EQ(call_errors_[0].text, u"Called non-existent function");
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(ObjectApiTest, ConstructorCalls) {
-  void* good = CellOf(u"(class P { constructor(x) { this.x = x; } })", kV8ClassConstructor);
-  void* bad = CellOf(u"(class Q { constructor() { throw new RangeError('nope'); } })", kV8ClassConstructor);
+  auto good = CellOf<V8ClassConstructor>(u"(class P { constructor(x) { this.x = x; } })", kV8ClassConstructor);
+  auto bad = CellOf<V8ClassConstructor>(u"(class Q { constructor() { throw new RangeError('nope'); } })",
+                                        kV8ClassConstructor);
   TCallContext call = MakeCall();
   int32_t seven = 7;
   TArg arg{kV8Int32, &seven, 0, nullptr};
   TArg* args[] = {&arg};
-  void* made = nullptr;
+  V8Object made = nullptr;
   TArg result{kV8PlainObject, &made, 0, nullptr};
   ASSERT_EQ(v8_constructor_call(&call, good, &result, 1, args), 1);
   int32_t x = 0;
@@ -154,11 +156,11 @@ TEST_F(ObjectApiTest, ConstructorCalls) {
   ASSERT_EQ(call_errors_.size(), 2u);
   EXPECT_EQ(call_errors_[0].text, u"Uncaught RangeError: nope");
   EXPECT_EQ(call_errors_[1].text, u"Called non-existent function");
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(ObjectApiTest, Arrays) {
-  void* array = v8_array_new(isolate_, context_, 3);
+  V8Object array = v8_array_new(isolate_, context_, 3);
   ASSERT_NE(array, nullptr);
   EXPECT_EQ(v8_array_length(isolate_, nullptr, array), 3u);
   const char16_t* text = u"two";
@@ -179,7 +181,7 @@ TEST_F(ObjectApiTest, Arrays) {
 // An array longer than the engine can allocate at once is made with its length, not ended
 // with the process.
 TEST_F(ObjectApiTest, ArrayOfTheLargestLengthIsMade) {
-  void* array = v8_array_new(isolate_, context_, 0x7fffffff);
+  V8Object array = v8_array_new(isolate_, context_, 0x7fffffff);
   ASSERT_NE(array, nullptr);
   EXPECT_EQ(v8_array_length(isolate_, nullptr, array), 0x7fffffffu);
   int32_t seven = 7;
@@ -193,7 +195,7 @@ TEST_F(ObjectApiTest, ArrayOfTheLargestLengthIsMade) {
 }
 
 TEST_F(ObjectApiTest, ArrayWithoutAContextIsAnEmptyCell) {
-  void* array = v8_array_new(isolate_, nullptr, 3);
+  V8Object array = v8_array_new(isolate_, nullptr, 3);
   ASSERT_NE(array, nullptr);
   EXPECT_EQ(v8_array_length(isolate_, nullptr, array), 0u);
   v8_class_template_free(array);
@@ -263,11 +265,11 @@ TEST_F(ObjectApiTest, PromiseFromTheHostSettlesAfterThePump) {
   v8_class_template_free(second);
   v8_class_template_free(promise);
   v8_class_template_free(global);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(ObjectApiTest, SealAndUnwrap) {
-  void* obj = CellOf(u"({ a: 1 })");
+  V8Object obj = CellOf(u"({ a: 1 })");
   v8_object_seal(isolate_, context_, obj);
   V8Object global = v8_global_object(isolate_, context_);
   TCallContext call = MakeCall();
@@ -276,7 +278,7 @@ TEST_F(ObjectApiTest, SealAndUnwrap) {
   EXPECT_EQ(EvalText(u"String(Object.isSealed(sealed))"), "true");
   EXPECT_EQ(v8_object_unwrap(isolate_, obj), nullptr);  // a plain object wraps nothing
   v8_class_template_free(global);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(ObjectApiTest, WrappedHostPointerIsNotReadFromForeignInternalFields) {

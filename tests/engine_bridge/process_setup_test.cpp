@@ -8,16 +8,16 @@ using namespace velmoran::test;
 TEST(EngineProcessTest, SecondInitReturnsOneAndLeavesItsRecordUntouched) {
   Tv8Platform again;
   std::memset(&again, 0xAB, sizeof again);
-  V8_RECORD_SET(&again, _argc, int32_t{0});
-  V8_RECORD_SET(&again, _argv, static_cast<char**>(nullptr));
+  VELMORAN_V8_RECORD_SET(&again, _argc, int32_t{0});
+  VELMORAN_V8_RECORD_SET(&again, _argv, static_cast<char**>(nullptr));
   Tv8Platform before = again;
   EXPECT_EQ(v8_init(&again), 1);
   EXPECT_EQ(std::memcmp(&again, &before, sizeof again), 0);
 }
 
 TEST(EngineProcessTest, FirstInitHandsOutTheLibraryHeap) {
-  V8Alloc alloc = V8_RECORD_GET(&EngineProcess::platform, _alloc);
-  V8Free release = V8_RECORD_GET(&EngineProcess::platform, _free);
+  V8Alloc alloc = VELMORAN_V8_RECORD_GET(&EngineProcess::platform, _alloc);
+  V8Free release = VELMORAN_V8_RECORD_GET(&EngineProcess::platform, _free);
   ASSERT_NE(alloc, nullptr);
   ASSERT_NE(release, nullptr);
   void* block = alloc(16);

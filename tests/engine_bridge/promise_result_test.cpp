@@ -28,7 +28,7 @@ class PromiseResultTest : public ContextTest {
 
   TCallContext AsyncCall() {
     TCallContext call = MakeCall(true);
-    V8_RECORD_SET(&call, _on_success, static_cast<SuccessCallback>(&PromiseResultTest::OnSuccess));
+    VELMORAN_V8_RECORD_SET(&call, _on_success, static_cast<SuccessCallback>(&PromiseResultTest::OnSuccess));
     return call;
   }
 
@@ -108,7 +108,7 @@ TEST_F(PromiseResultTest, AsynchronousRejectionIsReported) {
   EXPECT_EQ(call_errors_[0].text, u"Uncaught RangeError: far");
   EXPECT_EQ(success_.calls, 0);
   EXPECT_EQ(context_errors_.size(), 1u);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }
 
 TEST_F(PromiseResultTest, AsynchronousCallWithoutSuccessCallbackIsSafe) {

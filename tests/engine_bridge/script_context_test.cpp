@@ -12,11 +12,11 @@ std::string EvalIn(V8Context context, const char16_t* source) {
   TArg arg{kV8Utf8String, &text, 0, nullptr};
   TCallContext call;
   std::memset(&call, 0, sizeof call);
-  V8_RECORD_SET(&call, _isolate, EngineProcess::isolate);
-  V8_RECORD_SET(&call, _context, context);
+  VELMORAN_V8_RECORD_SET(&call, _isolate, EngineProcess::isolate);
+  VELMORAN_V8_RECORD_SET(&call, _context, context);
   std::string out = v8_eval_script(&call, u"ctx.js", source, &arg) == 1 && text ? text : "";
   v8_value_clear(&arg);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
   return out;
 }
 
@@ -83,14 +83,14 @@ TEST(ScriptContextTest, EnteredContextStaysEnteredUntilLeft) {
 TEST(ScriptContextTest, CallsWithoutAContextFailWithAText) {
   TCallContext call;
   std::memset(&call, 0, sizeof call);
-  V8_RECORD_SET(&call, _isolate, EngineProcess::isolate);
+  VELMORAN_V8_RECORD_SET(&call, _isolate, EngineProcess::isolate);
   EXPECT_EQ(v8_eval_script(&call, u"x.js", u"1", nullptr), 0);
-  char16_t* error = V8_RECORD_GET(&call, _error);
+  char16_t* error = VELMORAN_V8_RECORD_GET(&call, _error);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(std::u16string(error), u"No script context given");
   v8_error_clear(error);
-  V8_RECORD_SET(&call, _error, static_cast<char16_t*>(nullptr));
-  V8_RECORD_SET(&call, _isolate, static_cast<V8Isolate>(nullptr));
+  VELMORAN_V8_RECORD_SET(&call, _error, static_cast<char16_t*>(nullptr));
+  VELMORAN_V8_RECORD_SET(&call, _isolate, static_cast<V8Isolate>(nullptr));
   EXPECT_EQ(v8_compile(&call, u"x.js", u"1"), 0);
-  v8_error_clear(V8_RECORD_GET(&call, _error));
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
 }

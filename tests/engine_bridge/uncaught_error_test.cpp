@@ -110,7 +110,7 @@ TEST_F(UncaughtErrorTest, RejectedResultOfACallIsReportedOnce) {
 // exit listeners run, nothing printed, ticks keep running.
 TEST_F(UncaughtErrorTest, ReportedErrorLeavesTheEnvironmentRunning) {
   ASSERT_EQ(EvalText(u"globalThis.exitSeen = false; process.on('exit', () => { exitSeen = true; }); 'ok'"), "ok");
-  void* thrower = nullptr;
+  V8Object thrower = nullptr;
   TArg fn{kV8Function, &thrower, 0, nullptr};
   ASSERT_TRUE(Eval(u"(function thrower() { throw new Error('f'); })", &fn));
   struct Case {

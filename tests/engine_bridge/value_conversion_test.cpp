@@ -320,8 +320,8 @@ TEST(ValueIntoEngineTest, GlobalConstantsKeepTheirValues) {
     TArg result{kV8Utf8String, &out, 0, nullptr};
     TCallContext call{};
     std::memset(&call, 0, sizeof call);
-    V8_RECORD_SET(&call, _isolate, isolate);
-    V8_RECORD_SET(&call, _context, context);
+    VELMORAN_V8_RECORD_SET(&call, _isolate, isolate);
+    VELMORAN_V8_RECORD_SET(&call, _context, context);
     ASSERT_EQ(v8_eval_script(&call, u"constants.js", source.c_str(), &result), 1);
     EXPECT_STREQ(out, c.expected);
     v8_value_clear(&result);
@@ -331,8 +331,8 @@ TEST(ValueIntoEngineTest, GlobalConstantsKeepTheirValues) {
     TArg result{kV8Utf8String, &out, 0, nullptr};
     TCallContext call{};
     std::memset(&call, 0, sizeof call);
-    V8_RECORD_SET(&call, _isolate, isolate);
-    V8_RECORD_SET(&call, _context, context);
+    VELMORAN_V8_RECORD_SET(&call, _isolate, isolate);
+    VELMORAN_V8_RECORD_SET(&call, _context, context);
     ASSERT_EQ(v8_eval_script(&call, u"constants.js", date_probe, &result), 1);
     EXPECT_STREQ(out, "undefined");
     v8_value_clear(&result);

@@ -124,8 +124,8 @@ TEST(BaseError, LinesOutOfOrderAndUnknownSeverity) {
     EXPECT_THROW(e.Method(), EListError);
   }
   EXPECT_EQ(ErrorSeverityFromName("esHuge"), -1);
-  EXPECT_EQ(EBaseError(TErrorData{{"Severity=esHuge"}}).GetDataByIndex(0), "esHuge");
-  EXPECT_EQ(EBaseError(TErrorData{{"Severity"}}).GetDataByIndex(0), "");
+  EXPECT_EQ(EBaseError(TErrorLines{{"Severity=esHuge"}}).GetDataByIndex(0), "esHuge");
+  EXPECT_EQ(EBaseError(TErrorLines{{"Severity"}}).GetDataByIndex(0), "");
 }
 
 TEST(BaseError, RegisterException) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -126,4 +127,15 @@ TEST(V8ObjectTest, StackFrameInfoStartsZero) {
   TStackFrameInfo info;
   const auto* bytes = reinterpret_cast<const unsigned char*>(&info);
   for (size_t k = 0; k < sizeof(info); ++k) EXPECT_EQ(bytes[k], 0) << k;
+}
+
+// The error record and its frames are the engine library's boundary records, not copies.
+TEST(V8ObjectTest, ScriptErrorRecordsAreTheEngineLibrarys) {
+  static_assert(std::is_same_v<TErrorData, v8bridge::TErrorData>);
+  static_assert(std::is_base_of_v<v8bridge::Tv8StackFrameInfo, TStackFrameInfo>);
+  TStackFrameInfo frame;
+  VELMORAN_V8_RECORD_SET(&frame, _line, int32_t{3});
+  TErrorData data{};
+  VELMORAN_V8_RECORD_SET(&data, _call_stack, static_cast<v8bridge::Tv8StackFrameInfo*>(&frame));
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(VELMORAN_V8_RECORD_GET(&data, _call_stack), _line), 3);
 }
