@@ -37,9 +37,9 @@ void ReturnBytes(V8FunctionCallbackInfo info, void*, void*) {
 TFunctionData* Function(const char16_t* name, void* fn) {
   auto* r = new TFunctionData;  // kept for the life of the process, as the engine may call it
   std::memset(r, 0, sizeof *r);
-  V8_RECORD_SET(r, _name, name);
-  V8_RECORD_SET(r, _func, fn);
-  V8_RECORD_SET(r, _args_count, int32_t{1});
+  VELMORAN_V8_RECORD_SET(r, _name, name);
+  VELMORAN_V8_RECORD_SET(r, _func, fn);
+  VELMORAN_V8_RECORD_SET(r, _args_count, int32_t{1});
   return r;
 }
 
@@ -54,7 +54,7 @@ class TextBoundaryTest : public ContextTest {
     for (TFunctionData* record : {raise, give}) {
       V8FunctionTemplate f = v8_function_template_new(isolate_, record);
       functions_.push_back(f);
-      v8_global_add_function(isolate_, global_, V8_RECORD_GET(record, _name), f);
+      v8_global_add_function(isolate_, global_, VELMORAN_V8_RECORD_GET(record, _name), f);
     }
     context_ = v8_context_new(isolate_, 1, global_, &ContextTest::OnContextError, this);
     ASSERT_NE(context_, nullptr);
