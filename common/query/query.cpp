@@ -333,21 +333,17 @@ void TQuery::PrepareSelect(const TQuerySelectArray& fields) {
   if (fVerifyQuery) Verify();
 }
 
-TQueryDataArray TQuery::Select(const std::vector<std::string>& fields) {
+template <class TFields>
+TQueryDataArray TQuery::ExecuteSelect(const TFields& fields) {
   CheckIfExecuted();
   PrepareSelect(fields);
   TQueryDataArray result = ReadDataMany();
-  fExecuted = true;
+  fExecuted = true;  // only once the server answered
   return result;
 }
 
-TQueryDataArray TQuery::Select(const TQuerySelectArray& fields) {
-  CheckIfExecuted();
-  PrepareSelect(fields);
-  TQueryDataArray result = ReadDataMany();
-  fExecuted = true;
-  return result;
-}
+TQueryDataArray TQuery::Select(const std::vector<std::string>& fields) { return ExecuteSelect(fields); }
+TQueryDataArray TQuery::Select(const TQuerySelectArray& fields) { return ExecuteSelect(fields); }
 
 TQueryDataArray TQuery::SelectDistinct(const std::vector<std::string>& fields) {
   fDistinct = true;
@@ -372,22 +368,22 @@ void TQuery::Insert(IParameters* values) {
   Insert(ToArray(values));
 }
 
-void TQuery::Insert(const std::vector<TParameterRec>& values) {
-  CheckIfExecuted();
-  ProcessParameters(values, true);
-  InsertData();
-  fExecuted = true;
-}
+void TQuery::Insert(const std::vector<TParameterRec>& values) { ExecuteValues(values, true); }
 
 void TQuery::Update(IParameters* values) {
   CheckIfExecuted();
   Update(ToArray(values));
 }
 
-void TQuery::Update(const std::vector<TParameterRec>& values) {
+void TQuery::Update(const std::vector<TParameterRec>& values) { ExecuteValues(values, false); }
+
+void TQuery::ExecuteValues(const std::vector<TParameterRec>& values, bool insert) {
   CheckIfExecuted();
-  ProcessParameters(values, false);
-  UpdateData();
+  ProcessParameters(values, insert);
+  if (insert)
+    InsertData();
+  else
+    UpdateData();
   fExecuted = true;
 }
 

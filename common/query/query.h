@@ -287,6 +287,9 @@ private:
   RefPtr<IQuery> SetBind(const char* bind);
   RefPtr<IQuery> BindAndAdd(const char* bind, const std::string& field, TConditionOperator op, const Variant& value,
                             TWhereFlags flags);
+  template <class TFields>
+  TQueryDataArray ExecuteSelect(const TFields& fields);
+  void ExecuteValues(const std::vector<TParameterRec>& values, bool insert);
   void ProcessParameters(const std::vector<TParameterRec>& values, bool insert);
   void ProcessFields(IDataClass* dataClass);
   void Verify();
