@@ -6,13 +6,17 @@
 #pragma once
 
 #include "common/base/base_interface.h"
-#include "common/model/data_interface.h"  // IData
+#include "common/model/attributes.h"            // ILogAttributes
+#include "common/model/class_definition.h"      // IClassMetadatas
+#include "common/model/data_class_interface.h"  // IDataClass
+#include "common/model/data_interface.h"        // IData
 
 namespace velmoran {
 
-// {1787FC5F-1111-BBBB-BBBB-CCCCCC8136BB}
-inline constexpr const char* IID_IQuery = "{1787FC5F-1111-BBBB-BBBB-CCCCCC8136BB}";
-class IQuery : public virtual IBaseInterface {};
+// The query builder lives in the query layer above (common/query/query_interfaces.h);
+// the contracts only hand it out, so they name it without its operations. Code that holds
+// or calls a query includes that header.
+class IQuery;
 
 class ISchema : public virtual IBaseInterface {};
 class ISchemaVerifies : public virtual IBaseInterface {};
@@ -21,11 +25,5 @@ class ISchemaVerifies : public virtual IBaseInterface {};
 inline constexpr const char* IID_IStorage = "{5CDC2F59-52E8-47AA-A8B3-CDD25AF2C76B}";
 class IStorage : public virtual IBaseInterface {};
 
-class IClassMetadatas : public virtual IBaseInterface {};
-class ILogAttributes : public virtual IBaseInterface {};
-
-// {E3C2C217-BA7D-48F5-A7A8-B757C87C6E6D}
-inline constexpr const char* IID_IDataClass = "{E3C2C217-BA7D-48F5-A7A8-B757C87C6E6D}";
-class IDataClass : public virtual IBaseInterface {};
 
 }  // namespace velmoran

@@ -283,30 +283,8 @@ public:
   virtual bool IsSecureConnection() = 0;
 };
 
-// {3F137C1E-A6BB-4AD3-AB98-ADC1BCB22ADD}
-inline constexpr const char* IID_IGrantee = "{3F137C1E-A6BB-4AD3-AB98-ADC1BCB22ADD}";
-
-class IGrantee : public virtual IBaseInterface {
-public:
-  virtual std::string GetID() = 0;
-  virtual std::string GetName() = 0;
-  virtual void SetName(const std::string& value) = 0;
-  virtual std::string GetLabel() = 0;
-  virtual void SetLabel(const std::string& value) = 0;
-  virtual std::string GetDistinguishedName() = 0;
-  virtual void SetDistinguishedName(const std::string& value) = 0;
-  virtual bool GetEnabled() = 0;
-  virtual void SetEnabled(bool value) = 0;
-  virtual std::string GetDescription() = 0;
-  virtual void SetDescription(const std::string& value) = 0;
-  virtual int16_t GetGranteeType() = 0;
-  virtual void SetGranteeType(int16_t value) = 0;
-  virtual std::string GetEmail() = 0;
-  virtual void SetEmail(const std::string& value) = 0;
-  virtual bool IsMemberOf(const std::string& groupName) = 0;
-  virtual bool IsAdministrator() = 0;
-  virtual bool IsDeveloper() = 0;
-};
+// IGrantee, the view of a user or group, is declared with the class model
+// (common/model/data_class_interface.h).
 
 // {3F137C1E-A6BB-4AD3-AB98-ADC1BCB22ADF}
 inline constexpr const char* IID_ISessionGrantee = "{3F137C1E-A6BB-4AD3-AB98-ADC1BCB22ADF}";

@@ -62,6 +62,22 @@ public:
   std::string GetName() override { return fName; }
   std::string GetID() override { return std::string(32, '0'); }
   bool IsAdministrator() override { return fAdministrator; }
+  // The rest of the grantee view, unused by the class model.
+  void SetName(const std::string& value) override { fName = value; }
+  std::string GetLabel() override { return fName; }
+  void SetLabel(const std::string&) override {}
+  std::string GetDistinguishedName() override { return {}; }
+  void SetDistinguishedName(const std::string&) override {}
+  bool GetEnabled() override { return true; }
+  void SetEnabled(bool) override {}
+  std::string GetDescription() override { return {}; }
+  void SetDescription(const std::string&) override {}
+  int16_t GetGranteeType() override { return 1; }
+  void SetGranteeType(int16_t) override {}
+  std::string GetEmail() override { return {}; }
+  void SetEmail(const std::string&) override {}
+  bool IsMemberOf(const std::string& groupName) override { return Groups.count(groupName) > 0; }
+  bool IsDeveloper() override { return false; }
 
   std::set<std::string> Groups;
 

@@ -31,6 +31,7 @@
 
 #include "common/base/interfaced_object.h"
 #include "common/contracts/transaction_contract.h"
+#include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
 #include "platform/exception.h"
 
 namespace velmoran::contracts {

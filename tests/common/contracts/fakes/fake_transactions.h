@@ -12,6 +12,7 @@
 #include "common/containers/thread_interface_list.h"
 #include "common/contracts/transaction_contract.h"
 #include "common/contracts/transaction_nesting.h"
+#include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
 
 namespace velmoran {
 class ISession;
