@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.SetRequest(path);
     request.AddParam("PWD", Variant("secret"));
     try {
-      connection.PostRequest(&request, &response, true, true);
+      connection.PostRequest(&request, &response);
       TLargeDataList* items = response.GetData();
       for (int32_t i = 0; i < items->Count(); ++i)
         if (TStream* stream = items->Get(i)->GetStream()) stream->ReadRest();
