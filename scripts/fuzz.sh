@@ -6,11 +6,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
 seconds="${FUZZ_SECONDS:-10}"
-targets=(json_fuzz bin_fuzz xml_fuzz registry_fuzz ini_fuzz crypto_fuzz decompress_fuzz)
-targets+=(frame_fuzz)
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORAN_FUZZ=ON -DVELMORAN_BENCH=OFF
-cmake --build "$root/build/fuzz" -j "$jobs" --target "${targets[@]}"
+cmake --build "$root/build/fuzz" -j "$jobs" --target velmoran_fuzz
+# Every target the build declares (tests/fuzz/CMakeLists.txt), each over its own corpus.
+targets=()
+for exe in "$root"/build/fuzz/tests/fuzz/*_fuzz; do targets+=("$(basename "$exe")"); done
+[ "${#targets[@]}" -gt 0 ] || { echo "fuzz: no target was built" >&2; exit 1; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 for target in "${targets[@]}"; do
