@@ -1,0 +1,146 @@
+#include "common/services/cache_folders.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "common/services/path_helper.h"
+
+namespace velmoran {
+
+namespace {
+
+struct TEntry {
+  std::string Name;
+  struct stat Stat {};
+};
+
+TDateTime ModifiedUTC(const struct stat& st) {
+  const double seconds = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  return UnixDateDelta + seconds / static_cast<double>(SecsPerDay);
+}
+
+bool IsFolder(const TEntry& e) { return S_ISDIR(e.Stat.st_mode); }
+bool IsReadOnlyFile(const TEntry& e) { return S_ISREG(e.Stat.st_mode) && !(e.Stat.st_mode & S_IWUSR); }
+
+// The open folder's entries but "." and "..", each with its own (not followed) status.
+// Read completely before any is deleted, so deleting does not disturb the listing.
+std::vector<TEntry> ReadEntries(int fd) {
+  std::vector<TEntry> entries;
+  const int listFd = dup(fd);
+  if (listFd < 0) return entries;
+  DIR* d = fdopendir(listFd);
+  if (!d) {
+    close(listFd);
+    return entries;
+  }
+  while (dirent* e = readdir(d)) {
+    TEntry entry{e->d_name};
+    if (entry.Name == "." || entry.Name == "..") continue;
+    if (fstatat(fd, entry.Name.c_str(), &entry.Stat, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    entries.push_back(std::move(entry));
+  }
+  closedir(d);
+  return entries;
+}
+
+// Gives the owner write and search permission on the open folder.
+void MakeWritable(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
+    fchmod(fd, st.st_mode | S_IWUSR | S_IXUSR);
+}
+
+// Opens the folder `name` inside `parentFd` (AT_FDCWD for a whole path) without following
+// a link; -1 when that fails.
+int OpenFolder(int parentFd, const std::string& name) {
+  return openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool ClearFolderAt(int parentFd, const std::string& name, const std::string& path, bool force,
+                   const TExcludedFolder& excluded) {
+  if (excluded && excluded(path)) return false;
+  const int fd = OpenFolder(parentFd, name);
+  if (fd < 0) return false;
+  MakeWritable(fd);
+  bool result = true;
+  for (const TEntry& e : ReadEntries(fd)) {
+    if (IsFolder(e)) {
+      if (result) result = ClearFolderAt(fd, e.Name, path + "/" + e.Name, force, excluded);
+    } else if (force || IsReadOnlyFile(e)) {
+      if (result) result = unlinkat(fd, e.Name.c_str(), 0) == 0;
+    } else {
+      result = false;
+    }
+  }
+  close(fd);
+  return result && unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool ForceRemContentAt(int parentFd, const std::string& name, bool checkTime, TDateTime threshold) {
+  const int fd = OpenFolder(parentFd, name);
+  if (fd < 0) return false;
+  MakeWritable(fd);
+  bool result = true;
+  for (const TEntry& e : ReadEntries(fd)) {
+    if (IsFolder(e)) {
+      if (result) result = ForceRemContentAt(fd, e.Name, checkTime, threshold);
+    } else if (!checkTime || ModifiedUTC(e.Stat) <= threshold) {
+      unlinkat(fd, e.Name.c_str(), 0);
+    } else {
+      result = false;
+    }
+  }
+  close(fd);
+  if (result) unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+  return result;
+}
+
+}  // namespace
+
+std::string NormalFolderPath(const std::string& folder) {
+  std::string path = TPathHelper::ToLongPath(folder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool ClearFolderTree(const std::string& folder, bool force, const TExcludedFolder& excluded) {
+  const std::string path = NormalFolderPath(folder);
+  return ClearFolderAt(AT_FDCWD, path, path, force, excluded);
+}
+
+bool ForceRemContentDirectories(const std::string& folder, bool checkTime, TDateTime threshold) {
+  return ForceRemContentAt(AT_FDCWD, NormalFolderPath(folder), checkTime, threshold);
+}
+
+bool AgeOutFolderContent(const std::string& folder, bool allDue, bool checkTime, TDateTime threshold,
+                         const TStopRequested& stop) {
+  const int fd = OpenFolder(AT_FDCWD, NormalFolderPath(folder));
+  if (fd < 0) return true;
+  bool finished = true;
+  for (const TEntry& e : ReadEntries(fd)) {
+    if (stop && stop()) {
+      finished = false;
+      break;
+    }
+    if (!allDue && ModifiedUTC(e.Stat) > threshold) continue;
+    if (IsFolder(e))
+      ForceRemContentAt(fd, e.Name, checkTime, threshold);
+    else
+      unlinkat(fd, e.Name.c_str(), 0);
+  }
+  close(fd);
+  return finished;
+}
+
+bool LastWriteTimeUTC(const std::string& path, TDateTime& result) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return false;
+  result = ModifiedUTC(st);
+  return true;
+}
+
+}  // namespace velmoran
