@@ -1,7 +1,5 @@
 #include "common/services/cache.h"
 
-#include <sys/stat.h>
-
 #include "common/services/cache_folders.h"
 #include "common/services/environment.h"
 #include "platform/ascii_text.h"
@@ -73,9 +71,7 @@ void TCache::RemoveWatch(const std::string& path, bool watchFile) {
 void TCache::DeleteData(const std::string& cachePath, bool force) {
   std::lock_guard<std::mutex> lock(fStateLock);
   if (!fEnabled || cachePath.empty()) return;
-  struct stat st {};
-  if (lstat(NormalFolderPath(cachePath).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    ClearCacheDirectories(cachePath, force);
+  if (IsFolderNoFollow(NormalFolderPath(cachePath))) ClearCacheDirectories(cachePath, force);
 }
 
 void TCache::Clear() {

@@ -55,9 +55,11 @@ void MakeWritable(int fd) {
 }
 
 // Opens the folder `name` inside `parentFd` (AT_FDCWD for a whole path) without following
-// a link; -1 when that fails.
+// a link, and makes it writable so its entries can go; -1 when the open fails.
 int OpenFolder(int parentFd, const std::string& name) {
-  return openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) MakeWritable(fd);
+  return fd;
 }
 
 bool ClearFolderAt(int parentFd, const std::string& name, const std::string& path, bool force,
@@ -65,7 +67,6 @@ bool ClearFolderAt(int parentFd, const std::string& name, const std::string& pat
   if (excluded && excluded(path)) return false;
   const int fd = OpenFolder(parentFd, name);
   if (fd < 0) return false;
-  MakeWritable(fd);
   bool result = true;
   for (const TEntry& e : ReadEntries(fd)) {
     if (IsFolder(e)) {
@@ -83,7 +84,6 @@ bool ClearFolderAt(int parentFd, const std::string& name, const std::string& pat
 bool ForceRemContentAt(int parentFd, const std::string& name, bool checkTime, TDateTime threshold) {
   const int fd = OpenFolder(parentFd, name);
   if (fd < 0) return false;
-  MakeWritable(fd);
   bool result = true;
   for (const TEntry& e : ReadEntries(fd)) {
     if (IsFolder(e)) {
@@ -134,6 +134,11 @@ bool AgeOutFolderContent(const std::string& folder, bool allDue, bool checkTime,
   }
   close(fd);
   return finished;
+}
+
+bool IsFolderNoFollow(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool LastWriteTimeUTC(const std::string& path, TDateTime& result) {

@@ -44,6 +44,9 @@ bool ForceRemContentDirectories(const std::string& folder, bool checkTime, TDate
 bool AgeOutFolderContent(const std::string& folder, bool allDue, bool checkTime, TDateTime threshold,
                          const TStopRequested& stop);
 
+// Whether the path names a folder itself (a link to one does not count).
+bool IsFolderNoFollow(const std::string& path);
+
 // The last write time of the path itself (a link is not followed); false when it cannot
 // be read.
 bool LastWriteTimeUTC(const std::string& path, TDateTime& result);

@@ -25,11 +25,6 @@ bool FileExistsNoFollow(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool FolderExistsNoFollow(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 TWatchedCleaner::TWatchedCleaner(TCache* cache, std::string registryFolder, TClock clock)
@@ -153,7 +148,7 @@ void TWatchedCleaner::CleanWatch(const TWatch& watch, bool force, TDateTime now,
     TDateTime written = 0;
     if (allDue || (LastWriteTimeUTC(folder, written) && written <= threshold))
       fCache->ClearCacheDirectories(folder, false);
-    if (!FolderExistsNoFollow(folder)) DropWatch(watch);
+    if (!IsFolderNoFollow(folder)) DropWatch(watch);
   } catch (...) {
     // The folder is tried again by the next pass.
   }

@@ -150,6 +150,22 @@ TEST(Cache, DeleteDataAndClearActOnlyWhileEnabled) {
   f.cache.SetEnabled(false);
 }
 
+TEST(Cache, DeleteDataLeavesLinksAndTheWorkingFolderAlone) {
+  CacheFixture f;
+  const std::string outside = f.dir / "outside";
+  MakeFile(outside + "/precious.txt", true);
+  fs::create_directory_symlink(outside, f.root + "/ID1");
+  const fs::path previous = fs::current_path();
+  fs::current_path(outside);
+  f.cache.SetEnabled(true);
+  f.cache.DeleteData(f.root + "/ID1", true);
+  f.cache.DeleteData("", true);  // no cache folder: not the working folder
+  f.cache.SetEnabled(false);
+  fs::current_path(previous);
+  EXPECT_TRUE(Exists(outside + "/precious.txt"));
+  EXPECT_TRUE(Exists(f.root + "/ID1"));
+}
+
 // One pass of the cleaner over the temporary folder, its clock at kNow and the lifetime
 // 30 minutes.
 TEST(WatchedCleaner, TemporaryContentAgesOutAfterItsLifetime) {
