@@ -1,0 +1,369 @@
+#include "common/model/record.h"
+
+#include "common/base/base_error.h"
+#include "common/base/var_utils.h"
+#include "common/containers/string_list.h"
+#include "common/services/cache.h"
+#include "common/services/crypto.h"
+#include "platform/ascii_text.h"
+#include "platform/confined_path.h"
+#include "platform/exception.h"
+
+namespace velmoran {
+
+TRecord::TRecord(TSessionBase* session, TClassFields* fields, IRecordList* records)
+    : Tv8Object(session), fSession(session), fRecords(records), fFields(fields) {
+  const auto count = static_cast<size_t>(fields ? fields->Count() : 0);
+  fValues.resize(count);
+  fOldValues.resize(count);
+  fValueChanged.resize(count, false);
+  if (records) {
+    fReadOnly = records->ReadOnly();
+    fAutoEdit = records->AutoEdit();
+  }
+}
+
+TRecord::~TRecord() {
+  if (fEventDispatcher) {
+    try {
+      fEventDispatcher->DoDestroy(this);
+    } catch (...) {
+      // A destructor cannot pass the listener's error on.
+    }
+  }
+}
+
+// ---- Field access -------------------------------------------------------------------------
+
+void TRecord::CheckIndex(int32_t index) const {
+  if (index < 0 || index >= FieldCount())
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+int32_t TRecord::IndexOfField(const std::string& name) const {
+  return fFields ? fFields->IndexOfName(name) : -1;
+}
+
+std::string TRecord::NameOfField(int32_t index) const {
+  CheckIndex(index);
+  return (*fFields)[index]->GetName();
+}
+
+int32_t TRecord::CheckedIndex(const std::string& name, const char* method) const {
+  const int32_t index = IndexOfField(name);
+  if (index < 0 || index >= FieldCount())
+    throw EClientError(ClassName(), method, -1, esError, "Field " + name + " Does not exist in records.");
+  return index;
+}
+
+const Variant& TRecord::GetValueByIndex(int32_t index) const {
+  CheckIndex(index);
+  return fValues[static_cast<size_t>(index)];
+}
+
+Variant TRecord::GetValueByName(const std::string& name) const {
+  return fValues[static_cast<size_t>(CheckedIndex(name, "GetValueByName"))];
+}
+
+Variant TRecord::GetOldValueByName(const std::string& name) const {
+  return fOldValues[static_cast<size_t>(CheckedIndex(name, "GetOldValueByName"))];
+}
+
+bool TRecord::GetValueIsChangedByName(const std::string& name) const {
+  return fValueChanged[static_cast<size_t>(CheckedIndex(name, "GetValueIsChangedByName"))];
+}
+
+bool TRecord::GetValueIsChangedByIndex(int32_t index) const {
+  CheckIndex(index);
+  return fValueChanged[static_cast<size_t>(index)];
+}
+
+void TRecord::SetValueIsChangedByIndex(int32_t index, bool value) {
+  CheckIndex(index);
+  fValueChanged[static_cast<size_t>(index)] = value;
+}
+
+bool TRecord::IsValueEmpty(int32_t index) const {
+  return VarIsNullOrEmptyOrClear(GetValueByIndex(index));
+}
+
+std::vector<uint8_t> TRecord::GetValueHash(int32_t index) const {
+  return GetHashBytes(GetValueByIndex(index));
+}
+
+bool TRecord::SetValueByIndex(int32_t index, const Variant& value, bool trackChanges, bool calcFields,
+                              bool beforeChange, bool afterChange) {
+  CheckIndex(index);
+  const auto slot = static_cast<size_t>(index);
+  if (fReadOnly) return false;
+  if (TVarUtils::IsSame(fValues[slot], value)) return false;
+  if (beforeChange) BeforeDataChange(index, NameOfField(index));
+  if (fAutoEdit && !IsEditing()) Edit();
+  if (trackChanges && IsEditing() && !fValueChanged[slot]) {
+    fOldValues[slot] = fValues[slot];
+    fValueChanged[slot] = true;
+  }
+  fValues[slot] = value;
+  if (trackChanges && fStatus == usUnmodified && IsEditing()) SetStatus(usModified);
+  if (calcFields) CalcFieldsSafe();
+  if (afterChange) AfterDataChange(index, NameOfField(index));
+  return true;
+}
+
+bool TRecord::SetValueByName(const std::string& name, const Variant& value) {
+  return SetValueByIndex(CheckedIndex(name, "SetValueByName"), value);
+}
+
+void TRecord::InternalSetValueByIndex(int32_t index, const Variant& value, bool fireEvent) {
+  CheckIndex(index);
+  fValues[static_cast<size_t>(index)] = value;
+  if (fireEvent) RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterChange(this, index, NameOfField(index)); });
+}
+
+void TRecord::Clear() {
+  for (size_t k = 0; k < fValues.size(); ++k) {
+    fValues[k] = Variant::Null();
+    fOldValues[k] = Variant::Null();
+    fValueChanged[k] = false;
+  }
+}
+
+void TRecord::ResetOldValues() {
+  for (size_t k = 0; k < fValues.size(); ++k) {
+    fOldValues[k] = Variant::Null();
+    fValueChanged[k] = false;
+  }
+}
+
+// ---- Events -------------------------------------------------------------------------------
+
+void TRecord::BeforeDataChange(int32_t fieldIdx, const std::string& fieldName) {
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeChange(this, fieldIdx, fieldName); });
+}
+
+void TRecord::AfterDataChange(int32_t fieldIdx, const std::string& fieldName) {
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterChange(this, fieldIdx, fieldName); });
+}
+
+std::unique_ptr<TRecordEventDispatcher> TRecord::CreateEventDispatcher() {
+  return std::make_unique<TRecordEventDispatcher>(this);
+}
+
+void TRecord::Subscribe(IInterface* sync, bool highPriority) {
+  if (!fEventDispatcher) fEventDispatcher = CreateEventDispatcher();
+  fEventDispatcher->Subscribe(sync, highPriority);
+}
+
+void TRecord::Unsubscribe(IInterface* sync) {
+  if (fEventDispatcher) fEventDispatcher->Unsubscribe(sync);
+}
+
+void TRecord::SetLockEvents(bool value) {
+  if (fRecords) fRecords->SetLockEvents(value);
+}
+
+void TRecord::LockEvents_() {
+  if (fRecords) fRecords->LockEvents_();
+}
+
+void TRecord::UnlockEvents() {
+  if (fRecords) fRecords->UnlockEvents();
+}
+
+// ---- State --------------------------------------------------------------------------------
+
+void TRecord::SetModified(bool value) {
+  if (!value)
+    SetStatus(usUnmodified);
+  else if (fStatus != usNew)
+    SetStatus(usModified);
+}
+
+void TRecord::SetStatus(TRecordStatus status) {
+  if (status == fStatus) return;
+  const TRecordStatus prev = fStatus;
+  fStatus = status;
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoUpdateStatusChanged(this, prev, status); });
+}
+
+void TRecord::CalcFieldsSafe() {
+  if (CalculatingFields()) return;
+  SetCalculatingFields(true);
+  try {
+    CalcFields();
+    RaiseEvent([&](TRecordEventDispatcher& d) { d.DoCalcFields(this); });
+  } catch (...) {
+    SetCalculatingFields(false);
+    throw;
+  }
+  SetCalculatingFields(false);
+}
+
+void TRecord::CheckMustFields() {
+  std::string message;
+  for (int32_t k = 0; k < FieldCount(); ++k) {
+    const TClassField* field = (*fFields)[k];
+    if (field->GetLevel() == 0 && !field->IsCalculated() && field->IsMust() && IsValueEmpty(k))
+      message += "Field " + field->GetName() + " is missing a value\r\n";
+  }
+  if (!message.empty()) throw EClientError(ClassName(), "CheckMustFields", -1, esError, message);
+}
+
+RefPtr<TRecord> TRecord::Detach() {
+  RefPtr<TRecord> self(this);
+  if (IRecordList* list = fRecords) {
+    list->Remove(this);
+    fRecords = nullptr;
+  }
+  return self;
+}
+
+// ---- Life cycle ---------------------------------------------------------------------------
+
+void TRecord::Edit() {
+  BeforeEdit();
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeEdit(this); });
+  ++fEditLock;
+  AfterEdit();
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterEdit(this); });
+}
+
+void TRecord::Save() {
+  if (fReadOnly) return;
+  CheckMustFields();
+  const TRecordStatus prevStatus = fStatus;
+  const bool changed = IsChanged();
+  // An unchanged record counts as modified while it is saved.
+  if (!changed) SetModified(true);
+  bool allowSave = true;
+  BeforeSave(allowSave);
+  if (allowSave) {
+    RaiseEvent([&](TRecordEventDispatcher& d) { d.DoOnBeforeSave(this); });
+    if (fEditLock > 0) --fEditLock;
+    ResetOldValues();
+    SetModified(false);
+    AfterSave(prevStatus);
+    RaiseEvent([&](TRecordEventDispatcher& d) { d.DoOnAfterSave(this); });
+  } else if (!changed) {
+    SetModified(false);
+  }
+}
+
+void TRecord::RemoveFromList(IRecordList* list) {
+  list->Remove(this);
+  fRecords = nullptr;
+}
+
+void TRecord::Delete() {
+  if (IsDeleted()) return;
+  RefPtr<TRecord> hold(this);
+  bool allowDelete = true;
+  bool keepDeleted = false;
+  BeforeDelete(allowDelete, keepDeleted);
+  if (!allowDelete) return;
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeDelete(this); });
+  const bool wasNew = IsNew();
+  IRecordList* list = fRecords;
+  if (list) RemoveFromList(list);
+  StoreStatus(usDeleted);
+  AfterDelete(list);
+  if (fEventDispatcher) fEventDispatcher->DoAfterDelete(this);
+  if (list)
+    if (TRecordEventDispatcher* d = list->ListEventDispatcher()) d->DoAfterDelete(this);
+  if (keepDeleted && list && !wasNew) list->AddDeleted(this);
+}
+
+void TRecord::Cancel() {
+  RefPtr<TRecord> hold(this);
+  if (fStatus != usNew && fStatus != usModified) {
+    if (fEditLock > 0) --fEditLock;
+    return;
+  }
+  BeforeCancel();
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeCancel(this); });
+  if (fEditLock > 0) --fEditLock;
+  for (size_t k = 0; k < fValues.size(); ++k) {
+    if (!fValueChanged[k]) continue;
+    fValues[k] = fOldValues[k];
+    fOldValues[k] = Variant::Null();
+    fValueChanged[k] = false;
+  }
+  const bool wasNew = fStatus == usNew;
+  StoreStatus(wasNew ? usNewDeleted : usUnmodified);
+  AfterCancel();
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterCancel(this); });
+  if (wasNew && fRecords) {
+    RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeDelete(this); });
+    IRecordList* list = fRecords;
+    RemoveFromList(list);
+    if (fEventDispatcher) fEventDispatcher->DoAfterDelete(this);
+    if (TRecordEventDispatcher* d = list->ListEventDispatcher()) d->DoAfterDelete(this);
+  }
+}
+
+// ---- Copies and loading -------------------------------------------------------------------
+
+void TRecord::Assign(TRecord* source) {
+  if (!source || source == this) return;
+  fSession = source->fSession;
+  StoreStatus(source->fStatus);
+  const size_t count = std::min(fValues.size(), source->fValues.size());
+  for (size_t k = 0; k < count; ++k) {
+    fValues[k] = source->fValues[k];
+    fValueChanged[k] = source->fValueChanged[k];
+    fOldValues[k] = source->fOldValues[k];
+  }
+  if (!ListIsCopying()) AfterDataChange(-1, "");
+}
+
+void TRecord::Copy(TRecord* source) {
+  if (!source || source == this) return;
+  for (int32_t k = 0; k < FieldCount(); ++k) {
+    const int32_t from = source->IndexOfField(NameOfField(k));
+    if (from < 0 || from >= source->FieldCount()) continue;
+    const auto slot = static_cast<size_t>(k);
+    const Variant& value = source->fValues[static_cast<size_t>(from)];
+    const bool differs = !TVarUtils::IsSame(fValues[slot], value);
+    fValueChanged[slot] = differs;
+    if (!differs) continue;
+    fOldValues[slot] = fValues[slot];
+    fValues[slot] = value;
+    if (fStatus == usUnmodified && IsEditing()) SetStatus(usModified);
+  }
+  if (!ListIsCopying()) AfterDataChange(-1, "");
+}
+
+void TRecord::Load(IData* data, int32_t index) {
+  if (!data) throw Exception("TRecord.Load called with invalid IData");
+  if (index < 0 || index >= data->GetRecordsCount())
+    throw Exception("TRecord.Load called with invalid IData record index");
+  for (int32_t k = 0; k < FieldCount(); ++k)
+    fValues[static_cast<size_t>(k)] = data->GetValueByName(index, NameOfField(k));
+  fAcl.clear();
+  if (TStrings* columns = data->GetFields()) {
+    for (int32_t c = 0; c < columns->Count(); ++c)
+      if (AsciiSameText(columns->Get(c), "ACL")) {
+        fAcl = TVarUtils::VariantToAnsiString(data->GetValue(index, c));
+        break;
+      }
+  }
+  StoreStatus(usUnmodified);
+  CalcFieldsSafe();
+}
+
+// ---- Cache --------------------------------------------------------------------------------
+
+std::string TRecord::CacheDir() {
+  if (!fRecords) return {};
+  const std::string listDir = fRecords->CacheDir();
+  if (listDir.empty()) return {};
+  // The key comes from the server: it must not lead out of the list's folder.
+  return ConfinedPath(listDir, "ID" + V2Str(GetID())) + "/";
+}
+
+void TRecord::ClearCache(bool force) {
+  const std::string dir = CacheDir();
+  if (!dir.empty()) Cache().DeleteData(dir, force);
+}
+
+}  // namespace velmoran
