@@ -1,6 +1,7 @@
 #include "client/binding/v8_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -28,11 +29,6 @@ struct TEngineProcess {
   Tv8Platform platform{};
   std::vector<std::string> args;
   std::vector<char*> argv;
-
-  ~TEngineProcess() {
-    // Unit finalisation: the library is cleaned up once, after the last engine.
-    if (initialised && isolates.empty()) v8_cleanup();
-  }
 };
 
 std::mutex& Guard() {
@@ -43,6 +39,14 @@ std::mutex& Guard() {
 TEngineProcess& Process() {
   static TEngineProcess process;
   return process;
+}
+
+// Unit finalisation: the library is cleaned up once, after the last engine. It runs at exit,
+// registered when the library was set up, so before the library's own statics are gone.
+void CleanupAtExit() {
+  std::lock_guard<std::mutex> lock(Guard());
+  TEngineProcess& process = Process();
+  if (process.initialised && process.isolates.empty()) v8_cleanup();
 }
 
 }  // namespace
@@ -63,6 +67,7 @@ Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TSessionBase* session)
       VELMORAN_V8_RECORD_SET(&process.platform, _argv, process.argv.empty() ? nullptr : process.argv.data());
       if (v8_init(&process.platform) != 1) throw Exception("The script engine could not be set up");
       process.initialised = true;
+      std::atexit(&CleanupAtExit);
     }
     _isolate = v8_isolate_new();
     if (!_isolate) throw Exception("The script engine could not create an isolate");

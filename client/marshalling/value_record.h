@@ -20,7 +20,6 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 #include "client/binding/call_context.h"
@@ -100,9 +99,8 @@ struct TArg {
   // Outgoing texts as the library reads them, kept for as long as the record.
   std::u16string _text16;
   std::string _text8;
-  // Outgoing raw array bytes (Variant arrays) and element pointers kept alive.
+  // The bytes of an outgoing numeric Variant array, which the slot points at.
   std::string _bytes;
-  bool _locked = false;  // the array data in _bytes serves the slot
 
   TArg() noexcept : _int64(0) {}
   ~TArg() { Finalize(); }
