@@ -25,11 +25,11 @@ public:
   }
   // Evaluates the source into a record prepared for the code and converts it.
   template <class T>
-  T In(int32_t code, const std::string& source) {
+  T In(int32_t code, const std::string& source, bool owned = true) {
     velmoran::TCallContext call;
     call.InitCapturing(context_->Isolate(), context_->Handle());
     TArg<T> arg;
-    arg.Init(context_.get(), code, true);
+    arg.Init(context_.get(), code, owned);
     const std::u16string text = Utf8ToUtf16(source);
     call.Check(v8bridge::v8_eval_script(call.Raw(), u"in.js", text.c_str(), arg.Engine()));
     arg.Get(context_.get());

@@ -153,6 +153,17 @@ TEST_F(ValueRecordTest, IncomingHandlesAreCountedHandleObjects) {
   EXPECT_TRUE(ns);
 }
 
+TEST_F(ValueRecordTest, ObjectsComeBackCountedWhetherOrNotTheRecordOwnsThem) {
+  for (bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "owned" : "not owned");
+    auto fn = In<RefPtr<Tv8Function>>(307, "() => 1", owned);
+    ASSERT_TRUE(fn);
+    EXPECT_EQ(fn->RefCount(), 1);  // the record is gone; the caller's reference keeps it
+    auto values = In<Variant>(501, "[() => 2]", owned);
+    EXPECT_NE(TTypeHelper::VariantAsObject<Tv8Function>(values[0]), nullptr);
+  }
+}
+
 TEST_F(ValueRecordTest, WrongKindRaisesTheConversionText) {
   try {
     In<int32_t>(6, "'text'");
