@@ -1,0 +1,32 @@
+// The bootstrap loader: the script that every new context runs first. It installs the
+// process's uncaught-exception and unhandled-rejection listeners, then module hooks through
+// which applications import data classes ("class:"), applications and server modules
+// ("velmoran:", "app:", "module:") and files under the applications root, and the globals
+// require, unrequire and importFromCache.
+//
+// The hooks fetch what the specifiers name through the global script object Velmoran
+// (downloadDataClass, downloadModule, loadModule). Files named by path specifiers ("./x",
+// "../x", "/x", "file:") must lie inside the applications root; built-in modules and
+// packages (bare specifiers) are loaded as the engine finds them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine_bridge/v8_api.h"
+
+namespace velmoran {
+
+// A native function that the engine installs on every context's global object for the loader.
+struct THostFunction {
+  const char16_t* name;
+  v8bridge::FunctionCallback callback;
+};
+const std::vector<THostFunction>& BootstrapHostFunctions();
+
+// The loader's source for an applications root (a folder path, with or without the trailing
+// delimiter) and the script name it runs under (the root followed by "velmoran.js").
+std::u16string BootstrapLoaderSource(const std::string& root_dir);
+std::string BootstrapScriptName(const std::string& root_dir);
+
+}  // namespace velmoran

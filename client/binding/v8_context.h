@@ -1,0 +1,97 @@
+// Tv8Context: one script context of an engine, with the bootstrap loader run in it. It
+// runs scripts for native callers (ThreadSafe hands work from other threads to the
+// context's thread), pumps the context's messages, reports script errors to its owner
+// through the error callback and raises script exceptions.
+//
+// Threads: everything runs on the thread that created the context, except ThreadSafe,
+// which may be called from any thread and waits until the main thread ran the work.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "client/binding/script_error.h"
+#include "client/binding/v8_engine.h"
+#include "engine_bridge/v8_api.h"
+
+namespace velmoran {
+
+class Tv8Context {
+public:
+  // Creates the engine context with the next context id and runs the bootstrap loader for
+  // the applications root (by default the environment's); a failing loader raises.
+  Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback);
+  Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback, std::string root_dir);
+  ~Tv8Context();
+  Tv8Context(const Tv8Context&) = delete;
+  Tv8Context& operator=(const Tv8Context&) = delete;
+
+  Tv8Engine* Engine() const noexcept { return _engine; }
+  v8bridge::V8Isolate Isolate() const noexcept { return _engine->Isolate(); }
+  v8bridge::V8Context Handle() const noexcept { return _context; }
+  int32_t Id() const noexcept { return _id; }
+  bool DeveloperMode() const noexcept { return _developer_mode; }
+  const std::string& RootDir() const noexcept { return _root_dir; }
+  std::thread::id Thread() const noexcept { return _thread; }
+  // Whether the calling thread is the context's.
+  bool OnContextThread() const noexcept { return std::this_thread::get_id() == _thread; }
+
+  // Runs a script without a result; an error raises Tv8Exception with the script's message.
+  void Run(const std::string& script_name, const std::string& source);
+  // Compiles without running; false (and a report) for a syntax error.
+  bool Compile(const std::string& script_name, const std::string& source);
+  // Runs the work on the context's thread: directly there, else through the main thread's
+  // queue, waiting until it ran; its exception reaches the caller. Work for a context that
+  // is not on the main thread cannot be handed over and raises.
+  void ThreadSafe(const std::function<void()>& work);
+
+  // Pumps the context's messages once: 1000 passes when asked for high priority or while
+  // the high-priority counter is above 0, else 10.
+  void ProcessMessages(bool high_priority);
+  int32_t PumpPasses(bool high_priority) const noexcept;
+  // The script switch jsHighPriority: true raises the counter, false lowers it.
+  void SetHighPriority(bool on) noexcept;
+  bool HighPriority() const noexcept { return _high_priority > 0; }
+
+  void Enter();
+  void Leave();
+
+  TSessionBase* Session() const noexcept { return _engine->Session(); }
+  void SessionStackPush(TSessionBase* session) { _engine->SessionStackPush(session); }
+  void SessionStackPop(TSessionBase* session) { _engine->SessionStackPop(session); }
+
+  std::string CurrentScriptURL();
+  std::string CurrentScriptPath();
+  // The number of live wrapped native objects of the process.
+  static int32_t ObjectCount();
+
+  // Hands a script error record to the error callback, when there is one.
+  void Error(TErrorData* data);
+  // Reports a native error text as kind 2 with up to 5 frames of the running script.
+  void Error(int32_t type, const std::string& text);
+  // Throws a script error of that type into the running script; with report also Error.
+  void ThrowException(int32_t type, const std::string& text, bool report);
+
+  // A token that lives exactly as long as the context: work handed back later checks it.
+  std::weak_ptr<Tv8Context*> AliveToken() const { return _alive; }
+
+  // The plain function registered with the library as the context's error callback.
+  static void ErrorCallback(TErrorData* data, void* self);
+
+private:
+  Tv8Engine* _engine;  // not owned
+  v8bridge::V8Context _context = nullptr;
+  TErrorCallback _error_callback;
+  std::thread::id _thread;
+  bool _on_main_thread;
+  bool _developer_mode;
+  int32_t _high_priority = 0;
+  int32_t _id = 0;
+  std::string _root_dir;
+  std::shared_ptr<Tv8Context*> _alive;
+};
+
+}  // namespace velmoran

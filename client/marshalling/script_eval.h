@@ -1,0 +1,51 @@
+// Typed evaluation in a script context: Eval runs a script and returns its value as T,
+// ThreadSafeEval does so from any thread, and ResolvePromise settles a script promise from
+// native code with a typed value. Failures raise Tv8Exception with the script's message
+// (after the context's error callback has seen the error record).
+//
+// Threads: Eval and ResolvePromise on the context's thread; ThreadSafeEval on any thread.
+#pragma once
+
+#include <string>
+
+#include "client/binding/call_context.h"
+#include "client/binding/script_handles.h"
+#include "client/binding/type_helper.h"
+#include "client/binding/v8_context.h"
+#include "client/marshalling/value_record.h"
+#include "platform/utf_codec.h"
+
+namespace velmoran {
+
+template <class T>
+T Eval(Tv8Context* context, const std::string& script_name, const std::string& source) {
+  TCallContext call;
+  call.InitCapturing(context->Isolate(), context->Handle());
+  TArg<T> result;
+  result.Init(context, V8TypeOf<T>(), true);
+  const std::u16string name = Utf8ToUtf16(script_name);
+  const std::u16string text = Utf8ToUtf16(source);
+  call.Check(v8bridge::v8_eval_script(call.Raw(), name.c_str(), text.c_str(), result.Engine()));
+  result.Get(context);
+  return std::move(result._v);
+}
+
+template <class T>
+T ThreadSafeEval(Tv8Context* context, const std::string& script_name, const std::string& source) {
+  T out{};
+  context->ThreadSafe([&] { out = Eval<T>(context, script_name, source); });
+  return out;
+}
+
+// Resolves the resolver's promise with the value; the resolver stays usable.
+template <class T>
+void ResolvePromise(Tv8PromiseResolver* resolver, const T& value) {
+  Tv8Context* context = resolver->js_context();
+  TArg<T> arg;
+  void* value_template = nullptr;
+  arg.Set(context, V8TypeOf<T>(), value_template, value);
+  v8bridge::v8_promise_resolve(context->Isolate(), context->Handle(),
+                               static_cast<v8bridge::V8PromiseResolver>(resolver->js_instance()), arg.Engine(), 0);
+}
+
+}  // namespace velmoran

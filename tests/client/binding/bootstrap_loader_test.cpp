@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "support/binding_fixture.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+// The module host double: the script object Velmoran that the loader asks, recording its calls.
+class BootstrapLoaderTest : public BindingTest {
+protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    const std::string foo = WriteFile("Classes/Foo/class.mjs", "export default 'class Foo'; export const id = 7;");
+    const std::string app = WriteFile("Apps/Tools/main.mjs", "export const name = 'tools';");
+    context_->Run(root_ + "double.js", R"(
+      globalThis.hostCalls = [];
+      globalThis.Velmoran = {
+        downloadDataClass(request, parent, d) {
+          hostCalls.push(['class', request, parent].join('|'));
+          if (request !== 'Foo') return false;
+          d.__path = )" + Quote(foo) + R"(; d.__name = request;
+          return true;
+        },
+        downloadModule(kind, scheme, request, parent, d) {
+          hostCalls.push([kind, scheme, request].join('|'));
+          if (request !== 'Tools') return false;
+          d.__path = )" + Quote(app) + R"(;
+          return true;
+        },
+      };
+    )");
+  }
+  static std::string Quote(const std::string& path) { return "'" + path + "'"; }
+};
+
+TEST_F(BootstrapLoaderTest, ClassSpecifierLoadsTheModuleTheHostSupplies) {
+  EXPECT_EQ(EvalText("import('class:Foo').then((m) => `${m.default}/${m.id}`)"), "class Foo/7");
+  EXPECT_EQ(EvalText("hostCalls.join(';')"), "class|Foo|" + root_ + "test.js");
+  // A second import asks the host no more.
+  EXPECT_EQ(EvalText("import('class:Foo').then((m) => m.default)"), "class Foo");
+  EXPECT_EQ(EvalText("String(hostCalls.length)"), "1");
+}
+
+TEST_F(BootstrapLoaderTest, ImportFromCacheNeedsAnEarlierImport) {
+  EXPECT_EQ(EvalText("importFromCache('class:Foo').default"),
+            "<error: Uncaught TypeError: Cannot import class:Foo from cache because it is not imported yet!>");
+  EXPECT_EQ(EvalText("import('class:Foo').then(() => importFromCache('class:Foo').default)"), "class Foo");
+  // unrequire forgets the module: the cache has it no more, and the next import asks the host again.
+  EXPECT_EQ(EvalText("unrequire('class:Foo'); 'ok'"), "ok");
+  EXPECT_NE(EvalText("importFromCache('class:Foo')").find("is not imported yet!"), std::string::npos);
+  EXPECT_EQ(EvalText("import('class:Foo').then((m) => m.default)"), "class Foo");
+  EXPECT_EQ(EvalText("String(hostCalls.length)"), "2");
+}
+
+TEST_F(BootstrapLoaderTest, UnknownDataClassIsNotFound) {
+  EXPECT_NE(EvalText("import('class:Nobody')").find("Cannot find module 'class:Nobody'"), std::string::npos);
+}
+
+TEST_F(BootstrapLoaderTest, ApplicationSpecifiersGoToTheHostAndAreListed) {
+  context_->Run(root_ + "app.js", "globalThis.__App = { __descs: [] };");
+  for (const char* specifier : {"velmoran:Tools", "app:Tools"}) {
+    SCOPED_TRACE(specifier);
+    EXPECT_EQ(EvalText(std::string("import('") + specifier + "').then((m) => m.name)"), "tools");
+  }
+  EXPECT_EQ(EvalText("hostCalls.join(';')"), "import|velmoran:|Tools;import|velmoran:|Tools");
+  EXPECT_EQ(EvalText("String(__App.__descs.length)"), "2");
+}
+
+TEST_F(BootstrapLoaderTest, PathImportsMustStayInsideTheApplicationsRoot) {
+  WriteFile("Apps/lib/dep.mjs", "export const value = 42;");
+  WriteFile("outside.mjs", "export const value = -1;");
+  EXPECT_EQ(EvalText("import('./lib/dep.mjs').then((m) => String(m.value))", root_ + "main.js"), "42");
+  EXPECT_NE(EvalText("import('../outside.mjs').then((m) => String(m.value))", root_ + "main.js")
+                .find("lies outside of the applications root"),
+            std::string::npos);
+  EXPECT_NE(EvalText("import('" + dir_ + "/outside.mjs').then((m) => String(m.value))", root_ + "main.js")
+                .find("lies outside of the applications root"),
+            std::string::npos);
+  // Built-in modules load as always.
+  EXPECT_EQ(EvalText("import('node:path').then((m) => m.basename('/a/b.txt'))", root_ + "main.js"), "b.txt");
+}
+
+TEST_F(BootstrapLoaderTest, RequireWorksFromTheRootAndTheRootIsTheWorkingFolder) {
+  WriteFile("Apps/common.js", "module.exports = { answer: 42 };");
+  EXPECT_EQ(EvalText("String(require('./common.js').answer)"), "42");
+  EXPECT_EQ(EvalText("process.cwd() + '/'"), root_);
+}
+
+TEST_F(BootstrapLoaderTest, UncaughtErrorsAreKeptAndReportedOnce) {
+  context_->Run(root_ + "late.js", "setTimeout(() => { throw new Error('late failure'); }, 0);");
+  PumpUntil([&] { return !errors_.empty(); });
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].message.find("late failure"), std::string::npos);
+  EXPECT_EQ(EvalText("String(_LastUncaughtException && _LastUncaughtException.message)"), "late failure");
+}

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <type_traits>
+
+#include "client/binding/call_context.h"
+#include "client/binding/script_error.h"
+
+using namespace velmoran;
+using namespace velmoran::v8bridge;
+
+// A record may be neither copied nor assigned.
+static_assert(!std::is_copy_constructible_v<velmoran::TCallContext>);
+static_assert(!std::is_copy_assignable_v<velmoran::TCallContext>);
+static_assert(!std::is_copy_constructible_v<Tv8ErrorData>);
+
+TEST(Tv8ErrorDataTest, StartsEmptyWithUnknownPosition) {
+  Tv8ErrorData data;
+  EXPECT_TRUE(data.IsEmpty());
+  EXPECT_EQ(data.Line(), -1);
+  EXPECT_EQ(data.Column(), -1);
+  EXPECT_FALSE(data.OwnsData());
+}
+
+TEST(Tv8ErrorDataTest, TakeoverCopiesTextsButNotFrames) {
+  std::u16string message = u"boom", url = u"app.js", line = u"throw x";
+  Tv8StackFrameInfo frames[2];
+  std::memset(frames, 0, sizeof frames);
+  TErrorData source;
+  std::memset(&source, 0, sizeof source);
+  VELMORAN_V8_RECORD_SET(&source, _kind, int32_t{2});
+  VELMORAN_V8_RECORD_SET(&source, _error, message.data());
+  VELMORAN_V8_RECORD_SET(&source, _source_url, url.data());
+  VELMORAN_V8_RECORD_SET(&source, _source_line, line.data());
+  VELMORAN_V8_RECORD_SET(&source, _line, int32_t{3});
+  VELMORAN_V8_RECORD_SET(&source, _column, int32_t{9});
+  VELMORAN_V8_RECORD_SET(&source, _call_stack, &frames[0]);
+  VELMORAN_V8_RECORD_SET(&source, _call_stack_size, int32_t{2});
+  VELMORAN_V8_RECORD_SET(&source, _handled, uint8_t{1});
+
+  Tv8ErrorData copy;
+  copy.Takeover(&source);
+  // The texts survive their source.
+  message.assign(u"xxxx");
+  url.assign(u"yyyyyy");
+  EXPECT_EQ(copy.Message(), "boom");
+  EXPECT_EQ(copy.SourceUrl(), "app.js");
+  EXPECT_EQ(copy.SourceLine(), "throw x");
+  EXPECT_EQ(copy.Kind(), 2);
+  EXPECT_EQ(copy.Line(), 3);
+  EXPECT_EQ(copy.Column(), 9);
+  EXPECT_TRUE(copy.Handled());
+  EXPECT_TRUE(copy.OwnsData());
+  EXPECT_EQ(copy.FrameCount(), 0);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(copy.Record(), _call_stack), nullptr);
+
+  Tv8ErrorData second;
+  second.Takeover(copy);
+  copy.Clear();
+  EXPECT_EQ(second.Message(), "boom");
+  EXPECT_TRUE(copy.IsEmpty());
+
+  second.Takeover(nullptr);
+  EXPECT_TRUE(second.IsEmpty());
+}
+
+TEST(Tv8ErrorDataTest, ClearOfABorrowingRecordLeavesTheOwnerAlone) {
+  std::u16string url = u"frame.js", line = u"f()";
+  Tv8StackFrameInfo frame;
+  std::memset(&frame, 0, sizeof frame);
+  VELMORAN_V8_RECORD_SET(&frame, _line, int32_t{4});
+  VELMORAN_V8_RECORD_SET(&frame, _column, int32_t{2});
+  VELMORAN_V8_RECORD_SET(&frame, _source_url, url.data());
+  VELMORAN_V8_RECORD_SET(&frame, _source_line, line.data());
+  Tv8ErrorData data;
+  data.FromFrame(frame);
+  EXPECT_EQ(data.Kind(), 0);
+  EXPECT_TRUE(data.IsEmpty());
+  EXPECT_EQ(data.SourceUrl(), "frame.js");
+  EXPECT_EQ(data.Line(), 4);
+  EXPECT_FALSE(data.OwnsData());
+  data.Clear();
+  EXPECT_EQ(url, u"frame.js");
+  EXPECT_EQ(line, u"f()");
+  EXPECT_EQ(data.Line(), -1);
+}
+
+TEST(TCallContextTest, ErrorChecksAfterSuccessAndFailure) {
+  velmoran::TCallContext call;
+  EXPECT_NO_THROW(call.CheckError());
+  EXPECT_NO_THROW(call.Check(1));
+  call.ClearError();
+  call.ClearError();
+  try {
+    call.Check(0);
+    FAIL() << "a failed call passed";
+  } catch (const Tv8Exception& e) {
+    EXPECT_STREQ(e.what(), "Script call failed");
+  }
+}
+
+TEST(TCallContextTest, InitFillsTheBoundaryRecord) {
+  velmoran::TCallContext call;
+  int data = 0;
+  call.Init(reinterpret_cast<V8Isolate>(0x10), reinterpret_cast<V8Context>(0x20), true, nullptr, nullptr, &data);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(call.Raw(), _isolate), reinterpret_cast<V8Isolate>(0x10));
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(call.Raw(), _context), reinterpret_cast<V8Context>(0x20));
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(call.Raw(), _async), 1);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(call.Raw(), _call_data), &data);
+  EXPECT_FALSE(call.HasError());
+}
+
+TEST(TCallContextTest, ReturnedTextsBecomeTheOneExceptionType) {
+  EXPECT_NO_THROW(velmoran::TCallContext::RaiseText(nullptr));
+}

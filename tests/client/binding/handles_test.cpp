@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "support/binding_fixture.h"
+#include "client/binding/call_context.h"
+#include "client/binding/script_handles.h"
+#include "client/binding/type_helper.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+std::vector<uint8_t> weak_calls;
+
+void CountMakeWeak(v8bridge::V8Isolate, void*, v8bridge::V8Object, uint8_t weak) { weak_calls.push_back(weak); }
+
+class HandlesTest : public BindingTest {
+protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    weak_calls.clear();
+    saved_ = Tv8ObjectHelper::make_weak_call;
+    Tv8ObjectHelper::make_weak_call = &CountMakeWeak;
+  }
+  void TearDown() override {
+    Tv8ObjectHelper::make_weak_call = saved_;
+    BindingTest::TearDown();
+  }
+  Tv8ObjectHelper::TMakeWeakCall saved_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HandlesTest, StrongAndWeakRequestsAreCounted) {
+  RefPtr<Tv8JsObject> obj = Tv8JsObject::New(context_.get());
+  Tv8ObjectHelper::MakeStrong(obj.get());
+  EXPECT_EQ(obj->js_strong_counter(), 1);
+  Tv8ObjectHelper::MakeWeak(obj.get());
+  Tv8ObjectHelper::MakeWeak(obj.get());
+  EXPECT_EQ(obj->js_strong_counter(), 0);
+  // One call each way: strong when the count left 0, weak when it came back to 0.
+  EXPECT_EQ(weak_calls, (std::vector<uint8_t>{0, 1}));
+}
+
+TEST_F(HandlesTest, StrongRequestWithoutAnInstanceOnlyCounts) {
+  RefPtr<Tv8JsObject> obj(New<Tv8JsObject>(context_.get(), nullptr, 302));
+  Tv8ObjectHelper::MakeStrong(obj.get());
+  Tv8ObjectHelper::MakeStrong(obj.get());
+  EXPECT_EQ(obj->js_strong_counter(), 2);
+  Tv8ObjectHelper::MakeWeak(obj.get());
+  EXPECT_EQ(obj->js_strong_counter(), 1);
+  EXPECT_TRUE(weak_calls.empty());
+}
+
+TEST_F(HandlesTest, HandleObjectsByTypeCode) {
+  struct Case {
+    const char* source;
+    int32_t code;
+  };
+  const Case cases[] = {{"({})", 302},   {"(class A {})", 303},      {"Promise.resolve(1)", 305},
+                        {"(() => 1)", 307}, {"[1, 2, 3]", 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    // A fresh cell of the value, as the library hands them out.
+    velmoran::TCallContext call;
+    call.InitCapturing(context_->Isolate(), context_->Handle());
+    void* cell = nullptr;
+    v8bridge::TArg arg{c.code, &cell, -1, nullptr};
+    const std::u16string source = u"(" + std::u16string(c.source, c.source + std::strlen(c.source)) + u")";
+    ASSERT_EQ(v8bridge::v8_eval_script(call.Raw(), u"h.js", source.c_str(), &arg), 1);
+    ASSERT_NE(cell, nullptr);
+    RefPtr<Tv8JsObject> handle = NewHandleObject(context_.get(), cell, c.code);
+    EXPECT_EQ(handle->V8Type(), c.code);
+    // An array handle travels as 518; the code's own Variant type (0x200C) is an array of Variants.
+    const uint16_t type = c.code == 600 ? uint16_t{varJsArray} : TTypeHelper::GetVariantType(c.code);
+    Variant v = Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(handle.get())), type);
+    EXPECT_EQ(TTypeHelper::GetV8Type(v.Type()), c.code);
+    if (c.code == 600) {
+      EXPECT_EQ(static_cast<TV8Array*>(handle.get())->Count(), 3u);
+      EXPECT_EQ(TTypeHelper::VariantAsObject<Tv8Object>(v), nullptr);  // 518 holds no object for it
+    } else {
+      EXPECT_EQ(TTypeHelper::VariantAsObject<Tv8JsObject>(v), handle.get());
+    }
+  }
+}
+
+TEST_F(HandlesTest, PromiseResolverRejectsWithTheText) {
+  RefPtr<Tv8PromiseResolver> resolver = Tv8PromiseResolver::New(context_.get());
+  RefPtr<Tv8Promise> promise = resolver->GetPromise();
+  ASSERT_TRUE(promise);
+  EXPECT_EQ(promise->V8Type(), 305);
+  resolver->Reject("no luck");
+  // Nobody waits for the promise: the loader's listener keeps the reason, and nothing ends.
+  PumpUntil([&] { return EvalText("String(globalThis._LastUnhandledRejection !== undefined)") == "true"; });
+  EXPECT_EQ(EvalText("_LastUnhandledRejection.message"), "no luck");
+}
