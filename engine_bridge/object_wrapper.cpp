@@ -44,6 +44,15 @@ void ReleaseWrapper(WrapperList* list, ObjectWrapper* w) {
   delete w;
 }
 
+// The wrapper of an object with the instance fields, recognised by the tag in field 1.
+ObjectWrapper* WrapperOfTagged(v8::Local<v8::Object> object) {
+  // A field that never received a pointer still holds undefined.
+  v8::Local<v8::Value> tag = object->GetInternalField(1);
+  if (tag.IsEmpty() || tag->IsUndefined() || tag->IsNull()) return nullptr;
+  if (object->GetAlignedPointerFromInternalField(1) != &kWrapperTag) return nullptr;
+  return static_cast<ObjectWrapper*>(object->GetAlignedPointerFromInternalField(0));
+}
+
 void OnCollected(const v8::WeakCallbackInfo<ObjectWrapper>& info) {
   ReleaseWrapper(ListOf(info.GetIsolate()), info.GetParameter());
 }
@@ -54,16 +63,12 @@ ObjectWrapper* WrapperOf(v8::Local<v8::Value> value) {
   if (value.IsEmpty() || !value->IsObject()) return nullptr;
   v8::Local<v8::Object> object = value.As<v8::Object>();
   if (object->InternalFieldCount() < kInstanceFieldCount) return nullptr;
-  return WrapperOfInstance(object);
+  return WrapperOfTagged(object);
 }
 
-ObjectWrapper* WrapperOfInstance(v8::Local<v8::Object> instance) {
-  if (instance.IsEmpty()) return nullptr;
-  // A field that never received a pointer still holds undefined.
-  v8::Local<v8::Value> tag = instance->GetInternalField(1);
-  if (tag.IsEmpty() || tag->IsUndefined() || tag->IsNull()) return nullptr;
-  if (instance->GetAlignedPointerFromInternalField(1) != &kWrapperTag) return nullptr;
-  return static_cast<ObjectWrapper*>(instance->GetAlignedPointerFromInternalField(0));
+void MarkInstance(v8::Local<v8::Object> instance) {
+  if (instance.IsEmpty() || instance->InternalFieldCount() < kInstanceFieldCount) return;
+  instance->SetAlignedPointerInInternalField(0, nullptr);
 }
 
 ObjectWrapper* AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object> object, ExternalObject host,
