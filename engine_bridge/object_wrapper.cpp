@@ -38,9 +38,7 @@ void ReleaseWrapper(WrapperList* list, ObjectWrapper* w) {
   Engine().live_wrappers.fetch_sub(1, std::memory_order_relaxed);
   Unlink(list, w);
   w->slot.Reset();
-  TClassTemplateClassData* cd = w->class_data;
-  auto free_fn = cd ? reinterpret_cast<ObjectFreeCallback>(VELMORAN_V8_RECORD_GET(cd, _free)) : nullptr;
-  if (free_fn && !(w->flags & kWrapperNoFree) && w->host) CallHost(free_fn, w->host);
+  if (w->free && !(w->flags & kWrapperNoFree) && w->host) CallHost(w->free, w->host);
   delete w;
 }
 
@@ -80,6 +78,7 @@ ObjectWrapper* AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object> object,
   if (class_data) w->slot.SetWrapperClassId(static_cast<uint16_t>(VELMORAN_V8_RECORD_GET(class_data, _id) & 0xFFFF));
   w->host = host;
   w->class_data = class_data;
+  if (class_data) w->free = reinterpret_cast<ObjectFreeCallback>(VELMORAN_V8_RECORD_GET(class_data, _free));
   w->flags = flags;
   Link(list, w);
   Engine().live_wrappers.fetch_add(1, std::memory_order_relaxed);

@@ -32,6 +32,9 @@ struct ObjectWrapper {
   // Live wrappers of an isolate, so that those never collected are released with it.
   ObjectWrapper* prev = nullptr;
   ObjectWrapper* next = nullptr;
+  // The class's _free, taken when the wrapper is made: a wrapper released with its isolate
+  // never reads the class record, which the host may have freed by then.
+  ObjectFreeCallback free = nullptr;
 };
 static_assert(offsetof(ObjectWrapper, host) == 8 && offsetof(ObjectWrapper, class_data) == 16);
 static_assert(offsetof(ObjectWrapper, flags) == 24 && offsetof(ObjectWrapper, reserved) == 28);
