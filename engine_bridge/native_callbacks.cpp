@@ -1,5 +1,6 @@
 #include "engine_bridge/native_callbacks.h"
 
+#include <atomic>
 #include <limits>
 #include <string>
 
@@ -15,12 +16,25 @@ namespace velmoran::v8bridge {
 
 namespace {
 
+// Whether an External's pointer can be read where the engine keeps it, right after the
+// object's header, without the engine's out-of-line accessor: 0 not known yet, 1 it can, 2 it
+// cannot (another layout, or pointers kept in a table). Set by RecordData.
+std::atomic<int> g_direct_externals{0};
+
+void* ExternalPointer(v8::Local<v8::External> external) {
+  using Internals = v8::internal::Internals;
+  auto object = *reinterpret_cast<const v8::internal::Address*>(*external);
+  return reinterpret_cast<void*>(Internals::ReadRawField<v8::internal::Address>(object, Internals::kJSObjectHeaderSize));
+}
+
 // The registration record a template keeps as its data. The dispatchers are installed only by
-// the class-template exports, always with an External of the record as data, so the data
-// needs no type test (each one a read of the object's map on every callback).
+// the class-template exports, always with an External of the record as data (RecordData), so
+// the data needs no type test (each one a read of the object's map on every callback).
 template <class Record>
 Record* RecordFrom(v8::Local<v8::Value> data) {
-  return static_cast<Record*>(data.As<v8::External>()->Value());
+  v8::Local<v8::External> external = data.As<v8::External>();
+  if (g_direct_externals.load(std::memory_order_relaxed) == 1) return static_cast<Record*>(ExternalPointer(external));
+  return static_cast<Record*>(external->Value());
 }
 
 // The callback data of the context the callback runs in.
@@ -93,6 +107,16 @@ v8::Local<v8::Object> InstanceWithoutNew(v8::Isolate* isolate, v8::Local<v8::Con
 }
 
 }  // namespace
+
+v8::Local<v8::External> RecordData(v8::Isolate* isolate, void* record) {
+  v8::Local<v8::External> data = v8::External::New(isolate, record);
+  // The direct read serves only while it finds every record the engine's accessor finds.
+  int verdict = ExternalPointer(data) == data->Value() ? 1 : 2;
+  int expected = 0;
+  if (!g_direct_externals.compare_exchange_strong(expected, verdict, std::memory_order_relaxed) && verdict == 2)
+    g_direct_externals.store(2, std::memory_order_relaxed);
+  return data;
+}
 
 void ConstructorDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
