@@ -49,15 +49,14 @@ class EngineEnd {
 
   V8Context NewContext() { return v8_context_new(isolate_, 1, global_, nullptr, nullptr); }
 
-  bool Run(V8Context context, const char16_t* source) {
-    TCallContext call;
-    std::memset(&call, 0, sizeof call);
-    VELMORAN_V8_RECORD_SET(&call, _isolate, isolate_);
-    VELMORAN_V8_RECORD_SET(&call, _context, context);
-    TArg result{kV8Undefined, nullptr, 0, nullptr};
-    bool ok = v8_eval_script(&call, u"end.js", source, &result) == 1;
-    v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
-    return ok;
+  // A new context in which kGarbage + 1 objects were made; null when that failed.
+  V8Context ContextWithObjects() {
+    V8Context context = NewContext();
+    if (context && !EvalIn(isolate_, context, kMakeObjects)) {
+      v8_context_free(isolate_, context);
+      return nullptr;
+    }
+    return context;
   }
 
   // As a host does at its end: templates and class records go before the isolate.
@@ -84,9 +83,8 @@ TEST(EngineEndTest, FreedContextThenFreedIsolateReleasesEveryHostObjectWithoutCo
   g_tally = Tally();
   const int32_t live = v8_object_count(nullptr, nullptr);
   EngineEnd engine;
-  V8Context context = engine.NewContext();
+  V8Context context = engine.ContextWithObjects();
   ASSERT_NE(context, nullptr);
-  ASSERT_TRUE(engine.Run(context, kMakeObjects));
   ASSERT_EQ(g_tally.made, kGarbage + 1);
   v8_context_free(engine.isolate(), context);
   // No collection was forced: the objects nobody keeps are not all gone yet.
@@ -102,15 +100,14 @@ TEST(EngineEndTest, NextContextOfTheIsolateMakesTheCollectionsOwed) {
   g_tally = Tally();
   const int32_t live = v8_object_count(nullptr, nullptr);
   EngineEnd engine;
-  V8Context first = engine.NewContext();
+  V8Context first = engine.ContextWithObjects();
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(engine.Run(first, kMakeObjects));
   v8_context_free(engine.isolate(), first);
   V8Context second = engine.NewContext();
   ASSERT_NE(second, nullptr);
   // The garbage of the freed context is collected before the new context is made.
   EXPECT_GE(g_tally.freed, kGarbage);
-  ASSERT_TRUE(engine.Run(second, u"new Counter(); 'made'"));
+  ASSERT_TRUE(EvalIn(engine.isolate(), second, u"new Counter(); 'made'"));
   v8_context_free(engine.isolate(), second);
   engine.FreeAll();
   EXPECT_EQ(g_tally.freed, g_tally.made);

@@ -1,26 +1,10 @@
 // The hot path of a native call: 32-bit integer and double arguments and results, the
 // receiver's host object, and the context data a function callback is handed.
-#include <cstring>
 
 #include "native_fixture.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
-
-namespace {
-
-bool EvalIn(V8Isolate isolate, V8Context context, const char16_t* source) {
-  TCallContext call;
-  std::memset(&call, 0, sizeof call);
-  VELMORAN_V8_RECORD_SET(&call, _isolate, isolate);
-  VELMORAN_V8_RECORD_SET(&call, _context, context);
-  TArg result{kV8Undefined, nullptr, 0, nullptr};
-  bool ok = v8_eval_script(&call, u"other.js", source, &result) == 1;
-  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
-  return ok;
-}
-
-}  // namespace
 
 TEST_F(NativeTest, Int32AndDoubleArgumentsAndResultsAtTheirEdges) {
   // Each value read into an Int32 record (code 6) and into a Double record (code 11), and that
