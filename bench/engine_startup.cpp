@@ -1,6 +1,7 @@
 // Whole-process start-up of the engine library (init, isolate, context, "1+1", exit) next to
-// "node -e 1+1" of the machine's own Node.js, measured in the same run. Each iteration starts
-// one process and waits for it; the median of the repetitions is reported, then the ratio.
+// "node -e 1+1" of the machine's own Node.js, measured in the same run, both started without
+// NODE_EXTRA_CA_CERTS. Each run starts one process and waits for it, the two in turn for eleven
+// rounds; the medians are reported, then their ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,22 +10,33 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "bench/median_reporter.h"
+#include "bench/round_runs.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kRepetitions = 11;
+constexpr int kRounds = 11;
 
 const std::string kEngineProgram = std::string(VELMORAN_BENCH_DIR) + "/bench_helper_engine_start";
 
+// This process's environment without NODE_EXTRA_CA_CERTS: with it, both programs would spend
+// their start reading the certificates it names, which neither run uses.
+std::vector<char*> ChildEnvironment() {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "NODE_EXTRA_CA_CERTS=", 20) != 0) env.push_back(*e);
+  env.push_back(nullptr);
+  return env;
+}
+
 // Runs the program to its end; false when it could not be started or failed.
 bool RunProcess(const std::vector<std::string>& args) {
+  static std::vector<char*> env = ChildEnvironment();
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -32,7 +44,7 @@ bool RunProcess(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   int status = 0;
@@ -49,31 +61,20 @@ void RunEach(benchmark::State& state, const std::vector<std::string>& args) {
   }
 }
 
-void BM_EngineLibraryStartup(benchmark::State& state) {
-  RunEach(state, {kEngineProgram});
-}
-
-void BM_NodeStartup(benchmark::State& state) {
-  RunEach(state, {"node", "-e", "1+1"});
-}
-
-BENCHMARK(BM_EngineLibraryStartup)
-    ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NodeStartup)
-    ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  RegisterRounds(kRounds,
+                 {{"BM_EngineLibraryStartup", [](benchmark::State& state) { RunEach(state, {kEngineProgram}); }},
+                  {"BM_NodeStartup", [](benchmark::State& state) { RunEach(state, {"node", "-e", "1+1"}); }}});
+  RoundReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto engine = reporter.medians.find("BM_EngineLibraryStartup");
-  auto node = reporter.medians.find("BM_NodeStartup");
-  if (engine != reporter.medians.end() && node != reporter.medians.end() && node->second > 0) {
-    std::printf("median start-up: engine library %.1f ms, node -e 1+1 %.1f ms, ratio %.2f\n", engine->second,
-                node->second, engine->second / node->second);
-  }
+  double engine = reporter.Median("BM_EngineLibraryStartup");
+  double node = reporter.Median("BM_NodeStartup");
+  if (engine > 0 && node > 0)
+    std::printf("median start-up: engine library %.1f ms, node -e 1+1 %.1f ms, ratio %.2f\n", engine, node,
+                engine / node);
   benchmark::Shutdown();
   return 0;
 }

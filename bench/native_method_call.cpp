@@ -1,14 +1,16 @@
 // A registered native method called one million times from a script loop, next to the same
-// loop calling a plain JavaScript method, in the same run and the same context. Each
-// repetition evaluates one loop; the medians give nanoseconds per call and their ratio.
+// method written directly against the V8 API and the same work through Node-API, both as
+// addons loaded with process.dlopen into the same context of the same engine. Each run
+// evaluates one loop, the three in turn for nine rounds; the medians give nanoseconds per call
+// and the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
+#include <vector>
 
-#include "bench/median_reporter.h"
+#include "bench/round_runs.h"
 
 #include "engine_bridge/v8_api.h"
 
@@ -16,7 +18,7 @@ using namespace velmoran::v8bridge;
 
 namespace {
 
-constexpr int kRepetitions = 9;
+constexpr int kRounds = 9;
 constexpr double kCallsPerLoop = 1'000'000;
 
 struct Counter {
@@ -64,18 +66,27 @@ void RunLoop(benchmark::State& state, const char16_t* loop) {
   }
 }
 
-void BM_NativeMethodCall(benchmark::State& state) {
-  RunLoop(state, u"{ const c = nativeCounter; for (let i = 0; i < 1000000; ++i) c.add(i); }");
-}
+struct Loop {
+  const char* name;
+  const char16_t* source;
+};
+const Loop kLoops[] = {
+    {"BM_NativeMethodCall", u"{ const c = nativeCounter; for (let i = 0; i < 1000000; ++i) c.add(i); }"},
+    {"BM_DirectV8MethodCall", u"{ const c = directCounter; for (let i = 0; i < 1000000; ++i) c.add(i); }"},
+    {"BM_NodeApiMethodCall", u"{ const c = napiCounter; for (let i = 0; i < 1000000; ++i) c.add(i); }"},
+};
 
-void BM_ScriptMethodCall(benchmark::State& state) {
-  RunLoop(state, u"{ const c = scriptCounter; for (let i = 0; i < 1000000; ++i) c.add(i); }");
+// A counter of an anchor addon: the addon loaded with process.dlopen, one instance made.
+std::u16string AddonCounter(const char16_t* global, const char* addon) {
+  std::string path = std::string(VELMORAN_BENCH_DIR) + "/bench_addon_" + addon + ".node";
+  std::u16string quoted;
+  for (char c : path) {
+    if (c == '\\' || c == '"') quoted += u'\\';
+    quoted += static_cast<char16_t>(static_cast<unsigned char>(c));
+  }
+  return std::u16string(u"{ const m = { exports: {} }; process.dlopen(m, \"") + quoted + u"\"); globalThis." + global +
+         u" = new m.exports.Counter(); }";
 }
-
-BENCHMARK(BM_NativeMethodCall)
-    ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScriptMethodCall)
-    ->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -110,22 +121,30 @@ int main(int argc, char** argv) {
   V8ObjectTemplate global = v8_object_template_new(g_isolate, 0);
   v8_global_add_class(g_isolate, global, u"Counter", counter);
   g_context = v8_context_new(g_isolate, 1, global, nullptr, nullptr);
-  if (!g_context ||
-      !Eval(u"globalThis.nativeCounter = new Counter();"
-            u"globalThis.scriptCounter = { sum: 0, add(i) { this.sum += i; return this.sum; } };")) {
+  if (!g_context || !Eval(u"globalThis.nativeCounter = new Counter();") ||
+      !Eval(AddonCounter(u"directCounter", "direct_counter").c_str()) ||
+      !Eval(AddonCounter(u"napiCounter", "napi_counter").c_str()) ||
+      !Eval(u"if (nativeCounter.add(2) !== 2 || directCounter.add(2) !== 2 || napiCounter.add(2) !== 2)"
+            u"  throw new Error('the counters disagree');")) {
     std::fprintf(stderr, "the benchmark context could not be set up\n");
     return 1;
   }
 
-  MedianReporter reporter;
+  // One unmeasured turn of each loop first, so that no round pays for compiling its loop.
+  for (const Loop& loop : kLoops) Eval(loop.source);
+  std::vector<RoundCandidate> candidates;
+  for (const Loop& loop : kLoops)
+    candidates.push_back({loop.name, [&loop](benchmark::State& state) { RunLoop(state, loop.source); }});
+  RegisterRounds(kRounds, candidates);
+  RoundReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto native = reporter.medians.find("BM_NativeMethodCall");
-  auto script = reporter.medians.find("BM_ScriptMethodCall");
-  if (native != reporter.medians.end() && script != reporter.medians.end() && script->second > 0) {
-    double native_ns = native->second * 1e6 / kCallsPerLoop;
-    double script_ns = script->second * 1e6 / kCallsPerLoop;
-    std::printf("median per call: native method %.1f ns, script method %.1f ns, ratio %.1f\n", native_ns,
-                script_ns, native_ns / script_ns);
+  double native_ns = reporter.Median("BM_NativeMethodCall") * 1e6 / kCallsPerLoop;
+  double direct_ns = reporter.Median("BM_DirectV8MethodCall") * 1e6 / kCallsPerLoop;
+  double napi_ns = reporter.Median("BM_NodeApiMethodCall") * 1e6 / kCallsPerLoop;
+  if (native_ns > 0 && direct_ns > 0 && napi_ns > 0) {
+    std::printf("median per call: native method %.1f ns, direct V8 API %.1f ns, Node-API %.1f ns; "
+                "ratio to direct V8 API %.2f, to Node-API %.2f\n",
+                native_ns, direct_ns, napi_ns, native_ns / direct_ns, native_ns / napi_ns);
   }
   benchmark::Shutdown();
   v8_context_free(g_isolate, g_context);

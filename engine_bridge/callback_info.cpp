@@ -21,6 +21,31 @@ const v8::FunctionCallbackInfo<v8::Value>* InfoOf(V8FunctionCallbackInfo info) {
   return reinterpret_cast<const v8::FunctionCallbackInfo<v8::Value>*>(info);
 }
 
+// The general paths of v8_function_argument_get and v8_function_result_set, kept out of line
+// so that their fast paths open no frame.
+[[gnu::noinline]] char16_t* ArgumentGet(V8Isolate isolate, V8Context context, V8FunctionCallbackInfo info,
+                                        int32_t index, TArg* arg) {
+  return Guarded("v8_function_argument_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
+    v8::Isolate* iso = EngineIsolate(isolate);
+    if (!iso || !info || index >= InfoOf(info)->Length()) {
+      ClearRecord(arg);
+      return nullptr;
+    }
+    // Without a cell the conversion finds the current context itself when a text needs it.
+    v8::Local<v8::Context> ctx = CellContext(iso, context);
+    // A negative index reads as undefined: nothing is written.
+    v8::Local<v8::Value> value = index < 0 ? v8::Undefined(iso).As<v8::Value>() : (*InfoOf(info))[index];
+    return ValueToRecordText(iso, ctx, value, arg);
+  });
+}
+
+[[gnu::noinline]] void ResultSet(V8Isolate isolate, V8Context context, V8FunctionCallbackInfo info, TArg* arg) {
+  GuardedVoid("v8_function_result_set", [&] {
+    v8::Isolate* iso = EngineIsolate(isolate);
+    if (!iso || !info) return;
+    SetCallbackResult(iso, context, InfoOf(info)->GetReturnValue(), arg);
+  });
+}
 
 }  // namespace
 
@@ -54,18 +79,12 @@ extern "C" VELMORAN_V8_EXPORT int32_t v8_function_argument_count(V8FunctionCallb
 extern "C" VELMORAN_V8_EXPORT char16_t* v8_function_argument_get(V8Isolate isolate, V8Context context,
                                                                V8FunctionCallbackInfo info, int32_t index,
                                                                TArg* arg) {
-  return Guarded("v8_function_argument_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    v8::Isolate* iso = EngineIsolate(isolate);
-    if (!iso || !info || index >= InfoOf(info)->Length()) {
-      ClearRecord(arg);
-      return nullptr;
-    }
-    // Without a cell the conversion finds the current context itself when a text needs it.
-    v8::Local<v8::Context> ctx = CellContext(iso, context);
-    // A negative index reads as undefined: nothing is written.
-    v8::Local<v8::Value> value = index < 0 ? v8::Undefined(iso).As<v8::Value>() : (*InfoOf(info))[index];
-    return ValueToRecordText(iso, ctx, value, arg);
-  });
+  // A small integer into a 32-bit integer or double record, the common case of a native
+  // method's arguments, without the general conversion.
+  if (isolate && info && index >= 0 && index < InfoOf(info)->Length() &&
+      SmallIntegerToRecord((*InfoOf(info))[index], arg))
+    return nullptr;
+  return ArgumentGet(isolate, context, info, index, arg);
 }
 
 extern "C" VELMORAN_V8_EXPORT int32_t v8_function_argument_get_type(V8Isolate, V8Context,
@@ -89,11 +108,12 @@ extern "C" VELMORAN_V8_EXPORT char16_t* v8_function_this_get(V8Isolate isolate, 
 
 extern "C" VELMORAN_V8_EXPORT void v8_function_result_set(V8Isolate isolate, V8Context context,
                                                         V8FunctionCallbackInfo info, TArg* arg) {
-  GuardedVoid("v8_function_result_set", [&] {
-    v8::Isolate* iso = EngineIsolate(isolate);
-    if (!iso || !info) return;
-    SetCallbackResult(iso, context, InfoOf(info)->GetReturnValue(), arg);
-  });
+  // A 32-bit integer or a double, the common case of a native method's result, goes straight in.
+  if (isolate && info && arg) {
+    v8::ReturnValue<v8::Value> result = InfoOf(info)->GetReturnValue();
+    if (SetNumberResult(result, arg)) return;
+  }
+  ResultSet(isolate, context, info, arg);
 }
 
 extern "C" VELMORAN_V8_EXPORT V8PromiseResolver v8_function_result_promise_resolver(V8FunctionCallbackInfo info) {

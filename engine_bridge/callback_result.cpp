@@ -1,6 +1,5 @@
 #include "engine_bridge/callback_result.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "engine_bridge/handle_cell.h"
@@ -17,21 +16,9 @@ T Read(const void* ptr) {
   return value;
 }
 
-// A double that the engine keeps as a small integer is set as one: no number is made on the
-// heap. Minus zero stays a double.
-void SetDouble(v8::ReturnValue<v8::Value>& result, double d) {
-  if (d >= -2147483648.0 && d <= 2147483647.0) {
-    auto i = static_cast<int32_t>(d);
-    if (static_cast<double>(i) == d && !(i == 0 && std::signbit(d))) {
-      result.Set(i);
-      return;
-    }
-  }
-  result.Set(d);
-}
-
 // The numeric, boolean and undefined codes; false for the others.
 bool SetDirect(v8::ReturnValue<v8::Value>& result, const TArg* arg) {
+  if (SetNumberResult(result, arg)) return true;
   int32_t code = VELMORAN_V8_RECORD_GET(arg, _v8VType);
   if (code == kV8Undefined) {
     result.SetUndefined();
@@ -45,10 +32,8 @@ bool SetDirect(v8::ReturnValue<v8::Value>& result, const TArg* arg) {
     case kV8Uint8: result.Set(static_cast<int32_t>(Read<uint8_t>(ptr))); return true;
     case kV8Int16: result.Set(static_cast<int32_t>(Read<int16_t>(ptr))); return true;
     case kV8Uint16: result.Set(static_cast<int32_t>(Read<uint16_t>(ptr))); return true;
-    case kV8Int32: result.Set(Read<int32_t>(ptr)); return true;
     case kV8Uint32: result.Set(Read<uint32_t>(ptr)); return true;
-    case kV8Float: SetDouble(result, static_cast<double>(Read<float>(ptr))); return true;
-    case kV8Double: SetDouble(result, Read<double>(ptr)); return true;
+    case kV8Float: SetDoubleResult(result, static_cast<double>(Read<float>(ptr))); return true;
     default: return false;
   }
 }

@@ -25,11 +25,6 @@ v8::Local<v8::FunctionTemplate> ClassOf(v8::Isolate* isolate, const void* cell) 
   return data.As<v8::FunctionTemplate>();
 }
 
-// The template keeps the record's address as its data; the record must outlive it.
-v8::Local<v8::External> RecordData(v8::Isolate* isolate, void* record) {
-  return v8::External::New(isolate, record);
-}
-
 v8::PropertyAttribute Hidden(uint8_t hidden) {
   return hidden ? v8::DontEnum : v8::None;
 }

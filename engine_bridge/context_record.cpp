@@ -10,6 +10,34 @@ RecordCache* CacheOf(v8::Isolate* isolate) {
   return static_cast<RecordCache*>(isolate->GetData(kIsolateRecordCacheSlot));
 }
 
+void OnContextCollected(const v8::WeakCallbackInfo<BoundContext>& info) {
+  BoundContext* gone = info.GetParameter();
+  auto& bound = gone->cache->bound;
+  for (auto it = bound.begin(); it != bound.end(); ++it) {
+    if (it->get() == gone) {
+      bound.erase(it);  // resets the weak handle, as the first pass must
+      return;
+    }
+  }
+}
+
+// Keeps the list of contexts that have held a record up to date with a record change.
+void TrackBinding(RecordCache* cache, v8::Isolate* isolate, v8::Local<v8::Context> context, ContextRecord* record) {
+  for (auto& entry : cache->bound) {
+    if (entry->context == context) {
+      entry->record = record;
+      return;
+    }
+  }
+  if (!record) return;
+  auto entry = std::make_unique<BoundContext>();
+  entry->context.Reset(isolate, context);
+  entry->context.SetWeak(entry.get(), &OnContextCollected, v8::WeakCallbackType::kParameter);
+  entry->record = record;
+  entry->cache = cache;
+  cache->bound.push_back(std::move(entry));
+}
+
 }  // namespace
 
 ContextRecord::~ContextRecord() {
@@ -54,17 +82,15 @@ ContextRecord* RecordOf(v8::Local<v8::Context> context) {
 
 void SetRecord(v8::Local<v8::Context> context, ContextRecord* record) {
   context->SetAlignedPointerInEmbedderData(kContextRecordSlot, record);
-  RecordCache* cache = CacheOf(context->GetIsolate());
-  if (cache && cache->context == context) cache->record = record;
+  v8::Isolate* isolate = context->GetIsolate();
+  RecordCache* cache = CacheOf(isolate);
+  if (!cache) return;
+  if (cache->context == context) cache->record = record;
+  TrackBinding(cache, isolate, context, record);
 }
 
-ContextRecord* CurrentRecord(v8::Isolate* isolate) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  if (context.IsEmpty()) return nullptr;
-  RecordCache* cache = CacheOf(isolate);
+ContextRecord* CurrentRecordMissed(v8::Isolate* isolate, v8::Local<v8::Context> context, RecordCache* cache) {
   if (!cache) return RecordOf(context);
-  // A collected context empties the weak handle, which then matches no context.
-  if (cache->context == context) return cache->record;
   ContextRecord* record = RecordOf(context);
   cache->context.Reset(isolate, context);
   cache->context.SetWeak();
@@ -74,6 +100,18 @@ ContextRecord* CurrentRecord(v8::Isolate* isolate) {
 
 void AttachRecordCache(v8::Isolate* isolate) {
   if (!CacheOf(isolate)) isolate->SetData(kIsolateRecordCacheSlot, new RecordCache);
+}
+
+void OweCollection(v8::Isolate* isolate) {
+  if (RecordCache* cache = CacheOf(isolate)) cache->collection_owed = true;
+}
+
+void CollectOwed(v8::Isolate* isolate) {
+  RecordCache* cache = CacheOf(isolate);
+  if (!cache || !cache->collection_owed) return;
+  cache->collection_owed = false;
+  isolate->LowMemoryNotification();
+  isolate->MemoryPressureNotification(v8::MemoryPressureLevel::kCritical);
 }
 
 void DropRecordCache(v8::Isolate* isolate) {

@@ -8,7 +8,10 @@
 #include <node.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "engine_bridge/engine_state.h"
 #include "engine_bridge/v8_api.h"
 
 namespace velmoran::v8bridge {
@@ -56,19 +59,60 @@ ContextRecord* RecordOf(v8::Local<v8::Context> context);
 // Sets (or, with null, removes) the record of a context, also in its isolate's cache.
 void SetRecord(v8::Local<v8::Context> context, ContextRecord* record);
 
-// The record of the isolate's current context (null when none is current or it has no
-// record). Native callbacks ask this on every call: the answer for the last context asked
-// about is kept in the isolate's cache, so that a run of calls in one context reads the
-// context's embedder data once.
-ContextRecord* CurrentRecord(v8::Isolate* isolate);
+// A context that has held a record, for as long as it stays in the isolate's heap.
+struct BoundContext {
+  v8::Global<v8::Context> context;  // weak: dropped (with this entry) when the context is collected
+  ContextRecord* record = nullptr;   // its record; null once the record was taken away
+  struct RecordCache* cache = nullptr;
+};
 
 // The isolate's cache of CurrentRecord, in the isolate data slot kIsolateRecordCacheSlot;
 // made with the isolate and dropped before it is disposed. Used under the isolate's lock.
 struct RecordCache {
   v8::Global<v8::Context> context;  // weak: the cache never keeps a context alive
   ContextRecord* record = nullptr;
+  // Every context of the isolate that has held a record and is not yet collected.
+  std::vector<std::unique_ptr<BoundContext>> bound;
+  // A context was freed since the last collections that give a freed context's memory back.
+  bool collection_owed = false;
 };
 void AttachRecordCache(v8::Isolate* isolate);
 void DropRecordCache(v8::Isolate* isolate);
+
+// A freed context's memory is given back by collections forced when the isolate makes its next
+// context (CollectOwed), not when the context is freed: an isolate freed instead (its thread or
+// the process is ending) is spared them, since its memory goes with it and the wrappers never
+// collected are released with it (ReleaseIsolateWrappers).
+void OweCollection(v8::Isolate* isolate);
+void CollectOwed(v8::Isolate* isolate);
+
+// CurrentRecord for a context that the cache does not answer for: reads the context's
+// embedder data and makes the cache answer for it.
+ContextRecord* CurrentRecordMissed(v8::Isolate* isolate, v8::Local<v8::Context> context, RecordCache* cache);
+
+// The record of the isolate's current context (null when none is current or it has no
+// record). Native callbacks ask this on every call: the answer for the last context asked
+// about is kept in the isolate's cache, so that a run of calls in one context reads the
+// context's embedder data once.
+inline ContextRecord* CurrentRecord(v8::Isolate* isolate) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (context.IsEmpty()) return nullptr;
+  auto* cache = static_cast<RecordCache*>(isolate->GetData(kIsolateRecordCacheSlot));
+  // A collected context empties the weak handle, which then matches no context.
+  if (cache && cache->context == context) return cache->record;
+  return CurrentRecordMissed(isolate, context, cache);
+}
+
+// The record for a native function callback (a constructor, method, static method or global
+// function). The engine runs a function in the context it was made in, and the library's
+// templates become functions only in contexts that hold (or held) a record; so while just one
+// such context is in the isolate's heap, its record (null once taken away) is the answer,
+// without asking the engine for the current context. Accessors and interceptors run in their
+// caller's context and ask CurrentRecord.
+inline ContextRecord* FunctionRecord(v8::Isolate* isolate) {
+  auto* cache = static_cast<RecordCache*>(isolate->GetData(kIsolateRecordCacheSlot));
+  if (cache && cache->bound.size() == 1) return cache->bound.front()->record;
+  return CurrentRecord(isolate);
+}
 
 }  // namespace velmoran::v8bridge

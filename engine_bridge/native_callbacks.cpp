@@ -1,5 +1,6 @@
 #include "engine_bridge/native_callbacks.h"
 
+#include <atomic>
 #include <limits>
 #include <string>
 
@@ -15,18 +16,36 @@ namespace velmoran::v8bridge {
 
 namespace {
 
+// Whether an External's pointer can be read where the engine keeps it, right after the
+// object's header, without the engine's out-of-line accessor: 0 not known yet, 1 it can, 2 it
+// cannot (another layout, or pointers kept in a table). Set by RecordData.
+std::atomic<int> g_direct_externals{0};
+
+void* ExternalPointer(v8::Local<v8::External> external) {
+  using Internals = v8::internal::Internals;
+  auto object = *reinterpret_cast<const v8::internal::Address*>(*external);
+  return reinterpret_cast<void*>(Internals::ReadRawField<v8::internal::Address>(object, Internals::kJSObjectHeaderSize));
+}
+
 // The registration record a template keeps as its data. The dispatchers are installed only by
-// the class-template exports, always with an External of the record as data, so the data
-// needs no type test of the engine's (an out-of-line call on every callback).
+// the class-template exports, always with an External of the record as data (RecordData), so
+// the data needs no type test (each one a read of the object's map on every callback).
 template <class Record>
 Record* RecordFrom(v8::Local<v8::Value> data) {
-  if (data.IsEmpty() || data->IsUndefined()) return nullptr;
-  return static_cast<Record*>(data.As<v8::External>()->Value());
+  v8::Local<v8::External> external = data.As<v8::External>();
+  if (g_direct_externals.load(std::memory_order_relaxed) == 1) return static_cast<Record*>(ExternalPointer(external));
+  return static_cast<Record*>(external->Value());
 }
 
 // The callback data of the context the callback runs in.
 void* ContextData(v8::Isolate* isolate) {
   ContextRecord* record = CurrentRecord(isolate);
+  return record ? record->callback_data : nullptr;
+}
+
+// The same for a function callback (see FunctionRecord).
+void* FunctionContextData(v8::Isolate* isolate) {
+  ContextRecord* record = FunctionRecord(isolate);
   return record ? record->callback_data : nullptr;
 }
 
@@ -73,13 +92,31 @@ v8::Local<v8::Object> InstanceWithoutNew(v8::Isolate* isolate, v8::Local<v8::Con
     if (!templ.IsEmpty() && templ->IsFunctionTemplate()) {
       if (!templ.As<v8::FunctionTemplate>()->InstanceTemplate()->NewInstance(context).ToLocal(&instance))
         instance = {};
+      MarkInstance(instance);
     }
   }
   SetClassFlagAlongChain(cd, kWrapperCreatingByHost, false);
   return instance;
 }
 
+// Kept out of the method dispatcher, whose every call would otherwise make room for the text.
+[[gnu::noinline, gnu::cold]] void ThrowIllegalInvocation(v8::Isolate* isolate, TClassTemplateFunctionData* rec) {
+  ThrowScriptError(isolate, kScriptTypeError,
+                   u"Illegal invocation: " + TextOf(VELMORAN_V8_RECORD_GET(rec, _name)) +
+                       u" must be called on a native object");
+}
+
 }  // namespace
+
+v8::Local<v8::External> RecordData(v8::Isolate* isolate, void* record) {
+  v8::Local<v8::External> data = v8::External::New(isolate, record);
+  // The direct read serves only while it finds every record the engine's accessor finds.
+  int verdict = ExternalPointer(data) == data->Value() ? 1 : 2;
+  int expected = 0;
+  if (!g_direct_externals.compare_exchange_strong(expected, verdict, std::memory_order_relaxed) && verdict == 2)
+    g_direct_externals.store(2, std::memory_order_relaxed);
+  return data;
+}
 
 void ConstructorDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
@@ -87,7 +124,13 @@ void ConstructorDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().SetUndefined();
   if (!cd) return;
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> instance = info.IsConstructCall() ? info.This() : InstanceWithoutNew(isolate, context, cd);
+  v8::Local<v8::Object> instance;
+  if (info.IsConstructCall()) {
+    instance = info.This();
+    MarkInstance(instance);
+  } else {
+    instance = InstanceWithoutNew(isolate, context, cd);
+  }
   if (instance.IsEmpty()) return;  // an exception from the constructor stays pending
 
   auto on_new = Callback<ObjectNewCallback>(VELMORAN_V8_RECORD_GET(cd, _new));
@@ -104,7 +147,7 @@ void ConstructorDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
       ThrowScriptError(isolate, 0, u"The object cannot hold a native instance");
       return;
     }
-    void* context_data = ContextData(isolate);
+    void* context_data = FunctionContextData(isolate);
     void* data = VELMORAN_V8_RECORD_GET(cd, _data);
     ExternalObject host = nullptr;
     if (!RunHost(isolate, [&] { host = on_new(reinterpret_cast<V8Persistent>(wrapper), InfoPtr(info), class_name.c_str(), context_data, data); }))
@@ -123,18 +166,16 @@ void MethodDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   // The method's signature has made the engine refuse any receiver that is not an instance
-  // of the class (see v8_class_template_method).
+  // of the class (see v8_class_template_method), so the receiver's wrapper is one read.
   ObjectWrapper* wrapper = WrapperOfInstance(info.This());
   ExternalObject obj = wrapper ? wrapper->host : nullptr;
   if (!obj) {
-    ThrowScriptError(isolate, kScriptTypeError,
-                     u"Illegal invocation: " + TextOf(VELMORAN_V8_RECORD_GET(rec, _name)) +
-                         u" must be called on a native object");
+    ThrowIllegalInvocation(isolate, rec);
     return;
   }
   auto fn = Callback<ObjectFunctionCallback>(VELMORAN_V8_RECORD_GET(rec, _func));
   if (!fn) return;
-  void* context_data = ContextData(isolate);
+  void* context_data = FunctionContextData(isolate);
   void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   RunHost(isolate, [&] { fn(obj, InfoPtr(info), context_data, data); });
 }
@@ -149,7 +190,7 @@ void FunctionDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   auto fn = Callback<FunctionCallback>(VELMORAN_V8_RECORD_GET(rec, _func));
   if (!fn) return;
-  void* context_data = ContextData(isolate);
+  void* context_data = FunctionContextData(isolate);
   void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   RunHost(isolate, [&] { fn(InfoPtr(info), context_data, data); });
 }

@@ -7,6 +7,10 @@
 
 namespace velmoran::v8bridge {
 
+// The data of a template that dispatches to the host: an External of its registration record,
+// which must outlive the template. The dispatchers read the record back on every call.
+v8::Local<v8::External> RecordData(v8::Isolate* isolate, void* record);
+
 // Class constructor (TClassTemplateClassData).
 void ConstructorDispatch(const v8::FunctionCallbackInfo<v8::Value>& info);
 // Class method (TClassTemplateFunctionData).

@@ -36,9 +36,11 @@ v8::Local<v8::Object> NewInstance(v8::Isolate* isolate, v8::Local<v8::Context> c
   } else {
     v8::Local<v8::Data> templ = CellData(isolate, class_template);
     if (templ.IsEmpty() && class_data) templ = CellData(isolate, VELMORAN_V8_RECORD_GET(class_data, _template));
-    if (!templ.IsEmpty() && templ->IsFunctionTemplate() &&
-        !templ.As<v8::FunctionTemplate>()->InstanceTemplate()->NewInstance(context).ToLocal(&instance))
-      instance = {};
+    if (!templ.IsEmpty() && templ->IsFunctionTemplate()) {
+      if (!templ.As<v8::FunctionTemplate>()->InstanceTemplate()->NewInstance(context).ToLocal(&instance))
+        instance = {};
+      MarkInstance(instance);
+    }
   }
   if (trap.HasCaught()) LogLine("v8_object_new: constructing the instance raised a script exception");
   return instance;

@@ -38,10 +38,17 @@ void ReleaseWrapper(WrapperList* list, ObjectWrapper* w) {
   Engine().live_wrappers.fetch_sub(1, std::memory_order_relaxed);
   Unlink(list, w);
   w->slot.Reset();
-  TClassTemplateClassData* cd = w->class_data;
-  auto free_fn = cd ? reinterpret_cast<ObjectFreeCallback>(VELMORAN_V8_RECORD_GET(cd, _free)) : nullptr;
-  if (free_fn && !(w->flags & kWrapperNoFree) && w->host) CallHost(free_fn, w->host);
+  if (w->free && !(w->flags & kWrapperNoFree) && w->host) CallHost(w->free, w->host);
   delete w;
+}
+
+// The wrapper of an object with the instance fields, recognised by the tag in field 1.
+ObjectWrapper* WrapperOfTagged(v8::Local<v8::Object> object) {
+  // A field that never received a pointer still holds undefined.
+  v8::Local<v8::Value> tag = object->GetInternalField(1);
+  if (tag.IsEmpty() || tag->IsUndefined() || tag->IsNull()) return nullptr;
+  if (object->GetAlignedPointerFromInternalField(1) != &kWrapperTag) return nullptr;
+  return static_cast<ObjectWrapper*>(object->GetAlignedPointerFromInternalField(0));
 }
 
 void OnCollected(const v8::WeakCallbackInfo<ObjectWrapper>& info) {
@@ -54,16 +61,12 @@ ObjectWrapper* WrapperOf(v8::Local<v8::Value> value) {
   if (value.IsEmpty() || !value->IsObject()) return nullptr;
   v8::Local<v8::Object> object = value.As<v8::Object>();
   if (object->InternalFieldCount() < kInstanceFieldCount) return nullptr;
-  return WrapperOfInstance(object);
+  return WrapperOfTagged(object);
 }
 
-ObjectWrapper* WrapperOfInstance(v8::Local<v8::Object> instance) {
-  if (instance.IsEmpty()) return nullptr;
-  // A field that never received a pointer still holds undefined.
-  v8::Local<v8::Value> tag = instance->GetInternalField(1);
-  if (tag.IsEmpty() || tag->IsUndefined() || tag->IsNull()) return nullptr;
-  if (instance->GetAlignedPointerFromInternalField(1) != &kWrapperTag) return nullptr;
-  return static_cast<ObjectWrapper*>(instance->GetAlignedPointerFromInternalField(0));
+void MarkInstance(v8::Local<v8::Object> instance) {
+  if (instance.IsEmpty() || instance->InternalFieldCount() < kInstanceFieldCount) return;
+  instance->SetAlignedPointerInInternalField(0, nullptr);
 }
 
 ObjectWrapper* AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object> object, ExternalObject host,
@@ -75,6 +78,7 @@ ObjectWrapper* AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object> object,
   if (class_data) w->slot.SetWrapperClassId(static_cast<uint16_t>(VELMORAN_V8_RECORD_GET(class_data, _id) & 0xFFFF));
   w->host = host;
   w->class_data = class_data;
+  if (class_data) w->free = reinterpret_cast<ObjectFreeCallback>(VELMORAN_V8_RECORD_GET(class_data, _free));
   w->flags = flags;
   Link(list, w);
   Engine().live_wrappers.fetch_add(1, std::memory_order_relaxed);

@@ -32,6 +32,9 @@ struct ObjectWrapper {
   // Live wrappers of an isolate, so that those never collected are released with it.
   ObjectWrapper* prev = nullptr;
   ObjectWrapper* next = nullptr;
+  // The class's _free, taken when the wrapper is made: a wrapper released with its isolate
+  // never reads the class record, which the host may have freed by then.
+  ObjectFreeCallback free = nullptr;
 };
 static_assert(offsetof(ObjectWrapper, host) == 8 && offsetof(ObjectWrapper, class_data) == 16);
 static_assert(offsetof(ObjectWrapper, flags) == 24 && offsetof(ObjectWrapper, reserved) == 28);
@@ -43,9 +46,28 @@ constexpr int kInstanceFieldCount = 2;
 ObjectWrapper* WrapperOf(v8::Local<v8::Value> value);
 
 // The same for an object the engine already knows to be an instance of one of the library's
-// class templates (a method's receiver, checked against the method's signature): such an
-// object always has kInstanceFieldCount internal fields, so they are not counted again.
-ObjectWrapper* WrapperOfInstance(v8::Local<v8::Object> instance);
+// class templates (a method's receiver, checked against the method's signature): one read of
+// internal field 0, which every such instance has set from its making on (see MarkInstance).
+// The engine's inline accessor first asks, out of line, whether the object's kind can have
+// internal fields at all; for an instance of a class template it always can, so the field is
+// read at the place that accessor reads it.
+inline ObjectWrapper* WrapperOfInstance(v8::Local<v8::Object> instance) {
+#if defined(V8_ENABLE_CHECKS) || defined(V8_SANDBOXED_EXTERNAL_POINTERS)
+  return static_cast<ObjectWrapper*>(instance->GetAlignedPointerFromInternalField(0));
+#else
+  using Internals = v8::internal::Internals;
+  auto object = *reinterpret_cast<const v8::internal::Address*>(*instance);
+  return reinterpret_cast<ObjectWrapper*>(
+      Internals::ReadRawField<v8::internal::Address>(object, Internals::kJSObjectHeaderSize));
+#endif
+}
+
+// Sets internal field 0 of a new instance of a class template to "no wrapper", so that
+// WrapperOfInstance can read it before (or without) AttachWrapper. Every path that makes an
+// instance calls it before the instance can reach a script: the constructor dispatcher for a
+// construct call, and whoever makes one from the instance template. Objects without the
+// fields are left alone.
+void MarkInstance(v8::Local<v8::Object> instance);
 
 // The host pointer behind a receiver; null when it is no wrapped native object.
 inline ExternalObject HostOf(v8::Local<v8::Value> value) {

@@ -355,6 +355,7 @@ std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> contex
     VELMORAN_V8_RECORD_SET(arg, _v8VType, code);
   }
   if (value.IsEmpty() || value->IsNullOrUndefined()) return {};
+  if (SmallIntegerToRecord(value, arg)) return {};
   // Numbers into numeric codes, the common case of a native call's arguments: two engine
   // calls instead of the type tests and conversions below, with the same result.
   if (code >= kV8Int8 && code <= kV8Double && value->IsNumber()) {

@@ -5,6 +5,7 @@
 #include <v8.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine_bridge/v8_api.h"
@@ -28,6 +29,29 @@ v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> 
 // one they use the current context.
 std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Value> value,
                              TArg* arg);
+
+// A small integer (the engine's immediate integers, which need no heap number) into a record
+// of the 32-bit integer or double code, read from the handle without a call into the engine,
+// as the engine's own inline accessors read it. Returns false, and leaves the record alone,
+// for any other value or code; ValueToRecord then gives the same result the long way.
+inline bool SmallIntegerToRecord(v8::Local<v8::Value> value, TArg* arg) {
+  using v8::internal::Internals;
+  if (!arg || value.IsEmpty()) return false;
+  int32_t code = VELMORAN_V8_RECORD_GET(arg, _v8VType);
+  if (code != kV8Int32 && code != kV8Double) return false;
+  auto raw = *reinterpret_cast<const v8::internal::Address*>(*value);
+  if (Internals::HasHeapObjectTag(raw)) return false;
+  int32_t number = Internals::SmiValue(raw);
+  void* ptr = VELMORAN_V8_RECORD_GET(arg, _v8VPtr);
+  if (!ptr) return true;
+  if (code == kV8Int32) {
+    std::memcpy(ptr, &number, sizeof number);
+  } else {
+    double d = number;
+    std::memcpy(ptr, &d, sizeof d);
+  }
+  return true;
+}
 
 // The same with the error as a heap text (null on success), for the exports that return one.
 char16_t* ValueToRecordText(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Value> value,

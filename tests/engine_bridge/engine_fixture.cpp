@@ -59,6 +59,17 @@ std::string Narrow(const std::u16string& s) {
   return out;
 }
 
+bool EvalIn(V8Isolate isolate, V8Context context, const char16_t* source) {
+  TCallContext call;
+  std::memset(&call, 0, sizeof call);
+  VELMORAN_V8_RECORD_SET(&call, _isolate, isolate);
+  VELMORAN_V8_RECORD_SET(&call, _context, context);
+  TArg result{kV8Undefined, nullptr, 0, nullptr};
+  bool ok = v8_eval_script(&call, u"other.js", source, &result) == 1;
+  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
+  return ok;
+}
+
 void ContextTest::SetUp() {
   ASSERT_TRUE(EngineProcess::initialised);
   isolate_ = EngineProcess::isolate;

@@ -35,6 +35,9 @@ struct SeenReport {
 
 std::string Narrow(const std::u16string& s);
 
+// Evaluates the source in any context of any isolate; true when it ran without an error.
+bool EvalIn(V8Isolate isolate, V8Context context, const char16_t* source);
+
 class ContextTest : public ::testing::Test {
  protected:
   void SetUp() override;

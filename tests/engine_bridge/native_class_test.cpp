@@ -272,21 +272,6 @@ TEST_F(NativeTest, ArgumentsAndResultsRoundTripThroughTheirRecords) {
   for (const Case& c : cases) EXPECT_EQ(Outcome(c.expression), c.outcome) << Narrow(c.expression);
 }
 
-namespace {
-
-bool EvalIn(V8Isolate isolate, V8Context context, const char16_t* source) {
-  TCallContext call;
-  std::memset(&call, 0, sizeof call);
-  VELMORAN_V8_RECORD_SET(&call, _isolate, isolate);
-  VELMORAN_V8_RECORD_SET(&call, _context, context);
-  TArg result{kV8Undefined, nullptr, 0, nullptr};
-  bool ok = v8_eval_script(&call, u"other.js", source, &result) == 1;
-  v8_error_clear(VELMORAN_V8_RECORD_GET(&call, _error));
-  return ok;
-}
-
-}  // namespace
-
 TEST_F(NativeTest, EveryCallSeesTheCallbackDataOfItsOwnContext) {
   // Calls alternate between contexts, and a context freed and another made in its place
   // never lends its data to the new one.

@@ -88,7 +88,8 @@ void ThingSelf(ExternalObject obj, V8FunctionCallbackInfo info, void*, void*) {
   v8_error_clear(v8_function_this_get(Iso(), nullptr, info, &arg));
   ResultInt(info, host == obj ? 1 : 0);
 }
-void ThingTwice(V8FunctionCallbackInfo info, void*, void*) {
+void ThingTwice(V8FunctionCallbackInfo info, void* context_data, void*) {
+  g_host.last_context_data = context_data;
   ResultInt(info, 2 * ArgInt(info, 0));
 }
 void ValueGet(ExternalObject obj, V8PropertyCallbackInfo info, void*, void*) {
@@ -141,8 +142,17 @@ int32_t ListLength(ExternalObject obj, V8PropertyCallbackInfo, void*, void*) {
 void ArgCount(V8FunctionCallbackInfo info, void*, void*) {
   ResultInt(info, v8_function_argument_count(info));
 }
-void One(V8FunctionCallbackInfo info, void*, void*) {
+void One(V8FunctionCallbackInfo info, void* context_data, void*) {
+  g_host.last_context_data = context_data;
   ResultInt(info, ArgInt(info, 0));
+}
+void NoVariable(V8FunctionCallbackInfo info, void*, void*) {
+  // Records without a variable: the argument is read into nothing, and the result record
+  // gives no value (undefined).
+  TArg in{kV8Int32, nullptr, 0, nullptr};
+  v8_error_clear(v8_function_argument_get(Iso(), nullptr, info, 0, &in));
+  TArg out{kV8Double, nullptr, 0, nullptr};
+  v8_function_result_set(Iso(), nullptr, info, &out);
 }
 void Raise(V8FunctionCallbackInfo info, void*, void*) {
   std::u16string text = ArgText(info, 1);
@@ -242,6 +252,7 @@ struct Records {
       {u"raise", Function(u"raise", reinterpret_cast<void*>(&Raise), 2)},
       {u"argTypes", Function(u"argTypes", reinterpret_cast<void*>(&ArgTypes), -1)},
       {u"asCode", Function(u"asCode", reinterpret_cast<void*>(&AsCode), 2)},
+      {u"noVariable", Function(u"noVariable", reinterpret_cast<void*>(&NoVariable), 1)},
       {u"scriptName", Function(u"scriptName", reinterpret_cast<void*>(&ScriptName), 0)},
       {u"scriptPath", Function(u"scriptPath", reinterpret_cast<void*>(&ScriptPath), 0)},
       {u"stackFrames", Function(u"stackFrames", reinterpret_cast<void*>(&StackFrames), 1)},
