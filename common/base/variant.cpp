@@ -318,8 +318,6 @@ bool Variant::IsFloat() const noexcept {
 
 // ---- conversions ------------------------------------------------------------------
 
-int64_t Variant::AsInt64() const { return IntValue(varInt64); }
-
 int64_t Variant::IntValue(uint16_t to) const {
   if (IsSignedCode(fType)) return fValue.Int;
   if (IsUnsignedCode(fType)) {
@@ -370,7 +368,7 @@ uint64_t Variant::AsUInt64() const {
   return static_cast<uint64_t>(v);
 }
 
-double Variant::AsDouble() const {
+double Variant::DoubleValue() const {
   if (IsSignedCode(fType)) return static_cast<double>(fValue.Int);
   if (IsUnsignedCode(fType)) return static_cast<double>(fValue.UInt);
   switch (fType) {
@@ -409,7 +407,7 @@ int64_t Variant::AsCurrency() const {
   return DoubleToInt64(d * 10000.0, fType, varCurrency);
 }
 
-bool Variant::AsBoolean() const {
+bool Variant::BooleanValue() const {
   if (IsSignedCode(fType) || fType == varBoolean) return fValue.Int != 0;
   if (IsUnsignedCode(fType)) return fValue.UInt != 0;
   switch (fType) {
@@ -429,7 +427,7 @@ bool Variant::AsBoolean() const {
   }
 }
 
-TDateTime Variant::AsDate() const {
+TDateTime Variant::DateValue() const {
   if (fType == varDate) return fValue.Double;
   if (IsString()) {
     TDateTime d;
@@ -511,10 +509,6 @@ int32_t Variant::ErrorCode() const noexcept {
 }
 
 // ---- arrays -----------------------------------------------------------------------
-
-uint16_t Variant::ElementType() const noexcept {
-  return fHold == hArray ? fValue.Array->elementType : uint16_t(varEmpty);
-}
 
 size_t Variant::ArrayCount() const noexcept {
   if (fHold != hArray) return 0;

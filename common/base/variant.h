@@ -162,13 +162,19 @@ public:
   // value has no such reading ("Could not convert variant of type (String) into type
   // (Integer)") and for values out of the target's range. Empty reads as 0, false or
   // empty text; null raises (except AsString, which gives empty text).
-  bool AsBoolean() const;
+  bool AsBoolean() const {
+    return fType == varBoolean ? fValue.Int != 0 : BooleanValue();
+  }
   int32_t AsInteger() const;
-  int64_t AsInt64() const;
+  int64_t AsInt64() const {
+    return fType == varInteger || fType == varInt64 ? fValue.Int : IntValue(varInt64);
+  }
   uint64_t AsUInt64() const;
-  double AsDouble() const;
+  double AsDouble() const {
+    return fType == varDouble || fType == varDate ? fValue.Double : DoubleValue();
+  }
   int64_t AsCurrency() const;  // scaled by 10000
-  TDateTime AsDate() const;
+  TDateTime AsDate() const { return fType == varDate ? fValue.Double : DateValue(); }
   std::string AsString() const;
   // The value converted to another (scalar) type code, as the classic VarAsType.
   Variant AsType(uint16_t type) const;
@@ -180,7 +186,7 @@ public:
   int32_t ErrorCode() const noexcept;  // the code of a varError value, else 0
 
   // Arrays. ElementType is the code without the array flag (0 for no array).
-  uint16_t ElementType() const noexcept;
+  uint16_t ElementType() const noexcept { return IsArray() ? static_cast<uint16_t>(fType & varTypeMask) : uint16_t(varEmpty); }
   size_t ArrayCount() const noexcept;  // 0 for no array
   // Element i as a variant of the element type; EArgumentOutOfRangeException outside.
   Variant Element(size_t index) const;
@@ -227,7 +233,11 @@ private:
   void SetText(std::string_view text);  // the payload and fHold; the type code is the caller's
   static Variant EmptyArray(uint16_t elementType);  // an array store without elements
   void MakeArrayUnique();
+  // The conversions past their inline common case.
   int64_t IntValue(uint16_t target) const;  // AsInt64, errors naming the target type
+  bool BooleanValue() const;
+  double DoubleValue() const;
+  TDateTime DateValue() const;
 
   uint16_t fType = varEmpty;
   uint8_t fHold = hNone;

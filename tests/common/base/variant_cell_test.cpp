@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/counted_thing.h"
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -14,12 +16,7 @@ using namespace velmoran;
 
 namespace {
 
-class CountedThing : public virtual IInterface {
-public:
-  int32_t _AddRef() noexcept override { return ++fCount; }
-  int32_t _Release() noexcept override { return --fCount; }
-  int32_t fCount = 0;
-};
+using testing_support::CountedThing;
 
 // Texts around the length that still fits into the cell.
 std::vector<std::string> TextLengths() {
