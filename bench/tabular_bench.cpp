@@ -1,13 +1,20 @@
 // Reading and writing a tabular result of 100,000 rows x 10 columns of mixed types in the
-// tagged binary form, with a plain memcpy of the same byte count in the same run as the
-// floor. After the benchmarks a summary gives MB/s of each and its ratio to memcpy.
+// tagged binary form, with two anchors in the same run: a plain memcpy of the same byte
+// count (the floor) and a hand-written loop over a vector of plain structs that writes the
+// identical bytes and reads them back (what code that knows the column types up front
+// costs). After the benchmarks a summary gives MB/s of each and its ratios to both.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/model/data.h"
 
@@ -16,6 +23,14 @@ using namespace velmoran;
 namespace {
 
 constexpr int32_t kRows = 100000;
+constexpr int kColumns = 10;
+
+std::string NameOf(int32_t r) { return "Customer " + std::to_string(r); }
+std::string NoteOf(int32_t r) { return "a longer note text for row " + std::to_string(r); }
+const std::string& Hash() {
+  static const std::string hash(16, '\x5A');
+  return hash;
+}
 
 RefPtr<TData> MakeTable() {
   RefPtr<TData> d(New<TData>());
@@ -23,20 +38,167 @@ RefPtr<TData> MakeTable() {
     d->GetFields()->Add(f);
   d->SetSource("Orders");
   d->SetRecordsCount(kRows);
-  const std::string hash(16, '\x5A');
   for (int32_t r = 0; r < kRows; ++r) {
     d->SetValue(r, 0, Variant(r));
     d->SetValue(r, 1, Variant(int64_t{1000000000000} + r));
     d->SetValue(r, 2, Variant(r * 0.25));
-    d->SetValue(r, 3, Variant("Customer " + std::to_string(r)));
+    d->SetValue(r, 3, Variant(NameOf(r)));
     d->SetValue(r, 4, Variant::FromDate(45000.0 + r / 1000.0));
     d->SetValue(r, 5, Variant(r % 2 == 0));
     d->SetValue(r, 6, Variant::FromCurrency(r % 1000 + 0.5));
-    d->SetValue(r, 7, r % 3 == 0 ? Variant::Null() : Variant("a longer note text for row " + std::to_string(r)));
-    d->SetValue(r, 8, Variant::FromBytes(hash));
+    d->SetValue(r, 7, r % 3 == 0 ? Variant::Null() : Variant(NoteOf(r)));
+    d->SetValue(r, 8, Variant::FromBytes(Hash()));
     d->SetValue(r, 9, Variant(static_cast<int16_t>(r % 30000)));
   }
   return d;
+}
+
+// ---- the hand-written anchor: the same table as plain structs, its bytes written and read
+// by a loop that knows every column's type ----
+
+struct Row {
+  int32_t id;
+  int64_t code;
+  double amount;
+  std::string name;
+  double created;
+  bool active;
+  double price;
+  std::optional<std::string> note;
+  std::array<char, 16> hash;
+  int16_t count;
+};
+
+std::vector<Row> MakeRows() {
+  std::vector<Row> rows(kRows);
+  for (int32_t r = 0; r < kRows; ++r) {
+    Row& row = rows[static_cast<size_t>(r)];
+    row.id = r;
+    row.code = int64_t{1000000000000} + r;
+    row.amount = r * 0.25;
+    row.name = NameOf(r);
+    row.created = 45000.0 + r / 1000.0;
+    row.active = r % 2 == 0;
+    row.price = r % 1000 + 0.5;
+    if (r % 3 != 0) row.note = NoteOf(r);
+    std::memcpy(row.hash.data(), Hash().data(), 16);
+    row.count = static_cast<int16_t>(r % 30000);
+  }
+  return rows;
+}
+
+template <class T>
+char* Put(char* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+  return p + sizeof v;
+}
+char* PutName(char* p, const char* name, size_t n) {
+  *p++ = 2;
+  p = Put<int32_t>(p, static_cast<int32_t>(n));
+  std::memcpy(p, name, n);
+  return p + n;
+}
+char* PutWide(char* p, const std::string& ascii) {
+  p = Put<uint16_t>(p, 0x0102);  // varUString
+  p = Put<int32_t>(p, static_cast<int32_t>(ascii.size()));
+  for (char c : ascii) {
+    *p++ = c;
+    *p++ = 0;
+  }
+  return p;
+}
+
+const char* const kValueNames[kColumns] = {"V0", "V1", "V2", "V3", "V4", "V5", "V6", "V7", "V8", "V9"};
+
+void HandWrite(const std::vector<Row>& rows, const std::string& prefix, std::string& out) {
+  size_t size = prefix.size() + 1;  // the list end
+  for (size_t r = 0; r < rows.size(); ++r) {
+    char digits[24];
+    const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, r).ptr - digits);
+    size += 1 + 4 + 1 + n + kColumns * 7 + 1;  // row start, names, row end
+    size += 6 + 10 + 10 + 6 + 2 * rows[r].name.size() + 10 + 6 + 10 + 8 + 16 + 6;
+    size += rows[r].note ? 6 + 2 * rows[r].note->size() : 2;
+  }
+  out.resize(size);
+  char* p = out.data();
+  std::memcpy(p, prefix.data(), prefix.size());
+  p += prefix.size();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const Row& row = rows[r];
+    *p++ = 0;
+    char digits[24];
+    digits[0] = 'r';
+    const size_t n = static_cast<size_t>(std::to_chars(digits + 1, digits + sizeof digits, r).ptr - digits);
+    p = Put<int32_t>(p, static_cast<int32_t>(n));
+    std::memcpy(p, digits, n);
+    p += n;
+    p = PutName(p, kValueNames[0], 2), p = Put<uint16_t>(p, 3), p = Put<int32_t>(p, row.id);
+    p = PutName(p, kValueNames[1], 2), p = Put<uint16_t>(p, 20), p = Put<int64_t>(p, row.code);
+    p = PutName(p, kValueNames[2], 2), p = Put<uint16_t>(p, 5), p = Put<double>(p, row.amount);
+    p = PutName(p, kValueNames[3], 2), p = PutWide(p, row.name);
+    p = PutName(p, kValueNames[4], 2), p = Put<uint16_t>(p, 7), p = Put<double>(p, row.created);
+    p = PutName(p, kValueNames[5], 2), p = Put<uint16_t>(p, 11), p = Put<int32_t>(p, row.active ? -1 : 0);
+    p = PutName(p, kValueNames[6], 2), p = Put<uint16_t>(p, 6), p = Put<double>(p, row.price);
+    p = PutName(p, kValueNames[7], 2);
+    p = row.note ? PutWide(p, *row.note) : Put<uint16_t>(p, 1);
+    p = PutName(p, kValueNames[8], 2), p = Put<uint16_t>(p, 0x2011), p = Put<uint16_t>(p, 0x11), p = Put<int32_t>(p, 16);
+    std::memcpy(p, row.hash.data(), 16);
+    p += 16;
+    p = PutName(p, kValueNames[9], 2), p = Put<uint16_t>(p, 2), p = Put<int32_t>(p, row.count);
+    *p++ = 1;
+  }
+  *p++ = 1;
+  if (p != out.data() + out.size()) std::abort();
+}
+
+struct Reader {
+  const char* p;
+  const char* end;
+  template <class T>
+  T Get() {
+    if (end - p < static_cast<ptrdiff_t>(sizeof(T))) throw std::runtime_error("short");
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+  }
+  void SkipText() { p += Get<int32_t>(); }
+  void Value() {  // tag and name
+    if (Get<uint8_t>() != 2) throw std::runtime_error("no value");
+    SkipText();
+  }
+  std::string Wide() {
+    const int32_t n = Get<int32_t>();
+    if (end - p < 2 * n) throw std::runtime_error("short");
+    std::string s(static_cast<size_t>(n), '\0');
+    for (int32_t i = 0; i < n; ++i) s[static_cast<size_t>(i)] = p[2 * i];
+    p += 2 * n;
+    return s;
+  }
+};
+
+void HandRead(const std::string& bytes, size_t prefixSize, std::vector<Row>& rows) {
+  Reader in{bytes.data() + prefixSize, bytes.data() + bytes.size()};
+  rows.clear();
+  rows.reserve(kRows);
+  for (int32_t r = 0; r < kRows; ++r) {
+    Row& row = rows.emplace_back();
+    if (in.Get<uint8_t>() != 0) throw std::runtime_error("no row");
+    in.SkipText();
+    in.Value(), in.Get<uint16_t>(), row.id = in.Get<int32_t>();
+    in.Value(), in.Get<uint16_t>(), row.code = in.Get<int64_t>();
+    in.Value(), in.Get<uint16_t>(), row.amount = in.Get<double>();
+    in.Value(), in.Get<uint16_t>(), row.name = in.Wide();
+    in.Value(), in.Get<uint16_t>(), row.created = in.Get<double>();
+    in.Value(), in.Get<uint16_t>(), row.active = in.Get<int32_t>() != 0;
+    in.Value(), in.Get<uint16_t>(), row.price = in.Get<double>();
+    in.Value();
+    if (in.Get<uint16_t>() != 1) row.note = in.Wide();
+    in.Value(), in.Get<uint16_t>(), in.Get<uint16_t>(), in.Get<int32_t>();
+    std::memcpy(row.hash.data(), in.p, 16), in.p += 16;
+    in.Value(), in.Get<uint16_t>(), row.count = static_cast<int16_t>(in.Get<int32_t>());
+    if (in.Get<uint8_t>() != 1) throw std::runtime_error("no row end");
+  }
 }
 
 struct Fixture {
@@ -46,6 +208,12 @@ struct Fixture {
     table->SaveToStream(m, dsfBinary);
     return m.ToString();
   }();
+  // Signature, metadata and the start of the records list, before the first row.
+  std::string prefix = [this] {
+    const size_t at = bytes.find("records") + 7 + 4;
+    return bytes.substr(0, at);
+  }();
+  std::vector<Row> rows = MakeRows();
 };
 
 Fixture& Shared() {
@@ -103,26 +271,64 @@ void BM_Memcpy(benchmark::State& state) {
   });
 }
 
+// The hand-written loops, each as the library runs: a fresh buffer or fresh rows each time.
+void BM_HandWrittenWrite(benchmark::State& state) {
+  Fixture& f = Shared();
+  Measure(state, "loop write", [&] {
+    std::string out;
+    HandWrite(f.rows, f.prefix, out);
+    benchmark::DoNotOptimize(out.data());
+  });
+}
+
+void BM_HandWrittenRead(benchmark::State& state) {
+  Fixture& f = Shared();
+  Measure(state, "loop read", [&] {
+    std::vector<Row> rows;
+    HandRead(f.bytes, f.prefix.size(), rows);
+    benchmark::DoNotOptimize(rows.data());
+  });
+}
+
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandWrittenWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandWrittenRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabularBinaryWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabularBinaryRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The hand-written loop must produce the library's bytes exactly, or it is no anchor.
+  {
+    Fixture& f = Shared();
+    std::string out;
+    HandWrite(f.rows, f.prefix, out);
+    if (out != f.bytes) {
+      std::fprintf(stderr, "the hand-written loop does not write the library's bytes\n");
+      return 1;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const double mb = static_cast<double>(Shared().bytes.size()) / 1e6;
-  std::printf("\nTabular result: %d rows x 10 columns, %.1f MB in the binary form\n", kRows, mb);
+  std::printf("\nTabular result: %d rows x %d columns, %.1f MB in the binary form; sizeof(Variant) = %zu bytes\n", kRows,
+              kColumns, mb, sizeof(Variant));
   const auto& t = Timings();
-  const auto floor = t.find("memcpy");
-  for (const char* name : {"memcpy", "write", "read"}) {
+  auto time = [&t](const char* name) {
     const auto it = t.find(name);
-    if (it == t.end()) continue;
-    const double ratio = floor != t.end() && floor->second > 0 ? it->second / floor->second : 0;
-    std::printf("  %-7s %9.1f MB/s  %8.2f ms  %7.1fx memcpy\n", name, mb / it->second, it->second * 1e3, ratio);
+    return it == t.end() ? 0.0 : it->second;
+  };
+  const double floor = time("memcpy");
+  for (const char* name : {"memcpy", "loop write", "loop read", "write", "read"}) {
+    const double s = time(name);
+    if (s <= 0) continue;
+    std::printf("  %-10s %9.1f MB/s  %8.2f ms  %7.1fx memcpy", name, mb / s, s * 1e3, floor > 0 ? s / floor : 0);
+    const double loop = std::strcmp(name, "write") == 0 ? time("loop write") : std::strcmp(name, "read") == 0 ? time("loop read") : 0;
+    if (loop > 0) std::printf("  %5.2fx the hand-written loop", s / loop);
+    std::printf("\n");
   }
   return 0;
 }

@@ -102,7 +102,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   const int64_t end = fPosition + count;
-  if (end > Size()) fData.resize(static_cast<size_t>(end));
+  if (end > Size()) Grow(end, fPosition);
   std::memcpy(fData.data() + fPosition, buffer, static_cast<size_t>(count));
   fPosition = end;
   return count;
@@ -115,8 +115,26 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TMemoryStream::SetSize(int64_t size) {
   if (size < 0) throw EStreamError("Invalid stream size");
-  fData.resize(static_cast<size_t>(size));
+  if (size > Size())
+    Grow(size, size);
+  else
+    fData.resize(static_cast<size_t>(size));
   if (fPosition > size) fPosition = size;
+}
+
+void TMemoryStream::Grow(int64_t size, int64_t clearUpTo) {
+  const int64_t old = Size();
+  fData.resize(static_cast<size_t>(size));
+  if (clearUpTo > old) std::memset(fData.data() + old, 0, static_cast<size_t>(std::min(clearUpTo, size) - old));
+}
+
+uint8_t* TMemoryStream::Claim(int64_t count) {
+  if (count < 0) throw EStreamError("Invalid stream size");
+  const int64_t end = fPosition + count;
+  if (end > Size()) Grow(end, fPosition);
+  uint8_t* room = fData.data() + fPosition;
+  fPosition = end;
+  return room;
 }
 
 void TMemoryStream::LoadFromStream(TStream& source) {

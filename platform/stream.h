@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/exception.h"
@@ -71,6 +73,11 @@ public:
   int64_t Size() override { return static_cast<int64_t>(fData.size()); }
 
   void Clear() { fData.clear(); fPosition = 0; }
+  // Room for count bytes at the position, for a writer that fills them in place: the
+  // stream grows as needed (a gap before the position reads as zeros), the position moves
+  // past the room, and the result is where the bytes go. Until the caller has written them,
+  // bytes of the room beyond the former end are unspecified.
+  uint8_t* Claim(int64_t count);
   // The stream's memory; valid until the next write or resize.
   uint8_t* Memory() noexcept { return fData.data(); }
   const uint8_t* Memory() const noexcept { return fData.data(); }
@@ -85,7 +92,26 @@ public:
   void SaveToFile(const std::string& fileName);
 
 private:
-  std::vector<uint8_t> fData;
+  // Grown without clearing: every path that grows the block writes or clears the new bytes.
+  template <class T>
+  struct TUnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = TUnclearedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  // Grows the block to size bytes; the new bytes before clearUpTo become zeros.
+  void Grow(int64_t size, int64_t clearUpTo);
+
+  std::vector<uint8_t, TUnclearedAllocator<uint8_t>> fData;
   int64_t fPosition = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <limits>
 
 #include "common/base/format.h"
@@ -10,10 +11,61 @@
 namespace velmoran {
 
 struct Variant::ArrayStore {
+  ArrayStore() = default;
+  ArrayStore(const ArrayStore& other) : elementType(other.elementType), items(other.items), bytes(other.bytes) {}
+
+  std::atomic<uint32_t> Refs{1};
   uint16_t elementType = varEmpty;
   std::vector<Variant> items;  // every element type but varByte
   std::string bytes;           // varByte
 };
+
+// ---- what the payload owns ----------------------------------------------------------
+
+void Variant::SetText(std::string_view text) {
+  if (text.size() <= kShortText) {
+    if (!text.empty()) std::memcpy(fValue.Short, text.data(), text.size());
+    fShortSize = static_cast<uint8_t>(text.size());
+    fHold = hShortText;
+    return;
+  }
+  void* raw = ::operator new(sizeof(TextBlock) + text.size());
+  auto* block = new (raw) TextBlock{{1}, text.size()};
+  std::memcpy(const_cast<char*>(block->Data()), text.data(), text.size());
+  fValue.Long = block;
+  fHold = hLongText;
+}
+
+void Variant::AddRef() const noexcept {
+  switch (fHold) {
+    case hLongText: fValue.Long->Refs.fetch_add(1, std::memory_order_relaxed); break;
+    case hInterface:
+      if (fValue.Intf) fValue.Intf->_AddRef();
+      break;
+    case hArray: fValue.Array->Refs.fetch_add(1, std::memory_order_relaxed); break;
+    default: break;
+  }
+}
+
+void Variant::Release() noexcept {
+  switch (fHold) {
+    case hLongText:
+      if (fValue.Long->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        fValue.Long->~TextBlock();
+        ::operator delete(fValue.Long);
+      }
+      break;
+    case hInterface:
+      if (fValue.Intf) fValue.Intf->_Release();
+      break;
+    case hArray:
+      if (fValue.Array->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete fValue.Array;
+      break;
+    default: break;
+  }
+  fHold = hNone;
+  fValue.UInt = 0;
+}
 
 namespace {
 
@@ -80,11 +132,13 @@ T GetLE(const char* p) {
 
 // ---- construction ----------------------------------------------------------------
 
-Variant::Variant(const char* text) : fType(varUString), fText(text ? text : "") {}
+Variant::Variant(const char* text) : fType(varUString) { SetText(text ? std::string_view(text) : std::string_view()); }
 Variant::Variant(const RefPtr<IInterface>& intf) noexcept {
   if (intf) {
     fType = varUnknown;
-    fIntf = intf;
+    fValue.Intf = intf.get();
+    fValue.Intf->_AddRef();
+    fHold = hInterface;
   }
 }
 
@@ -97,14 +151,14 @@ Variant Variant::Null() noexcept {
 Variant Variant::FromDate(TDateTime value) noexcept {
   Variant v;
   v.fType = varDate;
-  v.fDouble = value;
+  v.fValue.Double = value;
   return v;
 }
 
 Variant Variant::FromCurrencyScaled(int64_t scaled) noexcept {
   Variant v;
   v.fType = varCurrency;
-  v.fInt = scaled;
+  v.fValue.Int = scaled;
   return v;
 }
 
@@ -115,14 +169,14 @@ Variant Variant::FromCurrency(double value) {
 Variant Variant::FromError(int32_t code) noexcept {
   Variant v;
   v.fType = varError;
-  v.fInt = code;
+  v.fValue.Int = code;
   return v;
 }
 
-Variant Variant::FromString(std::string text, uint16_t code) {
+Variant Variant::FromString(std::string_view text, uint16_t code) {
   if (!IsStringCode(code))
     throw EArgumentException("Variant::FromString: " + VarTypeName(code) + " is no text type");
-  Variant v(std::move(text));
+  Variant v(text);
   v.fType = code;
   return v;
 }
@@ -133,23 +187,22 @@ Variant Variant::FromInterface(const RefPtr<IInterface>& intf, uint16_t code) {
                              " is no interface type");
   Variant v;
   v.fType = code;
-  v.fIntf = intf;
+  v.fValue.Intf = intf.get();
+  if (v.fValue.Intf) v.fValue.Intf->_AddRef();
+  v.fHold = hInterface;
   return v;
 }
 
 Variant Variant::FromObject(TObject* object) noexcept {
   Variant v;
   v.fType = varObject;
-  v.fObject = object;
+  v.fValue.Object = object;
   return v;
 }
 
 Variant Variant::FromBytes(std::string_view bytes) {
-  Variant v;
-  v.fType = varArray | varByte;
-  v.fArray = std::make_shared<ArrayStore>();
-  v.fArray->elementType = varByte;
-  v.fArray->bytes.assign(bytes.data(), bytes.size());
+  Variant v = EmptyArray(varByte);
+  v.fValue.Array->bytes.assign(bytes.data(), bytes.size());
   return v;
 }
 
@@ -188,18 +241,24 @@ Variant ZeroOf(uint16_t t) {
 
 }  // namespace
 
+Variant Variant::EmptyArray(uint16_t elementType) {
+  Variant v;
+  v.fValue.Array = new ArrayStore();
+  v.fValue.Array->elementType = elementType;
+  v.fType = varArray | elementType;
+  v.fHold = hArray;
+  return v;
+}
+
 Variant Variant::CreateArray(uint16_t elementType, size_t count) {
   if (!IsArrayElementCode(elementType))
     throw EArgumentException("Variant::CreateArray: " + VarTypeName(elementType) +
                              " is no array element type");
-  Variant v;
-  v.fType = varArray | elementType;
-  v.fArray = std::make_shared<ArrayStore>();
-  v.fArray->elementType = elementType;
+  Variant v = EmptyArray(elementType);
   if (elementType == varByte)
-    v.fArray->bytes.assign(count, '\0');
+    v.fValue.Array->bytes.assign(count, '\0');
   else
-    v.fArray->items.assign(count, ZeroOf(elementType));
+    v.fValue.Array->items.assign(count, ZeroOf(elementType));
   return v;
 }
 
@@ -211,7 +270,7 @@ Variant Variant::FromArrayData(uint16_t elementType, std::string_view data) {
   const size_t count = data.size() / static_cast<size_t>(size);
   if (elementType == varByte) return FromBytes(data.substr(0, count));
   Variant v = CreateArray(elementType, 0);
-  auto& items = v.fArray->items;
+  auto& items = v.fValue.Array->items;
   items.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const char* p = data.data() + i * static_cast<size_t>(size);
@@ -259,28 +318,26 @@ bool Variant::IsFloat() const noexcept {
 
 // ---- conversions ------------------------------------------------------------------
 
-int64_t Variant::AsInt64() const { return IntValue(varInt64); }
-
 int64_t Variant::IntValue(uint16_t to) const {
-  if (IsSignedCode(fType)) return fInt;
+  if (IsSignedCode(fType)) return fValue.Int;
   if (IsUnsignedCode(fType)) {
-    if (fUInt > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) Overflow(fType, to);
-    return static_cast<int64_t>(fUInt);
+    if (fValue.UInt > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) Overflow(fType, to);
+    return static_cast<int64_t>(fValue.UInt);
   }
   switch (fType) {
     case varEmpty: return 0;
-    case varBoolean: return fInt ? -1 : 0;
+    case varBoolean: return fValue.Int ? -1 : 0;
     case varSingle:
     case varDouble:
-    case varDate: return DoubleToInt64(fDouble, fType, to);
-    case varCurrency: return DoubleToInt64(static_cast<double>(fInt) / 10000.0, fType, to);
+    case varDate: return DoubleToInt64(fValue.Double, fType, to);
+    case varCurrency: return DoubleToInt64(static_cast<double>(fValue.Int) / 10000.0, fType, to);
     case varOleStr:
     case varString:
     case varUString: {
       int64_t i;
-      if (TryStrToInt64(fText, i)) return i;
+      if (TryStrToInt64(StringView(), i)) return i;
       double d;
-      if (TryStrToFloat(fText, d)) return DoubleToInt64(d, fType, to);
+      if (TryStrToFloat(StringView(), d)) return DoubleToInt64(d, fType, to);
       CannotConvert(fType, to);
     }
     default: CannotConvert(fType, to);
@@ -295,37 +352,37 @@ int32_t Variant::AsInteger() const {
 }
 
 uint64_t Variant::AsUInt64() const {
-  if (IsUnsignedCode(fType)) return fUInt;
+  if (IsUnsignedCode(fType)) return fValue.UInt;
   if (fType == varDouble || fType == varSingle || fType == varDate) {
-    if (!std::isfinite(fDouble)) CannotConvert(fType, varUInt64);
-    double r = RoundEven(fDouble);
+    if (!std::isfinite(fValue.Double)) CannotConvert(fType, varUInt64);
+    double r = RoundEven(fValue.Double);
     if (r < 0 || r >= 18446744073709551616.0) Overflow(fType, varUInt64);
     return static_cast<uint64_t>(r);
   }
   if (IsString()) {
     uint64_t u;
-    if (TryStrToUInt64(fText, u)) return u;
+    if (TryStrToUInt64(StringView(), u)) return u;
   }
   int64_t v = IntValue(varUInt64);
   if (v < 0 && fType != varBoolean) Overflow(fType, varUInt64);
   return static_cast<uint64_t>(v);
 }
 
-double Variant::AsDouble() const {
-  if (IsSignedCode(fType)) return static_cast<double>(fInt);
-  if (IsUnsignedCode(fType)) return static_cast<double>(fUInt);
+double Variant::DoubleValue() const {
+  if (IsSignedCode(fType)) return static_cast<double>(fValue.Int);
+  if (IsUnsignedCode(fType)) return static_cast<double>(fValue.UInt);
   switch (fType) {
     case varEmpty: return 0;
-    case varBoolean: return fInt ? -1 : 0;
+    case varBoolean: return fValue.Int ? -1 : 0;
     case varSingle:
     case varDouble:
-    case varDate: return fDouble;
-    case varCurrency: return static_cast<double>(fInt) / 10000.0;
+    case varDate: return fValue.Double;
+    case varCurrency: return static_cast<double>(fValue.Int) / 10000.0;
     case varOleStr:
     case varString:
     case varUString: {
       double d;
-      if (TryStrToFloat(fText, d)) return d;
+      if (TryStrToFloat(StringView(), d)) return d;
       CannotConvert(fType, varDouble);
     }
     default: CannotConvert(fType, varDouble);
@@ -333,7 +390,7 @@ double Variant::AsDouble() const {
 }
 
 int64_t Variant::AsCurrency() const {
-  if (fType == varCurrency) return fInt;
+  if (fType == varCurrency) return fValue.Int;
   if (IsSignedCode(fType) || IsUnsignedCode(fType) || fType == varBoolean) {
     int64_t v = IntValue(varCurrency);
     if (v > std::numeric_limits<int64_t>::max() / 10000 ||
@@ -350,31 +407,31 @@ int64_t Variant::AsCurrency() const {
   return DoubleToInt64(d * 10000.0, fType, varCurrency);
 }
 
-bool Variant::AsBoolean() const {
-  if (IsSignedCode(fType) || fType == varBoolean) return fInt != 0;
-  if (IsUnsignedCode(fType)) return fUInt != 0;
+bool Variant::BooleanValue() const {
+  if (IsSignedCode(fType) || fType == varBoolean) return fValue.Int != 0;
+  if (IsUnsignedCode(fType)) return fValue.UInt != 0;
   switch (fType) {
     case varEmpty: return false;
     case varSingle:
     case varDouble:
-    case varDate: return fDouble != 0;
-    case varCurrency: return fInt != 0;
+    case varDate: return fValue.Double != 0;
+    case varCurrency: return fValue.Int != 0;
     case varOleStr:
     case varString:
     case varUString: {
       bool b;
-      if (TryStrToBool(fText, b)) return b;
+      if (TryStrToBool(StringView(), b)) return b;
       CannotConvert(fType, varBoolean);
     }
     default: CannotConvert(fType, varBoolean);
   }
 }
 
-TDateTime Variant::AsDate() const {
-  if (fType == varDate) return fDouble;
+TDateTime Variant::DateValue() const {
+  if (fType == varDate) return fValue.Double;
   if (IsString()) {
     TDateTime d;
-    if (TryStrToDateTime(fText, d)) return d;
+    if (TryStrToDateTime(StringView(), d)) return d;
     CannotConvert(fType, varDate);
   }
   if (fType == varEmpty || IsNumeric()) return AsDouble();
@@ -382,22 +439,22 @@ TDateTime Variant::AsDate() const {
 }
 
 std::string Variant::AsString() const {
-  if (IsSignedCode(fType)) return IntToStr(fInt);
-  if (IsUnsignedCode(fType)) return UIntToStr(fUInt);
+  if (IsSignedCode(fType)) return IntToStr(fValue.Int);
+  if (IsUnsignedCode(fType)) return UIntToStr(fValue.UInt);
   switch (fType) {
     case varEmpty:
     case varNull: return std::string();
-    case varBoolean: return fInt ? "True" : "False";
-    case varSingle: return FloatToStr(fDouble, 7);
-    case varDouble: return FloatToStr(fDouble);
-    case varCurrency: return CurrToStr(fInt);
-    case varDate: return DateTimeToStr(fDouble);
+    case varBoolean: return fValue.Int ? "True" : "False";
+    case varSingle: return FloatToStr(fValue.Double, 7);
+    case varDouble: return FloatToStr(fValue.Double);
+    case varCurrency: return CurrToStr(fValue.Int);
+    case varDate: return DateTimeToStr(fValue.Double);
     case varOleStr:
     case varString:
-    case varUString: return fText;
+    case varUString: return std::string(StringView());
     default:
-      if (IsInterface() && fIntf) {
-        if (auto* text = dynamic_cast<IVariantText*>(fIntf.get())) return text->VariantText();
+      if (IsInterface() && fValue.Intf) {
+        if (auto* text = dynamic_cast<IVariantText*>(fValue.Intf)) return text->VariantText();
       }
       CannotConvert(fType, varUString);
   }
@@ -435,83 +492,83 @@ Variant Variant::AsType(uint16_t type) const {
       CannotConvert(fType, type);
     case varDispatch:
     case varUnknown:
-      if (IsInterface()) return FromInterface(fIntf, type);
+      if (IsInterface()) return FromInterface(Interface(), type);
       CannotConvert(fType, type);
     default: CannotConvert(fType, type);
   }
 }
 
 RefPtr<IInterface> Variant::Interface() const noexcept {
-  return IsInterface() ? fIntf : RefPtr<IInterface>();
+  return fHold == hInterface ? RefPtr<IInterface>(fValue.Intf) : RefPtr<IInterface>();
 }
 
-TObject* Variant::Object() const noexcept { return fType == varObject ? fObject : nullptr; }
+TObject* Variant::Object() const noexcept { return fType == varObject ? fValue.Object : nullptr; }
 
 int32_t Variant::ErrorCode() const noexcept {
-  return fType == varError ? static_cast<int32_t>(fInt) : 0;
+  return fType == varError ? static_cast<int32_t>(fValue.Int) : 0;
 }
 
 // ---- arrays -----------------------------------------------------------------------
 
-uint16_t Variant::ElementType() const noexcept {
-  return IsArray() && fArray ? fArray->elementType : uint16_t(varEmpty);
-}
-
 size_t Variant::ArrayCount() const noexcept {
-  if (!IsArray() || !fArray) return 0;
-  return fArray->elementType == varByte ? fArray->bytes.size() : fArray->items.size();
+  if (fHold != hArray) return 0;
+  return fValue.Array->elementType == varByte ? fValue.Array->bytes.size() : fValue.Array->items.size();
 }
 
 Variant Variant::Element(size_t index) const {
   if (index >= ArrayCount())
     throw EArgumentOutOfRangeException("Variant array index out of bounds");
-  if (fArray->elementType == varByte)
-    return Variant(static_cast<uint8_t>(fArray->bytes[index]));
-  return fArray->items[index];
+  if (fValue.Array->elementType == varByte)
+    return Variant(static_cast<uint8_t>(fValue.Array->bytes[index]));
+  return fValue.Array->items[index];
 }
 
 void Variant::MakeArrayUnique() {
-  if (fArray && fArray.use_count() > 1) fArray = std::make_shared<ArrayStore>(*fArray);
+  if (fHold != hArray || fValue.Array->Refs.load(std::memory_order_acquire) == 1) return;
+  auto* copy = new ArrayStore(*fValue.Array);
+  Release();
+  fValue.Array = copy;
+  fHold = hArray;
 }
 
 void Variant::SetElement(size_t index, const Variant& value) {
   if (index >= ArrayCount())
     throw EArgumentOutOfRangeException("Variant array index out of bounds");
-  const uint16_t elem = fArray->elementType;
+  const uint16_t elem = fValue.Array->elementType;
   Variant converted = elem == varVariant ? value : value.AsType(elem);
   MakeArrayUnique();
   if (elem == varByte)
-    fArray->bytes[index] = static_cast<char>(static_cast<uint8_t>(converted.fUInt));
+    fValue.Array->bytes[index] = static_cast<char>(static_cast<uint8_t>(converted.fValue.UInt));
   else
-    fArray->items[index] = std::move(converted);
+    fValue.Array->items[index] = std::move(converted);
 }
 
 const std::string& Variant::Bytes() const {
   if (fType != (varArray | varByte)) CannotConvert(fType, varArray | varByte);
-  return fArray->bytes;
+  return fValue.Array->bytes;
 }
 
 std::string Variant::ArrayData() const {
   const uint16_t elem = ElementType();
   if (!IsArray() || VarTypeElementSize(elem) <= 0) CannotConvert(fType, varArray | varByte);
-  if (elem == varByte) return fArray->bytes;
+  if (elem == varByte) return fValue.Array->bytes;
   std::string out;
-  out.reserve(fArray->items.size() * static_cast<size_t>(VarTypeElementSize(elem)));
-  for (const Variant& e : fArray->items) {
+  out.reserve(fValue.Array->items.size() * static_cast<size_t>(VarTypeElementSize(elem)));
+  for (const Variant& e : fValue.Array->items) {
     switch (elem) {
-      case varSmallint: PutLE(out, static_cast<int16_t>(e.fInt)); break;
-      case varInteger: PutLE(out, static_cast<int32_t>(e.fInt)); break;
-      case varSingle: PutLE(out, static_cast<float>(e.fDouble)); break;
+      case varSmallint: PutLE(out, static_cast<int16_t>(e.fValue.Int)); break;
+      case varInteger: PutLE(out, static_cast<int32_t>(e.fValue.Int)); break;
+      case varSingle: PutLE(out, static_cast<float>(e.fValue.Double)); break;
       case varDouble:
-      case varDate: PutLE(out, e.fDouble); break;
-      case varCurrency: PutLE(out, e.fInt); break;
-      case varError: PutLE(out, static_cast<int32_t>(e.fInt)); break;
-      case varBoolean: PutLE(out, static_cast<int16_t>(e.fInt ? -1 : 0)); break;
-      case varShortInt: PutLE(out, static_cast<int8_t>(e.fInt)); break;
-      case varWord: PutLE(out, static_cast<uint16_t>(e.fUInt)); break;
-      case varLongWord: PutLE(out, static_cast<uint32_t>(e.fUInt)); break;
-      case varInt64: PutLE(out, e.fInt); break;
-      case varUInt64: PutLE(out, e.fUInt); break;
+      case varDate: PutLE(out, e.fValue.Double); break;
+      case varCurrency: PutLE(out, e.fValue.Int); break;
+      case varError: PutLE(out, static_cast<int32_t>(e.fValue.Int)); break;
+      case varBoolean: PutLE(out, static_cast<int16_t>(e.fValue.Int ? -1 : 0)); break;
+      case varShortInt: PutLE(out, static_cast<int8_t>(e.fValue.Int)); break;
+      case varWord: PutLE(out, static_cast<uint16_t>(e.fValue.UInt)); break;
+      case varLongWord: PutLE(out, static_cast<uint32_t>(e.fValue.UInt)); break;
+      case varInt64: PutLE(out, e.fValue.Int); break;
+      case varUInt64: PutLE(out, e.fValue.UInt); break;
       default: break;
     }
   }
@@ -521,21 +578,20 @@ std::string Variant::ArrayData() const {
 bool operator==(const Variant& a, const Variant& b) noexcept {
   if (a.fType != b.fType) return false;
   if (a.IsArray()) {
-    if (a.fArray == b.fArray) return true;
-    if (!a.fArray || !b.fArray) return false;
-    return a.fArray->bytes == b.fArray->bytes && a.fArray->items == b.fArray->items;
+    if (a.fValue.Array == b.fValue.Array) return true;
+    return a.fValue.Array->bytes == b.fValue.Array->bytes && a.fValue.Array->items == b.fValue.Array->items;
   }
   switch (a.fType) {
     case varEmpty:
     case varNull: return true;
     case varSingle:
     case varDouble:
-    case varDate: return a.fDouble == b.fDouble;
-    case varObject: return a.fObject == b.fObject;
+    case varDate: return a.fValue.Double == b.fValue.Double;
+    case varObject: return a.fValue.Object == b.fValue.Object;
     default:
-      if (IsStringCode(a.fType)) return a.fText == b.fText;
-      if (IsInterfaceCode(a.fType)) return a.fIntf.get() == b.fIntf.get();
-      return a.fUInt == b.fUInt;
+      if (IsStringCode(a.fType)) return a.StringView() == b.StringView();
+      if (IsInterfaceCode(a.fType)) return a.fValue.Intf == b.fValue.Intf;
+      return a.fValue.UInt == b.fValue.UInt;
   }
 }
 

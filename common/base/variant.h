@@ -20,12 +20,14 @@
 //                             arrays a vector of element variants of the element code
 //                             (any kind for varVariant elements)
 //
-// Copies are cheap: arrays share their storage until one copy changes an element.
+// The cell is 24 bytes: the type code and a 16-byte payload. Short texts sit in the payload;
+// longer texts and arrays are held behind a pointer and shared by copies (an array until
+// one copy changes an element), so copies are cheap.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,17 +104,19 @@ public:
   Variant(char* text) : Variant(static_cast<const char*>(text)) {}
   template <class T>
   Variant(T*) = delete;  // no pointer silently becomes a boolean
-  Variant(std::string text) noexcept;       // varUString
+  Variant(std::string text);               // varUString
   Variant(std::string_view text);           // varUString
   Variant(const RefPtr<IInterface>& intf) noexcept;  // varUnknown (empty for nil)
   template <class T>
   Variant(const RefPtr<T>& intf) noexcept : Variant(RefPtr<IInterface>(intf.get())) {}
 
-  Variant(const Variant& other) = default;
+  Variant(const Variant& other) noexcept;
   Variant(Variant&& other) noexcept;
-  Variant& operator=(const Variant& other) = default;
+  Variant& operator=(const Variant& other) noexcept;
   Variant& operator=(Variant&& other) noexcept;
-  ~Variant() = default;
+  ~Variant() {
+    if (fHold > hShortText) Release();
+  }
 
   static Variant Null() noexcept;
   static Variant FromDate(TDateTime value) noexcept;
@@ -122,7 +126,7 @@ public:
   static Variant FromCurrency(double value);
   static Variant FromError(int32_t code) noexcept;
   // Text with an explicit string code: varOleStr, varString or varUString.
-  static Variant FromString(std::string text, uint16_t code = varUString);
+  static Variant FromString(std::string_view text, uint16_t code = varUString);
   // An interface reference with an explicit code: varDispatch, varUnknown or 512..518.
   static Variant FromInterface(const RefPtr<IInterface>& intf, uint16_t code = varUnknown);
   static Variant FromObject(TObject* object) noexcept;  // varObject, not counted
@@ -150,17 +154,27 @@ public:
   bool IsFloat() const noexcept;      // 4, 5, 6
   bool IsNumeric() const noexcept { return IsOrdinal() || IsFloat(); }
 
+  // The text of a text value (codes 8, 256, 258) without a copy; empty for any other value.
+  // Valid while the variant is neither changed nor destroyed.
+  std::string_view StringView() const noexcept;
+
   // Conversions as the classic variant does them. They raise EConvertError when the
   // value has no such reading ("Could not convert variant of type (String) into type
   // (Integer)") and for values out of the target's range. Empty reads as 0, false or
   // empty text; null raises (except AsString, which gives empty text).
-  bool AsBoolean() const;
+  bool AsBoolean() const {
+    return fType == varBoolean ? fValue.Int != 0 : BooleanValue();
+  }
   int32_t AsInteger() const;
-  int64_t AsInt64() const;
+  int64_t AsInt64() const {
+    return fType == varInteger || fType == varInt64 ? fValue.Int : IntValue(varInt64);
+  }
   uint64_t AsUInt64() const;
-  double AsDouble() const;
+  double AsDouble() const {
+    return fType == varDouble || fType == varDate ? fValue.Double : DoubleValue();
+  }
   int64_t AsCurrency() const;  // scaled by 10000
-  TDateTime AsDate() const;
+  TDateTime AsDate() const { return fType == varDate ? fValue.Double : DateValue(); }
   std::string AsString() const;
   // The value converted to another (scalar) type code, as the classic VarAsType.
   Variant AsType(uint16_t type) const;
@@ -172,7 +186,7 @@ public:
   int32_t ErrorCode() const noexcept;  // the code of a varError value, else 0
 
   // Arrays. ElementType is the code without the array flag (0 for no array).
-  uint16_t ElementType() const noexcept;
+  uint16_t ElementType() const noexcept { return IsArray() ? static_cast<uint16_t>(fType & varTypeMask) : uint16_t(varEmpty); }
   size_t ArrayCount() const noexcept;  // 0 for no array
   // Element i as a variant of the element type; EArgumentOutOfRangeException outside.
   Variant Element(size_t index) const;
@@ -192,60 +206,100 @@ public:
   friend bool operator==(const Variant& a, const Variant& b) noexcept;
 
 private:
+  // What the payload owns. Texts of up to kShortText bytes sit in the payload itself;
+  // longer ones in a counted, unchangeable block; arrays in a counted store (copy on
+  // write); interface values hold one reference.
+  enum : uint8_t { hNone = 0, hShortText = 1, hLongText = 2, hInterface = 3, hArray = 4 };
+  static constexpr size_t kShortText = 16;
+  struct TextBlock {  // followed by the Size bytes of the text
+    std::atomic<uint32_t> Refs;
+    size_t Size;
+    const char* Data() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+  };
   struct ArrayStore;
+  union Payload {
+    int64_t Int = 0;
+    uint64_t UInt;
+    double Double;
+    TObject* Object;
+    IInterface* Intf;    // hInterface (may be nil)
+    TextBlock* Long;     // hLongText
+    ArrayStore* Array;   // hArray
+    char Short[kShortText];  // hShortText
+  };
+
+  void Release() noexcept;  // drops what the payload owns (fHold above hShortText)
+  void AddRef() const noexcept;
+  void SetText(std::string_view text);  // the payload and fHold; the type code is the caller's
+  static Variant EmptyArray(uint16_t elementType);  // an array store without elements
   void MakeArrayUnique();
+  // The conversions past their inline common case.
   int64_t IntValue(uint16_t target) const;  // AsInt64, errors naming the target type
+  bool BooleanValue() const;
+  double DoubleValue() const;
+  TDateTime DateValue() const;
 
   uint16_t fType = varEmpty;
-  union {
-    int64_t fInt = 0;
-    uint64_t fUInt;
-    double fDouble;
-    TObject* fObject;
-  };
-  std::string fText;                     // texts
-  RefPtr<IInterface> fIntf;              // interface values
-  std::shared_ptr<ArrayStore> fArray;    // arrays (copy on write)
+  uint8_t fHold = hNone;
+  uint8_t fShortSize = 0;  // the length of a text held in the payload
+  Payload fValue;
 };
 
-// ---- the small constructors and the moves, inline: values are made by the million ----
+static_assert(sizeof(Variant) <= 24, "a variant cell is a type code and a 16-byte payload");
 
-inline Variant::Variant(bool v) noexcept : fType(varBoolean) { fInt = v ? 1 : 0; }
-inline Variant::Variant(int8_t v) noexcept : fType(varShortInt) { fInt = v; }
-inline Variant::Variant(uint8_t v) noexcept : fType(varByte) { fUInt = v; }
-inline Variant::Variant(int16_t v) noexcept : fType(varSmallint) { fInt = v; }
-inline Variant::Variant(uint16_t v) noexcept : fType(varWord) { fUInt = v; }
-inline Variant::Variant(int32_t v) noexcept : fType(varInteger) { fInt = v; }
-inline Variant::Variant(uint32_t v) noexcept : fType(varLongWord) { fUInt = v; }
-inline Variant::Variant(long v) noexcept : fType(varInt64) { fInt = v; }
-inline Variant::Variant(unsigned long v) noexcept : fType(varUInt64) { fUInt = v; }
-inline Variant::Variant(long long v) noexcept : fType(varInt64) { fInt = v; }
-inline Variant::Variant(unsigned long long v) noexcept : fType(varUInt64) { fUInt = v; }
-inline Variant::Variant(float v) noexcept : fType(varSingle) { fDouble = v; }
-inline Variant::Variant(double v) noexcept : fType(varDouble) { fDouble = v; }
-inline Variant::Variant(std::string text) noexcept : fType(varUString), fText(std::move(text)) {}
-inline Variant::Variant(std::string_view text) : fType(varUString), fText(text) {}
+// ---- the small constructors and the copies, inline: values are made by the million ----
+
+inline Variant::Variant(bool v) noexcept : fType(varBoolean) { fValue.Int = v ? 1 : 0; }
+inline Variant::Variant(int8_t v) noexcept : fType(varShortInt) { fValue.Int = v; }
+inline Variant::Variant(uint8_t v) noexcept : fType(varByte) { fValue.UInt = v; }
+inline Variant::Variant(int16_t v) noexcept : fType(varSmallint) { fValue.Int = v; }
+inline Variant::Variant(uint16_t v) noexcept : fType(varWord) { fValue.UInt = v; }
+inline Variant::Variant(int32_t v) noexcept : fType(varInteger) { fValue.Int = v; }
+inline Variant::Variant(uint32_t v) noexcept : fType(varLongWord) { fValue.UInt = v; }
+inline Variant::Variant(long v) noexcept : fType(varInt64) { fValue.Int = v; }
+inline Variant::Variant(unsigned long v) noexcept : fType(varUInt64) { fValue.UInt = v; }
+inline Variant::Variant(long long v) noexcept : fType(varInt64) { fValue.Int = v; }
+inline Variant::Variant(unsigned long long v) noexcept : fType(varUInt64) { fValue.UInt = v; }
+inline Variant::Variant(float v) noexcept : fType(varSingle) { fValue.Double = v; }
+inline Variant::Variant(double v) noexcept : fType(varDouble) { fValue.Double = v; }
+inline Variant::Variant(std::string text) : Variant(std::string_view(text)) {}
+inline Variant::Variant(std::string_view text) : fType(varUString) { SetText(text); }
+
+inline Variant::Variant(const Variant& other) noexcept
+    : fType(other.fType), fHold(other.fHold), fShortSize(other.fShortSize), fValue(other.fValue) {
+  if (fHold > hShortText) AddRef();
+}
 
 inline Variant::Variant(Variant&& other) noexcept
-    : fType(other.fType), fText(std::move(other.fText)), fIntf(std::move(other.fIntf)),
-      fArray(std::move(other.fArray)) {
-  fUInt = other.fUInt;
+    : fType(other.fType), fHold(other.fHold), fShortSize(other.fShortSize), fValue(other.fValue) {
   other.fType = varEmpty;
-  other.fUInt = 0;
+  other.fHold = hNone;
+  other.fValue.UInt = 0;
 }
 
 inline Variant& Variant::operator=(Variant&& other) noexcept {
   if (this != &other) {
+    if (fHold > hShortText) Release();
     fType = other.fType;
-    fUInt = other.fUInt;
-    fText = std::move(other.fText);
-    fIntf = std::move(other.fIntf);
-    fArray = std::move(other.fArray);
+    fHold = other.fHold;
+    fShortSize = other.fShortSize;
+    fValue = other.fValue;
     other.fType = varEmpty;
-    other.fUInt = 0;
-    other.fText.clear();
+    other.fHold = hNone;
+    other.fValue.UInt = 0;
   }
   return *this;
+}
+
+inline Variant& Variant::operator=(const Variant& other) noexcept {
+  if (this != &other) *this = Variant(other);
+  return *this;
+}
+
+inline std::string_view Variant::StringView() const noexcept {
+  if (fHold == hShortText) return {fValue.Short, fShortSize};
+  if (fHold == hLongText) return {fValue.Long->Data(), fValue.Long->Size};
+  return {};
 }
 
 // A variant array of variants (0x200C) holding the values.

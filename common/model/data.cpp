@@ -267,6 +267,11 @@ void TData::SaveToStream(TStream& AStream, TDataSerializationFormat AFormat) {
   std::vector<std::string> elementNames(static_cast<size_t>(fields));
   for (int32_t f = 0; f < fields; ++f) elementNames[static_cast<size_t>(f)] = binary ? "V" + std::to_string(f) : fFields.Get(f);
 
+  if (auto* bin = dynamic_cast<TBINSerializationContext*>(ctx.get())) {
+    bin->WriteVariantRows("records", "r", elementNames, fValues.data(), fRecordCount);
+    ctx->Write(AStream, this);
+    return;
+  }
   TElement list = ctx->WriteListBegin(nullptr, "records", fRecordCount);
   for (int32_t r = 0; r < fRecordCount; ++r) {
     TElement row = ctx->WriteListElementBegin(list, "r", r);
@@ -336,25 +341,26 @@ void TData::LoadFromStream(TStream& AStream, TDataSerializationFormat AFormat) {
     const int64_t rowBytes = 8 + static_cast<int64_t>(fields) * 9;
     if (count > bin->Remaining() / rowBytes)
       throw ESerializationError("Data: the binary data announces " + std::to_string(count) + " rows but is too short for them");
+    // The cells are made as they are read, none beforehand.
+    fValues.reserve(static_cast<size_t>(count) * static_cast<size_t>(fields));
+    // A stream that fails half-way leaves no rows.
+    try {
+      bin->ReadVariantRows(count, fields, fValues);
+      if (!ctx->ReadListEnd(nullptr))
+        throw ESerializationError("Data: the records hold more rows than the " + std::to_string(count) + " announced");
+    } catch (...) {
+      fValues.clear();
+      throw;
+    }
+    fRecordCount = count;
+    return;
   }
   SetRecordsCount(count);
 
   for (int32_t r = 0; r < count; ++r) {
     TElement row = ctx->ReadListElementBegin(list, r);
-    if (!row) {
-      if (bin) throw ESerializationError("Data: row " + std::to_string(r) + " is missing in the binary data");
-      continue;
-    }
+    if (!row) continue;
     Variant* values = fValues.data() + static_cast<size_t>(r) * static_cast<size_t>(fields);
-    if (bin) {
-      for (int32_t f = 0; f < fields; ++f)
-        if (!ctx->ReadVariant(row, f, values[f]))
-          throw ESerializationError("Data: row " + std::to_string(r) + " ends before its value " + std::to_string(f));
-      if (!ctx->ReadListElementEnd(list))
-        throw ESerializationError("Data: row " + std::to_string(r) + " holds more values than the " +
-                                  std::to_string(fields) + " fields");
-      continue;
-    }
     for (int32_t j = 0;; ++j) {
       if (!ctx->GetChildElementInfo(row, j, &info)) break;
       const int32_t field = IndexOfField(info.Name);
@@ -363,8 +369,7 @@ void TData::LoadFromStream(TStream& AStream, TDataSerializationFormat AFormat) {
     }
     ctx->ReadListElementEnd(list);
   }
-  if (!ctx->ReadListEnd(nullptr) && bin)
-    throw ESerializationError("Data: the records hold more rows than the " + std::to_string(count) + " announced");
+  ctx->ReadListEnd(nullptr);
 }
 
 }  // namespace velmoran

@@ -11,6 +11,9 @@
 //                 "V<k>" per field in order (null and unassigned included); in the JSON
 //                 and XML forms elements named by the fields, null and unassigned left out.
 //
+// The binary form goes in one piece: the rows are measured and written as one block, and
+// read into cells made as they are read (a read that fails leaves no rows).
+//
 // Indices are checked: a negative row index, or a field index outside the field list,
 // raises EArgumentOutOfRangeException; nothing outside the rows is ever touched. The value
 // block is laid out for the current field list on every access, so fields added after

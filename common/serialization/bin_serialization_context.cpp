@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 
+#include "common/serialization/bin_value_codec.h"
 #include "common/serialization/serialization_helpers.h"
 #include "common/serialization/variant_type_names.h"
 
@@ -35,29 +37,6 @@ void PutUtf16(std::string& out, std::u16string_view units) {
 void PutUtf16Text(std::string& out, std::string_view utf8) { PutUtf16(out, Utf8ToUtf16(utf8)); }
 
 bool IsStringElement(uint16_t t) { return t == varOleStr || t == varString || t == varUString; }
-
-// Whether PutVariant can write the value (checked before any byte of it is written).
-void CheckWritable(const Variant& v) {
-  const uint16_t type = v.Type();
-  if (type & varArray) {
-    if (type & ~(varArray | varTypeMask)) UnsupportedVariant();
-    const uint16_t element = v.ElementType();
-    if (element == varVariant) {
-      for (size_t i = 0; i < v.ArrayCount(); ++i) CheckWritable(v.Element(i));
-      return;
-    }
-    if (IsStringElement(element) || VarTypeElementSize(element) > 0) return;
-    UnsupportedVariant();
-  }
-  switch (type) {
-    case varEmpty: case varNull: case varSmallint: case varInteger: case varSingle: case varDouble:
-    case varCurrency: case varDate: case varOleStr: case varBoolean: case varUnknown: case varShortInt:
-    case varByte: case varWord: case varLongWord: case varInt64: case varUInt64: case varString:
-    case varUString:
-      return;
-    default: UnsupportedVariant();
-  }
-}
 
 }  // namespace
 
@@ -108,7 +87,12 @@ public:
   template <class T>
   T Get() {
     T v;
-    Raw(&v, sizeof(T));
+    if (fMem && Left() >= static_cast<int64_t>(sizeof(T))) {
+      std::memcpy(&v, fMem + fPos, sizeof(T));
+      fPos += static_cast<int64_t>(sizeof(T));
+    } else {
+      Raw(&v, sizeof(T));
+    }
     return v;
   }
   uint8_t Tag() {
@@ -130,19 +114,50 @@ public:
     Raw(s.data(), n);
     return s;
   }
-  void SkipShortText() { Skip(Count(1, "length")); }
+  void SkipShortText() {
+    const int32_t n = Get<int32_t>();
+    if (n < 0 || n > Left()) Invalid("invalid length " + std::to_string(n), fPos - 4);
+    Skip(n);
+  }
   std::u16string Utf16() {
     const int32_t n = Count(2, "length");
     std::u16string s(static_cast<size_t>(n), u'\0');
     Raw(s.data(), static_cast<int64_t>(n) * 2);
     return s;
   }
-  std::string Utf16Text() { return Utf16ToUtf8(Utf16()); }
+  std::string Utf16Text() {
+    std::string text;
+    Utf16Into(text);
+    return text;
+  }
+  // A UTF-16 text decoded into out (emptied first).
+  std::string_view Utf16Into(std::string& out) {
+    const int32_t n = Count(2, "length");
+    out.clear();
+    const std::string_view units = View(static_cast<int64_t>(n) * 2, fRaw);
+    BinAppendUtf16AsUtf8(out, units.data(), static_cast<size_t>(n));
+    return out;
+  }
+  // A short text; it stays valid until the next read of the cursor or of out.
+  std::string_view ShortView(std::string& out) { return View(Count(1, "length"), out); }
+  // The next n bytes: a view of the memory of an in-memory stream, else read into out.
+  std::string_view View(int64_t n, std::string& out) {
+    if (n < 0 || Left() < n) Truncated();
+    if (fMem) {
+      const std::string_view bytes(reinterpret_cast<const char*>(fMem + fPos), static_cast<size_t>(n));
+      fPos += n;
+      return bytes;
+    }
+    out.resize(static_cast<size_t>(n));
+    Raw(out.data(), n);
+    return out;
+  }
 
 private:
   TBINSerializationContext& fCtx;
   TStream& fStream;
   const uint8_t* fMem = nullptr;
+  std::string fRaw;  // bytes read from a stream that is not in memory
   int64_t fStart = 0;
   int64_t fPos = 0;
   int64_t fSize = 0;
@@ -286,106 +301,127 @@ TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, c
   return nullptr;
 }
 
+namespace {
+
+// Appends a value that BinVariantSize measured as size bytes.
+void AppendVariant(std::string& out, const Variant& value, std::string_view name, size_t size) {
+  const size_t at = out.size();
+  out.resize(at + size);
+  char* const last = BinPutVariant(out.data() + at, value, name);
+  VELMORAN_ASSERT(last == out.data() + out.size(), "a binary value fills the bytes measured for it");
+}
+
+}  // namespace
+
 TElement TBINSerializationContext::WriteVariant(TElement, std::string_view name, const Variant& value) {
-  CheckWritable(value);
+  BinVariantSize(value, name);  // raises for a value without binary form before anything is written
   BeginValue(name);
-  PutVariant(name, value, 0);
+  PutVariant(name, value);
   Flush();
   return nullptr;
 }
 
-// Appends the type word and payload of a variant (after its tag and name).
-void TBINSerializationContext::PutVariant(std::string_view name, const Variant& v, int depth) {
-  const uint16_t type = v.Type();
-  if (type & varArray) {
-    const uint16_t element = v.ElementType();
+// Appends the type word and payload of a variant (after its tag and name). Only values
+// holding an object reference take the long way here: arrays of variants item by item and
+// objects as their text.
+void TBINSerializationContext::PutVariant(std::string_view name, const Variant& v) {
+  if (const size_t size = BinVariantSize(v, name); size != kBinNoSize) {
+    AppendVariant(fRecord, v, name, size);
+    return;
+  }
+  if (v.IsArray()) {
     const size_t count = v.ArrayCount();
-    if (count > INT32_MAX) throw ESerializationError("Serialization: array too large for the binary form");
-    Put<uint16_t>(fRecord, type);
-    Put<uint16_t>(fRecord, element);
+    Put<uint16_t>(fRecord, v.Type());
+    Put<uint16_t>(fRecord, v.ElementType());
     Put<int32_t>(fRecord, static_cast<int32_t>(count));
-    if (element == varVariant || IsStringElement(element)) {
-      const std::string elementName = TrimShortRight(name, 's');
-      for (size_t i = 0; i < count; ++i) {
-        const std::string itemName = elementName + std::to_string(i);
-        const Variant item = v.Element(i);
-        fRecord.push_back(static_cast<char>(etValue));
-        PutShortText(fRecord, itemName);
-        if (element == varVariant)
-          PutVariant(itemName, item, depth + 1);
-        else if (element == varString)
-          PutShortText(fRecord, item.AsString());
-        else
-          PutUtf16Text(fRecord, item.AsString());
-      }
-    } else {
-      fRecord += element == varByte ? v.Bytes() : v.ArrayData();
+    const std::string elementName = TrimShortRight(name, 's');
+    for (size_t i = 0; i < count; ++i) {
+      const std::string itemName = elementName + std::to_string(i);
+      fRecord.push_back(static_cast<char>(etValue));
+      PutShortText(fRecord, itemName);
+      PutVariant(itemName, v.Element(i));
     }
     return;
   }
-  switch (type) {
-    case varEmpty:
-    case varNull: Put<uint16_t>(fRecord, type); return;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-      Put<uint16_t>(fRecord, type);
-      Put<int32_t>(fRecord, static_cast<int32_t>(v.AsInt64()));
-      return;
-    case varBoolean:
-      Put<uint16_t>(fRecord, type);
-      Put<int32_t>(fRecord, v.AsBoolean() ? -1 : 0);
-      return;
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-      Put<uint16_t>(fRecord, type);
-      Put<double>(fRecord, v.AsDouble());
-      return;
-    case varDate: {
-      const TDateTime d = v.AsDate();
-      if (IsNoDate(d)) {
-        Put<uint16_t>(fRecord, varNull);
-      } else {
-        Put<uint16_t>(fRecord, type);
-        Put<double>(fRecord, d);
-      }
-      return;
-    }
-    case varOleStr:
-    case varUString:
-      Put<uint16_t>(fRecord, type);
-      PutUtf16Text(fRecord, v.AsString());
-      return;
-    case varString:
-      Put<uint16_t>(fRecord, type);
-      PutShortText(fRecord, v.AsString());
-      return;
-    case varLongWord:
-    case varInt64:
-      Put<uint16_t>(fRecord, type);
-      Put<int64_t>(fRecord, v.AsInt64());
-      return;
-    case varUInt64:
-      Put<uint16_t>(fRecord, type);
-      Put<uint64_t>(fRecord, v.AsUInt64());
-      return;
-    case varUnknown: {
-      // The object as text (one character per byte), as a following UTF-16 element.
-      RefPtr<IInterface> intf = v.Interface();
-      const std::string text = ObjectToString(dynamic_cast<TObject*>(intf.get()), fOptions);
-      Put<uint16_t>(fRecord, type);
-      std::u16string units(text.size(), u'\0');
-      for (size_t i = 0; i < text.size(); ++i) units[i] = static_cast<unsigned char>(text[i]);
-      fRecord.push_back(static_cast<char>(etValue));
-      PutShortText(fRecord, name);
-      PutUtf16(fRecord, units);
-      return;
-    }
-    default: UnsupportedVariant();
+  // The object as text (one character per byte), as a following UTF-16 element.
+  RefPtr<IInterface> intf = v.Interface();
+  const std::string text = ObjectToString(dynamic_cast<TObject*>(intf.get()), fOptions);
+  Put<uint16_t>(fRecord, v.Type());
+  std::u16string units(text.size(), u'\0');
+  for (size_t i = 0; i < text.size(); ++i) units[i] = static_cast<unsigned char>(text[i]);
+  fRecord.push_back(static_cast<char>(etValue));
+  PutShortText(fRecord, name);
+  PutUtf16(fRecord, units);
+}
+
+template <class Fill>
+void TBINSerializationContext::WriteDirect(size_t size, Fill&& fill) {
+  TStream& stream = Stream();
+  if (fMemory) {
+    char* const out = reinterpret_cast<char*>(fMemory->Claim(static_cast<int64_t>(size)));
+    const char* const last = fill(out);
+    VELMORAN_ASSERT(last == out + size, "a binary list fills the bytes measured for it");
+    return;
   }
+  std::unique_ptr<char[]> buffer(new char[size]);
+  const char* const last = fill(buffer.get());
+  VELMORAN_ASSERT(last == buffer.get() + size, "a binary list fills the bytes measured for it");
+  stream.WriteBuffer(buffer.get(), static_cast<int64_t>(size));
+}
+
+void TBINSerializationContext::WriteVariantRows(std::string_view listName, std::string_view rowName,
+                                                const std::vector<std::string>& columnNames, const Variant* values,
+                                                int32_t rows) {
+  const size_t columns = columnNames.size();
+  // Each column's value elements start with the same tag and name.
+  std::string headers;
+  std::vector<size_t> headerEnds(columns);
+  for (size_t k = 0; k < columns; ++k) {
+    headers.push_back(static_cast<char>(etValue));
+    PutShortText(headers, columnNames[k]);
+    headerEnds[k] = headers.size();
+  }
+  size_t size = 1 + BinShortTextSize(listName) + 4 + 1;  // list start and end
+  bool holdsObjects = false;
+  for (int32_t r = 0; r < rows && !holdsObjects; ++r) {
+    size += 1 + BinIndexedNameSize(rowName, static_cast<size_t>(r)) + headers.size() + 1;
+    const Variant* row = values + static_cast<size_t>(r) * columns;
+    for (size_t k = 0; k < columns; ++k) {
+      const size_t valueSize = BinVariantSize(row[k], columnNames[k]);
+      if (valueSize == kBinNoSize) holdsObjects = true;
+      size += valueSize;
+    }
+  }
+  if (holdsObjects) {
+    // Objects are written as texts of their own: element by element.
+    TElement list = WriteListBegin(nullptr, listName, rows);
+    for (int32_t r = 0; r < rows; ++r) {
+      TElement row = WriteListElementBegin(list, rowName, r);
+      for (size_t k = 0; k < columns; ++k) WriteVariant(row, columnNames[k], values[static_cast<size_t>(r) * columns + k]);
+      WriteListElementEnd(row);
+    }
+    WriteListEnd(list);
+    return;
+  }
+  WriteDirect(size, [&](char* out) {
+    *out++ = static_cast<char>(etBlockBegin);
+    out = BinPutShortText(out, listName);
+    out = BinPut<int32_t>(out, rows);
+    for (int32_t r = 0; r < rows; ++r) {
+      *out++ = static_cast<char>(etBlockBegin);
+      out = BinPutIndexedName(out, rowName, static_cast<size_t>(r));
+      const Variant* row = values + static_cast<size_t>(r) * columns;
+      size_t headerStart = 0;
+      for (size_t k = 0; k < columns; ++k) {
+        out = BinPutBytes(out, std::string_view(headers).substr(headerStart, headerEnds[k] - headerStart));
+        headerStart = headerEnds[k];
+        out = BinPutVariant(out, row[k], columnNames[k]);
+      }
+      *out++ = static_cast<char>(etEnd);
+    }
+    *out++ = static_cast<char>(etEnd);
+    return out;
+  });
 }
 
 TElement TBINSerializationContext::WriteBlockBegin(TElement, std::string_view name, int32_t count) {
@@ -578,6 +614,28 @@ bool ValueHeader(auto& in, int32_t& depth) {
 
 }  // namespace
 
+void TBINSerializationContext::ReadVariantRows(int32_t rows, int32_t columns, std::vector<Variant>& values) {
+  TCursor in(*this);
+  auto next = [&in](uint8_t expected) {
+    if (in.AtEnd()) in.Truncated();
+    return in.Tag() == expected;
+  };
+  for (int32_t r = 0; r < rows; ++r) {
+    const int64_t rowAt = in.Pos();
+    if (!next(etBlockBegin)) in.Invalid("row " + std::to_string(r) + " is missing", rowAt);
+    in.SkipShortText();
+    for (int32_t f = 0; f < columns; ++f) {
+      const int64_t at = in.Pos();
+      if (!next(etValue)) in.Invalid("row " + std::to_string(r) + " ends before its value " + std::to_string(f), at);
+      in.SkipShortText();
+      values.push_back(TakeVariant(in, 0));
+    }
+    const int64_t endAt = in.Pos();
+    if (!next(etEnd))
+      in.Invalid("row " + std::to_string(r) + " holds more values than the " + std::to_string(columns) + " columns", endAt);
+  }
+}
+
 #define VELMORAN_BIN_READ(Type, expr)                                                                  \
   TCursor in(*this);                                                                                   \
   if (!ValueHeader(in, fDepth)) return nullptr;                                                        \
@@ -644,8 +702,7 @@ Variant TBINSerializationContext::TakeVariant(TCursor& in, int depth) {
     // Complete elements take at least a tag, a name count and a payload count or type.
     const int32_t count = in.Count(complete ? 7 : size, "array count");
     if (!complete) {
-      std::string data(static_cast<size_t>(count) * static_cast<size_t>(size), '\0');
-      in.Raw(data.data(), static_cast<int64_t>(data.size()));
+      const std::string_view data = in.View(static_cast<int64_t>(count) * size, fText);
       return element == varByte ? Variant::FromBytes(data) : Variant::FromArrayData(element, data);
     }
     Variant a = Variant::CreateArray(element == varVariant ? varVariant : varOleStr, static_cast<size_t>(count));
@@ -656,9 +713,9 @@ Variant TBINSerializationContext::TakeVariant(TCursor& in, int depth) {
       if (element == varVariant)
         a.SetElement(static_cast<size_t>(i), TakeVariant(in, depth + 1));
       else if (element == varString)
-        a.SetElement(static_cast<size_t>(i), Variant::FromString(in.ShortText(), varOleStr));
+        a.SetElement(static_cast<size_t>(i), Variant::FromString(in.ShortView(fText), varOleStr));
       else
-        a.SetElement(static_cast<size_t>(i), Variant::FromString(in.Utf16Text(), varOleStr));
+        a.SetElement(static_cast<size_t>(i), Variant::FromString(in.Utf16Into(fText), varOleStr));
     }
     return a;
   }
@@ -675,9 +732,9 @@ Variant TBINSerializationContext::TakeVariant(TCursor& in, int depth) {
     case varDouble:
     case varCurrency: return Variant(in.Get<double>());
     case varDate: return Variant::FromDate(in.Get<double>());
-    case varOleStr: return Variant::FromString(in.Utf16Text(), varOleStr);
-    case varString: return Variant::FromString(in.ShortText(), varString);
-    case varUString: return Variant(in.Utf16Text());
+    case varOleStr: return Variant::FromString(in.Utf16Into(fText), varOleStr);
+    case varString: return Variant::FromString(in.ShortView(fText), varString);
+    case varUString: return Variant(in.Utf16Into(fText));
     case varLongWord:
     case varInt64: return Variant(in.Get<int64_t>());
     case varUInt64: return Variant(in.Get<uint64_t>());

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/serialization/serialization_context.h"
 
@@ -100,6 +101,19 @@ public:
   // Bytes left between the stream's position and its end (0 when no stream is bound).
   int64_t Remaining();
 
+  // A whole list of rows in one piece: the list start (listName, announcing rows), per row a
+  // list element named rowName followed by the row index holding one value element per
+  // column, named by columnNames, and the list end. values holds rows * column count values,
+  // row after row. The list is measured first and its bytes go straight into the stream
+  // (into the memory of an in-memory stream); a value without binary form raises before
+  // anything of the list is written.
+  void WriteVariantRows(std::string_view listName, std::string_view rowName,
+                        const std::vector<std::string>& columnNames, const Variant* values, int32_t rows);
+  // Reads rows list elements holding columns value elements each (their names are not
+  // looked at) and appends the values to values. ESerializationError when a row is missing,
+  // ends before its last value or holds more values.
+  void ReadVariantRows(int32_t rows, int32_t columns, std::vector<Variant>& values);
+
 private:
   class TCursor;
   friend class TCursor;
@@ -107,12 +121,17 @@ private:
   TStream& Stream();
   void Flush();
   void BeginValue(std::string_view name);
-  void PutVariant(std::string_view name, const Variant& value, int depth);
+  void PutVariant(std::string_view name, const Variant& value);
+  // Lets fill write size bytes at the stream's position (straight into the memory of an
+  // in-memory stream; fill returns the end of what it wrote) and moves the position past.
+  template <class Fill>
+  void WriteDirect(size_t size, Fill&& fill);
   Variant TakeVariant(TCursor& in, int depth);
 
   TStream* fData = nullptr;            // not owned; bound by Prepare
   TMemoryStream* fMemory = nullptr;    // fData when it is an in-memory stream (read directly)
   std::string fRecord;                 // the record being assembled before it is appended
+  std::string fText;                   // a text being decoded (reading)
   int32_t fDepth = 0;                  // blocks and lists opened and not yet closed (reading)
   int64_t fLastPeekAt = -1;            // position and index of the last child peeked
   int32_t fLastPeekIndex = -1;

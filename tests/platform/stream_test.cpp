@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,6 +46,47 @@ TEST(StreamTest, MemoryStreamReadWriteSeekAndTruncate) {
   EXPECT_EQ(s.Position(), 5);
   EXPECT_EQ(s.ToString(), "hello");
   EXPECT_THROW(s.Seek(-1, TSeekOrigin::Beginning), EStreamError);
+}
+
+TEST(StreamTest, MemoryStreamGrowthReadsAsZerosAfterTruncation) {
+  // The block keeps its capacity when truncated: bytes that come back must be zeros, not
+  // what stood there before.
+  const struct {
+    const char* label;
+    void (*grow)(TMemoryStream&);
+    std::string expected;
+  } cases[] = {
+      {"SetSize", [](TMemoryStream& s) { s.SetSize(6); }, std::string("ab\0\0\0\0", 6)},
+      {"write after a gap", [](TMemoryStream& s) { s.SetPosition(4); s.WriteBuffer("x"); }, std::string("ab\0\0x", 5)},
+      {"claim after a gap",
+       [](TMemoryStream& s) {
+         s.SetPosition(3);
+         std::memcpy(s.Claim(2), "yz", 2);
+       },
+       std::string("ab\0yz", 5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TMemoryStream s;
+    s.WriteBuffer("abcdefgh");
+    s.SetSize(2);
+    c.grow(s);
+    EXPECT_EQ(s.ToString(), c.expected);
+  }
+}
+
+TEST(StreamTest, MemoryStreamClaimGivesRoomAtThePosition) {
+  TMemoryStream s("0123456789");
+  s.SetPosition(2);
+  std::memcpy(s.Claim(3), "abc", 3);  // inside: overwrites
+  EXPECT_EQ(s.Position(), 5);
+  EXPECT_EQ(s.ToString(), "01abc56789");
+  s.SetPosition(8);
+  std::memcpy(s.Claim(4), "WXYZ", 4);  // across the end: grows
+  EXPECT_EQ(s.ToString(), "01abc567WXYZ");
+  EXPECT_EQ(s.Position(), 12);
+  EXPECT_EQ(s.Claim(0), s.Memory() + 12);
+  EXPECT_THROW(s.Claim(-1), EStreamError);
 }
 
 TEST(StreamTest, FileStreamOpenErrorsNameTheFile) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/counted_thing.h"
+
 #include <limits>
 
 #include "common/base/interfaced_object.h"
@@ -11,12 +13,7 @@ using namespace velmoran;
 
 namespace {
 
-class CountedThing : public virtual IInterface {
-public:
-  int32_t _AddRef() noexcept override { return ++fCount; }
-  int32_t _Release() noexcept override { return --fCount; }
-  int32_t fCount = 0;
-};
+using testing_support::CountedThing;
 
 class ScriptThing : public CountedThing, public IVariantText {
 public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/counted_thing.h"
+
 #include <atomic>
 
 #include "platform/exception.h"
@@ -20,12 +22,7 @@ static void PrintTo(const Variant& v, std::ostream* os) {
 
 namespace {
 
-class CountedThing : public virtual IInterface {
-public:
-  int32_t _AddRef() noexcept override { return ++fCount; }
-  int32_t _Release() noexcept override { return --fCount; }
-  int32_t fCount = 0;
-};
+using testing_support::CountedThing;
 
 }  // namespace
 

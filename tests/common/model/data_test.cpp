@@ -86,6 +86,16 @@ std::vector<TypedValue> EveryType() {
   };
 }
 
+// A table whose row 0 holds one value of every type, a column per type.
+RefPtr<TData> EveryTypeTable(const char* source) {
+  const std::vector<TypedValue> values = EveryType();
+  RefPtr<TData> d(New<TData>());
+  for (const auto& v : values) d->GetFields()->Add(v.field);
+  d->SetSource(source);
+  for (size_t f = 0; f < values.size(); ++f) d->SetValue(0, static_cast<int32_t>(f), values[f].value);
+  return d;
+}
+
 }  // namespace
 
 // ---- Values -----------------------------------------------------------------------------------
@@ -317,10 +327,7 @@ TEST(DataStreamTest, BinaryRowsHoldEveryValue) {
 
 TEST(DataStreamTest, EveryValueTypeThroughTheThreeForms) {
   const std::vector<TypedValue> values = EveryType();
-  RefPtr<TData> d(New<TData>());
-  for (const auto& v : values) d->GetFields()->Add(v.field);
-  d->SetSource("Persons");
-  for (size_t f = 0; f < values.size(); ++f) d->SetValue(0, static_cast<int32_t>(f), values[f].value);
+  RefPtr<TData> d = EveryTypeTable("Persons");
   d->SetValue(1, 0, Variant("second row"));
 
   for (TDataSerializationFormat format : {dsfBinary, dsfXML, dsfJson}) {
@@ -513,4 +520,64 @@ TEST(DataStreamTest, BinaryThroughAFile) {
   EXPECT_EQ(back->GetValue(999, 0), Variant(int32_t{999}));
   EXPECT_EQ(back->GetValue(999, 1), Variant("row 999"));
   std::remove(path.c_str());
+}
+
+TEST(DataStreamTest, BinaryRoundTripsByteForByteThroughEveryStream) {
+  RefPtr<TData> d = EveryTypeTable("Persons \xE2\x82\xAC");
+  d->SetValue(1, 0, Variant("a text longer than sixteen bytes, \xF0\x9F\x98\x80"));
+  d->SetValue(2, 3, VarArrayOf({Variant("x"), VarArrayOf({Variant(1)})}));
+  // Single, currency and longword values come back as double and int64 (see EveryType):
+  // from then on the bytes must survive every read and write unchanged.
+  const std::string bytes = Save(Load(Save(d.get(), dsfBinary), dsfBinary).get(), dsfBinary);
+  // Again from what was read, through memory and through a file.
+  EXPECT_EQ(Save(Load(bytes, dsfBinary).get(), dsfBinary), bytes);
+  const std::string path = ::testing::TempDir() + "velmoran_data_roundtrip.bin";
+  {
+    TBufferedFileStream out(path, fmCreate);
+    Load(bytes, dsfBinary)->SaveToStream(out, dsfBinary);
+    out.FlushBuffer();
+  }
+  RefPtr<TData> back(New<TData>());
+  {
+    TBufferedFileStream in(path, fmOpenRead);
+    back->LoadFromStream(in, dsfBinary);
+    EXPECT_EQ(in.Position(), in.Size());
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(Save(back.get(), dsfBinary), bytes);
+  ASSERT_EQ(back->GetRecordsCount(), 3);
+  EXPECT_EQ(back->GetValue(2, 3), VarArrayOf({Variant("x"), VarArrayOf({Variant(1)})}));
+}
+
+TEST(DataStreamTest, RowsReadFromAStreamGrowAndKeepTheirValues) {
+  RefPtr<TData> d = NewData({"A", "B"});
+  for (int32_t r = 0; r < 50; ++r) {
+    d->SetValue(r, 0, Variant(r));
+    d->SetValue(r, 1, Variant("text of row " + std::to_string(r) + " that is long"));
+  }
+  RefPtr<TData> back = Load(Save(d.get(), dsfBinary), dsfBinary);
+  back->SetValue(79, 1, Variant("last"));  // grows past the cells that were read
+  back->GetFields()->Add("C");             // and lays them out again
+  ASSERT_EQ(back->GetRecordsCount(), 80);
+  EXPECT_EQ(back->GetValues().size(), 240u);
+  for (int32_t r = 0; r < 50; ++r) {
+    EXPECT_EQ(back->GetValue(r, 0), Variant(int32_t{r}));
+    EXPECT_EQ(back->GetValue(r, 1), Variant("text of row " + std::to_string(r) + " that is long"));
+    EXPECT_TRUE(back->GetValue(r, 2).IsEmpty());
+  }
+  for (int32_t r = 50; r < 79; ++r) EXPECT_TRUE(back->GetValue(r, 0).IsEmpty() && back->GetValue(r, 1).IsEmpty());
+  EXPECT_EQ(back->GetValue(79, 1), Variant("last"));
+}
+
+TEST(DataStreamTest, AFailedBinaryReadLeavesNoRows) {
+  RefPtr<TData> d = NewData({"A"});
+  d->SetValue(0, 0, Variant("x"));
+  d->SetValue(1, 0, Variant("y"));
+  const std::string full = Save(d.get(), dsfBinary);
+  RefPtr<TData> back = NewData({"A"});
+  back->SetValue(4, 0, Variant(1));
+  TMemoryStream m(full.substr(0, full.size() - 4));
+  EXPECT_THROW(back->LoadFromStream(m, dsfBinary), ESerializationError);
+  EXPECT_EQ(back->GetRecordsCount(), 0);
+  EXPECT_TRUE(back->GetValues().empty());
 }
