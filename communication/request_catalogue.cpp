@@ -68,6 +68,71 @@ std::vector<TCatalogueRow> BuildCatalogue() {
       {RecordsLock, "RecordsLock", Q::RecordsLock, false, {{"locks"}}, {{"locked"}, {"locks", M::Optional}}},
       {RecordsUnlock, "RecordsUnlock", Q::RecordsUnlock, false, {{"force", R::WhenTrue}, {"locks"}},
        {{"unlocked"}, {"locks", M::Optional}}},
+      // ---- Class storages and schemas: no transaction; "STATEMSGS" is read only when the
+      // caller wants the messages.
+      {DataClassStorageAttach, "DataClassStorageAttach", Q::DataClassStorageAttach, false,
+       {{"STORAGE"}, {"CLS"}, {"CREATESCH"}, {"ACTV"}}, {{"STATEMSGS"}, {"VERIFY", M::Optional}}},
+      {DataClassStorageDetach, "DataClassStorageDetach", Q::DataClassStorageDetach, false,
+       {{"STORAGE"}, {"CLS"}, {"DELETESCH"}}, {{"STATEMSGS"}, {"STATE"}}},
+      {DataClassStorageCreate, "DataClassStorageCreate", Q::DataClassStorageCreate, false,
+       {{"STORAGE"}, {"CLS"}, {"SCHEMA"}}, {{"STATEMSGS"}, {"VERIFY", M::Optional}}},
+      {DataClassStorageCreateDDL, "DataClassStorageCreateDDL", Q::DataClassStorageCreateDDL, false,
+       {{"STORAGE"}, {"CLS"}, {"SCHEMA"}}, {{"CREATEDDL"}}},
+      {DataClassStorageAlterDDL, "DataClassStorageAlterDDL", Q::DataClassStorageAlterDDL, false,
+       {{"STORAGE"}, {"CLS"}, {"SCHEMA"}}, {{"ALTERDDL"}}},
+      {DataClassStorageUpdate, "DataClassStorageUpdate", Q::DataClassStorageUpdate, false,
+       {{"STORAGE"}, {"CLS"}, {"ACTV"}}, {}},
+      {DataClassSchemaAlter, "DataClassSchemaAlter", Q::DataClassSchemaAlter, false,
+       {{"STORAGE"}, {"CLS"}, {"FIELDS"}, {"INDICES"}}, {{"STATEMSGS"}, {"VERIFY", M::Optional}}},
+      {DataClassSchemaDrop, "DataClassSchemaDrop", Q::DataClassSchemaDrop, false,
+       {{"STORAGE"}, {"CLS"}, {"FIELDS"}, {"INDICES"}}, {{"STATEMSGS"}, {"VERIFY", M::Optional}}},
+      {DataClassSchemaRebuild, "DataClassSchemaRebuild", Q::DataClassSchemaRebuild, false,
+       {{"STORAGE"}, {"CLS"}, {"FIELDS"}, {"INDICES"}}, {{"STATEMSGS"}, {"VERIFY", M::Optional}}},
+      {DataClassStorageVerify, "DataClassStorageVerify", Q::DataClassStorageVerify, false, {{"STORAGE"}, {"CLS"}},
+       {{"VERIFY"}}},
+      {DataClassDocumentSchema, "DataClassDocumentSchema", Q::DataClassDocumentSchema, false, {{"STORAGE"}, {"CLS"}},
+       {}},
+      {DataClassAccessSchema, "DataClassAccessSchema", Q::DataClassAccessSchema, false, {{"STORAGE"}, {"CLS"}}, {}},
+      // ---- Data-class records: the files of a plan follow as data frames, the plan last.
+      {DataClassAdd, "DataClassAdd", Q::DataClassAdd, true,
+       {{"ID"},
+        {"fields"},
+        {"definition"},
+        {"layout"},
+        {"SCRIPT"},
+        {"changedFields", R::WhenGiven},
+        {"files", R::WhenGiven}},
+       {{"files"}}},
+      {DataClassEdit, "DataClassEdit", Q::DataClassEdit, true,
+       {{"ID"},
+        {"unlock"},
+        {"fields"},
+        {"VER"},
+        {"definition"},
+        {"layout"},
+        {"SCRIPT"},
+        {"changedFields", R::WhenGiven},
+        {"files", R::WhenGiven}},
+       {{"files"}}},
+      {DataClassDelete, "DataClassDelete", Q::DataClassDelete, true, {{"ID"}, {"NAME"}, {"fields", R::WhenGiven}}, {}},
+      {DataClassGetMetadata, "DataClassGetMetadata", Q::DataClassGetMetadata, true,
+       {{"ID", R::WhenGiven}, {"MDAT", R::WhenNonZero}}, {{"meta", M::Optional}}},
+      {DataClassSetMetadata, "DataClassSetMetadata", Q::DataClassSetMetadata, true,
+       {{"ID"}, {"definition"}, {"layout"}, {"SCRIPT"}}, {}},
+      {DataClassSaveScript, "DataClassSaveScript", Q::DataClassSaveScript, true, {{"ID"}, {"SCRIPT"}}, {}},
+      {DataClassDependencysRead, "DataClassDependencysRead", Q::DataClassDependencysRead, true,
+       {{"CLASS_NAME"}, {"DEPEND_RELATION"}}, {}, F::FirstGuarded},
+      {DataClassDependencyEdit, "DataClassDependencyEdit", Q::DataClassDependencyEdit, true,
+       {{"CLASS_NAME"},
+        {"FIELD_NAME"},
+        {"REF_CLASS_NAME"},
+        {"REF_FIELD_NAME"},
+        {"REF_TYPE"},
+        {"LABEL"},
+        {"JS"},
+        {"DEPEND_RELATION"},
+        {"POS"}},
+       {}},
   };
 }
 
@@ -158,6 +223,12 @@ Variant TextArrayParam(const TStringArray& texts) {
   Variant array = Variant::CreateArray(varUString, texts.size());
   for (size_t i = 0; i < texts.size(); ++i) array.SetElement(i, Variant(texts[i]));
   return array;
+}
+
+std::string LinesText(const TStringArray& texts) {
+  std::string out;
+  for (const auto& text : texts) out += text + "\r\n";
+  return out;
 }
 
 TStringArray TextArrayResult(const Variant& value) { return TVarUtils::VariantToStringArray(value); }

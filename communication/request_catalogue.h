@@ -145,6 +145,8 @@ Variant ObjectParam(IInterface* object);
 Variant BytesParam(TStream* stream);
 // A text-array parameter.
 Variant TextArrayParam(const TStringArray& texts);
+// Texts as one text, each followed by CR LF (the empty text for none).
+std::string LinesText(const TStringArray& texts);
 // A text array read from a result (an array of texts, or one text).
 TStringArray TextArrayResult(const Variant& value);
 

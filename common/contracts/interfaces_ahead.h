@@ -22,7 +22,13 @@ namespace velmoran {
 class IQuery;
 
 class ISchema : public virtual IBaseInterface {};
-class ISchemaVerifies : public virtual IBaseInterface {};
+// The verification of a data class's schema in a storage, as the server reports it in
+// its JSON form.
+class ISchemaVerifies : public virtual IBaseInterface {
+public:
+  virtual void LoadFromString(const std::string& text) = 0;
+  virtual std::string SaveToString() = 0;
+};
 
 // {5CDC2F59-52E8-47AA-A8B3-CDD25AF2C76B}
 inline constexpr const char* IID_IStorage = "{5CDC2F59-52E8-47AA-A8B3-CDD25AF2C76B}";

@@ -411,7 +411,6 @@ TEST_F(ClientSessionTest, OperationsOfLaterStagesSayTheyAreNotSupported) {
   const std::vector<Case> cases = {
       {"EndSession", [&] { s->EndSession(1); }},
       {"RemarksRead", [&] { s->RemarksRead(nullptr, nullptr, nullptr, "R1"); }},
-      {"DataClassStorageVerify", [&] { s->DataClassStorageVerify(nullptr, nullptr); }},
       {"GeneratorsRead", [&] { s->GeneratorsRead(); }},
       {"ResetAppRunners", [&] { s->ResetAppRunners(); }},
       {"FilesRead", [&] { s->FilesRead(nullptr, nullptr, nullptr, "V1"); }},

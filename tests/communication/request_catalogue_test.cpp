@@ -93,3 +93,40 @@ TEST(RequestCatalogue, AMissingMandatoryResultRaisesAndLeavesTheCallersObjectsAl
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RequestCatalogue, LinesTextEndsEveryTextWithCRLF) {
+  EXPECT_EQ(LinesText({"a", "b"}), "a\r\nb\r\n");
+  EXPECT_EQ(LinesText({}), "");
+  EXPECT_EQ(LinesText({""}), "\r\n");
+}
+
+TEST(RequestCatalogue, SendRulesLeaveOutWhatTheirConditionRefuses) {
+  struct Case {
+    TSendRule rule;
+    Variant value;
+    bool sent;
+  };
+  const std::vector<Case> cases = {
+      {TSendRule::Always, Variant(), true},          {TSendRule::WhenGiven, Variant(), false},
+      {TSendRule::WhenGiven, Variant(""), true},     {TSendRule::WhenGiven, Variant(RefPtr<IInterface>()), false},
+      {TSendRule::WhenTrue, Variant(false), false},  {TSendRule::WhenTrue, Variant(true), true},
+      {TSendRule::WhenPositive, Variant(0), false},  {TSendRule::WhenPositive, Variant(-3), false},
+      {TSendRule::WhenPositive, Variant(1), true},   {TSendRule::WhenNonZero, Variant::FromDate(0.0), false},
+      {TSendRule::WhenNonZero, Variant::FromDate(-1.5), true}, {TSendRule::WhenDated, Variant::FromDate(0.0), false},
+      {TSendRule::WhenDated, Variant::FromDate(-700000.0), false},
+      {TSendRule::WhenDated, Variant::FromDate(-328351.0), false}, {TSendRule::WhenDated, Variant::FromDate(0.5), true},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ShouldSend(cases[i].rule, cases[i].value), cases[i].sent);
+  }
+}
+
+TEST(RequestCatalogue, EveryOperationHasItsRow) {
+  for (int32_t op = 0; op < static_cast<int32_t>(TCatalogueOp::OperationCount); ++op)
+    EXPECT_NO_THROW(CatalogueRow(static_cast<TCatalogueOp>(op))) << op;
+}
+
+}  // namespace
