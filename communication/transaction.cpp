@@ -7,12 +7,6 @@
 
 namespace velmoran {
 
-// ---- TTransactions -------------------------------------------------------------------------------
-
-RefPtr<ITransaction> TTransactions::GetByID(int64_t id) {
-  return fList.Find([id](ITransaction* t) { return t->ID() == id; });
-}
-
 // ---- TTransaction --------------------------------------------------------------------------------
 
 void TTransaction::ServerStart() {

@@ -4,7 +4,8 @@
 // and "transactionId") and lists the transaction in the session's open transactions; the
 // outermost Commit or Rollback ends it on the server and takes it off the list, keeping
 // the id. Commit at level 0 raises ETransactionNotStarted and sends nothing; Rollback at
-// level 0 does nothing; the level never goes below 0. TTransactions is the list.
+// level 0 does nothing; the level never goes below 0. The session lists its open
+// transactions in a TTransactions (common/contracts/transaction_list.h).
 //
 // TTransactionQuery is the query of a transaction: the query model's TQuery, whose
 // execution operations become requests carrying the transaction's id. Insert, update and
@@ -12,8 +13,8 @@
 // are not working storages, before anything is sent. The schema model has no
 // implementation here yet: Schema raises ENotSupportedException.
 //
-// Threads: TTransactions is guarded by its list's own lock. A transaction is used by one
-// thread at a time; its id is atomic so that other threads may look it up while it starts.
+// Threads: a transaction is used by one thread at a time; its id is atomic so that other
+// threads may look it up while it starts.
 #pragma once
 
 #include <atomic>
@@ -22,8 +23,8 @@
 #include <vector>
 
 #include "common/base/interfaced_object.h"
-#include "common/containers/thread_interface_list.h"
 #include "common/contracts/transaction_contract.h"
+#include "common/contracts/transaction_list.h"
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query.h"
 #include "communication/request_catalogue.h"
@@ -31,18 +32,6 @@
 namespace velmoran {
 
 class TClientSession;
-
-class TTransactions : public TInterfacedObject, public virtual ITransactions {
-public:
-  int32_t Count() override { return fList.Count(); }
-  RefPtr<ITransaction> Get(int32_t index) override { return fList.Get(index); }
-  RefPtr<ITransaction> GetByID(int64_t id) override;
-  void Append(ITransaction* transaction) override { fList.Add(RefPtr<ITransaction>(transaction)); }
-  void Remove(ITransaction* transaction) override { fList.Remove(transaction); }
-
-private:
-  TThreadInterfaceList<ITransaction> fList;
-};
 
 class TTransaction : public TInterfacedObject, public virtual ITransaction {
 public:

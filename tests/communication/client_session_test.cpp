@@ -13,37 +13,20 @@
 #include "common/model/data.h"
 #include "common/model/named_properties.h"
 #include "common/model/server_message.h"
+#include "communication/served_session.h"
 #include "platform/stream.h"
 #include "testserver/test_server.h"
 
 using namespace velmoran;
 using namespace velmoran::testserver;
+using velmoran::test::DataFrame;
+using velmoran::test::JsonReply;
 
 namespace {
-
-// A binary tabular frame with the given fields and one row of values.
-std::string DataFrame(const std::vector<std::string>& fields, const std::vector<std::string>& row) {
-  RefPtr<TData> data(New<TData>());
-  for (const auto& f : fields) data->GetFields()->Add(f);
-  if (!row.empty()) {
-    data->SetRecordsCount(1);
-    for (size_t i = 0; i < row.size(); ++i) data->SetValue(0, static_cast<int32_t>(i), Variant(row[i]));
-  }
-  TMemoryStream stream;
-  data->SaveToStream(stream, dsfBinary);
-  return stream.ToString();
-}
 
 std::string UserRow(const std::string& name) {
   return DataFrame({"ID", "NAME", "DSDN", "LABEL", "DESCRIPTION", "EMAIL"},
                    {"U1", name, "cn=" + name, "Label " + name, "Desc", name + "@example.org"});
-}
-
-Reply JsonReply(std::string json, std::vector<std::string> frames = {}) {
-  Reply r;
-  r.json = std::move(json);
-  r.frames = std::move(frames);
-  return r;
 }
 
 Reply LoginReply(const std::string& name, int64_t sid = 77) {

@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "common/model/parameters.h"
+#include "common/contracts/transaction_list.h"
 #include "communication/served_session.h"
-#include "communication/transaction.h"
 #include "support/contract_suites/session_contract.h"
 #include "support/contract_suites/transaction_contract.h"
 
@@ -69,6 +69,7 @@ struct SocketTransactionTraits {
   }
 };
 
+// The session's list of open transactions.
 struct SocketTransactionsTraits {
   static RefPtr<ITransactions> Make() { return RefPtr<ITransactions>(New<TTransactions>()); }
 };
