@@ -28,7 +28,7 @@ std::vector<TCatalogueRow> BuildCatalogue() {
       {QueryExists, "Exists", Q::QueryExists, true, {{"select"}, {"storage"}, {"selectMany"}},
        {{"exists", M::Default}}},
       {QueryReadData, "ReadData", Q::QuerySelect, true, {{"select"}, {"storage"}, {"selectMany"}}, {},
-       F::FirstUnguarded},
+       F::FirstGuarded},
       {QueryReadDataMany, "ReadDataMany", Q::QuerySelect, true, {{"select"}, {"storage"}, {"selectMany"}}, {},
        F::Every},
       {QueryInsertData, "InsertData", Q::QueryInsert, true, {{"insert"}, {"storage"}}, {}},

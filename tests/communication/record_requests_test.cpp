@@ -11,6 +11,8 @@
 #include "common/model/parameters.h"
 #include "common/model/record_lock_info.h"
 #include "communication/served_session.h"
+#include "common/base/base_error.h"
+#include "support/contract_suites/transaction_contract.h"
 #include "support/fake_data_class.h"
 
 using namespace velmoran;
@@ -168,6 +170,31 @@ TEST_F(RecordRequests, ARolledBackSaveLeavesTheStoreAsItWas) {
   TDataArray all = session().RecordsRead(nullptr, Cls().get(), nullptr, false, nullptr, nullptr, 0, true);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0]->GetRecordsCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The store refuses what a server would: a second add, a change of a record it does not
+// hold, and a transaction id it did not hand out.
+TEST_F(RecordRequests, TheStoreRefusesWhatAServerWould) {
+  session().RecordAdd(nullptr, Cls().get(), "M1", Fields("a").get(), nullptr);
+  RefPtr<ITransaction> unknown = contracts::StubTransaction(99);
+  const std::vector<std::function<void()>> refused = {
+      [&] { session().RecordAdd(nullptr, Cls().get(), "M1", Fields("b").get(), nullptr); },
+      [&] { session().RecordEdit(nullptr, Cls().get(), "M9", Fields("b").get(), false, nullptr); },
+      [&] { session().RecordDelete(nullptr, Cls().get(), "M9", false, nullptr); },
+      [&] { session().RecordEdit(unknown.get(), Cls().get(), "M1", Fields("b").get(), false, nullptr); },
+  };
+  for (size_t i = 0; i < refused.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(refused[i](), EServerError);
+  }
+  RefPtr<IData> read = session().RecordRead(nullptr, Cls().get(), false, "M1");
+  ASSERT_EQ(read->GetRecordsCount(), 1);
+  EXPECT_EQ(read->GetValueByName(0, "NAME").AsString(), "a");
+  EXPECT_EQ(session().RecordRead(nullptr, Cls().get(), false, "M9")->GetRecordsCount(), 0);
 }
 
 }  // namespace
