@@ -112,13 +112,15 @@ RefPtr<ISchemaVerifies> ChangeSchema(TSocketClientConnection& connection, TCatal
 RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaAlter(IDataClass* dataClass, IStorage* storage,
                                                              const TStringArray& fieldNames,
                                                              const TStringArray& indexNames, TStringArray* messages) {
-  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaAlter, dataClass, storage, fieldNames, indexNames, messages);
+  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaAlter, dataClass, storage, fieldNames, indexNames,
+                      messages);
 }
 
 RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaDrop(IDataClass* dataClass, IStorage* storage,
                                                             const TStringArray& fieldNames,
                                                             const TStringArray& indexNames, TStringArray* messages) {
-  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaDrop, dataClass, storage, fieldNames, indexNames, messages);
+  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaDrop, dataClass, storage, fieldNames, indexNames,
+                      messages);
 }
 
 RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaRebuild(IDataClass* dataClass, IStorage* storage,

@@ -11,8 +11,8 @@ namespace {
 
 // Posts the caller's lock list; the list then holds the locks as the server reports them.
 // A missing answer leaves the list as it was.
-bool PostLocks(TSocketClientConnection& connection, TCatalogueOp op, const char* answer, std::initializer_list<Variant> values,
-               IRecordLockInfos* lockInfos) {
+bool PostLocks(TSocketClientConnection& connection, TCatalogueOp op, const char* answer,
+               std::initializer_list<Variant> values, IRecordLockInfos* lockInfos) {
   TCatalogueCall call(connection, op);
   call.Run(values);
   const bool done = call.Result(answer).AsBoolean();

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "common/model/attributes.h"
 #include "common/model/class_definition.h"
 #include "common/model/data.h"
@@ -57,7 +59,8 @@ std::vector<std::string> With(std::vector<std::string> first, const std::vector<
 
 // A file of the system's temporary folder holding `bytes`, for the upload of a plan.
 std::string TempFile(const std::string& name, const std::string& bytes) {
-  const auto path = std::filesystem::temp_directory_path() / ("velmoran_catalogue_" + name);
+  const auto path =
+      std::filesystem::temp_directory_path() / ("velmoran_catalogue_" + std::to_string(::getpid()) + "_" + name);
   std::ofstream(path, std::ios::binary) << bytes;
   return path.string();
 }
@@ -114,7 +117,8 @@ std::vector<TCatalogueCase> DataClassCases() {
       {DataClassStorageCreate, "create table and indices",
        [](TCatalogueEnv& e) {
          auto messages = WatchedMessages(e);
-         auto verifies = e.session.DataClassStorageCreate(Orders().get(), Main().get(), TableAndIndices(), messages.get());
+         auto verifies =
+             e.session.DataClassStorageCreate(Orders().get(), Main().get(), TableAndIndices(), messages.get());
          return Joined(*messages) + "|" + Shown(verifies);
        },
        "/classstorage/create", 0, With(kStorageAndClass, {"SCHEMA=5"}), {}, kMessages, {}, "m1;m2;|nil", "STATEMSGS",
@@ -180,8 +184,18 @@ std::vector<TCatalogueCase> DataClassCases() {
          TMemoryStream definition, layout, script;
          Stream(definition, "D");
          RefPtr<TFileTransfer> plan = Plan();
+         std::vector<std::string> files;
+         for (int32_t i = 0; i < plan->Count(); ++i) files.push_back(plan->Get(i)->FilePath);
          e.Watch([plan] { return std::to_string(plan->Count()); });
-         e.session.DataClassAdd(e.transaction, "C1", fields.get(), &definition, &layout, &script, plan.get(), log.get());
+         struct TRemove {
+           std::vector<std::string>& paths;
+           ~TRemove() {
+             for (const auto& path : paths)
+               if (!path.empty()) std::filesystem::remove(path);
+           }
+         } remove{files};
+         e.session.DataClassAdd(e.transaction, "C1", fields.get(), &definition, &layout, &script, plan.get(),
+                                log.get());
          return PlanShown(plan);
        },
        "/dataclass/add", 42,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/model/class_definition.h"
 #include "common/model/file_transfer.h"
 #include "common/model/parameters.h"
@@ -54,7 +56,8 @@ TEST_F(DataClassRequests, MessagesReadBeforeAMissingResultStayWithTheCaller) {
 
 TEST_F(DataClassRequests, AnUploadGivesFramesOnlyToInsertsAndUpdatesWithAFile) {
   const auto dir = std::filesystem::temp_directory_path();
-  const std::string first = (dir / "velmoran_upload_first").string(), last = (dir / "velmoran_upload_last").string();
+  const std::string unique = "velmoran_upload_" + std::to_string(::getpid());
+  const std::string first = (dir / (unique + "_first")).string(), last = (dir / (unique + "_last")).string();
   std::ofstream(first, std::ios::binary) << "one";
   std::ofstream(last, std::ios::binary) << "two";
   RefPtr<TFileTransfer> plan(New<TFileTransfer>());
@@ -115,7 +118,9 @@ TEST_F(DataClassRequests, MissingRequiredArgumentsFailBeforeAnythingIsSent) {
       [&] { session().DataClassStorageVerify(nullptr, Main().get()); },
       [&] { session().DataClassStorageUpdate(Orders().get(), nullptr, true); },
       [&] { session().DataClassSaveScript(nullptr, nullptr, nullptr); },
-      [&] { session().DataClassDependencysRead(nullptr, nullptr, TDataClassTypes::DependencyRelation::IDependOnClasses); },
+      [&] {
+        session().DataClassDependencysRead(nullptr, nullptr, TDataClassTypes::DependencyRelation::IDependOnClasses);
+      },
       [&] {
         session().DataClassDependencyEdit(nullptr, "", "", Orders().get(), "", nullptr, "",
                                           TDataClassTypes::DependencyType::LookupDependency,
