@@ -2,27 +2,240 @@
 // storages and schemas.
 #include "communication/session_socket.h"
 
+#include "common/base/var_utils.h"
+#include "common/model/class_definition.h"
+#include "common/model/file_transfer.h"
+#include "communication/request_catalogue.h"
+
 namespace velmoran {
 
-RefPtr<ISchemaVerifies> TClientSession::DataClassStorageAttach(IDataClass*, IStorage*, bool, bool, TStringArray*) { NotSupported("DataClassStorageAttach"); }
-bool TClientSession::DataClassStorageDetach(IDataClass*, IStorage*, bool, TStringArray*) { NotSupported("DataClassStorageDetach"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassStorageCreate(IDataClass*, IStorage*, TSchemaKinds, TStringArray*) { NotSupported("DataClassStorageCreate"); }
-std::string TClientSession::DataClassStorageCreateDDL(IDataClass*, IStorage*, TSchemaKinds) { NotSupported("DataClassStorageCreateDDL"); }
-std::string TClientSession::DataClassStorageAlterDDL(IDataClass*, IStorage*, TSchemaKinds) { NotSupported("DataClassStorageAlterDDL"); }
-void TClientSession::DataClassStorageUpdate(IDataClass*, IStorage*, bool) { NotSupported("DataClassStorageUpdate"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaAlter(IDataClass*, IStorage*, const TStringArray&, const TStringArray&, TStringArray*) { NotSupported("DataClassSchemaAlter"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaDrop(IDataClass*, IStorage*, const TStringArray&, const TStringArray&, TStringArray*) { NotSupported("DataClassSchemaDrop"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaRebuild(IDataClass*, IStorage*, const TStringArray&, const TStringArray&, TStringArray*) { NotSupported("DataClassSchemaRebuild"); }
-RefPtr<ISchemaVerifies> TClientSession::DataClassStorageVerify(IDataClass*, IStorage*) { NotSupported("DataClassStorageVerify"); }
-void TClientSession::DataClassDocumentSchema(IDataClass*, IStorage*) { NotSupported("DataClassDocumentSchema"); }
-void TClientSession::DataClassAccessSchema(IDataClass*, IStorage*) { NotSupported("DataClassAccessSchema"); }
-void TClientSession::DataClassAdd(ITransaction*, const std::string&, IParameters*, TStream*, TStream*, TStream*, IFileTransfer*, ILogAttributes*) { NotSupported("DataClassAdd"); }
-void TClientSession::DataClassEdit(ITransaction*, const std::string&, const std::string&, IParameters*, TStream*, TStream*, TStream*, IFileTransfer*, bool, ILogAttributes*) { NotSupported("DataClassEdit"); }
-void TClientSession::DataClassDelete(ITransaction*, const std::string&, const std::string&, ILogAttributes*) { NotSupported("DataClassDelete"); }
-RefPtr<IClassMetadatas> TClientSession::DataClassGetMetadata(ITransaction*, IDataClass*, TDateTime) { NotSupported("DataClassGetMetadata"); }
-void TClientSession::DataClassSetMetadata(ITransaction*, IDataClass*, const std::string&, const std::string&, const std::string&) { NotSupported("DataClassSetMetadata"); }
-void TClientSession::DataClassSaveScript(ITransaction*, IDataClass*, TStream*) { NotSupported("DataClassSaveScript"); }
-RefPtr<IData> TClientSession::DataClassDependencysRead(ITransaction*, IDataClass*, TDataClassTypes::DependencyRelation) { NotSupported("DataClassDependencysRead"); }
-void TClientSession::DataClassDependencyEdit(ITransaction*, const std::string&, const std::string&, IDataClass*, const std::string&, IDataClass*, const std::string&, TDataClassTypes::DependencyType, TDataClassTypes::DependencyRelation, int32_t) { NotSupported("DataClassDependencyEdit"); }
+using Op = TCatalogueOp;
+
+namespace {
+
+
+// The schema verification as the server reports it: its JSON text, kept as it came until
+// the schema model reads it.
+class TReportedSchemaVerifies : public TInterfacedObject, public virtual ISchemaVerifies {
+public:
+  void LoadFromString(const std::string& text) override { fText = text; }
+  std::string SaveToString() override { return fText; }
+
+private:
+  std::string fText;
+};
+
+RefPtr<ISchemaVerifies> LoadVerifies(TCatalogueCall& call) {
+  RefPtr<ISchemaVerifies> verifies(New<TReportedSchemaVerifies>());
+  verifies->LoadFromString(call.Result("VERIFY").AsString());
+  return verifies;
+}
+
+// The first parameters of every class-storage request: the storage's name and the class's.
+struct TClassStorage {
+  Variant storage, cls;
+  TClassStorage(IDataClass* dataClass, IStorage* store, TCatalogueOp op)
+      : storage(RequiredName(store, CatalogueRow(op).operation)),
+        cls(RequiredName(dataClass, CatalogueRow(op).operation)) {}
+};
+
+// The state messages when the caller wants them, then the verification when reported.
+RefPtr<ISchemaVerifies> MessagesAndVerifies(TCatalogueCall& call, TStringArray* messages) {
+  if (messages) *messages = TextArrayResult(call.Result("STATEMSGS"));
+  return call.Has("VERIFY") ? LoadVerifies(call) : nullptr;
+}
+
+Variant Kinds(TSchemaKinds kinds) { return Variant(static_cast<uint8_t>(kinds.Bits())); }
+
+}  // namespace
+
+// ---- Class storages and schemas ----------------------------------------------------------------
+
+RefPtr<ISchemaVerifies> TClientSession::DataClassStorageAttach(IDataClass* dataClass, IStorage* storage,
+                                                               bool createSchema, bool active,
+                                                               TStringArray* messages) {
+  const TClassStorage names(dataClass, storage, Op::DataClassStorageAttach);
+  TCatalogueCall call(*fSocketConnection, Op::DataClassStorageAttach);
+  call.Run({names.storage, names.cls, Variant(createSchema), Variant(active)});
+  return MessagesAndVerifies(call, messages);
+}
+
+bool TClientSession::DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema,
+                                            TStringArray* messages) {
+  const TClassStorage names(dataClass, storage, Op::DataClassStorageDetach);
+  TCatalogueCall call(*fSocketConnection, Op::DataClassStorageDetach);
+  call.Run({names.storage, names.cls, Variant(deleteSchema)});
+  if (messages) *messages = TextArrayResult(call.Result("STATEMSGS"));
+  return V2Bool(call.Result("STATE"), false);
+}
+
+RefPtr<ISchemaVerifies> TClientSession::DataClassStorageCreate(IDataClass* dataClass, IStorage* storage,
+                                                               TSchemaKinds kinds, TStringArray* messages) {
+  const TClassStorage names(dataClass, storage, Op::DataClassStorageCreate);
+  TCatalogueCall call(*fSocketConnection, Op::DataClassStorageCreate);
+  call.Run({names.storage, names.cls, Kinds(kinds)});
+  return MessagesAndVerifies(call, messages);
+}
+
+std::string TClientSession::DataClassStorageCreateDDL(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds) {
+  const TClassStorage names(dataClass, storage, Op::DataClassStorageCreateDDL);
+  TCatalogueCall call(*fSocketConnection, Op::DataClassStorageCreateDDL);
+  call.Run({names.storage, names.cls, Kinds(kinds)});
+  return call.Result("CREATEDDL").AsString();
+}
+
+std::string TClientSession::DataClassStorageAlterDDL(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds) {
+  const TClassStorage names(dataClass, storage, Op::DataClassStorageAlterDDL);
+  TCatalogueCall call(*fSocketConnection, Op::DataClassStorageAlterDDL);
+  call.Run({names.storage, names.cls, Kinds(kinds)});
+  return call.Result("ALTERDDL").AsString();
+}
+
+void TClientSession::DataClassStorageUpdate(IDataClass* dataClass, IStorage* storage, bool active) {
+  const TClassStorage names(dataClass, storage, Op::DataClassStorageUpdate);
+  TCatalogueCall(*fSocketConnection, Op::DataClassStorageUpdate).Run({names.storage, names.cls, Variant(active)});
+}
+
+namespace {
+
+RefPtr<ISchemaVerifies> ChangeSchema(TSocketClientConnection& connection, TCatalogueOp op, IDataClass* dataClass,
+                                     IStorage* storage, const TStringArray& fieldNames,
+                                     const TStringArray& indexNames, TStringArray* messages) {
+  const TClassStorage names(dataClass, storage, op);
+  TCatalogueCall call(connection, op);
+  call.Run({names.storage, names.cls, TextArrayParam(fieldNames), TextArrayParam(indexNames)});
+  return MessagesAndVerifies(call, messages);
+}
+
+}  // namespace
+
+RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaAlter(IDataClass* dataClass, IStorage* storage,
+                                                             const TStringArray& fieldNames,
+                                                             const TStringArray& indexNames, TStringArray* messages) {
+  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaAlter, dataClass, storage, fieldNames, indexNames,
+                      messages);
+}
+
+RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaDrop(IDataClass* dataClass, IStorage* storage,
+                                                            const TStringArray& fieldNames,
+                                                            const TStringArray& indexNames, TStringArray* messages) {
+  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaDrop, dataClass, storage, fieldNames, indexNames,
+                      messages);
+}
+
+RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaRebuild(IDataClass* dataClass, IStorage* storage,
+                                                               const TStringArray& fieldNames,
+                                                               const TStringArray& indexNames,
+                                                               TStringArray* messages) {
+  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaRebuild, dataClass, storage, fieldNames, indexNames,
+                      messages);
+}
+
+RefPtr<ISchemaVerifies> TClientSession::DataClassStorageVerify(IDataClass* dataClass, IStorage* storage) {
+  const TClassStorage names(dataClass, storage, Op::DataClassStorageVerify);
+  TCatalogueCall call(*fSocketConnection, Op::DataClassStorageVerify);
+  call.Run({names.storage, names.cls});
+  return LoadVerifies(call);
+}
+
+void TClientSession::DataClassDocumentSchema(IDataClass* dataClass, IStorage* storage) {
+  const TClassStorage names(dataClass, storage, Op::DataClassDocumentSchema);
+  TCatalogueCall(*fSocketConnection, Op::DataClassDocumentSchema).Run({names.storage, names.cls});
+}
+
+void TClientSession::DataClassAccessSchema(IDataClass* dataClass, IStorage* storage) {
+  const TClassStorage names(dataClass, storage, Op::DataClassAccessSchema);
+  TCatalogueCall(*fSocketConnection, Op::DataClassAccessSchema).Run({names.storage, names.cls});
+}
+
+// ---- Data-class records ------------------------------------------------------------------------
+
+namespace {
+
+// The plan travels as its JSON text, after its files were given their frames.
+Variant PlanText(IFileTransfer* plan) { return plan ? Variant(plan->ToString()) : Variant(); }
+
+}  // namespace
+
+void TClientSession::DataClassAdd(ITransaction* transaction, const std::string& dataClassID,
+                                  IParameters* attributes, TStream* definition, TStream* attributesLayout,
+                                  TStream* script, IFileTransfer* fileTransfer, ILogAttributes* changeLog) {
+  TCatalogueCall call(*fSocketConnection, Op::DataClassAdd, transaction);
+  call.Upload(fileTransfer);
+  call.Run({Variant(dataClassID), ObjectParam(attributes), BytesParam(definition), BytesParam(attributesLayout),
+            BytesParam(script), ObjectParam(changeLog), PlanText(fileTransfer)});
+  call.Download(fileTransfer);
+}
+
+void TClientSession::DataClassEdit(ITransaction* transaction, const std::string& dataClassID,
+                                   const std::string& dataClassVersionID, IParameters* attributes,
+                                   TStream* definition, TStream* attributesLayout, TStream* script,
+                                   IFileTransfer* fileTransfer, bool unlockRecord, ILogAttributes* changeLog) {
+  TCatalogueCall call(*fSocketConnection, Op::DataClassEdit, transaction);
+  call.Upload(fileTransfer);
+  call.Run({Variant(dataClassID), Variant(unlockRecord), ObjectParam(attributes), Variant(dataClassVersionID),
+            BytesParam(definition), BytesParam(attributesLayout), BytesParam(script), ObjectParam(changeLog),
+            PlanText(fileTransfer)});
+  call.Download(fileTransfer);
+}
+
+void TClientSession::DataClassDelete(ITransaction* transaction, const std::string& dataClassID,
+                                     const std::string& dataClassName, ILogAttributes* changeLog) {
+  TCatalogueCall(*fSocketConnection, Op::DataClassDelete, transaction)
+      .Run({Variant(dataClassID), Variant(dataClassName), ObjectParam(changeLog)});
+}
+
+RefPtr<IClassMetadatas> TClientSession::DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                                             TDateTime modifiedAfter) {
+  TCatalogueCall call(*fSocketConnection, Op::DataClassGetMetadata, transaction);
+  call.Run({dataClass ? Variant(dataClass->GetID()) : Variant(), Variant::FromDate(modifiedAfter)});
+  if (!call.Has("meta")) return nullptr;
+  RefPtr<IClassMetadatas> metadatas(New<TClassMetadatas>());
+  metadatas->FromString(call.Result("meta").AsString());
+  return metadatas;
+}
+
+namespace {
+
+std::string RequiredID(IDataClass* dataClass, std::string_view operation) {
+  RequiredName(dataClass, operation);
+  return dataClass->GetID();
+}
+
+}  // namespace
+
+void TClientSession::DataClassSetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                          const std::string& definition, const std::string& attributesLayout,
+                                          const std::string& script) {
+  TCatalogueCall(*fSocketConnection, Op::DataClassSetMetadata, transaction)
+      .Run({Variant(RequiredID(dataClass, "DataClassSetMetadata")), Variant(definition), Variant(attributesLayout),
+            Variant(script)});
+}
+
+void TClientSession::DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, TStream* script) {
+  TCatalogueCall(*fSocketConnection, Op::DataClassSaveScript, transaction)
+      .Run({Variant(RequiredID(dataClass, "DataClassSaveScript")), BytesParam(script)});
+}
+
+// ---- Dependencies ------------------------------------------------------------------------------
+
+RefPtr<IData> TClientSession::DataClassDependencysRead(ITransaction* transaction, IDataClass* dataClass,
+                                                       TDataClassTypes::DependencyRelation relation) {
+  TCatalogueCall call(*fSocketConnection, Op::DataClassDependencysRead, transaction);
+  call.Run({Variant(RequiredName(dataClass, "DataClassDependencysRead")), Variant(static_cast<uint8_t>(relation))});
+  return call.FirstData();
+}
+
+void TClientSession::DataClassDependencyEdit(ITransaction* transaction, const std::string& label,
+                                             const std::string& scriptName, IDataClass* dataClass,
+                                             const std::string& fieldName, IDataClass* refDataClass,
+                                             const std::string& refFieldName, TDataClassTypes::DependencyType type,
+                                             TDataClassTypes::DependencyRelation relation, int32_t position) {
+  TCatalogueCall(*fSocketConnection, Op::DataClassDependencyEdit, transaction)
+      .Run({Variant(RequiredName(dataClass, "DataClassDependencyEdit")), Variant(fieldName),
+            Variant(RequiredName(refDataClass, "DataClassDependencyEdit")), Variant(refFieldName),
+            Variant(static_cast<uint8_t>(type)), Variant(label), Variant(scriptName),
+            Variant(static_cast<uint8_t>(relation)), Variant(position)});
+}
 
 }  // namespace velmoran

@@ -13,37 +13,20 @@
 #include "common/model/data.h"
 #include "common/model/named_properties.h"
 #include "common/model/server_message.h"
+#include "communication/served_session.h"
 #include "platform/stream.h"
 #include "testserver/test_server.h"
 
 using namespace velmoran;
 using namespace velmoran::testserver;
+using velmoran::test::DataFrame;
+using velmoran::test::JsonReply;
 
 namespace {
-
-// A binary tabular frame with the given fields and one row of values.
-std::string DataFrame(const std::vector<std::string>& fields, const std::vector<std::string>& row) {
-  RefPtr<TData> data(New<TData>());
-  for (const auto& f : fields) data->GetFields()->Add(f);
-  if (!row.empty()) {
-    data->SetRecordsCount(1);
-    for (size_t i = 0; i < row.size(); ++i) data->SetValue(0, static_cast<int32_t>(i), Variant(row[i]));
-  }
-  TMemoryStream stream;
-  data->SaveToStream(stream, dsfBinary);
-  return stream.ToString();
-}
 
 std::string UserRow(const std::string& name) {
   return DataFrame({"ID", "NAME", "DSDN", "LABEL", "DESCRIPTION", "EMAIL"},
                    {"U1", name, "cn=" + name, "Label " + name, "Desc", name + "@example.org"});
-}
-
-Reply JsonReply(std::string json, std::vector<std::string> frames = {}) {
-  Reply r;
-  r.json = std::move(json);
-  r.frames = std::move(frames);
-  return r;
 }
 
 Reply LoginReply(const std::string& name, int64_t sid = 77) {
@@ -403,7 +386,6 @@ TEST_F(ClientSessionTest, OperationsOfLaterStagesSayTheyAreNotSupported) {
   TestServer server;
   auto s = NewSession(server);
   EXPECT_THROW(s->SettingsRead(), ENotSupportedException);
-  EXPECT_THROW(s->AcquireTransaction(), ENotSupportedException);
   // One operation of every group, each named in its message; nothing reaches the server.
   struct Case {
     const char* name;
@@ -411,10 +393,7 @@ TEST_F(ClientSessionTest, OperationsOfLaterStagesSayTheyAreNotSupported) {
   };
   const std::vector<Case> cases = {
       {"EndSession", [&] { s->EndSession(1); }},
-      {"ExecuteSQL", [&] { s->ExecuteSQL(nullptr, {}, "select 1", nullptr); }},
-      {"RecordsRead", [&] { s->RecordsRead(nullptr, nullptr, nullptr, false, nullptr, nullptr, 0, true); }},
-      {"RecordsLock", [&] { s->RecordsLock(nullptr); }},
-      {"DataClassStorageVerify", [&] { s->DataClassStorageVerify(nullptr, nullptr); }},
+      {"RemarksRead", [&] { s->RemarksRead(nullptr, nullptr, nullptr, "R1"); }},
       {"GeneratorsRead", [&] { s->GeneratorsRead(); }},
       {"ResetAppRunners", [&] { s->ResetAppRunners(); }},
       {"FilesRead", [&] { s->FilesRead(nullptr, nullptr, nullptr, "V1"); }},

@@ -38,10 +38,6 @@ std::vector<std::string> TFakeTransactionServer::Calls() const {
   return fCalls;
 }
 
-RefPtr<ITransaction> TFakeTransactions::GetByID(int64_t id) {
-  return fList.Find([id](ITransaction* t) { return t->ID() == id; });
-}
-
 void TFakeTransaction::Start() {
   fNesting.Start([this] {
     fID.store(fServer->Start());

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/base/interfaced_object.h"
-#include "common/containers/thread_interface_list.h"
 #include "common/contracts/transaction_contract.h"
+#include "common/contracts/transaction_list.h"
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
 
@@ -41,18 +41,8 @@ private:
   std::vector<std::string> fCalls;
 };
 
-// ITransactions over a TThreadInterfaceList (its lock guards the list).
-class TFakeTransactions : public TInterfacedObject, public virtual ITransactions {
-public:
-  int32_t Count() override { return fList.Count(); }
-  RefPtr<ITransaction> Get(int32_t index) override { return fList.Get(index); }
-  RefPtr<ITransaction> GetByID(int64_t id) override;
-  void Append(ITransaction* transaction) override { fList.Add(RefPtr<ITransaction>(transaction)); }
-  void Remove(ITransaction* transaction) override { fList.Remove(transaction); }
-
-private:
-  TThreadInterfaceList<ITransaction> fList;
-};
+// The list of open transactions is the shared one.
+using TFakeTransactions = TTransactions;
 
 // A transaction of a fake session. The SQL operations go to the session's ExecuteSQL and
 // ExecuteSQLProcedure; Query and Schema give empty references (no query model here).
