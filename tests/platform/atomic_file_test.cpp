@@ -95,3 +95,40 @@ TEST(AtomicFile, ReplacesWithTheGivenPermissions) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.cfg"});
   EXPECT_THROW(WriteFileAtomically(dir / "missing/a.cfg", "x", 0600), EInOutError);
 }
+
+// The streaming form: the pieces land in one file that appears only when the producer
+// returns; a producer that fails leaves the old content and no file of its own.
+TEST(AtomicFile, ProducerWritesInPiecesAndAFailureKeepsTheOldFile) {
+  TempDir dir;
+  const std::string target = dir / "backup.bin";
+  WriteFileText(target, "old");
+  bool targetSeenWhileWriting = true;
+  WriteFileAtomically(
+      target,
+      [&](const TAtomicFileWriter& write) {
+        write("ab", 2);
+        write("", 0);
+        write("cd", 2);
+        targetSeenWhileWriting = ReadFileText(target) != "old";
+      },
+      0600);
+  EXPECT_FALSE(targetSeenWhileWriting) << "the target keeps its old content until the end";
+  EXPECT_EQ(ReadFileText(target), "abcd");
+
+  EXPECT_THROW(WriteFileAtomically(
+                   target,
+                   [](const TAtomicFileWriter& write) {
+                     write("partial", 7);
+                     throw EInOutError("the source failed");
+                   },
+                   0600),
+               EInOutError);
+  EXPECT_EQ(ReadFileText(target), "abcd");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"backup.bin"});
+
+  // A folder that takes no file fails before the producer runs.
+  bool produced = false;
+  EXPECT_THROW(WriteFileAtomically(dir / "missing/a.bin", [&](const TAtomicFileWriter&) { produced = true; }, 0600),
+               EInOutError);
+  EXPECT_FALSE(produced);
+}
