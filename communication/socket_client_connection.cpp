@@ -218,7 +218,7 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
     if (call.requireTLS && !fTCPConnection->UsingTLS())
       throw EClientError(ClassName(), "PostRequest", -1, esError,
                          Format("The request %s carries a password and is sent only over a TLS connection",
-                                {Variant(TRequestMappings::PathOf(request->GetRequestID()))}));
+                                {Variant(request->GetRequest())}));
     try {
       ReadServerMessages();
       fServerTimeStart = NowUTC();
