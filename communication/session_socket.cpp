@@ -10,6 +10,7 @@
 #include "common/model/parameters.h"
 #include "common/model/server_message.h"
 #include "communication/request_table.h"
+#include "communication/transaction.h"
 
 namespace velmoran {
 
@@ -71,7 +72,8 @@ void TClientSession::TEventDispatcher::DoServerMessage(IServerMessage* message) 
 TClientSession::TClientSession(TTransportOptions options)
     : fCreatedAt(TickCount()),
       fEventDispatcher(New<TEventDispatcher>(this)),
-      fSocketConnection(std::make_unique<TSocketClientConnection>(std::move(options))) {
+      fSocketConnection(std::make_unique<TSocketClientConnection>(std::move(options))),
+      fTransactions(New<TTransactions>()) {
   TRequestMappings::InitMappings(RequestTable());
   fSocketConnection->SetOnReconnect([this](TObject*) { OnReconnect(); });
   fSocketConnection->SetOnServerMessage(

@@ -223,6 +223,7 @@ private:
   RefPtr<TEventDispatcher> fEventDispatcher;  // declared before the connection: freed after it
   std::unique_ptr<TSocketClientConnection> fSocketConnection;
   std::string fGranteePassword;  // as handed to the login (already encrypted)
+  RefPtr<ITransactions> fTransactions;  // the open transactions (guarded by the list's own lock)
 };
 
 }  // namespace velmoran

@@ -5,7 +5,10 @@
 // header includes that header instead.
 #pragma once
 
+#include <string>
+
 #include "common/base/base_interface.h"
+#include "common/base/types.h"  // TStorageType
 #include "common/model/attributes.h"            // ILogAttributes
 #include "common/model/class_definition.h"      // IClassMetadatas
 #include "common/model/data_class_interface.h"  // IDataClass
@@ -23,7 +26,13 @@ class ISchemaVerifies : public virtual IBaseInterface {};
 
 // {5CDC2F59-52E8-47AA-A8B3-CDD25AF2C76B}
 inline constexpr const char* IID_IStorage = "{5CDC2F59-52E8-47AA-A8B3-CDD25AF2C76B}";
-class IStorage : public virtual IBaseInterface {};
+// A storage of the server (a database with its file store), as requests name it.
+class IStorage : public virtual IBaseInterface {
+public:
+  virtual std::string GetName() = 0;
+  // "W" working, "A" archive, "B" backup.
+  virtual TStorageType GetStorageType() = 0;
+};
 
 
 }  // namespace velmoran

@@ -18,6 +18,8 @@ inline constexpr const char* IID_IDataClass = "{E3C2C217-BA7D-48F5-A7A8-B757C87C
 // A data class of the server.
 class IDataClass : public virtual IBaseInterface {
 public:
+  // The id of the class's own record (of the class "SYS$CLASS").
+  virtual std::string GetID() = 0;
   // The class name, also its table name.
   virtual std::string GetName() = 0;
   // The display label.
@@ -38,6 +40,9 @@ public:
   virtual bool IsMonitoredUserAccess() = 0;
   virtual bool IsCustomClass() = 0;
   virtual bool IsMemoryClass() = 0;
+  // Raises the access-denied error when the logged user does not hold the right on the
+  // class (and, unless ignoreUnknownRights, when the class does not define the right).
+  virtual void CheckRight(const std::string& right, bool ignoreUnknownRights) = 0;
 };
 
 // A user or group of the server.

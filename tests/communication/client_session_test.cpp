@@ -403,7 +403,6 @@ TEST_F(ClientSessionTest, OperationsOfLaterStagesSayTheyAreNotSupported) {
   TestServer server;
   auto s = NewSession(server);
   EXPECT_THROW(s->SettingsRead(), ENotSupportedException);
-  EXPECT_THROW(s->AcquireTransaction(), ENotSupportedException);
   // One operation of every group, each named in its message; nothing reaches the server.
   struct Case {
     const char* name;
@@ -411,9 +410,7 @@ TEST_F(ClientSessionTest, OperationsOfLaterStagesSayTheyAreNotSupported) {
   };
   const std::vector<Case> cases = {
       {"EndSession", [&] { s->EndSession(1); }},
-      {"ExecuteSQL", [&] { s->ExecuteSQL(nullptr, {}, "select 1", nullptr); }},
-      {"RecordsRead", [&] { s->RecordsRead(nullptr, nullptr, nullptr, false, nullptr, nullptr, 0, true); }},
-      {"RecordsLock", [&] { s->RecordsLock(nullptr); }},
+      {"RemarksRead", [&] { s->RemarksRead(nullptr, nullptr, nullptr, "R1"); }},
       {"DataClassStorageVerify", [&] { s->DataClassStorageVerify(nullptr, nullptr); }},
       {"GeneratorsRead", [&] { s->GeneratorsRead(); }},
       {"ResetAppRunners", [&] { s->ResetAppRunners(); }},

@@ -9,6 +9,7 @@
 #include "common/model/class_definition.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/normalized_fields.h"
+#include "platform/exception.h"
 
 namespace velmoran::test {
 
@@ -22,6 +23,7 @@ public:
     if (fNormalized) TClassFields::ReleaseAndNil(fNormalized);
   }
 
+  std::string GetID() override { return ID; }
   std::string GetName() override { return fDefinition.GetName(); }
   std::string GetLabel() override { return fLabel; }
   RefPtr<IDataClass> GetBaseClass() override { return fBase; }
@@ -44,9 +46,15 @@ public:
   bool IsMonitoredUserAccess() override { return Monitored; }
   bool IsCustomClass() override { return false; }
   bool IsMemoryClass() override { return false; }
+  // Refuses the rights listed in Denied with an EArgumentException naming the right.
+  void CheckRight(const std::string& right, bool) override {
+    if (Denied.count(right)) throw EArgumentException("You do not have '" + right + "' right granted on " + GetName());
+  }
 
   bool Document = false;
   bool Monitored = false;
+  std::string ID = std::string(32, '0');
+  std::set<std::string> Denied;
 
 private:
   std::string fLabel;

@@ -407,12 +407,15 @@ bool TestServer::ServeRequest(Conn& conn) {
   std::shared_ptr<const Reply> standing;
   {
     std::lock_guard lock(fMutex);
-    if (fRecord) fRequests.push_back(std::move(record));
     ++fRequestCount;
     closeNow = fOptions.closeAfterRequest == fRequestCount;
     if (closeNow) fOptions.closeAfterRequest = 0;
+    if (!closeNow) {
+      standing = fRecord ? OwnReply(record) : nullptr;
+      if (!standing) standing = TakeReply(path);
+    }
+    if (fRecord) fRequests.push_back(std::move(record));
     fChanged.notify_all();
-    if (!closeNow) standing = TakeReply(path);
   }
   if (closeNow) return false;
   const Reply& reply = *standing;
@@ -496,6 +499,51 @@ std::shared_ptr<const Reply> TestServer::TakeReply(const std::string& path) {
   }
   auto it = fReplies.find(path);
   return it == fReplies.end() ? kEmpty : it->second;
+}
+
+std::shared_ptr<const Reply> TestServer::OwnReply(const RequestRecord& record) {
+  auto reply = std::make_shared<Reply>();
+  if (fFailNext) {
+    fFailNext = false;
+    reply->json = ErrorResponseJson("EServerError", "Fail", "1", "failed as asked");
+    return reply;
+  }
+  const auto once = fOnce.find(record.path);
+  const bool configured = fReplies.count(record.path) || (once != fOnce.end() && !once->second.empty());
+  if (configured || !fOptions.store || !RecordStore::Serves(record.path)) return nullptr;
+  StoreAnswer answer = fStore.Answer(record);
+  if (answer.error) {
+    reply->json = ErrorResponseJson("EServerError", "Store", "1", answer.message);
+  } else {
+    reply->json = ResponseJson(answer.results, answer.frames);
+    reply->frames = std::move(answer.frames);
+  }
+  return reply;
+}
+
+void TestServer::FailNextRequest() {
+  std::lock_guard lock(fMutex);
+  fFailNext = true;
+}
+
+void TestServer::SetRowEncoder(RowEncoder encoder) {
+  std::lock_guard lock(fMutex);
+  fStore.SetRowEncoder(std::move(encoder));
+}
+
+std::vector<std::string> TestServer::TransactionLog() const {
+  std::lock_guard lock(fMutex);
+  return fStore.TransactionLog();
+}
+
+std::optional<StoredRow> TestServer::StoredRecord(const std::string& cls, const std::string& id) const {
+  std::lock_guard lock(fMutex);
+  return fStore.Record(cls, id);
+}
+
+void TestServer::PutRecord(const std::string& cls, StoredRow row) {
+  std::lock_guard lock(fMutex);
+  fStore.Put(cls, std::move(row));
 }
 
 void TestServer::Pause(int ms) {

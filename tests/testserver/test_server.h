@@ -19,7 +19,11 @@
 // The JSON is parsed with RapidJSON directly, so the format is pinned independently of
 // the client's own serializer. Without recording (ServerOptions::record false) a request
 // is only scanned for its path and its data entries, so that a benchmark measures the
-// client rather than the server. Thread-safe: one thread per connection; the table, the
+// client rather than the server. With ServerOptions::store, requests without a reply of
+// their own that the record store serves (transactions, record reads and changes:
+// testserver/record_store.h) are answered from it; every other request gets its reply
+// from the table, or the empty one.
+// Thread-safe: one thread per connection; the table, the
 // options and the records are guarded by one mutex.
 #pragma once
 
@@ -32,11 +36,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "testserver/record_store.h"
 #include "testserver/test_ca.h"
 
 namespace velmoran::testserver {
@@ -113,6 +119,8 @@ struct ServerOptions {
   std::string lastConnected = "\"2025-12-09T12:00:00.000Z\"";
   int closeAfterRequest = 0;  // close instead of answering the server's N-th request (once)
   bool record = true;  // keep the requests for Requests(); off for long benchmark runs
+  // Answer transactions and records from the in-memory store (with record on).
+  bool store = false;
 
   // A TLS server that also serves plain connections, behind a peer on the path that
   // answers its first `count` TLS hellos with `fault`.
@@ -147,6 +155,16 @@ public:
   void SetCloseAfterRequest(int n);
   // The next `count` TLS hellos meet `fault`.
   void SetTlsFault(TlsFault fault, int count);
+
+  // The next request, whatever its path, is answered with a server error (once).
+  void FailNextRequest();
+  // The store's record frames are made by this encoder (a test's binary table writer).
+  void SetRowEncoder(RowEncoder encoder);
+  // The transactions the store has started and ended, as "start <id>", "commit <id>" and
+  // "rollback <id>" in the order it carried them out; failed requests are not listed.
+  std::vector<std::string> TransactionLog() const;
+  std::optional<StoredRow> StoredRecord(const std::string& cls, const std::string& id) const;
+  void PutRecord(const std::string& cls, StoredRow row);
 
   std::vector<HandshakeRecord> Handshakes() const;
   std::vector<RequestRecord> Requests() const;
@@ -191,6 +209,9 @@ private:
   // The reply for the path: the next one-time reply, else the standing one (the caller
   // holds fMutex).
   std::shared_ptr<const Reply> TakeReply(const std::string& path);
+  // A failure asked for, or the store's answer for a request without a reply of its own;
+  // null when neither applies (the caller holds fMutex).
+  std::shared_ptr<const Reply> OwnReply(const RequestRecord& record);
   void Pause(int ms);
 
   ServerOptions fOptions;  // guarded by fMutex once running
@@ -210,6 +231,8 @@ private:
   std::vector<RequestRecord> fRequests;
   int fConnectionCount = 0;
   int fRequestCount = 0;
+  bool fFailNext = false;
+  RecordStore fStore;
 };
 
 }  // namespace velmoran::testserver

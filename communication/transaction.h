@@ -1,0 +1,113 @@
+// TTransaction: a server transaction of the communication session (ITransaction): the
+// server's transaction id and the nesting rules of TTransactionNesting. The outermost
+// Start asks the server for an id ("/transaction/start", sending the current id as "tid"
+// and "transactionId") and lists the transaction in the session's open transactions; the
+// outermost Commit or Rollback ends it on the server and takes it off the list, keeping
+// the id. Commit at level 0 raises ETransactionNotStarted and sends nothing; Rollback at
+// level 0 does nothing; the level never goes below 0. TTransactions is the list.
+//
+// TTransactionQuery is the query of a transaction: the query model's TQuery, whose
+// execution operations become requests carrying the transaction's id. Insert, update and
+// delete first check the user's right on the query's root class and refuse storages that
+// are not working storages, before anything is sent. The schema model has no
+// implementation here yet: Schema raises ENotSupportedException.
+//
+// Threads: TTransactions is guarded by its list's own lock. A transaction is used by one
+// thread at a time; its id is atomic so that other threads may look it up while it starts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/base/interfaced_object.h"
+#include "common/containers/thread_interface_list.h"
+#include "common/contracts/transaction_contract.h"
+#include "common/contracts/transaction_nesting.h"
+#include "common/query/query.h"
+#include "communication/request_catalogue.h"
+
+namespace velmoran {
+
+class TClientSession;
+
+class TTransactions : public TInterfacedObject, public virtual ITransactions {
+public:
+  int32_t Count() override { return fList.Count(); }
+  RefPtr<ITransaction> Get(int32_t index) override { return fList.Get(index); }
+  RefPtr<ITransaction> GetByID(int64_t id) override;
+  void Append(ITransaction* transaction) override { fList.Add(RefPtr<ITransaction>(transaction)); }
+  void Remove(ITransaction* transaction) override { fList.Remove(transaction); }
+
+private:
+  TThreadInterfaceList<ITransaction> fList;
+};
+
+class TTransaction : public TInterfacedObject, public virtual ITransaction {
+public:
+  // The session is not counted: it outlives the transactions it hands out.
+  explicit TTransaction(TClientSession* session) : fSession(session) {}
+
+  int64_t ID() override { return fID.load(); }
+  std::string Name() override { return std::to_string(fID.load()); }
+  bool InTransaction() override { return fNesting.InTransaction(); }
+  int32_t Level() const { return fNesting.Level(); }
+  void Start() override;
+  void Commit() override;
+  void Rollback() override;
+
+  RefPtr<IQuery> Query() override;
+  RefPtr<IQuery> Query(const TStorageArray& storages, const std::string& tableName, const std::string& alias,
+                       bool checkSecurity) override;
+  RefPtr<IQuery> Query(const TStorageArray& storages, IDataClass* dataClass, const std::string& alias,
+                       bool checkSecurity) override;
+  RefPtr<IData> ExecuteProcedure(const TStorageArray& storages, const std::string& procedureName,
+                                 IParameters* parameters) override;
+  RefPtr<IData> ExecuteProcedure(const TStorageArray& storages, const std::string& procedureName,
+                                 const std::vector<TParameterRec>& parameters) override;
+  RefPtr<IData> ExecuteSQL(const TStorageArray& storages, const std::string& sql, IParameters* parameters) override;
+  RefPtr<IData> ExecuteSQL(const TStorageArray& storages, const std::string& sql,
+                           const std::vector<TParameterRec>& parameters) override;
+  RefPtr<ISchema> Schema(IStorage* storage, IDataClass* dataClass) override;
+
+  TClientSession* Session() const { return fSession; }
+
+private:
+  void ServerStart();
+  void ServerEnd(bool commit);
+  void Leave();
+
+  TClientSession* fSession;
+  TTransactionNesting fNesting;
+  std::atomic<int64_t> fID{0};
+};
+
+// The query of a transaction: holds one reference to its transaction.
+class TTransactionQuery : public TQuery {
+public:
+  TTransactionQuery(TTransaction* transaction, const TQueryStorageArray& storages, const std::string& table,
+                    const std::string& alias, bool checkSecurity);
+  TTransactionQuery(TTransaction* transaction, const TQueryStorageArray& storages, IDataClass* dataClass,
+                    const std::string& alias, bool checkSecurity);
+
+  bool Exists() override;
+  RefPtr<IData> ReadData() override;
+  TQueryDataArray ReadDataMany() override;
+  void InsertData() override;
+  void UpdateData() override;
+  void DeleteData() override;
+  TSQLs ReadSQLs() override;
+
+  // Refuses, for an insert, update or delete (the operation's name), every storage of the
+  // query that is not a working storage.
+  static void CheckWorkingStorages(const TQueryStorageArray& storages, const std::string& operation);
+
+private:
+  // The right on the root class and the working storages, then the request.
+  void Change(const char* right, const char* operation, TCatalogueOp op);
+
+  RefPtr<TTransaction> fTransaction;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,72 @@
+// The test server's in-memory store: records per class and the server's transactions.
+// It answers the requests that a test has given no reply of its own:
+//  - "/transaction/start" opens a transaction under a new id (1, 2, ...) and answers it as
+//    "transactionId"; "/transaction/commit" and "/transaction/rollback" end the
+//    transaction of the request's "tid" (a rollback undoes its record changes); ending a
+//    transaction that is not open is an error.
+//  - "/record/add", "/record/edit" and "/record/delete" change the records of "CLS" by
+//    "ID" with the name/value pairs of "fields" (an edit merges them); adding a record
+//    that exists, or editing or deleting one that does not, is an error, and so is a "tid"
+//    that names no open transaction.
+//  - "/record/get" answers the record of "CLS" and "ID" (or none) and "/record/read" every
+//    record of "CLS", each as one data frame made by the row encoder.
+// Not synchronised: the server calls it under its own lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmoran::testserver {
+
+struct RequestRecord;
+
+// One stored record: field names with their values as compact JSON, "ID" first.
+using StoredRow = std::vector<std::pair<std::string, std::string>>;
+// Turns rows into the bytes of one data frame.
+using RowEncoder = std::function<std::string(const std::vector<StoredRow>& rows)>;
+
+// What the store answers: the results (a ResponseJson results text) and the data frames,
+// or an error.
+struct StoreAnswer {
+  bool error = false;
+  std::string message;  // the error's description
+  std::string results;
+  std::vector<std::string> frames;
+};
+
+class RecordStore {
+public:
+  // Whether the store serves the path.
+  static bool Serves(const std::string& path);
+  StoreAnswer Answer(const RequestRecord& request);
+
+  void SetRowEncoder(RowEncoder encoder) { fEncoder = std::move(encoder); }
+  std::vector<std::string> TransactionLog() const { return fLog; }
+  std::optional<StoredRow> Record(const std::string& cls, const std::string& id) const;
+  void Put(const std::string& cls, StoredRow row);
+
+private:
+  using Table = std::map<std::string, StoredRow>;  // by id
+  struct Undo {
+    std::string cls, id;
+    std::optional<StoredRow> before;
+  };
+  StoreAnswer Transaction(const RequestRecord& request);
+  StoreAnswer Change(const RequestRecord& request);
+  StoreAnswer Read(const RequestRecord& request);
+  std::string Encode(const std::vector<StoredRow>& rows) const;
+
+  std::map<std::string, Table> fClasses;
+  std::map<int64_t, std::vector<Undo>> fOpen;  // open transactions with their undo logs
+  int64_t fLastTransactionID = 0;
+  std::vector<std::string> fLog;
+  RowEncoder fEncoder;
+};
+
+}  // namespace velmoran::testserver
