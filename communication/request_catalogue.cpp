@@ -5,6 +5,7 @@
 #include "common/base/var_utils.h"
 #include "common/model/data.h"
 #include "common/model/file_transfer.h"
+#include "communication/catalogue_rows.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -19,7 +20,7 @@ using Q = TRequestID;
 
 // The rows, grouped as the session's source files are.
 std::vector<TCatalogueRow> BuildCatalogue() {
-  return {
+  std::vector<TCatalogueRow> rows = {
       // ---- Transactions: the start sends the current id and gets the server's id back.
       {TransactionStart, "Start", Q::TransactionStart, true, {{"transactionId"}}, {{"transactionId"}}},
       {TransactionCommit, "Commit", Q::TransactionCommit, true, {}, {}},
@@ -69,6 +70,9 @@ std::vector<TCatalogueRow> BuildCatalogue() {
       {RecordsUnlock, "RecordsUnlock", Q::RecordsUnlock, false, {{"force", R::WhenTrue}, {"locks"}},
        {{"unlocked"}, {"locks", M::Optional}}},
   };
+  for (auto group : {StorageRows, DocumentRows, GranteeRows})
+    for (TCatalogueRow& row : group()) rows.push_back(std::move(row));
+  return rows;
 }
 
 const std::vector<TCatalogueRow>& Rows() {
@@ -197,9 +201,9 @@ TCatalogueCall& TCatalogueCall::Send(std::initializer_list<Variant> values) {
   return *this;
 }
 
-TCatalogueCall& TCatalogueCall::Post() {
+TCatalogueCall& TCatalogueCall::Post(const TPostCall& options) {
   VELMORAN_ASSERT(fSent, "the parameters are sent before the call is posted");
-  fConnection.PostRequest(&fRequest, &fResponse);
+  fConnection.PostRequest(&fRequest, &fResponse, options);
   fPosted = true;
   return *this;
 }
@@ -245,6 +249,11 @@ TDataArray TCatalogueCall::EveryData() {
   TLargeDataList* frames = fResponse.GetData();
   for (int32_t i = 0; i < frames->Count(); ++i) result.push_back(ReadFrame(frames->Get(i), true));
   return result;
+}
+
+TStream* TCatalogueCall::FirstFrameStream() {
+  VELMORAN_ASSERT(fPosted && fRow.frames == F::FirstToFile, "the catalogue row saves its first frame");
+  return fResponse.GetData()->Get(0)->GetStream();
 }
 
 }  // namespace velmoran
