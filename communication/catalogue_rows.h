@@ -9,6 +9,15 @@
 
 namespace velmoran {
 
+// The short names the row files write their rows with.
+namespace catalogue_rows {
+using R = TSendRule;
+using M = TResultRule;
+using F = TFrameRule;
+using Q = TRequestID;
+using enum TCatalogueOp;
+}  // namespace catalogue_rows
+
 // Storages, generators and application runners.
 std::vector<TCatalogueRow> StorageRows();
 // Documents and their files.

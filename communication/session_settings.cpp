@@ -59,7 +59,8 @@ void TClientSession::SearchSetDefinition(const std::string& searchID, TStream* d
 // ---- Settings ------------------------------------------------------------------------------------
 
 void TClientSession::SettingsUpdate(const std::string& name, const Variant& value) {
-  TCatalogueCall(*fSocketConnection, Op::SettingsUpdate).Run({Variant(name), Variant(TVarUtils::VariantToString(value))});
+  TCatalogueCall(*fSocketConnection, Op::SettingsUpdate)
+      .Run({Variant(name), Variant(TVarUtils::VariantToString(value))});
 }
 
 void TClientSession::SettingsDelete(const std::string& name) {

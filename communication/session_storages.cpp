@@ -62,9 +62,10 @@ void TClientSession::StorageAdd(const std::string& id, const TStorageType& stora
                                 const std::string& dataDriver, const std::string& fileStorageName,
                                 const std::string& fileHostName, const std::string& fileUserName,
                                 const std::string& filePassword, const std::string& fileDriver) {
-  PostStorage(*fSocketConnection, Op::StorageAdd, dataPassword, filePassword, id, storageType, name, label, description, replicateGrantees, readOnly, options,
-              dataStorageName, dataHostName, dataUserName, dataPassword, dataCharacterSet, dataUTC, dataDriver,
-              fileStorageName, fileHostName, fileUserName, filePassword, fileDriver);
+  PostStorage(*fSocketConnection, Op::StorageAdd, dataPassword, filePassword, id, storageType, name, label, description,
+              replicateGrantees, readOnly, options, dataStorageName, dataHostName, dataUserName, dataPassword,
+              dataCharacterSet, dataUTC, dataDriver, fileStorageName, fileHostName, fileUserName, filePassword,
+              fileDriver);
 }
 
 void TClientSession::StorageEdit(const std::string& id, const TStorageType& storageType, const std::string& name,
@@ -75,9 +76,10 @@ void TClientSession::StorageEdit(const std::string& id, const TStorageType& stor
                                  const std::string& dataDriver, const std::string& fileStorageName,
                                  const std::string& fileHostName, const std::string& fileUserName,
                                  const std::string& filePassword, const std::string& fileDriver) {
-  PostStorage(*fSocketConnection, Op::StorageEdit, dataPassword, filePassword, id, storageType, name, label, description, replicateGrantees, readOnly, options,
-              dataStorageName, dataHostName, dataUserName, dataPassword, dataCharacterSet, dataUTC, dataDriver,
-              fileStorageName, fileHostName, fileUserName, filePassword, fileDriver);
+  PostStorage(*fSocketConnection, Op::StorageEdit, dataPassword, filePassword, id, storageType, name, label, description,
+              replicateGrantees, readOnly, options, dataStorageName, dataHostName, dataUserName, dataPassword,
+              dataCharacterSet, dataUTC, dataDriver, fileStorageName, fileHostName, fileUserName, filePassword,
+              fileDriver);
 }
 
 void TClientSession::StorageDelete(const std::string& id) {

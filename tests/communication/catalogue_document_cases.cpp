@@ -148,7 +148,9 @@ std::vector<TCatalogueCase> DocumentCases() {
        },
        "/document/versions", 42, {"CLS=\"CONTRACTS\"", "storage=\"MAIN\"", "ID=\"D1\""}, {}, "", {Row(), ""}, "10"},
       {FilesRead, "files read in a storage",
-       [](TCatalogueEnv& e) { return Count(e.session.FilesRead(e.transaction, Contracts().get(), Main().get(), "V1")); },
+       [](TCatalogueEnv& e) {
+         return Count(e.session.FilesRead(e.transaction, Contracts().get(), Main().get(), "V1"));
+       },
        "/document/files", 42, {"CLS=\"CONTRACTS\"", "STORAGE=\"MAIN\"", "VER=\"V1\""}, {}, "", {Row()}, "1"},
       {FileVersionsRead, "file versions read without a storage",
        [](TCatalogueEnv& e) {

@@ -19,6 +19,7 @@
 using namespace velmoran;
 using namespace velmoran::test;
 using testserver::TestServer;
+using velmoran::testing::FolderEntries;
 using velmoran::testing::ReadFileText;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
@@ -31,12 +32,6 @@ RefPtr<TParameters> Fields() {
   RefPtr<TParameters> p(New<TParameters>());
   p->Add("TITLE", Variant("lease"));
   return p;
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  return names;
 }
 
 class DocumentRequests : public ::testing::Test {
@@ -100,7 +95,7 @@ TEST_F(DocumentRequests, AnUploadSendsOneFramePerFileAndTheFilesComeBack) {
     EXPECT_EQ(extension, ext);
     EXPECT_TRUE(flags.Empty()) << "a FLAG of 0 clears the flags";
   }
-  EXPECT_EQ(Names(dir / "back").size(), 2u) << "no temporary file is left";
+  EXPECT_EQ(FolderEntries(dir / "back").size(), 2u) << "no temporary file is left";
 }
 
 // Each bit of "FLAG" is one flag; only its low eight bits count.
@@ -108,7 +103,8 @@ TEST_F(DocumentRequests, FlagBitsBecomeFileFlags) {
   struct Case {
     uint8_t stored;
     TDocumentFileFlags expected;
-  } cases[] = {{9, {ffFolder, ffSigned}}, {0, {}}, {31, {ffFolder, ffCompressed, ffEncrypted, ffSigned, ffNonRetrievable}}};
+  } cases[] = {
+      {9, {ffFolder, ffSigned}}, {0, {}}, {31, {ffFolder, ffCompressed, ffEncrypted, ffSigned, ffNonRetrievable}}};
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.stored));
@@ -150,7 +146,7 @@ TEST_F(DocumentRequests, AFailedRetrievalLeavesTheLocalSideAsItWas) {
       session().FileRetrieve(nullptr, Contracts().get(), nullptr, "NOPE", existing, true, extension, true, flags),
       EBaseError);
   EXPECT_EQ(ReadFileText(existing), "old content");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"kept.bin"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"kept.bin"});
 }
 
 TEST_F(DocumentRequests, ACheckOutWithoutAFrameIsNilAndAnEmptyFrameAnEmptyTable) {

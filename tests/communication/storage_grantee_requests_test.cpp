@@ -15,17 +15,12 @@
 using namespace velmoran;
 using namespace velmoran::test;
 using testserver::TestServer;
+using velmoran::testing::FolderEntries;
 using velmoran::testing::ReadFileText;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
 
 namespace {
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  return names;
-}
 
 class StorageGranteeRequests : public ::testing::Test {
 protected:
@@ -43,7 +38,7 @@ TEST_F(StorageGranteeRequests, AFailedBackupLeavesNoPartialFile) {
   served.server.FailNextRequest();
   EXPECT_THROW(session().StorageBackupDataStorage("S1", target), EBaseError);
   EXPECT_EQ(ReadFileText(target), "last week");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"db.bak"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"db.bak"});
   const size_t sent = served.Requests().size();
 
   EXPECT_THROW(session().StorageBackupFileStorage("S1", dir / "missing/fs.bak"), EInOutError);
@@ -54,7 +49,7 @@ TEST_F(StorageGranteeRequests, AFailedBackupLeavesNoPartialFile) {
   served.server.SetReply("/storage/backup/db", AnswerReply("", {"this week"}));
   EXPECT_TRUE(session().StorageBackupDataStorage("S1", target));
   EXPECT_EQ(ReadFileText(target), "this week");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"db.bak"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"db.bak"});
 }
 
 // Storage and grantee passwords travel only over TLS; a storage without passwords may
@@ -63,8 +58,8 @@ TEST(StoragePasswords, AreNotSentOverAPlainConnection) {
   testserver::ServerOptions options;
   options.tls = false;
   TestServer server(options);
-  server.SetReply("/login", AnswerReply(TestServer::Result("loginSuccess", "true"),
-                                        {DataFrame({"ID", "NAME"}, {"U1", "anna"})}));
+  server.SetReply("/login",
+                  AnswerReply(TestServer::Result("loginSuccess", "true"), {DataFrame({"ID", "NAME"}, {"U1", "anna"})}));
   TTransportOptions transport;
   transport.allowPlain = true;
   transport.connectTimeoutMs = 10000;
@@ -105,8 +100,7 @@ TEST(StoragePasswords, AreNotSentOverAPlainConnection) {
 // is not zlib fails clearly, and no stream is refused before anything is sent.
 TEST_F(StorageGranteeRequests, ASearchDefinitionIsInflatedOnlyWhenThereIsOne) {
   auto definitionResult = [](const std::string& hex) {
-    return AnswerReply(
-        TestServer::Result("DEFINITION", R"({"kind":"array","type":"byte","value":")" + hex + "\"}"));
+    return AnswerReply(TestServer::Result("DEFINITION", R"({"kind":"array","type":"byte","value":")" + hex + "\"}"));
   };
   TMemoryStream stream(std::string_view("untouched"));
   stream.SetPosition(4);
@@ -134,15 +128,17 @@ TEST_F(StorageGranteeRequests, ParametersSentWhateverTheArguments) {
       {"application run wanting nothing",
        [](TClientSession& s) { s.AppRun("A1", "app", "", "en", false, nullptr, nullptr); },
        {"ID=\"A1\"", "NAME=\"app\"", "args=\"\"", "wait=false", "result=false", "meta=false"}},
-      {"search definition without a stream", [](TClientSession& s) { s.SearchSetDefinition("Q1", nullptr); },
+      {"search definition without a stream",
+       [](TClientSession& s) { s.SearchSetDefinition("Q1", nullptr); },
        {"ID=\"Q1\"", "DEFINITION="}},
       {"storage of one type letter",
        [](TClientSession& s) {
          s.StorageAdd("S1", "A", "ARCH", "", "", false, true, "", "", "", "", "", "", false, "", "", "", "", "", "");
        },
-       {"ID=\"S1\"", "TYP=\"A\"", "NAME=\"ARCH\"", "LABEL=\"\"", "DESCRIPTION=\"\"", "REPLG=false", "READONLY=true",
-        "OPT=\"\"", "DSNAME=\"\"", "DSHOST=\"\"", "DSUSER=\"\"", "DSPWD=\"\"", "DSCHARSET=\"\"", "DSUTC=false",
-        "DSDRIVER=\"\"", "FSNAME=\"\"", "FSHOST=\"\"", "FSUSER=\"\"", "FSPWD=\"\"", "FSDRIVER=\"\""}},
+       {"ID=\"S1\"",   "TYP=\"A\"",     "NAME=\"ARCH\"",  "LABEL=\"\"",  "DESCRIPTION=\"\"",
+        "REPLG=false", "READONLY=true", "OPT=\"\"",       "DSNAME=\"\"", "DSHOST=\"\"",
+        "DSUSER=\"\"", "DSPWD=\"\"",    "DSCHARSET=\"\"", "DSUTC=false", "DSDRIVER=\"\"",
+        "FSNAME=\"\"", "FSHOST=\"\"",   "FSUSER=\"\"",    "FSPWD=\"\"",  "FSDRIVER=\"\""}},
   };
   // An answer with more than was asked for is not read.
   served.server.SetReply("/app", AnswerReply(TestServer::Result("result", "\"x\"")));
