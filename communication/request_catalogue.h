@@ -199,6 +199,8 @@ bool ShouldSend(TSendRule rule, const Variant& value);
 // operation before anything is sent.
 std::string RequiredName(IDataClass* dataClass, std::string_view operation);
 std::string RequiredName(IStorage* storage, std::string_view operation);
+// The name of a storage that may be nil: empty (left out by WhenGiven) for nil.
+Variant OptionalName(IStorage* storage);
 // The storages' names as a text array, in order (an empty array for none).
 Variant StorageNames(const TStorageArray& storages, std::string_view operation);
 // An object parameter: the interface as its own JSON object, empty for nil.

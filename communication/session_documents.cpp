@@ -12,9 +12,6 @@ namespace {
 
 using Op = TCatalogueOp;
 
-// The name of an optional storage, or nothing.
-Variant StorageName(IStorage* storage) { return storage ? Variant(storage->GetName()) : Variant(); }
-
 // Every version id followed by CR LF, the last one included.
 Variant VersionList(const TStringArray& versionIDs) {
   std::string text;
@@ -99,21 +96,21 @@ void TClientSession::DocumentPack(ITransaction* transaction, IDataClass* dataCla
 TDataArray TClientSession::DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
                                                 const std::string& id) {
   TCatalogueCall call(*fSocketConnection, Op::DocumentVersionsRead, transaction);
-  return call.Run({Variant(RequiredName(dataClass, "DocumentVersionsRead")), StorageName(storage), Variant(id)})
+  return call.Run({Variant(RequiredName(dataClass, "DocumentVersionsRead")), OptionalName(storage), Variant(id)})
       .EveryData();
 }
 
 RefPtr<IData> TClientSession::FilesRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
                                         const std::string& versionID) {
   TCatalogueCall call(*fSocketConnection, Op::FilesRead, transaction);
-  return call.Run({Variant(RequiredName(dataClass, "FilesRead")), StorageName(storage), Variant(versionID)})
+  return call.Run({Variant(RequiredName(dataClass, "FilesRead")), OptionalName(storage), Variant(versionID)})
       .FirstData();
 }
 
 RefPtr<IData> TClientSession::FileVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
                                                const std::string& fileID) {
   TCatalogueCall call(*fSocketConnection, Op::FileVersionsRead, transaction);
-  return call.Run({Variant(RequiredName(dataClass, "FileVersionsRead")), StorageName(storage), Variant(fileID)})
+  return call.Run({Variant(RequiredName(dataClass, "FileVersionsRead")), OptionalName(storage), Variant(fileID)})
       .FirstData();
 }
 
@@ -125,7 +122,7 @@ void TClientSession::FileRetrieve(ITransaction* transaction, IDataClass* dataCla
   const std::string className = RequiredName(dataClass, "FileRetrieve");
   RequireFilePath(filePath, "FileRetrieve");
   TCatalogueCall call(*fSocketConnection, Op::FileRetrieve, transaction);
-  call.Run({Variant(className), StorageName(storage), Variant(archiveID), Variant(retrieveExtension),
+  call.Run({Variant(className), OptionalName(storage), Variant(archiveID), Variant(retrieveExtension),
             Variant(retrieveFlags)});
   const std::string ext = call.Result("EXT", Variant(std::string())).AsString();
   const auto flagBits = static_cast<uint8_t>(call.Result("FLAG", Variant(int32_t(0))).AsInteger() & 0xFF);

@@ -92,8 +92,7 @@ RefPtr<IData> TClientSession::RemarksRead(ITransaction* transaction, IDataClass*
                                           const std::string& recordID) {
   TCatalogueCall call(*fSocketConnection, TCatalogueOp::RemarksRead, transaction);
   return call
-      .Run({Variant(RequiredName(dataClass, "RemarksRead")), storage ? Variant(storage->GetName()) : Variant(),
-            Variant(recordID)})
+      .Run({Variant(RequiredName(dataClass, "RemarksRead")), OptionalName(storage), Variant(recordID)})
       .FirstData();
 }
 
