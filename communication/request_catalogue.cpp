@@ -5,6 +5,7 @@
 #include "common/base/var_utils.h"
 #include "common/model/data.h"
 #include "common/model/file_transfer.h"
+#include "communication/catalogue_rows.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -19,7 +20,7 @@ using Q = TRequestID;
 
 // The rows, grouped as the session's source files are.
 std::vector<TCatalogueRow> BuildCatalogue() {
-  return {
+  std::vector<TCatalogueRow> rows = {
       // ---- Transactions: the start sends the current id and gets the server's id back.
       {TransactionStart, "Start", Q::TransactionStart, true, {{"transactionId"}}, {{"transactionId"}}},
       {TransactionCommit, "Commit", Q::TransactionCommit, true, {}, {}},
@@ -134,6 +135,9 @@ std::vector<TCatalogueRow> BuildCatalogue() {
         {"POS"}},
        {}},
   };
+  for (auto group : {StorageRows, DocumentRows, GranteeRows})
+    for (TCatalogueRow& row : group()) rows.push_back(std::move(row));
+  return rows;
 }
 
 const std::vector<TCatalogueRow>& Rows() {
@@ -209,6 +213,8 @@ std::string RequiredName(IStorage* storage, std::string_view operation) {
   return storage->GetName();
 }
 
+Variant OptionalName(IStorage* storage) { return storage ? Variant(storage->GetName()) : Variant(); }
+
 Variant StorageNames(const TStorageArray& storages, std::string_view operation) {
   TStringArray names;
   for (const auto& storage : storages) names.push_back(RequiredName(storage.get(), operation));
@@ -268,9 +274,9 @@ TCatalogueCall& TCatalogueCall::Send(std::initializer_list<Variant> values) {
   return *this;
 }
 
-TCatalogueCall& TCatalogueCall::Post() {
+TCatalogueCall& TCatalogueCall::Post(const TPostCall& options) {
   VELMORAN_ASSERT(fSent, "the parameters are sent before the call is posted");
-  fConnection.PostRequest(&fRequest, &fResponse);
+  fConnection.PostRequest(&fRequest, &fResponse, options);
   fPosted = true;
   return *this;
 }
@@ -316,6 +322,11 @@ TDataArray TCatalogueCall::EveryData() {
   TLargeDataList* frames = fResponse.GetData();
   for (int32_t i = 0; i < frames->Count(); ++i) result.push_back(ReadFrame(frames->Get(i), true));
   return result;
+}
+
+TStream* TCatalogueCall::FirstFrameStream() {
+  VELMORAN_ASSERT(fPosted && fRow.frames == F::FirstToFile, "the catalogue row saves its first frame");
+  return fResponse.GetData()->Get(0)->GetStream();
 }
 
 }  // namespace velmoran

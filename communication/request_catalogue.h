@@ -75,6 +75,67 @@ enum class TCatalogueOp : int32_t {
   DataClassSaveScript,
   DataClassDependencysRead,
   DataClassDependencyEdit,
+  // Storages, generators and application runners
+  StoragesRead,
+  StoragesReadOfClass,  // StoragesRead (data class)
+  StorageAdd,
+  StorageEdit,
+  StorageDelete,
+  StorageTestFileStorageConnection,
+  StorageTestDataStorageConnection,
+  StorageBackupDataStorage,
+  StorageBackupFileStorage,
+  GeneratorsRead,
+  GeneratorAdd,
+  GeneratorEdit,
+  GeneratorDelete,
+  GeneratorNextValue,
+  AppRun,
+  ResetAppRunners,
+  // Documents and their files
+  DocumentAdd,
+  DocumentEdit,
+  DocumentDelete,
+  DocumentCheckIn,
+  DocumentCheckOut,
+  DocumentUndoCheckOut,
+  DocumentFinalize,
+  DocumentPack,
+  DocumentVersionsRead,
+  FilesRead,
+  FileVersionsRead,
+  FileRetrieve,
+  // Saved searches, grantees, rights, remarks, settings, statistics and messages
+  SearchesRead,
+  SearchAdd,
+  SearchEdit,
+  SearchDelete,
+  SearchGetDefinition,
+  SearchSetDefinition,
+  GranteesRead,
+  GranteesReadOfType,  // GranteesRead (grantee type)
+  GranteeAdd,
+  GranteeEdit,
+  GranteeDelete,
+  GranteeMembersRead,
+  GranteeMemberOfRead,
+  GranteeRelationAdd,
+  GranteeRelationDelete,
+  GranteeChangePassword,
+  GranteeResetPassword,
+  GranteeChangeLanguage,
+  RightsOnObjectRead,
+  RightsOnObjectGrant,
+  RightsOnObjectRevoke,
+  RemarkAdd,
+  RemarkDelete,
+  RemarksRead,
+  SettingsUpdate,
+  SettingsDelete,
+  SettingsRead,
+  GetLockedRecords,
+  GetLoggedUsers,
+  PostServerMessage,
   // Keep last: the number of operations.
   OperationCount,
 };
@@ -103,6 +164,7 @@ enum class TFrameRule : uint8_t {
   FirstGuarded,    // the first frame into one TData, only when it holds a byte
   FirstUnguarded,  // the first frame into one TData, always
   Every,           // one TData per frame, each read when it holds a byte
+  FirstToFile,     // the first frame's bytes, saved as a local file
 };
 
 struct TCatalogueParam {
@@ -137,6 +199,8 @@ bool ShouldSend(TSendRule rule, const Variant& value);
 // operation before anything is sent.
 std::string RequiredName(IDataClass* dataClass, std::string_view operation);
 std::string RequiredName(IStorage* storage, std::string_view operation);
+// The name of a storage that may be nil: empty (left out by WhenGiven) for nil.
+Variant OptionalName(IStorage* storage);
 // The storages' names as a text array, in order (an empty array for none).
 Variant StorageNames(const TStorageArray& storages, std::string_view operation);
 // An object parameter: the interface as its own JSON object, empty for nil.
@@ -165,8 +229,9 @@ public:
   // Adds the row's parameters from values given in the row's order, leaving out those
   // whose rule fails. Exactly one value per parameter of the row.
   TCatalogueCall& Send(std::initializer_list<Variant> values);
-  // Posts; returns with the response read, or raises.
-  TCatalogueCall& Post();
+  // Posts; returns with the response read, or raises. The call's options apply, except
+  // that the request carries its own data and transaction.
+  TCatalogueCall& Post(const TPostCall& options = {});
   // Send and Post.
   TCatalogueCall& Run(std::initializer_list<Variant> values) { return Send(values).Post(); }
 
@@ -181,6 +246,8 @@ public:
   RefPtr<IData> FirstData();
   // Every frame (Every).
   TDataArray EveryData();
+  // The first frame's stream, to be saved as a file (FirstToFile); null when it has none.
+  TStream* FirstFrameStream();
 
   TSocketRequest& Request() { return fRequest; }
   TSocketResponse& Response() { return fResponse; }

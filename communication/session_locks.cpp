@@ -3,6 +3,7 @@
 #include "communication/session_socket.h"
 
 #include "common/model/record_lock_info.h"
+#include "common/model/user_statistics.h"
 #include "communication/request_catalogue.h"
 
 namespace velmoran {
@@ -41,7 +42,18 @@ bool TClientSession::RecordsUnlock(bool force, IRecordLockInfos* lockInfos) {
                    {Variant(force), ObjectParam(lockInfos)}, lockInfos);
 }
 
-RefPtr<IRecordLockInfos> TClientSession::GetLockedRecords() { NotSupported("GetLockedRecords"); }
-RefPtr<ILoggedUsers> TClientSession::GetLoggedUsers() { NotSupported("GetLoggedUsers"); }
+RefPtr<IRecordLockInfos> TClientSession::GetLockedRecords() {
+  RefPtr<TRecordLockInfos> locks(New<TRecordLockInfos>());
+  TCatalogueCall call(*fSocketConnection, TCatalogueOp::GetLockedRecords);
+  locks->FromString(call.Run({}).Result("lockedRecords").AsString());
+  return RefPtr<IRecordLockInfos>(locks.get());
+}
+
+RefPtr<ILoggedUsers> TClientSession::GetLoggedUsers() {
+  RefPtr<TLoggedUsers> users(New<TLoggedUsers>());
+  TCatalogueCall call(*fSocketConnection, TCatalogueOp::GetLoggedUsers);
+  users->FromString(call.Run({}).Result("loggedUsers").AsString());
+  return RefPtr<ILoggedUsers>(users.get());
+}
 
 }  // namespace velmoran

@@ -75,8 +75,25 @@ void TClientSession::RecordFinalize(ITransaction* transaction, IDataClass* dataC
       .Run({Variant(RequiredName(dataClass, "RecordFinalize")), Variant(id)});
 }
 
-void TClientSession::RemarkAdd(ITransaction*, IDataClass*, const std::string&, TDateTime, const std::string&) { NotSupported("RemarkAdd"); }
-void TClientSession::RemarkDelete(ITransaction*, IDataClass*, const std::string&, TDateTime) { NotSupported("RemarkDelete"); }
-RefPtr<IData> TClientSession::RemarksRead(ITransaction*, IDataClass*, IStorage*, const std::string&) { NotSupported("RemarksRead"); }
+void TClientSession::RemarkAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID,
+                               TDateTime date, const std::string& remark) {
+  TCatalogueCall(*fSocketConnection, TCatalogueOp::RemarkAdd, transaction)
+      .Run({Variant(RequiredName(dataClass, "RemarkAdd")), Variant(recordID), Variant::FromDate(date),
+            Variant(remark)});
+}
+
+void TClientSession::RemarkDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID,
+                                  TDateTime date) {
+  TCatalogueCall(*fSocketConnection, TCatalogueOp::RemarkDelete, transaction)
+      .Run({Variant(RequiredName(dataClass, "RemarkDelete")), Variant(recordID), Variant::FromDate(date)});
+}
+
+RefPtr<IData> TClientSession::RemarksRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                          const std::string& recordID) {
+  TCatalogueCall call(*fSocketConnection, TCatalogueOp::RemarksRead, transaction);
+  return call
+      .Run({Variant(RequiredName(dataClass, "RemarksRead")), OptionalName(storage), Variant(recordID)})
+      .FirstData();
+}
 
 }  // namespace velmoran

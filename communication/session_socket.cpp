@@ -9,6 +9,7 @@
 #include "common/model/named_properties.h"
 #include "common/model/parameters.h"
 #include "common/model/server_message.h"
+#include "communication/request_catalogue.h"
 #include "communication/request_table.h"
 #include "communication/transaction.h"
 
@@ -249,9 +250,14 @@ void TClientSession::ServerRestart() { fSocketConnection->PostRequest(TRequestID
 
 void TClientSession::SchedulerRecheck() { fSocketConnection->PostRequest(TRequestID::SchedulerRecheck); }
 
-// ---- Server messages (not served yet) ------------------------------------------------------------
+// ---- Server messages ------------------------------------------------------------
 
 void TClientSession::EndSession(int64_t) { NotSupported("EndSession"); }
-void TClientSession::PostServerMessage(int64_t, const std::string&, const std::string&, const std::string&, bool) { NotSupported("PostServerMessage"); }
+
+void TClientSession::PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer,
+                                       const std::string& message, bool propagated) {
+  TCatalogueCall(*fSocketConnection, TCatalogueOp::PostServerMessage)
+      .Run({Variant(sessionID), Variant(granteeName), Variant(computer), Variant(message), Variant(propagated)});
+}
 
 }  // namespace velmoran

@@ -215,6 +215,10 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool written = false;
     std::exception_ptr failure;
+    if (call.requireTLS && !fTCPConnection->UsingTLS())
+      throw EClientError(ClassName(), "PostRequest", -1, esError,
+                         Format("The request %s carries a password and is sent only over a TLS connection",
+                                {Variant(request->GetRequest())}));
     try {
       ReadServerMessages();
       fServerTimeStart = NowUTC();

@@ -78,6 +78,10 @@ struct TPostCall {
   std::optional<int> timeoutMs = std::nullopt;
   // After a transport failure, reconnect before the second attempt.
   bool reconnect = true;
+  // The request carries a secret (a password): it is written only over TLS, checked before
+  // every attempt, so neither a plain connection nor a reconnect that fell back to plain
+  // carries it. Refused with EClientError before any byte is written.
+  bool requireTLS = false;
 };
 
 class TSocketClientConnection : public TObjectImplements {

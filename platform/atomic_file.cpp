@@ -102,6 +102,12 @@ int CreateTemporary(const std::string& fileName, mode_t mode, std::string& tempN
 }  // namespace
 
 void WriteFileAtomically(const std::string& fileName, const std::string& content, mode_t mode) {
+  WriteFileAtomically(
+      fileName, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode);
+}
+
+void WriteFileAtomically(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
+                         mode_t mode) {
   const FolderAndName target = Split(fileName);
   RemoveStaleTemporaries(target);
   std::string tempName;
@@ -111,17 +117,31 @@ void WriteFileAtomically(const std::string& fileName, const std::string& content
   auto fail = [&](const char* what) {
     int err = errno;
     close(fd);
+    fd = -1;
     unlink(tempName.c_str());
     throw EInOutError(std::string("Cannot ") + what + " \"" + fileName + "\": " + std::strerror(err));
   };
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("write");
+  auto write = [&](const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::write(fd, bytes + done, size - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail("write");
+      }
+      done += static_cast<size_t>(n);
     }
-    done += static_cast<size_t>(n);
+  };
+  try {
+    produce(write);
+  } catch (...) {
+    // A failed write has closed and removed the file already.
+    if (fd >= 0) {
+      close(fd);
+      unlink(tempName.c_str());
+    }
+    throw;
   }
   if (fsync(fd) != 0) fail("flush");
   if (rename(tempName.c_str(), fileName.c_str()) != 0) fail("replace");

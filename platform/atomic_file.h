@@ -5,6 +5,8 @@
 // left behind is removed by the next write of the same target.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -14,5 +16,14 @@ namespace velmoran {
 // Raises EInOutError naming the file and the system error when any step fails; the
 // temporary file is then removed and the target keeps its old content.
 void WriteFileAtomically(const std::string& fileName, const std::string& content, mode_t mode);
+
+// Hands the temporary file's writer to `produce`, which writes the content in as many
+// pieces as it likes; the file replaces the target only when `produce` returns. The
+// temporary file exists before `produce` is called, so a folder that takes no file fails
+// before any work is done. An exception of `produce` (or of a step) removes the temporary
+// file, leaves the target as it was and propagates; a step's failure raises EInOutError.
+using TAtomicFileWriter = std::function<void(const void* data, size_t size)>;
+void WriteFileAtomically(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
+                         mode_t mode);
 
 }  // namespace velmoran

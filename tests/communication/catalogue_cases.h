@@ -48,6 +48,9 @@ struct TCatalogueCase {
 std::vector<TCatalogueCase> TransactionCases();
 std::vector<TCatalogueCase> RecordCases();
 std::vector<TCatalogueCase> DataClassCases();
+std::vector<TCatalogueCase> StorageCases();
+std::vector<TCatalogueCase> DocumentCases();
+std::vector<TCatalogueCase> GranteeCases();
 
 // Every row of every group.
 std::vector<TCatalogueCase> AllCatalogueCases();

@@ -385,20 +385,13 @@ TEST_F(ClientSessionTest, PushedMessagesReachEverySubscriberOnceInOrder) {
 TEST_F(ClientSessionTest, OperationsOfLaterStagesSayTheyAreNotSupported) {
   TestServer server;
   auto s = NewSession(server);
-  EXPECT_THROW(s->SettingsRead(), ENotSupportedException);
-  // One operation of every group, each named in its message; nothing reaches the server.
+  // The operations still to come, each named in its message; nothing reaches the server.
   struct Case {
     const char* name;
     std::function<void()> call;
   };
   const std::vector<Case> cases = {
       {"EndSession", [&] { s->EndSession(1); }},
-      {"RemarksRead", [&] { s->RemarksRead(nullptr, nullptr, nullptr, "R1"); }},
-      {"GeneratorsRead", [&] { s->GeneratorsRead(); }},
-      {"ResetAppRunners", [&] { s->ResetAppRunners(); }},
-      {"FilesRead", [&] { s->FilesRead(nullptr, nullptr, nullptr, "V1"); }},
-      {"GranteesRead", [&] { s->GranteesRead(); }},
-      {"SearchDelete", [&] { s->SearchDelete("S1"); }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

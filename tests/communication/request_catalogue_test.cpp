@@ -20,7 +20,7 @@ namespace velmoran::test {
 
 std::vector<TCatalogueCase> AllCatalogueCases() {
   std::vector<TCatalogueCase> all;
-  for (auto group : {TransactionCases, RecordCases, DataClassCases})
+  for (auto group : {TransactionCases, RecordCases, DataClassCases, StorageCases, DocumentCases, GranteeCases})
     for (auto& c : group()) all.push_back(std::move(c));
   return all;
 }

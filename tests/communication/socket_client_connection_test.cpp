@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/base/base_error.h"
+#include "common/model/parameters.h"
 #include "common/services/log.h"
 #include "testserver/test_server.h"
 
@@ -125,6 +126,38 @@ TEST(SocketClientConnectionTest, APlainServerIsUsedOnlyWhenTheSettingsAllowIt) {
   lenient->Connect();
   EXPECT_FALSE(lenient->UsingSSL());
   EXPECT_GT(lenient->ServerConnectionID(), 0);
+}
+
+// A request that carries a password goes out only over TLS: over a plain connection, and
+// after a reconnect that fell back to plain, it is refused before a byte is written;
+// requests without the flag still go.
+TEST(SocketClientConnectionTest, ARequestWithAPasswordIsWrittenOnlyOverTls) {
+  TRequestMappings::InitMappings(RequestTable());
+  TestServer server(ServerOptions::BehindTlsFault(TlsFault::alert));
+  auto c = NewConnection(server, true);
+  c->Connect();
+  ASSERT_FALSE(c->UsingSSL());
+  auto passwordRequest = [&] {
+    RefPtr<TParameters> params(New<TParameters>());
+    params->Add("PWD", Variant("secret"));
+    c->PostRequest(TRequestID::GranteeResetPassword, params.get(), nullptr, {.requireTLS = true});
+  };
+  try {
+    passwordRequest();
+    ADD_FAILURE() << "a password went out over a plain connection";
+  } catch (const EClientError& e) {
+    EXPECT_NE(e.Message().find("/grantee/password/reset"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("only over a TLS connection"), std::string::npos) << e.Message();
+  }
+  EXPECT_TRUE(server.Requests().empty());
+  c->PostRequest(TRequestID::ServerInfo);
+  EXPECT_EQ(server.Requests().size(), 1u);
+
+  c->Reconnect();
+  ASSERT_TRUE(c->UsingSSL());
+  passwordRequest();
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests()[1].path, "/grantee/password/reset");
 }
 
 // The fall-back warnings in the process log that name this server. The log file is shared

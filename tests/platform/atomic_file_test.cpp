@@ -15,18 +15,13 @@
 #include "support/temp_env.h"
 
 using namespace velmoran;
+using velmoran::testing::FolderEntries;
 using velmoran::testing::ReadFileText;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
 
 namespace {
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 }  // namespace
 
@@ -73,7 +68,7 @@ TEST(AtomicFile, NextWriteRemovesWhatAKilledWriterLeft) {
   for (const auto& e : entries)
     if (!e.removed) expected.push_back(e.name);
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Names(dir.path()), expected);  // also: the write left no file of its own
+  EXPECT_EQ(FolderEntries(dir.path()), expected);  // also: the write left no file of its own
 }
 
 TEST(AtomicFile, ReplacesWithTheGivenPermissions) {
@@ -92,6 +87,43 @@ TEST(AtomicFile, ReplacesWithTheGivenPermissions) {
     EXPECT_EQ(ReadFileText(target), "mode " + std::to_string(c.mode));
   }
   umask(oldMask);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.cfg"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"a.cfg"});
   EXPECT_THROW(WriteFileAtomically(dir / "missing/a.cfg", "x", 0600), EInOutError);
+}
+
+// The streaming form: the pieces land in one file that appears only when the producer
+// returns; a producer that fails leaves the old content and no file of its own.
+TEST(AtomicFile, ProducerWritesInPiecesAndAFailureKeepsTheOldFile) {
+  TempDir dir;
+  const std::string target = dir / "backup.bin";
+  WriteFileText(target, "old");
+  bool targetSeenWhileWriting = true;
+  WriteFileAtomically(
+      target,
+      [&](const TAtomicFileWriter& write) {
+        write("ab", 2);
+        write("", 0);
+        write("cd", 2);
+        targetSeenWhileWriting = ReadFileText(target) != "old";
+      },
+      0600);
+  EXPECT_FALSE(targetSeenWhileWriting) << "the target keeps its old content until the end";
+  EXPECT_EQ(ReadFileText(target), "abcd");
+
+  EXPECT_THROW(WriteFileAtomically(
+                   target,
+                   [](const TAtomicFileWriter& write) {
+                     write("partial", 7);
+                     throw EInOutError("the source failed");
+                   },
+                   0600),
+               EInOutError);
+  EXPECT_EQ(ReadFileText(target), "abcd");
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"backup.bin"});
+
+  // A folder that takes no file fails before the producer runs.
+  bool produced = false;
+  EXPECT_THROW(WriteFileAtomically(dir / "missing/a.bin", [&](const TAtomicFileWriter&) { produced = true; }, 0600),
+               EInOutError);
+  EXPECT_FALSE(produced);
 }

@@ -5,26 +5,12 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "testserver/request_params.h"
 #include "testserver/test_server.h"
 
 namespace velmoran::testserver {
 
 namespace {
-
-const std::string* Param(const RequestRecord& request, const std::string& name) {
-  for (const auto& p : request.params)
-    if (p.name == name) return &p.value;
-  return nullptr;
-}
-
-// A text parameter's value; empty when absent or not a text.
-std::string TextParam(const RequestRecord& request, const std::string& name) {
-  const std::string* value = Param(request, name);
-  if (!value) return {};
-  rapidjson::Document doc;
-  doc.Parse(value->data(), value->size());
-  return !doc.HasParseError() && doc.IsString() ? std::string(doc.GetString(), doc.GetStringLength()) : std::string();
-}
 
 // The name/value pairs of a parameter list sent as an object.
 StoredRow Fields(const RequestRecord& request) {

@@ -510,8 +510,14 @@ std::shared_ptr<const Reply> TestServer::OwnReply(const RequestRecord& record) {
   }
   const auto once = fOnce.find(record.path);
   const bool configured = fReplies.count(record.path) || (once != fOnce.end() && !once->second.empty());
-  if (configured || !fOptions.store || !RecordStore::Serves(record.path)) return nullptr;
-  StoreAnswer answer = fStore.Answer(record);
+  if (configured || !fOptions.store) return nullptr;
+  StoreAnswer answer;
+  if (RecordStore::Serves(record.path))
+    answer = fStore.Answer(record);
+  else if (DocumentStore::Serves(record.path))
+    answer = fDocuments.Answer(record);
+  else
+    return nullptr;
   if (answer.error) {
     reply->json = ErrorResponseJson("EServerError", "Store", "1", answer.message);
   } else {
@@ -539,6 +545,16 @@ std::vector<std::string> TestServer::TransactionLog() const {
 std::optional<StoredRow> TestServer::StoredRecord(const std::string& cls, const std::string& id) const {
   std::lock_guard lock(fMutex);
   return fStore.Record(cls, id);
+}
+
+std::optional<StoredFile> TestServer::StoredDocumentFile(const std::string& archiveID) const {
+  std::lock_guard lock(fMutex);
+  return fDocuments.File(archiveID);
+}
+
+std::string TestServer::PutDocumentFile(StoredFile file) {
+  std::lock_guard lock(fMutex);
+  return fDocuments.Put(std::move(file));
 }
 
 void TestServer::PutRecord(const std::string& cls, StoredRow row) {

@@ -20,8 +20,9 @@
 // the client's own serializer. Without recording (ServerOptions::record false) a request
 // is only scanned for its path and its data entries, so that a benchmark measures the
 // client rather than the server. With ServerOptions::store, requests without a reply of
-// their own that the record store serves (transactions, record reads and changes:
-// testserver/record_store.h) are answered from it; every other request gets its reply
+// their own that the stores serve (transactions, record reads and changes:
+// testserver/record_store.h; document uploads and file retrieval:
+// testserver/document_store.h) are answered from them; every other request gets its reply
 // from the table, or the empty one.
 // Thread-safe: one thread per connection; the table, the
 // options and the records are guarded by one mutex.
@@ -42,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "testserver/document_store.h"
 #include "testserver/record_store.h"
 #include "testserver/test_ca.h"
 
@@ -119,7 +121,8 @@ struct ServerOptions {
   std::string lastConnected = "\"2025-12-09T12:00:00.000Z\"";
   int closeAfterRequest = 0;  // close instead of answering the server's N-th request (once)
   bool record = true;  // keep the requests for Requests(); off for long benchmark runs
-  // Answer transactions and records from the in-memory store (with record on).
+  // Answer transactions, records and document files from the in-memory stores (with
+  // record on).
   bool store = false;
 
   // A TLS server that also serves plain connections, behind a peer on the path that
@@ -165,6 +168,9 @@ public:
   std::vector<std::string> TransactionLog() const;
   std::optional<StoredRow> StoredRecord(const std::string& cls, const std::string& id) const;
   void PutRecord(const std::string& cls, StoredRow row);
+  // The document files of the store (testserver/document_store.h) by archive id.
+  std::optional<StoredFile> StoredDocumentFile(const std::string& archiveID) const;
+  std::string PutDocumentFile(StoredFile file);
 
   std::vector<HandshakeRecord> Handshakes() const;
   std::vector<RequestRecord> Requests() const;
@@ -233,6 +239,7 @@ private:
   int fRequestCount = 0;
   bool fFailNext = false;
   RecordStore fStore;
+  DocumentStore fDocuments;
 };
 
 }  // namespace velmoran::testserver

@@ -1,0 +1,48 @@
+// The test server's document files: what the client uploads with "/document/add" and
+// "/document/edit", and what "/document/file" retrieves.
+//  - An upload takes the plan in "files" (an array of entries); every entry whose
+//    "largeDataIndex" names one of the request's data frames is stored under a new archive
+//    id ("ARCH1", "ARCH2", ...) with the frame's bytes. The answer's "files" is the plan as
+//    JSON text, each stored entry with its "archiveID" and without its "largeDataIndex".
+//    An index that names no frame is an error.
+//  - "/document/file" answers the file of "ARCHID" as one data frame, with "EXT" (the
+//    extension of the entry's "fileName", dot included) and "FLAG" (the stored flag byte);
+//    an unknown archive id is an error.
+// Not synchronised: the server calls it under its own lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "testserver/record_store.h"
+
+namespace velmoran::testserver {
+
+struct RequestRecord;
+
+struct StoredFile {
+  std::string cls, documentID, fileName;
+  std::string bytes;
+  uint8_t flags = 0;
+};
+
+class DocumentStore {
+public:
+  static bool Serves(const std::string& path);
+  StoreAnswer Answer(const RequestRecord& request);
+
+  std::optional<StoredFile> File(const std::string& archiveID) const;
+  // Stores a file as an upload would; its archive id.
+  std::string Put(StoredFile file);
+
+private:
+  StoreAnswer Upload(const RequestRecord& request);
+  StoreAnswer Retrieve(const RequestRecord& request);
+
+  std::map<std::string, StoredFile> fFiles;  // by archive id
+  int fLastArchive = 0;
+};
+
+}  // namespace velmoran::testserver
