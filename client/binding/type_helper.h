@@ -6,8 +6,8 @@
 //   uint64_t 9, float 10, double 11 (a TDateTime crosses as 12 when the caller names it),
 //   const char16_t* 101, const char* 102, std::u16string 201, std::string 202 (UTF-8),
 //   RefPtr of a handle class its own code (302..308, 600), RefPtr of another Tv8Object
-//   class 301, RefPtr<Void> 0, RefPtr of another interface 304, Variant 501, std::vector<E> 0x100000 plus the
-//   code of E.
+//   class 301, RefPtr<Void> 0, RefPtr of another interface 304, Variant 501,
+//   std::vector<E> 0x100000 plus the code of E.
 #pragma once
 
 #include <cstdint>
