@@ -103,6 +103,18 @@ void Tv8ObjectHelper::MakeWeak(Tv8Object* obj) {
     make_weak_call(obj->js_context()->Isolate(), obj->js_context()->Handle(), Instance(obj), 1);
 }
 
+void Tv8ObjectHelper::EnsureV8Object(Tv8Object* obj) {
+  if (!obj) throw EAssertionFailed("A script call needs an object");
+  if (obj->js_instance()) return;
+  if (!obj->js_context())
+    throw EAssertionFailed(obj->ClassName() +
+                           " instance does not have JS equivalent and no class template or js context, therefore js "
+                           "calls are not possible");
+  // Script instances are made from the class templates that native classes publish; a class
+  // that published none cannot be shown to scripts.
+  throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
+}
+
 void Tv8ObjectHelper::Seal(Tv8Object* obj) {
   if (obj && obj->js_instance() && obj->js_context())
     v8_object_seal(obj->js_context()->Isolate(), obj->js_context()->Handle(), Instance(obj));

@@ -6,11 +6,20 @@
 // Tv8ObjectHelper switches the script instance of any native script object between strong
 // and weak, counting the requests.
 //
+// The typed members declared here (Tv8Callable::CallAsFunction, TV8Array::Get,
+// Tv8ObjectHelper::Set and Tv8JsObject::Set) convert their values through the value record
+// and are defined with it, in client/marshalling/script_calls.h: include that header to
+// use them.
+//
 // Threads: handles are made, used and released on the thread of their context.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
 
+#include "client/binding/v8_engine.h"
 #include "common/base/v8_object.h"
 #include "common/base/variant.h"
 #include "engine_bridge/v8_api.h"
@@ -26,6 +35,9 @@ public:
   int32_t V8Type() const noexcept { return _v8_type; }
   // A new empty script object (type code 302).
   static RefPtr<Tv8JsObject> New(Tv8Context* context);
+  // Writes the named member of the script object (Tv8ObjectHelper::Set).
+  template <class T>
+  void Set(const std::string& name, const T& value);
 
 private:
   int32_t _v8_type;
@@ -34,6 +46,18 @@ private:
 class Tv8Callable : public Tv8JsObject {
 public:
   using Tv8JsObject::Tv8JsObject;
+
+  // Calls the function with obj as `this` (nil: the context's global object) and answers
+  // its result as R, through a fresh evaluator per call. A success callback makes the call
+  // asynchronous: it answers the empty R at once and the result reaches the callback.
+  // The argument types are named explicitly: CallAsFunction<R, A1, A2>(obj, a1, a2, ...).
+  template <class R, class... A>
+  R CallAsFunction(Tv8Object* obj, const std::type_identity_t<A>&... args, TSuccessCallback<R> on_success,
+                   TErrorCallback on_error);
+  // The same with an open array of arguments of one type.
+  template <class R, class A>
+  R CallAsFunction(Tv8Object* obj, const std::vector<A>& args, TSuccessCallback<R> on_success,
+                   TErrorCallback on_error);
 };
 
 class Tv8ClassConstructor : public Tv8Callable {
@@ -74,6 +98,10 @@ public:
   // A new script array of that length, kept under the given type code.
   static RefPtr<TV8Array> New(Tv8Context* context, int32_t type, int32_t length);
   uint32_t Count() const;
+  // Element index as T; a missing element (a negative index, one at or past the length, a
+  // hole, null or undefined) gives the empty T, an element of another kind raises.
+  template <class T>
+  T Get(int32_t index);
 };
 
 // A new handle object of the class that the type code names (302, 303, 305..308, 600 and
@@ -87,6 +115,12 @@ struct Tv8ObjectHelper {
   static void MakeStrong(Tv8Object* obj);
   static void MakeWeak(Tv8Object* obj);
   static void Seal(Tv8Object* obj);
+  // Makes sure the object has a script instance; raises an assertion naming its class when
+  // it has none and cannot get one (no script context, or no script class shows it).
+  static void EnsureV8Object(Tv8Object* obj);
+  // Writes the named member of the object's script instance (made first when missing).
+  template <class T>
+  static void Set(Tv8Object* obj, const std::string& name, const T& value);
 
   // The library call that switches an instance (replaceable so that tests can count calls).
   using TMakeWeakCall = void (*)(v8bridge::V8Isolate, void*, v8bridge::V8Object, uint8_t);

@@ -6,8 +6,8 @@
 //   uint64_t 9, float 10, double 11 (a TDateTime crosses as 12 when the caller names it),
 //   const char16_t* 101, const char* 102, std::u16string 201, std::string 202 (UTF-8),
 //   RefPtr of a handle class its own code (302..308, 600), RefPtr of another Tv8Object
-//   class 301, RefPtr of an interface 304, Variant 501, std::vector<E> 0x100000 plus the
-//   code of E.
+//   class 301, RefPtr<Void> 0, RefPtr of another interface 304, Variant 501,
+//   std::vector<E> 0x100000 plus the code of E.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,10 @@
 #include "engine_bridge/v8_api.h"
 
 namespace velmoran {
+
+// The result type of a script call whose value is not wanted: its code is 0, so nothing is
+// converted and the call answers nil.
+class Void : public virtual IInterface {};
 
 template <class T>
 struct IsRefPtr : std::false_type {};
@@ -55,7 +59,8 @@ constexpr int32_t V8TypeOf() {
   else if constexpr (std::is_same_v<T, Variant>) return kV8Variant;
   else if constexpr (IsRefPtr<T>::value) {
     using X = typename IsRefPtr<T>::Target;
-    if constexpr (std::is_same_v<X, Tv8ClassConstructor>) return kV8ClassConstructor;
+    if constexpr (std::is_same_v<X, Void>) return kV8Undefined;
+    else if constexpr (std::is_same_v<X, Tv8ClassConstructor>) return kV8ClassConstructor;
     else if constexpr (std::is_same_v<X, Tv8Promise>) return kV8Promise;
     else if constexpr (std::is_same_v<X, Tv8PromiseResolver>) return kV8PromiseResolver;
     else if constexpr (std::is_same_v<X, Tv8Function> || std::is_same_v<X, Tv8Callable>) return kV8Function;

@@ -28,6 +28,9 @@ class Tv8Context;
 
 // The error callback of a context: sees every script error record the library reports.
 using TErrorCallback = std::function<void(TErrorData*)>;
+// What receives the value of an asynchronous script operation, converted to T.
+template <class T>
+using TSuccessCallback = std::function<void(const T&)>;
 // Which class template shows a native object (opaque here); null: the engine decides.
 using TResolveJavaClassCallback = std::function<void*(Tv8Context*, Tv8Object*)>;
 
