@@ -19,9 +19,10 @@ endfunction()
 
 # One test executable per library: every *.cpp (and *.c) below tests/<dir>/, named <name>_tests.
 # LABELS threads marks the executables that the ThreadSanitizer pass builds and runs (every
-# test of such an executable gets the CTest label "threads").
+# test of such an executable gets the CTest label "threads"); ONE_PROCESS runs the whole
+# executable as one CTest entry.
 function(velmoran_tests name dir)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "ONE_PROCESS" "" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
        "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c")
   if(NOT srcs)
@@ -36,8 +37,19 @@ function(velmoran_tests name dir)
   target_compile_options(${name}_tests PRIVATE ${VELMORAN_WARNINGS})
   target_compile_definitions(${name}_tests PRIVATE VELMORAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${dir}/data")
   if("threads" IN_LIST A_LABELS)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS threads)
     add_dependencies(velmoran_threads_tests ${name}_tests)
+  endif()
+  if(A_ONE_PROCESS)
+    # Executables whose every test needs the script engine, which a process sets up once:
+    # one CTest entry runs them all in one process (a process per test would start the
+    # engine per test, many times the cost).
+    add_test(NAME ${name} COMMAND ${name}_tests)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+    if(A_LABELS)
+      set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+    endif()
+  elseif("threads" IN_LIST A_LABELS)
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS threads)
   else()
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()

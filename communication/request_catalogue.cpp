@@ -42,6 +42,10 @@ std::vector<TCatalogueRow> BuildCatalogue() {
        {{"params", M::Optional}}, F::FirstUnguarded},
       {ExecuteSQLProcedure, "ExecuteSQLProcedure", Q::ExecuteSQLProcedure, true,
        {{"storage"}, {"sql"}, {"params", R::WhenGiven}}, {{"params", M::Optional}}, F::FirstUnguarded},
+      // ---- The schema of a data class in a storage, in a transaction
+      {SchemaRead, "Read", Q::SchemaRead, true, {{"SCHSTORAGE"}, {"SCHCLS"}}, {{"SCHDATA", M::Optional}}},
+      {SchemaDDL, "DDL", Q::SchemaDDL, true, {{"SCHSTORAGE"}, {"SCHCLS"}, {"SCHDATA"}}, {{"SCHDATA", M::Optional}}},
+      {SchemaWrite, "Write", Q::SchemaWrite, true, {{"SCHSTORAGE"}, {"SCHCLS"}, {"SCHDATA"}}, {}},
       // ---- Records
       {RecordReadFromStorage, "RecordRead", Q::RecordRead, true, {{"storage"}, {"ID"}}, {}, F::FirstUnguarded},
       {RecordReadOfClass, "RecordRead", Q::RecordRead, true, {{"CLS"}, {"storage"}, {"ID"}}, {}, F::FirstUnguarded},

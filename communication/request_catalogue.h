@@ -41,6 +41,9 @@ enum class TCatalogueOp : int32_t {
   QueryReadSQLs,
   ExecuteSQL,
   ExecuteSQLProcedure,
+  SchemaRead,
+  SchemaDDL,
+  SchemaWrite,
   // Records and record locks
   RecordReadFromStorage,    // RecordRead (transaction, storage, id)
   RecordReadOfClass,        // RecordRead (transaction, data class, storage, id)

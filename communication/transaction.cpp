@@ -58,8 +58,8 @@ RefPtr<IQuery> TTransaction::Query(const TStorageArray& storages, IDataClass* da
   return RefPtr<IQuery>(New<TTransactionQuery>(this, storages, dataClass, alias, checkSecurity));
 }
 
-RefPtr<ISchema> TTransaction::Schema(IStorage*, IDataClass*) {
-  throw ENotSupportedException("TTransaction.Schema: the schema model is not available yet");
+RefPtr<ISchema> TTransaction::Schema(IStorage* storage, IDataClass* dataClass) {
+  return RefPtr<ISchema>(New<TTransactionSchema>(this, storage, dataClass));
 }
 
 RefPtr<IData> TTransaction::ExecuteProcedure(const TStorageArray& storages, const std::string& procedureName,
@@ -148,6 +148,31 @@ TSQLs TTransactionQuery::ReadSQLs() {
   sqls.UpdateSQLs(TextArrayResult(call.Result("sqls_updates")));
   sqls.DeleteSQLs(TextArrayResult(call.Result("sqls_deletes")));
   return sqls;
+}
+
+// ---- TTransactionSchema ----------------------------------------------------------------------------
+
+TTransactionSchema::TTransactionSchema(TTransaction* transaction, IStorage* storage, IDataClass* dataClass)
+    : fTransaction(transaction), fStorage(storage), fDataClass(dataClass) {
+  RequiredName(storage, "Schema");
+  RequiredName(dataClass, "Schema");
+}
+
+void TTransactionSchema::Read() {
+  TCatalogueCall call(fTransaction->Session()->Connection(), TCatalogueOp::SchemaRead, fTransaction.get());
+  call.Run({Variant(fStorage->GetName()), Variant(fDataClass->GetName())});
+  LoadFromString(call.Result("SCHDATA").AsString());
+}
+
+std::string TTransactionSchema::DDL() {
+  TCatalogueCall call(fTransaction->Session()->Connection(), TCatalogueOp::SchemaDDL, fTransaction.get());
+  call.Run({Variant(fStorage->GetName()), Variant(fDataClass->GetName()), Variant(SaveToString())});
+  return call.Result("SCHDATA").AsString();
+}
+
+void TTransactionSchema::Write() {
+  TCatalogueCall(fTransaction->Session()->Connection(), TCatalogueOp::SchemaWrite, fTransaction.get())
+      .Run({Variant(fStorage->GetName()), Variant(fDataClass->GetName()), Variant(SaveToString())});
 }
 
 }  // namespace velmoran

@@ -10,8 +10,11 @@
 // TTransactionQuery is the query of a transaction: the query model's TQuery, whose
 // execution operations become requests carrying the transaction's id. Insert, update and
 // delete first check the user's right on the query's root class and refuse storages that
-// are not working storages, before anything is sent. The schema model has no
-// implementation here yet: Schema raises ENotSupportedException.
+// are not working storages, before anything is sent.
+//
+// TTransactionSchema is the schema of a data class in a storage as a transaction reads,
+// turns into data-definition text and writes it. It keeps the schema's text form as the
+// server sends it ("SCHDATA"); the storage and the data class are required.
 //
 // Threads: a transaction is used by one thread at a time; its id is atomic so that other
 // threads may look it up while it starts.
@@ -97,6 +100,31 @@ private:
   void Change(const char* right, const char* operation, TCatalogueOp op);
 
   RefPtr<TTransaction> fTransaction;
+};
+
+// The schema of a transaction: holds one reference to its transaction, its storage and its
+// data class.
+class TTransactionSchema : public TInterfacedObject, public virtual ISchema {
+public:
+  // Raises EArgumentException for a nil storage or data class.
+  TTransactionSchema(TTransaction* transaction, IStorage* storage, IDataClass* dataClass);
+
+  void LoadFromString(const std::string& text) override { fText = text; }
+  std::string SaveToString() override { return fText; }
+  // Loads the schema from "SCHDATA" (empty when the server sends none).
+  void Read() override;
+  // The data-definition text the server makes of the schema (empty when it sends none).
+  std::string DDL() override;
+  void Write() override;
+
+  IStorage* Storage() const { return fStorage.get(); }
+  IDataClass* DataClass() const { return fDataClass.get(); }
+
+private:
+  RefPtr<TTransaction> fTransaction;
+  RefPtr<IStorage> fStorage;
+  RefPtr<IDataClass> fDataClass;
+  std::string fText;
 };
 
 }  // namespace velmoran

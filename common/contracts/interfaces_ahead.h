@@ -21,7 +21,17 @@ namespace velmoran {
 // or calls a query includes that header.
 class IQuery;
 
-class ISchema : public virtual IBaseInterface {};
+// The schema of a data class in a storage as far as the contracts use it: its text form,
+// and the three operations a transaction runs on it (read it from the server, turn it into
+// the storage's data-definition text, write it back).
+class ISchema : public virtual IBaseInterface {
+public:
+  virtual void LoadFromString(const std::string& text) = 0;
+  virtual std::string SaveToString() = 0;
+  virtual void Read() = 0;
+  virtual std::string DDL() = 0;
+  virtual void Write() = 0;
+};
 // The verification of a data class's schema in a storage, as the server reports it in
 // its JSON form.
 class ISchemaVerifies : public virtual IBaseInterface {

@@ -4,6 +4,7 @@
 #include "common/query/query.h"
 #include "communication/catalogue_cases.h"
 #include "communication/served_session.h"
+#include "support/fake_data_class.h"
 
 namespace velmoran::test {
 
@@ -21,6 +22,16 @@ RefPtr<IQuery> StartedQuery(TCatalogueEnv& e) {
   RefPtr<ITransaction> t = e.session.AcquireTransaction();
   t->Start();
   return t->Query(Main(), "ORDERS", "", false);
+}
+
+// The schema of ORDERS in MAIN in a started transaction (the store gives it id 1).
+RefPtr<ISchema> StartedSchema(TCatalogueEnv& e, const std::string& text) {
+  RefPtr<ITransaction> t = e.session.AcquireTransaction();
+  t->Start();
+  RefPtr<IDataClass> orders(New<TFakeDataClass>("ORDERS"));
+  RefPtr<ISchema> schema = t->Schema(Main()[0].get(), orders.get());
+  schema->LoadFromString(text);
+  return schema;
 }
 
 std::string Count(const RefPtr<IData>& data) { return std::to_string(data->GetRecordsCount()); }
@@ -115,6 +126,24 @@ std::vector<TCatalogueCase> TransactionCases() {
        },
        "/record/query/runproc", 42, {"storage=<object>", "sql=\"P_RUN\"", "params=<object>"}, {},
        TestServer::Result("params", TestServer::Quote(R"([{"name":"NAME","value":"out"}])")), {Row()}, "out"},
+      {SchemaRead, "schema read",
+       [](TCatalogueEnv& e) {
+         RefPtr<ISchema> schema = StartedSchema(e, "");
+         schema->Read();
+         return schema->SaveToString();
+       },
+       "/dataclass/schema/read", 1, {"SCHSTORAGE=\"MAIN\"", "SCHCLS=\"ORDERS\""}, {},
+       TestServer::Result("SCHDATA", TestServer::Quote(R"({"fields":[]})")), {}, R"({"fields":[]})"},
+      {SchemaDDL, "schema DDL", [](TCatalogueEnv& e) { return StartedSchema(e, "S1")->DDL(); },
+       "/dataclass/schema/ddl", 1, {"SCHSTORAGE=\"MAIN\"", "SCHCLS=\"ORDERS\"", "SCHDATA=\"S1\""}, {},
+       TestServer::Result("SCHDATA", TestServer::Quote("CREATE TABLE ORDERS")), {}, "CREATE TABLE ORDERS"},
+      {SchemaWrite, "schema write",
+       [](TCatalogueEnv& e) {
+         StartedSchema(e, "S1")->Write();
+         return std::string("done");
+       },
+       "/dataclass/schema/write", 1, {"SCHSTORAGE=\"MAIN\"", "SCHCLS=\"ORDERS\"", "SCHDATA=\"S1\""}, {}, "", {},
+       "done"},
   };
 }
 

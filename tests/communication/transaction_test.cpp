@@ -101,7 +101,25 @@ TEST_F(TransactionRequests, AnswersWithoutTheirOptionalResults) {
   std::vector<std::string> names;
   for (const auto& p : served.Last().params) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<std::string>{"select", "storage", "selectMany"}));
-  EXPECT_THROW(t->Schema(nullptr, nullptr), ENotSupportedException);
+  t->Commit();
+}
+
+TEST_F(TransactionRequests, ASchemaNeedsItsStorageAndClassAndAnAbsentTextReadsAsEmpty) {
+  RefPtr<ITransaction> t = Started();
+  const TStorageArray main = Storages({{"MAIN", "W"}});
+  RefPtr<IDataClass> orders(New<TFakeDataClass>("ORDERS"));
+  const size_t sent = served.server.Requests().size();
+  EXPECT_THROW(t->Schema(nullptr, orders.get()), EArgumentException);
+  EXPECT_THROW(t->Schema(main[0].get(), nullptr), EArgumentException);
+  EXPECT_EQ(served.server.Requests().size(), sent) << "nothing is sent for a schema without its storage or class";
+
+  RefPtr<ISchema> schema = t->Schema(main[0].get(), orders.get());
+  schema->LoadFromString("old");
+  served.server.SetReply("/dataclass/schema/read", AnswerReply(""));
+  schema->Read();
+  EXPECT_EQ(schema->SaveToString(), "");
+  served.server.SetReply("/dataclass/schema/ddl", AnswerReply(""));
+  EXPECT_EQ(schema->DDL(), "");
   t->Commit();
 }
 
