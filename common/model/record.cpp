@@ -211,11 +211,28 @@ void TRecord::CheckMustFields() {
 
 RefPtr<TRecord> TRecord::Detach() {
   RefPtr<TRecord> self(this);
-  if (IRecordList* list = fRecords) {
-    list->Remove(this);
-    fRecords = nullptr;
-  }
+  if (IRecordList* list = fRecords) RemoveFromList(list);
   return self;
+}
+
+void TRecord::_AttachTo(IRecordList* list) {
+  if (!list || list == fRecords) return;
+  std::erase(fEarlierOwners, list);
+  if (fRecords) fEarlierOwners.push_back(fRecords);
+  fRecords = list;
+}
+
+void TRecord::_LeftList(IRecordList* list) noexcept {
+  if (list != fRecords) {
+    std::erase(fEarlierOwners, list);
+    return;
+  }
+  if (fEarlierOwners.empty()) {
+    fRecords = nullptr;
+    return;
+  }
+  fRecords = fEarlierOwners.back();
+  fEarlierOwners.pop_back();
 }
 
 // ---- Life cycle ---------------------------------------------------------------------------
@@ -251,7 +268,9 @@ void TRecord::Save() {
 
 void TRecord::RemoveFromList(IRecordList* list) {
   list->Remove(this);
-  fRecords = nullptr;
+  // A list that does not tell the record itself; one that does may have handed the
+  // record back to a list that attached it before.
+  if (fRecords == list) _LeftList(list);
 }
 
 void TRecord::Delete() {
