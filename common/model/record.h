@@ -83,6 +83,13 @@ public:
   virtual void Copy(TRecord* source);
   // Loads one row of tabular data by field name; the column "ACL" becomes the ACL text.
   virtual void Load(IData* data, int32_t index);
+  // Reads the values from a stream written by SaveToStream (common/model/record_stream.h):
+  // every value is cleared first, the status stays as it is.
+  virtual void LoadFromStream(TStream& stream, TDataSerializationFormat format);
+  // Writes the values; the by-name forms write the non-empty values passing the filter,
+  // the binary form writes every value. With meta (always in the binary form) the field
+  // names travel too.
+  virtual void SaveToStream(TStream& stream, TDataSerializationFormat format, bool meta, TClassFieldAttributes filter);
   virtual bool CheckRightSilent(const std::string& right, bool ignoreUnknownRights) { return true; }
   virtual bool CheckRight(const std::string& right, bool ignoreUnknownRights) { return true; }
   virtual bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights) { return true; }

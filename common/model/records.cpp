@@ -7,6 +7,7 @@
 #include "common/containers/string_list.h"
 #include "common/containers/topological_sort.h"
 #include "common/model/data.h"
+#include "common/model/record_stream.h"
 #include "common/model/record_value_match.h"
 #include "common/services/cache.h"
 #include "platform/ascii_text.h"
@@ -294,6 +295,75 @@ void TRecords::Load(IData* data) {
       record->CalcFieldsSafe();
       OnLoadedRecord(source, r, record.get());
     }
+  }
+  fDataFetched = true;
+}
+
+void TRecords::SaveToStream(TStream& stream, TDataSerializationFormat format, bool meta,
+                            TClassFieldAttributes filter) {
+  std::unique_ptr<TSerializationContext> context = CreateRecordStreamContext(format, true);
+  TRecordStreamContextGuard guard(*context);
+  context->Clear();
+  context->Prepare(stream, nullptr);
+  context->SetSignature({"4.0", ClassName()});
+  if (meta || format == dsfBinary) WriteRecordStreamMeta(*context, fFields.get(), format, true);
+  const TRecordValueWriter writer(fFields.get(), format, filter);
+  // The count announced is that of the active records, whatever OnSavingRecord leaves out.
+  TElement list = context->WriteListBegin(nullptr, "records", Count());
+  const std::vector<RefPtr<TRecord>> records = fList;
+  int32_t written = 0;
+  for (const RefPtr<TRecord>& record : records) {
+    bool save = true;
+    OnSavingRecord(written, record.get(), save);
+    if (!save) continue;
+    TElement element = context->WriteListElementBegin(list, "r", written);
+    writer.Write(*context, element, *record);
+    context->WriteListElementEnd(element);
+    ++written;
+  }
+  context->WriteListEnd(list);
+  context->Write(stream, nullptr);
+}
+
+void TRecords::LoadFromStream(TStream& stream, TDataSerializationFormat format) {
+  Clear();
+  std::unique_ptr<TSerializationContext> context = CreateRecordStreamContext(format, false);
+  TRecordStreamContextGuard guard(*context);
+  const RefPtr<TDummySerialization> dummy(New<TDummySerialization>());
+  context->Clear();
+  context->Prepare(stream, dummy.get());
+  context->Read(stream, dummy.get());
+  TSerializationSignature signature;
+  context->GetSignature(signature);  // not compared with anything
+  const TRecordStreamMeta meta = ReadRecordStreamMeta(*context, format, true);
+  int32_t count = 0;
+  if (TElement list = context->ReadListBegin(nullptr, "records", count)) {
+    TRecordValueReader reader(fFields.get(), format, meta.Fields);
+    for (int32_t i = 0; i < count; ++i) {
+      TElement element = context->ReadListElementBegin(list, i);
+      // The binary form may announce more records than it holds (some left out).
+      if (!element) {
+        if (format == dsfBinary) break;
+        continue;
+      }
+      bool load = true;
+      OnLoadingRecord(meta.Source, i, load);
+      RefPtr<TRecord> record;
+      if (load) {
+        record = CreateRecord();
+        record->InitDefaultValues();
+        reader.Read(*context, element, *record);
+      } else {
+        reader.Skip(*context, element);
+      }
+      reader.CheckEnd(context->ReadListElementEnd(list), "a record");
+      if (!record) continue;
+      AppendCreated(record);
+      record->CalcFieldsSafe();
+      OnLoadedRecord(meta.Source, i, record.get());
+    }
+    if (!context->ReadListEnd(nullptr) && format == dsfBinary)
+      throw ESerializationError("Records: the list holds more records than the " + std::to_string(count) + " announced");
   }
   fDataFetched = true;
 }

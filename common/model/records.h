@@ -117,6 +117,8 @@ public:
   // Appends one record per data row, mapped by field name; the column "ACL" becomes the
   // ACL text. Records are usUnmodified; no insert events; the list is not cleared first.
   virtual void Load(IData* data);
+  virtual void LoadFromStream(TStream& stream, TDataSerializationFormat format);
+  virtual void SaveToStream(TStream& stream, TDataSerializationFormat format, bool meta, TClassFieldAttributes filter);
 
   // --- Contents ---------------------------------------------------------------------------
   int32_t Count() const noexcept { return static_cast<int32_t>(fList.size()); }
