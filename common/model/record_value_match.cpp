@@ -21,7 +21,11 @@ bool SameText(const Variant& a, const Variant& b, bool caseInsensitive) {
 bool RecordValuesMatch(const Variant& recordValue, const Variant& value, bool caseInsensitive) noexcept {
   try {
     const uint16_t ta = recordValue.Type(), tb = value.Type();
-    if (recordValue.IsString() && value.IsString()) return SameText(recordValue, value, caseInsensitive);
+    if (recordValue.IsString() && value.IsString()) {
+      // Texts of one kind compare in place (no copies: a search runs over every record).
+      if (ta == tb && !caseInsensitive) return recordValue == value;
+      return SameText(recordValue, value, caseInsensitive);
+    }
     if (ta == tb || ((ta | tb) & kTextBits) == 0) return TVarUtils::IsSame(recordValue, value);
     if (VarIsNullOrEmpty(recordValue) || VarIsNullOrEmpty(value) || recordValue.IsArray() || value.IsArray())
       return TVarUtils::IsSame(recordValue, value);
