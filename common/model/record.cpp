@@ -3,6 +3,7 @@
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/containers/string_list.h"
+#include "common/model/record_stream.h"
 #include "common/services/cache.h"
 #include "common/services/crypto.h"
 #include "platform/ascii_text.h"
@@ -211,11 +212,28 @@ void TRecord::CheckMustFields() {
 
 RefPtr<TRecord> TRecord::Detach() {
   RefPtr<TRecord> self(this);
-  if (IRecordList* list = fRecords) {
-    list->Remove(this);
-    fRecords = nullptr;
-  }
+  if (IRecordList* list = fRecords) RemoveFromList(list);
   return self;
+}
+
+void TRecord::_AttachTo(IRecordList* list) {
+  if (!list || list == fRecords) return;
+  std::erase(fEarlierOwners, list);
+  if (fRecords) fEarlierOwners.push_back(fRecords);
+  fRecords = list;
+}
+
+void TRecord::_LeftList(IRecordList* list) noexcept {
+  if (list != fRecords) {
+    std::erase(fEarlierOwners, list);
+    return;
+  }
+  if (fEarlierOwners.empty()) {
+    fRecords = nullptr;
+    return;
+  }
+  fRecords = fEarlierOwners.back();
+  fEarlierOwners.pop_back();
 }
 
 // ---- Life cycle ---------------------------------------------------------------------------
@@ -251,7 +269,9 @@ void TRecord::Save() {
 
 void TRecord::RemoveFromList(IRecordList* list) {
   list->Remove(this);
-  fRecords = nullptr;
+  // A list that does not tell the record itself; one that does may have handed the
+  // record back to a list that attached it before.
+  if (fRecords == list) _LeftList(list);
 }
 
 void TRecord::Delete() {
@@ -348,6 +368,51 @@ void TRecord::Load(IData* data, int32_t index) {
       }
   }
   StoreStatus(usUnmodified);
+  CalcFieldsSafe();
+}
+
+// ---- Streams ------------------------------------------------------------------------------
+
+void TRecord::SaveToStream(TStream& stream, TDataSerializationFormat format, bool meta, TClassFieldAttributes filter) {
+  std::unique_ptr<TSerializationContext> context = CreateRecordStreamContext(format, true);
+  TRecordStreamContextGuard guard(*context);
+  context->Clear();
+  context->Prepare(stream, nullptr);
+  context->SetSignature({"4.0", ClassName()});
+  const bool withMeta = meta || format == dsfBinary;
+  if (withMeta) WriteRecordStreamMeta(*context, fFields.get(), format, false);
+  // The JSON forms without meta keep the values at the root.
+  const bool inBlock = withMeta || format == dsfXML;
+  TElement container = inBlock ? context->WriteBlockBegin(nullptr, "record", FieldCount()) : nullptr;
+  TRecordValueWriter(fFields.get(), format, filter).Write(*context, container, *this);
+  if (inBlock) context->WriteBlockEnd(container, "record");
+  context->Write(stream, nullptr);
+}
+
+void TRecord::LoadFromStream(TStream& stream, TDataSerializationFormat format) {
+  Clear();
+  InitDefaultValues();
+  std::unique_ptr<TSerializationContext> context = CreateRecordStreamContext(format, false);
+  TRecordStreamContextGuard guard(*context);
+  context->Clear();
+  context->Prepare(stream, nullptr);
+  context->Read(stream, nullptr);
+  TSerializationSignature signature;
+  context->GetSignature(signature);  // not compared with anything
+  const TRecordStreamMeta meta = ReadRecordStreamMeta(*context, format, false);
+  TRecordValueReader reader(fFields.get(), format, meta.Fields);
+  if (meta.Present || format == dsfXML || format == dsfBinary) {
+    TElement element = context->GetChildElementInfo(nullptr, meta.Next, nullptr);
+    TElement block = element ? context->ReadBlockBegin(element) : nullptr;
+    if (block) {
+      reader.Read(*context, block, *this);
+      reader.CheckEnd(context->ReadBlockEnd(block), "the record");
+    } else if (format == dsfBinary) {
+      throw ESerializationError("Records: the record's values are missing");
+    }
+  } else {
+    reader.Read(*context, nullptr, *this);
+  }
   CalcFieldsSafe();
 }
 

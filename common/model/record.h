@@ -14,9 +14,11 @@
 // EClientError "Field <name> Does not exist in records.", and an index outside the field
 // list raises EListError, so no accessor reaches outside the value arrays.
 //
-// Back references: the session and the list are plain pointers, not counted; the list
-// clears its pointer (_SetRecords(nullptr)) when the record leaves it. The field list is
-// counted (when it counts references at all).
+// Back references: the session and the lists are plain pointers, not counted. The record
+// names one owning list (Records()); a list holding the record itself that attached it
+// earlier is kept behind it, so that when the owner lets go (_LeftList) the ownership
+// returns to the list that attached it before and still holds it (the rule is described
+// in common/model/records.h). The field list is counted (when it counts references at all).
 //
 // Not synchronised: a record and its list are used by one thread at a time.
 #pragma once
@@ -33,6 +35,7 @@
 #include "common/model/record_event_dispatcher.h"
 #include "common/model/record_list_link.h"
 #include "common/model/record_status.h"
+#include "platform/stream.h"
 
 namespace velmoran {
 
@@ -80,6 +83,13 @@ public:
   virtual void Copy(TRecord* source);
   // Loads one row of tabular data by field name; the column "ACL" becomes the ACL text.
   virtual void Load(IData* data, int32_t index);
+  // Reads the values from a stream written by SaveToStream (common/model/record_stream.h):
+  // every value is cleared first, the status stays as it is.
+  virtual void LoadFromStream(TStream& stream, TDataSerializationFormat format);
+  // Writes the values; the by-name forms write the non-empty values passing the filter,
+  // the binary form writes every value. With meta (always in the binary form) the field
+  // names travel too.
+  virtual void SaveToStream(TStream& stream, TDataSerializationFormat format, bool meta, TClassFieldAttributes filter);
   virtual bool CheckRightSilent(const std::string& right, bool ignoreUnknownRights) { return true; }
   virtual bool CheckRight(const std::string& right, bool ignoreUnknownRights) { return true; }
   virtual bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights) { return true; }
@@ -97,8 +107,15 @@ public:
 
   // --- Identity ---------------------------------------------------------------------------
   IRecordList* Records() const noexcept { return fRecords; }
-  // Called by the list when the record enters or leaves it.
+  // Sets the owning list directly (the lists that attached the record before stay as
+  // they are).
   void _SetRecords(IRecordList* records) noexcept { fRecords = records; }
+  // The list holding the record attaches it: it becomes the owner, the previous owner is
+  // kept behind it.
+  void _AttachTo(IRecordList* list);
+  // The list no longer holds the record: when it owned it, the list that attached it
+  // before becomes the owner again (null when there is none).
+  void _LeftList(IRecordList* list) noexcept;
   TSessionBase* Session() const noexcept { return fSession; }
   TClassFields* __Fields() const noexcept { return fFields.get(); }
   Variant GetID() { return GetValueByName(KeyField()); }
@@ -179,6 +196,8 @@ protected:
   void StoreStatus(TRecordStatus status) noexcept { fStatus = status; }
 
 private:
+  friend class TRecords;  // stores the status and the edit lock of records it creates or loads
+
   void CheckIndex(int32_t index) const;
   int32_t CheckedIndex(const std::string& name, const char* method) const;
   // Takes the record out of its list with the delete events (no hooks).
@@ -193,6 +212,7 @@ private:
   std::string fAcl;
   TSessionBase* fSession;   // not counted
   IRecordList* fRecords;    // not counted; null when detached
+  std::vector<IRecordList*> fEarlierOwners;  // not counted; lists that attached it before
   RefPtr<TClassFields> fFields;
   int32_t fEditLock = 0;
   int32_t fCalculatingFields = 0;

@@ -1,6 +1,7 @@
 // IRecordList: what a record asks of the list that holds it (implemented by the record
-// list). The record keeps the list as a plain pointer, not counted: the list owns its
-// records, and a record is detached (its pointer cleared) when it leaves the list.
+// list, common/model/records.h). The record keeps the list as a plain pointer, not
+// counted: the list owns its records, and tells a record that leaves it (_LeftList), which
+// detaches the record or hands it back to a list that attached it before.
 #pragma once
 
 #include <cstdint>
