@@ -31,7 +31,7 @@ TDataArray TClientSession::RecordsRead(ITransaction* transaction, IDataClass* da
                                        bool searchArchive, ICondition* condition, ISorting* sorting,
                                        int32_t maxRecords, bool checkSecurity) {
   TCatalogueCall call(*fSocketConnection, TCatalogueOp::RecordsRead, transaction);
-  call.Run({Variant(RequiredName(dataClass, "RecordsRead")), storage ? Variant(storage->GetName()) : Variant(),
+  call.Run({Variant(RequiredName(dataClass, "RecordsRead")), OptionalName(storage),
             Variant(searchArchive), Variant(maxRecords), ObjectParam(condition), ObjectParam(sorting),
             Variant(checkSecurity)});
   return call.EveryData();

@@ -158,21 +158,22 @@ TTransactionSchema::TTransactionSchema(TTransaction* transaction, IStorage* stor
   RequiredName(dataClass, "Schema");
 }
 
-void TTransactionSchema::Read() {
-  TCatalogueCall call(fTransaction->Session()->Connection(), TCatalogueOp::SchemaRead, fTransaction.get());
-  call.Run({Variant(fStorage->GetName()), Variant(fDataClass->GetName())});
-  LoadFromString(call.Result("SCHDATA").AsString());
+// One schema request: the storage, the class and, but for the read, the schema's text; the
+// "SCHDATA" the server answers (empty when it sends none; a write reads nothing back).
+std::string TTransactionSchema::Post(TCatalogueOp op) {
+  TCatalogueCall call(fTransaction->Session()->Connection(), op, fTransaction.get());
+  const Variant storage(fStorage->GetName()), cls(fDataClass->GetName());
+  if (op == TCatalogueOp::SchemaRead)
+    call.Run({storage, cls});
+  else
+    call.Run({storage, cls, Variant(SaveToString())});
+  return op == TCatalogueOp::SchemaWrite ? std::string() : call.Result("SCHDATA").AsString();
 }
 
-std::string TTransactionSchema::DDL() {
-  TCatalogueCall call(fTransaction->Session()->Connection(), TCatalogueOp::SchemaDDL, fTransaction.get());
-  call.Run({Variant(fStorage->GetName()), Variant(fDataClass->GetName()), Variant(SaveToString())});
-  return call.Result("SCHDATA").AsString();
-}
+void TTransactionSchema::Read() { LoadFromString(Post(TCatalogueOp::SchemaRead)); }
 
-void TTransactionSchema::Write() {
-  TCatalogueCall(fTransaction->Session()->Connection(), TCatalogueOp::SchemaWrite, fTransaction.get())
-      .Run({Variant(fStorage->GetName()), Variant(fDataClass->GetName()), Variant(SaveToString())});
-}
+std::string TTransactionSchema::DDL() { return Post(TCatalogueOp::SchemaDDL); }
+
+void TTransactionSchema::Write() { Post(TCatalogueOp::SchemaWrite); }
 
 }  // namespace velmoran

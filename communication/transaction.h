@@ -121,6 +121,8 @@ public:
   IDataClass* DataClass() const { return fDataClass.get(); }
 
 private:
+  std::string Post(TCatalogueOp op);
+
   RefPtr<TTransaction> fTransaction;
   RefPtr<IStorage> fStorage;
   RefPtr<IDataClass> fDataClass;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "common/services/file_helper.h"
 #include "common/services/path_helper.h"
 
 namespace velmoran {
@@ -47,18 +48,11 @@ std::vector<TEntry> ReadEntries(int fd) {
   return entries;
 }
 
-// Gives the owner write and search permission on the open folder.
-void MakeWritable(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
-    fchmod(fd, st.st_mode | S_IWUSR | S_IXUSR);
-}
-
 // Opens the folder `name` inside `parentFd` (AT_FDCWD for a whole path) without following
 // a link, and makes it writable so its entries can go; -1 when the open fails.
 int OpenFolder(int parentFd, const std::string& name) {
   const int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) MakeWritable(fd);
+  if (fd >= 0) MakeFolderWritable(fd);
   return fd;
 }
 

@@ -61,17 +61,9 @@ void WriteAll(int fd, const std::string& fileName, const std::string& text) {
   if (close(fd) != 0) throw EInOutError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
 }
 
-// Gives the owner write (and search) permission on a folder so its entries can go; the
-// counterpart of clearing a read-only attribute.
-void MakeWritable(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
-    fchmod(fd, st.st_mode | S_IWUSR | S_IXUSR);
-}
-
 // Visits the entries of the open folder `fd` (named `path`); never follows links.
 bool RemoveEntries(int fd, const std::string& path, const TRemoveFileCallback& callback) {
-  MakeWritable(fd);
+  MakeFolderWritable(fd);
   int dupFd = dup(fd);
   if (dupFd < 0) return false;
   DIR* d = fdopendir(dupFd);
@@ -162,6 +154,12 @@ int64_t GetFileSize(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+void MakeFolderWritable(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
+    fchmod(fd, st.st_mode | S_IWUSR | S_IXUSR);
 }
 
 }  // namespace velmoran

@@ -44,6 +44,10 @@ bool ForceRemDirectories(const std::string& dir, const TRemoveFileCallback& call
 // The same, but the folder itself stays ("Dir path is empty in ForceClearDirectories").
 bool ForceClearDirectories(const std::string& dir, const TRemoveFileCallback& callback = nullptr);
 
+// Gives the owner write and search permission on the open folder `fd` so its entries can
+// go (the counterpart of clearing a read-only attribute); a failure is left to the removals.
+void MakeFolderWritable(int fd);
+
 // The file's size in bytes (64-bit); -1 when its attributes cannot be read.
 int64_t GetFileSize(const std::string& path);
 
