@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
 seconds="${FUZZ_SECONDS:-10}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORAN_FUZZ=ON -DVELMORAN_BENCH=OFF
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_FUZZ=ON -DVELMORAN_BENCH=OFF
 cmake --build "$root/build/fuzz" -j "$jobs" --target velmoran_fuzz
 # Every target the build declares (tests/fuzz/CMakeLists.txt), each over its own corpus.
 targets=()

@@ -4,8 +4,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
 bash "$root/scripts/setup.sh"
+# Unoptimised with line tables only: the tests spend their time in libnode and in waits, so
+# they run about as fast as at -O1, and the build takes half the time.
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORAN_BENCH=OFF -DVELMORAN_WERROR=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DVELMORAN_BENCH=OFF -DVELMORAN_WERROR=ON
 cmake --build "$root/build/test" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -16,7 +18,7 @@ ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 # libnode is not instrumented: tests/tsan_libnode.supp names the functions of its own that the
 # sanitizer cannot see synchronised.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
-  -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORAN_BENCH=OFF
+  -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_BENCH=OFF
 cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests
 TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}:suppressions=$root/tests/tsan_libnode.supp" \
   ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L threads
