@@ -1,0 +1,75 @@
+// The delete road of a data record: the local delete, deferred for the records of a
+// master-dependent list, and the server delete.
+#include "client/records/data_record.h"
+
+namespace velmoran {
+
+void TDataRecord::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
+  CheckRight("d", true);
+  CheckFinalized();
+  if (!allowDelete) return;
+  IDataRecordList* list = DataRecords();
+  if (IsMasterDependent()) {
+    // Deleted on the server when the master is saved; the list keeps it until then.
+    RaiseDataEvent(Records(),
+                   [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnBeforePermanentDelete(d, this); });
+    list->DoEditMaster();
+    keepDeleted = true;
+    fAfterPermanentDeletePending = true;
+    return;
+  }
+  if (list) list->DoEditMaster();
+  if (ReachesServerOnDelete()) {
+    ServerDelete();
+  } else {
+    // A record the server never saw: the permanent-delete events all the same, once each.
+    RaiseDataEvent(Records(),
+                   [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnBeforePermanentDelete(d, this); });
+    fAfterPermanentDeletePending = true;
+  }
+}
+
+void TDataRecord::AfterDelete(IRecordList* records) {
+  TRecord::AfterDelete(records);
+  if (fAfterPermanentDeletePending) {
+    fAfterPermanentDeletePending = false;
+    RaiseDataEvent(records,
+                   [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnAfterPermanentDelete(d, this); });
+  }
+  if (IDataRecordList* list = dynamic_cast<IDataRecordList*>(records))
+    if (list->IsMasterDependent())
+      if (TDataRecord* master = list->GetMasterRecord()) master->SetModified(true);
+}
+
+bool TDataRecord::ReachesServerOnDelete() const {
+  if (Status() == usNew || Status() == usNewDeleted || fDataClass->IsMemoryClass()) return false;
+  if (!fDataClass->IsCustomClass()) return true;
+  TStringList* statements = fDataClass->GetDefinition()->SQL()->GetDelete();
+  return statements && statements->Count() > 0;
+}
+
+void TDataRecord::DeleteRecord() {
+  if (ReachesServerOnDelete()) ServerDelete();
+}
+
+void TDataRecord::ServerDelete() {
+  CheckRight("d", true);
+  RaiseDataEvent(Records(),
+                 [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnBeforePermanentDelete(d, this); });
+  RefPtr<TLogAttributes> changeLog = NewChangeLog();
+  if (changeLog)
+    for (int32_t k = 0; k < FieldCount(); ++k) changeLog->Add(NameOfField(k), GetValueByIndex(k));
+  ServerRecordDelete(changeLog.get());
+  RaiseDataEvent(Records(),
+                 [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnAfterPermanentDelete(d, this); });
+}
+
+void TDataRecord::ServerRecordDelete(ILogAttributes* changeLog) {
+  RefPtr<ITransaction> transaction = GetTransaction();
+  if (fDataClass->IsDocumentClass())
+    fRecordSession->DocumentDelete(transaction.get(), fDataClass, ID(), fExclusivelyLocked, changeLog);
+  else
+    fRecordSession->RecordDelete(transaction.get(), fDataClass, ID(), fExclusivelyLocked, changeLog);
+}
+
+}  // namespace velmoran
