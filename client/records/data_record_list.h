@@ -5,6 +5,7 @@
 
 #include "common/base/base_interface.h"
 #include "common/contracts/transaction_contract.h"
+#include "common/model/condition.h"
 #include "common/model/rights.h"
 
 namespace velmoran {
@@ -28,6 +29,12 @@ public:
   virtual bool IsMasterDependent() = 0;
   // The master record of the list's master relation; null without one. Not counted.
   virtual TDataRecord* GetMasterRecord() = 0;
+  // The rule of the list's master relation: its reference items name a field of the
+  // records and the master's field whose value it takes. Null without one.
+  virtual RefPtr<ICondition> GetMasterRule() { return nullptr; }
+  // The label of the list's master relation (a detail's cache folder lies in a folder of
+  // that name inside its master's); empty without one.
+  virtual std::string MasterRelationLabel() { return {}; }
   // Puts the master record into editing when the list is master-dependent.
   virtual void DoEditMaster() = 0;
   // The rights the list withholds from its records.

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "client/records/generator.h"
 #include "common/base/v8_object.h"
 #include "common/contracts/session_contract.h"
 
@@ -23,6 +24,8 @@ public:
   virtual RefPtr<ITransaction> AcquireTransaction() = 0;
   // The logged user; null before login.
   virtual RefPtr<IGrantee> GetLoggedUser() = 0;
+  // The session's system generator of that name; null when it has none.
+  virtual RefPtr<IGenerator> GetGeneratorByName(const std::string& name) { return nullptr; }
 
   // "/record/add": CLS, ID, fields, changedFields when given.
   virtual void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,

@@ -20,10 +20,11 @@ TEST(DataRecordSave, AddSendsEverySystemAndValueField) {
   r->SetValueByName("AMOUNT", Variant(int32_t{3}));
   r->Save();
   // RHASH is a field of the class but no hash is kept without record integrity; an empty
-  // MEMO travels as no value.
+  // MEMO travels as no value. STATUS and the users are the new record's defaults.
   EXPECT_EQ(fx.session.Log(),
-            Log({"/record/add tid=0 CLS=NOTE ID=n1 fields{ID='n1',CLS='NOTE',STATUS=-,CUSR=-,OUSR=-,MUSR=-,"
-                 "CDAT=<date>,MDAT=<date>,RHASH=-,NAME='alpha',AMOUNT=3,MEMO=-} changedFields=-"}));
+            Log({"/record/add tid=0 CLS=NOTE ID=n1 fields{ID='n1',CLS='NOTE',STATUS=0,CUSR='" + kUser + "',OUSR='" +
+                 kUser + "',MUSR='" + kUser + "',CDAT=<date>,MDAT=<date>,RHASH=-,NAME='alpha',AMOUNT=3,MEMO=-} " +
+                 "changedFields=-"}));
   EXPECT_EQ(r->Status(), usUnmodified);
   EXPECT_GT(r->GetCreationDate(), 40000.0);
   EXPECT_EQ(r->GetCreationDate(), r->GetModificationDate());
@@ -180,6 +181,8 @@ TEST(DataRecordSave, OwnTransactionWrapsMasterAndDetails) {
   // starts a transaction, saves itself, saves the details, and commits.
   DataRecordsFixture fx(Flags({dcfDetails}));
   RefPtr<TDataClass> lines = NotesClass(0, "LINE");
+  TAclSecurity lineSecurity{"tester:Full", lines->AvailableRights(), fx.session.User.get()};
+  lines->SetSecurity(&lineSecurity);
   RefPtr<TTestDataRecords> details = New<TTestDataRecords>(&fx.session, lines.get());
   RefPtr<TDataRecord> master = fx.Stored("m1");
   details->MasterDependent = true;

@@ -11,6 +11,7 @@
 #include "client/records/data_record.h"
 #include "common/base/date_time.h"
 #include "common/model/records.h"
+#include "support/acl_security.h"
 #include "support/class_model_helpers.h"
 #include "support/fake_record_session.h"
 #include "support/record_event_recorder.h"
@@ -156,6 +157,7 @@ private:
 struct DataRecordsFixture {
   explicit DataRecordsFixture(uint32_t flags) : dataClass(NotesClass(flags)) {
     list = New<TTestDataRecords>(&session, dataClass.get());
+    dataClass->SetSecurity(&classSecurity);
   }
   // A stored record (status unmodified) appended to the list.
   RefPtr<TDataRecord> Stored(const std::string& id) {
@@ -176,6 +178,8 @@ struct DataRecordsFixture {
   TFakeRecordSession session;
   RefPtr<TDataClass> dataClass;
   RefPtr<TTestDataRecords> list;
+  // The class grants the logged user every right (a class without security grants none).
+  TAclSecurity classSecurity{"tester:Full", dataClass->AvailableRights(), session.User.get()};
 };
 
 }  // namespace velmoran::test
