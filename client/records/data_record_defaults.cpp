@@ -106,7 +106,8 @@ void TDataRecord::InitDefaultValues() {
   const TDateTime now = NowUTCTime();
   if (!options || !options->DisableLookupInitilization) InitFieldDefaults(*this, now);
 
-  const std::string id = NewGuid();
+  // New identifiers of records are written in lower case.
+  const std::string id = LowerCaseFirstChar(NewGuid(), true);
   SetSystemValue(TSystemField::ID, id, false);
   SetSystemValue(TSystemField::CLS, fDataClass->GetName(), false);
   RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();

@@ -7,12 +7,16 @@
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
+#include "platform/main_thread_queue.h"
 
 namespace velmoran {
 
 namespace {
 
 RefPtr<Tv8JsObject> NewGeneratorObject(Tv8Context* context, const std::string& scriptName, const std::string& code) {
+  if (!context)
+    throw EClientError("TSystemGeneratorInfo", "GetValue", -1, esError,
+                       "%s cannot be evaluated: the session has no script context", {Variant(code)});
   return Eval<RefPtr<Tv8JsObject>>(context, scriptName, code);
 }
 
@@ -55,14 +59,14 @@ Variant TSystemGeneratorInfo::GetValue() {
     throw EClientError("TSystemGeneratorInfo", "GetValue", -1, esError,
                        "Generator name '%s' of field %s is not a valid script identifier",
                        {Variant(name.c_str()), Variant(fFieldName.c_str())});
-  Tv8Context* context = fRecord->RecordSession()->_js_context;
-  if (!context)
-    throw EClientError("TSystemGeneratorInfo", "GetValue", -1, esError,
-                       "Generator %s cannot draw a value: the session has no script context",
-                       {Variant(name.c_str())});
   Variant value;
-  // Script code runs on the context's thread; from another thread the draw waits there.
-  context->ThreadSafe([&] { value = Draw(); });
+  const TMainThreadWork draw = [&] { value = Draw(); };
+  // Script code runs on the main thread, which owns the engine: a draw made on another
+  // thread (an asynchronous member on the task pool) is handed over and waits there.
+  if (MainThreadQueue::HasMainThread() && !MainThreadQueue::IsMainThread())
+    MainThreadQueue::Synchronize(draw);
+  else
+    draw();
   fGeneratorValue = value;
   return fGeneratorValue;
 }
