@@ -19,7 +19,10 @@
 //     the local delete and once more when the list deletes it on the server.
 //   A refused request leaves the record as it was after the system values were set: a
 //     new record stays new, a stored one modified, changed flags and old values stay, so
-//     the next save sends the same kind of request again.
+//     the next save sends the same kind of request again. When a later step fails (a
+//     detail list, the commit) and the record's own transaction is rolled back, the
+//     record takes back its status and changed flags: the server kept nothing, so the
+//     next save sends the add or edit again.
 //
 // Events are raised on the record's own dispatcher first and then on its list's.
 //
@@ -199,6 +202,8 @@ protected:
 
 private:
   void SaveOnServer();
+  // After the own transaction was rolled back: the status and changed flags of before.
+  void RestoreUnsaved(TRecordStatus prevStatus, const std::vector<bool>& changed);
   void AddOnServer(TDateTime now);
   void EditOnServer(TDateTime now);
   // The change-log entry of an add, edit or delete (a new log id); null unless the class

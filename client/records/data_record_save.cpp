@@ -20,6 +20,12 @@ void TDataRecord::Save() {
   const bool ownTransaction =
       fDataClass->HasDetails() && !InTransaction() && !IsMasterDependent() && IsDetailsChanged();
   if (ownTransaction) StartTransaction();
+  // What a rolled-back transaction takes back: the record's status and changed flags as
+  // they were, so that the next save sends its add or edit again.
+  const TRecordStatus prevStatus = Status();
+  std::vector<bool> changed;
+  if (ownTransaction)
+    for (int32_t k = 0; k < FieldCount(); ++k) changed.push_back(GetValueIsChangedByIndex(k));
   try {
     TRecord::Save();
     if (ownTransaction) CommitTransaction();
@@ -30,9 +36,17 @@ void TDataRecord::Save() {
         RollbackTransaction();
       } catch (...) {
       }
+      RestoreUnsaved(prevStatus, changed);
     }
     throw;
   }
+}
+
+void TDataRecord::RestoreUnsaved(TRecordStatus prevStatus, const std::vector<bool>& changed) {
+  if (prevStatus != usNew && prevStatus != usModified) return;
+  for (int32_t k = 0; k < FieldCount() && static_cast<size_t>(k) < changed.size(); ++k)
+    if (changed[static_cast<size_t>(k)]) SetValueIsChangedByIndex(k, true);
+  SetStatus(prevStatus);
 }
 
 void TDataRecord::BeforeSave(bool& allowSave) {

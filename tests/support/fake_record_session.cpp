@@ -10,9 +10,7 @@ namespace {
 
 std::string Flag(bool value) { return value ? "true" : "false"; }
 
-std::string Head(IDataClass* dataClass, const std::string& id) {
-  return " CLS=" + (dataClass ? dataClass->GetName() : std::string("?")) + " ID=" + id;
-}
+std::string Head(const std::string& id) { return " ID=" + id; }
 
 }  // namespace
 
@@ -21,17 +19,17 @@ std::string Head(IDataClass* dataClass, const std::string& id) {
 void TFakeLogTransaction::Start() {
   fNesting.Start([this] {
     fID = fSession->NextTransactionID();
-    fSession->Request("/transaction/start", this, "");
+    fSession->Request("/transaction/start", this, nullptr, "");
   });
 }
 
 void TFakeLogTransaction::Commit() {
-  fNesting.Commit([this] { fSession->Request("/transaction/commit", this, ""); },
-                  [this] { fSession->Request("/transaction/rollback", this, ""); }, [] {});
+  fNesting.Commit([this] { fSession->Request("/transaction/commit", this, nullptr, ""); },
+                  [this] { fSession->Request("/transaction/rollback", this, nullptr, ""); }, [] {});
 }
 
 void TFakeLogTransaction::Rollback() {
-  fNesting.Rollback([this] { fSession->Request("/transaction/rollback", this, ""); }, [] {});
+  fNesting.Rollback([this] { fSession->Request("/transaction/rollback", this, nullptr, ""); }, [] {});
 }
 
 // ---- Session ----------------------------------------------------------------------------------
@@ -42,13 +40,17 @@ TFakeRecordSession::TFakeRecordSession() : User(New<TFakeGrantee>("tester")) {
 
 RefPtr<ITransaction> TFakeRecordSession::AcquireTransaction() { return New<TFakeLogTransaction>(this); }
 
-void TFakeRecordSession::Request(const std::string& path, ITransaction* transaction, const std::string& params) {
-  fLog.push_back(path + " tid=" + std::to_string(transaction ? transaction->ID() : 0) + params);
-  auto refusal = fRefusals.find(path);
-  if (refusal == fRefusals.end()) return;
-  const std::string text = refusal->second;
-  fRefusals.erase(refusal);
-  throw EServerError("TServerSession", path, -1, esError, text);
+void TFakeRecordSession::Request(const std::string& path, ITransaction* transaction, IDataClass* dataClass,
+                                 const std::string& params) {
+  fLog.push_back(path + " tid=" + std::to_string(transaction ? transaction->ID() : 0) +
+                 (dataClass ? " CLS=" + dataClass->GetName() : std::string()) + params);
+  const std::string className = dataClass ? dataClass->GetName() : std::string();
+  for (auto r = fRefusals.begin(); r != fRefusals.end(); ++r) {
+    if (r->Path != path || (!r->ClassName.empty() && r->ClassName != className)) continue;
+    const std::string text = r->Text;
+    fRefusals.erase(r);
+    throw EServerError("TServerSession", path, -1, esError, text);
+  }
 }
 
 std::string TFakeRecordSession::ValueText(const std::string& name, const Variant& value) {
@@ -83,34 +85,34 @@ std::string TFakeRecordSession::ChangeLogText(ILogAttributes* changeLog) {
 
 void TFakeRecordSession::RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                                    IParameters* attributes, ILogAttributes* changeLog) {
-  Request("/record/add", transaction,
-          Head(dataClass, id) + " " + FieldsText(attributes) + " " + ChangeLogText(changeLog));
+  Request("/record/add", transaction, dataClass,
+          Head(id) + " " + FieldsText(attributes) + " " + ChangeLogText(changeLog));
 }
 
 void TFakeRecordSession::RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                                     IParameters* attributes, bool unlockRecord, ILogAttributes* changeLog) {
-  Request("/record/edit", transaction,
-          Head(dataClass, id) + " unlock=" + Flag(unlockRecord) + " " + FieldsText(attributes) + " " +
+  Request("/record/edit", transaction, dataClass,
+          Head(id) + " unlock=" + Flag(unlockRecord) + " " + FieldsText(attributes) + " " +
               ChangeLogText(changeLog));
 }
 
 void TFakeRecordSession::RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                                       bool unlockRecord, ILogAttributes* changeLog) {
-  Request("/record/delete", transaction,
-          Head(dataClass, id) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
+  Request("/record/delete", transaction, dataClass,
+          Head(id) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
 }
 
 void TFakeRecordSession::RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                                        const std::string& newID, bool takeOverDetails) {
-  Request("/record/replace", transaction,
-          Head(dataClass, id) + " NEW_ID=" + newID + " takeoverDetails=" + Flag(takeOverDetails));
+  Request("/record/replace", transaction, dataClass,
+          Head(id) + " NEW_ID=" + newID + " takeoverDetails=" + Flag(takeOverDetails));
 }
 
 void TFakeRecordSession::DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                                      IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
                                      ILogAttributes* changeLog) {
-  Request("/document/add", transaction,
-          Head(dataClass, id) + " CHECKIN=" + Flag(checkIn) + " " + FieldsText(attributes) + " " +
+  Request("/document/add", transaction, dataClass,
+          Head(id) + " CHECKIN=" + Flag(checkIn) + " " + FieldsText(attributes) + " " +
               ChangeLogText(changeLog) + (fileTransfer ? " files" : ""));
 }
 
@@ -118,15 +120,15 @@ void TFakeRecordSession::DocumentEdit(ITransaction* transaction, IDataClass* dat
                                       const std::string& versionID, IParameters* attributes,
                                       IFileTransfer* fileTransfer, bool checkIn, bool unlockRecord,
                                       ILogAttributes* changeLog) {
-  Request("/document/edit", transaction,
-          Head(dataClass, id) + " " + FieldsText(attributes) + " VER=" + versionID + (fileTransfer ? " files" : "") +
+  Request("/document/edit", transaction, dataClass,
+          Head(id) + " " + FieldsText(attributes) + " VER=" + versionID + (fileTransfer ? " files" : "") +
               " CHECKIN=" + Flag(checkIn) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
 }
 
 void TFakeRecordSession::DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                                         bool unlockRecord, ILogAttributes* changeLog) {
-  Request("/document/delete", transaction,
-          Head(dataClass, id) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
+  Request("/document/delete", transaction, dataClass,
+          Head(id) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
 }
 
 }  // namespace velmoran::test

@@ -11,11 +11,11 @@
 // written as changedFields{NAME='new'<'old',...} (its label and ids are left out), a
 // request without one as changedFields=-.
 //
-// Refusals: Refuse(path, text) makes the next request of that path raise the server's
-// structured error (EServerError) with that text after it is logged. One thread at a time.
+// Refusals: Refuse(path, text[, class]) makes the next request of that path (and of that
+// data class, when one is named) raise the server's structured error (EServerError) with
+// that text after it is logged. One thread at a time.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -66,8 +66,10 @@ public:
   // --- Test controls
   const std::vector<std::string>& Log() const noexcept { return fLog; }
   void ClearLog() { fLog.clear(); }
-  // The next request of that path is logged and then refused with the text.
-  void Refuse(const std::string& path, const std::string& text) { fRefusals[path] = text; }
+  // The next request of that path (and class) is logged and then refused with the text.
+  void Refuse(const std::string& path, const std::string& text, const std::string& className = {}) {
+    fRefusals.push_back({path, className, text});
+  }
   // The logged user (null: nobody logged in).
   RefPtr<TFakeGrantee> User;
 
@@ -92,7 +94,7 @@ public:
 
   // Used by the transactions.
   int64_t NextTransactionID() { return ++fLastTransactionID; }
-  void Request(const std::string& path, ITransaction* transaction, const std::string& params);
+  void Request(const std::string& path, ITransaction* transaction, IDataClass* dataClass, const std::string& params);
 
   // The text of one value, of a parameter list, and of a change-log entry as logged.
   static std::string ValueText(const std::string& name, const Variant& value);
@@ -101,7 +103,10 @@ public:
 
 private:
   std::vector<std::string> fLog;
-  std::map<std::string, std::string> fRefusals;
+  struct TRefusal {
+    std::string Path, ClassName, Text;
+  };
+  std::vector<TRefusal> fRefusals;
   int64_t fLastTransactionID = 0;
 };
 

@@ -148,7 +148,10 @@ public:
   void OnAfterPermanentDelete(TDataRecord*) override { Write("AfterPermanentDelete"); }
 
 private:
-  void Write(const std::string& event) { fLog->push_back(fName + ":" + event); }
+  void Write(const std::string& event) {
+    if (OnEvent) OnEvent(event);
+    fLog->push_back(fName + ":" + event);
+  }
   std::string fName;
   testing::EventLog* fLog;
 };
