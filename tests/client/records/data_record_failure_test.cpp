@@ -54,7 +54,7 @@ TEST(DataRecordFailure, RefusedEditKeepsChangesAndTheNextSaveEditsAgain) {
 
 // A master of a class with details, with one new line in its master-dependent list.
 struct MasterFixture : DataRecordsFixture {
-  MasterFixture() : DataRecordsFixture(Flags({dcfDetails})), lines(NotesClass(0, "LINE")) {
+  MasterFixture() : DataRecordsFixture(Flags({dcfDetails})), lines(Granted(NotesClass(0, "LINE"))) {
     details = New<TTestDataRecords>(&session, lines.get());
     details->MasterDependent = true;
   }

@@ -180,9 +180,7 @@ TEST(DataRecordSave, OwnTransactionWrapsMasterAndDetails) {
   // A master whose class has details and whose master-dependent detail list changed
   // starts a transaction, saves itself, saves the details, and commits.
   DataRecordsFixture fx(Flags({dcfDetails}));
-  RefPtr<TDataClass> lines = NotesClass(0, "LINE");
-  TAclSecurity lineSecurity{"tester:Full", lines->AvailableRights(), fx.session.User.get()};
-  lines->SetSecurity(&lineSecurity);
+  RefPtr<TDataClass> lines = fx.Granted(NotesClass(0, "LINE"));
   RefPtr<TTestDataRecords> details = New<TTestDataRecords>(&fx.session, lines.get());
   RefPtr<TDataRecord> master = fx.Stored("m1");
   details->MasterDependent = true;

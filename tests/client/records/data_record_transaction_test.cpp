@@ -35,9 +35,7 @@ TEST(DataRecordTransaction, RefusedStartKeepsNoTransaction) {
 TEST(DataRecordTransaction, RefusedStartOfASaveLeavesNoTransactionBehind) {
   // A master with changed master-dependent details starts its own transaction on save.
   DataRecordsFixture fx(Flags({dcfDetails}));
-  RefPtr<TDataClass> lines = NotesClass(0, "LINE");
-  TAclSecurity lineSecurity{"tester:Full", lines->AvailableRights(), fx.session.User.get()};
-  lines->SetSecurity(&lineSecurity);
+  RefPtr<TDataClass> lines = fx.Granted(NotesClass(0, "LINE"));
   RefPtr<TTestDataRecords> details = New<TTestDataRecords>(&fx.session, lines.get());
   RefPtr<TDataRecord> master = fx.Stored("m1");
   details->MasterDependent = true;

@@ -178,11 +178,19 @@ struct DataRecordsFixture {
     return r;
   }
 
+  // Another class of the test whose security grants the logged user every right.
+  RefPtr<TDataClass> Granted(RefPtr<TDataClass> c) {
+    grants.push_back(std::make_unique<TAclSecurity>("tester:Full", c->AvailableRights(), session.User.get()));
+    c->SetSecurity(grants.back().get());
+    return c;
+  }
+
   TFakeRecordSession session;
   RefPtr<TDataClass> dataClass;
   RefPtr<TTestDataRecords> list;
   // The class grants the logged user every right (a class without security grants none).
   TAclSecurity classSecurity{"tester:Full", dataClass->AvailableRights(), session.User.get()};
+  std::vector<std::unique_ptr<TAclSecurity>> grants;
 };
 
 }  // namespace velmoran::test
