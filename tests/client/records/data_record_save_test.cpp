@@ -141,7 +141,12 @@ TEST(DataRecordSave, DocumentsUseTheDocumentRequests) {
   DataRecordsFixture fx(Flags({dcfDocument}));
   RefPtr<TDataRecord> r = fx.Stored("d1");
   const int32_t ver = r->IndexOfField("VER");
-  r->InternalSetValueByIndex(ver, Variant("v1"), false);
+  // The version fields the server requires.
+  for (const char* name : {"VER", "WVER"}) r->InternalSetValueByIndex(r->IndexOfField(name), Variant("v1"), false);
+  for (const char* name : {"VERD", "WVERD"})
+    r->InternalSetValueByIndex(r->IndexOfField(name), Variant::FromDate(45000.0), false);
+  r->InternalSetValueByIndex(r->IndexOfField("MAJOR"), Variant(int32_t{1}), false);
+  r->InternalSetValueByIndex(r->IndexOfField("MINOR"), Variant(int32_t{0}), false);
   // CHECKIN is true only for a changed VER of a document that is not checked out.
   struct Case {
     const char* name;
@@ -161,7 +166,7 @@ TEST(DataRecordSave, DocumentsUseTheDocumentRequests) {
     r->Save();
     ASSERT_EQ(fx.session.Log().size(), 1u);
     const std::string line = fx.session.Log()[0];
-    EXPECT_EQ(line.rfind("/document/edit tid=0 CLS=NOTE ID=d1 fields{" + kStoredSystem + ",MAJOR=-,MINOR=-", 0), 0u)
+    EXPECT_EQ(line.rfind("/document/edit tid=0 CLS=NOTE ID=d1 fields{" + kStoredSystem + ",MAJOR=1,MINOR=0} VER=v", 0), 0u)
         << line;
     EXPECT_NE(line.find(" CHECKIN=" + std::string(c.checkIn) + " unlock=true "), std::string::npos) << line;
   }
@@ -177,7 +182,8 @@ TEST(DataRecordSave, DeletedNewRecordSendsNothing) {
 
 TEST(DataRecordSave, OwnTransactionWrapsMasterAndDetails) {
   // A master whose class has details and whose master-dependent detail list changed
-  // starts a transaction, saves itself, saves the details, and commits.
+  // starts a transaction, saves itself, saves the details, and commits. Without a change
+  // of its own the master sends nothing: only its details are saved.
   DataRecordsFixture fx(Flags({dcfDetails}));
   RefPtr<TDataClass> lines = NotesClass(0, "LINE");
   RefPtr<TTestDataRecords> details = New<TTestDataRecords>(&fx.session, lines.get());
@@ -188,13 +194,23 @@ TEST(DataRecordSave, OwnTransactionWrapsMasterAndDetails) {
   RefPtr<TDataRecord> line(static_cast<TDataRecord*>(details->Add().get()));
   line->InternalSetValueByIndex(line->IndexOfField("ID"), Variant("l1"), false);
   EXPECT_TRUE(master->IsChanged());
+  EXPECT_FALSE(master->IsModified());
+  master->Save();
+  EXPECT_EQ(fx.session.Log().size(), 3u);
+  EXPECT_EQ(fx.session.Log()[1].rfind("/record/add tid=1 CLS=LINE ID=l1 ", 0), 0u);
+
+  fx.session.ClearLog();
+  master->Edit();
+  master->SetValueByName("NAME", Variant("second"));
+  line->Edit();
+  line->SetValueByName("NAME", Variant("line"));
   master->Save();
   const Log& log = fx.session.Log();
   ASSERT_EQ(log.size(), 4u);
-  EXPECT_EQ(log[0], "/transaction/start tid=1");
-  EXPECT_EQ(log[1].rfind("/record/edit tid=1 CLS=NOTE ID=m1 ", 0), 0u) << log[1];
-  EXPECT_EQ(log[2].rfind("/record/add tid=1 CLS=LINE ID=l1 ", 0), 0u) << log[2];
-  EXPECT_EQ(log[3], "/transaction/commit tid=1");
+  EXPECT_EQ(log[0], "/transaction/start tid=2");
+  EXPECT_EQ(log[1].rfind("/record/edit tid=2 CLS=NOTE ID=m1 ", 0), 0u) << log[1];
+  EXPECT_EQ(log[2].rfind("/record/edit tid=2 CLS=LINE ID=l1 ", 0), 0u) << log[2];
+  EXPECT_EQ(log[3], "/transaction/commit tid=2");
   EXPECT_FALSE(master->InTransaction());
   EXPECT_EQ(line->Status(), usUnmodified);
 }
