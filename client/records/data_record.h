@@ -123,6 +123,8 @@ public:
   uint16_t RecordStatus() const;
   bool IsFinalized() const { return (RecordStatus() & 8) != 0; }
   bool IsCheckedOut() const { return (RecordStatus() & 1) != 0; }
+  // A stored record checked out by a user other than the logged one (WVERC).
+  bool IsCheckedOutByAnother() const;
   // Raises EAccessDenied "Finalized data can not be changed!" for a finalized record.
   bool CheckFinalized() const;
   bool IsExclusivelyLocked() const noexcept { return fExclusivelyLocked; }

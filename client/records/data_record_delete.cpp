@@ -2,9 +2,27 @@
 // master-dependent list, and the server delete.
 #include "client/records/data_record.h"
 
+#include "common/base/base_error.h"
+#include "common/base/var_utils.h"
+
 namespace velmoran {
 
+bool TDataRecord::IsCheckedOutByAnother() const {
+  if (Status() == usNew || Status() == usNewDeleted || !IsCheckedOut()) return false;
+  const std::string byUser = fDataClass->FieldIndex(TSystemField::WVERC) < 0
+                                 ? std::string(32, '0')
+                                 : V2Guid(SystemValue(TSystemField::WVERC));
+  RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
+  return !user || byUser != user->GetID();
+}
+
 void TDataRecord::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
+  if (fDataClass->IsDocumentClass() && IsCheckedOutByAnother()) {
+    RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
+    if (!(user && user->IsAdministrator()))
+      throw EClientError("TDataRecord", "BeforeDelete", -1, esWarning,
+                         "You cannot delete the document because it is checked out by another user.");
+  }
   CheckRight("d", true);
   CheckFinalized();
   if (!allowDelete) return;

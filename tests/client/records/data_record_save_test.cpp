@@ -3,6 +3,7 @@
 // own transaction wraps them.
 #include <gtest/gtest.h>
 
+#include "common/base/var_utils.h"
 #include "data_records_fixture.h"
 
 namespace velmoran::test {
@@ -213,6 +214,75 @@ TEST(DataRecordSave, OwnTransactionWrapsMasterAndDetails) {
   EXPECT_EQ(log[3], "/transaction/commit tid=2");
   EXPECT_FALSE(master->InTransaction());
   EXPECT_EQ(line->Status(), usUnmodified);
+}
+
+TEST(DataRecordSave, DocumentAddSendsCheckInUnlessCheckedOut) {
+  for (int32_t status : {0, 1}) {
+    SCOPED_TRACE(status);
+    DataRecordsFixture fx(Flags({dcfDocument}));
+    RefPtr<TDataRecord> r = fx.Added("d1");
+    r->SetValueByName("STATUS", Variant(status));
+    for (const char* name : {"VER", "WVER"}) r->SetValueByName(name, Variant("v1"));
+    for (const char* name : {"VERD", "WVERD"}) r->SetValueByName(name, Variant::FromDate(1.0));
+    r->SetValueByName("MAJOR", Variant(int32_t{1}));
+    r->SetValueByName("MINOR", Variant(int32_t{0}));
+    r->Save();
+    ASSERT_EQ(fx.session.Log().size(), 1u);
+    EXPECT_EQ(fx.session.Log()[0].rfind(std::string("/document/add tid=0 CLS=NOTE ID=d1 CHECKIN=") +
+                                            (status ? "false" : "true") + " fields{ID='d1',CLS='NOTE',STATUS=",
+                                        0),
+              0u)
+        << fx.session.Log()[0];
+    // The version dates are the time of the add, like CDAT.
+    EXPECT_EQ(V2DateTime(r->GetValueByName("VERD")), r->GetCreationDate());
+    EXPECT_EQ(V2DateTime(r->GetValueByName("WVERD")), r->GetCreationDate());
+  }
+}
+
+TEST(DataRecordSave, MonitoredAccessTakesTheSaveTimeUnlessSwitchedOff) {
+  for (bool off : {false, true}) {
+    SCOPED_TRACE(off);
+    DataRecordsFixture fx(Flags({dcfMonitoredAccess}));
+    fx.list->Options = New<TDataRecordsOptions>();
+    fx.list->Options->DisableMonitoredUserAccess = off;
+    RefPtr<TDataRecord> added = fx.Added("n1");
+    added->Save();
+    EXPECT_EQ(V2DateTime(added->GetValueByName("ACSDAT")), off ? -700000.0 : added->GetCreationDate());
+    RefPtr<TDataRecord> stored = fx.Stored("n2");
+    stored->Save();
+    EXPECT_EQ(V2DateTime(stored->GetValueByName("ACSDAT")), off ? -700000.0 : stored->GetModificationDate());
+    // ACSDAT is an access field: never sent.
+    for (const std::string& line : fx.session.Log()) EXPECT_EQ(line.find("ACSDAT"), std::string::npos) << line;
+  }
+}
+
+TEST(DataRecordSave, DocumentCheckedOutByAnotherUserIsDeletedOnlyByAnAdministrator) {
+  struct Case {
+    const char* name;
+    std::string byUser;
+    bool administrator;
+    bool refused;
+  };
+  const std::string me = "0123456789abcdef0123456789abcdef";
+  const Case cases[] = {{"another user", std::string(32, '9'), false, true},
+                        {"another user, administrator", std::string(32, '9'), true, false},
+                        {"the logged user", me, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataRecordsFixture fx(Flags({dcfDocument}));
+    fx.session.User->SetAdministrator(c.administrator);
+    RefPtr<TDataRecord> r = fx.Stored("d1");
+    r->InternalSetValueByIndex(r->IndexOfField("STATUS"), Variant(int32_t{1}), false);
+    r->InternalSetValueByIndex(r->IndexOfField("WVERC"), Variant(c.byUser), false);
+    if (c.refused) {
+      EXPECT_EQ(ThrownMessage([&] { r->Delete(); }),
+                "You cannot delete the document because it is checked out by another user.");
+      EXPECT_EQ(fx.session.Log(), Log());
+    } else {
+      r->Delete();
+      EXPECT_EQ(fx.session.Log(), Log({"/document/delete tid=0 CLS=NOTE ID=d1 unlock=false changedFields=-"}));
+    }
+  }
 }
 
 }  // namespace
