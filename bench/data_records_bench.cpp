@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "bench_record_list.h"
 #include "client/records/data_record.h"
 #include "common/model/data.h"
 #include "common/model/records.h"
@@ -36,22 +37,7 @@ void AddFields(TClassFields& list) {
   list.CalcDefaultFieldAttributes();
 }
 
-class TBaseRecord : public TRecord {
-public:
-  using TRecord::TRecord;
-  RefPtr<TRecord> CreateRecord() override { return New<TBaseRecord>(Session(), __Fields(), nullptr); }
-  std::string ObjectType() const override { return "BENCH"; }
-  std::string KeyField() const override { return "ID"; }
-};
-
-class TBaseRecords : public TRecords {
-public:
-  using TRecords::TRecords;
-  RefPtr<TRecords> CreateRecords() override { return New<TBaseRecords>(Session(), __Fields()); }
-  RefPtr<TRecord> CreateRecord() override { return New<TBaseRecord>(Session(), __Fields(), this); }
-  std::string ObjectType() const override { return "BENCH"; }
-  std::string KeyField() const override { return "ID"; }
-};
+using TBaseRecords = bench::TBenchRecords;
 
 class TBenchDataRecords : public TRecords {
 public:

@@ -1,5 +1,6 @@
 #include "client/records/data_class.h"
 
+#include "common/base/string_helpers.h"
 #include "common/model/normalized_fields.h"
 
 namespace velmoran {
@@ -10,6 +11,12 @@ constexpr const char* kSystemFieldNames[] = {"ID",   "CLS",  "STATUS", "CUSR", "
                                              "MDAT", "RHASH", "ACSDAT", "ACSSTAT", "VER", "VERC", "VERD",
                                              "WVER", "WVERC", "WVERD", "MAJOR", "MINOR"};
 static_assert(std::size(kSystemFieldNames) == static_cast<size_t>(TSystemField::Count_));
+
+bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (AnsiSameText(name, n)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -28,6 +35,15 @@ TClassFields* TDataClass::GetNormalizedFields() {
   if (!fNormalized) {
     fNormalized = CreateNormalizedFields(this, true);
     fNormalized->__AddRef();
+    // The columns the server keeps are system fields; of them only ID and RHASH are also
+    // value fields, which requests and hashes carry.
+    for (TClassField* field : *fNormalized) {
+      if (!IsSystemFieldName(field->GetName())) continue;
+      TClassFieldAttributes flags{faSystem};
+      if (IsOneOf(field->GetName(), {"ID", "RHASH"})) flags.Include(faValue);
+      if (IsOneOf(field->GetName(), {"ACSUSR", "ACSDAT", "ACSSTAT"})) flags.Include(faAccess);
+      field->SetAttributesFlags(flags);
+    }
     MakeIndices();
   }
   return fNormalized;

@@ -7,7 +7,9 @@
 // grows on top of it.
 //
 // Built by its owner: set the flags and the definition's fields, then hand it to records.
-// The normalized fields and the system field indices are made on first use and kept;
+// The normalized fields and the system field indices are made on first use and kept; in
+// them the server's own columns are system fields, and of those only ID and RHASH are
+// value fields (ACSUSR, ACSDAT and ACSSTAT are access fields as well);
 // changing the fields afterwards is not supported.
 //
 // Not synchronised: one thread at a time (the counted field list is shared with records).

@@ -123,6 +123,8 @@ public:
   uint16_t RecordStatus() const;
   bool IsFinalized() const { return (RecordStatus() & 8) != 0; }
   bool IsCheckedOut() const { return (RecordStatus() & 1) != 0; }
+  // A stored record checked out by a user other than the logged one (WVERC).
+  bool IsCheckedOutByAnother() const;
   // Raises EAccessDenied "Finalized data can not be changed!" for a finalized record.
   bool CheckFinalized() const;
   bool IsExclusivelyLocked() const noexcept { return fExclusivelyLocked; }
@@ -210,12 +212,15 @@ private:
   // logs changes.
   RefPtr<TLogAttributes> NewChangeLog();
   // Raises a data record event on the record's dispatcher and then on the list's.
-  template <class F>
-  void RaiseDataEvent(IRecordList* list, F&& raise) {
-    if (TRecordEventDispatcher* own = EventDispatcher()) raise(*own);
+  using TDataRecordEvent = void (*)(const TEventDispatcher&, TDataRecord*);
+  void RaiseDataEvent(IRecordList* list, TDataRecordEvent event) {
+    if (TRecordEventDispatcher* own = EventDispatcher()) event(*own, this);
     if (list)
-      if (TRecordEventDispatcher* d = list->ListEventDispatcher()) raise(*d);
+      if (TRecordEventDispatcher* d = list->ListEventDispatcher()) event(*d, this);
   }
+  // Not a detail of a master-dependent list, or one whose list is applying its changes:
+  // the record's own save reaches the server now.
+  bool SavesNow() const;
   // Right, before-permanent-delete, the request, after-permanent-delete.
   void ServerDelete();
   void SetSystemValue(TSystemField field, const Variant& value, bool notify);

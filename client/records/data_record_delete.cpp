@@ -2,39 +2,50 @@
 // master-dependent list, and the server delete.
 #include "client/records/data_record.h"
 
+#include "common/base/base_error.h"
+#include "common/base/var_utils.h"
+
 namespace velmoran {
 
+bool TDataRecord::IsCheckedOutByAnother() const {
+  if (Status() == usNew || Status() == usNewDeleted || !IsCheckedOut()) return false;
+  const std::string byUser = fDataClass->FieldIndex(TSystemField::WVERC) < 0
+                                 ? std::string(32, '0')
+                                 : V2Guid(SystemValue(TSystemField::WVERC));
+  RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
+  return !user || byUser != user->GetID();
+}
+
 void TDataRecord::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
+  if (fDataClass->IsDocumentClass() && IsCheckedOutByAnother()) {
+    RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
+    if (!(user && user->IsAdministrator()))
+      throw EClientError("TDataRecord", "BeforeDelete", -1, esWarning,
+                         "You cannot delete the document because it is checked out by another user.");
+  }
   CheckRight("d", true);
   CheckFinalized();
   if (!allowDelete) return;
   IDataRecordList* list = DataRecords();
-  if (IsMasterDependent()) {
-    // Deleted on the server when the master is saved; the list keeps it until then.
-    RaiseDataEvent(Records(),
-                   [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnBeforePermanentDelete(d, this); });
-    list->DoEditMaster();
-    keepDeleted = true;
+  const bool deferred = IsMasterDependent();
+  if (deferred || !ReachesServerOnDelete()) {
+    // Deferred: deleted on the server when the master is saved, the list keeps it until
+    // then. Never stored: nothing to delete there. The events all the same, once each.
+    RaiseDataEvent(Records(), &TDataRecordEventDispatcher::DoOnBeforePermanentDelete);
+    if (list) list->DoEditMaster();
+    keepDeleted = deferred;
     fAfterPermanentDeletePending = true;
     return;
   }
   if (list) list->DoEditMaster();
-  if (ReachesServerOnDelete()) {
-    ServerDelete();
-  } else {
-    // A record the server never saw: the permanent-delete events all the same, once each.
-    RaiseDataEvent(Records(),
-                   [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnBeforePermanentDelete(d, this); });
-    fAfterPermanentDeletePending = true;
-  }
+  ServerDelete();
 }
 
 void TDataRecord::AfterDelete(IRecordList* records) {
   TRecord::AfterDelete(records);
   if (fAfterPermanentDeletePending) {
     fAfterPermanentDeletePending = false;
-    RaiseDataEvent(records,
-                   [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnAfterPermanentDelete(d, this); });
+    RaiseDataEvent(records, &TDataRecordEventDispatcher::DoOnAfterPermanentDelete);
   }
   if (IDataRecordList* list = dynamic_cast<IDataRecordList*>(records))
     if (list->IsMasterDependent())
@@ -54,14 +65,12 @@ void TDataRecord::DeleteRecord() {
 
 void TDataRecord::ServerDelete() {
   CheckRight("d", true);
-  RaiseDataEvent(Records(),
-                 [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnBeforePermanentDelete(d, this); });
+  RaiseDataEvent(Records(), &TDataRecordEventDispatcher::DoOnBeforePermanentDelete);
   RefPtr<TLogAttributes> changeLog = NewChangeLog();
   if (changeLog)
     for (int32_t k = 0; k < FieldCount(); ++k) changeLog->Add(NameOfField(k), GetValueByIndex(k));
   ServerRecordDelete(changeLog.get());
-  RaiseDataEvent(Records(),
-                 [&](const TEventDispatcher& d) { TDataRecordEventDispatcher::DoOnAfterPermanentDelete(d, this); });
+  RaiseDataEvent(Records(), &TDataRecordEventDispatcher::DoOnAfterPermanentDelete);
 }
 
 void TDataRecord::ServerRecordDelete(ILogAttributes* changeLog) {

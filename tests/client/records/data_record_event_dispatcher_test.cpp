@@ -146,31 +146,34 @@ TEST(DataRecordEventDispatcher, NobodyHearsWhileDisabledOrLocked) {
   }
 }
 
-TEST(DataRecordEventDispatcher, ListenerLeavingDuringThePassCausesNoFailure) {
-  Log log;
-  TDataRecordEventDispatcher d(nullptr);
-  RefPtr<TDataRecorder> first = New<TDataRecorder>("first", &log);
-  RefPtr<TDataRecorder> second = New<TDataRecorder>("second", &log);
-  d.Subscribe(first.get(), true);
-  d.Subscribe(second.get(), true);
-  first->OnEvent = [&] {
-    d.Unsubscribe(first.get());
-    d.Unsubscribe(second.get());
+TEST(DataRecordEventDispatcher, WhatTheFirstListenerDoesToThePass) {
+  // Leaving with the second during the pass: the shortened list gives no subscriber. An
+  // error: the pass ends and the error reaches the raiser.
+  struct Case {
+    const char* name;
+    bool raises;
+    Log heard;
   };
-  D::DoOnBeforePermanentDelete(d, nullptr);
-  EXPECT_EQ(log, Log({"first:BeforePermanentDelete"}));
-}
-
-TEST(DataRecordEventDispatcher, ListenerErrorEndsThePass) {
-  Log log;
-  TDataRecordEventDispatcher d(nullptr);
-  RefPtr<TDataRecorder> first = New<TDataRecorder>("first", &log);
-  RefPtr<TDataRecorder> second = New<TDataRecorder>("second", &log);
-  d.Subscribe(first.get(), true);
-  d.Subscribe(second.get(), true);
-  first->OnEvent = [] { throw Exception("stop"); };
-  EXPECT_THROW(D::DoOnAfterPermanentChange(d, nullptr), Exception);
-  EXPECT_EQ(log, Log());
+  const Case cases[] = {{"both leave", false, {"first:BeforePermanentDelete"}}, {"raises", true, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    TDataRecordEventDispatcher d(nullptr);
+    RefPtr<TDataRecorder> first = New<TDataRecorder>("first", &log);
+    RefPtr<TDataRecorder> second = New<TDataRecorder>("second", &log);
+    d.Subscribe(first.get(), true);
+    d.Subscribe(second.get(), true);
+    first->OnEvent = [&] {
+      if (c.raises) throw Exception("stop");
+      d.Unsubscribe(first.get());
+      d.Unsubscribe(second.get());
+    };
+    if (c.raises)
+      EXPECT_THROW(D::DoOnBeforePermanentDelete(d, nullptr), Exception);
+    else
+      D::DoOnBeforePermanentDelete(d, nullptr);
+    EXPECT_EQ(log, c.heard);
+  }
 }
 
 }  // namespace

@@ -9,8 +9,13 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// Writes each request into the event log too, so that events and requests share one order.
-struct EventsFixture : DataRecordsFixture {
+// The logs outlive the list and the records, whose destruction is heard too.
+struct EventLogs {
+  testing::EventLog events;
+  Log order;  // what Trace notes
+};
+
+struct EventsFixture : EventLogs, DataRecordsFixture {
   explicit EventsFixture(uint32_t flags = 0) : DataRecordsFixture(flags) {
     listRecorder = New<TPermanentRecorder>("list", &events);
     list->Subscribe(listRecorder.get(), true);
@@ -19,16 +24,34 @@ struct EventsFixture : DataRecordsFixture {
     recordRecorder = New<TPermanentRecorder>("record", &events);
     r.Subscribe(recordRecorder.get(), true);
   }
-  // The events, with each request the session received put in place by its path.
+  // The events whose name holds one of the texts.
   Log Only(std::initializer_list<std::string> names) const {
     Log out;
     for (const std::string& e : events)
       for (const std::string& n : names)
-        if (e.find(":" + n) != std::string::npos) out.push_back(e);
+        if (e.find(n) != std::string::npos) {
+          out.push_back(e);
+          break;
+        }
     return out;
   }
 
-  testing::EventLog events;
+  // Notes "<who>:<event>@<requests sent so far>" in order for the events whose name holds
+  // one of the texts.
+  void Trace(std::vector<std::string> texts) {
+    auto note = [this, texts](const char* who) {
+      return [this, texts, who](const std::string& e) {
+        for (const std::string& text : texts)
+          if (e.find(text) != std::string::npos) {
+            order.push_back(std::string(who) + ":" + e + "@" + std::to_string(session.Log().size()));
+            return;
+          }
+      };
+    };
+    listRecorder->OnEvent = note("list");
+    if (recordRecorder) recordRecorder->OnEvent = note("record");
+  }
+
   RefPtr<TPermanentRecorder> listRecorder;
   RefPtr<TPermanentRecorder> recordRecorder;
 };
@@ -48,13 +71,11 @@ TEST(DataRecordEvents, AddAndEditRaisePermanentEventsAroundTheRequestBeforeTheSa
     EventsFixture fx;
     RefPtr<TDataRecord> r = c.stored ? fx.Stored("n1") : fx.Added("n1");
     fx.Watch(*r);
-    Log order;  // "<event>@<requests sent so far>" as the record hears it
-    fx.recordRecorder->OnEvent = [&](const std::string& e) {
-      if (e.find("Save") != std::string::npos || e.find("Permanent") != std::string::npos)
-        order.push_back(e + "@" + std::to_string(fx.session.Log().size()));
-    };
+    fx.Trace({"Save", "Permanent"});
     r->Save();
-    EXPECT_EQ(order, Log({c.before + "@0", c.after + "@1", "BeforeSave@1", "AfterSave@1"}));
+    EXPECT_EQ(fx.order, Log({"record:" + c.before + "@0", "list:" + c.before + "@0", "record:" + c.after + "@1",
+                             "list:" + c.after + "@1", "record:BeforeSave@1", "list:BeforeSave@1",
+                             "record:AfterSave@1", "list:AfterSave@1"}));
     EXPECT_EQ(fx.Only(kSaveEvents), Log({"record:" + c.before, "list:" + c.before, "record:" + c.after,
                                          "list:" + c.after, "record:BeforeSave", "list:BeforeSave",
                                          "record:AfterSave", "list:AfterSave"}));
@@ -84,17 +105,9 @@ TEST(DataRecordEvents, ImmediateDeleteRaisesEachPermanentDeleteEventOnce) {
     EventsFixture fx;
     RefPtr<TDataRecord> r = c.stored ? fx.Stored("n1") : fx.Added("n1");
     fx.Watch(*r);
-    Log order;
-    auto note = [&](const char* who) {
-      return [&, who](const std::string& e) {
-        if (e.find("Delete") != std::string::npos)
-          order.push_back(std::string(who) + ":" + e + "@" + std::to_string(fx.session.Log().size()));
-      };
-    };
-    fx.recordRecorder->OnEvent = note("record");
-    fx.listRecorder->OnEvent = note("list");
+    fx.Trace({"Delete"});
     r->Delete();
-    EXPECT_EQ(order, c.events);
+    EXPECT_EQ(fx.order, c.events);
     EXPECT_EQ(r->Status(), usDeleted);
   }
 }

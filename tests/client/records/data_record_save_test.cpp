@@ -3,6 +3,7 @@
 // own transaction wraps them.
 #include <gtest/gtest.h>
 
+#include "common/base/var_utils.h"
 #include "data_records_fixture.h"
 
 namespace velmoran::test {
@@ -142,7 +143,12 @@ TEST(DataRecordSave, DocumentsUseTheDocumentRequests) {
   DataRecordsFixture fx(Flags({dcfDocument}));
   RefPtr<TDataRecord> r = fx.Stored("d1");
   const int32_t ver = r->IndexOfField("VER");
-  r->InternalSetValueByIndex(ver, Variant("v1"), false);
+  // The version fields the server requires.
+  for (const char* name : {"VER", "WVER"}) r->InternalSetValueByIndex(r->IndexOfField(name), Variant("v1"), false);
+  for (const char* name : {"VERD", "WVERD"})
+    r->InternalSetValueByIndex(r->IndexOfField(name), Variant::FromDate(45000.0), false);
+  r->InternalSetValueByIndex(r->IndexOfField("MAJOR"), Variant(int32_t{1}), false);
+  r->InternalSetValueByIndex(r->IndexOfField("MINOR"), Variant(int32_t{0}), false);
   // CHECKIN is true only for a changed VER of a document that is not checked out.
   struct Case {
     const char* name;
@@ -162,7 +168,7 @@ TEST(DataRecordSave, DocumentsUseTheDocumentRequests) {
     r->Save();
     ASSERT_EQ(fx.session.Log().size(), 1u);
     const std::string line = fx.session.Log()[0];
-    EXPECT_EQ(line.rfind("/document/edit tid=0 CLS=NOTE ID=d1 fields{" + kStoredSystem + ",MAJOR=-,MINOR=-", 0), 0u)
+    EXPECT_EQ(line.rfind("/document/edit tid=0 CLS=NOTE ID=d1 fields{" + kStoredSystem + ",MAJOR=1,MINOR=0} VER=v", 0), 0u)
         << line;
     EXPECT_NE(line.find(" CHECKIN=" + std::string(c.checkIn) + " unlock=true "), std::string::npos) << line;
   }
@@ -178,7 +184,8 @@ TEST(DataRecordSave, DeletedNewRecordSendsNothing) {
 
 TEST(DataRecordSave, OwnTransactionWrapsMasterAndDetails) {
   // A master whose class has details and whose master-dependent detail list changed
-  // starts a transaction, saves itself, saves the details, and commits.
+  // starts a transaction, saves itself, saves the details, and commits. Without a change
+  // of its own the master sends nothing: only its details are saved.
   DataRecordsFixture fx(Flags({dcfDetails}));
   RefPtr<TDataClass> lines = fx.Granted(NotesClass(0, "LINE"));
   RefPtr<TTestDataRecords> details = New<TTestDataRecords>(&fx.session, lines.get());
@@ -189,15 +196,94 @@ TEST(DataRecordSave, OwnTransactionWrapsMasterAndDetails) {
   RefPtr<TDataRecord> line(static_cast<TDataRecord*>(details->Add().get()));
   line->InternalSetValueByIndex(line->IndexOfField("ID"), Variant("l1"), false);
   EXPECT_TRUE(master->IsChanged());
+  EXPECT_FALSE(master->IsModified());
+  master->Save();
+  EXPECT_EQ(fx.session.Log().size(), 3u);
+  EXPECT_EQ(fx.session.Log()[1].rfind("/record/add tid=1 CLS=LINE ID=l1 ", 0), 0u);
+
+  fx.session.ClearLog();
+  master->Edit();
+  master->SetValueByName("NAME", Variant("second"));
+  line->Edit();
+  line->SetValueByName("NAME", Variant("line"));
   master->Save();
   const Log& log = fx.session.Log();
   ASSERT_EQ(log.size(), 4u);
-  EXPECT_EQ(log[0], "/transaction/start tid=1");
-  EXPECT_EQ(log[1].rfind("/record/edit tid=1 CLS=NOTE ID=m1 ", 0), 0u) << log[1];
-  EXPECT_EQ(log[2].rfind("/record/add tid=1 CLS=LINE ID=l1 ", 0), 0u) << log[2];
-  EXPECT_EQ(log[3], "/transaction/commit tid=1");
+  EXPECT_EQ(log[0], "/transaction/start tid=2");
+  EXPECT_EQ(log[1].rfind("/record/edit tid=2 CLS=NOTE ID=m1 ", 0), 0u) << log[1];
+  EXPECT_EQ(log[2].rfind("/record/edit tid=2 CLS=LINE ID=l1 ", 0), 0u) << log[2];
+  EXPECT_EQ(log[3], "/transaction/commit tid=2");
   EXPECT_FALSE(master->InTransaction());
   EXPECT_EQ(line->Status(), usUnmodified);
+}
+
+TEST(DataRecordSave, DocumentAddSendsCheckInUnlessCheckedOut) {
+  for (int32_t status : {0, 1}) {
+    SCOPED_TRACE(status);
+    DataRecordsFixture fx(Flags({dcfDocument}));
+    RefPtr<TDataRecord> r = fx.Added("d1");
+    r->SetValueByName("STATUS", Variant(status));
+    for (const char* name : {"VER", "WVER"}) r->SetValueByName(name, Variant("v1"));
+    for (const char* name : {"VERD", "WVERD"}) r->SetValueByName(name, Variant::FromDate(1.0));
+    r->SetValueByName("MAJOR", Variant(int32_t{1}));
+    r->SetValueByName("MINOR", Variant(int32_t{0}));
+    r->Save();
+    ASSERT_EQ(fx.session.Log().size(), 1u);
+    EXPECT_EQ(fx.session.Log()[0].rfind(std::string("/document/add tid=0 CLS=NOTE ID=d1 CHECKIN=") +
+                                            (status ? "false" : "true") + " fields{ID='d1',CLS='NOTE',STATUS=",
+                                        0),
+              0u)
+        << fx.session.Log()[0];
+    // The version dates are the time of the add, like CDAT.
+    EXPECT_EQ(V2DateTime(r->GetValueByName("VERD")), r->GetCreationDate());
+    EXPECT_EQ(V2DateTime(r->GetValueByName("WVERD")), r->GetCreationDate());
+  }
+}
+
+TEST(DataRecordSave, MonitoredAccessTakesTheSaveTimeUnlessSwitchedOff) {
+  for (bool off : {false, true}) {
+    SCOPED_TRACE(off);
+    DataRecordsFixture fx(Flags({dcfMonitoredAccess}));
+    fx.list->Options = New<TDataRecordsOptions>();
+    fx.list->Options->DisableMonitoredUserAccess = off;
+    RefPtr<TDataRecord> added = fx.Added("n1");
+    added->Save();
+    EXPECT_EQ(V2DateTime(added->GetValueByName("ACSDAT")), off ? -700000.0 : added->GetCreationDate());
+    RefPtr<TDataRecord> stored = fx.Stored("n2");
+    stored->Save();
+    EXPECT_EQ(V2DateTime(stored->GetValueByName("ACSDAT")), off ? -700000.0 : stored->GetModificationDate());
+    // ACSDAT is an access field: never sent.
+    for (const std::string& line : fx.session.Log()) EXPECT_EQ(line.find("ACSDAT"), std::string::npos) << line;
+  }
+}
+
+TEST(DataRecordSave, DocumentCheckedOutByAnotherUserIsDeletedOnlyByAnAdministrator) {
+  struct Case {
+    const char* name;
+    std::string byUser;
+    bool administrator;
+    bool refused;
+  };
+  const std::string me = "0123456789abcdef0123456789abcdef";
+  const Case cases[] = {{"another user", std::string(32, '9'), false, true},
+                        {"another user, administrator", std::string(32, '9'), true, false},
+                        {"the logged user", me, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataRecordsFixture fx(Flags({dcfDocument}));
+    fx.session.User->SetAdministrator(c.administrator);
+    RefPtr<TDataRecord> r = fx.Stored("d1");
+    r->InternalSetValueByIndex(r->IndexOfField("STATUS"), Variant(int32_t{1}), false);
+    r->InternalSetValueByIndex(r->IndexOfField("WVERC"), Variant(c.byUser), false);
+    if (c.refused) {
+      EXPECT_EQ(ThrownMessage([&] { r->Delete(); }),
+                "You cannot delete the document because it is checked out by another user.");
+      EXPECT_EQ(fx.session.Log(), Log());
+    } else {
+      r->Delete();
+      EXPECT_EQ(fx.session.Log(), Log({"/document/delete tid=0 CLS=NOTE ID=d1 unlock=false changedFields=-"}));
+    }
+  }
 }
 
 }  // namespace
