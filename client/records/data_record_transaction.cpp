@@ -101,11 +101,16 @@ void TDataRecord::Assign(TRecord* source) {
                   "Records.Assign accepts only records of the same Data Class!");
   TRecord::Assign(source);
   fExclusivelyLocked = from->fExclusivelyLocked;
-  fTransaction = from->fTransaction;  // not owned: only the record that started it ends it
+  // The source's transaction is taken but never owned: only the record that started a
+  // transaction ends it, so a record that owned one of its own no longer does.
+  if (fTransaction != from->fTransaction) fTransactionOwner = false;
+  fTransaction = from->fTransaction;
   if (TDataRecordsOptions* options = from->OptionsOrNull())
     GetOptions()->Assign(*options);
   else
     fOptions = nullptr;
+  // Copies of the source's detail records come with the record relations; until then the
+  // relations are only made or cleared to match the source.
   if (from->fDetailRelations) {
     if (!fDetailRelations) fDetailRelations = New<TDataRecordDetailRelations>();
   } else if (fDetailRelations) {

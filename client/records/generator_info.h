@@ -63,7 +63,8 @@ public:
   void Assign(const TSystemGeneratorInfo& source);
   // The value held, else (with a generator) the next value drawn through the script
   // context of the info's own record's session. Raises EClientError for a generator whose
-  // name is no script identifier or a session without a script context.
+  // name is no script identifier, and when the generator's script object must be made in
+  // a session without a script context.
   Variant GetValue();
 
 private:

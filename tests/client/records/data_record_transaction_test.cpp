@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "client/records/data_record.h"
 #include "client/records/generator_info.h"
@@ -134,6 +135,14 @@ TEST_F(CacheFolderTest, CaptionOrIdBelowTheClassFolder) {
   }
 }
 
+TEST_F(CacheFolderTest, ClassFolderLinkedOutOfTheRootIsRefused) {
+  testing::TempDir outside;
+  ASSERT_EQ(symlink(outside.path().c_str(), (dir_ / "NOTE").c_str()), 0);
+  DataRecordsFixture fx(0);
+  RefPtr<TDataRecord> r = fx.Stored("n1");
+  EXPECT_THROW(r->CacheDir(), EPathConfinement);
+}
+
 TEST_F(CacheFolderTest, DetailFolderLiesInItsMastersFolder) {
   DataRecordsFixture fx(0);
   RefPtr<TDataRecord> master = fx.Stored("m1");
@@ -168,6 +177,14 @@ TEST(DataRecordCopy, AssignTakesValuesOptionsAndDrawnValues) {
   TSystemGeneratorInfo* info = target->GetGeneratorInfos()->Get(0);
   EXPECT_EQ(info->Record(), target.get());
   EXPECT_TRUE(TVarUtils::IsSame(info->GetValue(), int32_t{42}));
+
+  // A record that started its own transaction and then takes another's ends neither.
+  RefPtr<TDataRecord> starter = New<TDataRecord>(&fx.session, fx.dataClass.get(), nullptr);
+  starter->StartTransaction();
+  starter->Assign(source.get());
+  EXPECT_FALSE(starter->TransactionOwner());
+  starter->CommitTransaction();
+  EXPECT_EQ(fx.session.Log(), Log({"/transaction/start tid=1"}));
 
   RefPtr<TDataRecord> bare = New<TDataRecord>(&fx.session, fx.dataClass.get(), nullptr);
   target->Assign(bare.get());  // a source without options or infos clears them here
