@@ -252,8 +252,11 @@ TEST(DataRecordSave, MonitoredAccessTakesTheSaveTimeUnlessSwitchedOff) {
     RefPtr<TDataRecord> stored = fx.Stored("n2");
     stored->Save();
     EXPECT_EQ(V2DateTime(stored->GetValueByName("ACSDAT")), off ? -700000.0 : stored->GetModificationDate());
-    // ACSDAT is an access field: never sent.
-    for (const std::string& line : fx.session.Log()) EXPECT_EQ(line.find("ACSDAT"), std::string::npos) << line;
+    // The add carries the access columns as every system column, empty (the time is taken
+    // after the add); the edit carries none of them.
+    ASSERT_EQ(fx.session.Log().size(), 2u);
+    EXPECT_NE(fx.session.Log()[0].find(",ACSUSR=-,ACSDAT=-}"), std::string::npos) << fx.session.Log()[0];
+    EXPECT_EQ(fx.session.Log()[1].find("ACS"), std::string::npos) << fx.session.Log()[1];
   }
 }
 
