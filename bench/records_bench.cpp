@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/model/data.h"
+#include "bench_record_list.h"
 #include "common/model/records.h"
 
 using namespace velmoran;
@@ -20,22 +21,7 @@ namespace {
 constexpr int32_t kFinds = 1000;
 constexpr int32_t kSizes[] = {10000, 100000};
 
-class TBenchRecord : public TRecord {
-public:
-  using TRecord::TRecord;
-  RefPtr<TRecord> CreateRecord() override { return New<TBenchRecord>(Session(), __Fields(), nullptr); }
-  std::string ObjectType() const override { return "BENCH"; }
-  std::string KeyField() const override { return "ID"; }
-};
-
-class TBenchRecords : public TRecords {
-public:
-  using TRecords::TRecords;
-  RefPtr<TRecords> CreateRecords() override { return New<TBenchRecords>(Session(), __Fields()); }
-  RefPtr<TRecord> CreateRecord() override { return New<TBenchRecord>(Session(), __Fields(), this); }
-  std::string ObjectType() const override { return "BENCH"; }
-  std::string KeyField() const override { return "ID"; }
-};
+using bench::TBenchRecords;
 
 const char* const kColumns[] = {"ID", "CODE", "NAME", "AMOUNT", "CREATED", "ACL"};
 

@@ -198,3 +198,42 @@ TEST_F(RecordRequests, TheStoreRefusesWhatAServerWould) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store refuses an add, edit or delete without its right ("c", "w", "d") with the
+// server's structured error, and changes nothing.
+TEST_F(RecordRequests, TheStoreRefusesAChangeWithoutItsRight) {
+  session().RecordAdd(nullptr, Cls().get(), "M1", Fields("a").get(), nullptr);
+  struct Case {
+    const char* rights;
+    const char* missing;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"wd", "c", [&] { session().RecordAdd(nullptr, Cls().get(), "M2", Fields("b").get(), nullptr); }},
+      {"cd", "w", [&] { session().RecordEdit(nullptr, Cls().get(), "M1", Fields("b").get(), false, nullptr); }},
+      {"cw", "d", [&] { session().RecordDelete(nullptr, Cls().get(), "M1", false, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    served.server.SetRights("ORDERS", c.rights);
+    try {
+      c.call();
+      ADD_FAILURE() << "not refused";
+    } catch (const EServerError& e) {
+      EXPECT_EQ(e.Description(), std::string("You do not have '") + c.missing + "' right granted on ORDERS");
+    }
+  }
+  // Another class keeps every right; with the rights given back the changes pass.
+  session().RecordAdd(nullptr, Cls("OTHER").get(), "O1", Fields("o").get(), nullptr);
+  served.server.SetRights("ORDERS", "cwd");
+  session().RecordEdit(nullptr, Cls().get(), "M1", Fields("c").get(), false, nullptr);
+  RefPtr<IData> read = session().RecordRead(nullptr, Cls().get(), false, "M1");
+  ASSERT_EQ(read->GetRecordsCount(), 1);
+  EXPECT_EQ(read->GetValueByName(0, "NAME").AsString(), "c");
+  EXPECT_FALSE(served.server.StoredRecord("ORDERS", "M2").has_value());
+  EXPECT_TRUE(served.server.StoredRecord("OTHER", "O1").has_value());
+}
+
+}  // namespace

@@ -68,8 +68,9 @@ public:
   TFakeGrantee(std::string name, std::set<std::string> groups = {}, bool administrator = false)
       : Groups(std::move(groups)), fName(std::move(name)), fAdministrator(administrator) {}
   std::string GetName() override { return fName; }
-  std::string GetID() override { return std::string(32, '0'); }
+  std::string GetID() override { return ID; }
   bool IsAdministrator() override { return fAdministrator; }
+  void SetAdministrator(bool value) { fAdministrator = value; }
   // The rest of the grantee view, unused by the class model.
   void SetName(const std::string& value) override { fName = value; }
   std::string GetLabel() override { return fName; }
@@ -88,6 +89,7 @@ public:
   bool IsDeveloper() override { return false; }
 
   std::set<std::string> Groups;
+  std::string ID = std::string(32, '0');
 
 private:
   std::string fName;

@@ -97,6 +97,10 @@ StoreAnswer RecordStore::Transaction(const RequestRecord& request) {
 StoreAnswer RecordStore::Change(const RequestRecord& request) {
   const std::string cls = TextParam(request, "CLS");
   const std::string id = TextParam(request, "ID");
+  const char right = request.path == "/record/add" ? 'c' : request.path == "/record/edit" ? 'w' : 'd';
+  const auto rights = fRights.find(cls);
+  if (rights != fRights.end() && rights->second.find(right) == std::string::npos)
+    return Error(std::string("You do not have '") + right + "' right granted on " + cls);
   Table& table = fClasses[cls];
   auto it = table.find(id);
   std::optional<StoredRow> before;

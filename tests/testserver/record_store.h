@@ -7,7 +7,10 @@
 //  - "/record/add", "/record/edit" and "/record/delete" change the records of "CLS" by
 //    "ID" with the name/value pairs of "fields" (an edit merges them); adding a record
 //    that exists, or editing or deleting one that does not, is an error, and so is a "tid"
-//    that names no open transaction.
+//    that names no open transaction. Each needs its right on the class ("c" to add, "w"
+//    to edit, "d" to delete; every right unless SetRights named the class): a missing
+//    right is refused with "You do not have '<right>' right granted on <class>" and
+//    changes nothing.
 //  - "/record/get" answers the record of "CLS" and "ID" (or none) and "/record/read" every
 //    record of "CLS", each as one data frame made by the row encoder.
 // Not synchronised: the server calls it under its own lock.
@@ -50,6 +53,8 @@ public:
   std::vector<std::string> TransactionLog() const { return fLog; }
   std::optional<StoredRow> Record(const std::string& cls, const std::string& id) const;
   void Put(const std::string& cls, StoredRow row);
+  // The rights of the logged user on a class, as right codes ("cw": add and edit only).
+  void SetRights(const std::string& cls, const std::string& rights) { fRights[cls] = rights; }
 
 private:
   using Table = std::map<std::string, StoredRow>;  // by id
@@ -63,6 +68,7 @@ private:
   std::string Encode(const std::vector<StoredRow>& rows) const;
 
   std::map<std::string, Table> fClasses;
+  std::map<std::string, std::string> fRights;  // by class; a class not named has every right
   std::map<int64_t, std::vector<Undo>> fOpen;  // open transactions with their undo logs
   int64_t fLastTransactionID = 0;
   std::vector<std::string> fLog;

@@ -562,6 +562,11 @@ void TestServer::PutRecord(const std::string& cls, StoredRow row) {
   fStore.Put(cls, std::move(row));
 }
 
+void TestServer::SetRights(const std::string& cls, const std::string& rights) {
+  std::lock_guard lock(fMutex);
+  fStore.SetRights(cls, rights);
+}
+
 void TestServer::Pause(int ms) {
   std::unique_lock lock(fMutex);
   fChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return fStopping; });

@@ -168,6 +168,9 @@ public:
   std::vector<std::string> TransactionLog() const;
   std::optional<StoredRow> StoredRecord(const std::string& cls, const std::string& id) const;
   void PutRecord(const std::string& cls, StoredRow row);
+  // The logged user's rights on a class for the store's record changes ("c" add, "w"
+  // edit, "d" delete); a class not named has them all.
+  void SetRights(const std::string& cls, const std::string& rights);
   // The document files of the store (testserver/document_store.h) by archive id.
   std::optional<StoredFile> StoredDocumentFile(const std::string& archiveID) const;
   std::string PutDocumentFile(StoredFile file);

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "client/records/data_record.h"
+#include "data_records_fixture.h"
+
+namespace velmoran::test {
+namespace {
+
+// One check of the logged user "tester" on a stored record "first" of NOTE.
+struct RightCase {
+  const char* name;
+  uint32_t flags;                       // class flags (dcfSecurity: records carry an ACL)
+  std::optional<std::string> classAcl;  // the class's own security; none: no object
+  std::string recordAcl;
+  const char* right;
+  bool ignoreUnknown;
+  bool expected;
+  bool administrator = false;
+  bool recordOff = false;
+  bool listOff = false;
+  TRights withheld = TRights();
+  bool newRecord = false;
+  std::set<std::string> groups = {};
+};
+
+const uint32_t kSecured = DataClassFlag(dcfSecurity);
+
+const RightCase kRightCases[] = {
+    {"a class without a security object grants nothing", 0, std::nullopt, "", "w", true, false},
+    {"the class grants w", 0, "tester:w", "", "w", true, true},
+    {"the class does not grant d", 0, "tester:w", "", "d", true, false},
+    {"a group of the user counts", 0, "staff:w", "", "w", true, true, false, false, false, {}, false, {"staff"}},
+    {"the record's ACL adds d to the class's w", kSecured, "tester:w", "tester:d", "d", true, true},
+    {"the record denies w, the class grants it: the union holds w", kSecured, "tester:w", "tester:-w", "w", true,
+     true},
+    {"the record's ACL alone", kSecured, std::nullopt, "tester:w", "w", true, true},
+    {"an ACL is ignored without the security flag", 0, std::nullopt, "tester:w", "w", true, false},
+    {"the list withholds w", 0, "tester:Full", "", "w", true, false, false, false, false, TRights("w")},
+    {"the list withholds only w", 0, "tester:Full", "", "d", true, true, false, false, false, TRights("w")},
+    {"switched off on the record, also for an undefined code", 0, std::nullopt, "", "zz", false, true, false, true},
+    {"switched off on the list", 0, std::nullopt, "", "zz", false, true, false, false, true},
+    {"an administrator holds every right", 0, std::nullopt, "", "zz", false, true, true},
+    {"an undefined code is no obstacle when ignored", 0, std::nullopt, "", "zz", true, true},
+    {"an undefined code fails when not ignored", 0, "tester:Full", "", "zz", false, false},
+    {"a new record of a secured class has the maximum rights", kSecured, std::nullopt, "", "d", true, true, false,
+     false, false, {}, true},
+};
+
+TEST(DataRecordRights, CheckRightSilentTable) {
+  for (const RightCase& c : kRightCases) {
+    SCOPED_TRACE(c.name);
+    DataRecordsFixture fx(c.flags);
+    std::optional<TAclSecurity> classSecurity;
+    if (c.classAcl) classSecurity.emplace(*c.classAcl, fx.dataClass->AvailableRights(), fx.session.User.get());
+    fx.dataClass->SetSecurity(classSecurity ? &*classSecurity : nullptr);
+    fx.session.User->SetAdministrator(c.administrator);
+    fx.session.User->Groups = c.groups;
+    fx.list->SecurityOff = c.listOff;
+    fx.list->DenyRights = c.withheld;
+    RefPtr<TDataRecord> r = c.newRecord ? fx.Added("n1") : fx.Stored("n1");
+    r->SetAcl(c.recordAcl);
+    if (c.recordOff) r->SetDisableSecurity(true);
+    EXPECT_EQ(r->CheckRightSilent(c.right, c.ignoreUnknown), c.expected);
+  }
+}
+
+TEST(DataRecordRights, SwitchingOffNests) {
+  DataRecordsFixture fx(0);
+  fx.dataClass->SetSecurity(nullptr);
+  RefPtr<TDataRecord> r = fx.Stored("n1");
+  r->SetDisableSecurity(true);
+  r->SetDisableSecurity(true);
+  r->SetDisableSecurity(false);
+  EXPECT_TRUE(r->CheckRightSilent("w", true));
+  r->SetDisableSecurity(false);
+  EXPECT_FALSE(r->CheckRightSilent("w", true));
+  r->SetDisableSecurity(false);  // unbalanced: the checks stay on until it is above 0 again
+  r->SetDisableSecurity(true);
+  EXPECT_FALSE(r->CheckRightSilent("w", true));
+}
+
+TEST(DataRecordRights, ResetSecurityReadsTheChangedAcl) {
+  DataRecordsFixture fx(kSecured);
+  fx.dataClass->SetSecurity(nullptr);
+  RefPtr<TDataRecord> r = fx.Stored("n1");
+  r->SetAcl("tester:w");
+  EXPECT_TRUE(r->CheckRightSilent("w", true));
+  r->SetAcl("");
+  EXPECT_TRUE(r->CheckRightSilent("w", true));  // the evaluation is kept
+  r->ResetSecurity();
+  EXPECT_FALSE(r->CheckRightSilent("w", true));
+}
+
+// The error texts, with the class security granting nothing.
+struct MessageCase {
+  const char* name;
+  std::string caption;
+  std::function<void(TDataRecord&)> check;
+  const char* expected;
+};
+
+TEST(DataRecordRights, MissingRightMessages) {
+  const MessageCase cases[] = {
+      {"a known code", "first", [](TDataRecord& r) { r.CheckRight("w", true); },
+       "You do not have 'Change NOTE' right granted on NOTE: first"},
+      {"an empty caption leaves out the colon", "", [](TDataRecord& r) { r.CheckRight("d", false); },
+       "You do not have 'Delete NOTE' right granted on NOTE"},
+      {"an undefined code", "first", [](TDataRecord& r) { r.CheckRight("zz", false); },
+       "Right 'zz' is not defined for NOTE"},
+      {"any of no rights", "first", [](TDataRecord& r) { r.CheckAnyRight(std::vector<std::string>{}, true); },
+       "You do not have '' right granted on NOTE: first"},
+      {"any of a known and an undefined code", "first",
+       [](TDataRecord& r) { r.CheckAnyRight(std::vector<std::string>{"w", "zz"}, false); },
+       "You do not have 'Change NOTE, zz' right granted on NOTE: first"},
+      {"any of a comma list", "first", [](TDataRecord& r) { r.CheckAnyRight(std::string("w,d,"), true); },
+       "You do not have 'Change NOTE, Delete NOTE' right granted on NOTE: first"},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataRecordsFixture fx(0);
+    TAclSecurity nothing{"", fx.dataClass->AvailableRights(), fx.session.User.get()};
+    fx.dataClass->SetSecurity(&nothing);
+    RefPtr<TDataRecord> r = fx.Stored("n1");
+    r->InternalSetValueByIndex(r->IndexOfField("NAME"), Variant(c.caption), false);
+    try {
+      c.check(*r);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EAccessDenied& e) {
+      EXPECT_EQ(e.Message(), c.expected);
+    }
+  }
+}
+
+TEST(DataRecordRights, AnyRightPassesOnTheFirstHeldOrIgnoredCode) {
+  DataRecordsFixture fx(0);
+  TAclSecurity onlyD{"tester:d", fx.dataClass->AvailableRights(), fx.session.User.get()};
+  fx.dataClass->SetSecurity(&onlyD);
+  RefPtr<TDataRecord> r = fx.Stored("n1");
+  EXPECT_TRUE(r->CheckAnyRight(std::vector<std::string>{"w", "d"}, false));
+  EXPECT_TRUE(r->CheckAnyRight(std::vector<std::string>{"zz"}, true));
+  EXPECT_TRUE(r->CheckRight("d", false));
+}
+
+TEST(DataRecordRights, ReplaceChecksTheRightBeforeTheRequest) {
+  DataRecordsFixture fx(0);
+  RefPtr<TDataRecord> r = fx.Stored("n1");
+  RefPtr<TDataRecord> other = fx.Stored("n2");
+  r->Replace(other.get(), true);
+  ASSERT_EQ(fx.session.Log().size(), 1u);
+  EXPECT_EQ(fx.session.Log()[0].rfind("/record/replace tid=0 CLS=NOTE ID=n1 NEW_ID=n2", 0), 0u) << fx.session.Log()[0];
+  fx.session.ClearLog();
+  fx.list->DenyRights = TRights("w");
+  EXPECT_THROW(r->Replace(other.get(), false), EAccessDenied);
+  EXPECT_TRUE(fx.session.Log().empty());
+}
+
+}  // namespace
+}  // namespace velmoran::test

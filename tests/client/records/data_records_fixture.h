@@ -1,0 +1,196 @@
+// What the data record tests share: a data class of notes (ID, CLS, STATUS, CUSR, OUSR,
+// MUSR, CDAT, MDAT, RHASH, NAME, AMOUNT, MEMO) with chosen flags, a recording session, a
+// data record list that stands in for the real one (transaction, master, withheld rights,
+// saving switch), stored and new records, and a subscriber that logs the permanent events.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/records/data_record.h"
+#include "common/base/date_time.h"
+#include "common/model/records.h"
+#include "support/acl_security.h"
+#include "support/class_model_helpers.h"
+#include "support/fake_record_session.h"
+#include "support/record_event_recorder.h"
+
+namespace velmoran::test {
+
+// A data record list as far as its records ask: every answer is a settable member.
+// ApplyChanges deletes its deleted records on the server and saves its changed ones with
+// Saving on, as the real list does.
+class TTestDataRecords : public TRecords, public virtual IDataRecordList {
+public:
+  TTestDataRecords(TRecordSession* session, TDataClass* dataClass)
+      : TRecords(session, dataClass->GetNormalizedFields()), fSession(session), fDataClass(dataClass) {}
+
+  RefPtr<TRecords> CreateRecords() override { return New<TTestDataRecords>(fSession, fDataClass.get()); }
+  RefPtr<TRecord> CreateRecord() override { return New<TDataRecord>(fSession, fDataClass.get(), this); }
+  std::string ObjectType() const override { return "DATA"; }
+  std::string KeyField() const override { return "ID"; }
+
+  // A master-dependent list answers its master's transaction.
+  RefPtr<ITransaction> GetTransaction() override {
+    if (MasterDependent && Master) return Master->GetTransaction();
+    return Transaction;
+  }
+  TDataRecordsOptions* GetOptions() override { return Options.get(); }
+  bool Saving() override { return fSaving; }
+  bool IsMasterDependent() override { return MasterDependent; }
+  TDataRecord* GetMasterRecord() override { return Master; }
+  void DoEditMaster() override {
+    EditMasterCalls++;
+    if (MasterDependent && Master && !Master->IsEditing()) Master->TRecord::Edit();
+  }
+  TRights DataDenyRights() override { return DenyRights; }
+  bool DisableSecurity() override { return SecurityOff; }
+  bool IsChanged() override {
+    if (DeletedCount() > 0) return true;
+    for (int32_t k = 0; k < Count(); ++k)
+      if (Get(k)->IsChanged()) return true;
+    return false;
+  }
+  bool IsModified() override {
+    if (DeletedCount() > 0) return true;
+    for (int32_t k = 0; k < Count(); ++k)
+      if (Get(k)->IsModified()) return true;
+    return false;
+  }
+  void ApplyChanges() override {
+    fSaving = true;
+    try {
+      for (int32_t k = 0; k < DeletedCount(); ++k) GetDeleted<TDataRecord>(k)->DeleteRecord();
+      ClearDeleted();
+      for (int32_t k = 0; k < Count(); ++k)
+        if (Get(k)->IsChanged()) Get(k)->Save();
+    } catch (...) {
+      fSaving = false;
+      throw;
+    }
+    fSaving = false;
+  }
+
+  RefPtr<ITransaction> Transaction;
+  RefPtr<TDataRecordsOptions> Options;
+  bool MasterDependent = false;
+  TDataRecord* Master = nullptr;
+  TRights DenyRights;
+  bool SecurityOff = false;
+  int32_t EditMasterCalls = 0;
+
+private:
+  TRecordSession* fSession;
+  RefPtr<TDataClass> fDataClass;
+  bool fSaving = false;
+};
+
+// The notes class: system fields, then NAME (caption), AMOUNT (integer) and MEMO; the
+// document flag adds the version fields, the monitored flag the access fields.
+inline RefPtr<TDataClass> NotesClass(uint32_t flags, const std::string& name = "NOTE") {
+  RefPtr<TDataClass> c = New<TDataClass>(name, flags);
+  TClassFields& f = *c->GetDefinition()->Fields();
+  for (const char* system : {"ID", "CLS", "STATUS", "CUSR", "OUSR", "MUSR", "CDAT", "MDAT", "RHASH"}) {
+    const TFieldDataType type = std::string(system) == "STATUS" ? dtInteger
+                                : (std::string(system) == "CDAT" || std::string(system) == "MDAT") ? dtDateTime
+                                                                                                     : dtFixString;
+    AddDataField(f, system, type);
+  }
+  f.Add("NAME", "", "Name", TDataClassField::Kind::Data, dtVarString, Variant(), 50, 0, false, false, -1, {}, "",
+        true, "", false);
+  AddDataField(f, "AMOUNT", dtInteger);
+  AddDataField(f, "MEMO");
+  f.CalcDefaultFieldAttributes();
+  return c;
+}
+
+inline uint32_t Flags(std::initializer_list<TDataClassFlag> bits) {
+  uint32_t flags = 0;
+  for (TDataClassFlag b : bits) flags |= DataClassFlag(b);
+  return flags;
+}
+
+// The values of a stored record as the server gave them.
+inline void FillStored(TDataRecord& r, const std::string& id) {
+  auto set = [&](const char* name, const Variant& v) {
+    const int32_t k = r.IndexOfField(name);
+    if (k >= 0) r.InternalSetValueByIndex(k, v, false);
+  };
+  set("ID", Variant(id));
+  set("CLS", Variant(r.DataClass()->GetName()));
+  set("STATUS", Variant(int32_t{0}));
+  set("CUSR", Variant(std::string(32, 'c')));
+  set("OUSR", Variant(std::string(32, 'o')));
+  set("MUSR", Variant(std::string(32, 'm')));
+  set("CDAT", Variant::FromDate(45000.5));
+  set("MDAT", Variant::FromDate(45000.5));
+  set("NAME", Variant("first"));
+  set("AMOUNT", Variant(int32_t{7}));
+  set("MEMO", Variant("memo"));
+}
+
+// Subscribes to a record or list and logs the permanent events besides the base ones.
+class TPermanentRecorder : public testing::TEventRecorder,
+                           public virtual IOnBeforePermanentAdd,
+                           public virtual IOnAfterPermanentAdd,
+                           public virtual IOnBeforePermanentChange,
+                           public virtual IOnAfterPermanentChange,
+                           public virtual IOnBeforePermanentDelete,
+                           public virtual IOnAfterPermanentDelete {
+public:
+  TPermanentRecorder(std::string name, testing::EventLog* log) : TEventRecorder(name, log), fName(name), fLog(log) {}
+  void OnBeforePermanentAdd(TDataRecord*) override { Write("BeforePermanentAdd"); }
+  void OnAfterPermanentAdd(TDataRecord*) override { Write("AfterPermanentAdd"); }
+  void OnBeforePermanentChange(TDataRecord*) override { Write("BeforePermanentChange"); }
+  void OnAfterPermanentChange(TDataRecord*) override { Write("AfterPermanentChange"); }
+  void OnBeforePermanentDelete(TDataRecord*) override { Write("BeforePermanentDelete"); }
+  void OnAfterPermanentDelete(TDataRecord*) override { Write("AfterPermanentDelete"); }
+
+private:
+  void Write(const std::string& event) {
+    if (OnEvent) OnEvent(event);
+    fLog->push_back(fName + ":" + event);
+  }
+  std::string fName;
+  testing::EventLog* fLog;
+};
+
+// A session, a class and a list, with helpers for records in the list.
+struct DataRecordsFixture {
+  explicit DataRecordsFixture(uint32_t flags) : dataClass(NotesClass(flags)) {
+    list = New<TTestDataRecords>(&session, dataClass.get());
+    dataClass->SetSecurity(&classSecurity);
+  }
+  // A stored record (status unmodified) appended to the list.
+  RefPtr<TDataRecord> Stored(const std::string& id) {
+    RefPtr<TDataRecord> r = New<TDataRecord>(&session, dataClass.get(), list.get());
+    FillStored(*r, id);
+    list->Append(r.get(), false, true, true);
+    r->SetStatus(usUnmodified);
+    return r;
+  }
+  // A new record added to the list (status new, in edit), with its ID set.
+  RefPtr<TDataRecord> Added(const std::string& id) {
+    RefPtr<TDataRecord> r(static_cast<TDataRecord*>(list->Add().get()));
+    r->InternalSetValueByIndex(r->IndexOfField("ID"), Variant(id), false);
+    r->InternalSetValueByIndex(r->IndexOfField("CLS"), Variant(dataClass->GetName()), false);
+    return r;
+  }
+
+  // Another class of the test whose security grants the logged user every right.
+  RefPtr<TDataClass> Granted(RefPtr<TDataClass> c) {
+    grants.push_back(std::make_unique<TAclSecurity>("tester:Full", c->AvailableRights(), session.User.get()));
+    c->SetSecurity(grants.back().get());
+    return c;
+  }
+
+  TFakeRecordSession session;
+  RefPtr<TDataClass> dataClass;
+  RefPtr<TTestDataRecords> list;
+  // The class grants the logged user every right (a class without security grants none).
+  TAclSecurity classSecurity{"tester:Full", dataClass->AvailableRights(), session.User.get()};
+  std::vector<std::unique_ptr<TAclSecurity>> grants;
+};
+
+}  // namespace velmoran::test

@@ -1,0 +1,134 @@
+#include "support/fake_record_session.h"
+
+#include "common/base/base_error.h"
+#include "common/base/var_utils.h"
+#include "common/model/parameters.h"
+
+namespace velmoran::test {
+
+namespace {
+
+std::string Flag(bool value) { return value ? "true" : "false"; }
+
+std::string Head(const std::string& id) { return " ID=" + id; }
+
+}  // namespace
+
+// ---- Transactions -----------------------------------------------------------------------------
+
+void TFakeLogTransaction::Start() {
+  fNesting.Start([this] {
+    fID = fSession->NextTransactionID();
+    fSession->Request("/transaction/start", this, nullptr, "");
+  });
+}
+
+void TFakeLogTransaction::Commit() {
+  fNesting.Commit([this] { fSession->Request("/transaction/commit", this, nullptr, ""); },
+                  [this] { fSession->Request("/transaction/rollback", this, nullptr, ""); }, [] {});
+}
+
+void TFakeLogTransaction::Rollback() {
+  fNesting.Rollback([this] { fSession->Request("/transaction/rollback", this, nullptr, ""); }, [] {});
+}
+
+// ---- Session ----------------------------------------------------------------------------------
+
+TFakeRecordSession::TFakeRecordSession() : User(New<TFakeGrantee>("tester")) {
+  User->ID = "0123456789abcdef0123456789abcdef";
+}
+
+RefPtr<ITransaction> TFakeRecordSession::AcquireTransaction() { return New<TFakeLogTransaction>(this); }
+
+void TFakeRecordSession::Request(const std::string& path, ITransaction* transaction, IDataClass* dataClass,
+                                 const std::string& params) {
+  fLog.push_back(path + " tid=" + std::to_string(transaction ? transaction->ID() : 0) +
+                 (dataClass ? " CLS=" + dataClass->GetName() : std::string()) + params);
+  const std::string className = dataClass ? dataClass->GetName() : std::string();
+  for (auto r = fRefusals.begin(); r != fRefusals.end(); ++r) {
+    if (r->Path != path || (!r->ClassName.empty() && r->ClassName != className)) continue;
+    const std::string text = r->Text;
+    fRefusals.erase(r);
+    throw EServerError("TServerSession", path, -1, esError, text);
+  }
+}
+
+std::string TFakeRecordSession::ValueText(const std::string& name, const Variant& value) {
+  if (value.IsEmpty()) return "-";
+  if (value.IsNull()) return "null";
+  if (value.Type() == varDate) return "<date>";
+  if (name == "RHASH" && !V2Str(value).empty()) return "<hash>";
+  if (value.Type() == varBoolean) return Flag(value.AsBoolean());
+  if (value.IsString()) return "'" + value.AsString() + "'";
+  return V2Str(value);
+}
+
+std::string TFakeRecordSession::FieldsText(IParameters* attributes) {
+  std::string text = "fields{";
+  for (int32_t k = 0; attributes && k < attributes->Count(); ++k) {
+    RefPtr<IParameter> p = attributes->Get(k);
+    text += (k ? "," : "") + p->GetName() + "=" + ValueText(p->GetName(), p->GetValue());
+  }
+  return text + "}";
+}
+
+std::string TFakeRecordSession::ChangeLogText(ILogAttributes* changeLog) {
+  if (!changeLog) return "changedFields=-";
+  std::string text = "changedFields{";
+  for (int32_t k = 0; k < changeLog->Count(); ++k) {
+    RefPtr<IAttribute> a = changeLog->Get(k);
+    text += (k ? "," : "") + a->GetName() + "=" + ValueText(a->GetName(), a->GetValue());
+    if (!a->GetOldValue().IsEmpty()) text += "<" + ValueText(a->GetName(), a->GetOldValue());
+  }
+  return text + "}";
+}
+
+void TFakeRecordSession::RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                   IParameters* attributes, ILogAttributes* changeLog) {
+  Request("/record/add", transaction, dataClass,
+          Head(id) + " " + FieldsText(attributes) + " " + ChangeLogText(changeLog));
+}
+
+void TFakeRecordSession::RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                    IParameters* attributes, bool unlockRecord, ILogAttributes* changeLog) {
+  Request("/record/edit", transaction, dataClass,
+          Head(id) + " unlock=" + Flag(unlockRecord) + " " + FieldsText(attributes) + " " +
+              ChangeLogText(changeLog));
+}
+
+void TFakeRecordSession::RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                      bool unlockRecord, ILogAttributes* changeLog) {
+  Request("/record/delete", transaction, dataClass,
+          Head(id) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
+}
+
+void TFakeRecordSession::RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                       const std::string& newID, bool takeOverDetails) {
+  Request("/record/replace", transaction, dataClass,
+          Head(id) + " NEW_ID=" + newID + " takeoverDetails=" + Flag(takeOverDetails));
+}
+
+void TFakeRecordSession::DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                     IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
+                                     ILogAttributes* changeLog) {
+  Request("/document/add", transaction, dataClass,
+          Head(id) + " CHECKIN=" + Flag(checkIn) + " " + FieldsText(attributes) + " " +
+              ChangeLogText(changeLog) + (fileTransfer ? " files" : ""));
+}
+
+void TFakeRecordSession::DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                      const std::string& versionID, IParameters* attributes,
+                                      IFileTransfer* fileTransfer, bool checkIn, bool unlockRecord,
+                                      ILogAttributes* changeLog) {
+  Request("/document/edit", transaction, dataClass,
+          Head(id) + " " + FieldsText(attributes) + " VER=" + versionID + (fileTransfer ? " files" : "") +
+              " CHECKIN=" + Flag(checkIn) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
+}
+
+void TFakeRecordSession::DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                        bool unlockRecord, ILogAttributes* changeLog) {
+  Request("/document/delete", transaction, dataClass,
+          Head(id) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
+}
+
+}  // namespace velmoran::test
