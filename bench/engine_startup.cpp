@@ -1,7 +1,9 @@
 // Whole-process start-up of the engine library (init, isolate, context, "1+1", exit) next to
-// "node -e 1+1" of the machine's own Node.js, measured in the same run, both started without
-// NODE_EXTRA_CA_CERTS. Each run starts one process and waits for it, the two in turn for eleven
-// rounds; the medians are reported, then their ratio.
+// "node -e 1+1" of the machine's own Node.js, measured in the same run, all started without
+// NODE_EXTRA_CA_CERTS. The library must start Node.js with --no-node-snapshot, so the same
+// node with that switch runs too: the floor of what the library can reach. Each run starts one
+// process and waits for it, the three in turn for eleven rounds; the medians are reported,
+// then their ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -67,14 +69,20 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RegisterRounds(kRounds,
                  {{"BM_EngineLibraryStartup", [](benchmark::State& state) { RunEach(state, {kEngineProgram}); }},
-                  {"BM_NodeStartup", [](benchmark::State& state) { RunEach(state, {"node", "-e", "1+1"}); }}});
+                  {"BM_NodeStartup", [](benchmark::State& state) { RunEach(state, {"node", "-e", "1+1"}); }},
+                  {"BM_NodeNoSnapshotStartup", [](benchmark::State& state) {
+                     RunEach(state, {"node", "--no-node-snapshot", "-e", "1+1"});
+                   }}});
   RoundReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double engine = reporter.Median("BM_EngineLibraryStartup");
   double node = reporter.Median("BM_NodeStartup");
-  if (engine > 0 && node > 0)
-    std::printf("median start-up: engine library %.1f ms, node -e 1+1 %.1f ms, ratio %.2f\n", engine, node,
-                engine / node);
+  double floor = reporter.Median("BM_NodeNoSnapshotStartup");
+  if (engine > 0 && node > 0 && floor > 0)
+    std::printf("median start-up: engine library %.1f ms, node -e 1+1 %.1f ms, node --no-node-snapshot -e 1+1 "
+                "%.1f ms; ratios: engine library to node %.2f, node --no-node-snapshot to node %.2f, engine "
+                "library to node --no-node-snapshot %.2f\n",
+                engine, node, floor, engine / node, floor / node, engine / floor);
   benchmark::Shutdown();
   return 0;
 }

@@ -40,7 +40,25 @@ bool HasFractionOrExponent(std::string_view literal) noexcept {
   return false;
 }
 
+// An integer literal of at most 18 digits (every such value fits 64 bits), read digit by
+// digit; false for anything else.
+bool ShortIntegerLiteral(std::string_view literal, int64_t& value) noexcept {
+  const bool negative = !literal.empty() && literal.front() == '-';
+  const size_t first = negative ? 1 : 0;
+  const size_t digits = literal.size() - first;
+  if (digits == 0 || digits > 18) return false;
+  int64_t v = 0;
+  for (size_t i = first; i < literal.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(literal[i]) - unsigned{'0'};
+    if (digit > 9) return false;
+    v = v * 10 + digit;
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
 Variant NumberToVariant(std::string_view literal) {
+  if (int64_t v = 0; ShortIntegerLiteral(literal, v)) return Variant(v);
   if (!HasFractionOrExponent(literal)) {
     int64_t v = 0;
     if (ParseInteger(literal, v)) return Variant(v);

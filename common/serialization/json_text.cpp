@@ -294,17 +294,6 @@ const TJsonNode* TJsonNode::Member(std::string_view name) const noexcept {
   return nullptr;
 }
 
-std::string_view TJsonNode::ValueText() const noexcept {
-  switch (Kind) {
-    case jString:
-    case jNumber: return TextView();
-    case jTrue: return "true";
-    case jFalse: return "false";
-    case jNull: return "null";
-    default: return {};
-  }
-}
-
 struct TJsonSaxHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TJsonSaxHandler> {
   explicit TJsonSaxHandler(TJsonDocument& doc)
       : Doc(doc), Stack(doc.fStack), Starts(doc.fStarts), Names(doc.fNames) {

@@ -143,7 +143,16 @@ struct TJsonNode {
   const TJsonNode* Member(std::string_view name) const noexcept;
   // The value's text: a string's content, a number's literal, "true", "false", "null";
   // empty for objects and arrays.
-  std::string_view ValueText() const noexcept;
+  std::string_view ValueText() const noexcept {
+    switch (Kind) {
+      case jString:
+      case jNumber: return TextView();
+      case jTrue: return "true";
+      case jFalse: return "false";
+      case jNull: return "null";
+      default: return {};
+    }
+  }
 };
 
 class TJsonDocument {

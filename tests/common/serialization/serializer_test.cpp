@@ -348,6 +348,17 @@ TEST(SerializerVariantTest, ReadForms) {
     Variant expected;
   } cases[] = {
       {"7", Variant(int64_t{7})},
+      {"0", Variant(int64_t{0})},
+      {"-0", Variant(int64_t{0})},
+      {"-42", Variant(int64_t{-42})},
+      {"999999999999999999", Variant(int64_t{999999999999999999})},    // 18 digits
+      {"-999999999999999999", Variant(int64_t{-999999999999999999})},
+      {"1000000000000000000", Variant(int64_t{1000000000000000000})},  // 19 digits
+      {"9223372036854775807", Variant(int64_t{INT64_MAX})},
+      {"-9223372036854775808", Variant(int64_t{INT64_MIN})},
+      {"9223372036854775808", Variant(uint64_t{9223372036854775808ULL})},
+      {"1e3", Variant(int64_t{1000})},
+      {"-2.5E-1", Variant(-0.25)},
       {"1.0", Variant(int64_t{1})},
       {"1.5", Variant(1.5)},
       {"18446744073709551615", Variant(uint64_t{18446744073709551615ULL})},
