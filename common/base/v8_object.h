@@ -99,8 +99,8 @@ public:
 
 // The binding's side of the strong/weak switch and of member access. The script binding fills
 // the entries for the whole process (the switch when a script context is made, member access
-// when the first evaluator is made); tests put fakes in. A null entry means the binding is
-// not loaded.
+// when the program starts, client/marshalling/script_members.h); tests put fakes in. A null
+// entry means the binding is not loaded.
 struct Tv8ObjectBinding {
   // Makes the object's script instance (not null) strong, so that the engine keeps it and the
   // object alive, or weak again.
