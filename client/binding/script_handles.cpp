@@ -1,5 +1,7 @@
 #include "client/binding/script_handles.h"
 
+#include <mutex>
+
 #include "client/binding/v8_context.h"
 #include "platform/utf_codec.h"
 
@@ -24,6 +26,13 @@ int32_t CellCode(int32_t type) noexcept {
 }
 
 V8Object Instance(const Tv8Object* obj) noexcept { return static_cast<V8Object>(obj->js_instance()); }
+
+// The binding's strong/weak switch of an instance; an object without a context has no engine
+// to ask.
+void SwitchInstance(Tv8Object* obj, bool strong) noexcept {
+  if (Tv8Context* context = obj->js_context())
+    Tv8ObjectHelper::make_weak_call(context->Isolate(), context->Handle(), Instance(obj), strong ? 0 : 1);
+}
 
 }  // namespace
 
@@ -91,25 +100,23 @@ RefPtr<Tv8JsObject> NewHandleObject(Tv8Context* context, void* cell, int32_t typ
 }
 
 void Tv8ObjectHelper::MakeStrong(Tv8Object* obj) {
-  if (!obj) return;
-  if (obj->js_strong_counter() == 0 && obj->js_instance() && obj->js_context())
-    make_weak_call(obj->js_context()->Isolate(), obj->js_context()->Handle(), Instance(obj), 0);
-  ++*obj->js_strong_counter_ptr();
+  if (obj) obj->MakeStrong();
 }
 
 void Tv8ObjectHelper::MakeWeak(Tv8Object* obj) {
-  if (!obj || obj->js_strong_counter() < 1) return;
-  if (--*obj->js_strong_counter_ptr() == 0 && obj->js_instance() && obj->js_context())
-    make_weak_call(obj->js_context()->Isolate(), obj->js_context()->Handle(), Instance(obj), 1);
+  if (obj) obj->MakeWeak();
+}
+
+void Tv8ObjectHelper::InstallSwitch() noexcept {
+  // Contexts of several engines may be made on their threads at the same time.
+  static std::once_flag installed;
+  std::call_once(installed, [] { Tv8Object::Binding().switch_instance = &SwitchInstance; });
 }
 
 void Tv8ObjectHelper::EnsureV8Object(Tv8Object* obj) {
   if (!obj) throw EAssertionFailed("A script call needs an object");
   if (obj->js_instance()) return;
-  if (!obj->js_context())
-    throw EAssertionFailed(obj->ClassName() +
-                           " instance does not have JS equivalent and no class template or js context, therefore js "
-                           "calls are not possible");
+  if (!obj->js_context()) obj->RaiseNoScriptContext();
   // Script instances are made from the class templates that native classes publish; a class
   // that published none cannot be shown to scripts.
   throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");

@@ -108,12 +108,16 @@ public:
 // typed arrays), owning the cell. Nil for a null cell; Tv8JsObject for any other code.
 RefPtr<Tv8JsObject> NewHandleObject(Tv8Context* context, void* cell, int32_t type);
 
-// Strong and weak requests on a native script object's script instance. The instance goes
-// weak when the strong counter drops to 0 and strong when it rises from 0; an object
-// without an instance only counts (it is created strong later when the count is above 0).
+// Strong and weak requests on a native script object's script instance (Tv8Object's counted
+// requests; a null object is ignored). The instance goes weak when the strong counter drops
+// to 0 and strong when it rises from 0; an object without an instance only counts (it is
+// created strong later when the count is above 0).
 struct Tv8ObjectHelper {
   static void MakeStrong(Tv8Object* obj);
   static void MakeWeak(Tv8Object* obj);
+  // Puts the engine's strong/weak switch into the process's Tv8ObjectBinding (every script
+  // context does on creation).
+  static void InstallSwitch() noexcept;
   static void Seal(Tv8Object* obj);
   // Makes sure the object has a script instance; raises an assertion naming its class when
   // it has none and cannot get one (no script context, or no script class shows it).

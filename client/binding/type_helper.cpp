@@ -91,15 +91,6 @@ void TTypeHelper::InheritsAssert(TObject* obj) {
   if (obj && !dynamic_cast<Tv8Object*>(obj)) throw EAssertionFailed("Only Tv8Object objects are supported");
 }
 
-Tv8Object* TTypeHelper::VariantAsV8Object(const Variant& v) noexcept {
-  const uint16_t type = v.Type();
-  if (type == varDispatch || type == varUnknown || (type >= varJsObject && type <= varJsModuleNamespace)) {
-    RefPtr<IInterface> intf = v.Interface();
-    auto* base = dynamic_cast<IBaseInterface*>(intf.get());
-    return base ? dynamic_cast<Tv8Object*>(base->_obj()) : nullptr;
-  }
-  if (type == varObject) return dynamic_cast<Tv8Object*>(v.Object());
-  return nullptr;
-}
+Tv8Object* TTypeHelper::VariantAsV8Object(const Variant& v) noexcept { return Tv8Object::FromVariant(v); }
 
 }  // namespace velmoran

@@ -2,6 +2,7 @@
 
 #include "client/binding/bootstrap_loader.h"
 #include "client/binding/call_context.h"
+#include "client/binding/script_handles.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
 #include "platform/utf_codec.h"
@@ -18,6 +19,7 @@ Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback er
     : _engine(engine), _error_callback(std::move(error_callback)), _thread(std::this_thread::get_id()),
       _on_main_thread(MainThreadQueue::IsMainThread()), _developer_mode(developer_mode),
       _root_dir(std::move(root_dir)), _alive(std::make_shared<Tv8Context*>(this)) {
+  Tv8ObjectHelper::InstallSwitch();
   _id = Tv8Engine::TakeNextContextId();
   _context = v8_context_new(engine->Isolate(), _id, engine->GlobalTemplate(), &Tv8Context::ErrorCallback, this);
   if (!_context) throw Exception("The script engine could not create a context");

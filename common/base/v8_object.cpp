@@ -36,6 +36,57 @@ void Tv8Object::js_invoke_call(Tv8InvokeCallProc callback) {
   _js_invoke->Call = std::move(callback);
 }
 
+Tv8ObjectBinding& Tv8Object::Binding() noexcept {
+  static Tv8ObjectBinding binding;
+  return binding;
+}
+
+void Tv8Object::MakeStrong() noexcept {
+  if (_js_strong_counter == 0 && _js_instance)
+    if (auto switch_instance = Binding().switch_instance) switch_instance(this, true);
+  ++_js_strong_counter;
+}
+
+void Tv8Object::MakeWeak() noexcept {
+  if (_js_strong_counter < 1) return;
+  if (--_js_strong_counter == 0 && _js_instance)
+    if (auto switch_instance = Binding().switch_instance) switch_instance(this, false);
+}
+
+void Tv8Object::RaiseNoScriptContext() const {
+  throw EAssertionFailed(ClassName() +
+                         " instance does not have JS equivalent and no class template or js context, therefore js "
+                         "calls are not possible");
+}
+
+void Tv8Object::RaiseNoMemberAccess() const {
+  if (!_js_instance && !_js_context) RaiseNoScriptContext();
+  throw EAssertionFailed(ClassName() + " cannot reach its script instance: the script binding is not loaded");
+}
+
+Variant Tv8Object::GetScriptMember(const std::string& name) {
+  auto get = Binding().get_member;
+  if (!get) RaiseNoMemberAccess();
+  return get(this, name);
+}
+
+void Tv8Object::SetScriptMember(const std::string& name, const Variant& value) {
+  auto set = Binding().set_member;
+  if (!set) RaiseNoMemberAccess();
+  set(this, name, value);
+}
+
+Tv8Object* Tv8Object::FromVariant(const Variant& value) noexcept {
+  const uint16_t type = value.Type();
+  if (type == varDispatch || type == varUnknown || (type >= varJsObject && type <= varJsModuleNamespace)) {
+    RefPtr<IInterface> intf = value.Interface();
+    auto* base = dynamic_cast<IBaseInterface*>(intf.get());
+    return base ? dynamic_cast<Tv8Object*>(base->_obj()) : nullptr;
+  }
+  if (type == varObject) return dynamic_cast<Tv8Object*>(value.Object());
+  return nullptr;
+}
+
 void Tv8Object::RaiseNotInvokable() const {
   throw Exception("Object of class " + ClassName() + " do not support IInvokable interface calls");
 }

@@ -5,6 +5,11 @@
 // callbacks that read members of, or call methods on, the script object. Through
 // IInvokable any native caller can do the same without knowing the binding.
 //
+// What only the binding can do with the script instance (switching it strong or weak,
+// reading and writing its members as Variants) goes through Tv8ObjectBinding, a table of
+// entries that the binding fills for the process. The strong counter itself lives here, so
+// that the layers below the binding can keep an object's script twin alive.
+//
 // Also here: ICallable (a callable script value, implemented by the binding), the two
 // callback types, TSessionBase (the script context a session hands to its objects), and the
 // engine's script error record TErrorData with its call-stack entries TStackFrameInfo, both
@@ -92,6 +97,20 @@ public:
   Tv8Context* _js_context = nullptr;  // not owned
 };
 
+// The binding's side of the strong/weak switch and of member access. The script binding fills
+// the entries for the whole process (the switch when a script context is made, member access
+// when the program starts, client/marshalling/script_members.h); tests put fakes in. A null
+// entry means the binding is not loaded.
+struct Tv8ObjectBinding {
+  // Makes the object's script instance (not null) strong, so that the engine keeps it and the
+  // object alive, or weak again.
+  void (*switch_instance)(Tv8Object* obj, bool strong) noexcept = nullptr;
+  // Reads / writes the named member of the object's script instance, making the instance first
+  // when it has none; failures raise.
+  Variant (*get_member)(Tv8Object* obj, const std::string& name) = nullptr;
+  void (*set_member)(Tv8Object* obj, const std::string& name, const Variant& value) = nullptr;
+};
+
 class Tv8Object : public TInterfacedObject, public virtual IInvokable {
 public:
   // No context, no script twin, no callbacks.
@@ -121,6 +140,29 @@ public:
   int32_t* js_strong_counter_ptr() noexcept { return &_js_strong_counter; }
   bool IsStrong() const noexcept { return _js_strong_counter > 0; }
 
+  // The process's binding entries.
+  static Tv8ObjectBinding& Binding() noexcept;
+
+  // Counted strong and weak requests: the script instance goes strong when the counter rises
+  // from 0 and weak when it drops back to 0; an object without an instance only counts (its
+  // instance is made strong later while the counter is above 0). A weak request at 0 is
+  // ignored. Never raise.
+  void MakeStrong() noexcept;
+  void MakeWeak() noexcept;
+  // The named member of the object's script instance, through the binding (which makes the
+  // instance first when missing). Without a binding, or for an object that cannot have an
+  // instance, EAssertionFailed.
+  Variant GetScriptMember(const std::string& name);
+  void SetScriptMember(const std::string& name, const Variant& value);
+  // Raises EAssertionFailed "<class> instance does not have JS equivalent and no class
+  // template or js context, therefore js calls are not possible".
+  [[noreturn]] void RaiseNoScriptContext() const;
+
+  // The Tv8Object inside a script-facing Variant: the implementing object of an interface
+  // reference (dispatch, unknown or the script-handle types 512..517) or a plain object
+  // reference; null for anything else (also 518). Never raises.
+  static Tv8Object* FromVariant(const Variant& value) noexcept;
+
   // Store a callback, replacing (and releasing) the previous one.
   void js_invoke_get(Tv8InvokeGetProc callback);
   void js_invoke_call(Tv8InvokeCallProc callback);
@@ -142,6 +184,8 @@ public:
 
 private:
   [[noreturn]] void RaiseNotInvokable() const;
+  // Raises the error for a member access that the binding cannot serve.
+  [[noreturn]] void RaiseNoMemberAccess() const;
 
   Tv8Context* _js_context = nullptr;  // not owned, not counted
   void* _js_instance = nullptr;       // owned by the binding

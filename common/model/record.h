@@ -107,6 +107,11 @@ public:
 
   // --- Identity ---------------------------------------------------------------------------
   IRecordList* Records() const noexcept { return fRecords; }
+  // The record inside a script-facing Variant (an interface or object reference); null
+  // when it holds none.
+  static TRecord* FromVariant(const Variant& value) noexcept {
+    return dynamic_cast<TRecord*>(Tv8Object::FromVariant(value));
+  }
   // Sets the owning list directly (the lists that attached the record before stay as
   // they are).
   void _SetRecords(IRecordList* records) noexcept { fRecords = records; }
@@ -149,6 +154,10 @@ public:
   bool SetValueByName(const std::string& name, const Variant& value);
   // Stores the value without any bookkeeping; with fireEvent raises the after-change event.
   void InternalSetValueByIndex(int32_t index, const Variant& value, bool fireEvent);
+  // The property of that name on the record's script object (the value as scripts see it),
+  // read or written through the binding, which makes the script object first when missing.
+  Variant GetJSValueByName(const std::string& name) { return GetScriptMember(name); }
+  void SetJSValueByName(const std::string& name, const Variant& value) { SetScriptMember(name, value); }
 
   // --- State ------------------------------------------------------------------------------
   TRecordStatus Status() const noexcept { return fStatus; }
@@ -172,6 +181,9 @@ public:
   void CheckMustFields();
   // Takes the record out of its list; the list's reference passes to the caller.
   RefPtr<TRecord> Detach();
+  // Counted strong and weak requests on the record's script object (Tv8Object::MakeStrong).
+  void JSMakeStrong() noexcept { MakeStrong(); }
+  void JSMakeWeak() noexcept { MakeWeak(); }
 
   // --- Events and locking -----------------------------------------------------------------
   void Subscribe(IInterface* sync, bool highPriority);

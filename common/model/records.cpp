@@ -95,6 +95,18 @@ int32_t TRecords::IndexOf(TRecord* record) {
   return -1;
 }
 
+void TRecords::JSMakeStrong(bool recursive) noexcept {
+  MakeStrong();
+  if (recursive)
+    for (const RefPtr<TRecord>& record : fList) record->JSMakeStrong();
+}
+
+void TRecords::JSMakeWeak(bool recursive) noexcept {
+  if (recursive)
+    for (const RefPtr<TRecord>& record : fList) record->JSMakeWeak();
+  MakeWeak();
+}
+
 void TRecords::Release(std::vector<RefPtr<TRecord>>& entries) noexcept {
   std::vector<RefPtr<TRecord>> leaving;
   leaving.swap(entries);

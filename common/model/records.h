@@ -193,6 +193,16 @@ public:
   bool ShareData() const noexcept { return fShareData; }
   bool AssignCopyingData() override { return fAssignCopyingData; }
   bool DeletingRecords() const noexcept { return fDeletingRecords; }
+  // Counted strong and weak requests on the list's script object (Tv8Object::MakeStrong);
+  // with recursive also on every active record's: the records after the list when making
+  // strong, before it when making weak. The deleted records are left alone.
+  void JSMakeStrong(bool recursive) noexcept;
+  void JSMakeWeak(bool recursive) noexcept;
+  // The list inside a script-facing Variant (an interface or object reference); null when
+  // it holds none.
+  static TRecords* FromVariant(const Variant& value) noexcept {
+    return dynamic_cast<TRecords*>(Tv8Object::FromVariant(value));
+  }
 
   // --- Events -----------------------------------------------------------------------------
   void Subscribe(IInterface* sync, bool highPriority);

@@ -55,6 +55,18 @@ TEST_F(HandlesTest, StrongRequestWithoutAnInstanceOnlyCounts) {
   EXPECT_TRUE(weak_calls.empty());
 }
 
+TEST_F(HandlesTest, RequestsOfTheLayersBelowReachTheEngine) {
+  // Records and the strong dictionary ask Tv8Object itself; a context installed the switch.
+  ASSERT_NE(Tv8Object::Binding().switch_instance, nullptr);
+  RefPtr<Tv8JsObject> obj = Tv8JsObject::New(context_.get());
+  Tv8Object* plain = obj.get();
+  plain->MakeStrong();
+  plain->MakeStrong();
+  plain->MakeWeak();
+  plain->MakeWeak();
+  EXPECT_EQ(weak_calls, (std::vector<uint8_t>{0, 1}));
+}
+
 TEST_F(HandlesTest, HandleObjectsByTypeCode) {
   struct Case {
     const char* source;

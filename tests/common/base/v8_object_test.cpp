@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/exception.h"
+
 using namespace velmoran;
 
 namespace {
@@ -138,4 +140,19 @@ TEST(V8ObjectTest, ScriptErrorRecordsAreTheEngineLibrarys) {
   TErrorData data{};
   VELMORAN_V8_RECORD_SET(&data, _call_stack, static_cast<v8bridge::Tv8StackFrameInfo*>(&frame));
   EXPECT_EQ(VELMORAN_V8_RECORD_GET(VELMORAN_V8_RECORD_GET(&data, _call_stack), _line), 3);
+}
+
+TEST(V8ObjectTest, StrongRequestsWithoutABindingOnlyCount) {
+  const Tv8ObjectBinding saved = Tv8Object::Binding();
+  Tv8Object::Binding() = Tv8ObjectBinding{};
+  RefPtr<TScriptable> obj(New<TScriptable>());
+  int cell = 0;
+  obj->js_instance(&cell);
+  obj->MakeStrong();
+  EXPECT_TRUE(obj->IsStrong());
+  obj->MakeWeak();
+  obj->MakeWeak();
+  EXPECT_EQ(obj->js_strong_counter(), 0);
+  EXPECT_THROW(obj->GetScriptMember("x"), EAssertionFailed);
+  Tv8Object::Binding() = saved;
 }

@@ -1,0 +1,29 @@
+#include "client/marshalling/script_members.h"
+
+#include <string>
+
+#include "client/marshalling/script_calls.h"
+
+namespace velmoran {
+
+namespace {
+
+Variant GetMember(Tv8Object* obj, const std::string& name) {
+  Tv8ObjectHelper::EnsureV8Object(obj);
+  RefPtr<Tv8Eval<Variant>> eval(velmoran::New<Tv8Eval<Variant>>(obj->js_context()));
+  return eval->Get(obj->js_instance(), name);
+}
+
+void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) {
+  Tv8ObjectHelper::Set<Variant>(obj, name, value);
+}
+
+}  // namespace
+
+void InstallScriptMemberAccess() noexcept {
+  Tv8ObjectBinding& binding = Tv8Object::Binding();
+  binding.get_member = &GetMember;
+  binding.set_member = &SetMember;
+}
+
+}  // namespace velmoran
