@@ -1,5 +1,6 @@
 #include "client/binding/script_handles.h"
 
+#include "client/binding/class_template.h"
 #include "client/binding/v8_context.h"
 #include "platform/utf_codec.h"
 
@@ -110,9 +111,14 @@ void Tv8ObjectHelper::EnsureV8Object(Tv8Object* obj) {
     throw EAssertionFailed(obj->ClassName() +
                            " instance does not have JS equivalent and no class template or js context, therefore js "
                            "calls are not possible");
-  // Script instances are made from the class templates that native classes publish; a class
-  // that published none cannot be shown to scripts.
-  throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
+  Tv8Context* context = obj->js_context();
+  auto* tmpl = static_cast<TClassTemplate*>(obj->js_class_template());
+  if (!tmpl) {
+    tmpl = context->GetClassTemplate(obj, nullptr);
+    obj->js_class_template(tmpl);
+  }
+  if (!tmpl) throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
+  tmpl->NewV8AndWrap(context, obj, obj->js_strong_counter() > 0, true);
 }
 
 void Tv8ObjectHelper::Seal(Tv8Object* obj) {
