@@ -21,13 +21,7 @@ void InitFunctionRecord(TFunctionData& record, const std::u16string& name, void*
   VELMORAN_V8_RECORD_SET(&record, _data, data);
 }
 
-TClassFunctionTemplate::TClassFunctionTemplate(TClassTemplate* owner, std::string name, std::string desc, bool async)
-    : TMemberTemplate(std::move(name), std::move(desc)), _async(async), _owner(owner) {
-  InitFunctionRecord(_func_data, _name16, this);
-}
-
-TClassStaticFunctionTemplate::TClassStaticFunctionTemplate(TClassTemplate* owner, std::string name, std::string desc,
-                                                           bool async)
+TClassMethodTemplate::TClassMethodTemplate(TClassTemplate* owner, std::string name, std::string desc, bool async)
     : TMemberTemplate(std::move(name), std::move(desc)), _async(async), _owner(owner) {
   InitFunctionRecord(_func_data, _name16, this);
 }

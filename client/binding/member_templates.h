@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "common/base/v8_object.h"
 #include "engine_bridge/v8_api.h"
@@ -54,33 +55,34 @@ protected:
 // template; the typed template fills the rest.
 void InitFunctionRecord(v8bridge::TFunctionData& record, const std::u16string& name, void* data) noexcept;
 
-// Instance method (element type of the class template's _functions).
-class TClassFunctionTemplate : public TMemberTemplate {
+// What instance and static methods share: the asynchronous flag, the registration record
+// (the same layout for both) and the owning class template.
+class TClassMethodTemplate : public TMemberTemplate {
 public:
   // A bare template: a declaration only, registered nowhere.
-  TClassFunctionTemplate(TClassTemplate* owner, std::string name, std::string desc, bool async = false);
+  TClassMethodTemplate(TClassTemplate* owner, std::string name, std::string desc, bool async);
   bool Async() const noexcept { return _async; }
   TClassTemplate* Owner() const noexcept { return _owner; }
-  v8bridge::TClassTemplateFunctionData* Record() noexcept { return &_func_data; }
+  v8bridge::TFunctionData* Record() noexcept { return &_func_data; }
 
 protected:
   bool _async;
-  v8bridge::TClassTemplateFunctionData _func_data{};
+  v8bridge::TFunctionData _func_data{};
   TClassTemplate* _owner;  // not owned
 };
 
-// Static method (element type of _static_functions).
-class TClassStaticFunctionTemplate : public TMemberTemplate {
+// Instance method (element type of the class template's _functions).
+class TClassFunctionTemplate : public TClassMethodTemplate {
 public:
-  TClassStaticFunctionTemplate(TClassTemplate* owner, std::string name, std::string desc, bool async = false);
-  bool Async() const noexcept { return _async; }
-  TClassTemplate* Owner() const noexcept { return _owner; }
-  v8bridge::TClassTemplateStaticFunctionData* Record() noexcept { return &_func_data; }
+  TClassFunctionTemplate(TClassTemplate* owner, std::string name, std::string desc, bool async = false)
+      : TClassMethodTemplate(owner, std::move(name), std::move(desc), async) {}
+};
 
-protected:
-  bool _async;
-  v8bridge::TClassTemplateStaticFunctionData _func_data{};
-  TClassTemplate* _owner;  // not owned
+// Static method (element type of _static_functions).
+class TClassStaticFunctionTemplate : public TClassMethodTemplate {
+public:
+  TClassStaticFunctionTemplate(TClassTemplate* owner, std::string name, std::string desc, bool async = false)
+      : TClassMethodTemplate(owner, std::move(name), std::move(desc), async) {}
 };
 
 // Base of instance, static, named and indexed property templates (elements of _properties,

@@ -52,12 +52,12 @@ public:
       });
       return;
     }
-    // The handler gets the context only to pass on; the object is held until it has run.
+    // The handler gets the context only to pass on; the object is held until it has run. The
+    // template lives as long as its class, which outlives the engine's calls.
     RefPtr<T> held(target);
-    member_call::RunAsync<R, A...>(context, info, &self->_func_data,
-                                   [context, held, callback = self->_callback](const auto&... values) {
-                                     return callback(context, held.get(), values...);
-                                   });
+    member_call::RunAsync<R, A...>(context, info, &self->_func_data, [context, held, self](const auto&... values) {
+      return self->_callback(context, held.get(), values...);
+    });
   }
 
 private:

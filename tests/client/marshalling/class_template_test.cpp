@@ -200,3 +200,27 @@ TEST_F(ClassTemplateTest, SubclassObjectsTakeTheNearestRegisteredClass) {
 
 }  // namespace
 }  // namespace velmoran::test
+
+namespace velmoran::test {
+namespace {
+
+TEST_F(ClassTemplateTest, PropertyWriteGivesANeverShownObjectItsInstance) {
+  RefPtr<TThing> obj(New<TThing>("w"));
+  obj->js_context(context_.get());
+  Tv8ObjectHelper::Set<std::string>(obj.get(), "note", "written");
+  ASSERT_NE(obj->js_instance(), nullptr);
+  auto read = Eval<RefPtr<Tv8Function>>(context_.get(), root_ + "read.js", "(o) => o.note + ' ' + o.text()");
+  EXPECT_EQ((read->CallAsFunction<std::string, RefPtr<TThing>>(nullptr, obj, nullptr, nullptr)), "written w");
+  // An object that no script class shows still fails clearly.
+  RefPtr<Tv8Object> plain(New<Tv8Object>());
+  plain->js_context(context_.get());
+  try {
+    Tv8ObjectHelper::Set<std::string>(plain.get(), "note", "x");
+    ADD_FAILURE() << "no error";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_STREQ(e.what(), "Tv8Object class is not published to javascript environment.");
+  }
+}
+
+}  // namespace
+}  // namespace velmoran::test
