@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/addon_counter.h"
 #include "bench/round_runs.h"
 
 #include "engine_bridge/v8_api.h"
@@ -75,18 +76,6 @@ const Loop kLoops[] = {
     {"BM_DirectV8MethodCall", u"{ const c = directCounter; for (let i = 0; i < 1000000; ++i) c.add(i); }"},
     {"BM_NodeApiMethodCall", u"{ const c = napiCounter; for (let i = 0; i < 1000000; ++i) c.add(i); }"},
 };
-
-// A counter of an anchor addon: the addon loaded with process.dlopen, one instance made.
-std::u16string AddonCounter(const char16_t* global, const char* addon) {
-  std::string path = std::string(VELMORAN_BENCH_DIR) + "/bench_addon_" + addon + ".node";
-  std::u16string quoted;
-  for (char c : path) {
-    if (c == '\\' || c == '"') quoted += u'\\';
-    quoted += static_cast<char16_t>(static_cast<unsigned char>(c));
-  }
-  return std::u16string(u"{ const m = { exports: {} }; process.dlopen(m, \"") + quoted + u"\"); globalThis." + global +
-         u" = new m.exports.Counter(); }";
-}
 
 }  // namespace
 

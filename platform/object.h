@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 
 namespace velmoran {
 
@@ -12,6 +13,8 @@ public:
   virtual ~TObject() = default;
   // The unqualified C++ class name of the dynamic type ("TParameters").
   std::string ClassName() const;
+  // The same short name for a type: without namespace and template arguments.
+  static std::string ClassNameOf(const std::type_info& type);
 };
 
 }  // namespace velmoran

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "client/binding/class_template.h"
 #include "client/binding/v8_context.h"
 #include "platform/utf_codec.h"
 
@@ -117,9 +118,14 @@ void Tv8ObjectHelper::EnsureV8Object(Tv8Object* obj) {
   if (!obj) throw EAssertionFailed("A script call needs an object");
   if (obj->js_instance()) return;
   if (!obj->js_context()) obj->RaiseNoScriptContext();
-  // Script instances are made from the class templates that native classes publish; a class
-  // that published none cannot be shown to scripts.
-  throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
+  Tv8Context* context = obj->js_context();
+  auto* tmpl = static_cast<TClassTemplate*>(obj->js_class_template());
+  if (!tmpl) {
+    tmpl = context->GetClassTemplate(obj, nullptr);
+    obj->js_class_template(tmpl);
+  }
+  if (!tmpl) throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
+  tmpl->NewV8AndWrap(context, obj, obj->js_strong_counter() > 0, true);
 }
 
 void Tv8ObjectHelper::Seal(Tv8Object* obj) {

@@ -119,12 +119,26 @@ struct Tv8ObjectHelper {
   // context does on creation).
   static void InstallSwitch() noexcept;
   static void Seal(Tv8Object* obj);
-  // Makes sure the object has a script instance; raises an assertion naming its class when
-  // it has none and cannot get one (no script context, or no script class shows it).
+  // Makes sure the object has a script instance, made from the class template that shows
+  // it (Tv8Context::GetClassTemplate, kept as the object's template); raises an assertion
+  // naming its class when it has none and cannot get one (no script context, or no script
+  // class shows it).
   static void EnsureV8Object(Tv8Object* obj);
-  // Writes the named member of the object's script instance (made first when missing).
+  // Reads, writes or calls the named member of the object's script instance (made first
+  // when missing); a success callback makes a call asynchronous. Defined with the value
+  // records in client/marshalling/script_calls.h.
+  template <class T>
+  static T Get(Tv8Object* obj, const std::string& name);
   template <class T>
   static void Set(Tv8Object* obj, const std::string& name, const T& value);
+  template <class T>
+  static T Call(Tv8Object* obj, const std::string& name, TSuccessCallback<T> on_success = nullptr,
+                TErrorCallback on_error = nullptr);
+  template <class T, class A>
+  static T Call(Tv8Object* obj, const std::string& name, const std::vector<A>& args,
+                TSuccessCallback<T> on_success = nullptr, TErrorCallback on_error = nullptr);
+  // Whether the script instance has a function member of that name.
+  static bool FunctionExists(Tv8Object* obj, const std::string& name);
 
   // The library call that switches an instance (replaceable so that tests can count calls).
   using TMakeWeakCall = void (*)(v8bridge::V8Isolate, void*, v8bridge::V8Object, uint8_t);

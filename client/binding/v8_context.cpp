@@ -21,6 +21,8 @@ Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback er
       _root_dir(std::move(root_dir)), _alive(std::make_shared<Tv8Context*>(this)) {
   Tv8ObjectHelper::InstallSwitch();
   _id = Tv8Engine::TakeNextContextId();
+  // From here on the engine's templates count as instantiated.
+  engine->NoteContextMade();
   _context = v8_context_new(engine->Isolate(), _id, engine->GlobalTemplate(), &Tv8Context::ErrorCallback, this);
   if (!_context) throw Exception("The script engine could not create a context");
   try {
@@ -74,6 +76,13 @@ void Tv8Context::ProcessMessages(bool high_priority) {
 }
 
 void Tv8Context::SetHighPriority(bool on) noexcept { _high_priority += on ? 1 : -1; }
+
+TClassTemplate* Tv8Context::GetClassTemplate(Tv8Object* obj, TClassTemplate* default_template) const {
+  if (const TResolveJavaClassCallback& resolve = _engine->ResolveCallback())
+    if (TClassTemplate* resolved = resolve(const_cast<Tv8Context*>(this), obj)) return resolved;
+  if (TClassTemplate* own = _engine->GetClassOf(obj)) return own;
+  return default_template;
+}
 
 void Tv8Context::Enter() { v8_context_enter(Isolate(), _context); }
 void Tv8Context::Leave() { v8_context_leave(Isolate(), _context); }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/binding/script_error.h"
 #include "client/binding/v8_engine.h"
@@ -58,6 +59,19 @@ public:
 
   void Enter();
   void Leave();
+
+  // The class template to show the object with: the engine's resolve callback's answer, else
+  // the template of its class or nearest registered base class, else the default.
+  TClassTemplate* GetClassTemplate(Tv8Object* obj, TClassTemplate* default_template) const;
+  // The engine's template of that script name (typed form: client/marshalling/class_template_of.h).
+  template <class T>
+  TClassTemplateOf<T>* GetClass(const std::string& name) const;
+  void RemoveClass(const std::string& name) { _engine->RemoveClass(name); }
+  // The late-bound get and call of the object's script instance, with Variant values (made
+  // first when missing). They convert through the value records: defined in
+  // client/marshalling/late_bound_invoke.cpp.
+  static Variant InvokeGet(Tv8Object* obj, const std::string& name);
+  static Variant InvokeCall(Tv8Object* obj, const std::string& name, const std::vector<Variant>& args);
 
   TSessionBase* Session() const noexcept { return _engine->Session(); }
   void SessionStackPush(TSessionBase* session) { _engine->SessionStackPush(session); }

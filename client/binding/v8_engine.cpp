@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "client/binding/bootstrap_loader.h"
+#include "client/binding/class_template.h"
+#include "client/binding/member_templates.h"
 #include "client/binding/v8_context.h"
 #include "platform/exception.h"
 
@@ -52,7 +54,10 @@ void CleanupAtExit() {
 }  // namespace
 
 Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TSessionBase* session)
-    : _thread(std::this_thread::get_id()), _resolve(std::move(resolve)) {
+    : Tv8Engine(std::move(resolve), nullptr, session) {}
+
+Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TRegisterJavaClassCallback on_register, TSessionBase* session)
+    : _thread(std::this_thread::get_id()), _resolve(std::move(resolve)), _register(std::move(on_register)) {
   if (session) _session_stack.push_back(session);
   {
     std::lock_guard<std::mutex> lock(Guard());
@@ -79,6 +84,12 @@ Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TSessionBase* session)
 }
 
 Tv8Engine::~Tv8Engine() {
+  // Templates that others still hold lose their engine parts now, while the isolate lives.
+  _functions.clear();
+  _classes_cache_n.clear();
+  _classes_cache_c.clear();
+  for (RefPtr<TClassTemplate>& tmpl : _classes) tmpl->DetachEngine();
+  _classes.clear();
   for (V8FunctionTemplate cell : _host_templates) v8_class_template_free(cell);
   if (_global_template) v8_object_template_free(_global_template);
   std::lock_guard<std::mutex> lock(Guard());
@@ -106,6 +117,79 @@ void Tv8Engine::InstallHostFunctions() {
     _host_templates.push_back(cell);
     _host_functions.push_back(std::move(record));
   }
+}
+
+void Tv8Engine::RegisterClass(TClassTemplate* tmpl, std::type_index native) {
+  tmpl->Index(static_cast<int32_t>(_classes.size()));
+  _classes.emplace_back(tmpl);
+  auto known = std::find_if(_classes_cache_c.begin(), _classes_cache_c.end(),
+                            [&](const auto& entry) { return entry.first == native; });
+  if (known == _classes_cache_c.end()) _classes_cache_c.emplace_back(native, tmpl);
+  _classes_cache_n.emplace(tmpl->Name(), tmpl);
+}
+
+TClassTemplate* Tv8Engine::GetClass(const std::string& name) const {
+  auto it = _classes_cache_n.find(name);
+  return it == _classes_cache_n.end() ? nullptr : it->second;
+}
+
+TClassTemplate* Tv8Engine::GetClass(const std::type_info& native) const {
+  const std::type_index key(native);
+  for (const auto& [type, tmpl] : _classes_cache_c)
+    if (type == key) return tmpl;
+  return nullptr;
+}
+
+TClassTemplate* Tv8Engine::GetClassOf(TObject* obj) const {
+  if (!obj) return nullptr;
+  if (TClassTemplate* own = GetClass(typeid(*obj))) return own;
+  // The nearest registered base class: of the classes obj is an instance of, the one that
+  // derives from all the others.
+  TClassTemplate* best = nullptr;
+  for (const auto& entry : _classes_cache_c) {
+    TClassTemplate* tmpl = entry.second;
+    if (tmpl->IsInstance(obj) && (!best || tmpl->DerivesFrom(*best))) best = tmpl;
+  }
+  return best;
+}
+
+void Tv8Engine::RemoveClass(const std::string& name) {
+  _classes_cache_n.erase(name);
+  auto named = std::find_if(_classes_cache_c.begin(), _classes_cache_c.end(),
+                            [&](const auto& entry) { return entry.second->Name() == name; });
+  if (named != _classes_cache_c.end()) _classes_cache_c.erase(named);
+  for (size_t i = _classes.size(); i-- > 0;)
+    if (_classes[i]->Name() == name) _classes.erase(_classes.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void Tv8Engine::ExportClasses() {
+  RequireNoContext("export classes to JS");
+  for (const RefPtr<TClassTemplate>& tmpl : _classes)
+    if (V8ClassTemplate cell = tmpl->V8Template())
+      v8_global_add_class(_isolate, _global_template, tmpl->Name16().c_str(), cell);
+}
+
+TFunctionTemplate* Tv8Engine::AddFunction(std::unique_ptr<TFunctionTemplate> function) {
+  _functions.push_back(std::move(function));
+  return _functions.back().get();
+}
+
+TFunctionTemplate* Tv8Engine::GetFunction(const std::string& name) const {
+  for (const auto& function : _functions)
+    if (function->Name() == name) return function.get();
+  return nullptr;
+}
+
+Tv8Engine& Tv8Engine::FunctionDescription(const std::string& name, const std::string& desc) {
+  if (TFunctionTemplate* function = GetFunction(name))
+    function->Desc(desc);
+  else
+    _functions.push_back(std::make_unique<TFunctionTemplate>(this, name, desc));
+  return *this;
+}
+
+void Tv8Engine::RequireNoContext(const std::string& what) const {
+  if (_contexts_made > 0) throw EAssertionFailed("Cannot " + what + " after Context is created.");
 }
 
 void Tv8Engine::Enter() { v8_isolate_enter(_isolate); }

@@ -1,7 +1,7 @@
 // The typed members of the script handles, which convert through the value record: calling
 // a script function value (Tv8Callable::CallAsFunction), reading an element of a script
-// array (TV8Array::Get) and writing a member of an object's script instance
-// (Tv8ObjectHelper::Set, Tv8JsObject::Set).
+// array (TV8Array::Get) and reading, writing and calling members of an object's script
+// instance (Tv8ObjectHelper::Get, Set, Call, Tv8JsObject::Set).
 //
 // Threads: all of them on the thread of the handle's context.
 #pragma once
@@ -51,6 +51,27 @@ void Tv8ObjectHelper::Set(Tv8Object* obj, const std::string& name, const T& valu
   EnsureV8Object(obj);
   RefPtr<Tv8Eval<T>> eval(velmoran::New<Tv8Eval<T>>(obj->js_context()));
   eval->Set(obj->js_instance(), name, value);
+}
+
+template <class T>
+T Tv8ObjectHelper::Get(Tv8Object* obj, const std::string& name) {
+  EnsureV8Object(obj);
+  RefPtr<Tv8Eval<T>> eval(velmoran::New<Tv8Eval<T>>(obj->js_context()));
+  return eval->Get(obj->js_instance(), name);
+}
+
+template <class T>
+T Tv8ObjectHelper::Call(Tv8Object* obj, const std::string& name, TSuccessCallback<T> on_success,
+                        TErrorCallback on_error) {
+  return Call<T, Variant>(obj, name, std::vector<Variant>{}, std::move(on_success), std::move(on_error));
+}
+
+template <class T, class A>
+T Tv8ObjectHelper::Call(Tv8Object* obj, const std::string& name, const std::vector<A>& args,
+                        TSuccessCallback<T> on_success, TErrorCallback on_error) {
+  EnsureV8Object(obj);
+  RefPtr<Tv8Eval<T>> eval(velmoran::New<Tv8Eval<T>>(obj->js_context()));
+  return eval->FunctionCall(obj, name, args, std::move(on_success), std::move(on_error));
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "client/marshalling/value_record.h"
 
+#include "client/binding/class_template.h"
 #include "client/marshalling/script_members.h"
 
 namespace velmoran::value_record {
@@ -132,9 +133,14 @@ Tv8Object* HostObject(void* host, const char* message) {
   return obj;
 }
 
-void RequireInstance(Tv8Object* obj) {
-  if (!obj->js_instance())
-    throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
+void RequireInstance(Tv8Context* context, Tv8Object* obj, void*& value_template) {
+  if (obj->js_instance()) return;
+  if (obj->js_context()) context = obj->js_context();
+  TClassTemplate* tmpl =
+      context ? context->GetClassTemplate(obj, static_cast<TClassTemplate*>(value_template)) : nullptr;
+  if (!tmpl) throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
+  value_template = tmpl;
+  tmpl->NewV8AndWrap(context, obj, obj->js_strong_counter() > 0, true);
 }
 
 void* NewArray(Tv8Context* context, v8bridge::TArg& engine, int32_t count) {

@@ -65,9 +65,10 @@ bool IsListElementCode(int32_t code) noexcept;
 // The native object behind a wrapped script object's host pointer; raises "Only Tv8Object
 // objects are supported" (or the Variant form of the text) for another kind of object.
 Tv8Object* HostObject(void* host, const char* message);
-// The native object as script object: one that has no script instance cannot be shown to
-// scripts here (its class is not published) and raises.
-void RequireInstance(Tv8Object* obj);
+// The native object as script object: one without a script instance gets one from the class
+// template that shows it (value_template, in and out, is the fallback and becomes the one
+// used); without a context or a class template it raises (its class is not published).
+void RequireInstance(Tv8Context* context, Tv8Object* obj, void*& value_template);
 
 // The code-501 branch (Variant values).
 void VariantInit(Tv8Context* context, TArg<Variant>& arg);
@@ -115,8 +116,8 @@ struct TArg {
   // Converts what the library wrote into _v.
   void Get(Tv8Context* context);
   // Stores the value for the library to read under the code. `value_template` carries the
-  // class template used for wrapping from one value to the next (unused until classes can
-  // be published to scripts).
+  // class template used for wrapping a native object without a script instance from one
+  // value to the next.
   void Set(Tv8Context* context, int32_t code, void*& value_template, const T& value);
 
   void Finalize() noexcept {
@@ -266,7 +267,6 @@ void TArg<T>::Set(Tv8Context* context, int32_t code, void*& value_template, cons
     _engine._v8VType = code;
     SlotInline();
   } else if constexpr (IsRefPtr<T>::value) {
-    (void)value_template;
     Tv8Object* obj = nullptr;
     if constexpr (std::is_base_of_v<TObject, typename IsRefPtr<T>::Target>) {
       TObject* any = static_cast<TObject*>(_v.get());
@@ -280,7 +280,7 @@ void TArg<T>::Set(Tv8Context* context, int32_t code, void*& value_template, cons
       if (code == v8bridge::kV8Array && !dynamic_cast<TV8Array*>(obj)) throw EAssertionFailed("TV8Array object is expeted");
       if (!obj->js_instance()) return;
     } else if (code == v8bridge::kV8Object || code == v8bridge::kV8Object2) {
-      RequireInstance(obj);
+      RequireInstance(context, obj, value_template);
     } else {
       return;
     }

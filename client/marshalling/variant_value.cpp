@@ -128,7 +128,8 @@ void VariantSet(Tv8Context* context, TArg<Variant>& arg, const Variant& value) {
         if (value.Interface() || value.Object()) throw EAssertionFailed("Only Tv8Object objects are supported");
         return;
       }
-      RequireInstance(obj);
+      void* value_template = nullptr;
+      RequireInstance(context, obj, value_template);
       arg._engine._v8VType = v8bridge::kV8Object;
       arg._engine._v8VPtr = obj->js_instance_ptr();
       return;

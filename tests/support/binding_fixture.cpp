@@ -18,6 +18,16 @@ Tv8Engine* BindingProcess::engine = nullptr;
 int32_t BindingProcess::first_context_id = 0;
 int32_t BindingProcess::second_context_id = 0;
 
+std::vector<std::function<void(Tv8Engine*)>>& BindingProcess::Registrations() {
+  static std::vector<std::function<void(Tv8Engine*)>> registrations;
+  return registrations;
+}
+
+bool BindingProcess::AddRegistration(std::function<void(Tv8Engine*)> registration) {
+  Registrations().push_back(std::move(registration));
+  return true;
+}
+
 namespace {
 
 class BindingEnvironment : public ::testing::Environment {
@@ -25,6 +35,8 @@ public:
   void SetUp() override {
     MainThreadQueue::SetMainThread();
     BindingProcess::engine = new Tv8Engine();
+    for (const auto& registration : BindingProcess::Registrations()) registration(BindingProcess::engine);
+    BindingProcess::engine->ExportClasses();
     const std::string root = std::filesystem::temp_directory_path().string() + "/";
     // The first two contexts of the process, to see how ids are handed out.
     BindingProcess::first_context_id = Tv8Context(BindingProcess::engine, false, nullptr, root).Id();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@
 namespace velmoran::test {
 
 struct BindingProcess {
+  // Registers script classes and global functions on the process's engine before its first
+  // context, as the program does; call it from a static initialiser of a test file. The
+  // classes are exported after the last registration.
+  static bool AddRegistration(std::function<void(Tv8Engine*)> registration);
+  static std::vector<std::function<void(Tv8Engine*)>>& Registrations();
+
   static Tv8Engine* engine;
   static int32_t first_context_id;
   static int32_t second_context_id;

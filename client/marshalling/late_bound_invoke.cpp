@@ -1,0 +1,25 @@
+#include "client/marshalling/late_bound_invoke.h"
+
+#include "client/binding/v8_context.h"
+#include "client/marshalling/script_calls.h"
+
+namespace velmoran {
+
+Variant Tv8Context::InvokeGet(Tv8Object* obj, const std::string& name) {
+  return Tv8ObjectHelper::Get<Variant>(obj, name);
+}
+
+Variant Tv8Context::InvokeCall(Tv8Object* obj, const std::string& name, const std::vector<Variant>& args) {
+  return Tv8ObjectHelper::Call<Variant, Variant>(obj, name, args);
+}
+
+bool Tv8ObjectHelper::FunctionExists(Tv8Object* obj, const std::string& name) {
+  return Tv8ObjectHelper::Get<RefPtr<Tv8Function>>(obj, name) != nullptr;
+}
+
+void BindLateBoundInvoke(Tv8Object* obj) {
+  obj->js_invoke_get(&Tv8Context::InvokeGet);
+  obj->js_invoke_call(&Tv8Context::InvokeCall);
+}
+
+}  // namespace velmoran

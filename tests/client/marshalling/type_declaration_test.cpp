@@ -1,0 +1,92 @@
+// The TypeScript texts of a class template: the class declaration and the interface of its
+// instance properties.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script_class_fixture.h"
+
+namespace velmoran::test {
+namespace {
+
+TThing* NoThing(Tv8Context*, const std::string&, void*) { return nullptr; }
+
+class TypeDeclarationTest : public ScriptClassTest {
+protected:
+  void SetUp() override {
+    ScriptClassTest::SetUp();
+    Tv8Engine* engine = BindingProcess::engine;
+    margins_ = &engine->AddClass<TThing>("Margins")
+                    .New<>(&NoThing, "constructor(session: Session)")
+                    .PropertyDescription("left", "left: number")
+                    .PropertyDescription("hidden", "")
+                    .StaticFunctionDescription("create", "static create(): Margins")
+                    .FunctionDescription("reset", "reset(): void")
+                    .FunctionDescription("quiet", "")
+                    .TypeDefine("readonly length: number");
+    panel_ = &engine->AddClass<TThing>("Panel")
+                  .New<>(&NoThing, "constructor()")
+                  .Inherits(*margins_)
+                  .PropertyDescription("margins", "get margins(): Margins")
+                  .PropertyDescription("valid", "readonly isValid: boolean")
+                  .PropertyDescription("name", "name: string")
+                  .PropertyDescription("skip", "skip: number");
+    frame_ = &engine->AddClass<TThing>("Frame").New<>(&NoThing, "class Frame<T> implements Base").Inherits(*margins_);
+  }
+  void TearDown() override {
+    for (const char* name : {"Margins", "Panel", "Frame"}) BindingProcess::engine->RemoveClass(name);
+    ScriptClassTest::TearDown();
+  }
+
+  TClassTemplateOf<TThing>* margins_ = nullptr;
+  TClassTemplateOf<TThing>* panel_ = nullptr;
+  TClassTemplateOf<TThing>* frame_ = nullptr;
+};
+
+TEST_F(TypeDeclarationTest, ClassDeclaration) {
+  const std::string body =
+      "Margins {\r\n  constructor(session: Session);\r\n  left: number;\r\n  static create(): Margins;\r\n"
+      "  reset(): void;\r\n  readonly length: number;\r\n}\r\n";
+  struct Case {
+    bool is_export, declare;
+    std::string prefix;
+  } cases[] = {{false, false, "class "}, {true, false, "export class "}, {false, true, "declare class "},
+               {true, true, "declare class "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    EXPECT_EQ(margins_->GenerateTypeDeclaration(c.is_export, c.declare), c.prefix + body);
+  }
+  EXPECT_EQ(panel_->GenerateTypeDeclaration(false, false),
+            "class Panel extends Margins {\r\n  constructor();\r\n  get margins(): Margins;\r\n"
+            "  readonly isValid: boolean;\r\n  name: string;\r\n  skip: number;\r\n}\r\n");
+  // A declaration that is no constructor replaces the class head.
+  EXPECT_EQ(frame_->GenerateTypeDeclaration(true, false), "export class Frame<T> implements Base extends Margins {\r\n}\r\n");
+}
+
+TEST_F(TypeDeclarationTest, InterfaceDeclaration) {
+  EXPECT_EQ(panel_->GenerateInterfaceDeclaration({"skip: number"}, {"extra?: number"}, {"left", "it's"}, false, true,
+                                                 true),
+            "declare interface PanelIntf extends Omit<MarginsIntf, 'left' | 'it''s'> {\r\n  margins?: Margins;\r\n"
+            "  name?: string;\r\n  extra?: number;\r\n}\r\n");
+  EXPECT_EQ(panel_->GenerateInterfaceDeclaration({}, {}, {}, true, true, false),
+            "export interface PanelIntf extends MarginsIntf {\r\n  margins?: Margins;\r\n  isValid?: boolean;\r\n"
+            "  name?: string;\r\n  skip?: number;\r\n}\r\n");
+  EXPECT_EQ(margins_->GenerateInterfaceDeclaration({}, {}, {"x"}, false, false, false),
+            "interface MarginsIntf {\r\n  left?: number;\r\n}\r\n");
+}
+
+TEST_F(TypeDeclarationTest, DescriptionsAndQueries) {
+  margins_->FunctionDescription("reset", "reset(all: boolean): void");
+  EXPECT_EQ(margins_->GetFunction("reset")->Desc(), "reset(all: boolean): void");
+  EXPECT_EQ(margins_->Functions().size(), 2u);  // replaced, not appended
+  EXPECT_EQ(margins_->GetStaticFunction("create")->Desc(), "static create(): Margins");
+  EXPECT_EQ(margins_->GetProperty("missing"), nullptr);
+  EXPECT_EQ(panel_->Parent(), margins_);
+  EXPECT_EQ(margins_->ToString(),
+            "class Margins{\nconstructor(session: Session)\nstatic create(): Margins\nreset(all: boolean): void\nquiet()\n"
+            "left: number\nhidden\n");
+  EXPECT_FALSE(margins_->Sealable(false).IsSealable());
+}
+
+}  // namespace
+}  // namespace velmoran::test
