@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "client/marshalling/property_templates.h"
@@ -160,6 +161,47 @@ TEST_F(PropertyTest, MembersAppearInTheTypeDeclaration) {
   ASSERT_NE(gauge->GetProperty("level"), nullptr);
   EXPECT_EQ(gauge->GetStaticProperty("rootDir")->Desc(), "static readonly rootDir: string");
   EXPECT_EQ(gauge->GetProperty("constant"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Every data and static member registered once a context may have made the class raises,
+// naming the class, and never reaches the engine.
+TEST_F(PropertyTest, LateMembersAreRefusedNamingTheClass) {
+  TClassTemplateOf<TGauge>* gauge = BindingProcess::engine->GetClass<TGauge>("Gauge");
+  ASSERT_NE(gauge, nullptr);
+  const size_t properties = gauge->Properties().size();
+  const size_t statics = gauge->StaticProperties().size();
+  const size_t functions = gauge->StaticFunctions().size();
+  struct Case {
+    const char* name;
+    std::function<void()> add;
+  };
+  const Case cases[] = {
+      {"property", [&] { gauge->Property<int32_t>("late", [](Tv8Context*, TGauge*) { return 1; }, nullptr); }},
+      {"static property", [&] { gauge->StaticProperty<int32_t>("late", [](Tv8Context*) { return 1; }, nullptr); }},
+      {"static function", [&] { gauge->StaticFunction<int32_t>("late", [](Tv8Context*) { return 1; }); }},
+      {"named access",
+       [&] { gauge->NamedProperty<int32_t>([](Tv8Context*, TGauge*, const std::string&) { return 1; }, nullptr, nullptr); }},
+      {"indexed access",
+       [&] {
+         gauge->IndexedProperty<int32_t>([](Tv8Context*, TGauge*, int32_t) { return 1; }, nullptr,
+                                         [](Tv8Context*, TGauge*) { return 1; }, nullptr);
+       }},
+      {"constant", [&] { gauge->Const<int32_t>("late", 1); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(c.add, ::testing::ThrowsMessage<Exception>(HasSubstr("Gauge"))) << c.name;
+  }
+  EXPECT_EQ(gauge->Properties().size(), properties);
+  EXPECT_EQ(gauge->StaticProperties().size(), statics);
+  EXPECT_EQ(gauge->StaticFunctions().size(), functions);
+  EXPECT_TRUE(gauge->NamedProperties().empty());
+  EXPECT_TRUE(gauge->IndexedProperties().empty());
+  EXPECT_TRUE(gauge->IsSealable());
+  EXPECT_EQ(Text("typeof Gauge.late + ' ' + typeof new Gauge().late"), "undefined undefined");
 }
 
 }  // namespace
