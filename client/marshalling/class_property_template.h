@@ -67,9 +67,8 @@ public:
     if (!context || !self) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
-      TArg<V> holder;
-      property_call::Load(context, value, &self->_prop_data, holder);
-      self->_set_callback(context, target, holder._v);
+      property_call::Assign<V>(context, value, &self->_prop_data,
+                               [&](const V& v) { self->_set_callback(context, target, v); });
     });
   }
 
@@ -109,9 +108,8 @@ public:
     auto* self = static_cast<TClassStaticPropertyTemplateOf*>(data);
     if (!context || !self) return;
     property_call::Guard(context, [&] {
-      TArg<V> holder;
-      property_call::Load(context, value, &self->_prop_data, holder);
-      self->_set_callback(context, holder._v);
+      property_call::Assign<V>(context, value, &self->_prop_data,
+                               [&](const V& v) { self->_set_callback(context, v); });
     });
   }
 

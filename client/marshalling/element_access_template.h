@@ -69,9 +69,9 @@ public:
     if (!context || !self || !name) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
-      TArg<V> holder;
-      property_call::Load(context, value, &self->_prop_data, holder);
-      self->_set_callback(context, target, Utf16ToUtf8(std::u16string_view(name)), holder._v);
+      const std::string key = Utf16ToUtf8(std::u16string_view(name));
+      property_call::Assign<V>(context, value, &self->_prop_data,
+                               [&](const V& v) { self->_set_callback(context, target, key, v); });
     });
   }
 
@@ -142,9 +142,8 @@ public:
     if (!context || !self) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
-      TArg<V> holder;
-      property_call::Load(context, value, &self->_prop_data, holder);
-      self->_set_callback(context, target, idx, holder._v);
+      property_call::Assign<V>(context, value, &self->_prop_data,
+                               [&](const V& v) { self->_set_callback(context, target, idx, v); });
     });
   }
 

@@ -54,24 +54,25 @@ void Answer(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info, Record* 
 // Answers an enumeration with the names, in order (none: an empty list).
 void AnswerNames(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info, const std::vector<std::string>& names);
 
-// Converts an assigned script value into the holder; a value of the wrong type raises.
-template <class V, class Record>
-void Load(Tv8Context* context, v8bridge::V8Value value, const Record* record, TArg<V>& holder) {
+// Converts an assigned script value as V and hands it to the setter; a value of the wrong
+// type raises and the setter is not called.
+template <class V, class Record, class Setter>
+void Assign(Tv8Context* context, v8bridge::V8Value value, const Record* record, Setter&& setter) {
+  TArg<V> holder;
   holder.Init(context, VELMORAN_V8_RECORD_GET(record, _type), true);
   TCallContext::RaiseText(
       v8bridge::v8_property_value_get(context->Isolate(), context->Handle(), nullptr, value, holder.Engine()));
   holder.Get(context);
+  setter(holder._v);
 }
 
-// Runs the body of a callback with the error step around it; false when it raised.
+// Runs the body of a callback with the error step around it.
 template <class Body>
-bool Guard(Tv8Context* context, Body&& body) noexcept {
+void Guard(Tv8Context* context, Body&& body) noexcept {
   try {
     body();
-    return true;
   } catch (...) {
     member_call::ThrowCurrent(context);
-    return false;
   }
 }
 

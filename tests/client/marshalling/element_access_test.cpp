@@ -101,11 +101,7 @@ protected:
 };
 
 TEST_F(ElementAccessTest, NamedAccessReadsWritesAndEnumerates) {
-  struct Case {
-    const char* script;
-    const char* expected;
-  };
-  const Case cases[] = {
+  ExpectScripts({
       {"s = new Store(); s.colour", "<none>"},
       {"Object.keys(s).length", "0"},
       {"s.colour = 'red'; s.colour", "red"},
@@ -119,16 +115,11 @@ TEST_F(ElementAccessTest, NamedAccessReadsWritesAndEnumerates) {
       {"s.colour", "red"},
       {"s.shut = 'now'; try { s.more = 'x'; } catch (e) { (e instanceof Error) + ' ' + e.message }",
        "true the store is shut"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.expected) << c.script;
+  });
 }
 
 TEST_F(ElementAccessTest, IndexedAccessWithLength) {
-  struct Case {
-    const char* script;
-    const char* expected;
-  };
-  const Case cases[] = {
+  ExpectScripts({
       {"n = new Numbers(); n.length", "3"},
       {"n[0] + n[1] + n[2]", "60"},
       {"Object.keys(n).join(',')", "0,1,2"},
@@ -138,8 +129,7 @@ TEST_F(ElementAccessTest, IndexedAccessWithLength) {
       {"try { n[0] = 'x'; } catch (e) { e.message }", "Expected js type is Int32. Actual type is "},
       {"n[0]", "21"},
       {"Object.keys(n).includes('length')", "false"},
-  };
-  for (const Case& c : cases) EXPECT_THAT(Text(c.script), HasSubstr(c.expected)) << c.script;
+  }, true);
   ASSERT_TRUE(g_last_list);
   EXPECT_EQ(g_last_list->items, (std::vector<int32_t>{21, 30, 40}));
 }

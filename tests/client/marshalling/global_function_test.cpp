@@ -49,11 +49,7 @@ std::string Describe(const Variant& v) { return v.IsEmpty() ? std::string("<empt
 class GlobalFunctionTest : public MemberTest {};
 
 TEST_F(GlobalFunctionTest, TypedArgumentsAndResults) {
-  struct Case {
-    const char* script;
-    const char* expected;
-  };
-  const Case cases[] = {
+  ExpectScripts({
       {"hello()", "hello"},
       {"half(5)", "2.5"},
       {"half()", "0"},
@@ -64,8 +60,7 @@ TEST_F(GlobalFunctionTest, TypedArgumentsAndResults) {
       {"try { fails(); } catch (e) { (e instanceof Error) + ' ' + e.message }", "true nothing to do"},
       {"typeof absent", "undefined"},
       {"Object.keys(globalThis).includes('absent')", "false"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.expected) << c.script;
+  });
   EXPECT_TRUE(errors_.empty());
 }
 

@@ -2,11 +2,18 @@
 // script sees on an object.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "support/binding_fixture.h"
 
 namespace velmoran::test {
+
+// A script and the text of the value it must give.
+struct ScriptCase {
+  const char* script;
+  const char* expected;
+};
 
 class MemberTest : public BindingTest {
 protected:
@@ -19,6 +26,17 @@ protected:
       quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
     }
     return EvalText("String((0, eval)(" + quoted + "'))");
+  }
+  // Evaluates the scripts in order; each one's value must be (or, with `contains`, contain)
+  // the expected text.
+  void ExpectScripts(std::initializer_list<ScriptCase> cases, bool contains = false) {
+    for (const ScriptCase& c : cases) {
+      const std::string value = Text(c.script);
+      if (contains)
+        EXPECT_NE(value.find(c.expected), std::string::npos) << c.script << " gave " << value;
+      else
+        EXPECT_EQ(value, c.expected) << c.script;
+    }
   }
   // Evaluates an expression that yields a promise (or a value) and pumps until it settled:
   // "resolved: <value>", "rejected: <message>", or "<error: message>" when the expression

@@ -21,6 +21,9 @@ public:
   RefPtr<TGauge> child;  // made on the first read, without a script instance
 };
 
+// Another native class whose script class inherits Gauge's members.
+class TImpostor : public Tv8Object {};
+
 // The gauge that a script made last (cleared after every test).
 RefPtr<TGauge> g_last_gauge;
 // The static property's native value.
@@ -64,6 +67,9 @@ int32_t g_limit = 100;
       .Const<bool>("metric", true)
       .StaticFunction<int32_t>("count", [](Tv8Context*) { return 1; }, "static count(): number")
       .TypeDefine("static readonly delimiter: string");
+  engine->AddClass<TImpostor>("Impostor")
+      .New([](Tv8Context*, const std::string&, void*) { return New<TImpostor>(); }, "constructor()")
+      .Inherits(*engine->GetClass("Gauge"));
 });
 
 class PropertyTest : public MemberTest {
@@ -75,11 +81,7 @@ protected:
 };
 
 TEST_F(PropertyTest, ReadOnlyAndReadWriteProperties) {
-  struct Case {
-    const char* script;
-    const char* expected;
-  };
-  const Case cases[] = {
+  ExpectScripts({
       {"g = new Gauge(); g.level", "7"},
       {"g.level = 12; g.level", "12"},
       {"g.label", "gauge"},
@@ -87,8 +89,7 @@ TEST_F(PropertyTest, ReadOnlyAndReadWriteProperties) {
       {"Object.keys(g).sort().join(',')", "broken,child,label,level"},
       {"try { g.broken } catch (e) { (e instanceof Error) + ' ' + e.message }", "true the needle fell off"},
       {"try { g.broken = 1; 'no error' } catch (e) { e.message }", "the dial is stuck"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.expected) << c.script;
+  });
   ASSERT_TRUE(g_last_gauge);
   EXPECT_EQ(g_last_gauge->level, 12);
   // Without a setter no handler runs: the native value stays.
@@ -117,6 +118,14 @@ TEST_F(PropertyTest, WrongTypedAssignmentFailsAndLeavesTheValue) {
   EXPECT_EQ(Text("g.level + ' ' + Gauge.limit"), "3 100");
 }
 
+TEST_F(PropertyTest, InheritedPropertyOnAnotherNativeClassIsRefused) {
+  ExpectScripts({
+      {"i = new Impostor(); i instanceof Gauge", "true"},
+      {"try { i.level } catch (e) { e.message }", "Illegal invocation: level needs a native Gauge object"},
+      {"try { i.level = 1; 'no error' } catch (e) { e.message }", "Illegal invocation: level needs a native Gauge object"},
+  });
+}
+
 TEST_F(PropertyTest, ObjectValuedPropertyWrapsOnceAndKeepsItsScriptObject) {
   EXPECT_EQ(Text("g = new Gauge(); c = g.child; (c instanceof Gauge) + ' ' + c.label"), "true child");
   EXPECT_EQ(Text("g.child === c"), "true");
@@ -124,11 +133,7 @@ TEST_F(PropertyTest, ObjectValuedPropertyWrapsOnceAndKeepsItsScriptObject) {
 }
 
 TEST_F(PropertyTest, StaticPropertiesAndConstants) {
-  struct Case {
-    const char* script;
-    const char* expected;
-  };
-  const Case cases[] = {
+  ExpectScripts({
       {"Gauge.rootDir", "/srv/apps"},
       {"Gauge.limit = 250; Gauge.limit", "250"},
       {"Object.keys(Gauge).includes('rootDir') || Object.keys(Gauge).includes('limit')", "false"},
@@ -137,8 +142,7 @@ TEST_F(PropertyTest, StaticPropertiesAndConstants) {
       // Constants are plain data properties: listed, and writable at run time.
       {"Object.keys(Gauge).filter((k) => k !== 'count').sort().join(',')", "answer,delimiter,metric"},
       {"Gauge.delimiter = ';'; Gauge.delimiter", ";"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.expected) << c.script;
+  });
   EXPECT_EQ(g_limit, 250);
   g_limit = 100;
 }

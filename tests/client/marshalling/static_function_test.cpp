@@ -74,11 +74,7 @@ std::thread::id g_exec_thread;
 class StaticFunctionTest : public MemberTest {};
 
 TEST_F(StaticFunctionTest, TypedArgumentsAndResults) {
-  struct Case {
-    const char* script;
-    const char* expected;
-  };
-  const Case cases[] = {
+  ExpectScripts({
       {"Calc.add(2, 3)", "5"},
       {"Calc.add(2)", "2"},  // a missing argument arrives empty
       {"Calc.add()", "0"},
@@ -89,8 +85,7 @@ TEST_F(StaticFunctionTest, TypedArgumentsAndResults) {
       {"Calc.join('-')", "[]"},
       {"Calc.join()", "[]"},
       {"Calc.__secret()", "42"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.expected) << c.script;
+  });
 }
 
 TEST_F(StaticFunctionTest, FailuresBecomeScriptErrors) {
