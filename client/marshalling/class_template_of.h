@@ -129,6 +129,8 @@ private:
 #include "client/marshalling/derived_class_registration.h"
 #include "client/marshalling/function_template_of.h"
 #include "client/marshalling/late_bound_invoke.h"
+#include "client/marshalling/property_templates.h"
+#include "client/marshalling/static_function_template.h"
 
 namespace velmoran {
 
