@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -80,6 +81,12 @@ bool TSocketStream::WaitReadable(int timeoutMs) {
 }
 
 size_t TSocketStream::ReadSome(void* data, size_t size, int timeoutMs) {
+  if (!fPending.empty()) {
+    const size_t n = std::min(size, fPending.size());
+    std::memcpy(data, fPending.data(), n);
+    fPending.erase(0, n);
+    return n;
+  }
   if (size == 0 || !WaitReadable(timeoutMs)) return 0;
   for (;;) {
     const ssize_t n = ::recv(fSocket.Get(), data, size, 0);
@@ -97,6 +104,23 @@ void TSocketStream::ReadExact(void* data, size_t size, int timeoutMs) {
     bytes += n;
     size -= n;
   }
+}
+
+std::string TSocketStream::ReadUntil(std::string_view end, size_t max, int timeoutMs) {
+  std::string text;
+  size_t found;
+  while ((found = text.find(end)) == std::string::npos) {
+    if (text.size() >= max) throw EInOutError("No end of the text within " + std::to_string(max) + " bytes");
+    char buffer[4096];
+    const size_t n = ReadSome(buffer, sizeof buffer, timeoutMs);
+    if (n == 0) throw EReadTimeout("Read timed out");
+    text.append(buffer, n);
+  }
+  const size_t used = found + end.size();
+  if (used > max) throw EInOutError("No end of the text within " + std::to_string(max) + " bytes");
+  fPending.insert(0, text, used);
+  text.resize(used);
+  return text;
 }
 
 void TSocketStream::WriteAll(const void* data, size_t size) {

@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/exception.h"
 #include "platform/tcp_connect.h"
 #include "platform/transport.h"
 
@@ -62,6 +64,10 @@ public:
   // Reads exactly `size` bytes, waiting up to timeoutMs for each piece. Raises
   // EReadTimeout when a wait passes without a byte.
   void ReadExact(void* data, size_t size, int timeoutMs);
+  // Reads up to and including the first occurrence of `end`; what follows it stays for the
+  // next read. Raises EInOutError when `end` has not come within `max` bytes, and what
+  // ReadExact raises.
+  std::string ReadUntil(std::string_view end, size_t max, int timeoutMs);
   // Writes everything; never raises SIGPIPE.
   void WriteAll(const void* data, size_t size);
   void WriteAll(const std::string& bytes) { WriteAll(bytes.data(), bytes.size()); }
@@ -70,6 +76,7 @@ public:
 
 private:
   TSocketHandle fSocket;
+  std::string fPending;  // bytes read beyond what ReadUntil used (reading thread only)
 };
 
 }  // namespace velmoran

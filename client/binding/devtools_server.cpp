@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <random>
 
 #include "client/binding/devtools_http.h"
@@ -36,25 +35,6 @@ constexpr std::string_view kHeadEnd = "\r\n\r\n";
 struct TDevToolsServer::Connection {
   Connection(int32_t id_, TSocketHandle socket) : id(id_), stream(std::move(socket)) {}
 
-  // The request head up to its blank line; what follows it stays in `pending`.
-  std::string ReadHead() {
-    size_t end;
-    while ((end = pending.find(kHeadEnd)) == std::string::npos) {
-      if (pending.size() > kMaxHttpRequestHead) throw EWebSocketError("The request head is too long");
-      char buffer[4096];
-      pending.append(buffer, stream.ReadSome(buffer, sizeof buffer, -1));
-    }
-    if (end + kHeadEnd.size() > kMaxHttpRequestHead) throw EWebSocketError("The request head is too long");
-    std::string head = pending.substr(0, end + kHeadEnd.size());
-    pending.erase(0, head.size());
-    return head;
-  }
-  void ReadExact(void* data, size_t size) {
-    const size_t from_pending = std::min(size, pending.size());
-    std::memcpy(data, pending.data(), from_pending);
-    pending.erase(0, from_pending);
-    if (size > from_pending) stream.ReadExact(static_cast<char*>(data) + from_pending, size - from_pending, -1);
-  }
   void Write(const std::string& bytes) {
     std::lock_guard lock(write_mutex);
     stream.WriteAll(bytes);
@@ -65,7 +45,6 @@ struct TDevToolsServer::Connection {
   void* client = nullptr;
   std::atomic<bool> upgraded{false};
   std::mutex write_mutex;
-  std::string pending;  // bytes read beyond what was used (connection thread only)
   std::thread thread;   // set and taken under the server's connection lock
 };
 
@@ -154,7 +133,7 @@ void TDevToolsServer::Serve(const std::shared_ptr<Connection>& connection) {
 
 void TDevToolsServer::Converse(Connection& connection) {
   while (!connection.upgraded) {
-    const std::string head = connection.ReadHead();
+    const std::string head = connection.stream.ReadUntil(kHeadEnd, kMaxHttpRequestHead, -1);
     const THttpHeaders headers = ParseHttpHeaders(head);
     const std::optional<std::string> host = AllowedHost(headers, Port());
     if (!host) {
@@ -175,7 +154,7 @@ void TDevToolsServer::Converse(Connection& connection) {
       connection.Write(DevToolsResponse(head, {_target_id, *host, Port(), _v8_version, {}}));
     }
   }
-  TWebSocketReader reader([&](void* data, size_t size) { connection.ReadExact(data, size); },
+  TWebSocketReader reader([&](void* data, size_t size) { connection.stream.ReadExact(data, size, -1); },
                           [&](const std::string& frame) { connection.Write(frame); });
   while (std::optional<std::string> message = reader.ReadMessage()) {
     WithHandlers([&](const TDevToolsHandlers& h) {

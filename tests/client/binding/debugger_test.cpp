@@ -52,10 +52,13 @@ public:
 private:
   void Read() {
     while (std::optional<ReceivedFrame> frame = _client.ReadFrame(60000)) {
+      // Kept before the answer, so that the script's return finds the pause recorded.
+      {
+        std::lock_guard lock(_mutex);
+        _frames.push_back(frame->payload);
+      }
       if (_resume_on_pause && frame->payload.find("\"Debugger.paused\"") != std::string::npos)
         Send("{\"id\":900,\"method\":\"Debugger.resume\"}");
-      std::lock_guard lock(_mutex);
-      _frames.push_back(frame->payload);
     }
     _ended = true;
   }

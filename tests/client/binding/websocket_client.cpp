@@ -1,7 +1,5 @@
 #include "websocket_client.h"
 
-#include <cstring>
-
 namespace velmoran::test {
 
 namespace {
@@ -16,33 +14,16 @@ WebSocketClient::WebSocketClient(uint16_t port) : _stream(Connect(port)) {}
 
 void WebSocketClient::SendRaw(const std::string& bytes) { _stream.WriteAll(bytes); }
 
-std::string WebSocketClient::ReadHead() {
-  size_t end;
-  while ((end = _pending.find("\r\n\r\n")) == std::string::npos) {
-    char buffer[4096];
-    const size_t n = _stream.ReadSome(buffer, sizeof buffer, 10000);
-    if (n == 0) throw EReadTimeout("no response");
-    _pending.append(buffer, n);
-  }
-  std::string head = _pending.substr(0, end + 4);
-  _pending.erase(0, end + 4);
-  return head;
-}
+std::string WebSocketClient::ReadHead() { return _stream.ReadUntil("\r\n\r\n", 1 << 20, 10000); }
 
 std::string WebSocketClient::Get(const std::string& path, const std::string& host) {
   SendRaw("GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nAccept: */*\r\n\r\n");
   std::string response = ReadHead();
   const size_t at = response.find("Content-Length: ");
   if (at != std::string::npos) {
-    const size_t length = std::stoul(response.substr(at + 16));
-    while (_pending.size() < length) {
-      char buffer[4096];
-      const size_t n = _stream.ReadSome(buffer, sizeof buffer, 10000);
-      if (n == 0) throw EReadTimeout("no body");
-      _pending.append(buffer, n);
-    }
-    response += _pending.substr(0, length);
-    _pending.erase(0, length);
+    std::string body(std::stoul(response.substr(at + 16)), '\0');
+    _stream.ReadExact(body.data(), body.size(), 10000);
+    response += body;
   }
   return response;
 }
@@ -69,12 +50,7 @@ std::string WebSocketClient::MaskedFrame(TWebSocketOpcode opcode, const std::str
 void WebSocketClient::SendText(const std::string& text) { SendRaw(MaskedFrame(TWebSocketOpcode::kText, text)); }
 
 std::optional<ReceivedFrame> WebSocketClient::ReadFrame(int timeoutMs) {
-  auto read = [&](void* data, size_t size) {
-    const size_t from_pending = std::min(size, _pending.size());
-    std::memcpy(data, _pending.data(), from_pending);
-    _pending.erase(0, from_pending);
-    if (size > from_pending) _stream.ReadExact(static_cast<char*>(data) + from_pending, size - from_pending, timeoutMs);
-  };
+  auto read = [&](void* data, size_t size) { _stream.ReadExact(data, size, timeoutMs); };
   try {
     uint8_t head[2];
     read(head, 2);

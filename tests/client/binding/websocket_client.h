@@ -44,7 +44,6 @@ public:
 
 private:
   std::string ReadHead();
-  std::string _pending;
   TSocketStream _stream;
 };
 
