@@ -13,6 +13,7 @@
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/heap_text.h"
 #include "engine_bridge/host_call.h"
+#include "engine_bridge/inspector_client.h"
 #include "engine_bridge/message_pump.h"
 #include "engine_bridge/script_string.h"
 #include "engine_bridge/uncaught_error.h"
@@ -38,8 +39,8 @@ v8::Local<v8::String> Str(v8::Isolate* isolate, const char* text) {
 // The debug-break global: pauses in the context's debugger when one is attached.
 void DebugBreak(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ContextRecord* record = RecordOf(info.GetIsolate()->GetCurrentContext());
-  if (!record || !record->inspector_client) return;
-  // The debugger attaches through the inspector exports; without a session nothing happens.
+  // Without a debugger, or without a session of it, nothing happens.
+  if (record) DebugBreakIn(record->inspector_client);
 }
 
 // Runs a source through vm.runInThisContext and returns its value.

@@ -333,6 +333,13 @@ typedef void (*ObjectIndexedPropertyDeleteCallback)(ExternalObject obj, int32_t 
 typedef int32_t (*ObjectIndexedPropertyLengthCallback)(ExternalObject obj, V8PropertyCallbackInfo info,
                                                        void* context_data, void* data);
 typedef void (*DebuggerMessageCallback)(int32_t session, const char16_t* text, int32_t length, void* data);
+/* Runs the host's own work (its main-thread queue) on the isolate's thread while it waits
+ * for a debugger client; asked for with v8_debugger_wake_host. */
+typedef void (*DebuggerHostWorkCallback)(void* data);
+/* Ends the program (with the exit code given) when a front end sends "#Debugger.terminate".
+ * A client without one ends the process with kV8DebuggerTerminatedExitCode. */
+typedef void (*DebuggerTerminateCallback)(int32_t exit_code, void* data);
+VELMORAN_V8_INT32_ENUM{kV8DebuggerTerminatedExitCode = 1};
 
 #ifdef __cplusplus
 extern "C" {
@@ -472,6 +479,23 @@ VELMORAN_V8_EXPORT void v8_property_enums_set(V8Isolate isolate, V8Context conte
 
 /* Message pump. */
 VELMORAN_V8_EXPORT void v8_process_messages(V8Isolate isolate, V8Context context, int32_t passes);
+
+/* The inspector of a context. v8_debugger_new and v8_debugger_free run on the isolate's
+ * thread; session_new, session_free, on_front_message, wait_for_debugger_client with wait
+ * false and wake_host may be called from any thread and only queue. */
+VELMORAN_V8_EXPORT V8InspectorClient v8_debugger_new(V8Isolate isolate, V8Context context,
+                                                     DebuggerMessageCallback callback, void* data);
+VELMORAN_V8_EXPORT void v8_debugger_free(V8Isolate isolate, V8Context context, V8InspectorClient client);
+VELMORAN_V8_EXPORT void v8_debugger_session_new(V8InspectorClient client, int32_t session);
+VELMORAN_V8_EXPORT void v8_debugger_session_free(V8InspectorClient client, int32_t session);
+VELMORAN_V8_EXPORT void v8_debugger_on_front_message(V8InspectorClient client, int32_t session,
+                                                     const char16_t* text, int32_t length);
+VELMORAN_V8_EXPORT uint8_t v8_debugger_wait_for_debugger_client(V8InspectorClient client, uint8_t wait);
+VELMORAN_V8_EXPORT void v8_debugger_set_host_work(V8InspectorClient client, DebuggerHostWorkCallback callback,
+                                                  void* data);
+VELMORAN_V8_EXPORT void v8_debugger_wake_host(V8InspectorClient client);
+VELMORAN_V8_EXPORT void v8_debugger_set_terminate(V8InspectorClient client, DebuggerTerminateCallback callback,
+                                                  void* data);
 
 
 #ifdef __cplusplus

@@ -32,7 +32,16 @@ struct State {
   std::condition_variable finished;  // signalled when synchronised work has run
   std::deque<Item> items;
   std::optional<std::thread::id> mainThread;
+  std::function<void()> arrivalHook;
 };
+
+// After an item was added: wakes the waiters and calls the arrival hook.
+void Arrived(State& s, std::unique_lock<std::mutex>& lock) {
+  std::function<void()> hook = s.arrivalHook;
+  lock.unlock();
+  s.arrived.notify_all();
+  if (hook) hook();
+}
 
 State& TheState() {
   static State* state = new State;  // never destroyed: threads may still use it at exit
@@ -68,11 +77,15 @@ bool MainThreadQueue::HasMainThread() {
 void MainThreadQueue::Queue(TMainThreadWork work) {
   VELMORAN_ASSERT(static_cast<bool>(work), "Queued work is empty");
   State& s = TheState();
-  {
-    std::lock_guard lock(s.mutex);
-    s.items.push_back(Item{std::move(work), nullptr});
-  }
-  s.arrived.notify_all();
+  std::unique_lock lock(s.mutex);
+  s.items.push_back(Item{std::move(work), nullptr});
+  Arrived(s, lock);
+}
+
+void MainThreadQueue::SetArrivalHook(std::function<void()> hook) {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  s.arrivalHook = std::move(hook);
 }
 
 void MainThreadQueue::Synchronize(const TMainThreadWork& work) {
@@ -88,8 +101,8 @@ void MainThreadQueue::Synchronize(const TMainThreadWork& work) {
       return;
     }
     s.items.push_back(Item{work, mark});
+    Arrived(s, lock);
   }
-  s.arrived.notify_all();
   std::exception_ptr error;
   {
     std::unique_lock lock(s.mutex);

@@ -47,6 +47,11 @@ public:
 
   // The number of work items waiting (diagnostics and tests).
   static size_t PendingCount();
+
+  // A function called on the queueing thread after each item was added (null: none), for a
+  // main thread that blocks elsewhere and must be woken to drain the queue. It runs without
+  // the queue's mutex held and may be called once more shortly after it was replaced.
+  static void SetArrivalHook(std::function<void()> hook);
 };
 
 }  // namespace velmoran

@@ -3,6 +3,7 @@
 #include "client/binding/bootstrap_loader.h"
 #include "client/binding/call_context.h"
 #include "client/binding/script_handles.h"
+#include "client/binding/v8_debugger.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
 #include "platform/utf_codec.h"
@@ -37,6 +38,7 @@ Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback er
 }
 
 Tv8Context::~Tv8Context() {
+  _debugger.reset();
   _alive.reset();
   if (_context) v8_context_free(Isolate(), _context);
 }
@@ -83,6 +85,14 @@ TClassTemplate* Tv8Context::GetClassTemplate(Tv8Object* obj, TClassTemplate* def
   if (TClassTemplate* own = _engine->GetClassOf(obj)) return own;
   return default_template;
 }
+
+Tv8Debugger* Tv8Context::DebuggerStart(int32_t wait_timeout_ms) {
+  if (!_debugger) _debugger = std::make_unique<Tv8Debugger>(this);
+  _debugger->Start(wait_timeout_ms);
+  return _debugger.get();
+}
+
+void Tv8Context::DebuggerStop() { _debugger.reset(); }
 
 void Tv8Context::Enter() { v8_context_enter(Isolate(), _context); }
 void Tv8Context::Leave() { v8_context_leave(Isolate(), _context); }

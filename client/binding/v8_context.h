@@ -20,6 +20,8 @@
 
 namespace velmoran {
 
+class Tv8Debugger;
+
 class Tv8Context {
 public:
   // Creates the engine context with the next context id and runs the bootstrap loader for
@@ -72,6 +74,11 @@ public:
   // client/marshalling/late_bound_invoke.cpp.
   static Variant InvokeGet(Tv8Object* obj, const std::string& name);
   static Variant InvokeCall(Tv8Object* obj, const std::string& name, const std::vector<Variant>& args);
+  // The context's debugger, made on first use and started with the wait time-out (see
+  // Tv8Debugger::Start); DebuggerStop frees it.
+  Tv8Debugger* DebuggerStart(int32_t wait_timeout_ms);
+  void DebuggerStop();
+  bool IsDebugging() const noexcept { return _debugger != nullptr; }
 
   TSessionBase* Session() const noexcept { return _engine->Session(); }
   void SessionStackPush(TSessionBase* session) { _engine->SessionStackPush(session); }
@@ -106,6 +113,7 @@ private:
   int32_t _id = 0;
   std::string _root_dir;
   std::shared_ptr<Tv8Context*> _alive;
+  std::unique_ptr<Tv8Debugger> _debugger;  // freed (and so stopped) before the context
 };
 
 }  // namespace velmoran

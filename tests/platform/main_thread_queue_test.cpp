@@ -154,3 +154,29 @@ TEST_F(MainThreadQueueTest, MisuseRaisesInsteadOfHanging) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainThreadQueueTest, ArrivalHookRunsOnTheQueueingThreadForQueuedAndSynchronisedWork) {
+  std::atomic<int> calls{0};
+  std::atomic<bool> hookOnWorker{true};
+  const std::thread::id mainId = std::this_thread::get_id();
+  MainThreadQueue::SetArrivalHook([&] {
+    calls++;
+    if (std::this_thread::get_id() == mainId) hookOnWorker = false;
+  });
+  std::atomic<bool> synced{false};
+  std::thread worker([&] {
+    MainThreadQueue::Queue([] {});
+    MainThreadQueue::Synchronize([] {});
+    synced = true;
+  });
+  EXPECT_TRUE(DrainUntil([&] { return synced.load(); }));
+  worker.join();
+  MainThreadQueue::SetArrivalHook(nullptr);
+  MainThreadQueue::Queue([] {});
+  EXPECT_EQ(calls.load(), 2);
+  EXPECT_TRUE(hookOnWorker.load());
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The debugger's server on a real loopback socket, with recording handlers: discovery
+// answers, the Host check, the handshake, frames both ways, connection ids, and malformed
+// input that ends only its own connection.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/binding/devtools_server.h"
+#include "websocket_client.h"
+
+namespace velmoran::test {
+namespace {
+
+// What the handlers saw, from the connection threads.
+struct Recorder {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int32_t> connected, upgraded, disconnected;
+  std::vector<std::pair<int32_t, std::string>> messages;
+  int client_tag = 0;
+
+  TDevToolsHandlers Handlers() {
+    return {
+        [this](int32_t id) {
+          Note([&] { connected.push_back(id); });
+          return static_cast<void*>(&client_tag);
+        },
+        [this](void* client, int32_t id) {
+          EXPECT_EQ(client, &client_tag);
+          Note([&] { upgraded.push_back(id); });
+        },
+        [this](void*, int32_t id, const std::string& text) { Note([&] { messages.emplace_back(id, text); }); },
+        [this](void*, int32_t id) { Note([&] { disconnected.push_back(id); }); },
+    };
+  }
+  template <class Fn>
+  void Note(Fn fn) {
+    {
+      std::lock_guard lock(mutex);
+      fn();
+    }
+    changed.notify_all();
+  }
+  // A copy of one of the records, taken under the lock.
+  template <class T>
+  T Copy(const T& record) {
+    std::lock_guard lock(mutex);
+    return record;
+  }
+  template <class Cond>
+  bool WaitFor(Cond cond) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), cond);
+  }
+};
+
+class DevToolsServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.SetHandlers(recorder_.Handlers());
+    ASSERT_FALSE(server_.Listen());
+    EXPECT_TRUE(server_.Listen());  // already listening
+    host_ = "localhost:" + std::to_string(server_.Port());
+  }
+  void TearDown() override { server_.Stop(); }
+
+  std::string Upgraded(WebSocketClient& client) {
+    const size_t before = recorder_.Copy(recorder_.upgraded).size();
+    const std::string head = client.Upgrade(host_);
+    recorder_.WaitFor([&] { return recorder_.upgraded.size() > before; });
+    return head;
+  }
+
+  TDevToolsServer server_{"10.2-test", 0};
+  Recorder recorder_;
+  std::string host_;
+};
+
+TEST_F(DevToolsServerTest, DiscoveryAnswersAndTheirConnectionEndReportsNoSession) {
+  {
+    WebSocketClient client(server_.Port());
+    const std::string version = client.Get("/json/version", host_);
+    EXPECT_EQ(version.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << version;
+    EXPECT_NE(version.find("\"Browser\": \"Velmoran/v10.2-test, V8 10.2-test\""), std::string::npos);
+    // The same connection serves the next request.
+    const std::string list = client.Get("/json/list", "127.0.0.1:" + std::to_string(server_.Port()));
+    EXPECT_NE(list.find("\"webSocketDebuggerUrl\": \"ws://127.0.0.1:" + std::to_string(server_.Port()) + "/" +
+                        server_.TargetId() + "\""),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(client.Get("/json/protocol", host_).rfind("HTTP/1.0 501 ", 0), 0u);
+    EXPECT_EQ(client.Get("/favicon.ico", host_).rfind("HTTP/1.0 404 ", 0), 0u);
+  }
+  ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.connected.size() == 1; }));
+  server_.Stop();
+  EXPECT_TRUE(recorder_.Copy(recorder_.upgraded).empty());
+  EXPECT_TRUE(recorder_.Copy(recorder_.disconnected).empty());
+}
+
+TEST_F(DevToolsServerTest, RequestNamingAnotherHostIsRefusedAndClosed) {
+  for (const std::string& host : {std::string("evil.example:") + std::to_string(server_.Port()),
+                                 std::string("localhost:1")}) {
+    WebSocketClient client(server_.Port());
+    EXPECT_EQ(client.Get("/json/list", host).rfind("HTTP/1.0 403 Forbidden\r\n", 0), 0u);
+    EXPECT_TRUE(client.ClosedByServer());
+  }
+  WebSocketClient upgrade(server_.Port());
+  EXPECT_EQ(upgrade.Upgrade("attacker.example:" + std::to_string(server_.Port())).rfind("HTTP/1.0 403 ", 0), 0u);
+  EXPECT_TRUE(upgrade.ClosedByServer());
+  EXPECT_TRUE(recorder_.Copy(recorder_.upgraded).empty());
+}
+
+TEST_F(DevToolsServerTest, WebSocketCarriesMessagesBothWaysUnderIncreasingIds) {
+  WebSocketClient first(server_.Port());
+  WebSocketClient second(server_.Port());
+  EXPECT_EQ(Upgraded(first),
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n");
+  Upgraded(second);
+  const std::vector<int32_t> upgraded = recorder_.Copy(recorder_.upgraded);
+  ASSERT_EQ(upgraded.size(), 2u);
+  const int32_t id1 = upgraded[0], id2 = upgraded[1];
+  EXPECT_EQ(id2, id1 + 1);
+
+  first.SendRaw(WebSocketClient::MaskedFrame(TWebSocketOpcode::kText, std::string(200, 'm')));
+  ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.messages.size() == 1; }));
+  EXPECT_EQ(recorder_.Copy(recorder_.messages)[0], std::make_pair(id1, std::string(200, 'm')));
+
+  const std::string big(70000, 'b');
+  EXPECT_TRUE(server_.SendMessage(&recorder_.client_tag, id2, big));
+  EXPECT_FALSE(server_.SendMessage(&recorder_.client_tag, id2 + 100, "nobody"));
+  EXPECT_FALSE(server_.SendMessage(nullptr, id2, "other client"));
+  const std::optional<ReceivedFrame> frame = second.ReadFrame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->first, 0x81);
+  EXPECT_EQ(frame->length_code, 127);  // the 8-byte length form
+  EXPECT_EQ(frame->payload, big);
+
+  first.Close();
+  ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.disconnected.size() == 1; }));
+  EXPECT_EQ(recorder_.Copy(recorder_.disconnected)[0], id1);
+}
+
+TEST_F(DevToolsServerTest, MalformedInputEndsOnlyItsOwnConnection) {
+  const std::string masked_text = WebSocketClient::MaskedFrame(TWebSocketOpcode::kText, "ok");
+  const struct {
+    const char* name;
+    bool upgrade;
+    std::string bytes;
+  } cases[] = {
+      {"request head without end", false, "GET /json HTTP/1.1\r\nX: " + std::string(20000, 'a')},
+      {"unmasked frame", true, EncodeWebSocketFrame(TWebSocketOpcode::kText, "hi")},
+      {"binary frame", true, WebSocketClient::MaskedFrame(TWebSocketOpcode::kBinary, "b")},
+      {"huge length", true, std::string("\x81\xFF\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFFmask", 14)},
+      {"stray continuation", true, WebSocketClient::MaskedFrame(TWebSocketOpcode::kContinuation, "c")},
+  };
+  WebSocketClient bystander(server_.Port());
+  Upgraded(bystander);
+  const int32_t bystander_id = recorder_.Copy(recorder_.upgraded).back();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebSocketClient client(server_.Port());
+    if (c.upgrade) Upgraded(client);
+    client.SendRaw(c.bytes);
+    EXPECT_TRUE(client.ClosedByServer());
+  }
+  const size_t before = recorder_.Copy(recorder_.messages).size();
+  bystander.SendRaw(masked_text);
+  ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.messages.size() > before; }));
+  EXPECT_EQ(recorder_.Copy(recorder_.messages).back(), std::make_pair(bystander_id, std::string("ok")));
+}
+
+TEST_F(DevToolsServerTest, PingIsAnsweredAndCloseEndsTheSession) {
+  WebSocketClient client(server_.Port());
+  Upgraded(client);
+  client.SendRaw(WebSocketClient::MaskedFrame(TWebSocketOpcode::kPing, "are you there"));
+  const std::optional<ReceivedFrame> pong = client.ReadFrame();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(pong->first, 0x8A);
+  EXPECT_EQ(pong->payload, "are you there");
+  client.SendRaw(WebSocketClient::MaskedFrame(TWebSocketOpcode::kClose, std::string("\x03\xE8", 2)));
+  const std::optional<ReceivedFrame> close = client.ReadFrame();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->first, 0x88);
+  EXPECT_TRUE(client.ClosedByServer());
+  EXPECT_TRUE(recorder_.WaitFor([&] { return recorder_.disconnected.size() == 1; }));
+}
+
+TEST_F(DevToolsServerTest, StopEndsOpenConnectionsAndClearedHandlersAreNotCalled) {
+  WebSocketClient client(server_.Port());
+  Upgraded(client);
+  server_.ClearHandlers();
+  server_.Stop();
+  EXPECT_FALSE(server_.Listening());
+  EXPECT_TRUE(client.ClosedByServer());
+  EXPECT_TRUE(recorder_.Copy(recorder_.disconnected).empty());
+}
+
+TEST(DevToolsServerPort, TakenPortRaises) {
+  TDevToolsServer first("v", 0);
+  first.Listen();
+  TDevToolsServer second("v", first.Port());
+  EXPECT_THROW(second.Listen(), ESocketError);
+}
+
+}  // namespace
+}  // namespace velmoran::test
