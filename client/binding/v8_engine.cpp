@@ -1,6 +1,7 @@
 #include "client/binding/v8_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -26,7 +27,9 @@ struct TIsolateInfo {
 // Process-wide state of the engines, guarded by Guard().
 struct TEngineProcess {
   std::map<std::thread::id, TIsolateInfo> isolates;
-  int32_t next_context_id = 1;
+  // Taken without the process lock: class templates ask for it while their isolate is locked,
+  // and the process lock is held while an isolate is entered.
+  std::atomic<int32_t> next_context_id{1};
   bool initialised = false;
   Tv8Platform platform{};
   std::vector<std::string> args;
@@ -226,15 +229,9 @@ bool Tv8Engine::LibraryInitialised() {
   return Process().initialised;
 }
 
-int32_t Tv8Engine::PeekNextContextId() {
-  std::lock_guard<std::mutex> lock(Guard());
-  return Process().next_context_id;
-}
+int32_t Tv8Engine::PeekNextContextId() { return Process().next_context_id.load(); }
 
-int32_t Tv8Engine::TakeNextContextId() {
-  std::lock_guard<std::mutex> lock(Guard());
-  return Process().next_context_id++;
-}
+int32_t Tv8Engine::TakeNextContextId() { return Process().next_context_id.fetch_add(1); }
 
 int32_t Tv8Engine::IsolateRefCount() {
   std::lock_guard<std::mutex> lock(Guard());
