@@ -58,6 +58,16 @@ public:
   template <class R, class A>
   R CallAsFunction(Tv8Object* obj, const std::vector<A>& args, TSuccessCallback<R> on_success,
                    TErrorCallback on_error);
+
+  // Synchronous calls with the callable itself as `this` and Variant arguments and result
+  // (defined with the value records, client/marshalling/callable_calls.cpp).
+  Variant Call(const std::vector<Variant>& args);
+  Variant Call0();
+  Variant Call1(const Variant& a1);
+  Variant Call2(const Variant& a1, const Variant& a2);
+  Variant Call3(const Variant& a1, const Variant& a2, const Variant& a3);
+  Variant Call4(const Variant& a1, const Variant& a2, const Variant& a3, const Variant& a4);
+  Variant Call5(const Variant& a1, const Variant& a2, const Variant& a3, const Variant& a4, const Variant& a5);
 };
 
 class Tv8ClassConstructor : public Tv8Callable {
@@ -68,6 +78,11 @@ public:
 class Tv8Function : public Tv8Callable {
 public:
   using Tv8Callable::Tv8Callable;
+  using Tv8Callable::Call;
+
+  // The typed form: Call<R, A1, A2>(a1, a2), the function itself as `this`, synchronous.
+  template <class R, class... A>
+  R Call(const std::type_identity_t<A>&... args);
 };
 
 class Tv8Promise : public Tv8JsObject {

@@ -33,6 +33,11 @@ R Tv8Callable::CallAsFunction(Tv8Object* obj, const std::vector<A>& args, TSucce
   return eval->FunctionCall(obj, this, args, std::move(on_success), std::move(on_error));
 }
 
+template <class R, class... A>
+R Tv8Function::Call(const std::type_identity_t<A>&... args) {
+  return CallAsFunction<R, A...>(this, args..., nullptr, nullptr);
+}
+
 template <class T>
 T TV8Array::Get(int32_t index) {
   Tv8Context* context = js_context();

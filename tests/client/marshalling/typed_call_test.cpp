@@ -40,6 +40,25 @@ TEST_F(TypedCallTest, ZeroToFiveTypedArgumentsByFunctionValue) {
   EXPECT_EQ(Tv8EvalBase::LiveCount(), 0) << "a synchronous call frees its evaluator before it returns";
 }
 
+TEST_F(TypedCallTest, GenericCallsRunWithTheCallableAsThis) {
+  auto fn = Script<Tv8Function>(R"((function f(...a) {
+    if (a[0] === 'fail') throw new Error('refused');
+    return (this === f ? 'self' : 'other') + ' ' + a.length + ':' + a.join(',');
+  }))");
+  const Variant a("a"), b(2), c(true), d(1.5), e("e");
+  EXPECT_EQ(fn->Call0().AsString(), "self 0:");
+  EXPECT_EQ(fn->Call1(a).AsString(), "self 1:a");
+  EXPECT_EQ(fn->Call2(a, b).AsString(), "self 2:a,2");
+  EXPECT_EQ(fn->Call3(a, b, c).AsString(), "self 3:a,2,true");
+  EXPECT_EQ(fn->Call4(a, b, c, d).AsString(), "self 4:a,2,true,1.5");
+  EXPECT_EQ(fn->Call5(a, b, c, d, e).AsString(), "self 5:a,2,true,1.5,e");
+  EXPECT_EQ(fn->Call({a, e}).AsString(), "self 2:a,e");
+  EXPECT_EQ(fn->Call(std::vector<Variant>{}).AsString(), "self 0:");
+  EXPECT_EQ((fn->Call<std::string, int32_t, std::string>(7, "x")), "self 2:7,x");
+  EXPECT_THROW(fn->Call1(Variant("fail")), std::exception);
+  EXPECT_EQ(Tv8EvalBase::LiveCount(), 0);
+}
+
 TEST_F(TypedCallTest, OpenArraysByFunctionValueAndByName) {
   const std::vector<Variant> two{Variant(1), Variant("b")};
   EXPECT_EQ(show_->CallAsFunction<std::string>(nullptr, two, nullptr, nullptr), "global 2:number 1,string b");
