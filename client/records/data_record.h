@@ -28,9 +28,10 @@
 //
 // Where the operations live: saving, deleting and the request parameters in
 // data_record_save.cpp, data_record_delete.cpp and data_record_params.cpp; construction,
-// identity and state in data_record.cpp. Defaults and attribute initialization, rights,
-// the transaction, hash, cache folder and copying, and the generator infos have their own
-// sources; those not written yet have provisional bodies in data_record_pending.cpp.
+// identity and state in data_record.cpp; defaults and attribute initialization in
+// data_record_defaults.cpp; rights in data_record_rights.cpp (with record_security.*); the
+// transaction, hash, cache folder and copying in data_record_transaction.cpp (with
+// record_hash.* and record_cache_path.*); the generator infos in generator_info.*.
 //
 // Ownership: counted. The record holds its data class (one reference), options, detail
 // relations and transaction; it owns its security object; it does not hold its list or
