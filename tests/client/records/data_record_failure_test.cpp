@@ -52,23 +52,6 @@ TEST(DataRecordFailure, RefusedEditKeepsChangesAndTheNextSaveEditsAgain) {
   EXPECT_NE(fx.session.Log()[1].find("NAME='second'"), std::string::npos);
 }
 
-// A master of a class with details, with one new line in its master-dependent list.
-struct MasterFixture : DataRecordsFixture {
-  MasterFixture() : DataRecordsFixture(Flags({dcfDetails})), lines(Granted(NotesClass(0, "LINE"))) {
-    details = New<TTestDataRecords>(&session, lines.get());
-    details->MasterDependent = true;
-  }
-  void Attach(TDataRecord& master) {
-    details->Master = &master;
-    master.GetDetailRelations()->Add(New<TDataRecordDetailRelation>("lines", true, details.get()));
-    line = RefPtr<TDataRecord>(static_cast<TDataRecord*>(details->Add().get()));
-    line->InternalSetValueByIndex(line->IndexOfField("ID"), Variant("l1"), false);
-  }
-  RefPtr<TDataClass> lines;
-  RefPtr<TTestDataRecords> details;
-  RefPtr<TDataRecord> line;
-};
-
 TEST(DataRecordFailure, RefusedAddRollsBackTheOwnTransaction) {
   MasterFixture fx;
   RefPtr<TDataRecord> master = fx.Added("m1");

@@ -186,15 +186,10 @@ TEST(DataRecordSave, OwnTransactionWrapsMasterAndDetails) {
   // A master whose class has details and whose master-dependent detail list changed
   // starts a transaction, saves itself, saves the details, and commits. Without a change
   // of its own the master sends nothing: only its details are saved.
-  DataRecordsFixture fx(Flags({dcfDetails}));
-  RefPtr<TDataClass> lines = fx.Granted(NotesClass(0, "LINE"));
-  RefPtr<TTestDataRecords> details = New<TTestDataRecords>(&fx.session, lines.get());
+  MasterFixture fx;
   RefPtr<TDataRecord> master = fx.Stored("m1");
-  details->MasterDependent = true;
-  details->Master = master.get();
-  master->GetDetailRelations()->Add(New<TDataRecordDetailRelation>("lines", true, details.get()));
-  RefPtr<TDataRecord> line(static_cast<TDataRecord*>(details->Add().get()));
-  line->InternalSetValueByIndex(line->IndexOfField("ID"), Variant("l1"), false);
+  fx.Attach(*master);
+  RefPtr<TDataRecord> line = fx.line;
   EXPECT_TRUE(master->IsChanged());
   EXPECT_FALSE(master->IsModified());
   master->Save();

@@ -35,14 +35,9 @@ TEST(DataRecordTransaction, RefusedStartKeepsNoTransaction) {
 
 TEST(DataRecordTransaction, RefusedStartOfASaveLeavesNoTransactionBehind) {
   // A master with changed master-dependent details starts its own transaction on save.
-  DataRecordsFixture fx(Flags({dcfDetails}));
-  RefPtr<TDataClass> lines = fx.Granted(NotesClass(0, "LINE"));
-  RefPtr<TTestDataRecords> details = New<TTestDataRecords>(&fx.session, lines.get());
+  MasterFixture fx;
   RefPtr<TDataRecord> master = fx.Stored("m1");
-  details->MasterDependent = true;
-  details->Master = master.get();
-  master->GetDetailRelations()->Add(New<TDataRecordDetailRelation>("lines", true, details.get()));
-  details->Add();
+  fx.Attach(*master);
   fx.session.Refuse("/transaction/start", "refused");
   EXPECT_THROW(master->Save(), EServerError);
   EXPECT_FALSE(master->InTransaction());

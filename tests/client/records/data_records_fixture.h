@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/records/data_record.h"
+#include "client/records/data_record_detail_relations.h"
 #include "common/base/date_time.h"
 #include "common/model/records.h"
 #include "support/acl_security.h"
@@ -191,6 +192,23 @@ struct DataRecordsFixture {
   // The class grants the logged user every right (a class without security grants none).
   TAclSecurity classSecurity{"tester:Full", dataClass->AvailableRights(), session.User.get()};
   std::vector<std::unique_ptr<TAclSecurity>> grants;
+};
+
+// A master of a class with details, with one new line in its master-dependent list.
+struct MasterFixture : DataRecordsFixture {
+  MasterFixture() : DataRecordsFixture(Flags({dcfDetails})), lines(Granted(NotesClass(0, "LINE"))) {
+    details = New<TTestDataRecords>(&session, lines.get());
+    details->MasterDependent = true;
+  }
+  void Attach(TDataRecord& master) {
+    details->Master = &master;
+    master.GetDetailRelations()->Add(New<TDataRecordDetailRelation>("lines", true, details.get()));
+    line = RefPtr<TDataRecord>(static_cast<TDataRecord*>(details->Add().get()));
+    line->InternalSetValueByIndex(line->IndexOfField("ID"), Variant("l1"), false);
+  }
+  RefPtr<TDataClass> lines;
+  RefPtr<TTestDataRecords> details;
+  RefPtr<TDataRecord> line;
 };
 
 }  // namespace velmoran::test
