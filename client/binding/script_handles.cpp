@@ -120,10 +120,10 @@ void Tv8ObjectHelper::EnsureV8Object(Tv8Object* obj) {
   if (!obj->js_context()) obj->RaiseNoScriptContext();
   Tv8Context* context = obj->js_context();
   auto* tmpl = static_cast<TClassTemplate*>(obj->js_class_template());
-  if (!tmpl) {
-    tmpl = context->GetClassTemplate(obj, nullptr);
-    obj->js_class_template(tmpl);
-  }
+  WrapWith(tmpl ? tmpl : context->GetClassTemplate(obj, nullptr), context, obj);
+}
+
+void Tv8ObjectHelper::WrapWith(TClassTemplate* tmpl, Tv8Context* context, Tv8Object* obj) {
   if (!tmpl) throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
   tmpl->NewV8AndWrap(context, obj, obj->js_strong_counter() > 0, true);
 }

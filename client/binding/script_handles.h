@@ -139,6 +139,9 @@ struct Tv8ObjectHelper {
   // naming its class when it has none and cannot get one (no script context, or no script
   // class shows it).
   static void EnsureV8Object(Tv8Object* obj);
+  // Gives obj its script instance on the context through tmpl; raises "<class> class is not
+  // published to javascript environment." when there is no template.
+  static void WrapWith(TClassTemplate* tmpl, Tv8Context* context, Tv8Object* obj);
   // Reads, writes or calls the named member of the object's script instance (made first
   // when missing); a success callback makes a call asynchronous. Defined with the value
   // records in client/marshalling/script_calls.h.

@@ -138,9 +138,8 @@ void RequireInstance(Tv8Context* context, Tv8Object* obj, void*& value_template)
   if (obj->js_context()) context = obj->js_context();
   TClassTemplate* tmpl =
       context ? context->GetClassTemplate(obj, static_cast<TClassTemplate*>(value_template)) : nullptr;
-  if (!tmpl) throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
+  Tv8ObjectHelper::WrapWith(tmpl, context, obj);
   value_template = tmpl;
-  tmpl->NewV8AndWrap(context, obj, obj->js_strong_counter() > 0, true);
 }
 
 void* NewArray(Tv8Context* context, v8bridge::TArg& engine, int32_t count) {
