@@ -14,7 +14,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(cmake ninja-build g++ clang pkg-config xz-utils rapidjson-dev libpugixml-dev libicu-dev libffi-dev
           libssl-dev openssl zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libuv1 libbrotli1 libc-ares2 libnghttp2-14 libicu72)
+          libuv1 libbrotli1 libc-ares2 libnghttp2-14 libicu72 node-typescript)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
