@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/serialization/serialization_context.h"
@@ -141,23 +142,47 @@ struct TEscapeTable {
 };
 constexpr TEscapeTable kEscape;
 
+// A mask with the high bit set in the first byte of v (in memory order) that ends a run;
+// bytes after the first may be flagged wrongly, so only the lowest flag counts.
+inline uint64_t RunEnds(uint64_t v, bool asciiOnly) noexcept {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  const auto zeroByte = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  uint64_t m = ((v - kOnes * 0x20) & ~v & kHighs) | zeroByte(v ^ (kOnes * '"')) | zeroByte(v ^ (kOnes * '\\'));
+  if (asciiOnly) m |= v & kHighs;
+  return m;
+}
+
 }  // namespace
 
 size_t EscapeJsonString(char* out, std::string_view utf8, bool asciiOnly) noexcept {
+  static_assert(std::endian::native == std::endian::little, "the eight-byte scan reads bytes in memory order");
   char* o = out;
   *o++ = '"';
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
   const uint8_t mask = asciiOnly ? 3 : 1;  // the kinds that end a run
   size_t i = 0;
-  while (true) {
-    const size_t run = i;
-    while (i < n && !(kEscape.Kind[p[i]] & mask)) ++i;
-    if (i > run) {
-      std::memcpy(o, utf8.data() + run, i - run);
-      o += i - run;
+  while (i < n) {
+    // Eight bytes at a time: stored as they are (the bound leaves room for them), then
+    // kept up to the first byte that needs escaping.
+    if (n - i >= 8) {
+      uint64_t v;
+      std::memcpy(&v, p + i, 8);
+      std::memcpy(o, &v, 8);
+      const uint64_t ends = RunEnds(v, asciiOnly);
+      if (ends == 0) {
+        i += 8;
+        o += 8;
+        continue;
+      }
+      const auto kept = static_cast<size_t>(std::countr_zero(ends) / 8);
+      i += kept;
+      o += kept;
+    } else {
+      // Fewer than eight left: byte by byte up to the next that needs escaping.
+      while (i < n && !(kEscape.Kind[p[i]] & mask)) *o++ = static_cast<char>(p[i++]);
+      if (i == n) break;
     }
-    if (i >= n) break;
     const unsigned char c = p[i];
     if (c < 0x80) {
       char short_ = 0;
