@@ -180,8 +180,9 @@ TEST(JsBaseTypesTest, DeclarationsPassTheTypeScriptCompiler) {
                                                          "declare class Attribute { constructor(options?: any); }\n"
                                                          "declare type AttributeValueArray = any[];\n";
   std::ofstream(dir / "base.ts", std::ios::binary) << BaseDeclarations();
-  const std::string command = std::string(tsc) + " --noEmit --strict --skipLibCheck " + (dir / "standins.ts").string() +
-                              " " + (dir / "base.ts").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  // Run inside the folder: the process's own working folder may be gone by now.
+  const std::string command = "cd '" + dir.string() + "' && " + tsc +
+                              " --noEmit --strict --skipLibCheck standins.ts base.ts > out.txt 2>&1";
   const int status = std::system(command.c_str());
   std::stringstream output;
   output << std::ifstream(dir / "out.txt").rdbuf();
