@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/binding/js_generators_script.h"
+#include "client/binding/js_text.h"
+#include "support/binding_fixture.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+struct SeenReport {
+  int32_t kind;
+  std::string message;
+  bool data_unassigned;
+  int32_t depth;
+};
+
+// A callback that records what the generator reports.
+JSGenerate_ClassTypeDefines_ErrorCallback Recording(std::vector<SeenReport>& seen) {
+  return [&seen](int32_t kind, const std::string& message, const Variant& data, int32_t depth) {
+    seen.push_back({kind, message, data.IsEmpty(), depth});
+  };
+}
+
+}  // namespace
+
+TEST(JsTextTest, ScriptIdentifiers) {
+  const std::pair<const char*, bool> cases[] = {
+      {"G", true},      {"_", true},      {"$", true},     {"Gen_1$", true}, {"a9", true},   {"", false},
+      {"1a", false},    {"a-b", false},   {"a.b", false},  {"a b", false},   {"a;b", false}, {"a\")x(\"", false},
+      {"\xC3\xA4", false}, {"a\nb", false}, {"a`", false},
+  };
+  for (auto [name, valid] : cases) EXPECT_EQ(IsJsIdentifier(name), valid) << name;
+}
+
+TEST(JsTextTest, PlaceholdersAreReplacedEverywhereButNotInWhatWasInserted) {
+  EXPECT_EQ(ReplacePlaceholder("{A}.{A}-{a}", "{A}", "x"), "x.x-{a}");
+  EXPECT_EQ(ReplacePlaceholder("{A}{A}", "{A}", "{A}{A}"), "{A}{A}{A}{A}");
+  EXPECT_EQ(ReplacePlaceholder("{A}", "{A}", ""), "");
+  EXPECT_EQ(ReplacePlaceholder("abc", "", "x"), "abc");
+}
+
+TEST(JsGeneratorsScriptTest, TextsOfTheList) {
+  struct Case {
+    std::vector<TGeneratorScriptSource> generators;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, "(()=>{\n}) ()"},
+      {{{"G", ""}}, "(()=>{\nclass G extends Generator {}\nglobalThis.generators.G = G;\n\n}) ()"},
+      {{{"Invoice", "class Invoice extends Generator { nextValue() { return 1; } }"}, {"G", ""}},
+       "(()=>{\n"
+       "class Invoice extends Generator { nextValue() { return 1; } }\n"
+       "globalThis.generators.Invoice = Invoice;\n\n"
+       "class G extends Generator {}\n"
+       "globalThis.generators.G = G;\n\n"
+       "}) ()"},
+  };
+  for (const Case& c : cases) {
+    std::vector<SeenReport> seen;
+    EXPECT_EQ(JSGenerate_Generators(c.generators, Recording(seen)), c.text);
+    EXPECT_TRUE(seen.empty());
+  }
+}
+
+TEST(JsGeneratorsScriptTest, NamesThatAreNoIdentifiersAreLeftOutWithOneWarningEach) {
+  const std::vector<TGeneratorScriptSource> generators = {
+      {"A", ""}, {"a\");alert(\"", ""}, {"", "class X {}"}, {"1st", ""}, {"B", ""}, {"x.y", ""},
+  };
+  std::vector<SeenReport> seen;
+  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)),
+            "(()=>{\n"
+            "class A extends Generator {}\nglobalThis.generators.A = A;\n\n"
+            "class B extends Generator {}\nglobalThis.generators.B = B;\n\n"
+            "}) ()");
+  ASSERT_EQ(seen.size(), 4u);
+  for (const SeenReport& report : seen) {
+    EXPECT_EQ(report.kind, 1);
+    EXPECT_EQ(report.depth, 5);
+    EXPECT_TRUE(report.data_unassigned);
+  }
+  EXPECT_EQ(seen[0].message,
+            "Generator 'a\");alert(\"' is left out of the generators script: its name is no script identifier");
+  EXPECT_EQ(seen[1].message, "Generator '' is left out of the generators script: its name is no script identifier");
+  // Without a callback the names are left out all the same.
+  EXPECT_EQ(JSGenerate_Generators({{"x y", ""}}), "(()=>{\n}) ()");
+}
+
+class JsGeneratorsScriptEvalTest : public BindingTest {};
+
+TEST_F(JsGeneratorsScriptEvalTest, DeclaresTheClassesUnderGenerators) {
+  ASSERT_EQ(EvalText("class Generator { nextValue() { return 0; } }\n"
+                     "globalThis.generators = {};\n'ok'"),
+            "ok");
+  const std::string script = JSGenerate_Generators(
+      {{"Plain", ""},
+       {"Counter", "class Counter extends Generator {\n  nextValue() { return ++Counter.last; }\n}\nCounter.last = 41;"},
+       {"bad name", "globalThis.leaked = true;"}});
+  EXPECT_EQ(EvalText(script + ";\n'done'"), "done");
+  EXPECT_EQ(EvalText("Object.keys(generators).join(',')"), "Plain,Counter");
+  EXPECT_EQ(EvalText("String(new generators.Counter().nextValue())"), "42");
+  EXPECT_EQ(EvalText("String(new generators.Plain() instanceof Generator)"), "true");
+  EXPECT_EQ(EvalText("typeof leaked + ',' + typeof Counter"), "undefined,undefined");
+  // Evaluated again (after a generator was saved) it replaces the classes.
+  EXPECT_EQ(EvalText(JSGenerate_Generators({{"Plain", "class Plain extends Generator { nextValue() { return 7; } }"}}) +
+                     ";\nString(new generators.Plain().nextValue())"),
+            "7");
+  EXPECT_TRUE(errors_.empty());
+}
