@@ -90,6 +90,8 @@ public:
   explicit TDeclarationWriter(const TJsClassFamily& family)
       : f(family), fGlobal(IsGlobalClass(f.Name)), fDeclare(fGlobal ? "declare " : ""),
         fRoot(f.RootClassValue()),
+        // The base-class rule, also for "SYS$APP" (whose script classes extend __Class and
+        // __Field whatever its base).
         fDataClassBase(f.BaseJSName.empty() ? "__Class" : f.BaseJSName + "__Class"),
         fLookupBase(f.BaseJSName.empty() ? "__Field" : f.BaseJSName + "__LookupField") {}
 
@@ -143,9 +145,9 @@ private:
   }
 
   std::string ExportLine() const {
-    std::string out = "export { ";
+    std::string out;
     for (const std::string& name : ClassNames()) {
-      if (out.size() > 9) out += ", ";
+      out += out.empty() ? "export { " : ", ";
       out += fGlobal ? name + "_ as " + name : name;
     }
     return out + " }\n}\n";

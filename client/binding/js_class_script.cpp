@@ -94,11 +94,7 @@ public:
   }
 
 private:
-  std::string Expand(std::string_view text, const TValues& more = {}) const {
-    TValues values = fNames;
-    values.insert(values.end(), more.begin(), more.end());
-    return ExpandPlaceholders(text, values);
-  }
+  std::string Expand(std::string_view text) const { return ExpandPlaceholders(text, fNames); }
 
   std::string Head(const std::string& name, const std::string& base) const {
     const std::string_view form = fExport ? "export class {NAME} extends {BASE} { \n"

@@ -270,6 +270,11 @@ TEST(JsClassScriptTest, EditorAndSearchApplicationsAreImportedOrLoadedAtInitiali
         "  static get editorApp() {\n    return CustomerEditor;\n  }\n"},
        {}},
       {"SYS$CUSTOMER", "", {"  static async __initialize() {\n  }\n"}, {"editorApp"}},
+      // A template literal of the application's name evaluates nothing.
+      {"SYS$CUSTOMER",
+       "tools`${x}`.Editor",
+       {"    Customer.#editorApp = (await import(`velmoran:tools\\`\\${x}\\`.Editor`))?.[`Editor`];\n"},
+       {}},
   };
   for (const Case& c : cases) {
     RefPtr<TScriptDataClass> cls = New<TScriptDataClass>(c.name, "Customer");

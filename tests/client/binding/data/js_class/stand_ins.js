@@ -40,22 +40,17 @@ const recordBase = () => class {
   __getD(i) { calls.push(['__getD', i]); return 'details ' + i; }
 };
 const listBase = () => class { constructor(dataClass) { this.boundClass = dataClass; } };
-globalThis.__record = recordBase();
-globalThis.__Record = class extends __record {};
-globalThis.__records = listBase();
-globalThis.__Records = class extends __records {};
-globalThis.__app = recordBase();
-globalThis.__App = class extends __app {};
-globalThis.__apps = listBase();
-globalThis.__Apps = class extends __apps {};
-globalThis.__grantee = recordBase();
-globalThis.__Grantee = class extends __grantee {};
-globalThis.__grantees = listBase();
-globalThis.__Grantees = class extends __grantees {};
-globalThis.__log = recordBase();
-globalThis.__logs = listBase();
-
-for (const native of ['__record', '__records', '__app', '__apps', '__grantee', '__grantees', '__log', '__logs']) {
+const natives = [];
+for (const [native, derived] of [['record', 'Record'], ['app', 'App'], ['grantee', 'Grantee'], ['log', '']]) {
+  globalThis['__' + native] = recordBase();
+  globalThis['__' + native + 's'] = listBase();
+  if (derived) {
+    globalThis['__' + derived] = class extends globalThis['__' + native] {};
+    globalThis['__' + derived + 's'] = class extends globalThis['__' + native + 's'] {};
+  }
+  natives.push('__' + native, '__' + native + 's');
+}
+for (const native of natives) {
   globalThis['__register_class_derived_from_' + native] = (...args) => registered.push([native, ...args.map(
       (a) => typeof a === 'function' ? 'class ' + a.name : a instanceof __class ? 'dataClass ' + a.classDatabaseName : a)]);
 }
