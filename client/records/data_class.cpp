@@ -64,6 +64,11 @@ std::string TDataClass::GetJSName() {
   return js.empty() ? GetName() : js;
 }
 
+bool TDataClass::IsSystemClass() {
+  const std::string name = GetName();
+  return name.starts_with("SYS$") || name.starts_with("LOG$");
+}
+
 TRightInfos* TDataClass::AvailableRights() {
   if (!fRights) {
     fRights = New<TRightInfos>();
@@ -71,7 +76,5 @@ TRightInfos* TDataClass::AvailableRights() {
   }
   return fRights.get();
 }
-
-void TDataClass::CheckRight(const std::string&, bool) {}
 
 }  // namespace velmoran

@@ -37,7 +37,11 @@ enum TDataClassFlag : uint8_t {
   dcfCustom = 13,           // records are written by the class's own SQL statements
   dcfMemory = 14,           // records live on the client only
   dcfDetails = 15,          // other classes depend on it as details
+  dcfFilesCompressed = 16,  // document files are stored compressed
+  dcfFilesEncrypted = 17,   // document files are stored encrypted
+  dcfFileIntegrity = 18,    // document files carry a content hash
   dcfLogChanges = 19,       // changes are written to a change log
+  dcfDontCheckSQL = 21,     // the class's SQL is not checked
 };
 
 constexpr uint32_t DataClassFlag(TDataClassFlag bit) noexcept { return uint32_t{1} << bit; }
@@ -58,40 +62,65 @@ public:
   ~TDataClass() override;
 
   // --- IDataClass
+  int32_t GetIndex() override { return -1; }
   std::string GetID() override { return fID; }
   std::string GetName() override { return fDefinition->GetName(); }
+  // The script name: the definition's, else the class name.
+  std::string GetJSName() override;
   std::string GetLabel() override { return fLabel; }
+  std::string GetDescription() override { return {}; }
+  std::string GetCategory() override { return fDefinition->GetCategory(); }
+  std::string GetIconName() override { return {}; }
+  std::string GetBaseClassName() override { return {}; }
   RefPtr<IDataClass> GetBaseClass() override { return RefPtr<IDataClass>(); }
   RefPtr<IDataClass> GetRootClass() override { return RefPtr<IDataClass>(this); }
+  RefPtr<IDataClass> GetLogClass() override { return RefPtr<IDataClass>(); }
+  int32_t GetFlags() override { return static_cast<int32_t>(fFlags); }
   TClassDefinition* GetDefinition() override { return fDefinition.get(); }
+  std::string GetAttributesLayoutCode() override { return {}; }
+  std::string GetScript() override { return {}; }
+  TClassFields* GetFields() override { return fDefinition->Fields(); }
   TClassFields* GetNormalizedFields() override;
+  RefPtr<IDataClassDependencies> GetClassesDependOnMe() override { return New<TNoDataClassDependencies>(); }
+  RefPtr<IDataClassDependencies> GetIDependOnClasses() override { return New<TNoDataClassDependencies>(); }
+  bool HasFiles() override { return HasFlag(dcfDocument); }
   bool IsDocumentClass() override { return HasFlag(dcfDocument); }
   bool HasSecurity() override { return HasFlag(dcfSecurity); }
-  bool IsMonitoredUserAccess() override { return HasFlag(dcfMonitoredAccess); }
-  bool IsCustomClass() override { return HasFlag(dcfCustom); }
+  bool HasRecordIntegrity() override { return HasFlag(dcfRecordIntegrity); }
+  bool HasFileIntegrity() override { return HasFlag(dcfFileIntegrity); }
   bool IsMemoryClass() override { return HasFlag(dcfMemory); }
-  // The class-level check of the rights of the class itself; records check theirs through
-  // the security of the class and of the record.
-  void CheckRight(const std::string& right, bool ignoreUnknownRights) override;
+  bool IsCustomClass() override { return HasFlag(dcfCustom); }
+  bool IsLoggingChanges() override { return HasFlag(dcfLogChanges); }
+  bool IsMonitoredUserAccess() override { return HasFlag(dcfMonitoredAccess); }
+  bool DontCheckSQL() override { return HasFlag(dcfDontCheckSQL); }
+  bool HasDetails() override { return HasFlag(dcfDetails); }
+  bool IsFilesCompressed() override { return HasFlag(dcfFilesCompressed); }
+  bool IsFilesEncrypted() override { return HasFlag(dcfFilesEncrypted); }
+  bool IsSystemClass() override;
+  // The class itself is not saved nor checked here: records check their rights through the
+  // security of the class and of the record.
+  void Save() override {}
+  bool CheckRightSilent(const std::string&, bool) override { return true; }
+  bool CheckRight(const std::string&, bool) override { return true; }
+  bool CheckAnyRight(const std::string&, bool) override { return true; }
+  // The rights its records offer (made on first use from the class).
+  TRightInfos* AvailableRights() override;
+  std::string EditorApp() override { return fDefinition->GetEditorApp(); }
+  std::string EffectiveEditorApp() override { return EditorApp(); }
+  std::string SearchApp() override { return fDefinition->GetSearchApp(); }
+  std::string EffectiveSearchApp() override { return SearchApp(); }
 
   // --- Flags
   uint32_t Flags() const noexcept { return fFlags; }
   bool HasFlag(TDataClassFlag bit) const noexcept { return (fFlags & DataClassFlag(bit)) != 0; }
-  bool HasRecordIntegrity() const noexcept { return HasFlag(dcfRecordIntegrity); }
-  bool HasDetails() const noexcept { return HasFlag(dcfDetails); }
-  bool IsLoggingChanges() const noexcept { return HasFlag(dcfLogChanges); }
 
   // --- Identity
   void SetID(const std::string& id) { fID = id; }
-  // The script name: the definition's, else the class name.
-  std::string GetJSName();
 
   // The index of a system field among the normalized fields; -1 when the class lacks it.
   // RHASH is -1 unless the class keeps record integrity, whether or not the field exists.
   int32_t FieldIndex(TSystemField field);
 
-  // The rights its records offer (made on first use from the class).
-  TRightInfos* AvailableRights();
   // The security of the class itself (as a record of the class of classes); null while
   // the class has none.
   TSecurity* Security() { return fSecurity; }
