@@ -29,28 +29,14 @@
 #include <utility>
 #include <vector>
 
+#include "client/binding/js_error_callback.h"
+#include "client/binding/js_text.h"
 #include "common/base/types.h"
 #include "common/base/variant.h"
 
 namespace velmoran {
 
 class IDataClass;
-
-// Reports a problem of a generator and lets it go on: the kind (1 warning, 2 error), the
-// message, a data value (unassigned here) and the number of script stack frames to report.
-using JSGenerate_ClassTypeDefines_ErrorCallback =
-    std::function<void(int32_t kind, const std::string& message, const Variant& data, int32_t depth)>;
-
-// Whether the text can stand as a script identifier here: ^[A-Za-z_$][A-Za-z0-9_$]*$.
-bool IsScriptIdentifier(std::string_view text) noexcept;
-// The text as a double-quoted script string literal (quotes included); every character
-// that could end or change the literal is escaped.
-std::string JsStringLiteral(std::string_view text);
-// The text with every {NAME} whose name is one of the values' keys replaced by its value,
-// in one pass from left to right (an inserted value is never looked at again); any other
-// brace stays as it is.
-std::string ExpandPlaceholders(std::string_view text,
-                               const std::vector<std::pair<std::string_view, std::string_view>>& values);
 
 // One field of the normalized field list that has a (valid) script name.
 struct TJsClassField {

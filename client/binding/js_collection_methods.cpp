@@ -218,8 +218,8 @@ bool IsRecursive(const std::string& name) { return name == "findRecursive" || na
 
 std::string ChildSteps(const std::string& method, const std::string& first_child, const std::string& second_child) {
   const char* step = method == "findRecursive" ? kFindInChild : kForEachInChild;
-  std::string steps = ReplacePlaceholder(step, "{CHILD}", first_child);
-  if (!second_child.empty()) steps += ReplacePlaceholder(step, "{CHILD}", second_child);
+  std::string steps = ExpandPlaceholders(step, {{"CHILD", first_child}});
+  if (!second_child.empty()) steps += ExpandPlaceholders(step, {{"CHILD", second_child}});
   return steps;
 }
 
@@ -235,7 +235,7 @@ std::string JSGenerate_ClassArrayManipulationMethods(const std::string& class_na
     std::string body = method.body;
     if (IsRecursive(name)) {
       if (first_child.empty()) continue;
-      body = ReplacePlaceholder(body, "{CHILDREN}", ChildSteps(name, first_child, second_child));
+      body = ExpandPlaceholders(body, {{"CHILDREN", ChildSteps(name, first_child, second_child)}});
     }
     text += "{CLASS}.prototype";
     text += name[0] == '[' ? name : "." + name;
@@ -243,7 +243,7 @@ std::string JSGenerate_ClassArrayManipulationMethods(const std::string& class_na
     text += method.params;
     text += " {\n" + body + "};\n";
   }
-  return ReplacePlaceholder(text, "{CLASS}", class_name);
+  return ExpandPlaceholders(text, {{"CLASS", class_name}});
 }
 
 }  // namespace velmoran

@@ -17,7 +17,7 @@ std::string JSGenerate_Generators(const std::vector<TGeneratorScriptSource>& gen
   std::string text = "(()=>{\n";
   for (const TGeneratorScriptSource& generator : generators) {
     const std::string& name = generator.name;
-    if (!IsJsIdentifier(name)) {
+    if (!IsScriptIdentifier(name)) {
       if (on_error)
         on_error(kWarning,
                  "Generator " + QuotedJsString(name) +

@@ -1,27 +1,49 @@
 #include "client/binding/js_text.h"
 
+#include <algorithm>
+
+#include "common/serialization/json_text.h"
+
 namespace velmoran {
 
-namespace {
-
-bool IsIdentifierStart(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
-}
-
-}  // namespace
-
-bool IsJsIdentifier(std::string_view name) noexcept {
-  if (name.empty() || !IsIdentifierStart(name[0])) return false;
-  for (const char c : name)
-    if (!IsIdentifierStart(c) && !(c >= '0' && c <= '9')) return false;
+bool IsScriptIdentifier(std::string_view text) noexcept {
+  if (text.empty()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
   return true;
 }
 
-std::string ReplacePlaceholder(std::string text, std::string_view placeholder, std::string_view value) {
-  if (placeholder.empty()) return text;
-  for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
-    text.replace(at, placeholder.size(), value);
-  return text;
+std::string JsStringLiteral(std::string_view text) {
+  std::string out;
+  AppendJsonString(out, text, false);  // a JSON string is a script string literal
+  return out;
+}
+
+std::string ExpandPlaceholders(std::string_view text,
+                               const std::vector<std::pair<std::string_view, std::string_view>>& values) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find('{', i);
+    if (open == std::string_view::npos) break;
+    out.append(text, i, open - i);
+    i = open + 1;
+    const size_t close = text.find('}', i);
+    const std::string_view key = close == std::string_view::npos ? std::string_view() : text.substr(i, close - i);
+    const auto hit = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == key; });
+    if (hit != values.end()) {
+      out.append(hit->second);
+      i = close + 1;
+    } else {
+      out.push_back('{');
+    }
+  }
+  out.append(text.substr(std::min(i, text.size())));
+  return out;
 }
 
 }  // namespace velmoran

@@ -413,14 +413,6 @@ TEST(JsClassScriptTest, ScriptNamesThatAreNoIdentifiersAreLeftOutWithOneWarning)
   }
 }
 
-TEST(JsClassScriptTest, IdentifierRuleAcceptsScriptNamesOnly) {
-  const std::pair<const char*, bool> cases[] = {
-      {"Invoice", true}, {"_x", true}, {"$", true},  {"a1$_", true},   {"", false},
-      {"1a", false},     {"a b", false}, {"a-b", false}, {"ä", false}, {kBreakout, false},
-  };
-  for (const auto& [name, valid] : cases) EXPECT_EQ(IsScriptIdentifier(name), valid) << name;
-}
-
 // ---- evaluated ---------------------------------------------------------------------------------
 
 class JsClassScriptEvalTest : public BindingTest {

@@ -32,16 +32,17 @@ TEST(JsTextTest, ScriptIdentifiers) {
   const std::pair<const char*, bool> cases[] = {
       {"G", true},      {"_", true},      {"$", true},     {"Gen_1$", true}, {"a9", true},   {"", false},
       {"1a", false},    {"a-b", false},   {"a.b", false},  {"a b", false},   {"a;b", false}, {"a\")x(\"", false},
-      {"\xC3\xA4", false}, {"a\nb", false}, {"a`", false},
+      {"\xC3\xA4", false}, {"a\nb", false}, {"a`", false}, {"Invoice", true}, {"_x", true}, {"a1$_", true},
   };
-  for (auto [name, valid] : cases) EXPECT_EQ(IsJsIdentifier(name), valid) << name;
+  for (auto [name, valid] : cases) EXPECT_EQ(IsScriptIdentifier(name), valid) << name;
 }
 
 TEST(JsTextTest, PlaceholdersAreReplacedEverywhereButNotInWhatWasInserted) {
-  EXPECT_EQ(ReplacePlaceholder("{A}.{A}-{a}", "{A}", "x"), "x.x-{a}");
-  EXPECT_EQ(ReplacePlaceholder("{A}{A}", "{A}", "{A}{A}"), "{A}{A}{A}{A}");
-  EXPECT_EQ(ReplacePlaceholder("{A}", "{A}", ""), "");
-  EXPECT_EQ(ReplacePlaceholder("abc", "", "x"), "abc");
+  EXPECT_EQ(ExpandPlaceholders("{A}.{A}-{a}", {{"A", "x"}}), "x.x-{a}");
+  EXPECT_EQ(ExpandPlaceholders("{A}{A}", {{"A", "{A}{A}"}}), "{A}{A}{A}{A}");
+  EXPECT_EQ(ExpandPlaceholders("{A}", {{"A", ""}}), "");
+  EXPECT_EQ(ExpandPlaceholders("{A}{B}", {{"A", "{B}"}, {"B", "b"}}), "{B}b");
+  EXPECT_EQ(ExpandPlaceholders("{ {A} {", {{"A", "x"}}), "{ x {");
 }
 
 TEST(JsGeneratorsScriptTest, TextsOfTheList) {
