@@ -20,6 +20,9 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "testserver/fixture_loader.h"
+#include "testserver/request_params.h"
+
 namespace velmoran::testserver {
 
 namespace {
@@ -414,6 +417,7 @@ bool TestServer::ServeRequest(Conn& conn) {
       standing = fRecord ? OwnReply(record) : nullptr;
       if (!standing) standing = TakeReply(path);
     }
+    if (fRecord && record.path == "/login") fLoggedUsers[record.connection] = TextParam(record, "NAME");
     if (fRecord) fRequests.push_back(std::move(record));
     fChanged.notify_all();
   }
@@ -512,7 +516,10 @@ std::shared_ptr<const Reply> TestServer::OwnReply(const RequestRecord& record) {
   const bool configured = fReplies.count(record.path) || (once != fOnce.end() && !once->second.empty());
   if (configured || !fOptions.store) return nullptr;
   StoreAnswer answer;
-  if (RecordStore::Serves(record.path))
+  if (ClassStore::Serves(record)) {
+    const auto user = fLoggedUsers.find(record.connection);
+    answer = fClasses.Answer(record, fStore, user != fLoggedUsers.end() ? user->second : fLoggedUser);
+  } else if (RecordStore::Serves(record.path))
     answer = fStore.Answer(record);
   else if (DocumentStore::Serves(record.path))
     answer = fDocuments.Answer(record);
@@ -560,6 +567,24 @@ std::string TestServer::PutDocumentFile(StoredFile file) {
 void TestServer::PutRecord(const std::string& cls, StoredRow row) {
   std::lock_guard lock(fMutex);
   fStore.Put(cls, std::move(row));
+}
+
+void TestServer::LoadFixtures(const std::string& folder) {
+  Fixtures fixtures = ReadFixtures(folder);
+  std::lock_guard lock(fMutex);
+  for (auto& [cls, rows] : fixtures.records)
+    for (auto& row : rows) fStore.Put(cls, std::move(row));
+  for (auto& [id, texts] : fixtures.classes) fClasses.Put(id, std::move(texts));
+}
+
+std::optional<ClassTexts> TestServer::StoredClassTexts(const std::string& classID) const {
+  std::lock_guard lock(fMutex);
+  return fClasses.Texts(classID);
+}
+
+void TestServer::SetLoggedUser(const std::string& name) {
+  std::lock_guard lock(fMutex);
+  fLoggedUser = name;
 }
 
 void TestServer::SetRights(const std::string& cls, const std::string& rights) {
