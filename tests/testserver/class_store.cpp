@@ -1,7 +1,6 @@
 #include "testserver/class_store.h"
 
-#include "platform/rapidjson_hook.h"
-#include <rapidjson/document.h>
+#include "testserver/json_values.h"  // RapidJSON with its hook
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -17,25 +16,10 @@ namespace velmoran::testserver {
 
 namespace {
 
-StoreAnswer Error(std::string message) {
-  StoreAnswer answer;
-  answer.error = true;
-  answer.message = std::move(message);
-  return answer;
-}
-
 const std::string* FieldOf(const StoredRow& row, const std::string& name) {
   for (const auto& field : row)
     if (field.first == name) return &field.second;
   return nullptr;
-}
-
-// The text of a JSON text value; empty for any other value.
-std::string TextOf(const std::string* json) {
-  if (!json) return {};
-  rapidjson::Document doc;
-  doc.Parse(json->data(), json->size());
-  return !doc.HasParseError() && doc.IsString() ? std::string(doc.GetString(), doc.GetStringLength()) : std::string();
 }
 
 // Reads `count` digits at `pos`; false when there are fewer.
@@ -166,7 +150,7 @@ std::string DateJson(int64_t millis) {
   const auto seconds = static_cast<time_t>((millis - within) / 1000);
   std::tm tm{};
   ::gmtime_r(&seconds, &tm);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(within));
   return std::string("{\"type\":\"date\",\"value\":\"") + text + "\"}";
@@ -181,8 +165,7 @@ bool ClassStore::Serves(const RequestRecord& request) {
 
 StoreAnswer ClassStore::Answer(const RequestRecord& request, RecordStore& records, const std::string& user) {
   if (request.path == "/dataclass/metadata") {
-    if (!records.TransactionOpen(request.tid))
-      return Error("Transaction " + std::to_string(request.tid) + " is not open");
+    if (auto refused = records.CheckTransaction(request.tid)) return *refused;
     return Metadata(request, records);
   }
   if (request.path == "/dataclass/add" || request.path == "/dataclass/edit") return ChangeClass(request, records);
@@ -202,7 +185,7 @@ StoreAnswer ClassStore::Metadata(const RequestRecord& request, const RecordStore
   std::optional<int64_t> since;
   if (const std::string* mdat = Param(request, "MDAT"); mdat && *mdat != "null") {
     since = DateMillis(*mdat);
-    if (!since) return Error("MDAT " + *mdat + " is not a date");
+    if (!since) return StoreError("MDAT " + *mdat + " is not a date");
   }
   const bool oneClass = Param(request, "ID") != nullptr;
   const std::string wanted = TextParam(request, "ID");
@@ -210,7 +193,8 @@ StoreAnswer ClassStore::Metadata(const RequestRecord& request, const RecordStore
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   writer.StartArray();
   for (const auto& row : records.Rows(kClassOfClasses)) {
-    const std::string id = TextOf(FieldOf(row, "ID"));
+    const std::string* idJson = FieldOf(row, "ID");
+    const std::string id = idJson ? JsonText(*idJson) : std::string();
     if (oneClass && id != wanted) continue;
     if (since) {
       const std::string* mdat = FieldOf(row, "MDAT");
@@ -236,7 +220,7 @@ StoreAnswer ClassStore::Metadata(const RequestRecord& request, const RecordStore
 StoreAnswer ClassStore::ChangeClass(const RequestRecord& request, RecordStore& records) {
   const bool add = request.path == "/dataclass/add";
   const std::string id = TextParam(request, "ID");
-  if (id.empty()) return Error("A data class needs a text \"ID\"");
+  if (id.empty()) return StoreError("A data class needs a text \"ID\"");
   const std::optional<ClassTexts> before = Texts(id);
   ClassTexts texts = add ? ClassTexts{} : before.value_or(ClassTexts{});
   const std::pair<const char*, std::string ClassTexts::*> parts[] = {
@@ -244,7 +228,7 @@ StoreAnswer ClassStore::ChangeClass(const RequestRecord& request, RecordStore& r
   for (const auto& [name, member] : parts) {
     std::optional<std::string> text;
     if (!ClassText(request, name, text))
-      return Error(std::string("\"") + name + "\" of class " + id + " is neither a text nor a byte array");
+      return StoreError(std::string("\"") + name + "\" of class " + id + " is neither a text nor a byte array");
     if (text) texts.*member = std::move(*text);
   }
   StoreAnswer answer = records.Change(add ? 'c' : 'w', kClassOfClasses, id, FieldsParam(request, "fields"), request.tid);

@@ -1,10 +1,7 @@
 #include "testserver/fixture_loader.h"
 
-#include "platform/rapidjson_hook.h"
-#include <rapidjson/document.h>
+#include "testserver/json_values.h"  // RapidJSON with its hook
 #include <rapidjson/error/en.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,13 +19,6 @@ constexpr const char* kClassFiles[] = {"class.xml", "layout.js", "script.js"};
 
 [[noreturn]] void Fail(const fs::path& path, const std::string& fault) {
   throw FixtureError("test server fixtures: " + path.string() + ": " + fault);
-}
-
-std::string Compact(const rapidjson::Value& value) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  value.Accept(writer);
-  return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -68,14 +58,14 @@ StoredRow ReadRow(const fs::path& file, const rapidjson::Value& item, size_t ind
   if (id == item.MemberEnd() || !id->value.IsString() || id->value.GetStringLength() == 0)
     Fail(file, "row " + std::to_string(index + 1) + " has no text ID");
   const std::string idText(id->value.GetString(), id->value.GetStringLength());
-  StoredRow row{{"ID", Compact(id->value)}};
+  StoredRow row{{"ID", CompactJson(id->value)}};
   std::set<std::string> names{"ID"};
   for (auto it = item.MemberBegin(); it != item.MemberEnd(); ++it) {
     const std::string name(it->name.GetString(), it->name.GetStringLength());
     if (it == id) continue;
     if (!names.insert(name).second) Fail(file, "row " + idText + " has the field " + name + " twice");
     if (classRow && name == "ACL") CheckAcl(file, idText, it->value);
-    row.emplace_back(name, Compact(it->value));
+    row.emplace_back(name, CompactJson(it->value));
     if (classRow && name == "MDAT" && !it->value.IsNull() && !DateMillis(row.back().second))
       Fail(file, "row " + idText + ": MDAT " + row.back().second + " is not a date");
   }
@@ -104,12 +94,10 @@ std::vector<StoredRow> ReadRecords(const fs::path& file, bool classRows) {
 std::map<std::string, std::string> ClassIDs(const std::vector<StoredRow>& classRows) {
   std::map<std::string, std::string> ids;
   for (const auto& row : classRows) {
-    rapidjson::Document id, name;
-    for (const auto& [field, json] : row) {
-      if (field == "ID") id.Parse(json.data(), json.size());
-      if (field == "NAME") name.Parse(json.data(), json.size());
-    }
-    if (name.IsString() && id.IsString()) ids[name.GetString()] = id.GetString();
+    std::string name;
+    for (const auto& [field, json] : row)
+      if (field == "NAME") name = JsonText(json);
+    if (!name.empty()) ids[name] = JsonText(row.front().second);
   }
   return ids;
 }

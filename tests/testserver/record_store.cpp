@@ -7,6 +7,8 @@ namespace velmoran::testserver {
 
 namespace {
 
+StoreAnswer NotOpen(int64_t tid) { return StoreError("Transaction " + std::to_string(tid) + " is not open"); }
+
 void Merge(StoredRow& row, const StoredRow& fields) {
   for (const auto& [name, value] : fields) {
     bool found = false;
@@ -19,14 +21,14 @@ void Merge(StoredRow& row, const StoredRow& fields) {
   }
 }
 
-StoreAnswer Error(std::string message) {
+}  // namespace
+
+StoreAnswer StoreError(std::string message) {
   StoreAnswer answer;
   answer.error = true;
   answer.message = std::move(message);
   return answer;
 }
-
-}  // namespace
 
 bool RecordStore::Serves(const std::string& path) {
   return path == "/transaction/start" || path == "/transaction/commit" || path == "/transaction/rollback" ||
@@ -36,7 +38,7 @@ bool RecordStore::Serves(const std::string& path) {
 
 StoreAnswer RecordStore::Answer(const RequestRecord& request, const RowView& view) {
   if (request.path.rfind("/transaction/", 0) == 0) return Transaction(request);
-  if (!TransactionOpen(request.tid)) return Error("Transaction " + std::to_string(request.tid) + " is not open");
+  if (auto refused = CheckTransaction(request.tid)) return *refused;
   if (request.path == "/record/get" || request.path == "/record/read") return Read(request, view);
   const char right = request.path == "/record/add" ? 'c' : request.path == "/record/edit" ? 'w' : 'd';
   return Change(right, TextParam(request, "CLS"), TextParam(request, "ID"), FieldsParam(request, "fields"),
@@ -54,7 +56,7 @@ StoreAnswer RecordStore::Transaction(const RequestRecord& request) {
   }
   const bool commit = request.path == "/transaction/commit";
   auto open = fOpen.find(request.tid);
-  if (open == fOpen.end()) return Error("Transaction " + std::to_string(request.tid) + " is not open");
+  if (open == fOpen.end()) return NotOpen(request.tid);
   if (!commit) {
     for (auto undo = open->second.rbegin(); undo != open->second.rend(); ++undo) {
       if (undo->restore)
@@ -72,21 +74,21 @@ StoreAnswer RecordStore::Transaction(const RequestRecord& request) {
 
 StoreAnswer RecordStore::Change(char right, const std::string& cls, const std::string& id, const StoredRow& fields,
                                 int64_t tid) {
-  if (!TransactionOpen(tid)) return Error("Transaction " + std::to_string(tid) + " is not open");
+  if (auto refused = CheckTransaction(tid)) return *refused;
   const auto rights = fRights.find(cls);
   if (rights != fRights.end() && rights->second.find(right) == std::string::npos)
-    return Error(std::string("You do not have '") + right + "' right granted on " + cls);
+    return StoreError(std::string("You do not have '") + right + "' right granted on " + cls);
   Table& table = fClasses[cls];
   auto it = table.find(id);
   std::optional<StoredRow> before;
   if (it != table.end()) before = it->second;
   if (right == 'c') {
-    if (before) return Error("Record " + id + " of " + cls + " exists");
+    if (before) return StoreError("Record " + id + " of " + cls + " exists");
     StoredRow row{{"ID", TestServer::Quote(id)}};
     Merge(row, fields);
     table[id] = std::move(row);
   } else {
-    if (!before) return Error("Record " + id + " of " + cls + " does not exist");
+    if (!before) return StoreError("Record " + id + " of " + cls + " does not exist");
     if (right == 'w')
       Merge(it->second, fields);
     else
@@ -94,6 +96,11 @@ StoreAnswer RecordStore::Change(char right, const std::string& cls, const std::s
   }
   if (tid != 0) fOpen[tid].push_back({cls, id, std::move(before), {}});
   return {};
+}
+
+std::optional<StoreAnswer> RecordStore::CheckTransaction(int64_t tid) const {
+  if (tid == 0 || fOpen.count(tid)) return std::nullopt;
+  return NotOpen(tid);
 }
 
 void RecordStore::OnRollback(int64_t tid, std::function<void()> undo) {

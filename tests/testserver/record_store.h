@@ -48,6 +48,9 @@ struct StoreAnswer {
   std::vector<std::string> frames;
 };
 
+// An answer that reports the error.
+StoreAnswer StoreError(std::string message);
+
 class RecordStore {
 public:
   // Whether the store serves the path.
@@ -58,8 +61,9 @@ public:
   // of `cls` in the transaction `tid` (0: none), with the checks of the record requests.
   StoreAnswer Change(char right, const std::string& cls, const std::string& id, const StoredRow& fields,
                      int64_t tid);
-  // Whether `tid` names an open transaction; 0 (no transaction) always does.
-  bool TransactionOpen(int64_t tid) const { return tid == 0 || fOpen.count(tid) != 0; }
+  // The error for a `tid` that names no open transaction; nothing for 0 (no transaction)
+  // and an open one.
+  std::optional<StoreAnswer> CheckTransaction(int64_t tid) const;
   // A step that a rollback of `tid` carries out, in reverse order with the record changes;
   // nothing for tid 0.
   void OnRollback(int64_t tid, std::function<void()> undo);

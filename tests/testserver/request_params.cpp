@@ -1,10 +1,6 @@
 #include "testserver/request_params.h"
 
-#include "platform/rapidjson_hook.h"
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include "testserver/json_values.h"
 #include "testserver/test_server.h"
 
 namespace velmoran::testserver {
@@ -15,13 +11,9 @@ const std::string* Param(const RequestRecord& request, const std::string& name) 
   return nullptr;
 }
 
-// A text parameter's value; empty when absent or not a text.
 std::string TextParam(const RequestRecord& request, const std::string& name) {
   const std::string* value = Param(request, name);
-  if (!value) return {};
-  rapidjson::Document doc;
-  doc.Parse(value->data(), value->size());
-  return !doc.HasParseError() && doc.IsString() ? std::string(doc.GetString(), doc.GetStringLength()) : std::string();
+  return value ? JsonText(*value) : std::string();
 }
 
 StoredRow FieldsParam(const RequestRecord& request, const std::string& name) {
@@ -33,14 +25,7 @@ StoredRow FieldsParam(const RequestRecord& request, const std::string& name) {
   if (doc.HasParseError() || !doc.IsArray()) return row;
   for (const auto& item : doc.GetArray()) {
     if (!item.IsObject() || !item.HasMember("name") || !item["name"].IsString()) continue;
-    std::string json = "null";
-    if (item.HasMember("value")) {
-      rapidjson::StringBuffer buffer;
-      rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-      item["value"].Accept(writer);
-      json.assign(buffer.GetString(), buffer.GetSize());
-    }
-    row.emplace_back(item["name"].GetString(), std::move(json));
+    row.emplace_back(item["name"].GetString(), item.HasMember("value") ? CompactJson(item["value"]) : "null");
   }
   return row;
 }

@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "testserver/fixture_loader.h"
+#include "testserver/json_values.h"
 #include "testserver/request_params.h"
 
 namespace velmoran::testserver {
@@ -30,14 +31,6 @@ namespace {
 constexpr const char kMagic[] = "VELmORAn";
 constexpr int64_t kMaxRequestFrame = 64 * 1024 * 1024;
 constexpr size_t kMaxHandshake = 1024 * 1024;
-
-std::string ToJson(const rapidjson::Value& value) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  value.Accept(writer);
-  return std::string(buffer.GetString(), buffer.GetSize());
-}
-
 
 int64_t IntMember(const rapidjson::Value& obj, const char* key) {
   auto it = obj.FindMember(key);
@@ -471,7 +464,7 @@ bool TestServer::ParseRequest(Conn& conn, RequestRecord& record) {
       ParamRecord pr;
       pr.name = StringMember(p, "name");
       auto v = p.FindMember("value");
-      pr.value = v == p.MemberEnd() ? "" : ToJson(v->value);
+      pr.value = v == p.MemberEnd() ? "" : CompactJson(v->value);
       pr.kind = StringMember(p, "kind");
       record.params.push_back(std::move(pr));
     }
@@ -674,7 +667,7 @@ std::string TestServer::Frame(std::string_view body) {
 
 std::string TestServer::Quote(const std::string& text) {
   rapidjson::Value v(rapidjson::StringRef(text.data(), text.size()));
-  return ToJson(v);
+  return CompactJson(v);
 }
 
 std::string TestServer::Result(const std::string& name, const std::string& jsonValue) {
