@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/base/date_time.h"
 #include "common/model/data.h"
 #include "platform/stream.h"
 
@@ -20,8 +21,15 @@ testserver::ServerOptions StoreOptions() {
   return options;
 }
 
-// A compact JSON scalar as a variant: a text, an integer, a number, true, false or null.
+// A compact JSON scalar as a variant: a text, an integer, a number, true, false, null or
+// a date in its wire form {"type":"date","value":"<ISO 8601>"}.
 Variant JsonScalar(const std::string& json) {
+  static const std::string kDateStart = R"({"type":"date","value":")", kDateEnd = "\"}";
+  TDateTime date = 0;
+  if (json.size() > kDateStart.size() + kDateEnd.size() && json.compare(0, kDateStart.size(), kDateStart) == 0 &&
+      json.compare(json.size() - kDateEnd.size(), kDateEnd.size(), kDateEnd) == 0 &&
+      TryISO8601ToDate(json.substr(kDateStart.size(), json.size() - kDateStart.size() - kDateEnd.size()), date))
+    return Variant::FromDate(date);
   if (json.size() >= 2 && json.front() == '"') return Variant(json.substr(1, json.size() - 2));
   if (json == "true" || json == "false") return Variant(json == "true");
   if (json == "null") return Variant::Null();

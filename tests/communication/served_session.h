@@ -15,7 +15,7 @@ namespace velmoran::test {
 
 // A binary tabular frame with the given fields and one row of values (none when empty).
 std::string DataFrame(const std::vector<std::string>& fields, const std::vector<std::string>& row);
-// A binary tabular frame of the store's rows (texts, numbers, booleans and null).
+// A binary tabular frame of the store's rows (texts, numbers, booleans, null and dates).
 std::string EncodeRows(const std::vector<testserver::StoredRow>& rows);
 
 testserver::Reply JsonReply(std::string json, std::vector<std::string> frames = {});

@@ -5,28 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "communication/json_object_reader.h"
+#include "communication/raw_client.h"
 #include "platform/tcp_transport.h"
 
 using namespace velmoran;
 using namespace velmoran::testserver;
 
 namespace {
-
-std::unique_ptr<TTcpTransport> Open(const TestServer& server) {
-  TTransportOptions o;
-  o.caFile = server.CaFile();
-  auto t = std::make_unique<TTcpTransport>(o);
-  t->Connect("127.0.0.1", server.Port());
-  t->SetReadTimeout(10000);
-  return t;
-}
-
-std::string ReadFrame(TTcpTransport& t) {
-  unsigned char len[4];
-  t.ReadExact(len, 4);
-  size_t n = (size_t(len[0]) << 24) | (size_t(len[1]) << 16) | (size_t(len[2]) << 8) | size_t(len[3]);
-  return t.ReadExact(n);
-}
 
 TEST(TestServerTest, AnswersAndRecordsTheHandshake) {
   struct Case {
@@ -50,7 +35,7 @@ TEST(TestServerTest, AnswersAndRecordsTheHandshake) {
     so.refusedReason = "No \"entry\"";
     so.replyClientConnectionID = c.replyId;
     TestServer server(so);
-    auto t = Open(server);
+    auto t = test::OpenRaw(server);
     t->WriteAll("VELmORAn" + c.info);
     EXPECT_EQ(ReadJsonObject(*t), c.reply);
     auto hs = server.Handshakes();
@@ -61,7 +46,7 @@ TEST(TestServerTest, AnswersAndRecordsTheHandshake) {
   }
   ServerOptions so;
   TestServer server(so);
-  auto t = Open(server);
+  auto t = test::OpenRaw(server);
   t->WriteAll(R"(VELmORAn{"clientConnectionID":5,"serverConnectionID":1001,"reason":"crReconnect","lastConnected":1.5})");
   ReadJsonObject(*t);
   auto hs = server.Handshakes();
@@ -83,19 +68,19 @@ TEST(TestServerTest, RecordsRequestsAndAnswersFromItsTable) {
   once.json = R"({"results":[{"name":"first","value":true}]})";
   server.PushReply("/record/get", once);
 
-  auto t = Open(server);
+  auto t = test::OpenRaw(server);
   t->WriteAll(R"(VELmORAn{"clientConnectionID":5})");
   ReadJsonObject(*t);
   const std::string request =
       R"({"tid":3,"cid":5,"sid":1001,"request":"/record/get","params":[{"name":"A","value":"x"},{"name":"B","value":2.5,"kind":"k"}],"data":[{"type":"memory","size":3},{"size":0,"encoded":true}]})";
   for (int i = 0; i < 2; ++i)
     t->WriteAll(TestServer::Frame(request) + TestServer::Frame("xyz") + TestServer::Frame(""));
-  EXPECT_EQ(ReadFrame(*t), once.json);
-  EXPECT_EQ(ReadFrame(*t), withData.json);
-  EXPECT_EQ(ReadFrame(*t), "ab");
-  EXPECT_EQ(ReadFrame(*t), big);
+  EXPECT_EQ(test::ReadRawFrame(*t), once.json);
+  EXPECT_EQ(test::ReadRawFrame(*t), withData.json);
+  EXPECT_EQ(test::ReadRawFrame(*t), "ab");
+  EXPECT_EQ(test::ReadRawFrame(*t), big);
   t->WriteAll(TestServer::Frame(R"({"cid":5,"sid":1001,"request":"/unknown"})"));
-  EXPECT_EQ(ReadFrame(*t), R"({"cid":5,"sid":1001})");
+  EXPECT_EQ(test::ReadRawFrame(*t), R"({"cid":5,"sid":1001})");
 
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -129,7 +114,7 @@ TEST(TestServerTest, AnswersInStepWithoutRecording) {
   Reply reply;
   reply.json = R"({"results":[{"name":"n","value":1}]})";
   server.SetReply("/record/get", reply);
-  auto t = Open(server);
+  auto t = test::OpenRaw(server);
   t->WriteAll(R"(VELmORAn{"clientConnectionID":5})");
   ReadJsonObject(*t);
   struct Case {
@@ -150,7 +135,7 @@ TEST(TestServerTest, AnswersInStepWithoutRecording) {
     std::string out = TestServer::Frame(c.json);
     for (const auto& f : c.frames) out += TestServer::Frame(f);
     t->WriteAll(out);
-    EXPECT_EQ(ReadFrame(*t), c.answer);
+    EXPECT_EQ(test::ReadRawFrame(*t), c.answer);
   }
   EXPECT_TRUE(server.Requests().empty());
   // A frame that is not a JSON object ends the connection.

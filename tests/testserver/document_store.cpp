@@ -12,13 +12,6 @@ namespace velmoran::testserver {
 
 namespace {
 
-StoreAnswer Error(std::string message) {
-  StoreAnswer answer;
-  answer.error = true;
-  answer.message = std::move(message);
-  return answer;
-}
-
 std::string Extension(const std::string& fileName) {
   const size_t dot = fileName.rfind('.');
   return dot == std::string::npos ? std::string() : fileName.substr(dot);
@@ -51,14 +44,14 @@ StoreAnswer DocumentStore::Upload(const RequestRecord& request) {
   if (!files) return {};  // a document without files
   rapidjson::Document plan;
   plan.Parse(files->data(), files->size());
-  if (plan.HasParseError() || !plan.IsArray()) return Error("\"files\" is not a list of files");
+  if (plan.HasParseError() || !plan.IsArray()) return StoreError("\"files\" is not a list of files");
   std::map<std::string, StoredFile> stored;
   for (auto& entry : plan.GetArray()) {
     if (!entry.IsObject() || !entry.HasMember("largeDataIndex") || !entry["largeDataIndex"].IsInt()) continue;
     const int index = entry["largeDataIndex"].GetInt();
     if (index < 0) continue;
     if (static_cast<size_t>(index) >= request.data.size())
-      return Error("largeDataIndex " + std::to_string(index) + " names no data frame");
+      return StoreError("largeDataIndex " + std::to_string(index) + " names no data frame");
     StoredFile file;
     file.cls = TextParam(request, "CLS");
     file.documentID = TextParam(request, "ID");
@@ -84,7 +77,7 @@ StoreAnswer DocumentStore::Upload(const RequestRecord& request) {
 StoreAnswer DocumentStore::Retrieve(const RequestRecord& request) {
   const std::string archiveID = TextParam(request, "ARCHID");
   const auto it = fFiles.find(archiveID);
-  if (it == fFiles.end()) return Error("No file is stored under '" + archiveID + "'");
+  if (it == fFiles.end()) return StoreError("No file is stored under '" + archiveID + "'");
   StoreAnswer answer;
   answer.results = TestServer::Result("EXT", TestServer::Quote(Extension(it->second.fileName))) + "," +
                    TestServer::Result("FLAG", std::to_string(it->second.flags));

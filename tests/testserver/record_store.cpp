@@ -1,10 +1,5 @@
 #include "testserver/record_store.h"
 
-#include "platform/rapidjson_hook.h"
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "testserver/request_params.h"
 #include "testserver/test_server.h"
 
@@ -12,27 +7,7 @@ namespace velmoran::testserver {
 
 namespace {
 
-// The name/value pairs of a parameter list sent as an object.
-StoredRow Fields(const RequestRecord& request) {
-  StoredRow row;
-  const std::string* value = Param(request, "fields");
-  if (!value) return row;
-  rapidjson::Document doc;
-  doc.Parse(value->data(), value->size());
-  if (doc.HasParseError() || !doc.IsArray()) return row;
-  for (const auto& item : doc.GetArray()) {
-    if (!item.IsObject() || !item.HasMember("name") || !item["name"].IsString()) continue;
-    std::string json = "null";
-    if (item.HasMember("value")) {
-      rapidjson::StringBuffer buffer;
-      rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-      item["value"].Accept(writer);
-      json.assign(buffer.GetString(), buffer.GetSize());
-    }
-    row.emplace_back(item["name"].GetString(), std::move(json));
-  }
-  return row;
-}
+StoreAnswer NotOpen(int64_t tid) { return StoreError("Transaction " + std::to_string(tid) + " is not open"); }
 
 void Merge(StoredRow& row, const StoredRow& fields) {
   for (const auto& [name, value] : fields) {
@@ -46,14 +21,14 @@ void Merge(StoredRow& row, const StoredRow& fields) {
   }
 }
 
-StoreAnswer Error(std::string message) {
+}  // namespace
+
+StoreAnswer StoreError(std::string message) {
   StoreAnswer answer;
   answer.error = true;
   answer.message = std::move(message);
   return answer;
 }
-
-}  // namespace
 
 bool RecordStore::Serves(const std::string& path) {
   return path == "/transaction/start" || path == "/transaction/commit" || path == "/transaction/rollback" ||
@@ -61,12 +36,13 @@ bool RecordStore::Serves(const std::string& path) {
          path == "/record/read";
 }
 
-StoreAnswer RecordStore::Answer(const RequestRecord& request) {
+StoreAnswer RecordStore::Answer(const RequestRecord& request, const RowView& view) {
   if (request.path.rfind("/transaction/", 0) == 0) return Transaction(request);
-  if (request.tid != 0 && !fOpen.count(request.tid))
-    return Error("Transaction " + std::to_string(request.tid) + " is not open");
-  if (request.path == "/record/get" || request.path == "/record/read") return Read(request);
-  return Change(request);
+  if (auto refused = CheckTransaction(request.tid)) return *refused;
+  if (request.path == "/record/get" || request.path == "/record/read") return Read(request, view);
+  const char right = request.path == "/record/add" ? 'c' : request.path == "/record/edit" ? 'w' : 'd';
+  return Change(right, TextParam(request, "CLS"), TextParam(request, "ID"), FieldsParam(request, "fields"),
+                request.tid);
 }
 
 StoreAnswer RecordStore::Transaction(const RequestRecord& request) {
@@ -80,10 +56,12 @@ StoreAnswer RecordStore::Transaction(const RequestRecord& request) {
   }
   const bool commit = request.path == "/transaction/commit";
   auto open = fOpen.find(request.tid);
-  if (open == fOpen.end()) return Error("Transaction " + std::to_string(request.tid) + " is not open");
+  if (open == fOpen.end()) return NotOpen(request.tid);
   if (!commit) {
     for (auto undo = open->second.rbegin(); undo != open->second.rend(); ++undo) {
-      if (undo->before)
+      if (undo->restore)
+        undo->restore();
+      else if (undo->before)
         fClasses[undo->cls][undo->id] = *undo->before;
       else
         fClasses[undo->cls].erase(undo->id);
@@ -94,45 +72,52 @@ StoreAnswer RecordStore::Transaction(const RequestRecord& request) {
   return answer;
 }
 
-StoreAnswer RecordStore::Change(const RequestRecord& request) {
-  const std::string cls = TextParam(request, "CLS");
-  const std::string id = TextParam(request, "ID");
-  const char right = request.path == "/record/add" ? 'c' : request.path == "/record/edit" ? 'w' : 'd';
+StoreAnswer RecordStore::Change(char right, const std::string& cls, const std::string& id, const StoredRow& fields,
+                                int64_t tid) {
+  if (auto refused = CheckTransaction(tid)) return *refused;
   const auto rights = fRights.find(cls);
   if (rights != fRights.end() && rights->second.find(right) == std::string::npos)
-    return Error(std::string("You do not have '") + right + "' right granted on " + cls);
+    return StoreError(std::string("You do not have '") + right + "' right granted on " + cls);
   Table& table = fClasses[cls];
   auto it = table.find(id);
   std::optional<StoredRow> before;
   if (it != table.end()) before = it->second;
-  if (request.path == "/record/add") {
-    if (before) return Error("Record " + id + " of " + cls + " exists");
-    StoredRow row{{"ID", "\"" + id + "\""}};
-    Merge(row, Fields(request));
+  if (right == 'c') {
+    if (before) return StoreError("Record " + id + " of " + cls + " exists");
+    StoredRow row{{"ID", TestServer::Quote(id)}};
+    Merge(row, fields);
     table[id] = std::move(row);
   } else {
-    if (!before) return Error("Record " + id + " of " + cls + " does not exist");
-    if (request.path == "/record/edit")
-      Merge(it->second, Fields(request));
+    if (!before) return StoreError("Record " + id + " of " + cls + " does not exist");
+    if (right == 'w')
+      Merge(it->second, fields);
     else
       table.erase(it);
   }
-  if (request.tid != 0) fOpen[request.tid].push_back({cls, id, std::move(before)});
+  if (tid != 0) fOpen[tid].push_back({cls, id, std::move(before), {}});
   return {};
 }
 
-StoreAnswer RecordStore::Read(const RequestRecord& request) {
+std::optional<StoreAnswer> RecordStore::CheckTransaction(int64_t tid) const {
+  if (tid == 0 || fOpen.count(tid)) return std::nullopt;
+  return NotOpen(tid);
+}
+
+void RecordStore::OnRollback(int64_t tid, std::function<void()> undo) {
+  const auto open = fOpen.find(tid);
+  if (open != fOpen.end()) open->second.push_back({{}, {}, std::nullopt, std::move(undo)});
+}
+
+StoreAnswer RecordStore::Read(const RequestRecord& request, const RowView& view) {
   const std::string cls = TextParam(request, "CLS");
   std::vector<StoredRow> rows;
-  const auto table = fClasses.find(cls);
-  if (table != fClasses.end()) {
-    if (request.path == "/record/get") {
-      const auto it = table->second.find(TextParam(request, "ID"));
-      if (it != table->second.end()) rows.push_back(it->second);
-    } else {
-      for (const auto& [id, row] : table->second) rows.push_back(row);
-    }
+  if (request.path == "/record/get") {
+    if (auto row = Record(cls, TextParam(request, "ID"))) rows.push_back(std::move(*row));
+  } else {
+    rows = Rows(cls);
   }
+  if (view)
+    for (auto& row : rows) row = view(row);
   StoreAnswer answer;
   answer.frames.push_back(Encode(rows));
   return answer;
@@ -148,6 +133,23 @@ std::optional<StoredRow> RecordStore::Record(const std::string& cls, const std::
   const auto it = table->second.find(id);
   if (it == table->second.end()) return std::nullopt;
   return it->second;
+}
+
+std::vector<StoredRow> RecordStore::Rows(const std::string& cls) const {
+  std::vector<StoredRow> rows;
+  const auto table = fClasses.find(cls);
+  if (table != fClasses.end())
+    for (const auto& [id, row] : table->second) rows.push_back(row);
+  return rows;
+}
+
+bool RecordStore::SetField(const std::string& cls, const std::string& id, const std::string& name, std::string json) {
+  const auto table = fClasses.find(cls);
+  if (table == fClasses.end()) return false;
+  const auto it = table->second.find(id);
+  if (it == table->second.end()) return false;
+  Merge(it->second, {{name, std::move(json)}});
+  return true;
 }
 
 void RecordStore::Put(const std::string& cls, StoredRow row) {

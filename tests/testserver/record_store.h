@@ -12,7 +12,10 @@
 //    right is refused with "You do not have '<right>' right granted on <class>" and
 //    changes nothing.
 //  - "/record/get" answers the record of "CLS" and "ID" (or none) and "/record/read" every
-//    record of "CLS", each as one data frame made by the row encoder.
+//    record of "CLS", each as one data frame made by the row encoder; a row view given to
+//    Answer shapes each row as it is sent (the stored row stays as it is).
+// Other stores change records through Change, within the same transactions, and add undo
+// steps of their own to a transaction with OnRollback.
 // Not synchronised: the server calls it under its own lock.
 #pragma once
 
@@ -33,6 +36,8 @@ struct RequestRecord;
 using StoredRow = std::vector<std::pair<std::string, std::string>>;
 // Turns rows into the bytes of one data frame.
 using RowEncoder = std::function<std::string(const std::vector<StoredRow>& rows)>;
+// A stored row as a read answers it.
+using RowView = std::function<StoredRow(const StoredRow& row)>;
 
 // What the store answers: the results (a ResponseJson results text) and the data frames,
 // or an error.
@@ -43,28 +48,48 @@ struct StoreAnswer {
   std::vector<std::string> frames;
 };
 
+// An answer that reports the error.
+StoreAnswer StoreError(std::string message);
+
 class RecordStore {
 public:
   // Whether the store serves the path.
   static bool Serves(const std::string& path);
-  StoreAnswer Answer(const RequestRecord& request);
+  StoreAnswer Answer(const RequestRecord& request, const RowView& view = {});
+
+  // Adds (right 'c'), edits ('w': the fields are merged) or deletes ('d') the record `id`
+  // of `cls` in the transaction `tid` (0: none), with the checks of the record requests.
+  StoreAnswer Change(char right, const std::string& cls, const std::string& id, const StoredRow& fields,
+                     int64_t tid);
+  // The error for a `tid` that names no open transaction; nothing for 0 (no transaction)
+  // and an open one.
+  std::optional<StoreAnswer> CheckTransaction(int64_t tid) const;
+  // A step that a rollback of `tid` carries out, in reverse order with the record changes;
+  // nothing for tid 0.
+  void OnRollback(int64_t tid, std::function<void()> undo);
 
   void SetRowEncoder(RowEncoder encoder) { fEncoder = std::move(encoder); }
   std::vector<std::string> TransactionLog() const { return fLog; }
   std::optional<StoredRow> Record(const std::string& cls, const std::string& id) const;
+  // Every record of the class, by id.
+  std::vector<StoredRow> Rows(const std::string& cls) const;
   void Put(const std::string& cls, StoredRow row);
+  // Sets one field of a stored record, outside any transaction's undo; false when there is
+  // no such record.
+  bool SetField(const std::string& cls, const std::string& id, const std::string& name, std::string json);
   // The rights of the logged user on a class, as right codes ("cw": add and edit only).
   void SetRights(const std::string& cls, const std::string& rights) { fRights[cls] = rights; }
 
 private:
   using Table = std::map<std::string, StoredRow>;  // by id
+  // A record as it was before a change, or a step of another store (`restore` set).
   struct Undo {
     std::string cls, id;
     std::optional<StoredRow> before;
+    std::function<void()> restore;
   };
   StoreAnswer Transaction(const RequestRecord& request);
-  StoreAnswer Change(const RequestRecord& request);
-  StoreAnswer Read(const RequestRecord& request);
+  StoreAnswer Read(const RequestRecord& request, const RowView& view);
   std::string Encode(const std::vector<StoredRow>& rows) const;
 
   std::map<std::string, Table> fClasses;

@@ -1,8 +1,6 @@
 #include "testserver/request_params.h"
 
-#include "platform/rapidjson_hook.h"
-#include <rapidjson/document.h>
-
+#include "testserver/json_values.h"
 #include "testserver/test_server.h"
 
 namespace velmoran::testserver {
@@ -13,13 +11,23 @@ const std::string* Param(const RequestRecord& request, const std::string& name) 
   return nullptr;
 }
 
-// A text parameter's value; empty when absent or not a text.
 std::string TextParam(const RequestRecord& request, const std::string& name) {
   const std::string* value = Param(request, name);
-  if (!value) return {};
+  return value ? JsonText(*value) : std::string();
+}
+
+StoredRow FieldsParam(const RequestRecord& request, const std::string& name) {
+  StoredRow row;
+  const std::string* value = Param(request, name);
+  if (!value) return row;
   rapidjson::Document doc;
   doc.Parse(value->data(), value->size());
-  return !doc.HasParseError() && doc.IsString() ? std::string(doc.GetString(), doc.GetStringLength()) : std::string();
+  if (doc.HasParseError() || !doc.IsArray()) return row;
+  for (const auto& item : doc.GetArray()) {
+    if (!item.IsObject() || !item.HasMember("name") || !item["name"].IsString()) continue;
+    row.emplace_back(item["name"].GetString(), item.HasMember("value") ? CompactJson(item["value"]) : "null");
+  }
+  return row;
 }
 
 }  // namespace velmoran::testserver

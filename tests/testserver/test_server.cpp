@@ -20,6 +20,10 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "testserver/fixture_loader.h"
+#include "testserver/json_values.h"
+#include "testserver/request_params.h"
+
 namespace velmoran::testserver {
 
 namespace {
@@ -27,14 +31,6 @@ namespace {
 constexpr const char kMagic[] = "VELmORAn";
 constexpr int64_t kMaxRequestFrame = 64 * 1024 * 1024;
 constexpr size_t kMaxHandshake = 1024 * 1024;
-
-std::string ToJson(const rapidjson::Value& value) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  value.Accept(writer);
-  return std::string(buffer.GetString(), buffer.GetSize());
-}
-
 
 int64_t IntMember(const rapidjson::Value& obj, const char* key) {
   auto it = obj.FindMember(key);
@@ -414,6 +410,7 @@ bool TestServer::ServeRequest(Conn& conn) {
       standing = fRecord ? OwnReply(record) : nullptr;
       if (!standing) standing = TakeReply(path);
     }
+    if (fRecord && record.path == "/login") fLoggedUsers[record.connection] = TextParam(record, "NAME");
     if (fRecord) fRequests.push_back(std::move(record));
     fChanged.notify_all();
   }
@@ -467,7 +464,7 @@ bool TestServer::ParseRequest(Conn& conn, RequestRecord& record) {
       ParamRecord pr;
       pr.name = StringMember(p, "name");
       auto v = p.FindMember("value");
-      pr.value = v == p.MemberEnd() ? "" : ToJson(v->value);
+      pr.value = v == p.MemberEnd() ? "" : CompactJson(v->value);
       pr.kind = StringMember(p, "kind");
       record.params.push_back(std::move(pr));
     }
@@ -512,7 +509,10 @@ std::shared_ptr<const Reply> TestServer::OwnReply(const RequestRecord& record) {
   const bool configured = fReplies.count(record.path) || (once != fOnce.end() && !once->second.empty());
   if (configured || !fOptions.store) return nullptr;
   StoreAnswer answer;
-  if (RecordStore::Serves(record.path))
+  if (ClassStore::Serves(record)) {
+    const auto user = fLoggedUsers.find(record.connection);
+    answer = fClasses.Answer(record, fStore, user != fLoggedUsers.end() ? user->second : fLoggedUser);
+  } else if (RecordStore::Serves(record.path))
     answer = fStore.Answer(record);
   else if (DocumentStore::Serves(record.path))
     answer = fDocuments.Answer(record);
@@ -560,6 +560,24 @@ std::string TestServer::PutDocumentFile(StoredFile file) {
 void TestServer::PutRecord(const std::string& cls, StoredRow row) {
   std::lock_guard lock(fMutex);
   fStore.Put(cls, std::move(row));
+}
+
+void TestServer::LoadFixtures(const std::string& folder) {
+  Fixtures fixtures = ReadFixtures(folder);
+  std::lock_guard lock(fMutex);
+  for (auto& [cls, rows] : fixtures.records)
+    for (auto& row : rows) fStore.Put(cls, std::move(row));
+  for (auto& [id, texts] : fixtures.classes) fClasses.Put(id, std::move(texts));
+}
+
+std::optional<ClassTexts> TestServer::StoredClassTexts(const std::string& classID) const {
+  std::lock_guard lock(fMutex);
+  return fClasses.Texts(classID);
+}
+
+void TestServer::SetLoggedUser(const std::string& name) {
+  std::lock_guard lock(fMutex);
+  fLoggedUser = name;
 }
 
 void TestServer::SetRights(const std::string& cls, const std::string& rights) {
@@ -649,7 +667,7 @@ std::string TestServer::Frame(std::string_view body) {
 
 std::string TestServer::Quote(const std::string& text) {
   rapidjson::Value v(rapidjson::StringRef(text.data(), text.size()));
-  return ToJson(v);
+  return CompactJson(v);
 }
 
 std::string TestServer::Result(const std::string& name, const std::string& jsonValue) {

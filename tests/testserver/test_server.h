@@ -22,8 +22,12 @@
 // client rather than the server. With ServerOptions::store, requests without a reply of
 // their own that the stores serve (transactions, record reads and changes:
 // testserver/record_store.h; document uploads and file retrieval:
-// testserver/document_store.h) are answered from them; every other request gets its reply
-// from the table, or the empty one.
+// testserver/document_store.h; data classes, their metadata and the per-user ACL of class
+// rows: testserver/class_store.h) are answered from them; every other request gets its reply
+// from the table, or the empty one. The stores can be filled from fixture files
+// (LoadFixtures, testserver/fixture_loader.h).
+// The logged user of a connection is the "NAME" of its last "/login" request, else the
+// one SetLoggedUser gave.
 // Thread-safe: one thread per connection; the table, the
 // options and the records are guarded by one mutex.
 #pragma once
@@ -43,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "testserver/class_store.h"
 #include "testserver/document_store.h"
 #include "testserver/record_store.h"
 #include "testserver/test_ca.h"
@@ -171,6 +176,14 @@ public:
   // The logged user's rights on a class for the store's record changes ("c" add, "w"
   // edit, "d" delete); a class not named has them all.
   void SetRights(const std::string& cls, const std::string& rights);
+  // Adds the records and class texts of a fixture folder to the stores (records of the
+  // same class and ID are replaced); raises FixtureError, with nothing added, when the
+  // folder or one of its files is faulty.
+  void LoadFixtures(const std::string& folder);
+  // The definition, layout code and script the store keeps for a class ID.
+  std::optional<ClassTexts> StoredClassTexts(const std::string& classID) const;
+  // The user of connections that sent no "/login" (for the per-user ACL of class rows).
+  void SetLoggedUser(const std::string& name);
   // The document files of the store (testserver/document_store.h) by archive id.
   std::optional<StoredFile> StoredDocumentFile(const std::string& archiveID) const;
   std::string PutDocumentFile(StoredFile file);
@@ -243,6 +256,9 @@ private:
   bool fFailNext = false;
   RecordStore fStore;
   DocumentStore fDocuments;
+  ClassStore fClasses;
+  std::map<int, std::string> fLoggedUsers;  // by connection number
+  std::string fLoggedUser;                  // of connections without a login
 };
 
 }  // namespace velmoran::testserver
