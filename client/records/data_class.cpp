@@ -96,8 +96,9 @@ TDataClass::TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition
       fDefinition(std::move(definition)),
       fChickenEggClass(true) {
   fIndices.fill(-1);
+  // The record's fields are its normalized fields; the class's own reference is taken once
+  // nothing can fail any more (a constructor that raises runs no destructor).
   fNormalizedFields = __Fields();
-  fNormalizedFields->__AddRef();
   MarkSystemFields(fNormalizedFields);
   InitFieldsAccessors();
   SetBootstrapValue(fileName, "ID", Variant(std::string(32, '0')));
@@ -106,6 +107,7 @@ TDataClass::TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition
   SetBootstrapValue(fileName, "JSNAME", Variant(fDefinition->GetJavaScriptName()));
   SetBootstrapValue(fileName, "FLAGS", Variant(static_cast<int32_t>(kChickenEggFlags)));
   SetModified(false);
+  fNormalizedFields->__AddRef();
 }
 
 TDataClass::~TDataClass() {
@@ -275,6 +277,9 @@ void TDataClass::SetDefinition(TClassDefinition* source) {
 
 TClassFields* TDataClass::GetNormalizedFields() {
   if (!fNormalizedFields) {
+    // A definition without a name (a new class named before its definition was made, or a
+    // class whose fetch brought none) normalizes under the class's name.
+    if (TClassDefinition* definition = GetDefinition(); definition->GetName().empty()) definition->SetName(GetName());
     fNormalizedFields = CreateNormalizedFields(this, true);
     fNormalizedFields->__AddRef();
     MarkSystemFields(fNormalizedFields);

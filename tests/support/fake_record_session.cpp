@@ -56,18 +56,24 @@ TDataClass* TFakeRecordSession::GetChickenEggDataClass() {
   return fOwnChickenEgg.get();
 }
 
-RefPtr<TDataClass> NewTestClass(TRecordSession& session, const std::string& name, uint32_t flags) {
-  RefPtr<TDataClass> c = New<TDataClass>(&session, session.GetChickenEggDataClass(), nullptr);
-  c->GetDefinition()->SetName(name);
+void StoreClassValues(TDataClass& c, const std::string& id, const std::string& name, int32_t flags,
+                      const std::string& base) {
   const auto set = [&](const char* field, const Variant& value) {
-    c->InternalSetValueByIndex(c->IndexOfField(field), value, false);
+    c.InternalSetValueByIndex(c.IndexOfField(field), value, false);
   };
-  set("ID", Variant("1" + std::string(31, '0')));
+  set("ID", Variant(id));
   set("NAME", Variant(name));
   set("JSNAME", Variant(name));
   set("LABEL", Variant(name));
-  set("FLAGS", Variant(static_cast<int32_t>(flags)));
-  c->SetModified(false);
+  set("FLAGS", Variant(flags));
+  if (!base.empty()) set("BASE", Variant(base));
+  c.SetModified(false);
+}
+
+RefPtr<TDataClass> NewTestClass(TRecordSession& session, const std::string& name, uint32_t flags) {
+  RefPtr<TDataClass> c = New<TDataClass>(&session, session.GetChickenEggDataClass(), nullptr);
+  c->GetDefinition()->SetName(name);
+  StoreClassValues(*c, "1" + std::string(31, '0'), name, static_cast<int32_t>(flags), {});
   return c;
 }
 

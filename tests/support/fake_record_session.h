@@ -161,6 +161,11 @@ private:
   RefPtr<TDataClass> fOwnChickenEgg;
 };
 
+// Makes the class record one as the server gave it: ID, NAME (also its label and script
+// name), FLAGS and, when given, BASE stored silently; the record stored.
+void StoreClassValues(TDataClass& c, const std::string& id, const std::string& name, int32_t flags,
+                      const std::string& base);
+
 // A stored class record of the session's class of classes named name (also its label and
 // script name), with the flags and an empty definition to which the caller adds fields
 // before the class's records are made.
