@@ -183,15 +183,12 @@ std::string TDataClass::ClassText(TSystemField field) const {
   return index < 0 ? std::string() : V2Str(GetValueByIndex(index));
 }
 
-void TDataClass::SetClassValue(TSystemField field, const Variant& value, TWrite how) {
+void TDataClass::SetClassValue(TSystemField field, const Variant& value) {
   const int32_t index = DataClass()->FieldIndex(field);
   if (index < 0)
     throw EClientError(ClassName(), "SetValue", -1, esError,
                        std::string("The class of classes has no field ") + SystemFieldName(field) + ".");
-  if (how == TWrite::Ordinary)
-    SetValueByIndex(index, value);
-  else
-    InternalSetValueByIndex(index, value, how == TWrite::SilentNotify);
+  SetValueByIndex(index, value);
 }
 
 int32_t TDataClass::GetFlags() {
@@ -199,18 +196,21 @@ int32_t TDataClass::GetFlags() {
   return index < 0 ? 0 : V2Int(GetValueByIndex(index), 0);
 }
 
-void TDataClass::SetFlags(int32_t value) { SetClassValue(TSystemField::FLAGS, Variant(value), TWrite::Ordinary); }
+void TDataClass::SetFlags(int32_t value) { SetClassValue(TSystemField::FLAGS, Variant(value)); }
 
 bool TDataClass::IsSystemClass() {
   const std::string name = GetName();
   return name.starts_with("SYS$") || name.starts_with("LOG$");
 }
 
+bool TDataClass::IsStoredSystemClass() {
+  return Status() != usNew && Status() != usNewDeleted && ID().starts_with(kSystemClassIDPrefix);
+}
+
 void TDataClass::SetName(const std::string& value) {
-  const bool stored = Status() != usNew && Status() != usNewDeleted;
-  if (stored && ID().starts_with(kSystemClassIDPrefix) && value != GetName())
+  if (IsStoredSystemClass() && value != GetName())
     throw EClientError(ClassName(), "SetName", -1, esWarning, Format(kRenameSystemClass, {Variant(GetName())}));
-  SetClassValue(TSystemField::NAME, Variant(value), TWrite::Ordinary);
+  SetClassValue(TSystemField::NAME, Variant(value));
   if (fDefinition) {
     fDefinition->SetName(value);
     if (GetJSName().empty()) SetJSName(LowerCaseFirstChar(value, false));
@@ -218,14 +218,14 @@ void TDataClass::SetName(const std::string& value) {
 }
 
 void TDataClass::SetJSName(const std::string& value) {
-  SetClassValue(TSystemField::JSNAME, Variant(value), TWrite::Ordinary);
+  SetClassValue(TSystemField::JSNAME, Variant(value));
   if (fDefinition) fDefinition->SetJavaScriptName(value);
 }
 
 void TDataClass::SetLabel(const std::string& value) {
   if (value == GetLabel()) return;
   const std::string oldFolder = GetLabel().empty() ? std::string() : CacheDir();
-  SetClassValue(TSystemField::LABEL, Variant(value), TWrite::Ordinary);
+  SetClassValue(TSystemField::LABEL, Variant(value));
   if (oldFolder.empty() || !IsFolderNoFollow(WithoutDelimiter(oldFolder))) return;
   const std::string newFolder = CacheDir();
   if (newFolder == oldFolder) return;
@@ -237,28 +237,28 @@ void TDataClass::SetLabel(const std::string& value) {
 }
 
 void TDataClass::SetDescription(const std::string& value) {
-  SetClassValue(TSystemField::DESCRIPTION, Variant(value), TWrite::Ordinary);
+  SetClassValue(TSystemField::DESCRIPTION, Variant(value));
 }
 
 void TDataClass::SetCategory(const std::string& value) {
-  SetClassValue(TSystemField::CAT, Variant(value), TWrite::Ordinary);
+  SetClassValue(TSystemField::CAT, Variant(value));
   if (fDefinition) fDefinition->SetCategory(value);
 }
 
 void TDataClass::SetIconName(const std::string& value) {
-  if (value != GetIconName()) SetClassValue(TSystemField::ICON, Variant(value), TWrite::Ordinary);
+  if (value != GetIconName()) SetClassValue(TSystemField::ICON, Variant(value));
 }
 
 void TDataClass::SetBase(const std::string& value) {
   if (value == GetBaseClassName()) return;
   fBaseClass = nullptr;
-  SetClassValue(TSystemField::BASE, Variant(value), TWrite::Ordinary);
+  SetClassValue(TSystemField::BASE, Variant(value));
 }
 
 void TDataClass::SetBaseClass(IDataClass* value) {
   if (value == fBaseClass.get()) return;
   fBaseClass = value;
-  SetClassValue(TSystemField::BASE, value ? Variant(value->GetName()) : Variant::Null(), TWrite::Ordinary);
+  SetClassValue(TSystemField::BASE, value ? Variant(value->GetName()) : Variant::Null());
 }
 
 void TDataClass::SetDefinition(TClassDefinition* source) {
@@ -266,11 +266,11 @@ void TDataClass::SetDefinition(TClassDefinition* source) {
   if (!fDefinition) fDefinition = std::make_unique<TClassDefinition>();
   fDefinition->Assign(source);
   if (!fDefinition->GetCategory().empty())
-    SetClassValue(TSystemField::CAT, Variant(fDefinition->GetCategory()), TWrite::Ordinary);
+    SetClassValue(TSystemField::CAT, Variant(fDefinition->GetCategory()));
   if (!fDefinition->GetName().empty())
-    SetClassValue(TSystemField::NAME, Variant(fDefinition->GetName()), TWrite::Ordinary);
+    SetClassValue(TSystemField::NAME, Variant(fDefinition->GetName()));
   if (!fDefinition->GetJavaScriptName().empty())
-    SetClassValue(TSystemField::JSNAME, Variant(fDefinition->GetJavaScriptName()), TWrite::Ordinary);
+    SetClassValue(TSystemField::JSNAME, Variant(fDefinition->GetJavaScriptName()));
 }
 
 // ---- Fields ---------------------------------------------------------------------------------
@@ -302,8 +302,9 @@ void TDataClass::MarkSystemFields(TClassFields* fields) {
 
 void TDataClass::InitFieldsAccessors() {
   for (size_t k = 0; k < fIndices.size(); ++k)
-    fIndices[k] = static_cast<TSystemField>(k) == TSystemField::Caption ? fNormalizedFields->IndexOfCaptionField()
-                                                                        : fNormalizedFields->IndexOfName(kSystemFieldNames[k]);
+    fIndices[k] = static_cast<TSystemField>(k) == TSystemField::Caption
+                      ? fNormalizedFields->IndexOfCaptionField()
+                      : fNormalizedFields->IndexOfName(kSystemFieldNames[k]);
   if (!HasRecordIntegrity()) fIndices[static_cast<size_t>(TSystemField::RHASH)] = -1;
 }
 
@@ -460,19 +461,25 @@ void TDataClass::BeforeSave(bool& allowSave) {
 }
 
 void TDataClass::ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog) {
-  SaveClassMeta();
-  TMemoryStream definition(GetDefinition()->ToString()), layout(GetAttributesLayoutCode()), script(GetScript());
-  RecordSession()->DataClassAdd(GetTransaction().get(), ID(), attributes, &definition, &layout, &script, nullptr,
-                                changeLog);
-  GetDefinition()->SetIsModified(false);
+  SendClass(true, attributes, false, changeLog);
   JoinClassLists();
 }
 
+// The check-in flag does not travel with a class. The class's dependencies, versions and
+// script classes are not kept here, so nothing of theirs is refreshed.
 void TDataClass::ServerRecordEdit(IParameters* attributes, bool unlock, bool, ILogAttributes* changeLog) {
+  SendClass(false, attributes, unlock, changeLog);
+}
+
+void TDataClass::SendClass(bool adding, IParameters* attributes, bool unlock, ILogAttributes* changeLog) {
   SaveClassMeta();
   TMemoryStream definition(GetDefinition()->ToString()), layout(GetAttributesLayoutCode()), script(GetScript());
-  RecordSession()->DataClassEdit(GetTransaction().get(), ID(), VersionID(), attributes, &definition, &layout, &script,
-                                 nullptr, unlock, changeLog);
+  if (adding)
+    RecordSession()->DataClassAdd(GetTransaction().get(), ID(), attributes, &definition, &layout, &script, nullptr,
+                                  changeLog);
+  else
+    RecordSession()->DataClassEdit(GetTransaction().get(), ID(), VersionID(), attributes, &definition, &layout,
+                                   &script, nullptr, unlock, changeLog);
   GetDefinition()->SetIsModified(false);
 }
 
@@ -484,8 +491,7 @@ void TDataClass::ServerRecordDelete(ILogAttributes* changeLog) {
 }
 
 void TDataClass::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
-  const bool stored = Status() != usNew && Status() != usNewDeleted;
-  if (stored && ID().starts_with(kSystemClassIDPrefix))
+  if (IsStoredSystemClass())
     throw EClientError(ClassName(), "BeforeDelete", -1, esWarning, Format(kDeleteSystemClass, {Variant(GetName())}));
   TDataRecord::BeforeDelete(allowDelete, keepDeleted);
 }

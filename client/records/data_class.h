@@ -18,9 +18,10 @@
 //   A stored class whose ID begins with 26 zeros is needed by the system: it cannot be
 //   renamed nor deleted.
 //
-// The definition, the layout code and the script are kept in a cache folder per class
-// (data_class_cache.cpp). Dependencies, storages, icons, localizations and OCR templates
-// are not read here: the dependency lists answer empty.
+// The definition, the layout code and the script are kept by the definition cache
+// (data_class_cache.cpp), which the class's cache folder holds. Dependencies, storages,
+// icons, localizations and OCR templates are not read here: the dependency lists answer
+// empty.
 //
 // Ownership: counted, like every record. The class owns its definition and holds one
 // reference on its normalized fields, right infos and cached base and log classes. The
@@ -197,10 +198,13 @@ private:
   static RefPtr<TDataClass> CreateSecondaryClass(TRecordSession* session, const std::string& fileName);
 
   std::string ClassText(TSystemField field) const;
-  // Writes a class value: an ordinary field write, or without bookkeeping (with or without
-  // the after-change event).
-  enum class TWrite : uint8_t { Ordinary, Silent, SilentNotify };
-  void SetClassValue(TSystemField field, const Variant& value, TWrite how);
+  // An ordinary field write of a class value.
+  void SetClassValue(TSystemField field, const Variant& value);
+  // Stored, with an ID that begins with 26 zeros.
+  bool IsStoredSystemClass();
+  // "/dataclass/add" or "/dataclass/edit" with the definition, layout code and script,
+  // after the cache files were written.
+  void SendClass(bool adding, IParameters* attributes, bool unlock, ILogAttributes* changeLog);
   // Stores a value into the field of that name as a builder does: silently, raising when
   // the definition file lacks the field.
   void SetBootstrapValue(const std::string& fileName, const char* field, const Variant& value);

@@ -301,27 +301,27 @@ TEST(DataClass, BaseChainsThatLoopEnd) {
 TEST(DataClass, EffectiveApplications) {
   const struct {
     const char* name;
-    const char* baseName;  // the base's own name; "" for none
+    const char* className;
+    const char* baseName;  // "" for none
     const char* baseApp;
     const char* ownApp;
     const char* expected;
   } cases[] = {
-      {"its own when set", "BASE", "baseEditor", "ownEditor", "ownEditor"},
-      {"the base's when its own is empty", "BASE", "baseEditor", "", "baseEditor"},
-      {"its own without a base", "", "", "ownEditor", "ownEditor"},
-      {"SYS$APP answers its own even when empty", "BASE", "baseEditor", "", ""},
-      {"a class derived from SYS$APP gets that of SYS$APP", "SYS$APP", "appEditor", "", "appEditor"},
+      {"its own when set", "NOTE", "BASE", "baseEditor", "ownEditor", "ownEditor"},
+      {"the base's when its own is empty", "NOTE", "BASE", "baseEditor", "", "baseEditor"},
+      {"its own without a base", "NOTE", "", "", "ownEditor", "ownEditor"},
+      {"SYS$APP answers its own even when empty", "SYS$APP", "BASE", "baseEditor", "", ""},
+      {"a class derived from SYS$APP gets that of SYS$APP", "NOTE", "SYS$APP", "appEditor", "", "appEditor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DataClassFixture fx;
-    const bool isApp = std::string(c.name).rfind("SYS$APP answers", 0) == 0;
     if (*c.baseName) {
       RefPtr<TDataClass> base = fx.Listed("6" + std::string(31, '0'), c.baseName, 0);
       base->GetDefinition()->SetEditorApp(c.baseApp);
       base->GetDefinition()->SetSearchApp(c.baseApp);
     }
-    RefPtr<TDataClass> cls = fx.Stored(kClassID, isApp ? "SYS$APP" : "NOTE", 0, c.baseName);
+    RefPtr<TDataClass> cls = fx.Stored(kClassID, c.className, 0, c.baseName);
     cls->GetDefinition()->SetEditorApp(c.ownApp);
     cls->GetDefinition()->SetSearchApp(c.ownApp);
     EXPECT_EQ(cls->EffectiveEditorApp(), c.expected);
