@@ -73,7 +73,7 @@ RefPtr<TData> MakeTable(int32_t rows) {
 
 struct Shared {
   test::TFakeRecordSession session;
-  RefPtr<TDataClass> dataClass = New<TDataClass>("ORDERS", 0u);
+  RefPtr<TDataClass> dataClass = test::NewTestClass(session, "ORDERS", 0);
   TClassFields baseFields;
   std::map<int32_t, RefPtr<TData>> tables;
   Shared() {

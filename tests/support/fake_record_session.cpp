@@ -50,6 +50,33 @@ TFakeRecordSession::TFakeRecordSession() : User(New<TFakeGrantee>("tester")) {
   User->ID = "0123456789abcdef0123456789abcdef";
 }
 
+TDataClass* TFakeRecordSession::GetChickenEggDataClass() {
+  if (ChickenEgg) return ChickenEgg;
+  if (!fOwnChickenEgg) fOwnChickenEgg = TDataClass::CreateChickenEggDataClass(this);
+  return fOwnChickenEgg.get();
+}
+
+void StoreClassValues(TDataClass& c, const std::string& id, const std::string& name, int32_t flags,
+                      const std::string& base) {
+  const auto set = [&](const char* field, const Variant& value) {
+    c.InternalSetValueByIndex(c.IndexOfField(field), value, false);
+  };
+  set("ID", Variant(id));
+  set("NAME", Variant(name));
+  set("JSNAME", Variant(name));
+  set("LABEL", Variant(name));
+  set("FLAGS", Variant(flags));
+  if (!base.empty()) set("BASE", Variant(base));
+  c.SetModified(false);
+}
+
+RefPtr<TDataClass> NewTestClass(TRecordSession& session, const std::string& name, uint32_t flags) {
+  RefPtr<TDataClass> c = New<TDataClass>(&session, session.GetChickenEggDataClass(), nullptr);
+  c->GetDefinition()->SetName(name);
+  StoreClassValues(*c, "1" + std::string(31, '0'), name, static_cast<int32_t>(flags), {});
+  return c;
+}
+
 RefPtr<ITransaction> TFakeRecordSession::AcquireTransaction() { return New<TFakeLogTransaction>(this); }
 
 void TFakeRecordSession::Request(const std::string& path, ITransaction* transaction, IDataClass* dataClass,
