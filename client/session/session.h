@@ -38,6 +38,7 @@
 
 #include "client/binding/class_template.h"
 #include "client/binding/v8_engine.h"
+#include "client/marshalling/script_eval.h"
 #include "client/records/data_class.h"
 #include "client/records/record_session.h"
 #include "client/session/session_cache.h"
@@ -76,7 +77,8 @@ public:
   TSession& operator=(const TSession&) = delete;
 
   // A new session on a new communication session of the creator, sharing this session's
-  // client, script engine and developer mode; not logged in. A clone of a clone keeps the
+  // client, script engine and context (neither owned: the clone must go before its origin
+  // tears them down) and developer mode; not logged in. A clone of a clone keeps the
   // creator of the origin. Raises EClientError when the session has no creator.
   std::unique_ptr<TSession> Clone();
   bool IsClone() const noexcept { return fIsClone; }
@@ -170,6 +172,12 @@ public:
   TClassTemplate* ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object);
   // The position of "SYS$APP" in the session's list of all data classes; -1 while unknown.
   static int32_t AppDataClassPosition() noexcept { return sAppDataClassPosition.load(); }
+  // Evaluates the script in the session's context and answers its value as T.
+  template <class T>
+  T JSEval(const std::string& scriptName, const std::string& source) {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot evaluate a script without JSContext!");
+    return Eval<T>(_js_context, scriptName, source);
+  }
   // A new native script object of class T in the session's context.
   template <class T, class... A>
   RefPtr<T> NewV8Object(A&&... args) {

@@ -140,10 +140,12 @@ TEST_F(SessionEngine, PumpPassesFollowTheHighPriorityCounter) {
   EXPECT_NO_THROW(g_session->JSContextProcessMessages(true));
 }
 
-TEST_F(SessionEngine, ScriptObjectsNeedAContext) {
+TEST_F(SessionEngine, ScriptObjectsAndEvaluationNeedAContext) {
   RefPtr<TProbe> probe = g_session->NewV8Object<TProbe>();
   EXPECT_EQ(probe->js_context(), g_session->JSContext());
+  EXPECT_EQ(g_session->JSEval<int32_t>(g_dir->path() + "/e.js", "40 + 2"), 42);
   g_session->JSContextDestroy();
+  EXPECT_THROW(g_session->JSEval<int32_t>(g_dir->path() + "/e.js", "1"), EAssertionFailed);
   try {
     g_session->NewV8Object<TProbe>();
     ADD_FAILURE() << "no error";
