@@ -135,8 +135,9 @@ public:
   void SetCommandMode(bool value) noexcept { fIsCommandMode = value; }
   void OnServerMessage(ISession* session, IServerMessage* message) override;
 
-  // --- Caches (session_caches.cpp). Made on first use, released at logout.
-  // The class that describes data classes; null until the data class layer provides it.
+  // --- Caches (session_caches.cpp). Made on first use; the lists are released at logout.
+  // The class of classes, built from its definition file on first use and kept for the
+  // session's lifetime (records of the session refer to it).
   TDataClass* GetChickenEggDataClass() override;
   // All data classes; null until the data class list exists.
   TDataClasses* GetDataClasses() override { return nullptr; }

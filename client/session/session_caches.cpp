@@ -5,8 +5,7 @@
 namespace velmoran {
 
 TDataClass* TSession::GetChickenEggDataClass() {
-  // The class of classes comes with the data class record; until then there is none.
-  return fChickenEggDataClass.Get([] { return RefPtr<TDataClass>(); }).get();
+  return fChickenEggDataClass.Get([this] { return TDataClass::CreateChickenEggDataClass(this); }).get();
 }
 
 RefPtr<IDataClass> TSession::GetAppDataClass() {

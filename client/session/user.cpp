@@ -2,7 +2,6 @@
 
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
-#include "common/model/class_fields.h"
 
 namespace velmoran {
 
@@ -10,23 +9,6 @@ namespace {
 
 constexpr const char* kFieldNames[TUser::gfCount] = {"NAME", "LABEL", "DSDN", "ENABLED", "DESCRIPTION", "TYP",
                                                      "OCCUPATION", "LOCKPER", "TITLE", "LANG", "EMAIL"};
-
-// The grantee class: the system fields a grantee row carries and the grantee's own.
-RefPtr<TDataClass> NewGranteeClass() {
-  RefPtr<TDataClass> c(New<TDataClass>("SYS$GRANTEE", 0u, "Grantees"));
-  TClassFields& f = *c->GetDefinition()->Fields();
-  auto add = [&f](const char* name, TFieldDataType type) {
-    f.Add(name, "", "", TDataClassField::Kind::Data, type, Variant(), 0, 0, false, false, -1, {}, "", false, "", false);
-  };
-  for (const char* name : {"ID", "CLS", "STATUS", "CUSR", "OUSR", "MUSR", "CDAT", "MDAT"})
-    add(name, std::string(name) == "STATUS"           ? dtInteger
-              : std::string(name).ends_with("DAT") ? dtDateTime
-                                                   : dtFixString);
-  for (const char* name : kFieldNames)
-    add(name, std::string(name) == "TYP" ? dtInteger : std::string(name) == "LOCKPER" ? dtInteger : dtVarString);
-  f.CalcDefaultFieldAttributes();
-  return c;
-}
 
 const Variant& NoValue() {
   static const Variant none{};
@@ -40,7 +22,7 @@ TUser::TUser(TRecordSession* session, IDataClass* granteeClass) : TDataRecord(se
 }
 
 RefPtr<TUser> TUser::Create(TRecordSession* session) {
-  RefPtr<TDataClass> granteeClass = NewGranteeClass();
+  RefPtr<TDataClass> granteeClass = TDataClass::CreateChickenEggGrantee(session);
   return RefPtr<TUser>(New<TUser>(session, granteeClass.get()));
 }
 
@@ -50,6 +32,8 @@ RefPtr<TRecord> TUser::CreateRecord() {
 
 void TUser::Load(IData* data, int32_t index, IData* memberOf) {
   TDataRecord::Load(data, index);
+  // Rights checked on the grantee class follow the logged user's ACL.
+  if (TDataClass* granteeClass = DataClass()) granteeClass->SetAcl(Acl());
   fMemberOf = RefPtr<IData>(memberOf);
 }
 

@@ -34,7 +34,7 @@ public:
 
   // A user outside any list on the grantee class.
   TUser(TRecordSession* session, IDataClass* granteeClass);
-  // A user outside any list on a new grantee class of its own.
+  // A user outside any list on a new bootstrap grantee class ("$grantee.def").
   static RefPtr<TUser> Create(TRecordSession* session);
 
   RefPtr<TRecord> CreateRecord() override;

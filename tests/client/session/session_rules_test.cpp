@@ -3,6 +3,7 @@
 // version of the client and the server messages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "client/session/session_fixture.h"
 #include "common/model/server_message.h"
 #include "common/services/environment.h"
+#include "support/temp_env.h"
 
 using namespace velmoran;
 using velmoran::test::Rows;
@@ -83,6 +85,32 @@ TEST_F(SessionRules, DeveloperModeOnlyInTheDevelopersGroup) {
     EXPECT_EQ(session->Language(), c.language);
     EXPECT_EQ(Environment().ApplicationLanguage(), c.language);
   }
+}
+
+TEST_F(SessionRules, AFailingUserLoadLogsOutAndRaisesAgain) {
+  // The grantee class cannot be built: its definition file is missing.
+  velmoran::testing::TempDir defs;
+  std::filesystem::copy_file(TDataClass::DefinitionsDir() + "$class.def", defs.path() + "/$class.def");
+  struct TRestore {
+    ~TRestore() { TDataClass::SetDefinitionsDir(""); }
+  } restore;
+  TDataClass::SetDefinitionsDir(defs.path());
+  Answer("de-DE", {});
+  EXPECT_ANY_THROW(session->Login("host", "bob", "pw", kCommandApplicationType, false));
+  const std::vector<std::string> sent = op->Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].substr(0, 13), "GranteeLogin(");
+  EXPECT_EQ(sent[1], "GranteeLogOut()");
+  EXPECT_FALSE(session->IsLoggedIn());
+  EXPECT_EQ(session->GetLoggedUser(), nullptr);
+}
+
+TEST_F(SessionRules, TheUsersAclBecomesTheGranteeClasss) {
+  op->LoginRows = {Rows({"ID", "NAME", "TYP", "ACL"}, {{"U1", "bob", "1", "bob:Full"}})};
+  ASSERT_TRUE(session->Login("host", "bob", "pw", kCommandApplicationType, false));
+  TUser* user = session->LoggedUser();
+  EXPECT_EQ(user->DataClass()->GetName(), "SYS$GRANTEE");
+  EXPECT_EQ(user->DataClass()->Acl(), "bob:Full");
 }
 
 TEST_F(SessionRules, AUserWithoutLanguageTakesTheApplicationLanguage) {

@@ -47,10 +47,13 @@ public:
 
 // A data class of that name with an ID field; its script name is its name.
 RefPtr<TDataClass> ClassNamed(const std::string& name) {
-  RefPtr<TDataClass> c(New<TDataClass>(name, 0u));
+  RefPtr<TDataClass> c(New<TDataClass>(g_session, g_session->GetChickenEggDataClass(), nullptr));
+  c->GetDefinition()->SetName(name);
   c->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32, 0, false,
                                     false, -1, {}, "", false, "", false);
   c->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
+  c->InternalSetValueByIndex(c->IndexOfField("NAME"), Variant(name), false);
+  c->InternalSetValueByIndex(c->IndexOfField("JSNAME"), Variant(name), false);
   return c;
 }
 
