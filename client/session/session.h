@@ -139,7 +139,9 @@ public:
   // The class of classes, built from its definition file on first use and kept for the
   // session's lifetime (records of the session refer to it).
   TDataClass* GetChickenEggDataClass() override;
-  // All data classes; null until the data class list exists.
+  // All data classes. The list (made on first use, opened, its class metadata refreshed,
+  // its cache folder kept from the cleaner) comes with the data class list; until then
+  // the session has none.
   TDataClasses* GetDataClasses() override { return nullptr; }
   // The class "SYS$APP" of the data classes; looked up again while not found.
   RefPtr<IDataClass> GetAppDataClass();

@@ -1,5 +1,6 @@
 // The caches of the session: built on first use, each under its own lock, released at
 // logout (session_login.cpp).
+#include "client/records/data_classes.h"
 #include "client/session/session.h"
 
 namespace velmoran {
@@ -9,9 +10,11 @@ TDataClass* TSession::GetChickenEggDataClass() {
 }
 
 RefPtr<IDataClass> TSession::GetAppDataClass() {
-  // Found in the list of all data classes; while there is none, nothing is found (and so
-  // nothing is kept: the next call looks again).
-  return fAppDataClass.Get([] { return RefPtr<IDataClass>(); });
+  // Not found (or no list yet): nothing is kept, so the next call looks again.
+  return fAppDataClass.Get([this] {
+    TDataClasses* classes = GetDataClasses();
+    return RefPtr<IDataClass>(classes ? classes->GetByName("SYS$APP") : nullptr);
+  });
 }
 
 }  // namespace velmoran

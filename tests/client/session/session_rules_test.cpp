@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/records/data_classes.h"
 #include "client/session/recording_session.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
@@ -111,6 +113,47 @@ TEST_F(SessionRules, TheUsersAclBecomesTheGranteeClasss) {
   TUser* user = session->LoggedUser();
   EXPECT_EQ(user->DataClass()->GetName(), "SYS$GRANTEE");
   EXPECT_EQ(user->DataClass()->Acl(), "bob:Full");
+}
+
+// A class list that answers GetByName from a table and counts the questions.
+class TClassTable : public TDataClasses {
+public:
+  std::map<std::string, TDataClass*> byName;
+  int asked = 0;
+  TDataClass* GetByID(const std::string&) override { return nullptr; }
+  TDataClass* GetByName(const std::string& name) override {
+    ++asked;
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
+  }
+  TDataClass* GetByJSName(const std::string&) override { return nullptr; }
+  void AppendClass(TDataClass*) override {}
+  void RemoveClass(TDataClass*) override {}
+};
+
+class TSessionWithClasses : public TSession {
+public:
+  using TSession::TSession;
+  TDataClasses* GetDataClasses() override { return classes; }
+  TDataClasses* classes = nullptr;
+};
+
+TEST_F(SessionRules, TheApplicationClassIsLookedUpUntilFoundAndKeptUntilLogout) {
+  TSessionWithClasses s(RefPtr<ISession>(op.get()), nullptr);
+  EXPECT_EQ(s.GetAppDataClass(), nullptr) << "no list";
+  TClassTable table;
+  s.classes = &table;
+  EXPECT_EQ(s.GetAppDataClass(), nullptr);
+  EXPECT_EQ(s.GetAppDataClass(), nullptr);
+  EXPECT_EQ(table.asked, 2) << "not found: asked again";
+  RefPtr<TDataClass> app(New<TDataClass>(&s, s.GetChickenEggDataClass(), nullptr));
+  table.byName["SYS$APP"] = app.get();
+  EXPECT_EQ(s.GetAppDataClass().get(), static_cast<IDataClass*>(app.get()));
+  EXPECT_EQ(s.GetAppDataClass().get(), static_cast<IDataClass*>(app.get()));
+  EXPECT_EQ(table.asked, 3) << "found: kept";
+  s.Logout();
+  table.byName.clear();
+  EXPECT_EQ(s.GetAppDataClass(), nullptr) << "released at logout";
 }
 
 TEST_F(SessionRules, AUserWithoutLanguageTakesTheApplicationLanguage) {
