@@ -7,9 +7,9 @@
 //                           version checks
 //   session_login.cpp       login, logout, re-login and the cache folders of a login
 //   session_forwarders.cpp  the operations passed on to the communication session
-//   session_caches.cpp      the lazily built caches and the error reports
-//   session_engine.cpp      the script engine and context, and the script class of a
-//                           native object
+//   session_caches.cpp      the lazily built caches
+//   session_engine.cpp      the script engine and context, the script class of a native
+//                           object and the error reports
 //
 // Life cycle: constructed (not logged in) -> Login true -> logged in -> Logout (also at
 // Login, ReLogin and destruction) -> not logged in. A clone shares the script engine of its
@@ -85,7 +85,9 @@ public:
 
   // --- Login (session_login.cpp)
   // Logs out, logs in and loads the user; false when the server answered without the
-  // user's row. A server version that does not fit logs out and raises.
+  // user's row. A failure after the server accepted the login (the server information, a
+  // server version that does not fit, loading the user, the cache folders) logs out of the
+  // server ("/logout") and raises again.
   bool Login(const std::string& system, const std::string& userName, const std::string& password,
              const std::string& applicationType, bool developerMode);
   // Releases the caches and the script engine and logs out of the server; never raises.

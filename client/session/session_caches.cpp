@@ -1,5 +1,5 @@
-// The caches of the session: built on first use, each under its own lock, released at
-// logout (session_login.cpp).
+// The caches of the session: built on first use, each under its own lock. The lists are
+// released at logout (session_login.cpp); the class of classes stays with the session.
 #include "client/records/data_classes.h"
 #include "client/session/session.h"
 
