@@ -1,0 +1,403 @@
+// TSession: the session of the logged-in user on the client side. Every client-side object
+// (records, lists, applications, script objects) receives it; it stands between them and
+// the communication session (ISession), to which most of its operations forward.
+//
+// Where the operations live:
+//   session.cpp             construction, destruction, clone, server information and the
+//                           version checks
+//   session_login.cpp       login, logout, re-login and the cache folders of a login
+//   session_forwarders.cpp  the operations passed on to the communication session
+//   session_caches.cpp      the lazily built caches
+//   session_engine.cpp      the script engine and context, the script class of a native
+//                           object and the error reports
+//
+// Life cycle: constructed (not logged in) -> Login true -> logged in -> Logout (also at
+// Login, ReLogin and destruction) -> not logged in. A clone shares the script engine of its
+// origin and has its own communication session; it is not logged in when made.
+//
+// Secrets: the password of the last login is kept (in clear) only to log in again
+// (ReLogin); nothing hands it out and nothing logs it. The communication session receives
+// it encrypted.
+//
+// Threads: construction, login, logout, destruction and everything about the script engine
+// and context run on the thread that owns the session (the main thread for the program's
+// session). Forwarders run on the calling thread (records on pool threads use them); the
+// communication session serialises the requests. Each cache has its own lock
+// (client/session/session_cache.h). OnServerMessage runs on the thread that delivers server
+// messages and only calls the handler, which queues.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "client/binding/class_template.h"
+#include "client/binding/v8_engine.h"
+#include "client/marshalling/script_eval.h"
+#include "client/records/data_class.h"
+#include "client/records/record_session.h"
+#include "client/session/session_cache.h"
+#include "client/session/session_cache_root.h"
+#include "client/session/session_version.h"
+#include "client/session/user.h"
+#include "common/contracts/session_contract.h"
+#include "common/model/named_properties.h"
+
+namespace velmoran {
+
+class Tv8Context;
+class Tv8Debugger;
+class TClassTemplate;
+class TClassDefinition;
+
+// Returns a new communication session; the session calls it again for a clone.
+using TSessionCreator = std::function<RefPtr<ISession>()>;
+// Receives the server messages of the session.
+using TServerMessageEvent = std::function<void(IServerMessage* message)>;
+
+// The language of a session in developer mode.
+inline constexpr const char* kDeveloperLanguage = "en-US";
+// The system name when the server information names none.
+inline constexpr const char* kDefaultSystemName = "Velmoran";
+
+class TSession : public TRecordSession, public virtual IOnServerMessage {
+public:
+  // Keeps the creator and takes one communication session from it.
+  TSession(TSessionCreator sessionCreator, TErrorCallback errorCallback);
+  // Works with the given communication session (subscribes to its server messages).
+  TSession(RefPtr<ISession> op, TErrorCallback errorCallback);
+  // Logs out, unsubscribes and, unless a clone, clears the process-wide file cache.
+  ~TSession() override;
+  TSession(const TSession&) = delete;
+  TSession& operator=(const TSession&) = delete;
+
+  // A new session on a new communication session of the creator, sharing this session's
+  // client, script engine and context (neither owned: the clone must go before its origin
+  // tears them down) and developer mode; not logged in. A clone of a clone keeps the
+  // creator of the origin. Raises EClientError when the session has no creator.
+  std::unique_ptr<TSession> Clone();
+  bool IsClone() const noexcept { return fIsClone; }
+
+  // --- Login (session_login.cpp)
+  // Logs out, logs in and loads the user; false when the server answered without the
+  // user's row. A failure after the server accepted the login (the server information, a
+  // server version that does not fit, loading the user, the cache folders) logs out of the
+  // server ("/logout") and raises again.
+  bool Login(const std::string& system, const std::string& userName, const std::string& password,
+             const std::string& applicationType, bool developerMode);
+  // Releases the caches and the script engine and logs out of the server; never raises.
+  void Logout() noexcept;
+  // Logs out and in again with the kept system, user and password.
+  void ReLogin();
+  std::string LoginHost() const { return fLoggedSystem; }
+  TUser* LoggedUser() const noexcept { return fLoggedUser.get(); }
+  // The logged user when an administrator, else null.
+  TUser* AdministrationUser() const noexcept;
+  bool IsLoggedIn() const noexcept { return fLoggedUser != nullptr; }
+  bool IsDeveloperMode() override { return fIsDeveloperMode; }
+  const std::string& Language() const noexcept { return fLanguage; }
+  bool EnableLocalizationLogging() const noexcept { return fEnableLocalizationLogging; }
+  void SetEnableLocalizationLogging(bool value) noexcept;
+  // The application type that the communication session reports for its grantee.
+  std::string GetApplicationType();
+  bool IsSecureConnection();
+
+  // --- Version checks (session.cpp)
+  void CheckServerSupport();
+  bool CheckServerSupportSilent();
+  bool CheckServerVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check);
+  static bool CheckVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check);
+
+  // --- Server information (session.cpp); each reads the server information of the login.
+  RefPtr<INamedProperties> ServerInfo() const { return fServerInfo; }
+  bool ServerHasCommand();
+  std::string ServerHost();
+  std::string ServerInfoVersion();
+  std::string SystemId();
+  // "systemName", or "Velmoran" when absent or empty.
+  std::string SystemName();
+  std::string SystemVersion();
+  TDateTime ServerTime() { return fOp->ServerTime(); }
+  std::string System() { return fOp->System(); }
+
+  // --- Other values
+  ISession* op() const noexcept { return fOp.get(); }
+  const TErrorCallback& ErrorCallback() const noexcept { return fErrorCallback; }
+  TObject* Client() const noexcept { return fClient; }
+  void SetClient(TObject* client) noexcept { fClient = client; }  // not owned
+  void SetOnServerMessage(TServerMessageEvent handler) { fOnServerMessage = std::move(handler); }
+  bool IsIDEMode() const noexcept { return fIsIDEMode; }
+  void SetIDEMode(bool value) noexcept { fIsIDEMode = value; }
+  bool IsCommandMode() const noexcept { return fIsCommandMode; }
+  void SetCommandMode(bool value) noexcept { fIsCommandMode = value; }
+  void OnServerMessage(ISession* session, IServerMessage* message) override;
+
+  // --- Caches (session_caches.cpp). Made on first use; the lists are released at logout.
+  // The class of classes, built from its definition file on first use and kept for the
+  // session's lifetime (records of the session refer to it).
+  TDataClass* GetChickenEggDataClass() override;
+  // All data classes. The list (made on first use, opened, its class metadata refreshed,
+  // its cache folder kept from the cleaner) comes with the data class list; until then
+  // the session has none.
+  TDataClasses* GetDataClasses() override { return nullptr; }
+  // The class "SYS$APP" of the data classes; looked up again while not found.
+  RefPtr<IDataClass> GetAppDataClass();
+  // The lists of later layers (users, groups, grantees, icons, storages, ...) answer null
+  // until those layers exist.
+  // Reports a text to the error callback: kind 0 information, 1 warning, 2 error; for kinds
+  // other than 0 with up to callStackDepth frames of the running script.
+  void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0);
+
+  // --- Script engine and context (session_engine.cpp)
+  void JSEngineCreate();
+  void JSEngineDestroy();
+  Tv8Engine* JSEngine() const noexcept { return fJavaScriptEngine; }
+  void JSContextCreate(bool debug);
+  void JSContextDestroy();
+  bool JSContextCreated() const noexcept { return _js_context != nullptr; }
+  Tv8Context* JSContext() const noexcept { return _js_context; }
+  // The passes one pump of the context runs: 1000 when asked for high priority or while
+  // the context's high-priority counter is above 0, else 10; 0 without a context.
+  int32_t JSPumpPasses(bool highPriority) const noexcept;
+  void JSContextProcessMessages(bool highPriority);
+  TClassTemplate* JSGetClassTemplate(const std::string& name) const;
+  void JSDebuggerStart(int32_t waitTimeout);
+  void JSDebuggerStop();
+  bool JSDebuggerWaitForDebuggerClient();
+  void JSDebuggerWaitForDebuggerClientStop();
+  bool JSDebuggerWaitingForDebuggerClient();
+  int32_t JSObjectCount() const;
+  // The script class for a native object; null when the session has no answer (the
+  // engine then walks the object's class chain).
+  TClassTemplate* ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object);
+  // The position of "SYS$APP" in the session's list of all data classes; -1 while unknown.
+  static int32_t AppDataClassPosition() noexcept { return sAppDataClassPosition.load(); }
+  // Evaluates the script in the session's context and answers its value as T.
+  template <class T>
+  T JSEval(const std::string& scriptName, const std::string& source) {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot evaluate a script without JSContext!");
+    return Eval<T>(_js_context, scriptName, source);
+  }
+  // A new native script object of class T in the session's context.
+  template <class T, class... A>
+  RefPtr<T> NewV8Object(A&&... args) {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Object without JSContext!");
+    return RefPtr<T>(New<T>(static_cast<TSessionBase*>(this), std::forward<A>(args)...));
+  }
+
+  // --- TRecordSession
+  RefPtr<ITransaction> AcquireTransaction() override;
+  RefPtr<IGrantee> GetLoggedUser() override { return fLoggedGrantee; }
+  void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
+                 ILogAttributes* changeLog) override;
+  void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
+                  bool unlockRecord, ILogAttributes* changeLog) override;
+  void RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
+                    ILogAttributes* changeLog) override;
+  void RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                     const std::string& newID, bool takeOverDetails) override;
+  void DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
+                   IFileTransfer* fileTransfer, bool checkIn, ILogAttributes* changeLog) override;
+  void DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                    const std::string& versionID, IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
+                    bool unlockRecord, ILogAttributes* changeLog) override;
+  void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
+                      ILogAttributes* changeLog) override;
+
+  // --- Forwarders (session_forwarders.cpp): the communication session's operation of the
+  // same name with the same arguments, unless said otherwise.
+  RefPtr<ITransactions> Transactions();
+  RefPtr<ISessionDiagnostics> GetDiagnostics();
+  void SetDiagnostics(ISessionDiagnostics* observer);
+  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
+                         ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
+  void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                        TDateTime accessDate);
+  void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id);
+  bool RecordsLock(IRecordLockInfos* lockInfos);
+  bool RecordsUnlock(bool force, IRecordLockInfos* lockInfos);
+  void DocumentCheckIn(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                       const std::string& workingVersionID, int32_t majorVersion, int32_t minorVersion,
+                       const std::string& versionComment);
+  RefPtr<IData> DocumentCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                 const std::string& versionID, const std::string& workingVersionID,
+                                 const std::string& displayLabel);
+  void DocumentUndoCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                            const std::string& workingVersionID);
+  void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                        const TStringArray& versionIDs);
+  void DocumentPack(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                    const TStringArray& versionIDs);
+  TDataArray DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                  const std::string& id);
+  RefPtr<IData> FilesRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                          const std::string& versionID);
+  RefPtr<IData> FileVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                 const std::string& fileID);
+  void FileRetrieve(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, const std::string& archiveID,
+                    std::string& filePath, bool retrieveExtension, std::string& extension, bool retrieveFlags,
+                    TDocumentFileFlags& flags);
+  // The storages of the data class (its ID; an empty text for null).
+  RefPtr<IData> StoragesRead(IDataClass* dataClass);
+  void StorageDelete(const std::string& id);
+  bool StorageTestDataStorageConnection(const std::string& storageID);
+  bool StorageTestFileStorageConnection(const std::string& storageID);
+  bool StorageBackupDataStorage(const std::string& id, const std::string& targetPath);
+  bool StorageBackupFileStorage(const std::string& id, const std::string& targetPath);
+  RefPtr<ISchemaVerifies> DataClassStorageAttach(IDataClass* dataClass, IStorage* storage, bool createSchema,
+                                                 bool active, TStringArray* messages);
+  bool DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema, TStringArray* messages);
+  RefPtr<ISchemaVerifies> DataClassStorageCreate(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds,
+                                                 TStringArray* messages);
+  std::string DataClassStorageCreateDDL(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds);
+  std::string DataClassStorageAlterDDL(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds);
+  void DataClassStorageUpdate(IDataClass* dataClass, IStorage* storage, bool active);
+  RefPtr<ISchemaVerifies> DataClassSchemaAlter(IDataClass* dataClass, IStorage* storage,
+                                               const TStringArray& fieldNames, const TStringArray& indexNames,
+                                               TStringArray* messages);
+  RefPtr<ISchemaVerifies> DataClassSchemaDrop(IDataClass* dataClass, IStorage* storage,
+                                              const TStringArray& fieldNames, const TStringArray& indexNames,
+                                              TStringArray* messages);
+  RefPtr<ISchemaVerifies> DataClassSchemaRebuild(IDataClass* dataClass, IStorage* storage,
+                                                 const TStringArray& fieldNames, const TStringArray& indexNames,
+                                                 TStringArray* messages);
+  RefPtr<ISchemaVerifies> DataClassStorageVerify(IDataClass* dataClass, IStorage* storage);
+  void DataClassDocumentSchema(IDataClass* dataClass, IStorage* storage);
+  void DataClassAccessSchema(IDataClass* dataClass, IStorage* storage);
+  // Each in a newly acquired transaction.
+  RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation);
+  void DataClassDependencyEdit(const std::string& label, const std::string& scriptName, IDataClass* dataClass,
+                               const std::string& fieldName, IDataClass* refDataClass,
+                               const std::string& refFieldName, TDataClassTypes::DependencyType type,
+                               TDataClassTypes::DependencyRelation relation, int32_t position);
+  // In the given transaction or, when none is given, a newly acquired one.
+  void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
+                    TStream* definition, TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer,
+                    ILogAttributes* changeLog) override;
+  void DataClassEdit(ITransaction* transaction, const std::string& dataClassID,
+                     const std::string& dataClassVersionID, IParameters* attributes, TStream* definition,
+                     TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer, bool unlockRecord,
+                     ILogAttributes* changeLog) override;
+  void DataClassDelete(ITransaction* transaction, const std::string& dataClassID, const std::string& dataClassName,
+                       ILogAttributes* changeLog) override;
+  RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                               TDateTime modifiedAfter) override;
+  // The definition as its text form.
+  void DataClassSetMetadata(ITransaction* transaction, IDataClass* dataClass, TClassDefinition* definition,
+                            const std::string& attributesLayout, const std::string& script);
+  // The script as UTF-8 text; the transaction passed as given.
+  void DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, const std::string& script);
+  RefPtr<IData> GeneratorsRead();
+  void GeneratorAdd(const std::string& id, const std::string& name, const std::string& code, int32_t start,
+                    int32_t increment);
+  void GeneratorEdit(const std::string& id, const std::string& name, const std::string& code, int32_t start,
+                     int32_t increment, bool forceUpdate);
+  void GeneratorDelete(const std::string& id, const std::string& name);
+  Variant GeneratorNextValue(const std::string& name);
+  RefPtr<IData> SearchesRead(const std::string& granteeID);
+  void SearchDelete(const std::string& searchID);
+  RefPtr<IData> GranteesRead();
+  RefPtr<IData> GranteesRead(int16_t granteeType);
+  TDataArray GranteeLogin(const std::string& system, const std::string& userName, const std::string& password,
+                          const std::string& computerName, const std::string& computerID,
+                          const std::string& applicationType);
+  void GranteeAdd(const std::string& id, const std::string& name, const std::string& label,
+                  const std::string& distinguishedName, bool enabled, int16_t granteeType,
+                  const std::string& description, const std::string& occupation, const std::string& title,
+                  const std::string& email, int32_t lockingPeriod);
+  void GranteeEdit(const std::string& id, const std::string& name, const std::string& label,
+                   const std::string& distinguishedName, bool enabled, int16_t granteeType,
+                   const std::string& description, const std::string& occupation, const std::string& title,
+                   const std::string& email, int32_t lockingPeriod);
+  void GranteeDelete(const std::string& id);
+  // The grantee's ID and distinguished name.
+  RefPtr<IData> GranteeMembersRead(IGrantee* grantee);
+  RefPtr<IData> GranteeMemberOfRead(IGrantee* grantee);
+  void GranteeRelationAdd(const std::string& granteeID, const std::string& parentGranteeID);
+  void GranteeRelationDelete(const std::string& granteeID, const std::string& parentGranteeID);
+  // Both passwords travel encrypted.
+  void GranteeChangePassword(const std::string& id, const std::string& password, const std::string& oldPassword);
+  // Only for an administrator; the password travels encrypted.
+  void GranteeResetPassword(const std::string& id, const std::string& password);
+  void GranteeChangeLanguage(const std::string& id, const std::string& language);
+  std::string RightsOnObjectRead(IDataClass* dataClass, const std::string& objectID);
+  void RightsOnObjectGrant(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
+                           const std::string& rights);
+  void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
+                            const std::string& rights);
+  std::string CheckForOpenedSessions();
+  void EndSession(int64_t sessionID);
+  void PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer,
+                         const std::string& message, bool propagated);
+  void ServerRestart();
+  void SchedulerRecheck();
+  void AppRun(const std::string& applicationID, const std::string& applicationName, const std::string& arguments,
+              const std::string& languages, bool wait, std::string* result, std::string* meta);
+  void ResetAppRunners();
+  RefPtr<IData> RemarksRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                            const std::string& recordID);
+  void RemarkAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID, TDateTime date,
+                 const std::string& remark);
+  void RemarkDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID, TDateTime date);
+  RefPtr<IData> SettingsRead();
+  void SettingsUpdate(const std::string& name, const Variant& value);
+  void SettingsDelete(const std::string& name);
+  // Only for an administrator; null otherwise, without asking the server.
+  RefPtr<IRecordLockInfos> GetLockedRecords();
+  RefPtr<ILoggedUsers> GetLoggedUsers();
+
+private:
+  // Runs the work; a failure is logged with the text and goes no further.
+  static void Quietly(const char* what, const std::function<void()>& work) noexcept;
+  // Everything Logout releases, in its order; failures end the release.
+  void ReleaseCaches();
+  // The transaction given, or a newly acquired one.
+  RefPtr<ITransaction> GivenOrAcquired(ITransaction* transaction);
+  bool LoggedAdministrator() const { return fLoggedUser && fLoggedUser->IsAdministrator(); }
+  // Loads the logged user from the login's answer; logs out and raises again on failure.
+  void LoadLoggedUser(const TDataArray& rows);
+  // Chooses and makes the cache folders of the login.
+  void SetUpCacheFolders(const std::string& userName, const std::string& applicationType);
+  std::string ServerInfoText(const std::string& name);
+
+  RefPtr<ISession> fOp;
+  TSessionCreator fSessionCreator;
+  TErrorCallback fErrorCallback;
+  std::unique_ptr<Tv8Engine> fOwnedEngine;  // null for a clone
+  Tv8Engine* fJavaScriptEngine = nullptr;   // the owned engine, or the origin's for a clone
+  std::unique_ptr<Tv8Context> fContext;     // _js_context of a session that is no clone
+  Tv8Debugger* fJavaScriptDebugger = nullptr;  // not owned
+  bool fIsClone = false;
+  TObject* fClient = nullptr;  // not owned
+  TSessionCache<TDataClass> fChickenEggDataClass;  // kept for the session's lifetime
+  TSessionCache<IDataClass> fAppDataClass;
+  RefPtr<TUser> fLoggedUser;
+  RefPtr<IGrantee> fLoggedGrantee;  // fLoggedUser as IGrantee
+  std::string fLoggedUserName;
+  std::string fLoggedUserPassword;  // clear text, for ReLogin only; never logged
+  std::string fLoggedSystem;
+  RefPtr<INamedProperties> fServerInfo;
+  TServerMessageEvent fOnServerMessage;
+  std::string fLanguage;
+  bool fIsDeveloperMode = false;
+  bool fIsIDEMode = false;
+  bool fIsCommandMode = false;
+  bool fEnableLocalizationLogging = false;
+  // Script class templates: per data class (record and list template, looked up once),
+  // and per native class for the fixed rows. Emptied when the context is torn down.
+  struct TDataClassTemplates {
+    RefPtr<IDataClass> dataClass;  // keeps the key alive
+    RefPtr<TClassTemplate> record, records;
+  };
+  std::map<IDataClass*, TDataClassTemplates> fDataClassTemplates;
+  std::map<std::type_index, RefPtr<TClassTemplate>> fClassTemplatesCache;
+
+  static std::atomic<int32_t> sAppDataClassPosition;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,142 @@
+// The script engine and context of the session, the script class of a native object and
+// the error reports.
+#include <optional>
+
+#include "client/binding/class_template.h"
+#include "client/binding/script_error.h"
+#include "client/binding/v8_context.h"
+#include "client/binding/v8_debugger.h"
+#include "client/session/session.h"
+#include "common/query/query.h"
+#include "common/services/environment.h"
+#include "platform/known_folders.h"
+#include "platform/utf_codec.h"
+
+namespace velmoran {
+
+void TSession::JSEngineCreate() {
+  JSEngineDestroy();
+  TOrvEnvironment& env = Environment();
+  ForceFolder(env.AppsRootDir() + "node_modules", 0700);
+  ForceFolder(env.CacheRootDir() + "@types/velmoran", 0700);
+  fOwnedEngine = std::make_unique<Tv8Engine>(
+      [this](Tv8Context* context, Tv8Object* object) { return ResolveObjectsJsClassTemplate(context, object); },
+      static_cast<TSessionBase*>(this));
+  fJavaScriptEngine = fOwnedEngine.get();
+}
+
+void TSession::JSEngineDestroy() {
+  JSContextDestroy();
+  fJavaScriptEngine = nullptr;  // a clone only forgets its origin's engine
+  fOwnedEngine.reset();
+}
+
+void TSession::JSContextCreate(bool debug) {
+  JSContextDestroy();
+  VELMORAN_ASSERT(fJavaScriptEngine != nullptr, "Cannot create JSContext without JSEngine!");
+  fContext = fJavaScriptEngine->NewContext(fIsDeveloperMode, fErrorCallback);
+  _js_context = fContext.get();
+  if (debug) {
+    Error(v8ekInformation, "Debugging...", Variant(), 5);
+    try {
+      JSDebuggerStart(0);
+    } catch (const Exception&) {
+      Error(v8ekWarning, "Only one debugging session is allowed at time.", Variant(), 5);
+    }
+  }
+  // The position of "SYS$APP" is its index in the list of all data classes, where the
+  // script interface looks for it; -1 while the session has no such list.
+  RefPtr<IDataClass> app = GetAppDataClass();
+  sAppDataClassPosition.store(app ? app->GetIndex() : -1);
+}
+
+void TSession::JSContextDestroy() {
+  JSDebuggerStop();
+  if (!_js_context) return;
+  if (!fIsClone) {
+    fClassTemplatesCache.clear();
+    fDataClassTemplates.clear();
+  }
+  // Frees the context only when this session made it; a clone's shared context stays.
+  fContext.reset();
+  _js_context = nullptr;
+}
+
+int32_t TSession::JSPumpPasses(bool highPriority) const noexcept {
+  return _js_context ? _js_context->PumpPasses(highPriority) : 0;
+}
+
+void TSession::JSContextProcessMessages(bool highPriority) {
+  if (_js_context) _js_context->ProcessMessages(highPriority);
+}
+
+TClassTemplate* TSession::JSGetClassTemplate(const std::string& name) const {
+  return fJavaScriptEngine ? fJavaScriptEngine->GetClass(name) : nullptr;
+}
+
+void TSession::JSDebuggerStart(int32_t waitTimeout) {
+  if (_js_context) fJavaScriptDebugger = _js_context->DebuggerStart(waitTimeout);
+}
+
+void TSession::JSDebuggerStop() {
+  if (_js_context && !fIsClone) _js_context->DebuggerStop();
+  fJavaScriptDebugger = nullptr;
+}
+
+bool TSession::JSDebuggerWaitForDebuggerClient() {
+  return fJavaScriptDebugger && fJavaScriptDebugger->WaitForDebuggerClient();
+}
+
+void TSession::JSDebuggerWaitForDebuggerClientStop() {
+  if (fJavaScriptDebugger) fJavaScriptDebugger->WaitForDebuggerClientStop();
+}
+
+bool TSession::JSDebuggerWaitingForDebuggerClient() {
+  return fJavaScriptDebugger && fJavaScriptDebugger->WaitingForDebuggerClient();
+}
+
+int32_t TSession::JSObjectCount() const { return Tv8Context::ObjectCount(); }
+
+TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object) {
+  if (!context || !object) return nullptr;
+  Tv8Engine* engine = context->Engine();
+  if (auto* record = dynamic_cast<TDataRecord*>(object)) {
+    TDataClass* dataClass = record->DataClass();
+    auto found = fDataClassTemplates.find(dataClass);
+    if (found != fDataClassTemplates.end() && found->second.record) return found->second.record.get();
+    const std::string name = dataClass->GetJSName();
+    TClassTemplate* tmpl = engine->GetClass(name);
+    VELMORAN_ASSERT(tmpl != nullptr, "DataRecord v8 Class template for data class " + name + " is not found!");
+    TDataClassTemplates& entry = fDataClassTemplates[dataClass];
+    entry.dataClass = RefPtr<IDataClass>(dataClass);
+    entry.record = RefPtr<TClassTemplate>(tmpl);
+    return tmpl;
+  }
+  if (dynamic_cast<TQuery*>(object)) {
+    auto [it, added] = fClassTemplatesCache.try_emplace(std::type_index(typeid(TQuery)));
+    if (added) it->second = RefPtr<TClassTemplate>(engine->GetClass("__Query"));
+    VELMORAN_ASSERT(it->second != nullptr, "__Query v8 Class template is not found!");
+    return it->second.get();
+  }
+  return nullptr;
+}
+
+void TSession::Error(int32_t kind, const std::string& text, const Variant& handler, int32_t callStackDepth) {
+  Tv8ErrorData record;
+  std::optional<Tv8StackFrames> frames;
+  if (kind != v8ekInformation && callStackDepth > 0 && _js_context) {
+    frames.emplace(_js_context->Isolate(), callStackDepth);
+    if (frames->Count() > 0) {
+      record.FromFrame((*frames)[0]);
+      VELMORAN_V8_RECORD_SET(record.Record(), _call_stack, frames->Data());
+      VELMORAN_V8_RECORD_SET(record.Record(), _call_stack_size, frames->Count());
+    }
+  }
+  const std::u16string message = Utf8ToUtf16(text);
+  VELMORAN_V8_RECORD_SET(record.Record(), _kind, kind);
+  VELMORAN_V8_RECORD_SET(record.Record(), _error, const_cast<char16_t*>(message.c_str()));
+  record._action_handler = handler;
+  if (fErrorCallback) fErrorCallback(record.Record());
+}
+
+}  // namespace velmoran

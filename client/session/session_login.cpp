@@ -1,0 +1,81 @@
+// Login, logout and the cache folders of a login.
+#include "client/session/session.h"
+#include "client/session/session_cache_root.h"
+#include "common/services/cache.h"
+#include "common/services/crypto.h"
+#include "common/services/environment.h"
+#include "platform/known_folders.h"
+
+namespace velmoran {
+
+bool TSession::Login(const std::string& system, const std::string& userName, const std::string& password,
+                     const std::string& applicationType, bool developerMode) {
+  Logout();
+  fLoggedSystem = system;
+  fLoggedUserName = userName;
+  fLoggedUserPassword = password;
+  TOrvEnvironment& env = Environment();
+  const TDataArray rows = fOp->GranteeLogin(system, userName, CryptPassword(password), env.Computer(),
+                                            env.GetComputerUID(), applicationType);
+  if (rows.empty() || !rows[0] || rows[0]->GetRecordsCount() == 0) return false;
+  // From here the server holds a session for the user: a failure logs out of it (the
+  // logout sends "/logout" once, also before the user is loaded) and raises again.
+  try {
+    fServerInfo = fOp->ServerInfo();
+    CheckServerSupport();
+    IData* memberOf = rows.size() > 1 ? rows[1].get() : nullptr;
+    fIsDeveloperMode = developerMode && DataHasText(memberOf, "ID", kDevelopersGroupID);
+    fEnableLocalizationLogging = fEnableLocalizationLogging && fIsDeveloperMode;
+    SetUpCacheFolders(userName, applicationType);
+    fLoggedUser = TUser::Create(this);
+    fLoggedUser->Load(rows[0].get(), 0, memberOf);
+    fLoggedGrantee = RefPtr<IGrantee>(New<TUserGrantee>(fLoggedUser.get()));
+    fLoggedUser->MakeStrong();
+    fLanguage = fIsDeveloperMode ? std::string(kDeveloperLanguage) : fLoggedUser->Language();
+    if (fLanguage.empty())
+      fLanguage = env.ApplicationLanguage();
+    else
+      env.SetApplicationLanguage(fLanguage);
+    ForceFolder(env.ClassRootDir(), 0700);
+    ForceFolder(env.AppsRootDir(), 0700);
+  } catch (...) {
+    const bool userLoaded = fLoggedUser != nullptr;
+    Logout();
+    if (!userLoaded) Quietly("the logout after a failed login", [this] { fOp->GranteeLogOut(); });
+    throw;
+  }
+  return true;
+}
+
+void TSession::SetUpCacheFolders(const std::string& userName, const std::string& applicationType) {
+  TOrvEnvironment& env = Environment();
+  // The cache root is process-wide: only the program's own session moves it.
+  if (!fIsClone)
+    env.SetCacheRootDir(
+        SessionCacheRoot(env.CacheRootDirDefault(), SystemName(), userName, applicationType, fIsDeveloperMode));
+  Cache().Exclude(env.AppsRootDir());
+}
+
+void TSession::Logout() noexcept {
+  const bool loggedIn = fLoggedUser != nullptr;
+  if (loggedIn) fLoggedUser->MakeWeak();
+  Quietly("releasing the script engine", [this] { JSEngineDestroy(); });
+  Quietly("releasing the caches", [this] { ReleaseCaches(); });
+  if (loggedIn) Quietly("the server logout", [this] { fOp->GranteeLogOut(); });
+  fServerInfo = nullptr;
+}
+
+void TSession::ReleaseCaches() {
+  fAppDataClass.Take();
+  fLoggedGrantee = nullptr;
+  fLoggedUser = nullptr;
+}
+
+void TSession::ReLogin() {
+  // The application type is the communication session's until it logs out.
+  const std::string applicationType = GetApplicationType();
+  const std::string system = fLoggedSystem, userName = fLoggedUserName, password = fLoggedUserPassword;
+  Login(system, userName, password, applicationType, fIsDeveloperMode);
+}
+
+}  // namespace velmoran

@@ -1,0 +1,231 @@
+// The script engine and context of a session: one engine for the process, made by the
+// session on the test's main thread; each test gets a context of its own. Error reports,
+// the pump, script objects, the script class of a data record, the debugger's warning
+// path and a clone that shares the engine and context.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/binding/class_template.h"
+#include "client/binding/script_error.h"
+#include "client/binding/v8_context.h"
+#include "client/binding/v8_debugger.h"
+#include "client/marshalling/class_template_of.h"
+#include "client/marshalling/global_function_template.h"
+#include "client/records/data_record.h"
+#include "client/session/session.h"
+#include "common/contracts/fakes/fake_session.h"
+#include "common/services/environment.h"
+#include "platform/main_thread_queue.h"
+#include "platform/utf_codec.h"
+#include "support/loopback_peers.h"
+#include "support/temp_env.h"
+
+using namespace velmoran;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct TSeen {
+  int32_t kind = -1;
+  std::string message;
+  int32_t frames = 0;
+};
+
+std::vector<TSeen> g_seen;
+TSession* g_session = nullptr;
+velmoran::testing::TempDir* g_dir = nullptr;
+
+class TProbe : public Tv8Object {
+public:
+  explicit TProbe(TSessionBase* session) : Tv8Object(session) {}
+};
+
+// A data class of that name with an ID field; its script name is its name.
+RefPtr<TDataClass> ClassNamed(const std::string& name) {
+  RefPtr<TDataClass> c(New<TDataClass>(g_session, g_session->GetChickenEggDataClass(), nullptr));
+  c->GetDefinition()->SetName(name);
+  c->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32, 0, false,
+                                    false, -1, {}, "", false, "", false);
+  c->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
+  c->InternalSetValueByIndex(c->IndexOfField("NAME"), Variant(name), false);
+  c->InternalSetValueByIndex(c->IndexOfField("JSNAME"), Variant(name), false);
+  return c;
+}
+
+class SessionEngineEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    MainThreadQueue::SetMainThread();
+    g_dir = new velmoran::testing::TempDir();
+    velmoran::Environment().SetCacheRootDir(g_dir->path() + "/");
+    g_session = new TSession([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
+                             [](TErrorData* data) {
+                               Tv8ErrorData record;
+                               record.Takeover(data);
+                               g_seen.push_back({record.Kind(), record.Message(), data->_call_stack_size});
+                             });
+    g_session->JSEngineCreate();
+    Tv8Engine* engine = g_session->JSEngine();
+    engine->Function<void, int32_t, int32_t>(
+        "report",
+        [](Tv8Context*, const int32_t& kind, const int32_t& depth) {
+          g_session->Error(kind, "reported", Variant(), depth);
+        },
+        "declare function report(kind: number, depth: number): void");
+    engine->AddClass<TDataRecord>("Note");
+    engine->AddClass<TDataRecord>("Memo");
+    engine->ExportClasses();
+  }
+  void TearDown() override {
+    delete g_session;
+    g_session = nullptr;
+    delete g_dir;
+    g_dir = nullptr;
+    MainThreadQueue::ResetMainThread();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SessionEngineEnvironment);
+
+class SessionEngine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(g_session, nullptr);
+    g_session->JSContextCreate(false);
+    g_seen.clear();
+  }
+  void TearDown() override { g_session->JSContextDestroy(); }
+  void Run(const std::string& source) { g_session->JSContext()->Run(g_dir->path() + "/t.js", source); }
+};
+
+TEST_F(SessionEngine, ErrorReportsCarryTheStackOnlyForWarningsAndErrors) {
+  struct Case {
+    int32_t kind, depth, frames;
+  };
+  // The script's stack is deeper than any depth asked for: f1 <- ... <- f8 <- the script.
+  const std::string nest =
+      "function f1(k, d) { report(k, d); }\n"
+      "function f2(k, d) { f1(k, d); } function f3(k, d) { f2(k, d); } function f4(k, d) { f3(k, d); }\n"
+      "function f5(k, d) { f4(k, d); } function f6(k, d) { f5(k, d); } function f7(k, d) { f6(k, d); }\n"
+      "function f8(k, d) { f7(k, d); }\n";
+  for (const Case& c : std::vector<Case>{{0, 5, 0}, {2, 5, 5}, {1, 3, 3}, {2, 0, 0}, {2, 7, 7}}) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " depth " + std::to_string(c.depth));
+    g_seen.clear();
+    Run(nest + "f8(" + std::to_string(c.kind) + ", " + std::to_string(c.depth) + ");");
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].kind, c.kind);
+    EXPECT_EQ(g_seen[0].message, "reported");
+    EXPECT_EQ(g_seen[0].frames, c.frames);
+  }
+  // Outside any script: no frames at all.
+  g_seen.clear();
+  g_session->Error(2, "outside", Variant(), 5);
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].frames, 0);
+}
+
+TEST_F(SessionEngine, PumpPassesFollowTheHighPriorityCounter) {
+  EXPECT_EQ(g_session->JSPumpPasses(false), 10);
+  EXPECT_EQ(g_session->JSPumpPasses(true), 1000);
+  g_session->JSContext()->SetHighPriority(true);
+  EXPECT_EQ(g_session->JSPumpPasses(false), 1000);
+  g_session->JSContext()->SetHighPriority(false);
+  EXPECT_EQ(g_session->JSPumpPasses(false), 10);
+  g_session->JSContextProcessMessages(true);
+  g_session->JSContextDestroy();
+  EXPECT_EQ(g_session->JSPumpPasses(true), 0);
+  EXPECT_NO_THROW(g_session->JSContextProcessMessages(true));
+}
+
+TEST_F(SessionEngine, ScriptObjectsAndEvaluationNeedAContext) {
+  RefPtr<TProbe> probe = g_session->NewV8Object<TProbe>();
+  EXPECT_EQ(probe->js_context(), g_session->JSContext());
+  EXPECT_EQ(g_session->JSEval<int32_t>(g_dir->path() + "/e.js", "40 + 2"), 42);
+  g_session->JSContextDestroy();
+  EXPECT_THROW(g_session->JSEval<int32_t>(g_dir->path() + "/e.js", "1"), EAssertionFailed);
+  try {
+    g_session->NewV8Object<TProbe>();
+    ADD_FAILURE() << "no error";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_THAT(e.Message(), HasSubstr("Cannot create V8Object without JSContext!"));
+  }
+}
+
+TEST_F(SessionEngine, TheTemplateOfADataClassIsLookedUpOnce) {
+  RefPtr<TDataClass> memo = ClassNamed("Memo");
+  RefPtr<TDataRecord> first(New<TDataRecord>(g_session, memo.get(), nullptr));
+  RefPtr<TDataRecord> second(New<TDataRecord>(g_session, memo.get(), nullptr));
+  Tv8Context* context = g_session->JSContext();
+  TClassTemplate* found = g_session->ResolveObjectsJsClassTemplate(context, first.get());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, g_session->JSGetClassTemplate("Memo"));
+  // Taken out of the engine: the second record of the class still gets it, so the
+  // session did not look it up again.
+  RefPtr<TClassTemplate> kept(found);
+  g_session->JSEngine()->RemoveClass("Memo");
+  EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, second.get()), found);
+  // The context's teardown forgets it.
+  g_session->JSContextDestroy();
+  g_session->JSContextCreate(false);
+  EXPECT_THROW(g_session->ResolveObjectsJsClassTemplate(g_session->JSContext(), second.get()), EAssertionFailed);
+}
+
+TEST_F(SessionEngine, ADataClassWithoutScriptClassIsAnAssertion) {
+  RefPtr<TDataClass> missing = ClassNamed("Missing");
+  RefPtr<TDataRecord> record(New<TDataRecord>(g_session, missing.get(), nullptr));
+  try {
+    g_session->ResolveObjectsJsClassTemplate(g_session->JSContext(), record.get());
+    ADD_FAILURE() << "no error";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_THAT(e.Message(), HasSubstr("DataRecord v8 Class template for data class Missing is not found!"));
+  }
+  // Other objects: the session has no answer, the engine decides.
+  RefPtr<TProbe> probe = g_session->NewV8Object<TProbe>();
+  EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(g_session->JSContext(), probe.get()), nullptr);
+  // The engine asks the session first.
+  RefPtr<TDataClass> note = ClassNamed("Note");
+  RefPtr<TDataRecord> noteRecord(New<TDataRecord>(g_session, note.get(), nullptr));
+  EXPECT_EQ(g_session->JSContext()->GetClassTemplate(noteRecord.get(), nullptr), g_session->JSGetClassTemplate("Note"));
+}
+
+TEST_F(SessionEngine, ACloneSharesTheEngineAndContextAndFreesNeitherOnTeardown) {
+  Tv8Context* context = g_session->JSContext();
+  {
+    std::unique_ptr<TSession> clone = g_session->Clone();
+    EXPECT_EQ(clone->JSEngine(), g_session->JSEngine());
+    EXPECT_EQ(clone->JSContext(), context);
+    clone->JSContextDestroy();
+    EXPECT_FALSE(clone->JSContextCreated());
+    clone->JSEngineDestroy();
+    EXPECT_EQ(clone->JSEngine(), nullptr);
+  }
+  {
+    // A clone freed while it still shares them.
+    std::unique_ptr<TSession> clone = g_session->Clone();
+  }
+  ASSERT_EQ(g_session->JSContext(), context);
+  ASSERT_NE(g_session->JSEngine(), nullptr);
+  EXPECT_NO_THROW(Run("globalThis.alive = 1 + 1;"));
+}
+
+TEST_F(SessionEngine, ADebuggerThatCannotStartIsAWarning) {
+  velmoran::testing::LoopbackPeer taken("127.0.0.1", velmoran::testing::LoopbackPeer::kSilent);
+  Tv8Debugger::SetServerPort(taken.Port());
+  g_session->JSContextCreate(true);
+  ASSERT_TRUE(g_session->JSContextCreated());
+  std::vector<std::pair<int32_t, std::string>> seen;
+  for (const TSeen& s : g_seen) seen.emplace_back(s.kind, s.message);
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, std::string>>{
+                      {0, "Debugging..."}, {1, "Only one debugging session is allowed at time."}}));
+  EXPECT_FALSE(g_session->JSDebuggerWaitingForDebuggerClient());
+  EXPECT_FALSE(g_session->JSDebuggerWaitForDebuggerClient());
+  EXPECT_NO_THROW(Run("1"));
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// A session cache asked by several threads at once: built once, and a main thread that
+// waits for another thread's build keeps serving the work handed to it.
+#include "client/session/session_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "common/base/interfaced_object.h"
+#include "platform/main_thread_queue.h"
+
+using namespace velmoran;
+
+namespace {
+
+class TThing : public TInterfacedObject {};
+
+class SessionCacheThreads : public ::testing::Test {
+protected:
+  void SetUp() override { MainThreadQueue::SetMainThread(); }
+  void TearDown() override {
+    MainThreadQueue::Drain();
+    MainThreadQueue::ResetMainThread();
+  }
+};
+
+TEST_F(SessionCacheThreads, ThreeThreadsAskingAtOnceBuildItOnce) {
+  TSessionCache<TThing> cache;
+  std::atomic<int> builds{0};
+  std::atomic<bool> go{false};
+  std::vector<TThing*> seen(3, nullptr);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&, i] {
+      while (!go) std::this_thread::yield();
+      seen[i] = cache
+                    .Get([&] {
+                      ++builds;
+                      std::this_thread::yield();
+                      return RefPtr<TThing>(New<TThing>());
+                    })
+                    .get();
+    });
+  go = true;
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(builds.load(), 1);
+  ASSERT_NE(seen[0], nullptr);
+  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_EQ(seen[2], seen[0]);
+}
+
+TEST_F(SessionCacheThreads, AMainThreadWaitingForABuildRunsTheWorkTheBuildHandsOver) {
+  TSessionCache<TThing> cache;
+  std::atomic<bool> building{false};
+  bool ranOnMain = false;
+  std::thread builder([&] {
+    cache.Get([&] {
+      building = true;
+      // The build needs the main thread, which is waiting for this very cache.
+      MainThreadQueue::Synchronize([&] { ranOnMain = MainThreadQueue::IsMainThread(); });
+      return RefPtr<TThing>(New<TThing>());
+    });
+  });
+  while (!building) std::this_thread::yield();
+  int mainBuilds = 0;
+  RefPtr<TThing> got = cache.Get([&] {
+    ++mainBuilds;
+    return RefPtr<TThing>(New<TThing>());
+  });
+  builder.join();
+  EXPECT_TRUE(ranOnMain);
+  EXPECT_EQ(mainBuilds, 0);
+  EXPECT_EQ(got, cache.Peek());
+}
+
+TEST_F(SessionCacheThreads, ANullBuildKeepsNothingAndTakeEmptiesTheCache) {
+  TSessionCache<TThing> cache;
+  int builds = 0;
+  auto none = [&] {
+    ++builds;
+    return RefPtr<TThing>();
+  };
+  EXPECT_EQ(cache.Get(none), nullptr);
+  EXPECT_EQ(cache.Get(none), nullptr);
+  EXPECT_EQ(builds, 2) << "nothing kept: asked again";
+  RefPtr<TThing> made = cache.Get([] { return RefPtr<TThing>(New<TThing>()); });
+  EXPECT_EQ(cache.Take(), made);
+  EXPECT_EQ(cache.Peek(), nullptr);
+}
+
+}  // namespace
