@@ -40,6 +40,11 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
   return text;
 }
 
+// The status of the path itself (a link is not followed); false unless it is a regular file.
+bool RegularFileStatus(const std::string& fileName, struct stat& st) {
+  return lstat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The text with every malformed sequence replaced by U+FFFD.
 std::string WellFormedUtf8(std::string_view bytes) { return Utf16ToUtf8(Utf8ToUtf16(bytes)); }
 
@@ -61,9 +66,14 @@ void ForceClassFolder(const std::string& folder) {
   ForceFolder(path, kClassFolderMode);
 }
 
+bool ClassFileExists(const std::string& fileName) {
+  struct stat st {};
+  return RegularFileStatus(fileName, st);
+}
+
 TClassFileAge ClassFileAge(const std::string& fileName, TDateTime modified) {
   struct stat st {};
-  if (lstat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return TClassFileAge::Missing;
+  if (!RegularFileStatus(fileName, st)) return TClassFileAge::Missing;
   const int64_t fileMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
   const int64_t modifiedMs = DateTimeToJSTime(modified);
   if (fileMs < modifiedMs) return TClassFileAge::Older;

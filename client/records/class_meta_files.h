@@ -41,6 +41,9 @@ std::string ClassFolder(const std::string& cacheRoot, const std::string& label);
 // fails.
 void ForceClassFolder(const std::string& folder);
 
+// Whether the path names a regular file (a link is not followed).
+bool ClassFileExists(const std::string& fileName);
+
 // How a cached file's last-write time stands to the class's modification time, compared
 // to the millisecond. Anything but a regular file (nothing, a folder, a link) is missing.
 enum class TClassFileAge { Missing, Older, Same, Newer };

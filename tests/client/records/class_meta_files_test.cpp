@@ -214,8 +214,10 @@ TEST(ClassMetaFiles, OnlyARegularFileCounts) {
   ASSERT_TRUE(std::filesystem::create_directory(dir / "folder.xml"));
   for (const char* name : {"missing.xml", "link.xml", "folder.xml"}) {
     SCOPED_TRACE(name);
+    EXPECT_FALSE(ClassFileExists(dir / name));
     EXPECT_EQ(ClassFileAge(dir / name, kModified), TClassFileAge::Missing);
   }
+  EXPECT_TRUE(ClassFileExists(dir / "target.xml"));
   EXPECT_THROW(ReadClassFile(dir / "link.xml"), EInOutError);  // a link is not followed
   EXPECT_THROW(ReadClassFile(dir / "missing.xml"), EInOutError);
 }
