@@ -18,6 +18,9 @@
 
 namespace velmoran {
 
+class TDataClass;
+class TDataClasses;
+
 class TRecordSession : public TSessionBase {
 public:
   // A new transaction of the communication session, not yet started.
@@ -26,6 +29,22 @@ public:
   virtual RefPtr<IGrantee> GetLoggedUser() = 0;
   // The session's system generator of that name; null when it has none.
   virtual RefPtr<IGenerator> GetGeneratorByName(const std::string& name) { return nullptr; }
+  // The session's list of all data classes; null while the session has none.
+  virtual TDataClasses* GetDataClasses() = 0;
+  // The classes the logged user may read (the logged user's own list); null while the
+  // session has none.
+  virtual TDataClasses* GetUserDataClasses() { return nullptr; }
+  // The class of classes ("SYS$CLASS"), built from its definition file on first use and
+  // kept for the session's lifetime (the session holds the one reference).
+  virtual TDataClass* GetChickenEggDataClass() = 0;
+  // Whether the session runs in developer mode.
+  virtual bool IsDeveloperMode() { return false; }
+
+  // "/record/read": CLS, storage when given, includeArchive, maxRecordsCount when above 0,
+  // condition, sort, security. One IData per data part of the answer.
+  virtual TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                 bool searchArchive, ICondition* condition, ISorting* sorting, int32_t maxRecords,
+                                 bool checkSecurity) = 0;
 
   // "/record/add": CLS, ID, fields, changedFields when given.
   virtual void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
@@ -52,6 +71,25 @@ public:
   // "/document/delete": CLS, ID, unlock, changedFields when given.
   virtual void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                               bool unlockRecord, ILogAttributes* changeLog) = 0;
+
+  // "/dataclass/add": ID, fields, definition, layout, SCRIPT, changedFields when given,
+  // files when a transfer is given.
+  virtual void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
+                            TStream* definition, TStream* attributesLayout, TStream* script,
+                            IFileTransfer* fileTransfer, ILogAttributes* changeLog) = 0;
+  // "/dataclass/edit": ID, unlock, fields, VER, definition, layout, SCRIPT, changedFields
+  // when given, files when a transfer is given.
+  virtual void DataClassEdit(ITransaction* transaction, const std::string& dataClassID,
+                             const std::string& dataClassVersionID, IParameters* attributes, TStream* definition,
+                             TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer,
+                             bool unlockRecord, ILogAttributes* changeLog) = 0;
+  // "/dataclass/delete": ID, NAME, the change log as fields when given.
+  virtual void DataClassDelete(ITransaction* transaction, const std::string& dataClassID,
+                               const std::string& dataClassName, ILogAttributes* changeLog) = 0;
+  // "/dataclass/metadata": ID when a class is given, MDAT when not 0. Null when the server
+  // sends no metadata.
+  virtual RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                                       TDateTime modifiedAfter) = 0;
 };
 
 }  // namespace velmoran

@@ -6,43 +6,95 @@
 #include <string>
 
 #include "common/base/base_interface.h"
+#include "common/model/data_class_dependency_interface.h"
 
 namespace velmoran {
 
 class TClassDefinition;
 class TClassFields;
+class TRightInfos;
 
 // {E3C2C217-BA7D-48F5-A7A8-B757C87C6E6D}
 inline constexpr const char* IID_IDataClass = "{E3C2C217-BA7D-48F5-A7A8-B757C87C6E6D}";
 
-// A data class of the server.
+// A data class of the server. Its storages and icon are reached through the data class
+// itself (client/records), whose types live above this layer.
 class IDataClass : public virtual IBaseInterface {
 public:
+  // The position of the class in its list; -1 when it stands in none.
+  virtual int32_t GetIndex() = 0;
   // The id of the class's own record (of the class "SYS$CLASS").
   virtual std::string GetID() = 0;
   // The class name, also its table name.
   virtual std::string GetName() = 0;
+  // The name under which scripts know the class.
+  virtual std::string GetJSName() = 0;
   // The display label.
   virtual std::string GetLabel() = 0;
+  virtual std::string GetDescription() = 0;
+  virtual std::string GetCategory() = 0;
+  virtual std::string GetIconName() = 0;
+  // The name of the base class; empty for a root class.
+  virtual std::string GetBaseClassName() = 0;
   // The base class; null for a root class.
   virtual RefPtr<IDataClass> GetBaseClass() = 0;
   // The topmost class of the base chain (the class itself for a root class).
   virtual RefPtr<IDataClass> GetRootClass() = 0;
+  // The class its changes are logged to; null when it does not log changes.
+  virtual RefPtr<IDataClass> GetLogClass() = 0;
+  // The flags word (bits below).
+  virtual int32_t GetFlags() = 0;
   // The class's definition with its own fields and indices; owned by the class.
   virtual TClassDefinition* GetDefinition() = 0;
+  // The layout script text and the class script text.
+  virtual std::string GetAttributesLayoutCode() = 0;
+  virtual std::string GetScript() = 0;
+  // The definition's own fields; owned by the definition.
+  virtual TClassFields* GetFields() = 0;
   // The normalized fields, made once by CreateNormalizedFields and kept by the class.
   virtual TClassFields* GetNormalizedFields() = 0;
-  // The flags word: records carry files and versions (bit 9), carry their own ACL
-  // (bit 10), user access is recorded (bit 12), custom class (bit 13), memory class
-  // (bit 14).
+  // The classes that refer to this class, and the classes this class refers to; never null.
+  virtual RefPtr<IDataClassDependencies> GetClassesDependOnMe() = 0;
+  virtual RefPtr<IDataClassDependencies> GetIDependOnClasses() = 0;
+  // The bits of the flags word: records carry files and versions (bit 9; HasFiles and
+  // IsDocumentClass), carry their own ACL (bit 10), carry a hash of their values (bit 11),
+  // user access is recorded (bit 12), custom class (bit 13), memory class (bit 14), other
+  // classes are its details (bit 15), files compressed (bit 16), files encrypted (bit 17),
+  // files carry a content hash (bit 18), changes are logged (bit 19), SQL not checked
+  // (bit 21).
+  virtual bool HasFiles() = 0;
   virtual bool IsDocumentClass() = 0;
   virtual bool HasSecurity() = 0;
-  virtual bool IsMonitoredUserAccess() = 0;
-  virtual bool IsCustomClass() = 0;
+  virtual bool HasRecordIntegrity() = 0;
+  virtual bool HasFileIntegrity() = 0;
   virtual bool IsMemoryClass() = 0;
-  // Raises the access-denied error when the logged user does not hold the right on the
-  // class (and, unless ignoreUnknownRights, when the class does not define the right).
-  virtual void CheckRight(const std::string& right, bool ignoreUnknownRights) = 0;
+  virtual bool IsCustomClass() = 0;
+  virtual bool IsLoggingChanges() = 0;
+  virtual bool IsMonitoredUserAccess() = 0;
+  virtual bool DontCheckSQL() = 0;
+  virtual bool HasDetails() = 0;
+  virtual bool IsFilesCompressed() = 0;
+  virtual bool IsFilesEncrypted() = 0;
+  // The name begins with "SYS$" or "LOG$" (with case).
+  virtual bool IsSystemClass() = 0;
+  // Saves the class on the server.
+  virtual void Save() = 0;
+  // The rights checks of the class as a record of "SYS$CLASS": CheckRight raises the
+  // access-denied error when the logged user does not hold the right on the class (and,
+  // unless ignoreUnknownRights, when the class does not define the right); CheckRightSilent
+  // answers false instead; CheckAnyRight takes codes separated by commas and passes when
+  // one is held.
+  virtual bool CheckRightSilent(const std::string& right, bool ignoreUnknownRights) = 0;
+  virtual bool CheckRight(const std::string& right, bool ignoreUnknownRights) = 0;
+  virtual bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights) = 0;
+  // The rights the records of the class offer; owned by the class.
+  virtual TRightInfos* AvailableRights() = 0;
+  // The definition's editor and search application names; the effective ones are the
+  // class's own when set, else those of its base class.
+  virtual std::string EditorApp() = 0;
+  virtual std::string EffectiveEditorApp() = 0;
+  virtual std::string SearchApp() = 0;
+  virtual std::string EffectiveSearchApp() = 0;
 };
 
 // A user or group of the server.

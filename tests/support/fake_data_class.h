@@ -2,6 +2,7 @@
 // and flags, and a grantee with a name, groups and the administrator flag.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include "common/model/class_definition.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/normalized_fields.h"
+#include "common/model/rights.h"
 #include "platform/exception.h"
 
 namespace velmoran::test {
@@ -23,16 +25,29 @@ public:
     if (fNormalized) TClassFields::ReleaseAndNil(fNormalized);
   }
 
+  int32_t GetIndex() override { return -1; }
   std::string GetID() override { return ID; }
   std::string GetName() override { return fDefinition.GetName(); }
+  std::string GetJSName() override {
+    return fDefinition.GetJavaScriptName().empty() ? GetName() : fDefinition.GetJavaScriptName();
+  }
   std::string GetLabel() override { return fLabel; }
+  std::string GetDescription() override { return {}; }
+  std::string GetCategory() override { return fDefinition.GetCategory(); }
+  std::string GetIconName() override { return {}; }
+  std::string GetBaseClassName() override { return fBase ? fBase->GetName() : std::string(); }
   RefPtr<IDataClass> GetBaseClass() override { return fBase; }
   RefPtr<IDataClass> GetRootClass() override {
     RefPtr<IDataClass> c(this);
     while (RefPtr<IDataClass> b = c->GetBaseClass()) c = b;
     return c;
   }
+  RefPtr<IDataClass> GetLogClass() override { return nullptr; }
+  int32_t GetFlags() override { return (Document ? 0x200 : 0) | (Monitored ? 0x1000 : 0); }
   TClassDefinition* GetDefinition() override { return &fDefinition; }
+  std::string GetAttributesLayoutCode() override { return {}; }
+  std::string GetScript() override { return {}; }
+  TClassFields* GetFields() override { return fDefinition.Fields(); }
   // Made once and kept, as the data class layer does.
   TClassFields* GetNormalizedFields() override {
     if (!fNormalized) {
@@ -41,15 +56,49 @@ public:
     }
     return fNormalized;
   }
+  RefPtr<IDataClassDependencies> GetClassesDependOnMe() override { return New<TNoDataClassDependencies>(); }
+  RefPtr<IDataClassDependencies> GetIDependOnClasses() override { return New<TNoDataClassDependencies>(); }
+  bool HasFiles() override { return Document; }
   bool IsDocumentClass() override { return Document; }
   bool HasSecurity() override { return false; }
-  bool IsMonitoredUserAccess() override { return Monitored; }
-  bool IsCustomClass() override { return false; }
+  bool HasRecordIntegrity() override { return false; }
+  bool HasFileIntegrity() override { return false; }
   bool IsMemoryClass() override { return false; }
+  bool IsCustomClass() override { return false; }
+  bool IsLoggingChanges() override { return false; }
+  bool IsMonitoredUserAccess() override { return Monitored; }
+  bool DontCheckSQL() override { return false; }
+  bool HasDetails() override { return false; }
+  bool IsFilesCompressed() override { return false; }
+  bool IsFilesEncrypted() override { return false; }
+  bool IsSystemClass() override { return GetName().starts_with("SYS$") || GetName().starts_with("LOG$"); }
+  void Save() override {}
   // Refuses the rights listed in Denied with an EArgumentException naming the right.
-  void CheckRight(const std::string& right, bool) override {
+  bool CheckRightSilent(const std::string& right, bool) override { return Denied.count(right) == 0; }
+  bool CheckRight(const std::string& right, bool) override {
     if (Denied.count(right)) throw EArgumentException("You do not have '" + right + "' right granted on " + GetName());
+    return true;
   }
+  bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights) override {
+    for (size_t start = 0; start <= rights.size();) {
+      const size_t end = std::min(rights.find(',', start), rights.size());
+      if (CheckRightSilent(rights.substr(start, end - start), ignoreUnknownRights)) return true;
+      start = end + 1;
+    }
+    throw EArgumentException("You do not have any of '" + rights + "' rights granted on " + GetName());
+  }
+  // Made on first use from the class.
+  TRightInfos* AvailableRights() override {
+    if (!fRights) {
+      fRights = New<TRightInfos>();
+      fRights->Init(this);
+    }
+    return fRights.get();
+  }
+  std::string EditorApp() override { return fDefinition.GetEditorApp(); }
+  std::string EffectiveEditorApp() override { return EditorApp(); }
+  std::string SearchApp() override { return fDefinition.GetSearchApp(); }
+  std::string EffectiveSearchApp() override { return SearchApp(); }
 
   bool Document = false;
   bool Monitored = false;
@@ -61,6 +110,7 @@ private:
   RefPtr<IDataClass> fBase;
   TClassDefinition fDefinition;
   TClassFields* fNormalized = nullptr;
+  RefPtr<TRightInfos> fRights;
 };
 
 class TFakeGrantee : public TInterfacedObject, public virtual IGrantee {

@@ -2,6 +2,8 @@
 
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
+#include "common/model/condition.h"
+#include "common/model/sorting.h"
 #include "common/model/parameters.h"
 
 namespace velmoran::test {
@@ -11,6 +13,16 @@ namespace {
 std::string Flag(bool value) { return value ? "true" : "false"; }
 
 std::string Head(const std::string& id) { return " ID=" + id; }
+
+// The whole content of a stream, read from its beginning; the position is kept.
+std::string StreamText(TStream* stream) {
+  if (!stream) return {};
+  const int64_t position = stream->Position();
+  stream->SetPosition(0);
+  std::string text = stream->ReadRest();
+  stream->SetPosition(position);
+  return text;
+}
 
 }  // namespace
 
@@ -36,6 +48,27 @@ void TFakeLogTransaction::Rollback() {
 
 TFakeRecordSession::TFakeRecordSession() : User(New<TFakeGrantee>("tester")) {
   User->ID = "0123456789abcdef0123456789abcdef";
+}
+
+TDataClass* TFakeRecordSession::GetChickenEggDataClass() {
+  if (ChickenEgg) return ChickenEgg;
+  if (!fOwnChickenEgg) fOwnChickenEgg = TDataClass::CreateChickenEggDataClass(this);
+  return fOwnChickenEgg.get();
+}
+
+RefPtr<TDataClass> NewTestClass(TRecordSession& session, const std::string& name, uint32_t flags) {
+  RefPtr<TDataClass> c = New<TDataClass>(&session, session.GetChickenEggDataClass(), nullptr);
+  c->GetDefinition()->SetName(name);
+  const auto set = [&](const char* field, const Variant& value) {
+    c->InternalSetValueByIndex(c->IndexOfField(field), value, false);
+  };
+  set("ID", Variant("1" + std::string(31, '0')));
+  set("NAME", Variant(name));
+  set("JSNAME", Variant(name));
+  set("LABEL", Variant(name));
+  set("FLAGS", Variant(static_cast<int32_t>(flags)));
+  c->SetModified(false);
+  return c;
 }
 
 RefPtr<ITransaction> TFakeRecordSession::AcquireTransaction() { return New<TFakeLogTransaction>(this); }
@@ -129,6 +162,56 @@ void TFakeRecordSession::DocumentDelete(ITransaction* transaction, IDataClass* d
                                         bool unlockRecord, ILogAttributes* changeLog) {
   Request("/document/delete", transaction, dataClass,
           Head(id) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
+}
+
+TDataArray TFakeRecordSession::RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                           bool searchArchive, ICondition* condition, ISorting* sorting,
+                                           int32_t maxRecords, bool checkSecurity) {
+  Request("/record/read", transaction, dataClass,
+          " storage=" + (storage ? storage->GetName() : std::string("-")) + " includeArchive=" + Flag(searchArchive) +
+              " maxRecordsCount=" + std::to_string(maxRecords) +
+              " condition=" + (condition ? condition->ToString() : std::string("-")) +
+              " sort=" + (sorting ? sorting->ToString() : std::string("-")) + " security=" + Flag(checkSecurity));
+  if (ReadResults.empty()) return {};
+  TDataArray result = std::move(ReadResults.front());
+  ReadResults.pop_front();
+  return result;
+}
+
+std::string TFakeRecordSession::ClassStreams(TStream* definition, TStream* attributesLayout, TStream* script) {
+  ClassTexts = {StreamText(definition), StreamText(attributesLayout), StreamText(script)};
+  return std::string(definition ? " definition" : "") + (attributesLayout ? " layout" : "") + (script ? " SCRIPT" : "");
+}
+
+void TFakeRecordSession::DataClassAdd(ITransaction* transaction, const std::string& dataClassID,
+                                      IParameters* attributes, TStream* definition, TStream* attributesLayout,
+                                      TStream* script, IFileTransfer* fileTransfer, ILogAttributes* changeLog) {
+  Request("/dataclass/add", transaction, nullptr,
+          Head(dataClassID) + " " + FieldsText(attributes) + ClassStreams(definition, attributesLayout, script) +
+              " " + ChangeLogText(changeLog) + (fileTransfer ? " files" : ""));
+}
+
+void TFakeRecordSession::DataClassEdit(ITransaction* transaction, const std::string& dataClassID,
+                                       const std::string& dataClassVersionID, IParameters* attributes,
+                                       TStream* definition, TStream* attributesLayout, TStream* script,
+                                       IFileTransfer* fileTransfer, bool unlockRecord, ILogAttributes* changeLog) {
+  Request("/dataclass/edit", transaction, nullptr,
+          Head(dataClassID) + " unlock=" + Flag(unlockRecord) + " " + FieldsText(attributes) +
+              " VER=" + dataClassVersionID + ClassStreams(definition, attributesLayout, script) + " " +
+              ChangeLogText(changeLog) + (fileTransfer ? " files" : ""));
+}
+
+void TFakeRecordSession::DataClassDelete(ITransaction* transaction, const std::string& dataClassID,
+                                         const std::string& dataClassName, ILogAttributes* changeLog) {
+  Request("/dataclass/delete", transaction, nullptr,
+          Head(dataClassID) + " NAME=" + dataClassName + " " + ChangeLogText(changeLog));
+}
+
+RefPtr<IClassMetadatas> TFakeRecordSession::DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                                                 TDateTime modifiedAfter) {
+  Request("/dataclass/metadata", transaction, nullptr,
+          (dataClass ? Head(dataClass->GetID()) : std::string()) + (modifiedAfter != 0.0 ? " MDAT=<date>" : ""));
+  return Metadata;
 }
 
 }  // namespace velmoran::test

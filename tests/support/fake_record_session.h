@@ -6,6 +6,19 @@
 //   /record/edit tid=1 CLS=NOTE ID=n1 unlock=true fields{OUSR='u',MUSR='u',MDAT=<date>}
 //   /transaction/commit tid=1
 //
+// The class requests are logged as
+//
+//   /dataclass/add tid=0 ID=c1 fields{NAME='NOTE',...} definition layout SCRIPT changedFields=-
+//   /dataclass/edit tid=0 ID=c1 unlock=false fields{...} VER=v1 definition layout SCRIPT changedFields=-
+//   /dataclass/delete tid=0 ID=c1 NAME=NOTE changedFields=-
+//   /dataclass/metadata tid=0 ID=c1 MDAT=<date>
+//   /record/read tid=0 CLS=SYS$CLASS storage=- includeArchive=false maxRecordsCount=0
+//     condition=<its text or -> sort=<its text or -> security=false
+//
+// (stream arguments by name when given, the files as " files"); the texts of the last
+// class add or edit are kept in ClassTexts. RecordsRead answers with the next entry of
+// ReadResults (none left: no data); DataClassGetMetadata with Metadata.
+//
 // Values are written as 'text', numbers, true/false, null, - (no value), <date> for a date
 // and <hash> for a non-empty RHASH (both depend on the clock). A change-log entry is
 // written as changedFields{NAME='new'<'old',...} (its label and ids are left out), a
@@ -16,9 +29,11 @@
 // that text after it is logged. One thread at a time.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "client/records/data_class.h"
 #include "client/records/record_session.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/transaction_nesting.h"
@@ -72,10 +87,31 @@ public:
   }
   // The logged user (null: nobody logged in).
   RefPtr<TFakeGrantee> User;
+  // What GetDataClasses, GetUserDataClasses and IsDeveloperMode answer.
+  TDataClasses* DataClasses = nullptr;      // not owned
+  TDataClasses* UserDataClasses = nullptr;  // not owned
+  bool DeveloperMode = false;
+  // The class of classes GetChickenEggDataClass answers (not owned); unset, the session
+  // builds its own from "$class.def" on first use and keeps it.
+  TDataClass* ChickenEgg = nullptr;
+  // The answers of RecordsRead, one entry per call, oldest first.
+  std::deque<TDataArray> ReadResults;
+  // The answer of DataClassGetMetadata.
+  RefPtr<IClassMetadatas> Metadata;
+  // The stream texts of the last class add or edit (empty when a stream was not given).
+  struct TClassTexts {
+    std::string Definition, Layout, Script;
+  } ClassTexts;
 
   // --- TRecordSession
   RefPtr<ITransaction> AcquireTransaction() override;
   RefPtr<IGrantee> GetLoggedUser() override { return User; }
+  TDataClasses* GetDataClasses() override { return DataClasses; }
+  TDataClasses* GetUserDataClasses() override { return UserDataClasses; }
+  TDataClass* GetChickenEggDataClass() override;
+  bool IsDeveloperMode() override { return DeveloperMode; }
+  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
+                         ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
   void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
                  ILogAttributes* changeLog) override;
   void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
@@ -91,6 +127,16 @@ public:
                     bool unlockRecord, ILogAttributes* changeLog) override;
   void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
                       ILogAttributes* changeLog) override;
+  void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
+                    TStream* definition, TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer,
+                    ILogAttributes* changeLog) override;
+  void DataClassEdit(ITransaction* transaction, const std::string& dataClassID, const std::string& dataClassVersionID,
+                     IParameters* attributes, TStream* definition, TStream* attributesLayout, TStream* script,
+                     IFileTransfer* fileTransfer, bool unlockRecord, ILogAttributes* changeLog) override;
+  void DataClassDelete(ITransaction* transaction, const std::string& dataClassID, const std::string& dataClassName,
+                       ILogAttributes* changeLog) override;
+  RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                               TDateTime modifiedAfter) override;
 
   // Used by the transactions.
   int64_t NextTransactionID() { return ++fLastTransactionID; }
@@ -102,12 +148,22 @@ public:
   static std::string ChangeLogText(ILogAttributes* changeLog);
 
 private:
+  // The stream names that were given, and the kept texts of a class add or edit.
+  std::string ClassStreams(TStream* definition, TStream* attributesLayout, TStream* script);
+
+private:
   std::vector<std::string> fLog;
   struct TRefusal {
     std::string Path, ClassName, Text;
   };
   std::vector<TRefusal> fRefusals;
   int64_t fLastTransactionID = 0;
+  RefPtr<TDataClass> fOwnChickenEgg;
 };
+
+// A stored class record of the session's class of classes named name (also its label and
+// script name), with the flags and an empty definition to which the caller adds fields
+// before the class's records are made.
+RefPtr<TDataClass> NewTestClass(TRecordSession& session, const std::string& name, uint32_t flags);
 
 }  // namespace velmoran::test

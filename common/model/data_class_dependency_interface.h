@@ -1,0 +1,41 @@
+// What the class model asks of a dependency between two data classes and of a list of
+// them; the data class layer reads them from the server and implements these interfaces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/base/base_interface.h"
+#include "common/base/interfaced_object.h"
+#include "common/base/types.h"
+
+namespace velmoran {
+
+class IDataClass;
+
+// One dependency between two data classes: a lookup, a master-detail relation or a base
+// and derived class.
+class IDataClassDependency : public virtual IBaseInterface {
+public:
+  // The name under which scripts know the dependency.
+  virtual std::string GetJSName() = 0;
+  virtual TDataClassTypes::DependencyType GetType() = 0;
+  // The referenced data class; null when the session does not know it.
+  virtual RefPtr<IDataClass> GetRefDataClassObject() = 0;
+};
+
+// A list of dependencies, indexed from 0.
+class IDataClassDependencies : public virtual IBaseInterface {
+public:
+  virtual int32_t Count() = 0;
+  virtual RefPtr<IDataClassDependency> Get(int32_t index) = 0;
+};
+
+// The list of a class whose dependencies are not read: always empty.
+class TNoDataClassDependencies : public TInterfacedObject, public virtual IDataClassDependencies {
+public:
+  int32_t Count() override { return 0; }
+  RefPtr<IDataClassDependency> Get(int32_t) override { return nullptr; }
+};
+
+}  // namespace velmoran
