@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "client/records/class_meta_files.h"
+#include "client/records/data_classes.h"
 #include "common/base/base_error.h"
 #include "common/model/lookup_definition.h"
 #include "common/services/environment.h"
-#include "client/records/data_classes.h"
 #include "platform/confined_path.h"
 #include "support/class_model_helpers.h"
 #include "support/fake_record_session.h"
@@ -21,9 +21,8 @@ namespace {
 using velmoran::testing::ReadFileText;
 using velmoran::testing::ScopedEnv;
 using velmoran::testing::TempDir;
-using velmoran::testing::WriteFileText;
 
-// 2024-03-05 10:20:30.456 UTC and one second earlier.
+// 2024-03-05 10:20:30.456 UTC, and one second earlier and later.
 const TDateTime kModified = EncodeDateTime(2024, 3, 5, 10, 20, 30, 456);
 const TDateTime kSecondEarlier = EncodeDateTime(2024, 3, 5, 10, 20, 29, 456);
 const TDateTime kSecondLater = EncodeDateTime(2024, 3, 5, 10, 20, 31, 456);
@@ -111,8 +110,8 @@ struct CacheFixture {
     return c;
   }
   // The stored class "NOTE" labelled "Notes", modified at kModified; definition not loaded.
-  RefPtr<TDataClass> Note(TDateTime modified = kModified, const std::string& label = "Notes") {
-    return Stored(kClassID, "NOTE", label, modified);
+  RefPtr<TDataClass> Note(const std::string& label = "Notes") {
+    return Stored(kClassID, "NOTE", label, kModified);
   }
   std::string Folder() const { return root.path() + "/Classes/Notes/"; }
   // Writes the class's files (plain) with the time.
@@ -151,7 +150,7 @@ TEST(DataClassCache, FolderFollowsTheLabel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    RefPtr<TDataClass> note = fx.Note(kModified, c.label);
+    RefPtr<TDataClass> note = fx.Note(c.label);
     EXPECT_EQ(note->CacheDir(), fx.root.path() + "/Classes/" + c.folder);
     EXPECT_TRUE(IsPathInside(fx.root.path() + "/Classes", note->CacheDir()));
   }
@@ -272,6 +271,25 @@ TEST(DataClassCache, FailedLoadLeavesNoDefinitionAndTriesAgain) {
   }
 }
 
+TEST(DataClassCache, MetadataThatDoesNotParseLeavesTheClassAsItWas) {
+  CacheFixture fx;
+  fx.Answer(DefinitionXml("NOTE"), "layout", "script");
+  RefPtr<TDataClass> note = fx.Note();
+  TClassDefinition* definition = note->GetDefinition();
+  const std::string before = Snapshot(fx.Folder());
+  TClassMetadata bad;
+  bad._id = kClassID;
+  bad._definition = "<definition";
+  bad._layout = "other layout";
+  bad._script = "other script";
+  EXPECT_ANY_THROW(note->LoadClassMeta(&bad));
+  EXPECT_EQ(note->GetDefinition(), definition);
+  EXPECT_EQ(definition->GetName(), "NOTE");
+  EXPECT_EQ(note->GetScript(), "script");
+  EXPECT_EQ(note->GetAttributesLayoutCode(), "layout");
+  EXPECT_EQ(Snapshot(fx.Folder()), before);
+}
+
 TEST(DataClassCache, LookupsPointAtTheListedClass) {
   CacheFixture fx;
   RefPtr<TDataClass> customer = fx.Stored("6" + std::string(31, '0'), "CUSTOMER", "Customers", kModified);
@@ -325,21 +343,27 @@ TEST(DataClassCache, SettersMarkTheClassModifiedOnlyWhenTheTextDiffers) {
   CacheFixture fx;
   fx.Cache(DefinitionXml("NOTE"), "layout", "script");
   struct Case {
-    const char* value;
+    const char* name;
+    const char* script;
+    const char* layout;
     bool modified;
-  } cases[] = {{"script", false}, {"Script", true}, {"other", true}};
+  } cases[] = {
+      {"the same texts", "script", "layout", false},
+      {"other letter case", "Script", "Layout", true},
+      {"other texts", "other", "other", true},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    RefPtr<TDataClass> note = fx.Note();
-    note->GetScript();
-    note->GetAttributesLayoutCode();
-    note->SetScript(c.value);
-    EXPECT_EQ(note->IsModified(), c.modified);
-    EXPECT_EQ(note->GetScript(), c.value);
-    RefPtr<TDataClass> other = fx.Note();
-    other->GetAttributesLayoutCode();
-    other->SetAttributesLayoutCode(c.value[0] == 's' ? std::string("layout") : std::string(c.value));
-    EXPECT_EQ(other->IsModified(), c.modified);
+    SCOPED_TRACE(c.name);
+    RefPtr<TDataClass> script = fx.Note();
+    script->GetScript();
+    script->SetScript(c.script);
+    EXPECT_EQ(script->IsModified(), c.modified);
+    EXPECT_EQ(script->GetScript(), c.script);
+    RefPtr<TDataClass> layout = fx.Note();
+    layout->GetAttributesLayoutCode();
+    layout->SetAttributesLayoutCode(c.layout);
+    EXPECT_EQ(layout->IsModified(), c.modified);
+    EXPECT_EQ(layout->GetAttributesLayoutCode(), c.layout);
   }
 }
 
@@ -352,10 +376,9 @@ TEST(DataClassCache, UnchangedTimeWritesNothing) {
   note->GetDefinition()->SetName("CHANGED");
   note->SetScript("changed script");
   note->SetAttributesLayoutCode("changed layout");
+  const std::string before = Snapshot(fx.Folder());
   note->SaveClassMeta();
-  EXPECT_EQ(ReadFileText(fx.Folder() + "class.xml"), DefinitionXml("NOTE"));
-  EXPECT_EQ(ReadFileText(fx.Folder() + "layout.js"), "layout");
-  EXPECT_EQ(ReadFileText(fx.Folder() + "script.js"), "script");
+  EXPECT_EQ(Snapshot(fx.Folder()), before);
 }
 
 TEST(DataClassCache, NewTimeWritesTheCachedTextsBack) {
@@ -408,7 +431,6 @@ TEST(DataClassCache, ReloadDefinitionReadsTheFilesAgain) {
   RefPtr<TDataClass> note = fx.Note();
   EXPECT_NE(note->GetNormalizedFields()->ByName("TITLE"), nullptr);
   EXPECT_EQ(note->GetScript(), "script");
-  note->ReloadDefinition();  // nothing changed: the same texts
   fx.Cache(DefinitionXml("NOTE", "SUBJECT"), "new layout", "new script");
   note->ReloadDefinition();
   EXPECT_NE(note->GetDefinition()->Fields()->ByName("SUBJECT"), nullptr);
