@@ -182,6 +182,7 @@ void Decrypt(TStream& input, std::string_view key, std::string_view iv, TStream&
 
 std::string PasswordKey() { return ReadBuiltInSetting(kPasswordKeySetting); }
 std::string PasswordIV() { return ReadBuiltInSetting(kPasswordIVSetting); }
+std::string FileKey() { return ReadBuiltInSetting(kFileKeySetting); }
 
 std::string CryptPassword(const std::string& password) { return Encrypt(password, PasswordKey(), PasswordIV()); }
 std::string DecryptPassword(const std::string& base64) { return Decrypt(base64, PasswordKey(), PasswordIV()); }

@@ -38,6 +38,8 @@ void Decrypt(TStream& input, std::string_view key, std::string_view iv, TStream&
 // common/setting_defaults.h).
 std::string PasswordKey();
 std::string PasswordIV();
+// The key of enciphered files: setting "FileKey" (used with PasswordIV).
+std::string FileKey();
 std::string CryptPassword(const std::string& password);
 std::string DecryptPassword(const std::string& base64);
 

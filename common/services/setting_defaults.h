@@ -21,6 +21,11 @@ inline constexpr TSettingDefault kPasswordKeySetting{"PasswordKey", "VELMORAN_PA
                                                      "Tq8#vW2m{Lr5!xP9}zK3&hN7@yD4^cF6*"};
 inline constexpr TSettingDefault kPasswordIVSetting{"PasswordIV", "VELMORAN_PASSWORD_IV", "Zr7&kM3^wQ9!pX5$"};
 
+// The AES-256-CBC key (its first 32 bytes are used) of the texts the client keeps
+// enciphered on disk: cached class definitions, layouts and scripts, and script files;
+// used with the PasswordIV. Every writer and reader of such a file must use the same key.
+inline constexpr TSettingDefault kFileKeySetting{"FileKey", "VELMORAN_FILE_KEY", "m4Q!vR8$eX2&tW6^pL9*zN3#cJ7@bK5%"};
+
 // The setting's value as described above. Registry failures fall back to the default.
 std::string ReadBuiltInSetting(const TSettingDefault& setting);
 

@@ -25,7 +25,9 @@ namespace {
 // that the process environment may create lie in the temporary folder too.
 struct CleanSettings {
   TempDir dir;
-  ScopedEnv env{{"VELMORAN_PASSWORD_KEY", std::nullopt}, {"VELMORAN_PASSWORD_IV", std::nullopt}};
+  ScopedEnv env{{"VELMORAN_PASSWORD_KEY", std::nullopt},
+                {"VELMORAN_PASSWORD_IV", std::nullopt},
+                {"VELMORAN_FILE_KEY", std::nullopt}};
   CleanSettings() {
     for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"})
       env.Set(var, dir.path());
@@ -123,6 +125,20 @@ TEST(Crypto, KeyComesFromSettings) {
   EXPECT_EQ(Decrypt(CryptPassword("secret"), PasswordKey(), std::string(16, 'i')), "secret");
   reg.DeleteValue("PasswordIV");
   EXPECT_EQ(CryptPassword("secret"), defaultText);
+}
+
+TEST(Crypto, FileKeyComesFromSettings) {
+  CleanSettings clean;
+  EXPECT_EQ(FileKey().size(), 32u);
+  EXPECT_NE(FileKey(), PasswordKey());
+  clean.env.Set("VELMORAN_FILE_KEY", std::string(32, 'f'));
+  EXPECT_EQ(FileKey(), std::string(32, 'f'));
+  clean.env.Set("VELMORAN_FILE_KEY", std::nullopt);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Velmoran\\" + Environment().ApplicationName(), true));
+  reg.WriteString("FileKey", std::string(32, 'r'));
+  EXPECT_EQ(FileKey(), std::string(32, 'r'));
+  reg.DeleteValue("FileKey");
 }
 
 TEST(Crypto, LoginTokens) {

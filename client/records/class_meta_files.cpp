@@ -1,0 +1,122 @@
+#include "client/records/class_meta_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "client/records/record_cache_path.h"
+#include "common/base/base_error.h"
+#include "common/services/crypto.h"
+#include "platform/atomic_file.h"
+#include "platform/known_folders.h"
+#include "platform/stream.h"
+#include "platform/utf_codec.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr mode_t kClassFolderMode = 0700;
+constexpr mode_t kClassFileMode = 0400;  // read-only
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+  }
+  std::string text = Utf16ToUtf8(units);
+  if (bytes.size() % 2 != 0) AppendUtf8(text, ReplacementCharacter);  // a unit cut off by the end
+  return text;
+}
+
+// The status of the path itself (a link is not followed); false unless it is a regular file.
+bool RegularFileStatus(const std::string& fileName, struct stat& st) {
+  return lstat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The text with every malformed sequence replaced by U+FFFD.
+std::string WellFormedUtf8(std::string_view bytes) { return Utf16ToUtf8(Utf8ToUtf16(bytes)); }
+
+}  // namespace
+
+std::string ClassesFolder(const std::string& cacheRoot) {
+  std::string folder = cacheRoot;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + "Classes/";
+}
+
+std::string ClassFolder(const std::string& cacheRoot, const std::string& label) {
+  return CacheSubFolder(ClassesFolder(cacheRoot), label);
+}
+
+void ForceClassFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  ForceFolder(path, kClassFolderMode);
+}
+
+bool ClassFileExists(const std::string& fileName) {
+  struct stat st {};
+  return RegularFileStatus(fileName, st);
+}
+
+TClassFileAge ClassFileAge(const std::string& fileName, TDateTime modified) {
+  struct stat st {};
+  if (!RegularFileStatus(fileName, st)) return TClassFileAge::Missing;
+  const int64_t fileMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  const int64_t modifiedMs = DateTimeToJSTime(modified);
+  if (fileMs < modifiedMs) return TClassFileAge::Older;
+  return fileMs == modifiedMs ? TClassFileAge::Same : TClassFileAge::Newer;
+}
+
+std::string TextFromFileBytes(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Bom)) return WellFormedUtf8(bytes.substr(kUtf8Bom.size()));
+  if (bytes.starts_with(kUtf16LEBom)) return Utf16BytesToUtf8(bytes.substr(kUtf16LEBom.size()), false);
+  if (bytes.starts_with(kUtf16BEBom)) return Utf16BytesToUtf8(bytes.substr(kUtf16BEBom.size()), true);
+  return WellFormedUtf8(bytes);
+}
+
+std::string EncodeClassText(const std::string& text, bool developerMode) {
+  if (developerMode || text.empty()) return text;
+  return std::string(kEncryptedClassTextMarker) + Encrypt(text, FileKey(), PasswordIV());
+}
+
+std::string DecodeClassText(const std::string& content, const std::string& source) {
+  if (!content.starts_with(kEncryptedClassTextMarker)) return content;
+  try {
+    return WellFormedUtf8(Decrypt(content.substr(kEncryptedClassTextMarker.size()), FileKey(), PasswordIV()));
+  } catch (const Exception& e) {
+    throw EClientError("TDataClass", "DecodeClassText", -1, esError,
+                       "The cached class file \"" + source + "\" cannot be deciphered: " + e.Message());
+  }
+}
+
+std::string ReadClassFile(const std::string& fileName) {
+  TFileStream file(fileName, fmOpenRead | fmNoFollow);
+  return DecodeClassText(TextFromFileBytes(file.ReadRest()), fileName);
+}
+
+void WriteClassFile(const std::string& fileName, const std::string& text, TDateTime modified, bool developerMode) {
+  WriteFileAtomically(fileName, EncodeClassText(text, developerMode), kClassFileMode);
+  const int64_t ms = DateTimeToJSTime(modified);
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  times[1].tv_sec = static_cast<time_t>(FloorDiv(ms, 1000));
+  times[1].tv_nsec = static_cast<long>((ms - FloorDiv(ms, 1000) * 1000) * 1000000);
+  if (utimensat(AT_FDCWD, fileName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    throw EInOutError("Cannot set the time of \"" + fileName + "\": " + std::strerror(errno));
+}
+
+}  // namespace velmoran
