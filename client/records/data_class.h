@@ -1,18 +1,30 @@
-// TDataClass: a server data class as its records see it: the name, label and script name,
-// the flags word, the definition with its fields, the normalized fields every record of
-// the class holds one value for, and the index of each system field among them.
+// TDataClass: a data class of the server, which is itself a record of the class of classes
+// ("SYS$CLASS"). As a record it holds NAME, LABEL, FLAGS and the other class values, read
+// and written through the field positions of ITS data class; as the description of its own
+// records it holds the definition, the normalized fields and the positions of the system
+// fields in them, which every record and list of the class reads.
 //
-// This is the part of the data class that records need; the class as a record of
-// "SYS$CLASS" (its own fields, script hooks, storages, dependencies, definition cache)
-// grows on top of it.
+//   The ordinary constructor makes a class record of a class of classes; its FLAGS start
+//   with bits 10, 11 and 19 added (0x80C00 for a fresh record).
+//   The class of classes is built from the definition file "$class.def" next to the
+//   program (CreateChickenEggDataClass) and is its own data class; the bootstrap grantee
+//   and localization classes are ordinary class records built from "$grantee.def" and
+//   "$local.def". A builder raises when its file lacks a field it writes, naming both.
+//   Saving sends "/dataclass/add" or "/dataclass/edit" with the definition, the layout
+//   code and the script; a custom class (bit 13) loses bits 10 and 12 before its values
+//   are taken, so the server stores what the record then holds. A saved class joins the
+//   session's and the logged user's class lists unless it stands in them already; a
+//   deleted one leaves them.
+//   A stored class whose ID begins with 26 zeros is needed by the system: it cannot be
+//   renamed nor deleted.
 //
-// Built by its owner: set the flags and the definition's fields, then hand it to records.
-// The normalized fields and the system field indices are made on first use and kept; in
-// them the server's own columns are system fields, and of those only ID and RHASH are
-// value fields (ACSUSR, ACSDAT and ACSSTAT are access fields as well);
-// changing the fields afterwards is not supported.
+// The definition, the layout code and the script are kept in a cache folder per class
+// (data_class_cache.cpp). Dependencies, storages, icons, localizations and OCR templates
+// are not read here: the dependency lists answer empty.
 //
-// Not synchronised: one thread at a time (the counted field list is shared with records).
+// Ownership: counted, like every record. The class owns its definition and holds one
+// reference on its normalized fields, right infos and cached base and log classes. The
+// class of classes holds no reference on itself. Not synchronised: one thread at a time.
 #pragma once
 
 #include <array>
@@ -20,71 +32,69 @@
 #include <memory>
 #include <string>
 
-#include "common/base/interfaced_object.h"
-#include "common/contracts/interfaces_ahead.h"
+#include "client/records/data_class_flags.h"
+#include "client/records/data_record.h"
 #include "common/model/class_definition.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/rights.h"
 
 namespace velmoran {
 
-// The bits of the flags word.
-enum TDataClassFlag : uint8_t {
-  dcfDocument = 9,          // records carry files and versions
-  dcfSecurity = 10,         // records carry their own ACL
-  dcfRecordIntegrity = 11,  // records carry a hash of their values (RHASH)
-  dcfMonitoredAccess = 12,  // the logged user's access to records is recorded
-  dcfCustom = 13,           // records are written by the class's own SQL statements
-  dcfMemory = 14,           // records live on the client only
-  dcfDetails = 15,          // other classes depend on it as details
-  dcfFilesCompressed = 16,  // document files are stored compressed
-  dcfFilesEncrypted = 17,   // document files are stored encrypted
-  dcfFileIntegrity = 18,    // document files carry a content hash
-  dcfLogChanges = 19,       // changes are written to a change log
-  dcfDontCheckSQL = 21,     // the class's SQL is not checked
-};
+class TDataClasses;
 
-constexpr uint32_t DataClassFlag(TDataClassFlag bit) noexcept { return uint32_t{1} << bit; }
-
-// The system fields whose index the class keeps.
-enum class TSystemField : uint8_t {
-  ID, CLS, STATUS, CUSR, OUSR, MUSR, CDAT, MDAT, RHASH, ACSDAT, ACSSTAT,
-  VER, VERC, VERD, WVER, WVERC, WVERD, MAJOR, MINOR,
-  Count_
-};
-
-// The field name of a system field ("ID", "CLS", ...).
-const char* SystemFieldName(TSystemField field) noexcept;
-
-class TDataClass : public TInterfacedObject, public virtual IDataClass {
+class TDataClass : public TDataRecord, public virtual IDataClass {
 public:
-  TDataClass(const std::string& name, uint32_t flags, const std::string& label = {});
+  // The ordinary constructor: a record of classOfClasses (the class of classes).
+  TDataClass(TRecordSession* session, IDataClass* classOfClasses, IRecordList* records);
   ~TDataClass() override;
 
+  // --- Bootstrap classes (from the definition files next to the program)
+  // The class of classes "SYS$CLASS" from "$class.def": its own data class, stored.
+  static RefPtr<TDataClass> CreateChickenEggDataClass(TRecordSession* session);
+  // A new grantee class from "$grantee.def" and a new localization class from
+  // "$local.def": records of the session's class of classes, ID "0...04", FLAGS 0, stored,
+  // in no list.
+  static RefPtr<TDataClass> CreateChickenEggGrantee(TRecordSession* session);
+  static RefPtr<TDataClass> CreateChickenEggLocalization(TRecordSession* session);
+  // The folder of the definition files: the program's folder, unless another was set
+  // (empty: the program's folder again).
+  static std::string DefinitionsDir();
+  static void SetDefinitionsDir(const std::string& folder);
+  bool IsChickenEggClass() const noexcept { return fChickenEggClass; }
+  // True with the class in dataClass when the value holds a data class (as an interface,
+  // or as the object); dataClass is null otherwise.
+  static bool IsDataClassObject(const Variant& v, RefPtr<IDataClass>& dataClass);
+  static bool IsDataClassObject(const Variant& v, TDataClass*& dataClass);
+
   // --- IDataClass
-  int32_t GetIndex() override { return -1; }
-  std::string GetID() override { return fID; }
-  std::string GetName() override { return fDefinition->GetName(); }
-  // The script name: the definition's, else the class name.
-  std::string GetJSName() override;
-  std::string GetLabel() override { return fLabel; }
-  std::string GetDescription() override { return {}; }
-  std::string GetCategory() override { return fDefinition->GetCategory(); }
-  std::string GetIconName() override { return {}; }
-  std::string GetBaseClassName() override { return {}; }
-  RefPtr<IDataClass> GetBaseClass() override { return RefPtr<IDataClass>(); }
-  RefPtr<IDataClass> GetRootClass() override { return RefPtr<IDataClass>(this); }
-  RefPtr<IDataClass> GetLogClass() override { return RefPtr<IDataClass>(); }
-  int32_t GetFlags() override { return static_cast<int32_t>(fFlags); }
-  TClassDefinition* GetDefinition() override { return fDefinition.get(); }
-  std::string GetAttributesLayoutCode() override { return {}; }
-  std::string GetScript() override { return {}; }
-  TClassFields* GetFields() override { return fDefinition->Fields(); }
+  int32_t GetIndex() override { return GetRecordIndex(); }
+  std::string GetID() override { return ID(); }
+  std::string GetName() override { return ClassText(TSystemField::NAME); }
+  std::string GetJSName() override { return ClassText(TSystemField::JSNAME); }
+  std::string GetLabel() override { return ClassText(TSystemField::LABEL); }
+  std::string GetDescription() override { return ClassText(TSystemField::DESCRIPTION); }
+  std::string GetCategory() override { return ClassText(TSystemField::CAT); }
+  std::string GetIconName() override { return ClassText(TSystemField::ICON); }
+  std::string GetBaseClassName() override { return ClassText(TSystemField::BASE); }
+  // Through the session's class list by BASE; cached once found.
+  RefPtr<IDataClass> GetBaseClass() override;
+  RefPtr<IDataClass> GetRootClass() override;
+  // With bit 19: the definition's log class when the session's list has it, else
+  // "LOG$DEFAULT"; cached. Without bit 19 and nothing cached: null.
+  RefPtr<IDataClass> GetLogClass() override;
+  int32_t GetFlags() override;
+  // Made on first use (data_class_cache.cpp).
+  TClassDefinition* GetDefinition() override;
+  std::string GetAttributesLayoutCode() override;
+  std::string GetScript() override;
+  TClassFields* GetFields() override { return GetDefinition()->Fields(); }
+  // Made on first use and kept; the field positions are resolved with them.
   TClassFields* GetNormalizedFields() override;
-  RefPtr<IDataClassDependencies> GetClassesDependOnMe() override { return New<TNoDataClassDependencies>(); }
-  RefPtr<IDataClassDependencies> GetIDependOnClasses() override { return New<TNoDataClassDependencies>(); }
+  RefPtr<IDataClassDependencies> GetClassesDependOnMe() override;
+  RefPtr<IDataClassDependencies> GetIDependOnClasses() override;
   bool HasFiles() override { return HasFlag(dcfDocument); }
   bool IsDocumentClass() override { return HasFlag(dcfDocument); }
+  bool IsDataClass() { return !HasFlag(dcfDocument); }
   bool HasSecurity() override { return HasFlag(dcfSecurity); }
   bool HasRecordIntegrity() override { return HasFlag(dcfRecordIntegrity); }
   bool HasFileIntegrity() override { return HasFlag(dcfFileIntegrity); }
@@ -96,47 +106,121 @@ public:
   bool HasDetails() override { return HasFlag(dcfDetails); }
   bool IsFilesCompressed() override { return HasFlag(dcfFilesCompressed); }
   bool IsFilesEncrypted() override { return HasFlag(dcfFilesEncrypted); }
+  bool UseRecycleBin() { return HasFlag(dcfUseRecycleBin); }
+  // NAME begins with "SYS$" or "LOG$" (with case).
   bool IsSystemClass() override;
-  // The class itself is not saved nor checked here: records check their rights through the
-  // security of the class and of the record.
-  void Save() override {}
-  bool CheckRightSilent(const std::string&, bool) override { return true; }
-  bool CheckRight(const std::string&, bool) override { return true; }
-  bool CheckAnyRight(const std::string&, bool) override { return true; }
-  // The rights its records offer (made on first use from the class).
+  void Save() override;
+  bool CheckRightSilent(const std::string& right, bool ignoreUnknownRights) override {
+    return TDataRecord::CheckRightSilent(right, ignoreUnknownRights);
+  }
+  bool CheckRight(const std::string& right, bool ignoreUnknownRights) override {
+    return TDataRecord::CheckRight(right, ignoreUnknownRights);
+  }
+  bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights) override {
+    return TDataRecord::CheckAnyRight(rights, ignoreUnknownRights);
+  }
+  using TDataRecord::CheckAnyRight;
+  // The definition's rights when it lists one; otherwise made once from the class.
   TRightInfos* AvailableRights() override;
-  std::string EditorApp() override { return fDefinition->GetEditorApp(); }
-  std::string EffectiveEditorApp() override { return EditorApp(); }
-  std::string SearchApp() override { return fDefinition->GetSearchApp(); }
-  std::string EffectiveSearchApp() override { return SearchApp(); }
+  std::string EditorApp() override { return GetDefinition()->GetEditorApp(); }
+  std::string SearchApp() override { return GetDefinition()->GetSearchApp(); }
+  // The class's own application when set, else the base class's; "SYS$APP" always
+  // answers its own.
+  std::string EffectiveEditorApp() override;
+  std::string EffectiveSearchApp() override;
 
-  // --- Flags
-  uint32_t Flags() const noexcept { return fFlags; }
-  bool HasFlag(TDataClassFlag bit) const noexcept { return (fFlags & DataClassFlag(bit)) != 0; }
+  // --- Class values
+  bool HasFlag(TDataClassFlag bit) { return (static_cast<uint32_t>(GetFlags()) & DataClassFlag(bit)) != 0; }
+  void SetFlags(int32_t value);
+  // Raises for a stored system class (ID beginning with 26 zeros) given another name. With
+  // the definition loaded, the definition takes the name too, and an empty JSNAME becomes
+  // the name with its first character lower-cased.
+  void SetName(const std::string& value);
+  // With the definition loaded, the definition takes the script name too.
+  void SetJSName(const std::string& value);
+  // A changed label moves the class's cache folder to the new name.
+  void SetLabel(const std::string& value);
+  void SetDescription(const std::string& value);
+  void SetCategory(const std::string& value);
+  void SetIconName(const std::string& value);
+  // A changed BASE forgets the cached base class.
+  void SetBase(const std::string& value);
+  // Caches the class and sets BASE to its name (null for none).
+  void SetBaseClass(IDataClass* value);
+  // Drops the normalized fields, copies the definition, then takes its non-empty
+  // category, name and script name into CAT, NAME and JSNAME.
+  void SetDefinition(TClassDefinition* source);
+  bool IsDefinitionCreated() const noexcept { return fDefinition != nullptr; }
 
-  // --- Identity
-  void SetID(const std::string& id) { fID = id; }
-
-  // The index of a system field among the normalized fields; -1 when the class lacks it.
+  // --- Fields of the class's records
+  // The index of a kept field among the normalized fields; -1 when the class lacks it.
   // RHASH is -1 unless the class keeps record integrity, whether or not the field exists.
   int32_t FieldIndex(TSystemField field);
+  // Drops the normalized fields; they are made again on next use.
+  void ReloadNormalizedFields();
 
-  // The security of the class itself (as a record of the class of classes); null while
-  // the class has none.
-  TSecurity* Security() { return fSecurity; }
-  void SetSecurity(TSecurity* security) { fSecurity = security; }  // not owned
+  // --- Definition cache (data_class_cache.cpp)
+  std::string CacheDir() override;
+  void SetAttributesLayoutCode(const std::string& value);
+  void SetScript(const std::string& value);
+  // Fetches the class's metadata from the server and takes the first item.
+  void RetrieveClassMeta();
+  // Takes the definition, layout code and script of the item and writes the cache.
+  void LoadClassMeta(TClassMetadata* classMeta);
+  // Writes the cache files of the class.
+  void SaveClassMeta();
+  // Drops the definition, the normalized fields and both texts, and reads them again.
+  void ReloadDefinition();
+
+  // --- Record operations
+  RefPtr<TRecord> CreateRecord() override;
+  std::string ObjectType() const override { return "CLASS"; }
+  void BeforeSave(bool& allowSave) override;
+  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
+  bool IsModified() const override;
+  // Copies from another class record; any other record raises.
+  void Assign(TRecord* source) override;
+  void Copy(TRecord* source) override;
+  void ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog) override;
+  void ServerRecordEdit(IParameters* attributes, bool unlock, bool checkIn, ILogAttributes* changeLog) override;
+  void ServerRecordDelete(ILogAttributes* changeLog) override;
+  // The ACL evaluation of the class record, whose rights are those its records offer;
+  // null unless the class of classes carries ACLs.
+  TSecurity* Security() override;
+  void ResetSecurity() override;
 
 private:
-  void MakeIndices();
+  // The bootstrap constructor of the class of classes.
+  TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition> definition, const std::string& fileName,
+             const std::string& fieldsClassName);
 
-  std::string fID = std::string(32, '0');
-  std::string fLabel;
-  uint32_t fFlags;
+  static RefPtr<TDataClass> CreateSecondaryClass(TRecordSession* session, const std::string& fileName);
+
+  std::string ClassText(TSystemField field) const;
+  // Writes a class value: an ordinary field write, or without bookkeeping (with or without
+  // the after-change event).
+  enum class TWrite : uint8_t { Ordinary, Silent, SilentNotify };
+  void SetClassValue(TSystemField field, const Variant& value, TWrite how);
+  // Stores a value into the field of that name as a builder does: silently, raising when
+  // the definition file lacks the field.
+  void SetBootstrapValue(const std::string& fileName, const char* field, const Variant& value);
+  void InitFieldsAccessors();
+  // Marks the system fields among the normalized fields (ID and RHASH keep their values).
+  static void MarkSystemFields(TClassFields* fields);
+  std::string EffectiveApp(std::string (IDataClass::*app)());
+  // The session's class list and the logged user's, each when it exists.
+  void JoinClassLists();
+  void LeaveClassLists();
+
+  RefPtr<IDataClass> fBaseClass;
+  RefPtr<IDataClass> fLogClass;
   std::unique_ptr<TClassDefinition> fDefinition;
-  TClassFields* fNormalized = nullptr;  // one reference held
-  std::array<int32_t, static_cast<size_t>(TSystemField::Count_)> fIndices{};
-  RefPtr<TRightInfos> fRights;
-  TSecurity* fSecurity = nullptr;  // not owned
+  std::string fAttributesLayoutCode;
+  TClassFields* fNormalizedFields = nullptr;  // one reference held
+  bool fChickenEggClass = false;
+  std::string fScript;
+  RefPtr<TRightInfos> fRightInfos;
+  std::array<int32_t, static_cast<size_t>(TSystemField::Count_)> fIndices;
 };
 
 }  // namespace velmoran

@@ -29,9 +29,15 @@ TDataRecord::TDataRecord(TRecordSession* session, IDataClass* dataClass, IRecord
     if (TDataRecordsOptions* options = list->GetOptions()) fOptions = options;
 }
 
+TDataRecord::TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields)
+    : TRecord(session, fields, nullptr), fDataClass(self), fOwnDataClass(true), fRecordSession(session) {
+  VELMORAN_ASSERT(self && static_cast<TDataRecord*>(self) == this,
+                  "This TDataRecord.Create() constructor is for DataClass chicken-egg creation ONLY.");
+}
+
 TDataRecord::~TDataRecord() {
   FreeGeneratorInfos();
-  fDataClass->__Release();
+  if (!fOwnDataClass) fDataClass->__Release();
 }
 
 bool TDataRecord::IsRecordObject(const Variant& v, TDataRecord*& r) { return TTypeHelper::VariantIsObject(v, r); }

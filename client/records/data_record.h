@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "client/records/access_denied.h"
-#include "client/records/data_class.h"
+#include "client/records/data_class_flags.h"
 #include "client/records/data_record_detail_relations.h"
 #include "client/records/data_record_event_dispatcher.h"
 #include "client/records/data_record_list.h"
@@ -58,6 +58,7 @@
 
 namespace velmoran {
 
+class TDataClass;
 class TSystemGeneratorInfos;
 class TDocumentFiles;
 
@@ -200,6 +201,13 @@ public:
   IStorage* Storage() const noexcept { return fStorage.get(); }
 
 protected:
+  // The bootstrap constructor of a data class that exists before its own class does (the
+  // class of classes): self is the object under construction, which becomes its own data
+  // class without a reference on itself; the fields are its record fields; no list.
+  TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields);
+  // The record's own ACL evaluation over the parent and the rights, made once and kept.
+  TSecurity* SecurityWith(TSecurity* parent, TRightInfos* availableRights);
+
   // The current time in UTC; one value per operation.
   virtual TDateTime NowUTCTime() const;
 
@@ -228,7 +236,8 @@ private:
   bool ReachesServerOnDelete() const;
   void FreeGeneratorInfos() noexcept;
 
-  TDataClass* fDataClass;              // one reference held
+  TDataClass* fDataClass;              // one reference held, none when it is the record itself
+  bool fOwnDataClass = false;          // the record is its own data class
   TRecordSession* fRecordSession;      // not counted
   RefPtr<IStorage> fStorage;
   RefPtr<ITransaction> fTransaction;
@@ -245,3 +254,7 @@ private:
 };
 
 }  // namespace velmoran
+
+// Every user of a record needs its data class, which is itself a record: the class comes
+// after the record it derives from.
+#include "client/records/data_class.h"

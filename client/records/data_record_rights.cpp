@@ -22,10 +22,15 @@ constexpr const char* kUndefinedRight = "Right '%s' is not defined for %s";
 
 TSecurity* TDataRecord::Security() {
   if (fSecurity || !fDataClass || !fDataClass->HasSecurity()) return fSecurity.get();
-  RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
-  fSecurity = std::make_unique<TRecordSecurity>(this, fDataClass->Security(), fDataClass->AvailableRights(),
-                                                user.get());
-  fSecurity->Load();
+  return SecurityWith(fDataClass->Security(), fDataClass->AvailableRights());
+}
+
+TSecurity* TDataRecord::SecurityWith(TSecurity* parent, TRightInfos* availableRights) {
+  if (!fSecurity) {
+    RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
+    fSecurity = std::make_unique<TRecordSecurity>(this, parent, availableRights, user.get());
+    fSecurity->Load();
+  }
   return fSecurity.get();
 }
 

@@ -50,6 +50,27 @@ TFakeRecordSession::TFakeRecordSession() : User(New<TFakeGrantee>("tester")) {
   User->ID = "0123456789abcdef0123456789abcdef";
 }
 
+TDataClass* TFakeRecordSession::GetChickenEggDataClass() {
+  if (ChickenEgg) return ChickenEgg;
+  if (!fOwnChickenEgg) fOwnChickenEgg = TDataClass::CreateChickenEggDataClass(this);
+  return fOwnChickenEgg.get();
+}
+
+RefPtr<TDataClass> NewTestClass(TRecordSession& session, const std::string& name, uint32_t flags) {
+  RefPtr<TDataClass> c = New<TDataClass>(&session, session.GetChickenEggDataClass(), nullptr);
+  c->GetDefinition()->SetName(name);
+  const auto set = [&](const char* field, const Variant& value) {
+    c->InternalSetValueByIndex(c->IndexOfField(field), value, false);
+  };
+  set("ID", Variant("1" + std::string(31, '0')));
+  set("NAME", Variant(name));
+  set("JSNAME", Variant(name));
+  set("LABEL", Variant(name));
+  set("FLAGS", Variant(static_cast<int32_t>(flags)));
+  c->SetModified(false);
+  return c;
+}
+
 RefPtr<ITransaction> TFakeRecordSession::AcquireTransaction() { return New<TFakeLogTransaction>(this); }
 
 void TFakeRecordSession::Request(const std::string& path, ITransaction* transaction, IDataClass* dataClass,

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/data_class.h"
 #include "client/records/record_session.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/transaction_nesting.h"
@@ -86,12 +87,13 @@ public:
   }
   // The logged user (null: nobody logged in).
   RefPtr<TFakeGrantee> User;
-  // What GetDataClasses, GetUserDataClasses, GetChickenEggDataClass and IsDeveloperMode
-  // answer.
+  // What GetDataClasses, GetUserDataClasses and IsDeveloperMode answer.
   TDataClasses* DataClasses = nullptr;      // not owned
   TDataClasses* UserDataClasses = nullptr;  // not owned
-  TDataClass* ChickenEgg = nullptr;     // not owned
   bool DeveloperMode = false;
+  // The class of classes GetChickenEggDataClass answers (not owned); unset, the session
+  // builds its own from "$class.def" on first use and keeps it.
+  TDataClass* ChickenEgg = nullptr;
   // The answers of RecordsRead, one entry per call, oldest first.
   std::deque<TDataArray> ReadResults;
   // The answer of DataClassGetMetadata.
@@ -106,7 +108,7 @@ public:
   RefPtr<IGrantee> GetLoggedUser() override { return User; }
   TDataClasses* GetDataClasses() override { return DataClasses; }
   TDataClasses* GetUserDataClasses() override { return UserDataClasses; }
-  TDataClass* GetChickenEggDataClass() override { return ChickenEgg; }
+  TDataClass* GetChickenEggDataClass() override;
   bool IsDeveloperMode() override { return DeveloperMode; }
   TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
                          ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
@@ -156,6 +158,12 @@ private:
   };
   std::vector<TRefusal> fRefusals;
   int64_t fLastTransactionID = 0;
+  RefPtr<TDataClass> fOwnChickenEgg;
 };
+
+// A stored class record of the session's class of classes named name (also its label and
+// script name), with the flags and an empty definition to which the caller adds fields
+// before the class's records are made.
+RefPtr<TDataClass> NewTestClass(TRecordSession& session, const std::string& name, uint32_t flags);
 
 }  // namespace velmoran::test

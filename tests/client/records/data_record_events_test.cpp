@@ -114,7 +114,7 @@ TEST(DataRecordEvents, ImmediateDeleteRaisesEachPermanentDeleteEventOnce) {
 
 TEST(DataRecordEvents, DeferredDeleteRaisesAtTheLocalDeleteAndAgainOnTheServer) {
   EventsFixture fx;
-  RefPtr<TDataRecord> master = New<TDataRecord>(&fx.session, fx.Granted(NotesClass(0, "MASTER")).get(), nullptr);
+  RefPtr<TDataRecord> master = New<TDataRecord>(&fx.session, fx.Granted(NotesClass(fx.session, 0, "MASTER")).get(), nullptr);
   FillStored(*master, "m1");
   master->SetStatus(usUnmodified);
   fx.list->MasterDependent = true;

@@ -12,7 +12,7 @@ namespace {
 struct RightCase {
   const char* name;
   uint32_t flags;                       // class flags (dcfSecurity: records carry an ACL)
-  std::optional<std::string> classAcl;  // the class's own security; none: no object
+  std::optional<std::string> classAcl;  // the class's own ACL; none: an empty one
   std::string recordAcl;
   const char* right;
   bool ignoreUnknown;
@@ -28,7 +28,7 @@ struct RightCase {
 const uint32_t kSecured = DataClassFlag(dcfSecurity);
 
 const RightCase kRightCases[] = {
-    {"a class without a security object grants nothing", 0, std::nullopt, "", "w", true, false},
+    {"a class whose ACL is empty grants nothing", 0, std::nullopt, "", "w", true, false},
     {"the class grants w", 0, "tester:w", "", "w", true, true},
     {"the class does not grant d", 0, "tester:w", "", "d", true, false},
     {"a group of the user counts", 0, "staff:w", "", "w", true, true, false, false, false, {}, false, {"staff"}},
@@ -52,9 +52,7 @@ TEST(DataRecordRights, CheckRightSilentTable) {
   for (const RightCase& c : kRightCases) {
     SCOPED_TRACE(c.name);
     DataRecordsFixture fx(c.flags);
-    std::optional<TAclSecurity> classSecurity;
-    if (c.classAcl) classSecurity.emplace(*c.classAcl, fx.dataClass->AvailableRights(), fx.session.User.get());
-    fx.dataClass->SetSecurity(classSecurity ? &*classSecurity : nullptr);
+    SetClassAcl(*fx.dataClass, c.classAcl.value_or(""));
     fx.session.User->SetAdministrator(c.administrator);
     fx.session.User->Groups = c.groups;
     fx.list->SecurityOff = c.listOff;
@@ -68,7 +66,7 @@ TEST(DataRecordRights, CheckRightSilentTable) {
 
 TEST(DataRecordRights, SwitchingOffNests) {
   DataRecordsFixture fx(0);
-  fx.dataClass->SetSecurity(nullptr);
+  SetClassAcl(*fx.dataClass, "");
   RefPtr<TDataRecord> r = fx.Stored("n1");
   r->SetDisableSecurity(true);
   r->SetDisableSecurity(true);
@@ -83,7 +81,7 @@ TEST(DataRecordRights, SwitchingOffNests) {
 
 TEST(DataRecordRights, ResetSecurityReadsTheChangedAcl) {
   DataRecordsFixture fx(kSecured);
-  fx.dataClass->SetSecurity(nullptr);
+  SetClassAcl(*fx.dataClass, "");
   RefPtr<TDataRecord> r = fx.Stored("n1");
   r->SetAcl("tester:w");
   EXPECT_TRUE(r->CheckRightSilent("w", true));
@@ -120,8 +118,7 @@ TEST(DataRecordRights, MissingRightMessages) {
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);
     DataRecordsFixture fx(0);
-    TAclSecurity nothing{"", fx.dataClass->AvailableRights(), fx.session.User.get()};
-    fx.dataClass->SetSecurity(&nothing);
+    SetClassAcl(*fx.dataClass, "");
     RefPtr<TDataRecord> r = fx.Stored("n1");
     r->InternalSetValueByIndex(r->IndexOfField("NAME"), Variant(c.caption), false);
     try {
@@ -135,8 +132,7 @@ TEST(DataRecordRights, MissingRightMessages) {
 
 TEST(DataRecordRights, AnyRightPassesOnTheFirstHeldOrIgnoredCode) {
   DataRecordsFixture fx(0);
-  TAclSecurity onlyD{"tester:d", fx.dataClass->AvailableRights(), fx.session.User.get()};
-  fx.dataClass->SetSecurity(&onlyD);
+  SetClassAcl(*fx.dataClass, "tester:d");
   RefPtr<TDataRecord> r = fx.Stored("n1");
   EXPECT_TRUE(r->CheckAnyRight(std::vector<std::string>{"w", "d"}, false));
   EXPECT_TRUE(r->CheckAnyRight(std::vector<std::string>{"zz"}, true));

@@ -190,7 +190,7 @@ TEST(DataRecordCopy, AssignTakesValuesOptionsAndDrawnValues) {
 TEST(DataRecordCopy, ForeignSourcesAreRefused) {
   DataRecordsFixture fx(0);
   RefPtr<TDataRecord> r = fx.Stored("n1");
-  RefPtr<TDataClass> other = NotesClass(0, "note");  // differs only in case
+  RefPtr<TDataClass> other = NotesClass(fx.session, 0, "note");  // differs only in case
   RefPtr<TDataRecord> foreign = New<TDataRecord>(&fx.session, other.get(), nullptr);
   EXPECT_THROW(r->Assign(foreign.get()), EAssertionFailed);
   TClassFields fields;

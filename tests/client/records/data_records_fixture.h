@@ -12,7 +12,6 @@
 #include "client/records/data_record_detail_relations.h"
 #include "common/base/date_time.h"
 #include "common/model/records.h"
-#include "support/acl_security.h"
 #include "support/class_model_helpers.h"
 #include "support/fake_record_session.h"
 #include "support/record_event_recorder.h"
@@ -89,8 +88,8 @@ private:
 
 // The notes class: system fields, then NAME (caption), AMOUNT (integer) and MEMO; the
 // document flag adds the version fields, the monitored flag the access fields.
-inline RefPtr<TDataClass> NotesClass(uint32_t flags, const std::string& name = "NOTE") {
-  RefPtr<TDataClass> c = New<TDataClass>(name, flags);
+inline RefPtr<TDataClass> NotesClass(TRecordSession& session, uint32_t flags, const std::string& name = "NOTE") {
+  RefPtr<TDataClass> c = NewTestClass(session, name, flags);
   TClassFields& f = *c->GetDefinition()->Fields();
   for (const char* system : {"ID", "CLS", "STATUS", "CUSR", "OUSR", "MUSR", "CDAT", "MDAT", "RHASH"}) {
     const TFieldDataType type = std::string(system) == "STATUS" ? dtInteger
@@ -157,11 +156,18 @@ private:
   testing::EventLog* fLog;
 };
 
+// The class's own ACL (the rights the logged user holds on the class), evaluated anew.
+inline void SetClassAcl(TDataClass& c, const std::string& acl) {
+  c.SetAcl(acl);
+  c.ResetSecurity();
+}
+
 // A session, a class and a list, with helpers for records in the list.
 struct DataRecordsFixture {
-  explicit DataRecordsFixture(uint32_t flags) : dataClass(NotesClass(flags)) {
+  explicit DataRecordsFixture(uint32_t flags) : dataClass(NotesClass(session, flags)) {
     list = New<TTestDataRecords>(&session, dataClass.get());
-    dataClass->SetSecurity(&classSecurity);
+    // The class grants the logged user every right (a class whose ACL is empty grants none).
+    SetClassAcl(*dataClass, "tester:Full");
   }
   // A stored record (status unmodified) appended to the list.
   RefPtr<TDataRecord> Stored(const std::string& id) {
@@ -179,24 +185,20 @@ struct DataRecordsFixture {
     return r;
   }
 
-  // Another class of the test whose security grants the logged user every right.
+  // Another class of the test whose ACL grants the logged user every right.
   RefPtr<TDataClass> Granted(RefPtr<TDataClass> c) {
-    grants.push_back(std::make_unique<TAclSecurity>("tester:Full", c->AvailableRights(), session.User.get()));
-    c->SetSecurity(grants.back().get());
+    SetClassAcl(*c, "tester:Full");
     return c;
   }
 
   TFakeRecordSession session;
   RefPtr<TDataClass> dataClass;
   RefPtr<TTestDataRecords> list;
-  // The class grants the logged user every right (a class without security grants none).
-  TAclSecurity classSecurity{"tester:Full", dataClass->AvailableRights(), session.User.get()};
-  std::vector<std::unique_ptr<TAclSecurity>> grants;
 };
 
 // A master of a class with details, with one new line in its master-dependent list.
 struct MasterFixture : DataRecordsFixture {
-  MasterFixture() : DataRecordsFixture(Flags({dcfDetails})), lines(Granted(NotesClass(0, "LINE"))) {
+  MasterFixture() : DataRecordsFixture(Flags({dcfDetails})), lines(Granted(NotesClass(session, 0, "LINE"))) {
     details = New<TTestDataRecords>(&session, lines.get());
     details->MasterDependent = true;
   }

@@ -33,7 +33,7 @@ protected:
                        " broken: class { nextValue() { throw new Error('no more numbers'); } } }; 'ok'"),
               "ok");
     session_._js_context = context_.get();
-    dataClass_ = New<TDataClass>("NOTE", 0u);
+    dataClass_ = NewTestClass(session_, "NOTE", 0);
   }
   // An info of a new record of the session for a generator of that name.
   TSystemGeneratorInfo* Info(TDataRecord& r, const std::string& generator) {
