@@ -30,8 +30,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "client/records/data_class.h"
 #include "client/records/data_record.h"

@@ -66,7 +66,7 @@ struct ListFixture : DataRecordsFixture {
     return details;
   }
 
-  RefPtr<TDataClass> lines = Granted(NotesClass(0, "LINE"));
+  RefPtr<TDataClass> lines = Granted(NotesClass(session, 0, "LINE"));
   RefPtr<TDataRecords> notes;
 };
 
@@ -102,8 +102,9 @@ std::string EmptySorting() { return RefPtr<TSorting>(New<TSorting>())->ToString(
 
 TEST(DataRecords, TakesNameLabelAndFieldsOfItsClass) {
   DataRecordsFixture fx(0);
-  RefPtr<TDataClass> c = NotesClass(0, "NOTE");
-  RefPtr<TDataClass> task = New<TDataClass>("TASK", 0u, "Tasks");
+  RefPtr<TDataClass> c = NotesClass(fx.session, 0, "NOTE");
+  RefPtr<TDataClass> task = NewTestClass(fx.session, "TASK", 0);
+  task->InternalSetValueByIndex(task->IndexOfField("LABEL"), Variant("Tasks"), false);
   RefPtr<TDataRecords> list = New<TDataRecords>(&fx.session, task.get(), true);
   EXPECT_EQ(list->Name(), "TASK");
   EXPECT_EQ(list->Label(), "Tasks");
@@ -329,48 +330,30 @@ TEST(DataRecords, ApplyChangesStopsAtTheFirstFailure) {
   EXPECT_FALSE(details->Saving());
 }
 
-// A class whose record grants only "r" and logs what it is asked.
-class TReadOnlyClass : public TDataClass {
-public:
-  using TDataClass::TDataClass;
-  bool CheckRightSilent(const std::string& right, bool) override {
-    Asked.push_back(right);
-    return right == "r";
-  }
-  bool CheckRight(const std::string& right, bool ignoreUnknownRights) override {
-    if (CheckRightSilent(right, ignoreUnknownRights)) return true;
-    throw EAccessDenied("no " + right);
-  }
-  bool CheckAnyRight(const std::string& rights, bool) override {
-    Asked.push_back(rights);
-    return rights.find('r') != std::string::npos;
-  }
-  std::vector<std::string> Asked;
-};
-
 TEST(DataRecords, RightsAreTheClassRecordsUnlessSecurityIsOff) {
-  DataRecordsFixture fx(0);
-  RefPtr<TReadOnlyClass> c = New<TReadOnlyClass>("NOTE", 0u);
-  RefPtr<TDataRecords> list = New<TDataRecords>(&fx.session, c.get());
-  EXPECT_TRUE(list->CheckRight("r", false));
-  EXPECT_EQ(ThrownMessage([&] { list->CheckRight("w", false); }), "no w");
-  EXPECT_FALSE(list->CheckRightSilent("w", true));
-  EXPECT_TRUE(list->CheckAnyRight("w,r", false));
-  EXPECT_EQ(c->Asked, std::vector<std::string>({"r", "w", "w", "w,r"}));
+  ListFixture fx;
+  // The class record grants the logged user the right to delete only.
+  SetClassAcl(*fx.dataClass, "tester:d");
+  EXPECT_TRUE(fx.notes->CheckRight("d", false));
+  EXPECT_THROW(fx.notes->CheckRight("w", false), EAccessDenied);
+  EXPECT_FALSE(fx.notes->CheckRightSilent("w", false));
+  EXPECT_TRUE(fx.notes->CheckAnyRight("w,d", false));
+  EXPECT_THROW(fx.notes->CheckAnyRight("w,c", false), EAccessDenied);
 
   // Counted: two switches on and one off leave it off.
-  c->Asked.clear();
-  list->SetDisableSecurity(true);
-  list->SetDisableSecurity(true);
-  list->SetDisableSecurity(false);
-  EXPECT_TRUE(list->DisableSecurity());
-  EXPECT_TRUE(list->CheckRight("x", false));
-  EXPECT_TRUE(list->CheckRightSilent("x", false));
-  EXPECT_TRUE(list->CheckAnyRight("x,y", false));
-  EXPECT_TRUE(c->Asked.empty());
-  list->SetDisableSecurity(false);
-  EXPECT_FALSE(list->DisableSecurity());
-  EXPECT_FALSE(list->CheckRightSilent("x", false));
+  fx.notes->SetDisableSecurity(true);
+  fx.notes->SetDisableSecurity(true);
+  fx.notes->SetDisableSecurity(false);
+  EXPECT_TRUE(fx.notes->DisableSecurity());
+  EXPECT_TRUE(fx.notes->CheckRight("w", false));
+  EXPECT_TRUE(fx.notes->CheckRightSilent("w", false));
+  EXPECT_TRUE(fx.notes->CheckAnyRight("w,c", false));
+  // The records of the list see it too.
+  RefPtr<TDataRecord> r = fx.StoredIn(*fx.notes, "n1");
+  EXPECT_TRUE(r->CheckRightSilent("w", false));
+  fx.notes->SetDisableSecurity(false);
+  EXPECT_FALSE(fx.notes->DisableSecurity());
+  EXPECT_FALSE(fx.notes->CheckRightSilent("w", false));
 }
 
 TEST(DataRecords, CreateRecordsKeepsClassRightsRelationAndArchive) {
@@ -418,7 +401,7 @@ TEST(DataRecords, AssignTakesRecordsConditionAndBorrowsTheTransaction) {
 
 TEST(DataRecords, AssignAndCopyRefuseForeignSources) {
   ListFixture fx;
-  RefPtr<TDataClass> other = NotesClass(0, "note");  // differs only in case
+  RefPtr<TDataClass> other = NotesClass(fx.session, 0, "note");  // differs only in case
   RefPtr<TDataRecords> foreign = New<TDataRecords>(&fx.session, other.get());
   EXPECT_THROW(fx.notes->Assign(foreign.get()), EAssertionFailed);
   TClassFields fields;
