@@ -1,5 +1,6 @@
 #include "client/records/data_records.h"
 
+#include "client/records/own_transaction.h"
 #include "client/records/record_cache_path.h"
 #include "common/base/format.h"
 #include "common/services/environment.h"
@@ -243,29 +244,17 @@ int64_t TDataRecords::TransactionID() {
 }
 
 RefPtr<ITransaction> TDataRecords::StartTransaction() {
-  if (!GetTransaction() && !fDataClass->IsMemoryClass()) {
-    RefPtr<ITransaction> transaction = fRecordSession->AcquireTransaction();
-    // Kept only once the server started it, so that a refused start leaves no transaction
-    // that the server does not know.
-    transaction->Start();
-    fTransaction = transaction;
-    fTransactionOwner = true;
-  }
+  if (!GetTransaction() && !fDataClass->IsMemoryClass())
+    StartOwnTransaction(*fRecordSession, fTransaction, fTransactionOwner);
   return fTransaction;
 }
 
 void TDataRecords::CommitTransaction() {
-  if (!fTransaction || !fTransactionOwner || fDataClass->IsMemoryClass()) return;
-  fTransaction->Commit();
-  fTransactionOwner = false;
-  fTransaction = nullptr;
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true);
 }
 
 void TDataRecords::RollbackTransaction() {
-  if (!fTransaction || !fTransactionOwner || fDataClass->IsMemoryClass()) return;
-  fTransaction->Rollback();
-  fTransactionOwner = false;
-  fTransaction = nullptr;
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false);
 }
 
 void TDataRecords::SetTransaction(ITransaction* value) {

@@ -70,6 +70,25 @@ struct ListFixture : DataRecordsFixture {
   RefPtr<TDataRecords> notes;
 };
 
+// A stored master of the notes list with a master-dependent list of lines.
+struct DetailFixture : ListFixture {
+  DetailFixture() : master(StoredIn(*notes, "m1")), details(DetailsOf(*master, relation)) {}
+  // Two lines deleted (d1, then d2) and one changed (k1), waiting for the master's save.
+  RefPtr<TDataRecord> PendingChanges() {
+    RefPtr<TDataRecord> d1 = StoredIn(*details, "d1");
+    RefPtr<TDataRecord> d2 = StoredIn(*details, "d2");
+    RefPtr<TDataRecord> kept = StoredIn(*details, "k1");
+    d1->Delete();
+    d2->Delete();
+    kept->SetValueByName("MEMO", Variant("changed"));
+    return kept;
+  }
+
+  TTestRelation relation;  // outlives the list that points to it
+  RefPtr<TDataRecord> master;
+  RefPtr<TDataRecords> details;
+};
+
 // A block of rows as the server sends them, naming the storage it came from.
 RefPtr<IData> Block(const std::vector<std::string>& fields, const std::vector<std::vector<Variant>>& rows,
                     const std::string& source = {}) {
@@ -267,67 +286,48 @@ TEST(DataRecords, RefusedStartOrMemoryClassKeepsNoTransaction) {
 }
 
 TEST(DataRecords, ChangesCountDeletedRecordsUnlessLocal) {
-  ListFixture fx;
-  RefPtr<TDataRecord> master = fx.StoredIn(*fx.notes, "m1");
-  TTestRelation relation;
-  RefPtr<TDataRecords> details = fx.DetailsOf(*master, relation);
-  RefPtr<TDataRecord> line = fx.StoredIn(*details, "l1");
-  EXPECT_FALSE(details->IsChanged());
-  line->Delete();  // kept among the deleted records until the master is saved
-  ASSERT_EQ(details->DeletedCount(), 1);
-  EXPECT_EQ(details->Count(), 0);
-  EXPECT_TRUE(details->IsChanged());
-  EXPECT_TRUE(details->IsModified());
-  EXPECT_FALSE(details->IsChangedLocally());
-  EXPECT_FALSE(details->IsModifiedLocally());
+  DetailFixture fx;
+  RefPtr<TDataRecord> line = fx.StoredIn(*fx.details, "l1");
+  EXPECT_FALSE(fx.details->IsChanged());
+  line->Delete();  // kept among the deleted records until the fx.master is saved
+  ASSERT_EQ(fx.details->DeletedCount(), 1);
+  EXPECT_EQ(fx.details->Count(), 0);
+  EXPECT_TRUE(fx.details->IsChanged());
+  EXPECT_TRUE(fx.details->IsModified());
+  EXPECT_FALSE(fx.details->IsChangedLocally());
+  EXPECT_FALSE(fx.details->IsModifiedLocally());
 }
 
 TEST(DataRecords, ApplyChangesDeletesTheLastDeletedFirstThenSaves) {
-  ListFixture fx;
-  RefPtr<TDataRecord> master = fx.StoredIn(*fx.notes, "m1");
-  TTestRelation relation;
-  RefPtr<TDataRecords> details = fx.DetailsOf(*master, relation);
-  RefPtr<TDataRecord> d1 = fx.StoredIn(*details, "d1");
-  RefPtr<TDataRecord> d2 = fx.StoredIn(*details, "d2");
-  RefPtr<TDataRecord> kept = fx.StoredIn(*details, "k1");
-  RefPtr<TDataRecord> unchanged = fx.StoredIn(*details, "u1");
-  d1->Delete();
-  d2->Delete();
-  kept->SetValueByName("MEMO", Variant("changed"));
-  RefPtr<TDataRecord> added = details->AddRecord();
+  DetailFixture fx;
+  fx.PendingChanges();
+  RefPtr<TDataRecord> unchanged = fx.StoredIn(*fx.details, "u1");
+  RefPtr<TDataRecord> added = fx.details->AddRecord();
   added->InternalSetValueByIndex(added->IndexOfField("ID"), Variant("a1"), false);
   fx.session.ClearLog();
-  details->ApplyChanges();
+  fx.details->ApplyChanges();
   const Log& log = fx.session.Log();
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0].rfind("/record/delete tid=0 CLS=LINE ID=d2", 0), 0u) << log[0];
   EXPECT_EQ(log[1].rfind("/record/delete tid=0 CLS=LINE ID=d1", 0), 0u) << log[1];
   EXPECT_EQ(log[2].rfind("/record/edit tid=0 CLS=LINE ID=k1", 0), 0u) << log[2];
   EXPECT_EQ(log[3].rfind("/record/add tid=0 CLS=LINE ID=a1", 0), 0u) << log[3];
-  EXPECT_EQ(details->DeletedCount(), 0);
-  EXPECT_FALSE(details->Saving());
-  EXPECT_FALSE(details->IsChanged());
+  EXPECT_EQ(fx.details->DeletedCount(), 0);
+  EXPECT_FALSE(fx.details->Saving());
+  EXPECT_FALSE(fx.details->IsChanged());
 }
 
 TEST(DataRecords, ApplyChangesStopsAtTheFirstFailure) {
-  ListFixture fx;
-  RefPtr<TDataRecord> master = fx.StoredIn(*fx.notes, "m1");
-  TTestRelation relation;
-  RefPtr<TDataRecords> details = fx.DetailsOf(*master, relation);
-  RefPtr<TDataRecord> d1 = fx.StoredIn(*details, "d1");
-  RefPtr<TDataRecord> d2 = fx.StoredIn(*details, "d2");
-  RefPtr<TDataRecord> kept = fx.StoredIn(*details, "k1");
-  d1->Delete();
-  d2->Delete();
-  kept->SetValueByName("MEMO", Variant("changed"));
+  DetailFixture fx;
+  RefPtr<TDataRecord> kept = fx.PendingChanges();
   fx.session.ClearLog();
   fx.session.Refuse("/record/delete", "locked");
-  EXPECT_THROW(details->ApplyChanges(), EServerError);
+  EXPECT_THROW(fx.details->ApplyChanges(), EServerError);
   // Nothing was dropped and nothing saved; the switch is off again.
-  EXPECT_EQ(details->DeletedCount(), 2);
+  EXPECT_EQ(fx.details->DeletedCount(), 2);
   EXPECT_EQ(fx.session.Log().size(), 1u);
   EXPECT_TRUE(kept->IsModified());
-  EXPECT_FALSE(details->Saving());
+  EXPECT_FALSE(fx.details->Saving());
 }
 
 TEST(DataRecords, RightsAreTheClassRecordsUnlessSecurityIsOff) {
@@ -419,15 +419,12 @@ TEST(DataRecords, AssignAndCopyRefuseForeignSources) {
 }
 
 TEST(DataRecords, LockedMasterLocksTheDetailList) {
-  ListFixture fx;
-  RefPtr<TDataRecord> master = fx.StoredIn(*fx.notes, "m1");
-  TTestRelation relation;
-  RefPtr<TDataRecords> details = fx.DetailsOf(*master, relation);
-  EXPECT_FALSE(details->GetLockEvents());
+  DetailFixture fx;
+  EXPECT_FALSE(fx.details->GetLockEvents());
   fx.notes->LockEvents_();
-  EXPECT_TRUE(details->GetLockEvents());
+  EXPECT_TRUE(fx.details->GetLockEvents());
   fx.notes->UnlockEvents();
-  EXPECT_FALSE(details->GetLockEvents());
+  EXPECT_FALSE(fx.details->GetLockEvents());
 }
 
 TEST(DataRecordsOpen, ReadsOnceUntilRefreshed) {
