@@ -197,21 +197,18 @@ TEST(DataRecords, AddedRecordsNeedNoServerLock) {
 }
 
 TEST(DataRecords, AddingToAMasterDependentListEditsAndMarksTheMaster) {
-  ListFixture fx;
-  RefPtr<TDataRecord> master = fx.StoredIn(*fx.notes, "m1");
-  TTestRelation relation;
-  relation.RuleCondition = New<TCondition>();
-  relation.RuleCondition->Where("MEMO", TConditionOperator::coEqual, Variant("LINE.NAME"));
-  relation.RuleCondition->Get(0)->SetReference(true);
-  relation.RuleCondition->Get(0)->GetParams()->Get(0)->SetValue(Variant("NOTE.NAME"));
-  RefPtr<TDataRecords> details = fx.DetailsOf(*master, relation);
-  EXPECT_TRUE(details->IsMasterDependent());
-  EXPECT_EQ(details->GetMasterRecord(), master.get());
-  EXPECT_EQ(details->GetMasterRule(), relation.RuleCondition);
-  EXPECT_EQ(details->MasterRelationLabel(), "Lines");
-  RefPtr<TDataRecord> line = details->AddRecord();
-  EXPECT_TRUE(master->IsEditing());
-  EXPECT_TRUE(master->IsModified());
+  DetailFixture fx;
+  fx.relation.RuleCondition = New<TCondition>();
+  fx.relation.RuleCondition->Where("MEMO", TConditionOperator::coEqual, Variant("LINE.NAME"));
+  fx.relation.RuleCondition->Get(0)->SetReference(true);
+  fx.relation.RuleCondition->Get(0)->GetParams()->Get(0)->SetValue(Variant("NOTE.NAME"));
+  EXPECT_TRUE(fx.details->IsMasterDependent());
+  EXPECT_EQ(fx.details->GetMasterRecord(), fx.master.get());
+  EXPECT_EQ(fx.details->GetMasterRule(), fx.relation.RuleCondition);
+  EXPECT_EQ(fx.details->MasterRelationLabel(), "Lines");
+  RefPtr<TDataRecord> line = fx.details->AddRecord();
+  EXPECT_TRUE(fx.master->IsEditing());
+  EXPECT_TRUE(fx.master->IsModified());
   // The master rule filled the line's reference field from its master.
   EXPECT_EQ(V2Str(line->GetValueByName("MEMO")), "first");
 
@@ -289,7 +286,7 @@ TEST(DataRecords, ChangesCountDeletedRecordsUnlessLocal) {
   DetailFixture fx;
   RefPtr<TDataRecord> line = fx.StoredIn(*fx.details, "l1");
   EXPECT_FALSE(fx.details->IsChanged());
-  line->Delete();  // kept among the deleted records until the fx.master is saved
+  line->Delete();  // kept among the deleted records until the master is saved
   ASSERT_EQ(fx.details->DeletedCount(), 1);
   EXPECT_EQ(fx.details->Count(), 0);
   EXPECT_TRUE(fx.details->IsChanged());
@@ -583,26 +580,22 @@ TEST(DataRecordsOpen, DetailOfANewMasterStaysClosed) {
 }
 
 TEST(DataRecordsOpen, TheRelationsRuleIsComputedOnceUntilClosed) {
-  ListFixture fx;
-  RefPtr<TDataRecord> master = fx.StoredIn(*fx.notes, "m1");
-  TTestRelation relation;
-  relation.RuleCondition = New<TCondition>();
-  relation.RuleCondition->Where("MEMO", TConditionOperator::coEqual, Variant("m1"));
-  RefPtr<TDataRecords> details = fx.DetailsOf(*master, relation);
-  details->SetSearchArchive(true);
-  details->Open();
-  EXPECT_EQ(relation.CheckRuleCalls, 1);
+  DetailFixture fx;
+  fx.relation.RuleCondition = New<TCondition>();
+  fx.relation.RuleCondition->Where("MEMO", TConditionOperator::coEqual, Variant("m1"));
+  fx.details->SetSearchArchive(true);
+  fx.details->Open();
+  EXPECT_EQ(fx.relation.CheckRuleCalls, 1);
   ASSERT_EQ(fx.session.Log().size(), 1u);
   // Within one bracket holding the rule, and never from the archive.
-  EXPECT_NE(fx.session.Log()[0].find(R"(includeArchive=false maxRecordsCount=0 condition=[{"operator":"(","subCondition":[{"field":"MEMO")"),
-            std::string::npos)
-      << fx.session.Log()[0];
-  details->Refresh(false);
-  EXPECT_EQ(relation.CheckRuleCalls, 1);
-  details->Close();
-  EXPECT_FALSE(relation.Calculated);
-  details->Open();
-  EXPECT_EQ(relation.CheckRuleCalls, 2);
+  const std::string read = R"(includeArchive=false maxRecordsCount=0 condition=[{"operator":"(","subCondition":[)";
+  EXPECT_NE(fx.session.Log()[0].find(read + R"({"field":"MEMO")"), std::string::npos) << fx.session.Log()[0];
+  fx.details->Refresh(false);
+  EXPECT_EQ(fx.relation.CheckRuleCalls, 1);
+  fx.details->Close();
+  EXPECT_FALSE(fx.relation.Calculated);
+  fx.details->Open();
+  EXPECT_EQ(fx.relation.CheckRuleCalls, 2);
 }
 
 TEST(DataRecordsOpen, LookupListShowsItsDefaultRecordFirst) {
