@@ -1,9 +1,8 @@
 // TDataRecords: the list of records of one server data class. A list is made for a data
 // class, given a condition and a sorting, opened (one "/record/read" through the session),
 // walked, edited, saved and closed. On top of the base list it keeps the data class, the
-// read condition and sorting, the storage of each loaded record, the archive switch, the
-// master relation of detail and lookup lists, the list's own transaction, the rights its
-// records withhold, and the cache folder.
+// read condition and sorting, the archive switch, the master relation of detail and lookup
+// lists, the list's own transaction, the rights its records withhold, and the cache folder.
 //
 //   Open: nothing when open already. A memory class is never read (open, no event); a
 //     master-dependent detail of a new master stays closed. Otherwise one read, with the
@@ -11,10 +10,10 @@
 //     the list's condition travels inside one bracket, items with the logged-user
 //     operator carry the logged user's ID; a detail or lookup list reads from its master
 //     record's storage and never from the archive; security is asked for unless the
-//     list's security is off or the logged user is an administrator. Each block of the
-//     answer is loaded with the storage it names; a lookup list puts its relation's
-//     default-value record first. Then the open event fires. A failing read leaves the
-//     list closed, without open event.
+//     list's security is off or the logged user is an administrator. Every block of the
+//     answer is loaded; a lookup list puts its relation's default-value record first.
+//     Then the open event fires. A failing read, or a block that cannot be loaded, leaves
+//     the list closed and empty, without open event.
 //   Transactions: a master-dependent list uses its master record's; otherwise the list's
 //     own, borrowed (SetTransaction, Assign) or started by StartTransaction and then
 //     owned: only an owned one is committed or rolled back by the list.
