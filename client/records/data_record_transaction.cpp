@@ -3,6 +3,7 @@
 // folder, and copying one record into another.
 #include "client/records/data_record.h"
 #include "client/records/generator_info.h"
+#include "client/records/own_transaction.h"
 #include "client/records/record_cache_path.h"
 #include "client/records/record_hash.h"
 #include "common/services/environment.h"
@@ -27,30 +28,17 @@ int64_t TDataRecord::TransactionID() const {
 }
 
 RefPtr<ITransaction> TDataRecord::StartTransaction() {
-  if (!GetTransaction() && !fDataClass->IsMemoryClass()) {
-    RefPtr<ITransaction> transaction = fRecordSession->AcquireTransaction();
-    // Kept only once the server started it: a refused start leaves no transaction behind,
-    // so the next save starts one of its own again instead of sending requests into a
-    // transaction the server does not know.
-    transaction->Start();
-    fTransaction = transaction;
-    fTransactionOwner = true;
-  }
+  if (!GetTransaction() && !fDataClass->IsMemoryClass())
+    StartOwnTransaction(*fRecordSession, fTransaction, fTransactionOwner);
   return fTransaction;
 }
 
 void TDataRecord::CommitTransaction() {
-  if (!fTransaction || !fTransactionOwner || fDataClass->IsMemoryClass()) return;
-  fTransaction->Commit();
-  fTransactionOwner = false;
-  fTransaction = nullptr;
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true);
 }
 
 void TDataRecord::RollbackTransaction() {
-  if (!fTransaction || !fTransactionOwner || fDataClass->IsMemoryClass()) return;
-  fTransaction->Rollback();
-  fTransactionOwner = false;
-  fTransaction = nullptr;
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false);
 }
 
 // ---- Reading and replacing ----------------------------------------------------------------------

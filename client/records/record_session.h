@@ -39,6 +39,8 @@ public:
   virtual TDataClass* GetChickenEggDataClass() = 0;
   // Whether the session runs in developer mode.
   virtual bool IsDeveloperMode() { return false; }
+  // The server's current time (UTC); 0 while it is not known.
+  virtual TDateTime ServerTime() { return 0; }
 
   // "/record/read": CLS, storage when given, includeArchive, maxRecordsCount when above 0,
   // condition, sort, security. One IData per data part of the answer.
