@@ -40,6 +40,7 @@
 #include "client/binding/v8_engine.h"
 #include "client/marshalling/script_eval.h"
 #include "client/records/data_class.h"
+#include "client/records/data_classes.h"
 #include "client/records/record_session.h"
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"
@@ -122,7 +123,7 @@ public:
   // "systemName", or "Velmoran" when absent or empty.
   std::string SystemName();
   std::string SystemVersion();
-  TDateTime ServerTime() { return fOp->ServerTime(); }
+  TDateTime ServerTime() override { return fOp->ServerTime(); }
   std::string System() { return fOp->System(); }
 
   // --- Other values
@@ -141,10 +142,9 @@ public:
   // The class of classes, built from its definition file on first use and kept for the
   // session's lifetime (records of the session refer to it).
   TDataClass* GetChickenEggDataClass() override;
-  // All data classes. The list (made on first use, opened, its class metadata refreshed,
-  // its cache folder kept from the cleaner) comes with the data class list; until then
-  // the session has none.
-  TDataClasses* GetDataClasses() override { return nullptr; }
+  // All data classes: made on first use, read from the server, its class metadata brought
+  // up to date and its folder kept from the cache cleaner. Null while nobody is logged in.
+  TDataClasses* GetDataClasses() override;
   // The class "SYS$APP" of the data classes; looked up again while not found.
   RefPtr<IDataClass> GetAppDataClass();
   // The lists of later layers (users, groups, grantees, icons, storages, ...) answer null
@@ -376,6 +376,7 @@ private:
   TObject* fClient = nullptr;  // not owned
   TSessionCache<TDataClass> fChickenEggDataClass;  // kept for the session's lifetime
   TSessionCache<IDataClass> fAppDataClass;
+  TSessionCache<TDataClasses> fDataClasses;
   RefPtr<TUser> fLoggedUser;
   RefPtr<IGrantee> fLoggedGrantee;  // fLoggedUser as IGrantee
   std::string fLoggedUserName;

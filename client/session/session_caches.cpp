@@ -2,11 +2,25 @@
 // released at logout (session_login.cpp); the class of classes stays with the session.
 #include "client/records/data_classes.h"
 #include "client/session/session.h"
+#include "common/services/cache.h"
 
 namespace velmoran {
 
 TDataClass* TSession::GetChickenEggDataClass() {
   return fChickenEggDataClass.Get([this] { return TDataClass::CreateChickenEggDataClass(this); }).get();
+}
+
+TDataClasses* TSession::GetDataClasses() {
+  if (!fLoggedUser) return nullptr;
+  return fDataClasses
+      .Get([this] {
+        RefPtr<TDataClasses> classes(New<TDataClasses>(this, true));
+        classes->Open();
+        classes->RetrieveClassMetas();
+        Cache().Exclude(classes->CacheDir());
+        return classes;
+      })
+      .get();
 }
 
 RefPtr<IDataClass> TSession::GetAppDataClass() {

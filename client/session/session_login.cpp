@@ -69,6 +69,7 @@ void TSession::ReleaseCaches() {
   fAppDataClass.Take();
   fLoggedGrantee = nullptr;
   fLoggedUser = nullptr;
+  fDataClasses.Take();
 }
 
 void TSession::ReLogin() {

@@ -12,6 +12,7 @@
 #include "common/services/environment.h"
 #include "platform/confined_path.h"
 #include "support/class_model_helpers.h"
+#include "data_class_fixture.h"
 #include "support/fake_record_session.h"
 #include "support/temp_env.h"
 
@@ -58,43 +59,10 @@ size_t Requests(const TFakeRecordSession& session, const std::string& path) {
   return count;
 }
 
-// The session's class list: found by name, as lookups look classes up.
-class TClassList : public TDataClasses {
-public:
-  TDataClass* GetByID(const std::string& id) override { return Find(&TDataClass::GetID, id); }
-  TDataClass* GetByName(const std::string& name) override { return Find(&TDataClass::GetName, name); }
-  TDataClass* GetByJSName(const std::string& jsName) override { return Find(&TDataClass::GetJSName, jsName); }
-  void AppendClass(TDataClass* dataClass) override { fItems.emplace_back(dataClass); }
-  void RemoveClass(TDataClass* dataClass) override { std::erase(fItems, RefPtr<TDataClass>(dataClass)); }
-
-private:
-  TDataClass* Find(std::string (TDataClass::*value)(), const std::string& text) {
-    for (const RefPtr<TDataClass>& c : fItems)
-      if ((c.get()->*value)() == text) return c.get();
-    return nullptr;
-  }
-  std::vector<RefPtr<TDataClass>> fItems;
-};
-
-inline const std::string kClassID = "5" + std::string(31, '0');
-
-// A recording session with a class list, a cache root of its own and the cipher settings
-// fixed.
-struct CacheFixture {
-  TFakeRecordSession session;
-  TClassList classes;
-  TempDir root;
-  std::string previousRoot = Environment().CacheRootDir();
+// The class fixture with the cipher settings fixed.
+struct CacheFixture : DataClassFixture {
   ScopedEnv cipher{{"VELMORAN_FILE_KEY", std::string(32, 'k')}, {"VELMORAN_PASSWORD_IV", std::string(16, 'v')}};
 
-  CacheFixture() {
-    session.DataClasses = &classes;
-    Environment().SetCacheRootDir(root.path() + "/");
-  }
-  ~CacheFixture() { Environment().SetCacheRootDir(previousRoot); }
-
-  // A new class record, as a class list makes one.
-  RefPtr<TDataClass> NewClass() { return New<TDataClass>(&session, session.GetChickenEggDataClass(), nullptr); }
   // A stored class record as the server gave it; its definition is not loaded.
   RefPtr<TDataClass> Stored(const std::string& id, const std::string& name, const std::string& label,
                             TDateTime modified) {
@@ -293,7 +261,7 @@ TEST(DataClassCache, MetadataThatDoesNotParseLeavesTheClassAsItWas) {
 TEST(DataClassCache, LookupsPointAtTheListedClass) {
   CacheFixture fx;
   RefPtr<TDataClass> customer = fx.Stored("6" + std::string(31, '0'), "CUSTOMER", "Customers", kModified);
-  fx.classes.AppendClass(customer.get());
+  fx.classes->AppendClass(customer.get());
   TClassDefinition definition;
   definition.SetName("NOTE");
   for (const char* target : {"CUSTOMER", "UNKNOWN"}) {

@@ -3,55 +3,41 @@
 // class records made as the class list makes them.
 #pragma once
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "client/records/data_class.h"
 #include "client/records/data_classes.h"
 #include "support/class_model_helpers.h"
+#include "common/services/environment.h"
 #include "support/fake_record_session.h"
+#include "support/temp_env.h"
 
 namespace velmoran::test {
 
+// The session's and the user's class lists, with a count of how often a class stands in
+// one.
 class TTestDataClasses : public TDataClasses {
 public:
-  TDataClass* GetByID(const std::string& id) override { return Find([&](TDataClass* c) { return c->GetID() == id; }); }
-  TDataClass* GetByName(const std::string& name) override {
-    return Find([&](TDataClass* c) { return c->GetName() == name; });
-  }
-  TDataClass* GetByJSName(const std::string& jsName) override {
-    return Find([&](TDataClass* c) { return c->GetJSName() == jsName; });
-  }
-  void AppendClass(TDataClass* dataClass) override { Items.emplace_back(dataClass); }
-  void RemoveClass(TDataClass* dataClass) override {
-    auto at = std::find(Items.begin(), Items.end(), RefPtr<TDataClass>(dataClass));
-    if (at != Items.end()) Items.erase(at);
-  }
-  // How often the class stands in the list.
+  using TDataClasses::TDataClasses;
   size_t Occurrences(TDataClass* dataClass) const {
-    return static_cast<size_t>(std::count(Items.begin(), Items.end(), RefPtr<TDataClass>(dataClass)));
+    size_t n = 0;
+    for (int32_t i = 0; i < Count(); ++i) if (Get(i) == dataClass) ++n;
+    return n;
   }
-
-  std::vector<RefPtr<TDataClass>> Items;
-
-private:
-  template <class Match>
-  TDataClass* Find(Match match) {
-    for (const RefPtr<TDataClass>& c : Items)
-      if (match(c.get())) return c.get();
-    return nullptr;
-  }
+  bool Empty() const { return Count() == 0; }
 };
 
 // An ordinary id (no system class) and the id of a class the system needs.
 inline const std::string kClassID = "5" + std::string(31, '0');
 inline const std::string kSystemClassID = std::string(26, '0') + "00000A";
 
+// Class records on a recording session with both class lists and a cache root of their
+// own (saving a class writes its cached texts).
 struct DataClassFixture {
   DataClassFixture() {
-    session.DataClasses = &classes;
-    session.UserDataClasses = &userClasses;
+    Environment().SetCacheRootDir(root.path() + "/");
+    session.DataClasses = classes.get();
+    session.UserDataClasses = userClasses.get();
     session.User->SetAdministrator(true);
   }
   // A new class record, as a class list makes one (FLAGS 0x80C00).
@@ -70,12 +56,16 @@ struct DataClassFixture {
   RefPtr<TDataClass> Listed(const std::string& id, const std::string& name, int32_t flags,
                             const std::string& base = {}) {
     RefPtr<TDataClass> c = Stored(id, name, flags, base);
-    classes.AppendClass(c.get());
+    classes->AppendClass(c.get());
     return c;
   }
+  ~DataClassFixture() { Environment().SetCacheRootDir(previousRoot); }
 
+  velmoran::testing::TempDir root;
+  std::string previousRoot = Environment().CacheRootDir();
   TFakeRecordSession session;
-  TTestDataClasses classes, userClasses;
+  RefPtr<TTestDataClasses> classes = New<TTestDataClasses>(&session, true);
+  RefPtr<TTestDataClasses> userClasses = New<TTestDataClasses>(&session, false);
 };
 
 }  // namespace velmoran::test

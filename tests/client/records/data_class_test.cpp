@@ -212,17 +212,13 @@ TEST(DataClass, RenamingDefaultsTheScriptNameOnlyWithALoadedDefinition) {
   EXPECT_FALSE(notLoaded->IsDefinitionCreated());
 }
 
-// The cache root of the environment pointed at a temporary folder for one test.
+// Class folders below the fixture's cache root.
 struct CacheRootFixture : DataClassFixture {
-  CacheRootFixture() : saved(Environment().CacheRootDir()) { Environment().SetCacheRootDir(root.path() + "/"); }
-  ~CacheRootFixture() { Environment().SetCacheRootDir(saved); }
   std::string Folder(const std::string& label) const { return root.path() + "/Classes/" + label; }
   static void Put(const std::string& folder, const std::string& file) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/" + file) << "x";
   }
-  testing::TempDir root;
-  std::string saved;
 };
 
 TEST(DataClass, RelabellingMovesTheCacheFolder) {
@@ -471,11 +467,11 @@ TEST(DataClassSave, SavedClassJoinsEachListOnce) {
     SCOPED_TRACE(c.name);
     DataClassFixture fx;
     RefPtr<TDataClass> cls = NewNamedClass(fx, 0);
-    if (c.inSessionList) fx.classes.AppendClass(cls.get());
-    if (c.inUserList) fx.userClasses.AppendClass(cls.get());
+    if (c.inSessionList) fx.classes->AppendClass(cls.get());
+    if (c.inUserList) fx.userClasses->AppendClass(cls.get());
     cls->Save();
-    EXPECT_EQ(fx.classes.Occurrences(cls.get()), 1u);
-    EXPECT_EQ(fx.userClasses.Occurrences(cls.get()), 1u);
+    EXPECT_EQ(fx.classes->Occurrences(cls.get()), 1u);
+    EXPECT_EQ(fx.userClasses->Occurrences(cls.get()), 1u);
   }
 }
 
@@ -485,8 +481,8 @@ TEST(DataClassSave, RefusedAddChangesNoListAndKeepsTheDefinitionModified) {
   cls->GetDefinition()->SetIsModified(true);
   fx.session.Refuse("/dataclass/add", "refused");
   EXPECT_THROW(cls->Save(), EServerError);
-  EXPECT_TRUE(fx.classes.Items.empty());
-  EXPECT_TRUE(fx.userClasses.Items.empty());
+  EXPECT_TRUE(fx.classes->Empty());
+  EXPECT_TRUE(fx.userClasses->Empty());
   EXPECT_TRUE(cls->GetDefinition()->IsModified());
   EXPECT_TRUE(cls->IsModified());
   EXPECT_TRUE(cls->IsNew());
@@ -507,20 +503,20 @@ TEST(DataClassDelete, StoredSystemClassesStay) {
   }
   EXPECT_TRUE(fx.session.Log().empty()) << "nothing is sent";
   EXPECT_FALSE(cls->IsDeleted());
-  EXPECT_EQ(fx.classes.Occurrences(cls.get()), 1u);
+  EXPECT_EQ(fx.classes->Occurrences(cls.get()), 1u);
 }
 
 TEST(DataClassDelete, DeletedClassLeavesTheLists) {
   DataClassFixture fx;
   RefPtr<TDataClass> cls = fx.Listed(kClassID, "NOTE", 0);
-  fx.userClasses.AppendClass(cls.get());
+  fx.userClasses->AppendClass(cls.get());
   cls->Delete();
   const auto deletes = Requests(fx.session, "/dataclass/delete");
   ASSERT_EQ(deletes.size(), 1u);
   EXPECT_EQ(deletes[0].rfind("/dataclass/delete tid=0 ID=" + kClassID + " NAME=NOTE changedFields", 0), 0u)
       << deletes[0];
-  EXPECT_EQ(fx.classes.Occurrences(cls.get()), 0u);
-  EXPECT_EQ(fx.userClasses.Occurrences(cls.get()), 0u);
+  EXPECT_EQ(fx.classes->Occurrences(cls.get()), 0u);
+  EXPECT_EQ(fx.userClasses->Occurrences(cls.get()), 0u);
 }
 
 // ---- Copying --------------------------------------------------------------------------------

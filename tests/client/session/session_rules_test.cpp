@@ -118,17 +118,14 @@ TEST_F(SessionRules, TheUsersAclBecomesTheGranteeClasss) {
 // A class list that answers GetByName from a table and counts the questions.
 class TClassTable : public TDataClasses {
 public:
+  using TDataClasses::TDataClasses;
   std::map<std::string, TDataClass*> byName;
   int asked = 0;
-  TDataClass* GetByID(const std::string&) override { return nullptr; }
   TDataClass* GetByName(const std::string& name) override {
     ++asked;
     auto it = byName.find(name);
     return it == byName.end() ? nullptr : it->second;
   }
-  TDataClass* GetByJSName(const std::string&) override { return nullptr; }
-  void AppendClass(TDataClass*) override {}
-  void RemoveClass(TDataClass*) override {}
 };
 
 class TSessionWithClasses : public TSession {
@@ -141,7 +138,8 @@ public:
 TEST_F(SessionRules, TheApplicationClassIsLookedUpUntilFoundAndKeptUntilLogout) {
   TSessionWithClasses s(RefPtr<ISession>(op.get()), nullptr);
   EXPECT_EQ(s.GetAppDataClass(), nullptr) << "no list";
-  TClassTable table;
+  RefPtr<TClassTable> tableRef(New<TClassTable>(&s, true));
+  TClassTable& table = *tableRef;
   s.classes = &table;
   EXPECT_EQ(s.GetAppDataClass(), nullptr);
   EXPECT_EQ(s.GetAppDataClass(), nullptr);
