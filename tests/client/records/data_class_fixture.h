@@ -10,7 +10,7 @@
 #include "support/class_model_helpers.h"
 #include "common/services/environment.h"
 #include "support/fake_record_session.h"
-#include "support/temp_env.h"
+#include "support/scoped_cache_root.h"
 
 namespace velmoran::test {
 
@@ -35,7 +35,6 @@ inline const std::string kSystemClassID = std::string(26, '0') + "00000A";
 // own (saving a class writes its cached texts).
 struct DataClassFixture {
   DataClassFixture() {
-    Environment().SetCacheRootDir(root.path() + "/");
     session.DataClasses = classes.get();
     session.UserDataClasses = userClasses.get();
     session.User->SetAdministrator(true);
@@ -59,10 +58,9 @@ struct DataClassFixture {
     classes->AppendClass(c.get());
     return c;
   }
-  ~DataClassFixture() { Environment().SetCacheRootDir(previousRoot); }
 
-  velmoran::testing::TempDir root;
-  std::string previousRoot = Environment().CacheRootDir();
+  velmoran::testing::ScopedCacheRoot cacheRoot;
+  velmoran::testing::TempDir& root = cacheRoot.dir;
   TFakeRecordSession session;
   RefPtr<TTestDataClasses> classes = New<TTestDataClasses>(&session, true);
   RefPtr<TTestDataClasses> userClasses = New<TTestDataClasses>(&session, false);

@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "support/class_model_helpers.h"
 #include "support/fake_record_session.h"
+#include "support/scoped_cache_root.h"
 #include "support/temp_env.h"
 
 namespace velmoran::test {
@@ -68,12 +69,9 @@ std::string Names(TDataClasses& list) {
 class DataClassesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    saved_ = Environment().CacheRootDir();
-    Environment().SetCacheRootDir(dir_.path() + "/");
     all = New<TDataClasses>(&session, true);
     session.DataClasses = all.get();
   }
-  void TearDown() override { Environment().SetCacheRootDir(saved_); }
 
   // Opens the session's list on these rows.
   void OpenAll(const std::vector<TClassRow>& rows) {
@@ -83,8 +81,8 @@ protected:
   std::string CacheFile() const { return dir_.path() + "/Classes/$cache"; }
   std::string KeptTime() const { return TIniFile(CacheFile()).ReadString("General", "ClassMetasTime", "<none>"); }
 
-  testing::TempDir dir_;
-  std::string saved_;
+  testing::ScopedCacheRoot cacheRoot_;
+  testing::TempDir& dir_ = cacheRoot_.dir;
   TClockSession session;
   RefPtr<TDataClasses> all;
 };

@@ -7,6 +7,7 @@
 #include "common/services/environment.h"
 #include "data_records_fixture.h"
 #include "platform/confined_path.h"
+#include "support/scoped_cache_root.h"
 #include "support/temp_env.h"
 #include "support/test_records.h"
 
@@ -96,15 +97,10 @@ TEST(DataRecordHash, WithoutIntegrityEveryValueCountsAndAnyHashPasses) {
 
 class CacheFolderTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    saved_ = Environment().CacheRootDir();
-    Environment().SetCacheRootDir(dir_.path() + "/");
-  }
-  void TearDown() override { Environment().SetCacheRootDir(saved_); }
-  std::string Root() const { return dir_.path() + "/"; }
+  std::string Root() const { return cacheRoot_.Root(); }
 
-  testing::TempDir dir_;
-  std::string saved_;
+  testing::ScopedCacheRoot cacheRoot_;
+  testing::TempDir& dir_ = cacheRoot_.dir;
 };
 
 TEST_F(CacheFolderTest, CaptionOrIdBelowTheClassFolder) {
