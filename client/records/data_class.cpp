@@ -1,8 +1,10 @@
 #include "client/records/data_class.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "client/binding/type_helper.h"
+#include "client/records/class_meta_files.h"
 #include "client/records/data_classes.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
@@ -12,6 +14,7 @@
 #include "common/services/cache_folders.h"
 #include "common/services/environment.h"
 #include "common/services/file_helper.h"
+#include "common/services/guid.h"
 
 namespace velmoran {
 
@@ -58,6 +61,29 @@ bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) 
 std::string WithoutDelimiter(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
+}
+
+// Moves a class folder to its new place below the classes folder. It passes through a
+// temporary name in the classes folder, so that a new place inside the old folder ("A" to
+// "A/B") or around it ("A/B" to "A") works too, and missing parents of the new place are
+// made. A folder of the new name is replaced, unless it is the old one under another case.
+// On failure the folder is put back where it was and the error raised.
+void MoveClassFolder(const std::string& from, const std::string& to) {
+  const auto move = [](const std::string& a, const std::string& b) {
+    if (std::rename(a.c_str(), b.c_str()) != 0)
+      throw EInOutError("Cannot move the class folder \"" + a + "\" to \"" + b + "\"");
+  };
+  if (AnsiSameText(from, to)) return move(from, to);
+  const std::string temp = ClassesFolder(Environment().CacheRootDir()) + ".moving-" + NewGuid();
+  move(from, temp);
+  try {
+    if (IsFolderNoFollow(to)) ForceRemDirectories(to);
+    ForceClassFolder(std::filesystem::path(to).parent_path().string() + "/");
+    move(temp, to);
+  } catch (...) {
+    std::rename(temp.c_str(), from.c_str());
+    throw;
+  }
 }
 
 // The definition read from a definition file next to the program.
@@ -223,17 +249,18 @@ void TDataClass::SetJSName(const std::string& value) {
 }
 
 void TDataClass::SetLabel(const std::string& value) {
-  if (value == GetLabel()) return;
+  const std::string oldLabel = GetLabel();
+  if (value == oldLabel) return;
   const std::string oldFolder = GetLabel().empty() ? std::string() : CacheDir();
   SetClassValue(TSystemField::LABEL, Variant(value));
   if (oldFolder.empty() || !IsFolderNoFollow(WithoutDelimiter(oldFolder))) return;
-  const std::string newFolder = CacheDir();
-  if (newFolder == oldFolder) return;
-  const std::string from = WithoutDelimiter(oldFolder), to = WithoutDelimiter(newFolder);
-  // A folder of the new name is replaced, unless it is the old one under another case.
-  if (!AnsiSameText(oldFolder, newFolder) && IsFolderNoFollow(to)) ForceRemDirectories(to);
-  if (std::rename(from.c_str(), to.c_str()) != 0)
-    throw EInOutError("Cannot move the class folder \"" + from + "\" to \"" + to + "\"");
+  try {
+    const std::string newFolder = CacheDir();
+    if (newFolder != oldFolder) MoveClassFolder(WithoutDelimiter(oldFolder), WithoutDelimiter(newFolder));
+  } catch (...) {
+    SetClassValue(TSystemField::LABEL, Variant(oldLabel));  // the label follows the folder
+    throw;
+  }
 }
 
 void TDataClass::SetDescription(const std::string& value) {

@@ -252,6 +252,36 @@ TEST(DataClass, RelabellingMovesTheCacheFolder) {
     EXPECT_FALSE(fs::exists(fx.Folder("Memos") + "/stale.js"));
   }
   {
+    // Into the old folder, out of it, below a folder that does not exist yet.
+    const struct {
+      const char* from;
+      const char* to;
+    } moves[] = {{"Notes", "Notes/Old"}, {"Notes/Old", "Notes"}, {"Notes", "Archive/2024/Notes"}};
+    for (const auto& m : moves) {
+      SCOPED_TRACE(std::string(m.from) + " to " + m.to);
+      CacheRootFixture fx;
+      RefPtr<TDataClass> c = fx.Stored(kClassID, "Notes", 0);
+      c->SetLabel(m.from);
+      fx.Put(fx.Folder(m.from), "class.xml");
+      c->SetLabel(m.to);
+      EXPECT_EQ(c->GetLabel(), m.to);
+      EXPECT_TRUE(fs::exists(fx.Folder(m.to) + "/class.xml"));
+      EXPECT_EQ(std::distance(fs::directory_iterator(fx.root.path() + "/Classes"), fs::directory_iterator()),
+                1)
+          << "no temporary folder is left behind";
+    }
+  }
+  {
+    SCOPED_TRACE("a folder that cannot move keeps the label");
+    CacheRootFixture fx;
+    RefPtr<TDataClass> c = fx.Stored(kClassID, "Notes", 0);
+    fx.Put(fx.Folder("Notes"), "class.xml");
+    fx.Put(fx.root.path() + "/Classes", "Archive");  // a file where a parent folder must go
+    EXPECT_ANY_THROW(c->SetLabel("Archive/Notes"));
+    EXPECT_EQ(c->GetLabel(), "Notes");
+    EXPECT_TRUE(fs::exists(fx.Folder("Notes") + "/class.xml"));
+  }
+  {
     SCOPED_TRACE("without a folder only the label changes");
     CacheRootFixture fx;
     RefPtr<TDataClass> c = fx.Stored(kClassID, "Notes", 0);
