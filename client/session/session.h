@@ -351,7 +351,20 @@ public:
   RefPtr<IRecordLockInfos> GetLockedRecords();
   RefPtr<ILoggedUsers> GetLoggedUsers();
 
+protected:
+  // Evaluates the start-up scripts of a new context (session_startup.cpp), in their order;
+  // in developer mode also extends the type declaration file. JSContextCreate calls it last.
+  virtual void JSContextRunStartupScripts();
+
 private:
+  // The clean-up script of the context's teardown (session_startup.cpp).
+  void JSContextRunCleanupScript();
+  // The script names of the system classes of the list of all data classes, in list order,
+  // leaving out those that have none or one that is no script identifier; with `report`
+  // each left-out class is reported once as a warning.
+  std::vector<std::string> StartupSystemClasses(bool report);
+  // Appends the text to the type declaration file; a file that stays locked is a warning.
+  void AppendTypeDeclarations(const std::string& text);
   // Runs the work; a failure is logged with the text and goes no further.
   static void Quietly(const char* what, const std::function<void()>& work) noexcept;
   // Everything Logout releases, in its order; failures end the release.

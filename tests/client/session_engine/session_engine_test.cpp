@@ -24,6 +24,7 @@
 #include "platform/utf_codec.h"
 #include "support/loopback_peers.h"
 #include "support/temp_env.h"
+#include "startup_session.h"
 
 using namespace velmoran;
 using ::testing::HasSubstr;
@@ -37,7 +38,7 @@ struct TSeen {
 };
 
 std::vector<TSeen> g_seen;
-TSession* g_session = nullptr;
+velmoran::testing::TStartupSession* g_session = nullptr;
 velmoran::testing::TempDir* g_dir = nullptr;
 
 class TProbe : public Tv8Object {
@@ -63,12 +64,13 @@ public:
     MainThreadQueue::SetMainThread();
     g_dir = new velmoran::testing::TempDir();
     velmoran::Environment().SetCacheRootDir(g_dir->path() + "/");
-    g_session = new TSession([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
+    g_session = new velmoran::testing::TStartupSession([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
                              [](TErrorData* data) {
                                Tv8ErrorData record;
                                record.Takeover(data);
                                g_seen.push_back({record.Kind(), record.Message(), data->_call_stack_size});
                              });
+    g_session->moduleDir = g_dir->path();
     g_session->JSEngineCreate();
     Tv8Engine* engine = g_session->JSEngine();
     engine->Function<void, int32_t, int32_t>(
@@ -229,3 +231,14 @@ TEST_F(SessionEngine, ADebuggerThatCannotStartIsAWarning) {
 }
 
 }  // namespace
+
+namespace velmoran::testing {
+TStartupSession& EngineSession() { return *g_session; }
+const std::string& EngineDir() { return g_dir->path(); }
+std::vector<std::pair<int32_t, std::string>> EngineReports() {
+  std::vector<std::pair<int32_t, std::string>> out;
+  for (const TSeen& s : g_seen) out.emplace_back(s.kind, s.message);
+  return out;
+}
+void ClearEngineReports() { g_seen.clear(); }
+}  // namespace velmoran::testing
