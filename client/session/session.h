@@ -363,8 +363,6 @@ private:
   // leaving out those that have none or one that is no script identifier; with `report`
   // each left-out class is reported once as a warning.
   std::vector<std::string> StartupSystemClasses(bool report);
-  // Appends the text to the type declaration file; a file that stays locked is a warning.
-  void AppendTypeDeclarations(const std::string& text);
   // Runs the work; a failure is logged with the text and goes no further.
   static void Quietly(const char* what, const std::function<void()>& work) noexcept;
   // Everything Logout releases, in its order; failures end the release.

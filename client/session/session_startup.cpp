@@ -40,21 +40,25 @@ std::vector<std::string> TSession::StartupSystemClasses(bool report) {
   return names;
 }
 
-void TSession::AppendTypeDeclarations(const std::string& text) {
-  const std::string failure = AppendToTypesFile(Environment().CacheRootDir(), text);
-  if (!failure.empty()) Error(v8ekWarning, failure, Variant(), 5);
-}
-
 void TSession::JSContextRunStartupScripts() {
   const TOrvEnvironment& env = Environment();
   const std::string& apps = env.AppsRootDir();
   const std::string& cache = env.CacheRootDir();
   const bool developer = IsDeveloperMode();
   Tv8Context* context = _js_context;
+  // Appends to the type declaration file in developer mode. A file that stays locked is
+  // reported once and left alone for the rest of the start-up, so that it costs one wait.
+  bool typesFileFailed = false;
+  const auto declare = [&](const std::string& text) {
+    if (!developer || typesFileFailed) return;
+    const std::string failure = AppendToTypesFile(cache, text);
+    typesFileFailed = !failure.empty();
+    if (typesFileFailed) Error(v8ekWarning, failure, Variant(), 5);
+  };
 
   std::string declarations;
   const std::string base = StartupClassesBaseScript(developer, declarations);
-  if (developer) AppendTypeDeclarations(declarations);
+  declare(declarations);
   context->Run(TStartupScriptNames::ClassesBase(apps), base);
 
   // The members' declarations of the derived classes, where the engine has their templates.
@@ -68,7 +72,7 @@ void TSession::JSContextRunStartupScripts() {
   }
 
   context->Run(TStartupScriptNames::Aliases(apps), StartupAliasesScript());
-  if (developer) AppendTypeDeclarations(StartupAliasesDeclarations());
+  declare(StartupAliasesDeclarations());
 
   const std::vector<std::string> systemClasses = StartupSystemClasses(true);
   if (developer) {
@@ -82,7 +86,7 @@ void TSession::JSContextRunStartupScripts() {
         if (dataClass->GetJSName().empty()) continue;
         // The icons of "SYS$ICON" come with the system lists of a later layer; until then
         // its collection has no extra lines.
-        AppendTypeDeclarations(JSGenerate_ClassTypeDefines(dataClass, "", onError));
+        declare(JSGenerate_ClassTypeDefines(dataClass, "", onError));
       }
     }
   }

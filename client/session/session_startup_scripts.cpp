@@ -209,7 +209,7 @@ declare class __Record extends __record {
   readonly localization: ObjectLocalization;
   readonly commands?: (Command | CommandIntf)[];
   static checkRight( right: string ): boolean;
-  async edit(): boolean;
+  edit(): Promise<boolean>;
   /* Show assigned Editor App of the record's class (its static property editorApp).
      See the documentation of editor applications for how to write one. */
 }
@@ -227,10 +227,10 @@ declare class __App extends __app {
   static readonly localization: ObjectLocalization;
   readonly localization: ObjectLocalization;
   static get instances(): App[];
-  static runOnServer( appArgs: any, wait = true ): string;
-  static runOnServerAsync( appArgs: any, wait = true ): Promise<string>;
+  static runOnServer( appArgs: any, wait?: boolean ): string;
+  static runOnServerAsync( appArgs: any, wait?: boolean ): Promise<string>;
 }
-class __Apps extends __apps {}
+declare class __Apps extends __apps {}
 declare class __Grantee extends __grantee {
   static readonly availableRights: Right[];
   static readonly maximumRight: Right[];
@@ -240,7 +240,7 @@ declare class __Grantee extends __grantee {
   static revokeRights( grantee: Grantee ): void;
   readonly displayName: string;
 }
-class __Grantees extends __grantees {}
+declare class __Grantees extends __grantees {}
 declare class HTTPResponse {
   constructor(headers: { [key: string]: string }, data: any);
   headers: { [key: string]: string };
@@ -252,9 +252,9 @@ declare function alert(text: string): void;
 declare function confirm(text: string): boolean;
 declare function prompt(text: string, defaultInput: string): string;
 declare function toastNotify(title: string, text: string, launch?: string, image?: string): void;
-declare function localize(literals: Array, ...values: Array): string;
-declare function i18n(literals: Array, ...values: Array): string;
-declare function L(literals: Array, ...values: Array): string; // i18n synonym
+declare function localize(literals: any[], ...values: any[]): string;
+declare function i18n(literals: any[], ...values: any[]): string;
+declare function L(literals: any[], ...values: any[]): string; // i18n synonym
 declare function executePriorityBlock( funcWithoutUICalls: any ): any;
 declare function debugBreak(): void;
 declare function executeSQL( storages: storages[], sql: string, ...params: Parameter[] ): __Records;
@@ -361,9 +361,9 @@ declare var serverStorage: typeof Environment.serverStorage;
 declare var io: typeof IO;
 declare var __L: typeof localize;
 declare var generators: { [name: string]: any };
-class Container extends App {}
-class Converter extends App {}
-class Signer extends App {}
+declare class Container extends App {}
+declare class Converter extends App {}
+declare class Signer extends App {}
 )";
 }
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -283,11 +284,33 @@ TEST_F(SessionStartup, OnlyDeveloperModeExtendsTheTypeDeclarationFile) {
   const std::string text = ReadFile(file);
   for (const char* part : {"declare class AttributeKind", "declare class __Field extends __field {",
                            "  header(key: string): string;", "declare function schedulerCheck();",
-                           "declare var velmoran: typeof Velmoran;", "class Signer extends App {}", "One"}) {
+                           "declare var velmoran: typeof Velmoran;", "declare class Signer extends App {}", "One"}) {
     EXPECT_THAT(text, HasSubstr(part));
   }
   EXPECT_LT(text.find("declare function schedulerCheck();"), text.find("declare var velmoran"));
   std::filesystem::remove(file);
+}
+
+// The declarations are read by the script authors' compiler: everything at the top is
+// ambient, nothing ambient has a body, modifier or initializer it may not have, and the
+// member descriptions are whole.
+TEST(SessionStartupTexts, DeclarationsStayAmbient) {
+  std::string declarations;
+  StartupClassesBaseScript(true, declarations);
+  const std::string ours = declarations.substr(declarations.find("declare class __Class"));
+  for (const std::string& text : {ours, StartupAliasesDeclarations()}) {
+    for (const char* bad : {"\nclass ", "async ", "= true", ": Array"}) EXPECT_THAT(text, Not(HasSubstr(bad)));
+  }
+  std::string notDeveloper = "unchanged";
+  const std::string script = StartupClassesBaseScript(false, notDeveloper);
+  EXPECT_EQ(notDeveloper, "unchanged");
+  EXPECT_THAT(script, Not(HasSubstr("Object.seal")));
+  for (const auto& [member, desc] : StartupQueryDescriptions()) {
+    EXPECT_EQ(desc.rfind(member + "(", 0), 0u) << desc;
+    EXPECT_EQ(std::count(desc.begin(), desc.end(), '\''), 0) << desc;
+    EXPECT_THAT(desc, HasSubstr("): __Query"));
+  }
+  EXPECT_EQ(StartupQueryDescriptions().size(), StartupJoinDescriptions().size() + 2);
 }
 
 TEST(SessionTypesFile, AFileThatStaysLockedIsReportedNotRaised) {
