@@ -10,6 +10,8 @@
 //   session_caches.cpp      the lazily built caches
 //   session_engine.cpp      the script engine and context, the script class of a native
 //                           object and the error reports
+//   session_startup.cpp     the start-up scripts of a new context and its clean-up script
+//                           (texts in session_startup_scripts.cpp)
 //
 // Life cycle: constructed (not logged in) -> Login true -> logged in -> Logout (also at
 // Login, ReLogin and destruction) -> not logged in. A clone shares the script engine of its
@@ -354,6 +356,7 @@ public:
 protected:
   // Evaluates the start-up scripts of a new context (session_startup.cpp), in their order;
   // in developer mode also extends the type declaration file. JSContextCreate calls it last.
+  // Virtual so that tests can put stand-ins of the script interface in place first.
   virtual void JSContextRunStartupScripts();
 
 private:

@@ -284,18 +284,11 @@ std::string StartupClassesBaseScript(bool developerMode, std::string& declaratio
   script += kJoins;
   script += "}\n";
   script += kField;
-  script += kRecordHead;
-  script += kRecordClassMembers;
-  script += kQueryDelegations;
-  script += kSearchMember;
-  script += kEditMember;
-  script += "}\nvar __Records = __records;\n";
-  script += kAppHead;
-  script += kRecordClassMembers;
-  script += kQueryDelegations;
-  script += kSearchMember;
-  script += kEditMember;
-  script += kAppTail;
+  // What __Record and __App share.
+  const std::string recordMembers =
+      std::string(kRecordClassMembers) + kQueryDelegations + kSearchMember + kEditMember;
+  script += kRecordHead + recordMembers + "}\nvar __Records = __records;\n";
+  script += kAppHead + recordMembers + kAppTail;
   script += kGrantee;
   script += kSearchMember;
   script += kQueryDelegations;

@@ -70,13 +70,7 @@ protected:
 
   // A class of the list; its script name is `js` (none when empty).
   void AddClass(const std::string& name, const std::string& js) {
-    RefPtr<TDataClass> c(New<TDataClass>(&session_, session_.GetChickenEggDataClass(), nullptr));
-    c->GetDefinition()->SetName(name);
-    c->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32, 0, false,
-                                      false, -1, {}, "", false, "", false);
-    c->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
-    c->InternalSetValueByIndex(c->IndexOfField("NAME"), Variant(name), false);
-    c->InternalSetValueByIndex(c->IndexOfField("JSNAME"), Variant(js), false);
+    RefPtr<TDataClass> c = velmoran::testing::ClassNamed(session_, name, js);
     classes_->AppendClass(c.get());
     session_.classes = classes_.get();
   }

@@ -38,6 +38,18 @@ protected:
   }
 };
 
+// A data class of the session with that name and script name and an ID field.
+inline RefPtr<TDataClass> ClassNamed(TSession& session, const std::string& name, const std::string& jsName) {
+  RefPtr<TDataClass> c(New<TDataClass>(&session, session.GetChickenEggDataClass(), nullptr));
+  c->GetDefinition()->SetName(name);
+  c->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32, 0, false,
+                                    false, -1, {}, "", false, "", false);
+  c->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
+  c->InternalSetValueByIndex(c->IndexOfField("NAME"), Variant(name), false);
+  c->InternalSetValueByIndex(c->IndexOfField("JSNAME"), Variant(jsName), false);
+  return c;
+}
+
 // The session of the test process (made once, with its engine) and its temporary folder,
 // which is also the folder of the stand-in modules.
 TStartupSession& EngineSession();

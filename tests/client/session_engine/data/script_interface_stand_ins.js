@@ -10,12 +10,14 @@
 
   globalThis.AttributeSpace = class AttributeSpace {};
   globalThis.Attribute = class Attribute {};
-  globalThis.__class = class __class {
+  // The joins of data classes and queries answer what they were asked.
+  class Joins {
     __join(c) { return ['join', c]; }
     __joinLeft(c) { return ['joinLeft', c]; }
     __joinRight(c) { return ['joinRight', c]; }
     __joinFull(c) { return ['joinFull', c]; }
-  };
+  }
+  globalThis.__class = class __class extends Joins {};
   globalThis.__field = class __field {
     constructor(dataClass, fieldIndex, fieldSource, fieldDatabaseName, fieldName, fieldParent) {
       Object.assign(this, { dataClass, fieldIndex, fieldSource, fieldDatabaseName, fieldName, fieldParent });
@@ -32,12 +34,7 @@
   globalThis.__apps = class __apps {};
   globalThis.__grantee = class __grantee {};
   globalThis.__grantees = class __grantees {};
-  globalThis.__query = class __query {
-    __join(c) { return ['join', c]; }
-    __joinLeft(c) { return ['joinLeft', c]; }
-    __joinRight(c) { return ['joinRight', c]; }
-    __joinFull(c) { return ['joinFull', c]; }
-  };
+  globalThis.__query = class __query extends Joins {};
   for (const name of ['UINavigationNodes', 'Storages', 'Generators', 'DocumentFiles', 'Attributes'])
     globalThis[name] = class { constructor(...items) { items.forEach((v, i) => { this[i] = v; }); this.length = items.length; } };
   for (const name of ['__class', '__record', '__app', '__grantee', '__query'])
