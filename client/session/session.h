@@ -10,6 +10,8 @@
 //   session_caches.cpp      the lazily built caches
 //   session_engine.cpp      the script engine and context, the script class of a native
 //                           object and the error reports
+//   session_startup.cpp     the start-up scripts of a new context and its clean-up script
+//                           (texts in session_startup_scripts.cpp)
 //
 // Life cycle: constructed (not logged in) -> Login true -> logged in -> Logout (also at
 // Login, ReLogin and destruction) -> not logged in. A clone shares the script engine of its
@@ -351,7 +353,19 @@ public:
   RefPtr<IRecordLockInfos> GetLockedRecords();
   RefPtr<ILoggedUsers> GetLoggedUsers();
 
+protected:
+  // Evaluates the start-up scripts of a new context (session_startup.cpp), in their order;
+  // in developer mode also extends the type declaration file. JSContextCreate calls it last.
+  // Virtual so that tests can put stand-ins of the script interface in place first.
+  virtual void JSContextRunStartupScripts();
+
 private:
+  // The clean-up script of the context's teardown (session_startup.cpp).
+  void JSContextRunCleanupScript();
+  // The script names of the system classes of the list of all data classes, in list order,
+  // leaving out those that have none or one that is no script identifier; with `report`
+  // each left-out class is reported once as a warning.
+  std::vector<std::string> StartupSystemClasses(bool report);
   // Runs the work; a failure is logged with the text and goes no further.
   static void Quietly(const char* what, const std::function<void()>& work) noexcept;
   // Everything Logout releases, in its order; failures end the release.

@@ -48,11 +48,13 @@ void TSession::JSContextCreate(bool debug) {
   // script interface looks for it; -1 while the session has no such list.
   RefPtr<IDataClass> app = GetAppDataClass();
   sAppDataClassPosition.store(app ? app->GetIndex() : -1);
+  JSContextRunStartupScripts();
 }
 
 void TSession::JSContextDestroy() {
   JSDebuggerStop();
   if (!_js_context) return;
+  JSContextRunCleanupScript();
   if (!fIsClone) {
     fClassTemplatesCache.clear();
     fDataClassTemplates.clear();

@@ -24,6 +24,7 @@
 #include "platform/utf_codec.h"
 #include "support/loopback_peers.h"
 #include "support/temp_env.h"
+#include "startup_session.h"
 
 using namespace velmoran;
 using ::testing::HasSubstr;
@@ -37,7 +38,7 @@ struct TSeen {
 };
 
 std::vector<TSeen> g_seen;
-TSession* g_session = nullptr;
+velmoran::testing::TStartupSession* g_session = nullptr;
 velmoran::testing::TempDir* g_dir = nullptr;
 
 class TProbe : public Tv8Object {
@@ -45,17 +46,8 @@ public:
   explicit TProbe(TSessionBase* session) : Tv8Object(session) {}
 };
 
-// A data class of that name with an ID field; its script name is its name.
-RefPtr<TDataClass> ClassNamed(const std::string& name) {
-  RefPtr<TDataClass> c(New<TDataClass>(g_session, g_session->GetChickenEggDataClass(), nullptr));
-  c->GetDefinition()->SetName(name);
-  c->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32, 0, false,
-                                    false, -1, {}, "", false, "", false);
-  c->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
-  c->InternalSetValueByIndex(c->IndexOfField("NAME"), Variant(name), false);
-  c->InternalSetValueByIndex(c->IndexOfField("JSNAME"), Variant(name), false);
-  return c;
-}
+// A data class of that name; its script name is its name.
+RefPtr<TDataClass> ClassNamed(const std::string& name) { return velmoran::testing::ClassNamed(*g_session, name, name); }
 
 class SessionEngineEnvironment : public ::testing::Environment {
 public:
@@ -63,12 +55,14 @@ public:
     MainThreadQueue::SetMainThread();
     g_dir = new velmoran::testing::TempDir();
     velmoran::Environment().SetCacheRootDir(g_dir->path() + "/");
-    g_session = new TSession([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
-                             [](TErrorData* data) {
-                               Tv8ErrorData record;
-                               record.Takeover(data);
-                               g_seen.push_back({record.Kind(), record.Message(), data->_call_stack_size});
-                             });
+    g_session = new velmoran::testing::TStartupSession(
+        [] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
+        [](TErrorData* data) {
+          Tv8ErrorData record;
+          record.Takeover(data);
+          g_seen.push_back({record.Kind(), record.Message(), data->_call_stack_size});
+        });
+    g_session->moduleDir = g_dir->path();
     g_session->JSEngineCreate();
     Tv8Engine* engine = g_session->JSEngine();
     engine->Function<void, int32_t, int32_t>(
@@ -229,3 +223,14 @@ TEST_F(SessionEngine, ADebuggerThatCannotStartIsAWarning) {
 }
 
 }  // namespace
+
+namespace velmoran::testing {
+TStartupSession& EngineSession() { return *g_session; }
+const std::string& EngineDir() { return g_dir->path(); }
+std::vector<std::pair<int32_t, std::string>> EngineReports() {
+  std::vector<std::pair<int32_t, std::string>> out;
+  for (const TSeen& s : g_seen) out.emplace_back(s.kind, s.message);
+  return out;
+}
+void ClearEngineReports() { g_seen.clear(); }
+}  // namespace velmoran::testing

@@ -1,0 +1,111 @@
+// The start-up scripts of the session's script context and its clean-up script; the texts
+// are built in client/session/session_startup_scripts.cpp.
+#include <exception>
+
+#include "client/binding/class_template.h"
+#include "client/binding/js_class_declarations.h"
+#include "client/binding/js_generators_script.h"
+#include "client/binding/js_text.h"
+#include "client/binding/script_error.h"
+#include "client/binding/v8_context.h"
+#include "client/session/session.h"
+#include "client/session/session_startup_scripts.h"
+#include "client/session/session_types_file.h"
+#include "common/services/environment.h"
+
+namespace velmoran {
+
+std::vector<std::string> TSession::StartupSystemClasses(bool report) {
+  std::vector<std::string> names;
+  TDataClasses* classes = GetDataClasses();
+  if (!classes) return names;
+  for (int32_t i = 0; i < classes->Count(); ++i) {
+    TDataClass* dataClass = classes->Get(i);
+    const std::string jsName = dataClass->GetJSName();
+    if (jsName.empty()) {
+      if (report) Error(v8ekWarning, "Data class doesn't have JSName defined: " + dataClass->GetName(), Variant(), 5);
+      continue;
+    }
+    if (!dataClass->IsSystemClass()) continue;
+    if (!IsScriptIdentifier(jsName)) {
+      if (report)
+        Error(v8ekWarning,
+              "Data class " + dataClass->GetName() + " is left out of the scripts: its script name " +
+                  JsStringLiteral(jsName) + " is no script identifier",
+              Variant(), 5);
+      continue;
+    }
+    names.push_back(jsName);
+  }
+  return names;
+}
+
+void TSession::JSContextRunStartupScripts() {
+  const TOrvEnvironment& env = Environment();
+  const std::string& apps = env.AppsRootDir();
+  const std::string& cache = env.CacheRootDir();
+  const bool developer = IsDeveloperMode();
+  Tv8Context* context = _js_context;
+  // Appends to the type declaration file in developer mode. A file that stays locked is
+  // reported once and left alone for the rest of the start-up, so that it costs one wait.
+  bool typesFileFailed = false;
+  const auto declare = [&](const std::string& text) {
+    if (!developer || typesFileFailed) return;
+    const std::string failure = AppendToTypesFile(cache, text);
+    typesFileFailed = !failure.empty();
+    if (typesFileFailed) Error(v8ekWarning, failure, Variant(), 5);
+  };
+
+  std::string declarations;
+  const std::string base = StartupClassesBaseScript(developer, declarations);
+  declare(declarations);
+  context->Run(TStartupScriptNames::ClassesBase(apps), base);
+
+  // The members' declarations of the derived classes, where the engine has their templates.
+  fJavaScriptEngine->FunctionDescription("debugBreak", kDebugBreakDescription);
+  for (const char* name : {"__Class", "__Record", "__Query"}) {
+    TClassTemplate* tmpl = fJavaScriptEngine->GetClass(name);
+    if (!tmpl) continue;
+    const bool query = std::string(name) == "__Query";
+    for (const auto& [member, desc] : query ? StartupQueryDescriptions() : StartupJoinDescriptions())
+      tmpl->SetFunctionDescription(member, desc);
+  }
+
+  context->Run(TStartupScriptNames::Aliases(apps), StartupAliasesScript());
+  declare(StartupAliasesDeclarations());
+
+  const std::vector<std::string> systemClasses = StartupSystemClasses(true);
+  if (developer) {
+    if (TDataClasses* classes = GetDataClasses()) {
+      const JSGenerate_ClassTypeDefines_ErrorCallback onError =
+          [this](int32_t kind, const std::string& message, const Variant& data, int32_t depth) {
+            Error(kind, message, data, depth);
+          };
+      for (int32_t i = 0; i < classes->Count(); ++i) {
+        TDataClass* dataClass = classes->Get(i);
+        if (dataClass->GetJSName().empty()) continue;
+        // The icons of "SYS$ICON" come with the system lists of a later layer; until then
+        // its collection has no extra lines.
+        declare(JSGenerate_ClassTypeDefines(dataClass, "", onError));
+      }
+    }
+  }
+  context->Run(TStartupScriptNames::ClassesInit(cache), StartupClassesInitScript(systemClasses, developer));
+  context->Run(TStartupScriptNames::ConverterSigner(apps), StartupConverterSignerScript());
+  context->Run(TStartupScriptNames::Container(apps), StartupContainerScript());
+  context->Run(TStartupScriptNames::PostInit(cache), StartupPostInitScript(systemClasses, developer));
+
+  // The system generators come with a later layer; until then the script declares none.
+  try {
+    context->Run(TStartupScriptNames::Generators(apps), JSGenerate_Generators({}));
+  } catch (const std::exception&) {
+    // A failing generator script leaves the context without generator functions.
+  }
+}
+
+void TSession::JSContextRunCleanupScript() {
+  _js_context->Run(TStartupScriptNames::Cleanup(Environment().CacheRootDir()),
+                   StartupCleanupScript(StartupSystemClasses(false)));
+}
+
+}  // namespace velmoran
