@@ -360,12 +360,13 @@ protected:
   virtual void JSContextRunStartupScripts();
 
 private:
-  // The clean-up script of the context's teardown (session_startup.cpp).
+  // The clean-up script of the context's teardown (session_startup.cpp): takes off the
+  // global object the system classes that the start-up put there.
   void JSContextRunCleanupScript();
   // The script names of the system classes of the list of all data classes, in list order,
-  // leaving out those that have none or one that is no script identifier; with `report`
-  // each left-out class is reported once as a warning.
-  std::vector<std::string> StartupSystemClasses(bool report);
+  // leaving out those that have none or one that is no script identifier; each left-out
+  // class is reported once as a warning.
+  std::vector<std::string> StartupSystemClasses();
   // Runs the work; a failure is logged with the text and goes no further.
   static void Quietly(const char* what, const std::function<void()>& work) noexcept;
   // Everything Logout releases, in its order; failures end the release.
@@ -384,6 +385,7 @@ private:
   TErrorCallback fErrorCallback;
   std::unique_ptr<Tv8Engine> fOwnedEngine;  // null for a clone
   Tv8Engine* fJavaScriptEngine = nullptr;   // the owned engine, or the origin's for a clone
+  std::vector<std::string> fStartupSystemClasses;  // what the start-up put on the global object
   std::unique_ptr<Tv8Context> fContext;     // _js_context of a session that is no clone
   Tv8Debugger* fJavaScriptDebugger = nullptr;  // not owned
   bool fIsClone = false;

@@ -1,6 +1,7 @@
 // The start-up scripts of the session's script context and its clean-up script; the texts
 // are built in client/session/session_startup_scripts.cpp.
 #include <exception>
+#include <utility>
 
 #include "client/binding/class_template.h"
 #include "client/binding/js_class_declarations.h"
@@ -15,7 +16,7 @@
 
 namespace velmoran {
 
-std::vector<std::string> TSession::StartupSystemClasses(bool report) {
+std::vector<std::string> TSession::StartupSystemClasses() {
   std::vector<std::string> names;
   TDataClasses* classes = GetDataClasses();
   if (!classes) return names;
@@ -23,16 +24,15 @@ std::vector<std::string> TSession::StartupSystemClasses(bool report) {
     TDataClass* dataClass = classes->Get(i);
     const std::string jsName = dataClass->GetJSName();
     if (jsName.empty()) {
-      if (report) Error(v8ekWarning, "Data class doesn't have JSName defined: " + dataClass->GetName(), Variant(), 5);
+      Error(v8ekWarning, "Data class doesn't have JSName defined: " + dataClass->GetName(), Variant(), 5);
       continue;
     }
     if (!dataClass->IsSystemClass()) continue;
     if (!IsScriptIdentifier(jsName)) {
-      if (report)
-        Error(v8ekWarning,
-              "Data class " + dataClass->GetName() + " is left out of the scripts: its script name " +
-                  JsStringLiteral(jsName) + " is no script identifier",
-              Variant(), 5);
+      Error(v8ekWarning,
+            "Data class " + dataClass->GetName() + " is left out of the scripts: its script name " +
+                JsStringLiteral(jsName) + " is no script identifier",
+            Variant(), 5);
       continue;
     }
     names.push_back(jsName);
@@ -74,7 +74,8 @@ void TSession::JSContextRunStartupScripts() {
   context->Run(TStartupScriptNames::Aliases(apps), StartupAliasesScript());
   declare(StartupAliasesDeclarations());
 
-  const std::vector<std::string> systemClasses = StartupSystemClasses(true);
+  fStartupSystemClasses = StartupSystemClasses();
+  const std::vector<std::string>& systemClasses = fStartupSystemClasses;
   if (developer) {
     if (TDataClasses* classes = GetDataClasses()) {
       const JSGenerate_ClassTypeDefines_ErrorCallback onError =
@@ -105,7 +106,7 @@ void TSession::JSContextRunStartupScripts() {
 
 void TSession::JSContextRunCleanupScript() {
   _js_context->Run(TStartupScriptNames::Cleanup(Environment().CacheRootDir()),
-                   StartupCleanupScript(StartupSystemClasses(false)));
+                   StartupCleanupScript(std::exchange(fStartupSystemClasses, {})));
 }
 
 }  // namespace velmoran
