@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/class_meta_files.h"
 #include "client/records/data_classes.h"
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"
@@ -142,6 +143,8 @@ protected:
         struct stat st {};
         ASSERT_EQ(::lstat((cls->CacheDir() + file).c_str(), &st), 0) << file;
         EXPECT_EQ(Nanos(st.st_mtim) / 1000000, DateTimeToJSTime(cls->GetModificationDate())) << file;
+        EXPECT_TRUE(velmoran::testing::ReadFileText(cls->CacheDir() + file).starts_with(kEncryptedClassTextMarker))
+            << file << " is stored in clear outside developer mode";
       }
       TClassDefinition served;
       served.FromString(FixtureText(cls->GetName(), "class.xml"));
@@ -168,8 +171,8 @@ TEST_F(LoopbackClasses, TheFirstSessionCachesEveryClassAndTheNextTakesNothing) {
   ASSERT_EQ(Paths(requests), (std::vector<std::string>{"/record/read", "/dataclass/metadata"}));
   EXPECT_EQ(Param(requests[0], "CLS"), "\"SYS$CLASS\"");
   EXPECT_EQ(Param(requests[0], "security"), "false") << "every class, whatever the rights";
-  EXPECT_TRUE(Param(requests[1], "MDAT").empty() || Param(requests[1], "MDAT") == "null")
-      << "no time without a \"$cache\" file: " << Param(requests[1], "MDAT");
+  EXPECT_EQ(Param(requests[1], "ID"), "") << "every class";
+  EXPECT_EQ(Param(requests[1], "MDAT"), "") << "no time without a \"$cache\" file";
   EXPECT_EQ(Names(*classes), kBundledClasses);
   EXPECT_TRUE(std::filesystem::is_regular_file(ClassesFolder() + "$cache"));
   ExpectCachedAsServed(*classes);
