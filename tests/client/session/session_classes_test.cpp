@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,16 @@ protected:
     requests = RequestsSince(before);
     return classes;
   }
+  // The class list of a new session that finds a "$cache" file: the classes are read and
+  // what changed since the kept time is fetched; `since` is that time as the request sent
+  // it (none when missing or not a date).
+  TDataClasses* NextSessionClasses(std::optional<int64_t>& since) {
+    std::vector<RequestRecord> requests;
+    TDataClasses* classes = Classes(LoggedSession(), requests);
+    EXPECT_EQ(Paths(requests), (std::vector<std::string>{"/record/read", "/dataclass/metadata"}));
+    since = requests.size() == 2 ? DateMillis(Param(requests[1], "MDAT")) : std::nullopt;
+    return classes;
+  }
   std::vector<RequestRecord> RequestsSince(size_t before) const {
     std::vector<RequestRecord> all = server.Requests();
     all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())));
@@ -186,13 +197,12 @@ TEST_F(LoopbackClasses, TheFirstSessionCachesEveryClassAndTheNextTakesNothing) {
   EXPECT_EQ(marks.size(), 1 + kBundledClasses.size() * kClassFiles.size());
   sessions.front()->Logout();
 
-  TDataClasses* again = Classes(LoggedSession(), requests);
+  std::optional<int64_t> since;
+  TDataClasses* again = NextSessionClasses(since);
   ASSERT_NE(again, nullptr);
-  ASSERT_EQ(Paths(requests), (std::vector<std::string>{"/record/read", "/dataclass/metadata"}));
   // The time kept by the first session lies after every class's MDAT: the server has
   // nothing to send, and the "$cache" file stays as it was (checked below).
-  const auto since = DateMillis(Param(requests[1], "MDAT"));
-  ASSERT_TRUE(since) << Param(requests[1], "MDAT");
+  ASSERT_TRUE(since);
   for (int32_t i = 0; i < again->Count(); ++i)
     EXPECT_GE(*since, DateTimeToJSTime(again->Get(i)->GetModificationDate())) << again->Get(i)->GetName();
   EXPECT_EQ(Names(*again), kBundledClasses);
@@ -226,11 +236,10 @@ TEST_F(LoopbackClasses, AClassAddedThroughTheListReachesTheNextSession) {
   EXPECT_EQ(texts->script, "script of ORDERS");
   sessions.front()->Logout();
 
-  TDataClasses* next = Classes(LoggedSession(), requests);
+  std::optional<int64_t> since;
+  TDataClasses* next = NextSessionClasses(since);
   ASSERT_NE(next, nullptr);
-  ASSERT_EQ(Paths(requests), (std::vector<std::string>{"/record/read", "/dataclass/metadata"}));
-  const auto since = DateMillis(Param(requests[1], "MDAT"));
-  ASSERT_TRUE(since) << Param(requests[1], "MDAT");
+  ASSERT_TRUE(since);
   TDataClass* orders = next->GetByID(id);
   ASSERT_NE(orders, nullptr);
   EXPECT_EQ(orders->GetName(), "ORDERS");
