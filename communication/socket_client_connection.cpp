@@ -293,7 +293,12 @@ void TSocketClientConnection::Reconnect() {
   }
 }
 
-TDateTime TSocketClientConnection::GetServerTime() { return fServerTime + (NowUTC() - fServerTimeStart); }
+TDateTime TSocketClientConnection::GetServerTime() {
+  // No time reported (no response yet, or one without "time"): unknown, not the time
+  // passed since the request.
+  const TDateTime reported = fServerTime;
+  return IsNoDate(reported) ? 0 : reported + (NowUTC() - fServerTimeStart);
+}
 
 TDateTime TSocketClientConnection::GetLastRequestAt() { return fServerTime; }
 

@@ -152,7 +152,7 @@ public:
   void ProcessServerMessages();
 
   // The server's time now: the last response's time plus the local time passed since
-  // that request was sent.
+  // that request was sent; 0 while no response has reported a time.
   TDateTime GetServerTime();
   TDateTime GetLastRequestAt();
 

@@ -7,10 +7,19 @@
 // another thread builds it drains the main thread's queue, so a build that hands work to
 // the main thread (a script call, a synchronised event) cannot deadlock with it.
 //
-// Threads: fLock guards fValue; the build runs under it.
+// An object that reaches itself through the session while it is being filled (the
+// session's class list loading its classes) is built in two steps: `make` creates it,
+// `complete` fills it. While `complete` runs, the building thread's own Get and Peek
+// answer the object under construction; when `complete` raises, nothing is kept.
+//
+// Threads: fLock guards fValue and fBuilding; the build runs under it. fBuilder (the
+// thread running `complete`, none otherwise) is atomic: a thread only compares it with
+// itself.
 #pragma once
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "common/base/smart_pointer.h"
@@ -28,13 +37,28 @@ public:
   // The kept object, or the one `build` makes now (kept unless null).
   template <class Build>
   RefPtr<T> Get(Build&& build) {
+    return Get(std::forward<Build>(build), [](T&) {});
+  }
+  // The kept object, or the one `make` creates and `complete` fills now (kept unless
+  // null, or `complete` raises).
+  template <class Make, class Complete>
+  RefPtr<T> Get(Make&& make, Complete&& complete) {
+    if (BuildingHere()) return fBuilding;
     std::unique_lock<std::mutex> lock(fLock, std::defer_lock);
     Acquire(lock);
-    if (!fValue) fValue = std::forward<Build>(build)();
+    if (!fValue) {
+      RefPtr<T> value = std::forward<Make>(make)();
+      if (value) {
+        TBuilding building(*this, value);
+        std::forward<Complete>(complete)(*value);
+      }
+      fValue = value;
+    }
     return fValue;
   }
   // The kept object without building it; null when none.
   RefPtr<T> Peek() {
+    if (BuildingHere()) return fBuilding;
     std::unique_lock<std::mutex> lock(fLock, std::defer_lock);
     Acquire(lock);
     return fValue;
@@ -47,6 +71,26 @@ public:
   }
 
 private:
+  // Marks the object under construction for the building thread's own calls.
+  class TBuilding {
+  public:
+    TBuilding(TSessionCache& cache, const RefPtr<T>& value) : fCache(cache) {
+      fCache.fBuilding = value;
+      fCache.fBuilder = std::this_thread::get_id();
+    }
+    ~TBuilding() {
+      fCache.fBuilder = std::thread::id();
+      fCache.fBuilding = RefPtr<T>();
+    }
+    TBuilding(const TBuilding&) = delete;
+    TBuilding& operator=(const TBuilding&) = delete;
+
+  private:
+    TSessionCache& fCache;
+  };
+
+  bool BuildingHere() const { return fBuilder.load() == std::this_thread::get_id(); }
+
   static void Acquire(std::unique_lock<std::mutex>& lock) {
     if (!MainThreadQueue::IsMainThread()) {
       lock.lock();
@@ -58,6 +102,8 @@ private:
 
   std::mutex fLock;
   RefPtr<T> fValue;
+  RefPtr<T> fBuilding;
+  std::atomic<std::thread::id> fBuilder{};
 };
 
 }  // namespace velmoran

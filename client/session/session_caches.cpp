@@ -12,14 +12,15 @@ TDataClass* TSession::GetChickenEggDataClass() {
 
 TDataClasses* TSession::GetDataClasses() {
   if (!fLoggedUser) return nullptr;
+  // Loading the classes reaches the list again through the session (the class list's
+  // load, the lookups of the definitions): it is filled once it stands as the session's.
   return fDataClasses
-      .Get([this] {
-        RefPtr<TDataClasses> classes(New<TDataClasses>(this, true));
-        classes->Open();
-        classes->RetrieveClassMetas();
-        Cache().Exclude(classes->CacheDir());
-        return classes;
-      })
+      .Get([this] { return RefPtr<TDataClasses>(New<TDataClasses>(this, true)); },
+           [](TDataClasses& classes) {
+             classes.Open();
+             classes.RetrieveClassMetas();
+             Cache().Exclude(classes.CacheDir());
+           })
       .get();
 }
 

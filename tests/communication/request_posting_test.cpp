@@ -403,6 +403,16 @@ TEST_F(RequestPostingTest, ServerTimeComesFromTheLastResponse) {
   server.SetReply("/record/get", JsonReply(R"({"results":[]})"));
   Post(*c, TRequestID::RecordRead);
   EXPECT_DOUBLE_EQ(c->GetLastRequestAt(), 0) << "a response without time resets it";
+  EXPECT_DOUBLE_EQ(c->GetServerTime(), 0) << "no estimate without a reported time";
+}
+
+TEST_F(RequestPostingTest, ServerTimeIsUnknownBeforeAnyResponseReportsOne) {
+  TestServer server;
+  server.SetReply("/record/get", JsonReply(R"({"results":[]})"));
+  auto c = Connect(server);
+  EXPECT_DOUBLE_EQ(c->GetServerTime(), 0) << "nothing posted yet";
+  Post(*c, TRequestID::RecordRead);
+  EXPECT_DOUBLE_EQ(c->GetServerTime(), 0);
 }
 
 TEST_F(RequestPostingTest, RequestsOfSeveralThreadsEachGetTheirOwnResponse) {

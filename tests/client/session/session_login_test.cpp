@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/session/loopback_login.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
 #include "common/services/environment.h"
@@ -18,18 +19,10 @@
 
 using namespace velmoran;
 using namespace velmoran::testserver;
-using velmoran::test::AnswerReply;
-using velmoran::test::DataFrame;
 using velmoran::test::JsonReply;
+using velmoran::test::TLoginAnswer;
 
 namespace {
-
-struct TLoginAnswer {
-  std::string user = "bob";
-  std::string version = "1.3.12";
-  std::string systemName = "Acme";
-  std::string group = "";  // the ID of the one group of the user; none when empty
-};
 
 TLoginAnswer WithVersion(const std::string& version) {
   TLoginAnswer a;
@@ -52,18 +45,7 @@ protected:
     SessionFolders::TearDown();
   }
 
-  void Answer(const TLoginAnswer& a) {
-    std::vector<std::string> frames = {DataFrame(test::kUserFields, {"U1", a.user, "Label", "", "1", "de-DE"}),
-                                       DataFrame(test::kGroupFields, a.group.empty()
-                                                                         ? std::vector<std::string>{}
-                                                                         : std::vector<std::string>{a.group, "G"})};
-    server.SetReply("/login", AnswerReply(TestServer::Result("loginSuccess", "true") + "," +
-                                              TestServer::Result("sid", "77"),
-                                          frames));
-    const std::string info = test::ServerInfoOf(a.version, a.systemName)->ToString();
-    server.SetReply("/license/server/info",
-                    AnswerReply(TestServer::Result("systemInfo", TestServer::Quote(info))));
-  }
+  void Answer(const TLoginAnswer& a) { test::AnswerLogin(server, a); }
   bool Login(const std::string& user = "bob", const std::string& type = kCommandApplicationType,
              bool developer = false) {
     return session->Login("127.0.0.1:" + std::to_string(server.Port()), user, "secret", type, developer);

@@ -1,10 +1,12 @@
 // A session cache asked by several threads at once: built once, and a main thread that
-// waits for another thread's build keeps serving the work handed to it.
+// waits for another thread's build keeps serving the work handed to it. An object filled
+// after it is made reaches itself through the cache while it is filled.
 #include "client/session/session_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -15,7 +17,10 @@ using namespace velmoran;
 
 namespace {
 
-class TThing : public TInterfacedObject {};
+class TThing : public TInterfacedObject {
+public:
+  std::atomic<bool> filled{false};
+};
 
 class SessionCacheThreads : public ::testing::Test {
 protected:
@@ -88,6 +93,64 @@ TEST_F(SessionCacheThreads, ANullBuildKeepsNothingAndTakeEmptiesTheCache) {
   RefPtr<TThing> made = cache.Get([] { return RefPtr<TThing>(New<TThing>()); });
   EXPECT_EQ(cache.Take(), made);
   EXPECT_EQ(cache.Peek(), nullptr);
+}
+
+TEST_F(SessionCacheThreads, AnObjectBeingFilledReachesItselfThroughTheCache) {
+  TSessionCache<TThing> cache;
+  auto make = [] { return RefPtr<TThing>(New<TThing>()); };
+  int makes = 0;
+  auto counted = [&] {
+    ++makes;
+    return make();
+  };
+  TThing* seenByGet = nullptr;
+  TThing* seenByPeek = nullptr;
+  RefPtr<TThing> got = cache.Get(counted, [&](TThing&) {
+    seenByGet = cache.Get(counted).get();
+    seenByPeek = cache.Peek().get();
+  });
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(seenByGet, got.get());
+  EXPECT_EQ(seenByPeek, got.get());
+  EXPECT_EQ(makes, 1);
+  EXPECT_EQ(cache.Peek(), got);
+
+  // Another thread asking while it is filled waits for the filled object and makes none.
+  cache.Take();
+  std::atomic<bool> asked{false};
+  std::atomic<int> otherMakes{0};
+  RefPtr<TThing> seenByOther;
+  std::thread other;
+  got = cache.Get(make, [&](TThing& thing) {
+    other = std::thread([&] {
+      asked = true;
+      seenByOther = cache.Get([&] {
+        ++otherMakes;
+        return make();
+      });
+    });
+    while (!asked) std::this_thread::yield();
+    thing.filled = true;
+  });
+  other.join();
+  EXPECT_EQ(seenByOther, got);
+  EXPECT_TRUE(seenByOther->filled);
+  EXPECT_EQ(otherMakes.load(), 0);
+}
+
+TEST_F(SessionCacheThreads, AFillThatRaisesKeepsNothing) {
+  TSessionCache<TThing> cache;
+  int fills = 0;
+  auto fill = [&](TThing&) {
+    if (++fills == 1) throw std::runtime_error("failed");
+  };
+  auto make = [] { return RefPtr<TThing>(New<TThing>()); };
+  EXPECT_THROW(cache.Get(make, fill), std::runtime_error);
+  EXPECT_EQ(cache.Peek(), nullptr) << "nothing kept, and the cache answers again";
+  RefPtr<TThing> got = cache.Get(make, fill);
+  EXPECT_NE(got, nullptr);
+  EXPECT_EQ(fills, 2);
+  EXPECT_EQ(cache.Peek(), got);
 }
 
 }  // namespace
