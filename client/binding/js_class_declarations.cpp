@@ -125,8 +125,8 @@ private:
     std::string out;
     for (const TJsClassFamily::TReference& r : f.ClassDependencies(true)) {
       if (IsGlobalClass(r.Name)) continue;
-      out += ExpandPlaceholders("import { {X}, {X}s, {X}__Class, {X}__LookupField } from {SPEC};\n",
-                                {{"X", r.JSName}, {"SPEC", JsStringLiteral("class:" + r.JSName)}});
+      out += ExpandPlaceholders("import { {X}, {X}s, {X}__Class, {X}__LookupField } from {SPECIFIER};\n",
+                                {{"X", r.JSName}, {"SPECIFIER", JsStringLiteral("class:" + r.JSName)}});
     }
     return out;
   }

@@ -119,15 +119,15 @@ private:
   }
   std::string ClassImport(const std::string& jsName) const {
     const std::string specifier = JsStringLiteral("class:" + jsName);
-    return ExpandPlaceholders(fCache ? "let {{X}, {X}s, {X}__Class, {X}__LookupField} = importFromCache({SPEC});\r\n"
-                                     : "import {{X}, {X}s, {X}__Class, {X}__LookupField} from {SPEC};\r\n",
-                              {{"X", jsName}, {"SPEC", specifier}});
+    return ExpandPlaceholders(fCache ? "let {{X}, {X}s, {X}__Class, {X}__LookupField} = importFromCache({SPECIFIER});\r\n"
+                                     : "import {{X}, {X}s, {X}__Class, {X}__LookupField} from {SPECIFIER};\r\n",
+                              {{"X", jsName}, {"SPECIFIER", specifier}});
   }
   std::string AppImport(const TJsClassApp& app) const {
     const std::string specifier = JsStringLiteral("velmoran:" + app.FullName);
-    return ExpandPlaceholders(fCache ? "let {{APPCLASS}} = importFromCache({SPEC});\r\n"
-                                     : "import {{APPCLASS}} from {SPEC};\r\n",
-                              {{"APPCLASS", app.ClassName}, {"SPEC", specifier}});
+    return ExpandPlaceholders(fCache ? "let {{APPCLASS}} = importFromCache({SPECIFIER});\r\n"
+                                     : "import {{APPCLASS}} from {SPECIFIER};\r\n",
+                              {{"APPCLASS", app.ClassName}, {"SPECIFIER", specifier}});
   }
 
   // The field-object member of a field: for the data-class object class (data class "this",
@@ -233,8 +233,8 @@ private:
     if (app.Empty()) return {};
     const std::string specifier = QuotedJsLiterals("velmoran:" + app.FullName);
     const std::string className = QuotedJsLiterals(app.ClassName);
-    return ExpandPlaceholders("    {JSCLASS}.#{M} = (await import({SPEC}))?.[{APPCLASS}];\n",
-                              {{"JSCLASS", f.JSName}, {"M", member}, {"SPEC", specifier}, {"APPCLASS", className}});
+    return ExpandPlaceholders("    {JSCLASS}.#{M} = (await import({SPECIFIER}))?.[{APPCLASS}];\n",
+                              {{"JSCLASS", f.JSName}, {"M", member}, {"SPECIFIER", specifier}, {"APPCLASS", className}});
   }
 
   std::string RecordClass(const std::string& script) const {
