@@ -39,13 +39,14 @@
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
 #include "support/fake_data_class.h"
+#include "support/transaction_without_work.h"
 
 namespace velmoran::test {
 
 class TFakeRecordSession;
 
 // A transaction whose steps go to the session's log (identifiers from 1 up, per session).
-class TFakeLogTransaction : public TInterfacedObject, public virtual ITransaction {
+class TFakeLogTransaction : public TTransactionWithoutWork {
 public:
   explicit TFakeLogTransaction(TFakeRecordSession* session) : fSession(session) {}
   int64_t ID() override { return fID; }
@@ -54,19 +55,6 @@ public:
   void Start() override;
   void Commit() override;
   void Rollback() override;
-  RefPtr<IQuery> Query() override { return nullptr; }
-  RefPtr<IQuery> Query(const TStorageArray&, const std::string&, const std::string&, bool) override { return nullptr; }
-  RefPtr<IQuery> Query(const TStorageArray&, IDataClass*, const std::string&, bool) override { return nullptr; }
-  RefPtr<IData> ExecuteProcedure(const TStorageArray&, const std::string&, IParameters*) override { return nullptr; }
-  RefPtr<IData> ExecuteProcedure(const TStorageArray&, const std::string&,
-                                 const std::vector<TParameterRec>&) override {
-    return nullptr;
-  }
-  RefPtr<IData> ExecuteSQL(const TStorageArray&, const std::string&, IParameters*) override { return nullptr; }
-  RefPtr<IData> ExecuteSQL(const TStorageArray&, const std::string&, const std::vector<TParameterRec>&) override {
-    return nullptr;
-  }
-  RefPtr<ISchema> Schema(IStorage*, IDataClass*) override { return nullptr; }
 
 private:
   TFakeRecordSession* fSession;  // not counted: the session outlives its transactions

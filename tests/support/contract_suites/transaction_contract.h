@@ -33,6 +33,7 @@
 #include "common/contracts/transaction_contract.h"
 #include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
 #include "platform/exception.h"
+#include "support/transaction_without_work.h"
 
 namespace velmoran::contracts {
 
@@ -45,7 +46,7 @@ struct TRecordedSQL {
 };
 
 // A transaction with a fixed identifier for the list tests.
-class TStubTransaction : public TInterfacedObject, public virtual ITransaction {
+class TStubTransaction : public test::TTransactionWithoutWork {
 public:
   explicit TStubTransaction(int64_t id) : fID(id) {}
   int64_t ID() override { return fID; }
@@ -54,23 +55,6 @@ public:
   void Start() override {}
   void Commit() override {}
   void Rollback() override {}
-  RefPtr<IQuery> Query() override { return nullptr; }
-  RefPtr<IQuery> Query(const TStorageArray&, const std::string&, const std::string&, bool) override {
-    return nullptr;
-  }
-  RefPtr<IQuery> Query(const TStorageArray&, IDataClass*, const std::string&, bool) override { return nullptr; }
-  RefPtr<IData> ExecuteProcedure(const TStorageArray&, const std::string&, IParameters*) override {
-    return nullptr;
-  }
-  RefPtr<IData> ExecuteProcedure(const TStorageArray&, const std::string&,
-                                 const std::vector<TParameterRec>&) override {
-    return nullptr;
-  }
-  RefPtr<IData> ExecuteSQL(const TStorageArray&, const std::string&, IParameters*) override { return nullptr; }
-  RefPtr<IData> ExecuteSQL(const TStorageArray&, const std::string&, const std::vector<TParameterRec>&) override {
-    return nullptr;
-  }
-  RefPtr<ISchema> Schema(IStorage*, IDataClass*) override { return nullptr; }
 
 private:
   const int64_t fID;

@@ -13,6 +13,7 @@
 #include "common/contracts/transaction_list.h"
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
+#include "support/transaction_without_work.h"
 
 namespace velmoran {
 class ISession;
@@ -46,7 +47,7 @@ using TFakeTransactions = TTransactions;
 
 // A transaction of a fake session. The SQL operations go to the session's ExecuteSQL and
 // ExecuteSQLProcedure; Query and Schema give empty references (no query model here).
-class TFakeTransaction : public TInterfacedObject, public virtual ITransaction {
+class TFakeTransaction : public test::TTransactionWithoutWork {
 public:
   // Neither pointer is counted: the session outlives its transactions in tests.
   TFakeTransaction(TFakeTransactionServer* server, ITransactions* open, ISession* session)
@@ -59,11 +60,6 @@ public:
   void Commit() override;
   void Rollback() override;
 
-  RefPtr<IQuery> Query() override { return nullptr; }
-  RefPtr<IQuery> Query(const TStorageArray&, const std::string&, const std::string&, bool) override {
-    return nullptr;
-  }
-  RefPtr<IQuery> Query(const TStorageArray&, IDataClass*, const std::string&, bool) override { return nullptr; }
   RefPtr<IData> ExecuteProcedure(const TStorageArray& storages, const std::string& procedureName,
                                  IParameters* parameters) override;
   RefPtr<IData> ExecuteProcedure(const TStorageArray& storages, const std::string& procedureName,
@@ -72,7 +68,6 @@ public:
                            IParameters* parameters) override;
   RefPtr<IData> ExecuteSQL(const TStorageArray& storages, const std::string& sql,
                            const std::vector<TParameterRec>& parameters) override;
-  RefPtr<ISchema> Schema(IStorage*, IDataClass*) override { return nullptr; }
 
 private:
   void Leave() { fOpen->Remove(this); }
