@@ -38,6 +38,9 @@ public:
   // Writes the named member of the script object (Tv8ObjectHelper::Set).
   template <class T>
   void Set(const std::string& name, const T& value);
+  // Lets go of what the object put into its script value; the event objects of the views
+  // clear the properties they wrote. Nothing here.
+  virtual void Clear() {}
 
 private:
   int32_t _v8_type;

@@ -47,6 +47,8 @@ using TErrorCallback = std::function<void(TErrorData*)>;
 // What receives the value of an asynchronous script operation, converted to T.
 template <class T>
 using TSuccessCallback = std::function<void(const T&)>;
+// What is told that an asynchronous script operation without a value succeeded.
+using TSuccessCallbackNoValue = std::function<void()>;
 // Which class template shows a native object; null: the engine decides.
 using TResolveJavaClassCallback = std::function<TClassTemplate*(Tv8Context*, Tv8Object*)>;
 // Told of a class that a script derived from a native class: (context, script name, template).

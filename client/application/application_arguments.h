@@ -1,0 +1,64 @@
+// TApplicationArguments: the named values handed to an application instance. Names are
+// compared without regard to case. A pending JSON arguments file ("in") is read at the
+// first read access; JSON texts are parsed by a small script function in the session's
+// context, so that every value arrives with its script type.
+//
+// Threads: the thread of the session's script engine only.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/base/base_interface.h"
+#include "common/base/v8_object.h"
+#include "common/base/variant.h"
+
+namespace velmoran {
+
+class TSession;
+
+// {9510dfc8-2714-4e71-bd6f-25f444863dd4}
+inline constexpr const char* IID_IApplicationArguments = "{9510dfc8-2714-4e71-bd6f-25f444863dd4}";
+
+class IApplicationArguments : public virtual IBaseInterface {
+public:
+  // Every argument name as a one-dimensional Variant array of texts (no defined order).
+  virtual Variant Names() = 0;
+  // The value; unassigned when there is no such argument.
+  virtual Variant Value(const std::string& name) = 0;
+};
+
+class TApplicationArguments : public Tv8Object, public virtual IApplicationArguments {
+public:
+  explicit TApplicationArguments(TSession* session);
+  // Name and text pairs (the command-line switches): an empty text is stored as true.
+  TApplicationArguments(TSession* session, const std::vector<std::pair<std::string, std::string>>& pairs);
+  // Name and value pairs: an empty text is stored as true.
+  TApplicationArguments(TSession* session, const std::vector<std::pair<std::string, Variant>>& pairs);
+  // The arguments of a JSON text.
+  TApplicationArguments(TSession* session, const std::string& json);
+
+  TObject* _obj() noexcept override { return this; }
+  Variant Names() override;
+  Variant Value(const std::string& name) override;
+  // Stores or replaces the value.
+  void Value(const std::string& name, const Variant& value);
+  // Reads a pending arguments file (at most once).
+  void ProcessArgsFile();
+  // Merges the arguments of a JSON text; a text that does not parse adds nothing.
+  void AddArgumentFromJSON(const std::string& text);
+
+  TSession* js_session() const noexcept { return _session; }
+
+private:
+  void StorePair(const std::string& name, const Variant& value);
+
+  TSession* _session;  // not owned
+  // Keyed by the name folded for comparison; the value keeps the name as first stored.
+  std::map<std::string, std::pair<std::string, Variant>> _values;
+  std::string _args_file;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,47 @@
+// The document files of a record as the layers below the document files see them: the
+// top-level files of a record with their names and local copies. The document layer
+// implements them and installs the factory that TDataRecord::Files uses; until it does,
+// records have no files.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/base/base_interface.h"
+
+namespace velmoran {
+
+class TDataRecord;
+
+// {A3E1F0C4-2B7D-4C59-8E16-95D4B7A2C0E8}
+inline constexpr const char* IID_IDocumentFile = "{A3E1F0C4-2B7D-4C59-8E16-95D4B7A2C0E8}";
+
+class IDocumentFile : public virtual IBaseInterface {
+public:
+  // The file's name: a relative path with "/" as separator ("index.mjs", "lib/x.js").
+  virtual std::string FileName() = 0;
+  // The full path of the local copy (whether it was fetched or not).
+  virtual std::string LocalPath() = 0;
+  // Fetches the file into its local copy.
+  virtual void Retrieve() = 0;
+};
+
+// {C71B5E92-0D4A-4F38-B2E6-1A9F8D3C5B70}
+inline constexpr const char* IID_IDocumentFiles = "{C71B5E92-0D4A-4F38-B2E6-1A9F8D3C5B70}";
+
+class IDocumentFiles : public virtual IBaseInterface {
+public:
+  virtual int32_t Count() = 0;
+  // The file at the index (0 .. Count-1).
+  virtual RefPtr<IDocumentFile> Get(int32_t index) = 0;
+};
+
+// Makes and opens the top-level file list of a record; null when it has none.
+using TDocumentFilesFactory = std::function<RefPtr<IDocumentFiles>(TDataRecord* record)>;
+// Installs the factory for the process (the document layer at start-up; tests their
+// doubles); an empty one leaves every record without files.
+void SetDocumentFilesFactory(TDocumentFilesFactory factory);
+const TDocumentFilesFactory& DocumentFilesFactory();
+
+}  // namespace velmoran

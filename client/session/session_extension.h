@@ -1,0 +1,16 @@
+// An object of a later layer that a session keeps for its lifetime (the application cache,
+// the user-interface manager): made on the first TSession::Extension<T>() call, told when
+// the session's script context is destroyed, and destroyed with the session's caches,
+// before its script engine.
+#pragma once
+
+namespace velmoran {
+
+class TSessionExtension {
+public:
+  virtual ~TSessionExtension() = default;
+  // The session's script context is being destroyed (after its clean-up scripts ran).
+  virtual void ContextDestroyed() {}
+};
+
+}  // namespace velmoran
