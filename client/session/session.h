@@ -46,6 +46,7 @@
 #include "client/records/record_session.h"
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"
+#include "client/session/icon_interface.h"
 #include "client/session/session_version.h"
 #include "client/session/user.h"
 #include "common/contracts/session_contract.h"
@@ -151,6 +152,8 @@ public:
   RefPtr<IDataClass> GetAppDataClass();
   // The lists of later layers (users, groups, grantees, icons, storages, ...) answer null
   // until those layers exist.
+  // The icons of "SYS$ICON"; null while the session has no icon list.
+  virtual RefPtr<IIconList> GetIcons() { return nullptr; }
   // Reports a text to the error callback: kind 0 information, 1 warning, 2 error; for kinds
   // other than 0 with up to callStackDepth frames of the running script.
   void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0);
