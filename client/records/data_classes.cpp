@@ -1,8 +1,8 @@
 #include "client/records/data_classes.h"
 
 #include <chrono>
-#include <filesystem>
 
+#include "client/records/class_meta_files.h"
 #include "client/records/record_cache_path.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
@@ -155,8 +155,7 @@ void TDataClasses::RetrieveClassMetas() {
   if (!TryISO8601ToDate(cache.ReadString(kClassMetasSection, kClassMetasKey, ""), since)) since = 0;
   RefPtr<IClassMetadatas> metas = RecordSession()->DataClassGetMetadata(GetTransaction().get(), nullptr, since);
   if (!metas || metas->Count() == 0) return;
-  std::error_code ignored;  // writing the file reports a folder that could not be made
-  std::filesystem::create_directories(CacheDir(), ignored);
+  ForceClassFolder(CacheDir());
   cache.WriteString(kClassMetasSection, kClassMetasKey, DateToISO8601(mark));
   for (int32_t k = 0; k < metas->Count(); ++k) {
     TClassMetadata* item = metas->Get(k);

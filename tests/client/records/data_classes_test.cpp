@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -291,8 +292,11 @@ TEST_F(DataClassesTest, FirstFetchTakesEveryClassAndKeepsTheServersTime) {
   EXPECT_EQ(session.Since[0], 0.0);
   EXPECT_EQ(all->GetByID("c1")->GetScript(), "script of c1");
   EXPECT_EQ(all->GetByID("c2")->GetAttributesLayoutCode(), "layout of c2");
-  // Kept as the server's time before the request, less the margin.
+  // Kept as the server's time before the request, less the margin, in a folder closed to others.
   EXPECT_EQ(KeptTime(), "2026-03-01T09:55:00.000Z");
+  struct stat st {};
+  ASSERT_EQ(::stat(all->CacheDir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   // The next fetch asks for what changed since then.
   session.Metadata = nullptr;
