@@ -84,24 +84,19 @@ TEST_F(ViewEventObjects, EachEventWritesItsPropertiesInOrderAndWithTheirTypes) {
     const char* values;
     bool hasTargets;  // "target" is the target and "originalTarget" the origin
   };
+  const auto key = [this](uint16_t code, const std::string& text, bool shift, bool alt, bool ctrl) {
+    RefPtr<Tv8JsViewKeyEvent> e = session().NewV8Event<Tv8JsViewKeyEvent>();
+    e->Init(target_.get(), TKeyEventArg::Create(origin_.get(), code, text, shift, alt, ctrl));
+    return RefPtr<Tv8JsViewEvent>(e.get());
+  };
+  const char* const keyKeys =
+      "target:object,originalTarget:object,handled:boolean,keyCode:number,key:string,shift:boolean,alt:boolean,"
+      "ctrl:boolean";
   const std::vector<Case> cases = {
-      {"key event",
-       [this] {
-         RefPtr<Tv8JsViewKeyEvent> e = session().NewV8Event<Tv8JsViewKeyEvent>();
-         e->Init(target_.get(), TKeyEventArg::Create(origin_.get(), 13, "Enter", true, false, true));
-         return RefPtr<Tv8JsViewEvent>(e.get());
-       },
-       "target:object,originalTarget:object,handled:boolean,keyCode:number,key:string,shift:boolean,alt:boolean,"
-       "ctrl:boolean",
+      {"key event", [&] { return key(13, "Enter", true, false, true); }, keyKeys,
        R"({"handled":false,"keyCode":13,"key":"Enter","shift":true,"alt":false,"ctrl":true})", true},
       {"key event with the highest key code and a key beyond ASCII",
-       [this] {
-         RefPtr<Tv8JsViewKeyEvent> e = session().NewV8Event<Tv8JsViewKeyEvent>();
-         e->Init(target_.get(), TKeyEventArg::Create(origin_.get(), 0xFFFF, "\xC3\xA9", false, true, false));
-         return RefPtr<Tv8JsViewEvent>(e.get());
-       },
-       "target:object,originalTarget:object,handled:boolean,keyCode:number,key:string,shift:boolean,alt:boolean,"
-       "ctrl:boolean",
+       [&] { return key(0xFFFF, "\xC3\xA9", false, true, false); }, keyKeys,
        "{\"handled\":false,\"keyCode\":65535,\"key\":\"\xC3\xA9\",\"shift\":false,\"alt\":true,\"ctrl\":false}", true},
       {"mouse event",
        [this] {
@@ -112,7 +107,8 @@ TEST_F(ViewEventObjects, EachEventWritesItsPropertiesInOrderAndWithTheirTypes) {
        },
        "target:object,originalTarget:object,handled:boolean,x:number,y:number,left:boolean,middle:boolean,"
        "right:boolean,shift:boolean,alt:boolean,ctrl:boolean",
-       R"({"handled":false,"x":-5,"y":70000,"left":true,"middle":false,"right":true,"shift":false,"alt":true,"ctrl":false})",
+       R"({"handled":false,"x":-5,"y":70000,"left":true,"middle":false,"right":true,)"
+       R"("shift":false,"alt":true,"ctrl":false})",
        true},
       {"close event",
        [this] {
@@ -131,8 +127,9 @@ TEST_F(ViewEventObjects, EachEventWritesItsPropertiesInOrderAndWithTheirTypes) {
          return e;
        },
        "target:object,originalTarget:object", "{}", true},
-      {"dispose event", [this] { return RefPtr<Tv8JsViewEvent>(session().NewV8Event<Tv8JsViewDisposeEvent>().get()); },
-       "", "{}", false},
+      {"dispose event",
+       [this] { return RefPtr<Tv8JsViewEvent>(session().NewV8Event<Tv8JsViewDisposeEvent>().get()); }, "", "{}",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,8 +210,10 @@ TEST_F(ViewEventObjects, ClearNullsOnlyTheTargetsThatWereSet) {
   RefPtr<Tv8JsViewMouseEvent> mouse = session().NewV8Event<Tv8JsViewMouseEvent>();
   mouse->Init(target_.get(), TMouseEventArg::Create(nullptr, 3, 4, false, true, false, true, false, false));
   Publish("ev", mouse.get());
+  Eval<bool>("ev.originalTarget = 'script'; true");
   mouse->Clear();
-  EXPECT_EQ(Eval<std::string>("String(ev.target) + ',' + String(ev.originalTarget) + ',' + ev.x"), "undefined,undefined,3");
+  EXPECT_EQ(Eval<std::string>("String(ev.target) + ',' + String(ev.originalTarget) + ',' + ev.x"),
+            "undefined,script,3");
   mouse->Init(origin_.get(), TMouseEventArg::Create(target_.get(), 5, 6, false, false, false, false, false, false));
   EXPECT_TRUE(Eval<bool>("ev.target === o && ev.originalTarget === t && ev.x === 5"));
   EXPECT_EQ(Eval<std::string>("Object.keys(ev).join(',')"),
