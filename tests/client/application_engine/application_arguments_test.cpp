@@ -12,6 +12,7 @@
 
 #include "app_engine_fixture.h"
 #include "client/application/application_arguments.h"
+#include "client/binding/class_template.h"
 #include "client/marshalling/script_calls.h"
 #include "client/script_api/app_arguments_js.h"
 #include "platform/stream.h"
@@ -240,6 +241,15 @@ TEST_F(ApplicationArgumentsTest, ScriptsReadAndWriteArgumentsByName) {
       {"Object.keys(args).sort().join(',')", "Foo,__proto__,flag,n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval<std::string>(c.script), c.result) << c.script;
+}
+
+TEST_F(ApplicationArgumentsTest, TheClassIsDeclaredByItsNamedAccessAlone) {
+  TClassTemplate* cls = session().JSEngine()->GetClass("AppArguments");
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->GenerateTypeDeclaration(false, false),
+            "class AppArguments {\r\n"
+            "  [x: string | number | symbol]: any;\r\n"
+            "}\r\n");
 }
 
 TEST_F(ApplicationArgumentsTest, AnObjectMadeNativelyReachesScriptsAsAppArguments) {
