@@ -35,7 +35,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "client/binding/class_template.h"
@@ -47,6 +49,7 @@
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"
 #include "client/session/icon_interface.h"
+#include "client/session/session_extension.h"
 #include "client/session/session_version.h"
 #include "client/session/user.h"
 #include "common/contracts/session_contract.h"
@@ -193,6 +196,22 @@ public:
   RefPtr<T> NewV8Object(A&&... args) {
     VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Object without JSContext!");
     return RefPtr<T>(New<T>(static_cast<TSessionBase*>(this), std::forward<A>(args)...));
+  }
+
+  // --- Objects of later layers the session keeps (the application cache, ...): the one T
+  // of this session, made on first use. Each is told ContextDestroyed when the context is
+  // torn down, and all are destroyed (last made first) before the script engine goes, at
+  // logout and destruction. On the thread that owns the script engine only.
+  template <class T>
+  T& Extension() {
+    static_assert(std::is_base_of_v<TSessionExtension, T>, "a session extension derives from TSessionExtension");
+    const std::type_index key(typeid(T));
+    for (auto& [type, extension] : fExtensions)
+      if (type == key) return static_cast<T&>(*extension);
+    auto made = std::make_unique<T>();
+    T& result = *made;
+    fExtensions.emplace_back(key, std::move(made));
+    return result;
   }
 
   // --- TRecordSession
@@ -374,6 +393,9 @@ private:
   static void Quietly(const char* what, const std::function<void()>& work) noexcept;
   // Everything Logout releases, in its order; failures end the release.
   void ReleaseCaches();
+  // Destroys the extensions, last made first.
+  void ReleaseExtensions() noexcept;
+
   // The transaction given, or a newly acquired one.
   RefPtr<ITransaction> GivenOrAcquired(ITransaction* transaction);
   bool LoggedAdministrator() const { return fLoggedUser && fLoggedUser->IsAdministrator(); }
@@ -416,6 +438,7 @@ private:
   };
   std::map<IDataClass*, TDataClassTemplates> fDataClassTemplates;
   std::map<std::type_index, RefPtr<TClassTemplate>> fClassTemplatesCache;
+  std::vector<std::pair<std::type_index, std::unique_ptr<TSessionExtension>>> fExtensions;  // in order made
 
   static std::atomic<int32_t> sAppDataClassPosition;
 };
