@@ -43,11 +43,6 @@ bool TryAppCacheDir(const std::string& type, const std::string& name, std::strin
   return confined;
 }
 
-std::string WithoutDelimiter(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
-}
-
 // The first of the names that the files hold, in the order given; null when none.
 RefPtr<IDocumentFile> FirstFileNamed(IDocumentFiles* files, std::initializer_list<const char*> names) {
   if (!files) return nullptr;
@@ -64,7 +59,7 @@ RefPtr<IDocumentFile> FirstFileNamed(IDocumentFiles* files, std::initializer_lis
 // ---- System applications ----------------------------------------------------------------------
 
 bool TApplication::IsSystemApplicationID(const std::string& id) {
-  if (id.compare(0, kSystemPrefix.size(), kSystemPrefix) != 0 || id.size() < kSystemPrefix.size()) return false;
+  if (id.size() < kSystemPrefix.size() || id.compare(0, kSystemPrefix.size(), kSystemPrefix) != 0) return false;
   // "8" after the zeros marks an ordinary application unless a "0" follows it.
   if (id.size() > kSystemPrefix.size() && id[kSystemPrefix.size()] == '8')
     return id.size() > kSystemPrefix.size() + 1 && id[kSystemPrefix.size() + 1] == '0';
@@ -105,11 +100,11 @@ void TApplication::SetName(const std::string& value) {
   std::string oldFolder;
   bool moved = false;
   if (!oldName.empty() && TryAppCacheDir(GetType(), oldName, oldFolder) &&
-      IsFolderNoFollow(WithoutDelimiter(oldFolder))) {
+      IsFolderNoFollow(NormalFolderPath(oldFolder))) {
     const std::string newFolder = AppCacheDir(GetType(), value);
     if (newFolder != oldFolder) {
       if (!fFolderMoves) fFolderMoves = std::make_unique<TAppFolderMoves>(Environment().AppsRootDir());
-      fFolderMoves->Move(WithoutDelimiter(oldFolder), WithoutDelimiter(newFolder));
+      fFolderMoves->Move(NormalFolderPath(oldFolder), NormalFolderPath(newFolder));
       moved = true;
     }
   }
