@@ -40,6 +40,7 @@ namespace velmoran {
 
 class TSession;
 class TApplications;
+class TAppFolderMoves;
 class TUIView;
 
 using TApplicationCloseCallback = std::function<void()>;
@@ -124,13 +125,19 @@ public:
   void Assign(TRecord* source) override;
   // A system application raises EClientError ("BeforeDelete", -1, esWarning).
   void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
-  // The application's cache folder.
+  // The application's cache folder (AppCacheDir of TYP and NAME).
   std::string CacheDir() override;
+  // A saved rename keeps the cache folder where the rename moved it and deletes the folder
+  // it put aside; a failed save puts both back.
+  void Save() override;
+  // A cancelled rename puts the cache folders back.
+  void AfterCancel() override;
 
   // --- Fields
   std::string GetName() override;
   // A system application raises EClientError ("SetName", -1, esWarning); the cache folder
-  // moves along to the folder of the new name.
+  // moves along to the folder of the new name. A folder standing there already is put
+  // aside until the record is saved (then deleted) or cancelled (then put back).
   void SetName(const std::string& value) override;
   std::string GetType();
   void SetType(const std::string& value);
@@ -170,7 +177,12 @@ public:
   // when none (or the record has no files).
   RefPtr<IDocumentFile> Main();
   RefPtr<IDocumentFile> MainHtml();
-  std::string FilesCacheDir();
+  std::string FilesCacheDir() override;
+  // The cache folder of an application of that type and name, below the applications
+  // root: for "M" "node_modules/" and NAME (its "/" separate folders), else NAME with "."
+  // separating folders, each made safe for the file system; ends with "/". Raises
+  // EPathConfinement when the name leaves the root or names no folder (an empty name).
+  static std::string AppCacheDir(const std::string& type, const std::string& name);
 
   // --- Reporting: the session's error report with that kind (0 information, 1 warning,
   // 2 error) and call-stack depth.
@@ -225,6 +237,11 @@ public:
   // The built-in events in the order of their flags.
   enum TBuiltinEvent : uint8_t { beClick, beDoubleClick, beContextMenu, beKeyDown, beClose, beActivate };
 
+protected:
+  // The creation tick of an instance made elsewhere than by the script-form constructor
+  // (tests of the instance order).
+  void SetInstanceCreationTime(uint32_t tick) noexcept { _instanceCreationTime = tick; }
+
 private:
   using TEvents = Tv8StrongObjectDictionary<std::string, Tv8Object>;
   // Sets the event's flag to whether a handler is given, then stores it.
@@ -232,7 +249,13 @@ private:
   bool BuiltinEventExists(TBuiltinEvent event) const noexcept { return _builtinEventExists[event]; }
   void RemoveAllEventHandlers();
 
+  // The application whose ID PARENT holds; read again when PARENT changes.
+  RefPtr<IApplication> ReadParentApp(const std::string& parentID);
+
   TSession* fSession;  // not owned
+  std::unique_ptr<TAppFolderMoves> fFolderMoves;  // the moves of unsaved renames; null when none
+  RefPtr<IApplication> fParentApp;  // the application PARENT named when it was read
+  std::string fParentAppID;         // the PARENT it was read for
   RefPtr<TApplications> _children;
   std::unique_ptr<std::vector<TUIView*>> _topmostViews;  // not owning
   bool _isAppInstance = false;

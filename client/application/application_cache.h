@@ -6,6 +6,7 @@
 // Threads: the thread of the session's script engine only; nothing here locks.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,13 +51,16 @@ public:
   // The entry of the name (compared with case), made when missing; an empty name is an
   // assertion failure "Cannot query ApplicationCache with empty app name!".
   TApplicationCacheEntry* Get(const std::string& name);
-  // The entry whose application's cache folder is the longest that holds the path (whole
-  // folders); null when none.
+  // The entry whose application's cache folder is the longest that holds the path,
+  // compared with case and by whole folders; null when none. An application whose name
+  // gives no cache folder is passed over.
   TApplicationCacheEntry* Find(const std::string& referrerPath);
   // Removes and frees every entry.
   void Clear();
-  // Every listed instance once, oldest first.
+  // Every listed instance once, oldest first: by age (now minus the creation tick, as
+  // unsigned 32-bit, so that the order holds across the wrap of the tick count).
   std::vector<RefPtr<IApplication>> ApplicationInstances();
+  std::vector<RefPtr<IApplication>> ApplicationInstances(uint32_t now);
   void ContextDestroyed() override { Clear(); }
 
 private:

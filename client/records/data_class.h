@@ -35,6 +35,7 @@
 
 #include "client/records/data_class_flags.h"
 #include "client/records/data_record.h"
+#include "client/records/object_localization.h"
 #include "common/model/class_definition.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/rights.h"
@@ -128,6 +129,8 @@ public:
   // The class's own application when set, else the base class's; "SYS$APP" always
   // answers its own.
   std::string EffectiveEditorApp() override;
+  // The class's localisation table; null while the session reads none.
+  virtual RefPtr<IObjectLocalization> Localization() { return nullptr; }
   std::string EffectiveSearchApp() override;
 
   // --- Class values

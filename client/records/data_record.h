@@ -49,6 +49,7 @@
 #include "client/records/data_record_event_dispatcher.h"
 #include "client/records/data_record_list.h"
 #include "client/records/data_records_options.h"
+#include "client/records/document_files_interface.h"
 #include "client/records/record_session.h"
 #include "common/base/date_time.h"
 #include "common/model/attributes.h"
@@ -195,7 +196,14 @@ public:
   std::string CalcRecordHash() const;
   bool CheckIntegrity() const;
   std::string CacheDir() override;
-  std::string FilesCacheDir();
+  // The folder the record's files are fetched into; the record's CacheDir here.
+  virtual std::string FilesCacheDir();
+  // The record's top-level files (data_record_files.cpp): made once through the installed
+  // document files factory when the class has files and the logged user holds "fa" (a
+  // silent check); null otherwise, without a factory, or when the factory makes none (the
+  // next call asks again).
+  RefPtr<IDocumentFiles> Files();
+  bool FilesCreated() const noexcept { return fFiles != nullptr; }
   void Assign(TRecord* source) override;
   void Copy(TRecord* source) override;
   IStorage* Storage() const noexcept { return fStorage.get(); }
@@ -248,6 +256,7 @@ private:
   bool fExclusivelyLocked = false;
   std::unique_ptr<TSecurity> fSecurity;
   RefPtr<TDataRecordsOptions> fOptions;
+  RefPtr<IDocumentFiles> fFiles;
   int32_t fDisableSecurity = 0;
   // The after-permanent-delete events are still to be raised by AfterDelete.
   bool fAfterPermanentDeletePending = false;

@@ -37,7 +37,8 @@ public:
   virtual RefPtr<IDocumentFile> Get(int32_t index) = 0;
 };
 
-// Makes and opens the top-level file list of a record; null when it has none.
+// Makes and opens the top-level file list of a record; null when it has none. The record
+// keeps the list: the list must not count the record back.
 using TDocumentFilesFactory = std::function<RefPtr<IDocumentFiles>(TDataRecord* record)>;
 // Installs the factory for the process (the document layer at start-up; tests their
 // doubles); an empty one leaves every record without files.

@@ -35,7 +35,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "client/binding/class_template.h"
@@ -48,6 +50,7 @@
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"
 #include "client/session/icon_interface.h"
+#include "client/session/session_extension.h"
 #include "client/session/session_version.h"
 #include "client/session/user.h"
 #include "common/base/smart_pointer.h"
@@ -206,6 +209,22 @@ public:
   template <class T>
   TSmartPointer<T> NewV8EventPtr() {
     return TSmartPointer<T>(NewV8Event<T>().get());
+  }
+
+  // --- Objects of later layers the session keeps (the application cache, ...): the one T
+  // of this session, made on first use. Each is told ContextDestroyed when the context is
+  // torn down, and all are destroyed (last made first) before the script engine goes, at
+  // logout and destruction. On the thread that owns the script engine only.
+  template <class T>
+  T& Extension() {
+    static_assert(std::is_base_of_v<TSessionExtension, T>, "a session extension derives from TSessionExtension");
+    const std::type_index key(typeid(T));
+    for (auto& [type, extension] : fExtensions)
+      if (type == key) return static_cast<T&>(*extension);
+    auto made = std::make_unique<T>();
+    T& result = *made;
+    fExtensions.emplace_back(key, std::move(made));
+    return result;
   }
 
   // --- TRecordSession
@@ -387,6 +406,9 @@ private:
   static void Quietly(const char* what, const std::function<void()>& work) noexcept;
   // Everything Logout releases, in its order; failures end the release.
   void ReleaseCaches();
+  // Destroys the extensions, last made first.
+  void ReleaseExtensions() noexcept;
+
   // The transaction given, or a newly acquired one.
   RefPtr<ITransaction> GivenOrAcquired(ITransaction* transaction);
   bool LoggedAdministrator() const { return fLoggedUser && fLoggedUser->IsAdministrator(); }
@@ -429,6 +451,7 @@ private:
   };
   std::map<IDataClass*, TDataClassTemplates> fDataClassTemplates;
   std::map<std::type_index, RefPtr<TClassTemplate>> fClassTemplatesCache;
+  std::vector<std::pair<std::type_index, std::unique_ptr<TSessionExtension>>> fExtensions;  // in order made
 
   static std::atomic<int32_t> sAppDataClassPosition;
 };

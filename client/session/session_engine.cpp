@@ -55,6 +55,7 @@ void TSession::JSContextDestroy() {
   JSDebuggerStop();
   if (!_js_context) return;
   JSContextRunCleanupScript();
+  for (auto& extension : fExtensions) extension.second->ContextDestroyed();
   if (!fIsClone) {
     fClassTemplatesCache.clear();
     fDataClassTemplates.clear();

@@ -59,6 +59,7 @@ void TSession::SetUpCacheFolders(const std::string& userName, const std::string&
 void TSession::Logout() noexcept {
   const bool loggedIn = fLoggedUser != nullptr;
   if (loggedIn) fLoggedUser->MakeWeak();
+  ReleaseExtensions();
   Quietly("releasing the script engine", [this] { JSEngineDestroy(); });
   Quietly("releasing the caches", [this] { ReleaseCaches(); });
   if (loggedIn) Quietly("the server logout", [this] { fOp->GranteeLogOut(); });
@@ -70,6 +71,14 @@ void TSession::ReleaseCaches() {
   fLoggedGrantee = nullptr;
   fLoggedUser = nullptr;
   fDataClasses.Take();
+}
+
+void TSession::ReleaseExtensions() noexcept {
+  // Taken out first: an extension that asks the session for another while it goes finds
+  // a new one, released at the next logout.
+  auto extensions = std::move(fExtensions);
+  fExtensions.clear();
+  while (!extensions.empty()) extensions.pop_back();
 }
 
 void TSession::ReLogin() {
