@@ -1,7 +1,12 @@
 // TApplicationArguments: the named values handed to an application instance. Names are
-// compared without regard to case. A pending JSON arguments file ("in") is read at the
-// first read access; JSON texts are parsed by a small script function in the session's
-// context, so that every value arrives with its script type.
+// compared without regard to case (each character lower-cased by the Unicode rules, as
+// AnsiSameText does); Names answers them as they were first stored. A pending JSON
+// arguments file (the argument "in", in any case, naming an existing file) is read at the
+// first read access, once: its path is cleared before the text is parsed, and a path whose
+// file has vanished stays pending. The file is decoded by ReadTextFile
+// (common/services/text_file_reader.h). JSON texts are parsed by a small script function in
+// the session's context, so that every value arrives with its script type; "__proto__" is an
+// argument like any other.
 //
 // Threads: the thread of the session's script engine only.
 #pragma once
@@ -47,8 +52,12 @@ public:
   void Value(const std::string& name, const Variant& value);
   // Reads a pending arguments file (at most once).
   void ProcessArgsFile();
-  // Merges the arguments of a JSON text; a text that does not parse adds nothing.
+  // Merges the arguments of a JSON text through the loader function evaluated in the
+  // session's context; a text that does not parse adds nothing (what the script raises is
+  // swallowed there). Raises when there is no session or script context.
   void AddArgumentFromJSON(const std::string& text);
+  // The loader function's source text.
+  static const std::string& LoaderSource();
 
   TSession* js_session() const noexcept { return _session; }
 

@@ -9,6 +9,7 @@
 #include "client/records/record_cache_path.h"
 #include "common/base/base_error.h"
 #include "common/services/crypto.h"
+#include "common/services/text_file_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/known_folders.h"
 #include "platform/stream.h"
@@ -26,19 +27,6 @@ constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
-
-std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
-  std::u16string units;
-  units.reserve(bytes.size() / 2);
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto first = static_cast<unsigned char>(bytes[i]);
-    const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-  }
-  std::string text = Utf16ToUtf8(units);
-  if (bytes.size() % 2 != 0) AppendUtf8(text, ReplacementCharacter);  // a unit cut off by the end
-  return text;
-}
 
 // The status of the path itself (a link is not followed); false unless it is a regular file.
 bool RegularFileStatus(const std::string& fileName, struct stat& st) {
@@ -82,8 +70,8 @@ TClassFileAge ClassFileAge(const std::string& fileName, TDateTime modified) {
 
 std::string TextFromFileBytes(std::string_view bytes) {
   if (bytes.starts_with(kUtf8Bom)) return WellFormedUtf8(bytes.substr(kUtf8Bom.size()));
-  if (bytes.starts_with(kUtf16LEBom)) return Utf16BytesToUtf8(bytes.substr(kUtf16LEBom.size()), false);
-  if (bytes.starts_with(kUtf16BEBom)) return Utf16BytesToUtf8(bytes.substr(kUtf16BEBom.size()), true);
+  if (bytes.starts_with(kUtf16LEBom)) return TextFromUtf16Bytes(bytes.substr(kUtf16LEBom.size()), false);
+  if (bytes.starts_with(kUtf16BEBom)) return TextFromUtf16Bytes(bytes.substr(kUtf16BEBom.size()), true);
   return WellFormedUtf8(bytes);
 }
 

@@ -148,6 +148,13 @@ bool AnsiSameText(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string AnsiLowerCase(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) AppendUtf8(out, ToLower(DecodeUtf8At(text, pos)));
+  return out;
+}
+
 void Trace(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {

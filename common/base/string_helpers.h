@@ -36,6 +36,8 @@ std::string AdjustForFileSystem(const std::string& text, const TCharSet& extra =
 std::string AdjustForJavaScript(const std::string& text, const TCharSet& unused = {});
 // Compares without regard to letter case (Unicode simple case folding of each character).
 bool AnsiSameText(const std::string& a, const std::string& b);
+// Every character lower-cased by the Unicode rules (AnsiSameText's rule): a key for such names.
+std::string AnsiLowerCase(const std::string& text);
 
 // Sends the text, enclosed in apostrophes with inner apostrophes doubled, to the debug
 // output of the platform (the system log at debug level on Linux).

@@ -112,6 +112,10 @@ TEST(StringHelpers, Texts) {
       {TrimEx("-\xE2\x82-", "-"), "\xEF\xBF\xBD"},
       {StringReplaceChars("a\xC3.b", '_', MakeCharSet(".")), "a\xC3_b"},
       {AdjustForJavaScript("x\xE2\x82y"), "x_y"},
+      {AnsiLowerCase("MiXeD 1"), "mixed 1"},
+      {AnsiLowerCase("ÄÖÜ ÉCOLE"), "äöü école"},
+      {AnsiLowerCase("ΣΊΣΥΦΟΣ"), "σίσυφοσ"},
+      {AnsiLowerCase("A\xC3" "B"), "a\xEF\xBF\xBD" "b"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
   EXPECT_TRUE(AnsiSameText("Straße", "STRAßE"));

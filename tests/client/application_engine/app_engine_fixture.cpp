@@ -1,0 +1,192 @@
+#include "app_engine_fixture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "client/binding/js_text.h"
+#include "client/binding/script_error.h"
+#include "common/contracts/fakes/fake_session.h"
+#include "common/services/environment.h"
+#include "platform/main_thread_queue.h"
+#include "support/temp_env.h"
+
+namespace velmoran::testing {
+
+namespace {
+
+TAppEngineSession* g_session = nullptr;
+TempDir* g_dir = nullptr;
+std::vector<std::pair<int32_t, std::string>> g_reports;
+
+std::vector<std::function<void(Tv8Engine*)>>& Registrations() {
+  static std::vector<std::function<void(Tv8Engine*)>> registrations;
+  return registrations;
+}
+
+// The definition of "SYS$APP" that the test server hands out.
+std::string AppClassDefinitionText() {
+  const std::filesystem::path tests = std::filesystem::path(VELMORAN_TEST_DATA).parent_path().parent_path().parent_path();
+  std::ifstream in(tests / "testserver/fixtures/classes/SYS$APP/class.xml", std::ios::binary);
+  if (!in) throw std::runtime_error("the definition of SYS$APP of the test server is missing");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// "SYS$APP" as the server lists it: its definition preceded by the columns the server keeps
+// for every record, the values of its class record (a document class with record ACLs whose
+// changes are logged).
+RefPtr<TDataClass> MakeAppClass(TSession& session) {
+  RefPtr<TDataClass> c(New<TDataClass>(&session, session.GetChickenEggDataClass(), nullptr));
+  TClassDefinition* definition = c->GetDefinition();
+  definition->FromString(AppClassDefinitionText());
+  const struct {
+    const char* name;
+    TFieldDataType type;
+    int32_t size;
+  } columns[] = {{"ID", dtFixString, 32},   {"CLS", dtVarString, 64},  {"STATUS", dtInteger, 0},
+                 {"CUSR", dtFixString, 32}, {"OUSR", dtFixString, 32}, {"MUSR", dtFixString, 32},
+                 {"CDAT", dtDateTime, 0},   {"MDAT", dtDateTime, 0}};
+  int32_t position = 0;
+  for (const auto& column : columns)
+    definition->Fields()->Add(column.name, "", column.name, TDataClassField::Kind::Data, column.type, Variant(),
+                              column.size, 0, false, false, position++, {}, "", false, "SYS$APP", false);
+  definition->Fields()->CalcDefaultFieldAttributes();
+  const std::pair<const char*, Variant> values[] = {
+      {"ID", Variant(std::string(31, '0') + "2")}, {"NAME", Variant(std::string("SYS$APP"))},
+      {"JSNAME", Variant(std::string("Application"))}, {"LABEL", Variant(std::string("Application"))},
+      {"CAT", Variant(std::string("System"))},                 {"FLAGS", Variant(int32_t{0x80600})}};
+  for (const auto& [name, value] : values) c->InternalSetValueByIndex(c->IndexOfField(name), value, false);
+  c->ReloadNormalizedFields();
+  return c;
+}
+
+// The global object the module loader asks: ROOT is the applications root as a script string.
+const char* const kScriptInterface = R"JS((() => {
+  const fs = require('fs');
+  const root = ROOT;
+  const requests = [];
+  globalThis.Velmoran = {
+    requests,
+    downloadModule(kind, scheme, request, parent, d) {
+      requests.push(scheme + request);
+      if (scheme !== 'velmoran:' || !/^[A-Za-z0-9_$]+(\.[A-Za-z0-9_$]+)*$/.test(request)) return false;
+      d.__name = request;
+      d.__dir = root + request.split('.').join('/') + '/';
+      d.__path = d.__dir + 'index.mjs';
+      return fs.existsSync(d.__path);
+    },
+    loadModule(path, result) { return false; },
+  };
+})();
+)JS";
+
+class AppEngineEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    MainThreadQueue::SetMainThread();
+    g_dir = new TempDir();
+    velmoran::Environment().SetCacheRootDir(g_dir->path() + "/");
+    g_session = new TAppEngineSession([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
+                                      [](TErrorData* data) {
+                                        Tv8ErrorData record;
+                                        record.Takeover(data);
+                                        g_reports.emplace_back(record.Kind(), record.Message());
+                                      });
+    g_session->JSEngineCreate();
+    Tv8Engine* engine = g_session->JSEngine();
+    for (const auto& registration : Registrations()) registration(engine);
+    engine->ExportClasses();
+  }
+  void TearDown() override {
+    delete g_session;
+    g_session = nullptr;
+    delete g_dir;
+    g_dir = nullptr;
+    MainThreadQueue::ResetMainThread();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AppEngineEnvironment);
+
+}  // namespace
+
+TAppEngineSession::~TAppEngineSession() {
+  // The classes refer to the session: they go while it still stands.
+  JSEngineDestroy();
+  fClasses = nullptr;
+}
+
+TDataClasses* TAppEngineSession::GetDataClasses() {
+  if (!fClasses) {
+    fClasses = RefPtr<TDataClasses>(New<TDataClasses>(this, true));
+    fClasses->AppendClass(MakeAppClass(*this).get());
+  }
+  return fClasses.get();
+}
+
+TDataClass* TAppEngineSession::AppClass() { return GetDataClasses()->GetByName("SYS$APP"); }
+
+std::vector<std::string> TAppEngineSession::ModuleRequests() {
+  std::vector<std::string> out;
+  std::istringstream text(JSEval<std::string>(Environment().AppsRootDir() + "__requests.js",
+                                               "Velmoran.requests.join('\\n')"));
+  for (std::string line; std::getline(text, line);) out.push_back(line);
+  return out;
+}
+
+void TAppEngineSession::JSContextRunStartupScripts() {
+  std::string text = kScriptInterface;
+  text.replace(text.find("ROOT"), 4, JsStringLiteral(Environment().AppsRootDir()));
+  JSContext()->Run(Environment().AppsRootDir() + "__velmoran.js", text);
+}
+
+bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration) {
+  Registrations().push_back(std::move(registration));
+  return true;
+}
+
+TAppEngineSession& AppSession() { return *g_session; }
+const std::string& AppDir() { return g_dir->path(); }
+
+std::vector<std::pair<int32_t, std::string>> AppReports() { return g_reports; }
+void ClearAppReports() { g_reports.clear(); }
+
+std::string AppModulePath(const std::string& name) {
+  std::string relative = name;
+  for (char& c : relative)
+    if (c == '.') c = '/';
+  return Environment().AppsRootDir() + relative + "/index.mjs";
+}
+
+std::string WriteAppModule(const std::string& name, const std::string& text) {
+  const std::string path = AppModulePath(name);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+void AppEngineTest::SetUp() {
+  ASSERT_NE(g_session, nullptr);
+  g_session->JSContextCreate(false);
+  ClearAppReports();
+}
+
+void AppEngineTest::TearDown() {
+  g_session->JSContextDestroy();
+  MainThreadQueue::Drain();
+}
+
+void AppEngineTest::Pump() {
+  g_session->JSContextProcessMessages(false);
+  MainThreadQueue::Drain();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string AppEngineTest::ScriptName() { return Environment().AppsRootDir() + "__test.js"; }
+
+}  // namespace velmoran::testing

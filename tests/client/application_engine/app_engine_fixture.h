@@ -1,0 +1,102 @@
+// The engine fixture of the application tests: one session with its script engine for the
+// whole process (made on the test's main thread), and a context of its own for each test.
+//
+// The session works over the fake communication session, with a temporary folder as cache
+// root, so that the applications root (Environment().AppsRootDir()) lies inside it. Its
+// class list holds the application class "SYS$APP"; its start-up scripts are replaced by a
+// minimal global object Velmoran whose module loader maps "velmoran:<NAME>" to
+// <applications root>/<NAME with "." as "/">/index.mjs and records every request.
+//
+// Test files register their native script classes at static-initialisation time:
+//   [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* e) { ... });
+// The registrations run after the engine is made and before its classes are exported.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/binding/v8_context.h"
+#include "client/binding/v8_engine.h"
+#include "client/marshalling/script_eval.h"
+#include "client/records/data_class.h"
+#include "client/records/data_classes.h"
+#include "client/session/icon_interface.h"
+#include "client/session/session.h"
+
+namespace velmoran::testing {
+
+class TAppEngineSession : public TSession {
+public:
+  using TSession::TSession;
+  ~TAppEngineSession() override;
+
+  // The list holding "SYS$APP" (made on first use); GetAppDataClass finds the class in it.
+  TDataClasses* GetDataClasses() override;
+  RefPtr<IIconList> GetIcons() override { return icons; }
+  // The class "SYS$APP" of the list.
+  TDataClass* AppClass();
+
+  // What GetIcons answers; null unless a test puts a list here (and takes it away again).
+  RefPtr<IIconList> icons;
+
+  // The requests the module loader of the current context heard, in order, each as the
+  // scheme followed by the request ("velmoran:Demo.Notes").
+  std::vector<std::string> ModuleRequests();
+
+protected:
+  void JSContextRunStartupScripts() override;
+
+private:
+  RefPtr<TDataClasses> fClasses;
+};
+
+// Adds a registration of native script classes or functions; answers true (for a static
+// initialiser). Registrations added after the engine was made are not run.
+bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration);
+
+// The session of the process; its temporary folder (the cache root, without a trailing "/").
+TAppEngineSession& AppSession();
+const std::string& AppDir();
+
+// What the session's error callback heard (kind and text) since the last clearing.
+std::vector<std::pair<int32_t, std::string>> AppReports();
+void ClearAppReports();
+
+// The file that "velmoran:<name>" names: <applications root>/<name with "." as "/">/index.mjs.
+std::string AppModulePath(const std::string& name);
+// Writes that file (folders made as needed); answers its path.
+std::string WriteAppModule(const std::string& name, const std::string& text);
+
+// A test with a context of its own: made in SetUp (reports cleared), destroyed in TearDown.
+class AppEngineTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TAppEngineSession& session() { return AppSession(); }
+  Tv8Context* context() { return AppSession().JSContext(); }
+
+  // Evaluates the source in the context, as a script in the applications root.
+  template <class T>
+  T Eval(const std::string& source) {
+    return velmoran::Eval<T>(context(), ScriptName(), source);
+  }
+  // One pump of the context's messages, then the main thread's queue.
+  void Pump();
+  // Pumps until the condition holds, a bounded number of times; answers the condition.
+  template <class Cond>
+  bool PumpUntil(Cond cond) {
+    for (int i = 0; i < 2000 && !cond(); ++i) Pump();
+    return cond();
+  }
+
+private:
+  static std::string ScriptName();
+};
+
+}  // namespace velmoran::testing
