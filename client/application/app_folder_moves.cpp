@@ -66,9 +66,8 @@ void TAppFolderMoves::Move(const std::string& from, const std::string& to) {
 
 void TAppFolderMoves::Commit() noexcept {
   for (const TMove& move : fMoves) {
-    if (move.aside.empty() || !IsFolderNoFollow(move.aside)) continue;
     try {
-      ForceRemDirectories(move.aside);
+      if (!move.aside.empty() && IsFolderNoFollow(move.aside)) ForceRemDirectories(move.aside);
     } catch (...) {
       // A folder that cannot go stays in the scratch folder; the rename stands.
     }
@@ -77,21 +76,28 @@ void TAppFolderMoves::Commit() noexcept {
 }
 
 void TAppFolderMoves::Undo() noexcept {
-  while (!fMoves.empty()) {
-    const TMove move = std::move(fMoves.back());
-    fMoves.pop_back();
-    const std::string moving = TemporaryName("moving");
-    const bool out = Exists(move.to) && std::rename(move.to.c_str(), moving.c_str()) == 0;
-    if (!move.aside.empty()) RenameBack(move.aside, move.to);
-    if (out) {
-      std::error_code ignored;
-      std::filesystem::create_directories(std::filesystem::path(move.from).parent_path(), ignored);
-      // An empty folder made for the way out (the parent of a nested new place) gives way.
-      if (IsFolderNoFollow(move.from) && std::filesystem::is_empty(move.from, ignored))
-        std::filesystem::remove(move.from, ignored);
-      RenameBack(moving, move.from);
-    }
+  while (!fMoves.empty()) UndoLast();
+}
+
+void TAppFolderMoves::UndoLast() noexcept {
+  if (fMoves.empty()) return;
+  const TMove move = std::move(fMoves.back());
+  fMoves.pop_back();
+  std::string moving;
+  try {
+    moving = TemporaryName("moving");
+  } catch (...) {
+    return;  // without a temporary name nothing moves: the folders stay as they are
   }
+  const bool out = Exists(move.to) && std::rename(move.to.c_str(), moving.c_str()) == 0;
+  if (!move.aside.empty()) RenameBack(move.aside, move.to);
+  if (!out) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(move.from).parent_path(), ignored);
+  // An empty folder made on the way out (the parent of a nested new place) gives way.
+  if (IsFolderNoFollow(move.from) && std::filesystem::is_empty(move.from, ignored))
+    std::filesystem::remove(move.from, ignored);
+  RenameBack(moving, move.from);
 }
 
 }  // namespace velmoran

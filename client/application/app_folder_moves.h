@@ -29,6 +29,8 @@ public:
   void Commit() noexcept;
   // Puts every moved folder and every folder put aside back, last move first.
   void Undo() noexcept;
+  // Puts back only the last move.
+  void UndoLast() noexcept;
   bool Pending() const noexcept { return !fMoves.empty(); }
 
 private:

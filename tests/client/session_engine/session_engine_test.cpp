@@ -234,3 +234,20 @@ std::vector<std::pair<int32_t, std::string>> EngineReports() {
 }
 void ClearEngineReports() { g_seen.clear(); }
 }  // namespace velmoran::testing
+
+// An object of a later layer that the session keeps; counts what the session tells it.
+class TContextWatcher : public TSessionExtension {
+public:
+  int destroyedContexts = 0;
+  void ContextDestroyed() override { ++destroyedContexts; }
+};
+
+TEST_F(SessionEngine, ExtensionsAreToldWhenTheContextGoes) {
+  TContextWatcher& watcher = g_session->Extension<TContextWatcher>();
+  const int before = watcher.destroyedContexts;
+  g_session->JSContextDestroy();
+  EXPECT_EQ(watcher.destroyedContexts, before + 1);
+  g_session->JSContextDestroy();
+  EXPECT_EQ(watcher.destroyedContexts, before + 1) << "no context, nothing to tell";
+  g_session->JSContextCreate(false);
+}

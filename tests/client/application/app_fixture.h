@@ -1,0 +1,170 @@
+// What the application tests share: a session over a recording communication session
+// (every read is noted and answered from a queue), the application class "SYS$APP" with
+// the test server's definition, an icon list, a cache root of the test's own, and stored
+// application records made in one call.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/application/application.h"
+#include "client/application/applications.h"
+#include "client/records/data_class.h"
+#include "client/records/data_classes.h"
+#include "client/session/recording_session.h"
+#include "client/session/session.h"
+#include "common/model/class_definition.h"
+#include "support/class_model_helpers.h"
+#include "support/scoped_cache_root.h"
+#include "support/temp_env.h"
+#include "testserver/fixture_loader.h"
+
+namespace velmoran::test {
+
+// Reads are noted as the recording session notes them and answered from Answers (none
+// left: no data).
+class TAppRecordingSession : public TRecordingSession {
+public:
+  std::deque<TDataArray> Answers;
+  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
+                         ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override {
+    TRecordingSession::RecordsRead(transaction, dataClass, storage, searchArchive, condition, sorting, maxRecords,
+                                   checkSecurity);
+    if (Answers.empty()) return {};
+    TDataArray next = Answers.front();
+    Answers.pop_front();
+    return next;
+  }
+};
+
+class TTestIcon : public TInterfacedObject, public virtual IIcon {
+public:
+  explicit TTestIcon(std::string name) : fName(std::move(name)) {}
+  std::string Name() override { return fName; }
+  std::string Format() override { return "png"; }
+  std::string IconData() override { return {}; }
+
+private:
+  std::string fName;
+};
+
+class TTestIcons : public TInterfacedObject, public virtual IIconList {
+public:
+  explicit TTestIcons(const std::vector<std::string>& names) {
+    for (const std::string& name : names) fIcons[name] = New<TTestIcon>(name);
+  }
+  RefPtr<IIcon> GetByName(const std::string& name) override {
+    auto found = fIcons.find(name);
+    return found == fIcons.end() ? nullptr : RefPtr<IIcon>(found->second.get());
+  }
+
+private:
+  std::map<std::string, RefPtr<TTestIcon>> fIcons;
+};
+
+// Translates by a table; a text without translation stays.
+class TTestLocalization : public TInterfacedObject, public virtual IObjectLocalization {
+public:
+  std::map<std::string, std::string> Texts;
+  std::string Get(const std::string& text) override {
+    auto found = Texts.find(text);
+    return found == Texts.end() ? text : found->second;
+  }
+};
+
+// A data class that answers the localisation table the test sets.
+class TLocalizedClass : public TDataClass {
+public:
+  using TDataClass::TDataClass;
+  RefPtr<IObjectLocalization> Localization() override { return Table; }
+  RefPtr<IObjectLocalization> Table;
+};
+
+// The session of the tests: its class list and icon list are the test's.
+class TAppTestSession : public TSession {
+public:
+  using TSession::TSession;
+  TDataClasses* GetDataClasses() override { return Classes; }
+  RefPtr<IIconList> GetIcons() override { return Icons; }
+  TDataClasses* Classes = nullptr;  // not owned
+  RefPtr<IIconList> Icons;
+};
+
+inline const std::vector<std::string> kAppFields = {"ID", "NAME", "TYP", "LABEL", "BASE", "PARENT"};
+
+struct AppFixture {
+  // flags: the class's FLAGS (kDocumentClass: its records have files).
+  explicit AppFixture(int32_t flags = 0) {
+    session->Classes = classes.get();
+    appClass = NewAppClass<TLocalizedClass>(flags);
+    classes->AppendClass(appClass.get());
+  }
+  ~AppFixture() {
+    classes = nullptr;
+    session.reset();
+  }
+
+  // A stored "SYS$APP" class with the test server's definition.
+  template <class C = TDataClass>
+  RefPtr<C> NewAppClass(int32_t flags) {
+    RefPtr<C> c = New<C>(session.get(), session->GetChickenEggDataClass(), nullptr);
+    const auto set = [&](const char* field, const Variant& value) {
+      c->InternalSetValueByIndex(c->IndexOfField(field), value, false);
+    };
+    set("ID", Variant(std::string(31, '0') + "2"));
+    set("NAME", Variant("SYS$APP"));
+    set("JSNAME", Variant("Application"));
+    set("LABEL", Variant("Application"));
+    set("FLAGS", Variant(flags));
+    c->SetModified(false);
+    TClassDefinition definition;
+    definition.FromString(
+        velmoran::testing::ReadFileText(testserver::BundledFixtures() + "/classes/SYS$APP/class.xml"));
+    // The columns the server keeps for every record.
+    TClassFields& fields = *definition.Fields();
+    for (const char* system : {"ID", "CLS", "STATUS", "CUSR", "OUSR", "MUSR"}) AddDataField(fields, system, dtFixString);
+    for (const char* date : {"CDAT", "MDAT"}) AddDataField(fields, date, dtDateTime);
+    fields.CalcDefaultFieldAttributes();
+    c->SetDefinition(&definition);
+    return c;
+  }
+
+  // A stored application record (not in a list) with the ID, NAME and TYP.
+  RefPtr<TApplication> Stored(const std::string& id, const std::string& name, const std::string& type = "A") {
+    RefPtr<TApplication> app = New<TApplication>(session.get(), appClass.get(), nullptr);
+    app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant(id), false);
+    app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant(name), false);
+    app->InternalSetValueByIndex(app->IndexOfField("TYP"), Variant(type), false);
+    app->SetModified(false);
+    // Saving needs the rights a logged user would hold.
+    app->SetDisableSecurity(true);
+    return app;
+  }
+
+  std::vector<std::string> Reads() const {
+    std::vector<std::string> reads;
+    for (const std::string& sent : op->Sent())
+      if (sent.rfind("RecordsRead(", 0) == 0) reads.push_back(sent);
+    return reads;
+  }
+
+  // The applications root of the test, with its final "/".
+  std::string Apps() const { return Environment().AppsRootDir(); }
+
+  velmoran::testing::ScopedCacheRoot cacheRoot;
+  RefPtr<TAppRecordingSession> op{New<TAppRecordingSession>()};
+  std::unique_ptr<TAppTestSession> session{std::make_unique<TAppTestSession>(RefPtr<ISession>(op.get()), nullptr)};
+  RefPtr<TDataClasses> classes{New<TDataClasses>(session.get(), true)};
+  RefPtr<TLocalizedClass> appClass;
+};
+
+// The FLAGS of a class whose records have files.
+inline constexpr int32_t kDocumentClass = 0x200;
+
+// An ordinary application ID.
+inline const std::string kOrdinaryID = "5" + std::string(31, '0');
+
+}  // namespace velmoran::test
