@@ -19,8 +19,9 @@ public:
   // Writes "target" / "originalTarget" and remembers whether an object was written.
   void Target(Tv8Object* value);
   void OriginalTarget(Tv8Object* value);
-  // While the event still holds its script value, writes null to each of the two
-  // properties that were set.
+  // While the event still holds its script value, writes nil (undefined for scripts) to
+  // each of the two properties whose last write was an object, so that the event no longer
+  // keeps the targets.
   void Clear() override;
   // Clear, then drops one reference.
   void __Release();

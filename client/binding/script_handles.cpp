@@ -48,11 +48,7 @@ Tv8JsObject::~Tv8JsObject() {
   }
 }
 
-RefPtr<Tv8JsObject> Tv8JsObject::New(Tv8Context* context) {
-  V8Object cell = v8_object_new(context->Isolate(), context->Handle(), nullptr, nullptr, nullptr, nullptr, 0);
-  if (!cell) throw Exception("The script engine could not create an object");
-  return RefPtr<Tv8JsObject>(velmoran::New<Tv8JsObject>(context, cell, kV8PlainObject));
-}
+RefPtr<Tv8JsObject> Tv8JsObject::New(Tv8Context* context) { return context->NewEvent<Tv8JsObject>(); }
 
 RefPtr<Tv8PromiseResolver> Tv8PromiseResolver::New(Tv8Context* context) {
   V8PromiseResolver cell = v8_promise_resolver_new(context->Isolate(), context->Handle());

@@ -16,7 +16,9 @@
 
 #include "client/binding/script_error.h"
 #include "client/binding/v8_engine.h"
+#include "common/base/interfaced_object.h"
 #include "engine_bridge/v8_api.h"
+#include "platform/exception.h"
 
 namespace velmoran {
 
@@ -69,6 +71,10 @@ public:
   template <class T>
   TClassTemplateOf<T>* GetClass(const std::string& name) const;
   void RemoveClass(const std::string& name) { _engine->RemoveClass(name); }
+  // A new native T (Tv8JsObject or a class derived from it, such as the event objects of
+  // the views) over a new empty script object of the context, type code 302.
+  template <class T>
+  RefPtr<T> NewEvent();
   // The late-bound get and call of the object's script instance, with Variant values (made
   // first when missing). They convert through the value records: defined in
   // client/marshalling/late_bound_invoke.cpp.
@@ -115,5 +121,12 @@ private:
   std::shared_ptr<Tv8Context*> _alive;
   std::unique_ptr<Tv8Debugger> _debugger;  // freed (and so stopped) before the context
 };
+
+template <class T>
+RefPtr<T> Tv8Context::NewEvent() {
+  void* cell = v8bridge::v8_object_new(Isolate(), _context, nullptr, nullptr, nullptr, nullptr, 0);
+  if (!cell) throw Exception("The script engine could not create an object");
+  return RefPtr<T>(New<T>(this, cell, v8bridge::kV8PlainObject));
+}
 
 }  // namespace velmoran

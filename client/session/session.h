@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "client/binding/class_template.h"
+#include "client/binding/v8_context.h"
 #include "client/binding/v8_engine.h"
 #include "client/marshalling/script_eval.h"
 #include "client/records/data_class.h"
@@ -52,6 +53,7 @@
 #include "client/session/session_extension.h"
 #include "client/session/session_version.h"
 #include "client/session/user.h"
+#include "common/base/smart_pointer.h"
 #include "common/contracts/session_contract.h"
 #include "common/model/named_properties.h"
 
@@ -196,6 +198,17 @@ public:
   RefPtr<T> NewV8Object(A&&... args) {
     VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Object without JSContext!");
     return RefPtr<T>(New<T>(static_cast<TSessionBase*>(this), std::forward<A>(args)...));
+  }
+  // A new script event object of class T (Tv8JsObject or derived) over a new empty script
+  // object of the session's context; the second form holds it in an owning smart pointer.
+  template <class T>
+  RefPtr<T> NewV8Event() {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Event without JSContext!");
+    return _js_context->NewEvent<T>();
+  }
+  template <class T>
+  TSmartPointer<T> NewV8EventPtr() {
+    return TSmartPointer<T>(NewV8Event<T>().get());
   }
 
   // --- Objects of later layers the session keeps (the application cache, ...): the one T

@@ -30,8 +30,8 @@ std::vector<std::function<void(Tv8Engine*)>>& Registrations() {
 
 // The definition of "SYS$APP" that the test server hands out.
 std::string AppClassDefinitionText() {
-  const std::filesystem::path tests = std::filesystem::path(VELMORAN_TEST_DATA).parent_path().parent_path().parent_path();
-  std::ifstream in(tests / "testserver/fixtures/classes/SYS$APP/class.xml", std::ios::binary);
+  const std::filesystem::path own = std::filesystem::path(VELMORAN_TEST_DATA).parent_path();  // the test folder
+  std::ifstream in(own.parent_path().parent_path() / "testserver/fixtures/classes/SYS$APP/class.xml", std::ios::binary);
   if (!in) throw std::runtime_error("the definition of SYS$APP of the test server is missing");
   return std::string(std::istreambuf_iterator<char>(in), {});
 }

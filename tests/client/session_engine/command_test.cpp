@@ -231,7 +231,7 @@ TEST_F(Command, DescriptorErrors) {
 
 TEST_F(Command, SubCommandsBelongToTheSameOwner) {
   RefPtr<TCommand> command = Make(
-      "{ label: 'File', commands: [{ label: 'Open', command() {} }, { label: (o) => o.tag }, 5, null,"
+      "{ label: 'File', commands: [{ label: 'Open', command() {} }, { label: (o) => o.tag, command() {} }, 5, null,"
       " { commands: [{ label: 'Deep', command() {} }] }] }");
   EXPECT_EQ(command->Label(), "File");
   const TCommandArray items = command->Commands();

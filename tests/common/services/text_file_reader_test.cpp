@@ -75,10 +75,11 @@ TEST(TextFileReader, EveryWindows1252ByteIsOneCharacter) {
                              0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                              0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
   for (unsigned b = 0; b < 256; ++b) {
-    // A leading 0xFF keeps the text from being UTF-8 or starting with a mark.
-    const std::string text = TextFromEncodedBytes(Bytes({0xFF, b}));
+    // A leading 0x80 (a lone continuation byte) keeps the text from being UTF-8 or starting
+    // with a mark.
+    const std::string text = TextFromEncodedBytes(Bytes({0x80, b}));
     size_t pos = 0;
-    ASSERT_EQ(DecodeUtf8At(text, pos), char32_t{0xFF}) << b;
+    ASSERT_EQ(DecodeUtf8At(text, pos), char32_t{0x20AC}) << b;
     const char32_t expected = b >= 0x80 && b <= 0x9F ? high[b - 0x80] : static_cast<char32_t>(b);
     EXPECT_EQ(DecodeUtf8At(text, pos), expected) << b;
     EXPECT_EQ(pos, text.size()) << b;
@@ -117,5 +118,8 @@ TEST(TextFileReader, ErrorsNameTheFile) {
     chmod(closed.c_str(), 0);
     EXPECT_EQ(ReadError(closed), "EFOpenError: Cannot open file \"" + closed + "\". Permission denied");
   }
+  // Opens, but address 0 of the process is never mapped.
+  EXPECT_EQ(ReadError("/proc/self/mem"),
+            "EReadError: Cannot read file \"/proc/self/mem\". Stream read error: Input/output error");
   EXPECT_THROW(ReadTextFile(missing), EInOutError);
 }
