@@ -40,6 +40,11 @@ constexpr const char* kCommandsPromise = "commands handler cannot return a promi
 // The folder of a file path.
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
+// Makes the record the application of its name's cache entry.
+void RememberLauncher(TSession* session, TApplication* record) {
+  ApplicationCache(session, record->GetName())->Application = RefPtr<IApplication>(record);
+}
+
 // The arguments object as the script value handed to the launch function.
 RefPtr<Tv8Object> ArgumentsObject(IApplicationArguments* args) {
   return RefPtr<Tv8Object>(args ? dynamic_cast<Tv8Object*>(args->_obj()) : nullptr);
@@ -78,7 +83,7 @@ void TApplication::WaitForDebugger(bool pauseDebugger) {
 }
 
 RefPtr<IApplication> TApplication::NewAppInstance(IApplicationArguments* args, bool pauseDebugger) {
-  ApplicationCache(fSession, GetName())->Application = RefPtr<IApplication>(this);
+  RememberLauncher(fSession, this);
   RefPtr<IDocumentFile> mainFile = Main();
   if (!mainFile) throw Exception(Format(kNoMainFile, {Variant(GetName())}));
   RefPtr<Tv8Callable> launch = LaunchFunction(mainFile);
@@ -90,7 +95,7 @@ RefPtr<IApplication> TApplication::NewAppInstance(IApplicationArguments* args, b
 }
 
 Variant TApplication::NewAppInstanceAsync(IApplicationArguments* args, bool pauseDebugger) {
-  ApplicationCache(fSession, GetName())->Application = RefPtr<IApplication>(this);
+  RememberLauncher(fSession, this);
   RefPtr<IDocumentFile> mainFile = Main();
   VELMORAN_ASSERT(mainFile != nullptr, Format(kNoMainFileAsync, {Variant(GetName())}));
   RefPtr<Tv8Callable> launch = LaunchFunction(mainFile);
@@ -147,7 +152,7 @@ TCommandArray TApplication::CommandsOf(const Variant& value, const char* promise
 }
 
 TCommandArray TApplication::Commands() {
-  ApplicationCache(fSession, GetName())->Application = RefPtr<IApplication>(this);
+  RememberLauncher(fSession, this);
   const std::string type = GetType();
   if (type != "A" && type != "C") return {};
   RefPtr<IDocumentFile> mainFile = Main();
