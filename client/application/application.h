@@ -42,6 +42,7 @@ class TSession;
 class TApplications;
 class TAppFolderMoves;
 class TUIView;
+class Tv8JsViewEvent;
 
 using TApplicationCloseCallback = std::function<void()>;
 using TApplicationDontCloseCallback = std::function<void()>;
@@ -96,7 +97,9 @@ public:
   virtual Variant Activate(Tv8Object* handler) = 0;
   virtual bool Activate(TUIView* origin, TSuccessCallbackNoValue onSuccess, TErrorCallback onError) = 0;
   virtual Variant Close(Tv8Object* handler) = 0;
-  virtual bool Close(TApplicationCloseCallback onClose, TApplicationDontCloseCallback onDontClose) = 0;
+  // onError hears of a close handler that failed (the application then stays open).
+  virtual bool Close(TApplicationCloseCallback onClose, TApplicationDontCloseCallback onDontClose,
+                     TErrorCallback onError = nullptr) = 0;
   virtual Variant Click(Tv8Object* handler) = 0;
   virtual bool Click(const TMouseEventArg& arg, TSuccessCallbackNoValue onSuccess, TErrorCallback onError) = 0;
   virtual Variant DblClick(Tv8Object* handler) = 0;
@@ -194,8 +197,9 @@ public:
   // --- Instance side (application_launch.cpp)
   bool IsAppInstance() const noexcept { return _isAppInstance; }
   uint32_t InstanceCreationTime() const noexcept { return _instanceCreationTime; }
-  // The launch snippets filled in for this record ("{APPCLASS}", "{APP}").
-  std::string LaunchFunctionText();
+  // The launch snippets filled in for this record ("{APPCLASS}", "{APP}"); a class name
+  // that is no script identifier raises EClientError.
+  virtual std::string LaunchFunctionText();
   std::string CompileExpressionText();
   std::string CommandsExpressionText();
   RefPtr<IApplication> NewAppInstance(IApplicationArguments* args, bool pauseDebugger) override;
@@ -229,7 +233,8 @@ public:
   TCommandArray ContextMenu(const TMouseEventArg& arg) override;
 
   // --- Closing (application_close.cpp)
-  bool Close(TApplicationCloseCallback onClose, TApplicationDontCloseCallback onDontClose) override;
+  bool Close(TApplicationCloseCallback onClose, TApplicationDontCloseCallback onDontClose,
+             TErrorCallback onError = nullptr) override;
   void ForceClose() override;
   bool CheckVisibleTopMostViews();
   void CloseInternal(bool force, TApplicationCloseCallback onClose);
@@ -248,6 +253,26 @@ private:
   Variant SetBuiltinEvent(TBuiltinEvent event, const char* name, Tv8Object* handler);
   bool BuiltinEventExists(TBuiltinEvent event) const noexcept { return _builtinEventExists[event]; }
   void RemoveAllEventHandlers();
+  // Instance side helpers (application_launch.cpp, application_events.cpp,
+  // application_close.cpp).
+  std::string LaunchSnippet(const char* snippet);
+  // The launch function evaluated beside the main file; null when the evaluation gives none.
+  RefPtr<Tv8Callable> LaunchFunction(RefPtr<IDocumentFile> mainFile);
+  void WaitForDebugger(bool pauseDebugger);
+  // Raises the generic-instance error on an object that cannot run.
+  void RequireAppInstance();
+  // A promise raises promiseText; anything else becomes commands (TCommand::FromArray).
+  TCommandArray CommandsOf(const Variant& value, const char* promiseText);
+  // Runs an asynchronous script call (given the error callback to pass on): a failure
+  // that onError was told of is not raised again.
+  static void CallReportingOnce(const std::function<void(TErrorCallback)>& call, TErrorCallback onError);
+  // Fires the event with the event object as its one argument; onDone runs when the
+  // handler succeeded. The event is cleared once the handler reported.
+  void FireViewEvent(const char* name, const RefPtr<Tv8JsViewEvent>& event, TSuccessCallbackNoValue onDone,
+                     TErrorCallback onError);
+  bool FireMouseEvent(TBuiltinEvent builtin, const char* name, const TMouseEventArg& arg,
+                      TSuccessCallbackNoValue onSuccess, TErrorCallback onError);
+  void RemoveTopmostView(TUIView* view);
 
   // The application whose ID PARENT holds; read again when PARENT changes.
   RefPtr<IApplication> ReadParentApp(const std::string& parentID);

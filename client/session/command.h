@@ -77,6 +77,9 @@ public:
   TSession* js_session() const noexcept { return fSession; }
 
 private:
+  // Makes the held functions weak and drops them: execute, visible, enabled, checked, label.
+  void LetGoFunctions() noexcept;
+
   TSession* fSession;  // not owned
   std::string _group;
   std::string _label;

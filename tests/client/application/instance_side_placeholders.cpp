@@ -36,7 +36,8 @@ VELMORAN_PLACEHOLDER bool TApplication::DblClick(const TMouseEventArg&, TSuccess
 }
 VELMORAN_PLACEHOLDER Variant TApplication::ContextMenu(Tv8Object*) { return {}; }
 VELMORAN_PLACEHOLDER TCommandArray TApplication::ContextMenu(const TMouseEventArg&) { return {}; }
-VELMORAN_PLACEHOLDER bool TApplication::Close(TApplicationCloseCallback, TApplicationDontCloseCallback) {
+VELMORAN_PLACEHOLDER bool TApplication::Close(TApplicationCloseCallback, TApplicationDontCloseCallback,
+                                               TErrorCallback) {
   return true;
 }
 VELMORAN_PLACEHOLDER void TApplication::ForceClose() {}

@@ -12,6 +12,7 @@
 
 #include "client/binding/js_text.h"
 #include "client/binding/v8_context.h"
+#include "client/session/icon_interface.h"
 #include "client/session/session.h"
 
 namespace velmoran::testing {
@@ -21,10 +22,12 @@ public:
   using TSession::TSession;
   TDataClasses* GetDataClasses() override { return classes ? classes : TSession::GetDataClasses(); }
   bool IsDeveloperMode() override { return developer; }
+  RefPtr<IIconList> GetIcons() override { return icons; }
   // The folder of the stand-in modules ("class:" and "velmoran:" specifiers).
   std::string moduleDir;
   TDataClasses* classes = nullptr;  // not owned
   bool developer = false;
+  RefPtr<IIconList> icons;  // none unless a test gives one
 
 protected:
   void JSContextRunStartupScripts() override {

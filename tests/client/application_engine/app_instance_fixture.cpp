@@ -1,0 +1,153 @@
+#include "app_instance_fixture.h"
+
+#include <algorithm>
+
+#include "client/binding/script_error.h"
+#include "client/marshalling/class_template_of.h"
+#include "client/records/data_record.h"
+
+namespace velmoran::testing {
+
+namespace {
+
+// `__app` as the script interface registers it: constructing a class derived from it makes
+// the script-form application of the context's session with the constructed class's name.
+[[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
+  engine->AddClass<TApplication>("__app").New<>(
+      [](Tv8Context* context, const std::string& className, void*) {
+        return New<TApplication>(static_cast<TSession*>(context->Session()), nullptr, className);
+      },
+      "constructor()");
+});
+// The arguments reach `new <App>(args)` as AppArguments, which the arguments tests of this
+// executable register.
+
+std::string Text(const Variant& value) {
+  if (value.IsEmpty()) return "<none>";
+  if (value.IsInterface()) return "<object>";
+  return value.AsString();
+}
+
+}  // namespace
+
+TTestView::TTestView(TApplication* app, std::string name, std::vector<std::string>* log, TMode mode)
+    : fApp(app), fName(std::move(name)), fLog(log), fMode(mode) {
+  fApp->TopmostViews().push_back(this);
+}
+
+TTestView::~TTestView() {
+  std::vector<TUIView*>& views = fApp->TopmostViews();
+  views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+bool TTestView::Close(const Variant&, TUIViewClosedCallback onClosed, TUIViewRefusedCallback) {
+  fLog->push_back(fName);
+  switch (fMode) {
+    case TMode::closesAtOnce:
+      if (onClosed) onClosed();
+      break;
+    case TMode::closesLater:
+      fPending = std::move(onClosed);
+      break;
+    case TMode::neverCloses:
+      break;
+    case TMode::leavesWhenAsked: {
+      std::vector<TUIView*>& views = fApp->TopmostViews();
+      views.erase(std::remove(views.begin(), views.end(), this), views.end());
+      if (onClosed) onClosed();
+      break;
+    }
+  }
+  return false;
+}
+
+void TTestView::Report() {
+  if (TUIViewClosedCallback pending = std::move(fPending)) pending();
+}
+
+void AppInstanceTest::SetUp() {
+  AppEngineTest::SetUp();
+  SetDocumentFilesFactory([this](TDataRecord* record) -> RefPtr<IDocumentFiles> {
+    auto* app = dynamic_cast<TApplication*>(record);
+    if (!app) return nullptr;
+    auto found = fFiles.find(app->GetName());
+    if (found == fFiles.end() || found->second.empty()) return nullptr;
+    struct TFiles : TInterfacedObject, IDocumentFiles {
+      std::vector<RefPtr<IDocumentFile>> items;
+      TObject* _obj() noexcept override { return this; }
+      int32_t Count() override { return static_cast<int32_t>(items.size()); }
+      RefPtr<IDocumentFile> Get(int32_t index) override { return items.at(static_cast<size_t>(index)); }
+    };
+    RefPtr<TFiles> files(New<TFiles>());
+    for (const std::string& name : found->second)
+      files->items.emplace_back(New<TTestDocumentFile>(name, app->FilesCacheDir() + name, &retrieved));
+    return RefPtr<IDocumentFiles>(files.get());
+  });
+}
+
+void AppInstanceTest::TearDown() {
+  // Without views a forced close takes the handlers away: they hold script values of the
+  // context that goes now.
+  for (const RefPtr<TApplication>& app : fApps)
+    if (!app->HasTopmostViews()) app->ForceClose();
+  fApps.clear();
+  SetDocumentFilesFactory(nullptr);
+  AppEngineTest::TearDown();
+}
+
+RefPtr<TApplication> AppInstanceTest::Record(const std::string& name, const std::string& type,
+                                             const std::vector<std::string>& files) {
+  RefPtr<TApplication> app(New<TApplication>(&session(), session().AppClass(), nullptr));
+  app->SetDisableSecurity(true);
+  app->SetName(name);
+  app->SetType(type);
+  fFiles[name] = files;
+  return app;
+}
+
+RefPtr<TApplication> AppInstanceTest::Launch(const std::string& name, const std::string& module) {
+  WriteAppModule(name, module);
+  RefPtr<IApplication> instance = Record(name)->NewAppInstance(nullptr, false);
+  return Kept(RefPtr<TApplication>(dynamic_cast<TApplication*>(instance.get())));
+}
+
+RefPtr<TApplication> AppInstanceTest::Construct(const std::string& expression) {
+  return Kept(Eval<RefPtr<TApplication>>(expression));
+}
+
+RefPtr<TApplication> AppInstanceTest::Kept(RefPtr<TApplication> app) {
+  if (app) fApps.push_back(app);
+  return app;
+}
+
+RefPtr<Tv8Object> AppInstanceTest::Handler(const std::string& source) {
+  return RefPtr<Tv8Object>(Eval<RefPtr<Tv8Function>>(source).get());
+}
+
+std::vector<std::string> AppInstanceTest::ReportTexts() {
+  std::vector<std::string> texts;
+  for (const auto& report : AppReports()) texts.push_back(report.second);
+  return texts;
+}
+
+TSuccessCallback<Variant> TOutcome::Value() {
+  return [this](const Variant& value) { values.push_back(Text(value)); };
+}
+
+TSuccessCallback<bool> TOutcome::Flag() {
+  return [this](const bool& value) { values.push_back(value ? "true" : "false"); };
+}
+
+TSuccessCallbackNoValue TOutcome::Done() {
+  return [this] { values.push_back("<none>"); };
+}
+
+TErrorCallback TOutcome::Error() {
+  return [this](TErrorData* data) {
+    Tv8ErrorData record;
+    record.Takeover(data);
+    errors.push_back(record.Message());
+  };
+}
+
+}  // namespace velmoran::testing
