@@ -31,8 +31,15 @@ V8Object Instance(const Tv8Object* obj) noexcept { return static_cast<V8Object>(
 // The binding's strong/weak switch of an instance; an object without a context has no engine
 // to ask.
 void SwitchInstance(Tv8Object* obj, bool strong) noexcept {
-  if (Tv8Context* context = obj->js_context())
-    Tv8ObjectHelper::make_weak_call(context->Isolate(), context->Handle(), Instance(obj), strong ? 0 : 1);
+  Tv8Context* context = obj->js_context();
+  if (!context) return;
+  // The script value went with its context: there is nothing left to switch, and the
+  // object forgets the context so that nothing reaches it any more.
+  if (!Tv8Context::IsLive(context)) {
+    obj->js_context(nullptr);
+    return;
+  }
+  Tv8ObjectHelper::make_weak_call(context->Isolate(), context->Handle(), Instance(obj), strong ? 0 : 1);
 }
 
 }  // namespace

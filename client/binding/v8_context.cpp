@@ -1,5 +1,8 @@
 #include "client/binding/v8_context.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "client/binding/bootstrap_loader.h"
 #include "client/binding/call_context.h"
 #include "client/binding/script_handles.h"
@@ -11,6 +14,22 @@
 namespace velmoran {
 
 using namespace v8bridge;
+
+namespace {
+
+// The contexts made and not yet destroyed, for Tv8Context::IsLive.
+std::mutex g_live_lock;
+std::unordered_set<const Tv8Context*>& LiveContexts() {
+  static auto* contexts = new std::unordered_set<const Tv8Context*>();  // never freed: used until exit
+  return *contexts;
+}
+
+}  // namespace
+
+bool Tv8Context::IsLive(const Tv8Context* context) noexcept {
+  std::lock_guard<std::mutex> lock(g_live_lock);
+  return LiveContexts().count(context) != 0;
+}
 
 Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback)
     : Tv8Context(engine, developer_mode, std::move(error_callback), Environment().AppsRootDir()) {}
@@ -35,9 +54,15 @@ Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback er
     v8_context_free(engine->Isolate(), _context);
     throw;
   }
+  std::lock_guard<std::mutex> lock(g_live_lock);
+  LiveContexts().insert(this);
 }
 
 Tv8Context::~Tv8Context() {
+  {
+    std::lock_guard<std::mutex> lock(g_live_lock);
+    LiveContexts().erase(this);
+  }
   _debugger.reset();
   _alive.reset();
   if (_context) v8_context_free(Isolate(), _context);

@@ -104,6 +104,10 @@ public:
 
   // A token that lives exactly as long as the context: work handed back later checks it.
   std::weak_ptr<Tv8Context*> AliveToken() const { return _alive; }
+  // Whether the context is made and not yet destroyed. Native objects keep a plain pointer
+  // to their context and may outlive it (a handler held by an object that native code still
+  // holds when the context goes); their handle switches ask this first. Any thread.
+  static bool IsLive(const Tv8Context* context) noexcept;
 
   // The plain function registered with the library as the context's error callback.
   static void ErrorCallback(TErrorData* data, void* self);

@@ -109,3 +109,21 @@ TEST_F(HandlesTest, PromiseResolverRejectsWithTheText) {
   PumpUntil([&] { return EvalText("String(globalThis._LastUnhandledRejection !== undefined)") == "true"; });
   EXPECT_EQ(EvalText("_LastUnhandledRejection.message"), "no luck");
 }
+
+TEST_F(HandlesTest, AHandleThatOutlivesItsContextIsSwitchedNoMore) {
+  // A handler kept strong by a native object that native code still holds when the
+  // context goes: letting it go afterwards must not reach the freed context.
+  std::unique_ptr<Tv8Context> other = BindingProcess::engine->NewContext(false, nullptr);
+  RefPtr<Tv8JsObject> obj = Tv8JsObject::New(other.get());
+  Tv8ObjectHelper::MakeStrong(obj.get());
+  EXPECT_TRUE(Tv8Context::IsLive(other.get()));
+  const Tv8Context* gone = other.get();
+  other.reset();
+  EXPECT_FALSE(Tv8Context::IsLive(gone));
+  Tv8ObjectHelper::MakeWeak(obj.get());
+  EXPECT_EQ(obj->js_strong_counter(), 0);
+  EXPECT_EQ(obj->js_context(), nullptr);
+  // Only the strong switch reached the engine.
+  EXPECT_EQ(weak_calls, (std::vector<uint8_t>{0}));
+  EXPECT_TRUE(Tv8Context::IsLive(context_.get()));
+}
