@@ -1,6 +1,7 @@
 #include "client/session/command.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "client/binding/type_helper.h"
@@ -19,12 +20,17 @@ const char* const kNotAnArray =
 // The script function that a member value holds; nil for any other value.
 Tv8Callable* FunctionOf(const Variant& value) noexcept { return TTypeHelper::VariantAsObject<Tv8Callable>(value); }
 
-// A function's result as a state: no value is false.
-bool StateOf(const Variant& value) { return VarHasValue(value) && value.AsBoolean(); }
-
 // Calls a descriptor function with the owner as `this` and as its one argument.
 Variant CallWithOwner(Tv8Callable* function, Tv8Object* owner) {
   return function->CallAsFunction<Variant, RefPtr<Tv8Object>>(owner, RefPtr<Tv8Object>(owner), nullptr, nullptr);
+}
+
+// A state: true when fixed so; else the function's answer (no value is false); else false.
+bool StateOf(bool fixed, Tv8Callable* function, Tv8Object* owner) {
+  if (fixed) return true;
+  if (!function) return false;
+  const Variant value = CallWithOwner(function, owner);
+  return VarHasValue(value) && value.AsBoolean();
 }
 
 // Keeps a descriptor function: one reference and its script value strong.
@@ -37,6 +43,24 @@ void LetGo(RefPtr<Tv8Callable>& slot) noexcept {
   Tv8ObjectHelper::MakeWeak(slot.get());
   slot = nullptr;
 }
+
+// Sub-commands are built inside the command that holds them: a command more than this many
+// levels below the top one is refused, so that a descriptor that holds itself cannot
+// exhaust the stack.
+constexpr int kMaxNesting = 32;
+thread_local int t_nesting = 0;
+
+struct TNestingLevel {
+  TNestingLevel() {
+    if (t_nesting > kMaxNesting)
+      throw Exception("Command.commands nest deeper than " + std::to_string(kMaxNesting) +
+                      " levels; a command cannot contain itself!");
+    ++t_nesting;
+  }
+  ~TNestingLevel() { --t_nesting; }
+  TNestingLevel(const TNestingLevel&) = delete;
+  TNestingLevel& operator=(const TNestingLevel&) = delete;
+};
 
 }  // namespace
 
@@ -78,7 +102,10 @@ TCommand::TCommand(TSession* session, Tv8Object* owner, Tv8JsObject* command)
 
     const Variant commands = member("commands");
     if (FunctionOf(commands)) throw Exception("Command.commands property cannot be a function!");
-    _commands = FromArray(fSession, _this, commands);
+    {
+      TNestingLevel level;
+      _commands = FromArray(fSession, _this, commands);
+    }
 
     const Variant action = member("command");
     if (Tv8Callable* function = FunctionOf(action)) {
@@ -145,20 +172,11 @@ std::string TCommand::Label() {
 
 RefPtr<IIcon> TCommand::Icon() { return _icon; }
 
-bool TCommand::IsVisible() {
-  if (_isVisible) return true;
-  return _funcIsVisible && StateOf(CallWithOwner(_funcIsVisible.get(), _this));
-}
+bool TCommand::IsVisible() { return StateOf(_isVisible, _funcIsVisible.get(), _this); }
 
-bool TCommand::IsEnabled() {
-  if (_isEnabled) return true;
-  return _funcIsEnabled && StateOf(CallWithOwner(_funcIsEnabled.get(), _this));
-}
+bool TCommand::IsEnabled() { return StateOf(_isEnabled, _funcIsEnabled.get(), _this); }
 
-bool TCommand::IsChecked() {
-  if (_isChecked) return true;
-  return _funcIsChecked && StateOf(CallWithOwner(_funcIsChecked.get(), _this));
-}
+bool TCommand::IsChecked() { return StateOf(_isChecked, _funcIsChecked.get(), _this); }
 
 void TCommand::Execute(TSuccessCallbackNoValue on_success_, TErrorCallback on_error_) {
   if (!_funcExecute) return;

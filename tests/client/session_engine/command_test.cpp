@@ -391,3 +391,20 @@ TEST_F(Command, HeldFunctionsAreLetGoInTheirOrder) {
   Make("{ label: 'Fixed', command: () => 1, visible: false, enabled: true, checked: false }");
   ASSERT_EQ(g_switches.size(), 2u) << "only the action";
 }
+
+TEST_F(Command, SubCommandsThatNeverEndAreRefused) {
+  const std::string too_deep = "Command.commands nest deeper than 32 levels; a command cannot contain itself!";
+  // A descriptor that holds itself, and a chain `depth` levels below the top command.
+  EXPECT_EQ(Refusal("(() => { const c = { label: 'Loop', command() {} }; c.commands = [c]; return c; })()"),
+            too_deep);
+  const std::string chain =
+      "(() => { let c = { label: 'Leaf', command() {} }; for (let i = 0; i < depth; ++i) c = { commands: [c] };"
+      " return c; })()";
+  Text("globalThis.depth = 32; ''");
+  EXPECT_EQ(Refusal(chain), "") << "32 levels of sub-commands are built";
+  Text("globalThis.depth = 33; ''");
+  EXPECT_EQ(Refusal(chain), too_deep);
+  // The refusal leaves no level behind: the next command builds its sub-commands.
+  Text("globalThis.depth = 32; ''");
+  EXPECT_EQ(Refusal(chain), "");
+}
