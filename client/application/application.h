@@ -263,9 +263,6 @@ private:
   void RequireAppInstance();
   // A promise raises promiseText; anything else becomes commands (TCommand::FromArray).
   TCommandArray CommandsOf(const Variant& value, const char* promiseText);
-  // Runs an asynchronous script call (given the error callback to pass on): a failure
-  // that onError was told of is not raised again.
-  static void CallReportingOnce(const std::function<void(TErrorCallback)>& call, TErrorCallback onError);
   // Fires the event with the event object as its one argument; onDone runs when the
   // handler succeeded. The event is cleared once the handler reported.
   void FireViewEvent(const char* name, const RefPtr<Tv8JsViewEvent>& event, TSuccessCallbackNoValue onDone,

@@ -6,6 +6,7 @@
 #include "client/application/ui_view.h"
 #include "client/application/view_event_objects.h"
 #include "client/binding/script_error.h"
+#include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
 #include "client/session/session.h"
 
@@ -52,22 +53,6 @@ Variant TApplication::SetBuiltinEvent(TBuiltinEvent event, const char* name, Tv8
 
 void TApplication::RemoveAllEventHandlers() {
   if (_events) _events->Clear();
-}
-
-void TApplication::CallReportingOnce(const std::function<void(TErrorCallback)>& call, TErrorCallback onError) {
-  if (!onError) {
-    call(nullptr);
-    return;
-  }
-  auto told = std::make_shared<bool>(false);
-  try {
-    call([told, onError = std::move(onError)](TErrorData* error) {
-      *told = true;
-      onError(error);
-    });
-  } catch (const Tv8Exception&) {
-    if (!*told) throw;
-  }
 }
 
 Variant TApplication::FireEvent(const std::string& name, const std::vector<Variant>& args,

@@ -6,6 +6,7 @@
 #include "client/application/application.h"
 #include "client/application/application_cache.h"
 #include "client/binding/js_text.h"
+#include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
 #include "client/session/session.h"
 #include "common/base/format.h"

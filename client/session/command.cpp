@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/binding/type_helper.h"
+#include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
 #include "client/session/icon_interface.h"
 #include "client/session/session.h"
@@ -183,26 +184,16 @@ void TCommand::Execute(TSuccessCallbackNoValue on_success_, TErrorCallback on_er
   // The action may let go of this command: the call keeps what it needs.
   RefPtr<Tv8Callable> action = _funcExecute;
   Tv8Object* owner = _this;
-  // A failure of the call itself reaches the error callback and is raised as well; the
-  // callback is the one report, so the raise is dropped once the callback has seen it.
-  auto reported = std::make_shared<bool>(false);
-  TErrorCallback on_error;
-  if (on_error_) {
-    on_error = [reported, report = std::move(on_error_)](TErrorData* data) {
-      *reported = true;
-      report(data);
-    };
-  }
-  try {
-    action->CallAsFunction<RefPtr<Void>, RefPtr<Tv8Object>>(
-        owner, RefPtr<Tv8Object>(owner),
-        [done = std::move(on_success_)](const RefPtr<Void>&) {
-          if (done) done();
-        },
-        std::move(on_error));
-  } catch (...) {
-    if (!*reported) throw;
-  }
+  CallReportingOnce(
+      [&](TErrorCallback on_error) {
+        action->CallAsFunction<RefPtr<Void>, RefPtr<Tv8Object>>(
+            owner, RefPtr<Tv8Object>(owner),
+            [done = std::move(on_success_)](const RefPtr<Void>&) {
+              if (done) done();
+            },
+            std::move(on_error));
+      },
+      std::move(on_error_));
 }
 
 }  // namespace velmoran
