@@ -23,8 +23,11 @@ public:
   virtual std::string FileName() = 0;
   // The full path of the local copy (whether it was fetched or not).
   virtual std::string LocalPath() = 0;
-  // Fetches the file into its local copy.
-  virtual void Retrieve() = 0;
+  // Whether the row is a folder (its local copy is a folder).
+  virtual bool IsFolder() = 0;
+  // Makes the local copy current. With leaveEncoded an enciphered stored file keeps its
+  // cipher text behind encoderHeader instead of being deciphered.
+  virtual void Retrieve(bool leaveEncoded, const std::string& encoderHeader) = 0;
 };
 
 // {C71B5E92-0D4A-4F38-B2E6-1A9F8D3C5B70}

@@ -101,4 +101,16 @@ std::string FileNameToUriWideStr(const std::string& fileName) {
   return out;
 }
 
+bool TPathHelper::IsScriptFile(std::string_view path) {
+  auto endsWith = [path](std::string_view suffix) {
+    if (path.size() < suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i) {
+      const char c = path[path.size() - suffix.size() + i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != suffix[i]) return false;
+    }
+    return true;
+  };
+  return endsWith(".js") || endsWith(".mjs");
+}
+
 }  // namespace velmoran

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace velmoran {
 
@@ -15,6 +16,8 @@ struct TPathHelper {
   // EArgumentException "Invalid characters in path".
   // Not for outside data: use ConfinedPath (platform/confined_path.h) for that.
   static std::string SmartCombine(const std::string& base, const std::string& path);
+  // Whether the path names a script file: it ends with ".js" or ".mjs", in any case.
+  static bool IsScriptFile(std::string_view path);
 
   // The expanded (absolute, normalised) path. Linux has no extended-length form, so
   // nothing is prefixed.

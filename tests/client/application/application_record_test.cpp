@@ -132,7 +132,8 @@ public:
   explicit TTestFile(std::string name) : fName(std::move(name)) {}
   std::string FileName() override { return fName; }
   std::string LocalPath() override { return "/nowhere/" + fName; }
-  void Retrieve() override {}
+  bool IsFolder() override { return false; }
+  void Retrieve(bool, const std::string&) override {}
 
 private:
   std::string fName;

@@ -24,7 +24,8 @@ public:
   TObject* _obj() noexcept override { return this; }
   std::string FileName() override { return fName; }
   std::string LocalPath() override { return fLocalPath; }
-  void Retrieve() override { fRetrieved->push_back(fName); }
+  bool IsFolder() override { return false; }
+  void Retrieve(bool, const std::string&) override { fRetrieved->push_back(fName); }
 
 private:
   std::string fName, fLocalPath;

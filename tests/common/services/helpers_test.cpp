@@ -125,6 +125,17 @@ TEST(StringHelpers, Texts) {
   EXPECT_EQ(iff(false, 1, 2), 2);
 }
 
+TEST(PathHelper, IsScriptFile) {
+  const struct {
+    const char* path;
+    bool script;
+  } cases[] = {
+      {"/a/index.js", true}, {"/a/index.mjs", true}, {"X.JS", true}, {"x.MJs", true}, {".js", true},
+      {"/a/index.json", false}, {"/a/index.cjs", false}, {"/a/js", false}, {"/a/x.js/", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TPathHelper::IsScriptFile(c.path), c.script) << c.path;
+}
+
 TEST(PathHelper, SmartCombine) {
   struct Case {
     std::string base, path, expected;
