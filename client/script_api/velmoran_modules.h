@@ -1,0 +1,31 @@
+// The native half of the module loader: what the global script object Velmoran answers the
+// bootstrap loader of every context (client/binding/bootstrap_loader.*). downloadModule
+// finds an application or module by name and fetches its files below the applications
+// root; loadModule hands the loader the source of an enciphered script file; and
+// downloadDataClass writes the script module of a data class into the class's cache folder.
+//
+// The request record is the loader's script object with the text fields "__dir", "__path",
+// "__class", "__id", "__name", "__label" and "__desc"; the result record has "__format" and
+// "__source". Either may be null (nothing is written then).
+//
+// Threads: the thread of the session's script context.
+#pragma once
+
+#include <string>
+
+namespace velmoran {
+
+class TSession;
+class Tv8JsObject;
+
+// downloadModule (loader type, scheme "velmoran:" or "module:", specifier, the importing
+// file's path, request record): whether the module was found.
+bool DownloadModule(TSession& session, const std::string& loaderType, const std::string& scheme,
+                    const std::string& specifier, const std::string& parent, Tv8JsObject* request);
+// loadModule (file path, result record): whether the record received the file's source.
+bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result);
+// downloadDataClass (a data class's script name, the importing file's path, request record).
+bool DownloadDataClass(TSession& session, const std::string& specifier, const std::string& parent,
+                       Tv8JsObject* request);
+
+}  // namespace velmoran
