@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "client/records/record_cache_path.h"
-#include "common/base/base_error.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/text_file_reader.h"
 #include "platform/atomic_file.h"

@@ -47,10 +47,6 @@ std::string IconMembers(TSession& session) {
   return out;
 }
 
-void SetRequestField(Tv8JsObject* request, const std::string& name, const std::string& value) {
-  request->Set<std::string>(name, value);
-}
-
 }  // namespace
 
 bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result) {
@@ -58,8 +54,8 @@ bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result)
   // Deciphered before anything is handed over: a damaged file raises and nothing runs.
   const std::string text = DecipherText(ReadTextFile(path), kEncipheredModuleMarker, path);
   if (result) {
-    SetRequestField(result, "__format", "module");
-    SetRequestField(result, "__source", text);
+    result->Set<std::string>("__format", "module");
+    result->Set<std::string>("__source", text);
   }
   return !text.empty();
 }
@@ -85,13 +81,13 @@ bool DownloadDataClass(TSession& session, const std::string& specifier, const st
                       kDataClassModuleMode);
 
   if (request) {
-    SetRequestField(request, "__path", target);
-    SetRequestField(request, "__dir", folder);
-    SetRequestField(request, "__class", dataClass->GetJSName());
-    SetRequestField(request, "__id", dataClass->GetID());
-    SetRequestField(request, "__name", dataClass->GetName());
-    SetRequestField(request, "__label", dataClass->GetLabel());
-    SetRequestField(request, "__desc", dataClass->GetDescription());
+    request->Set<std::string>("__path", target);
+    request->Set<std::string>("__dir", folder);
+    request->Set<std::string>("__class", dataClass->GetJSName());
+    request->Set<std::string>("__id", dataClass->GetID());
+    request->Set<std::string>("__name", dataClass->GetName());
+    request->Set<std::string>("__label", dataClass->GetLabel());
+    request->Set<std::string>("__desc", dataClass->GetDescription());
   }
   return true;
 }
