@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app_engine_fixture.h"
+#include "app_instance_fixture.h"
 #include "client/application/application.h"
 #include "client/application/application_cache.h"
 #include "client/records/document_files_interface.h"
@@ -62,13 +62,7 @@ protected:
       auto* app = dynamic_cast<TApplication*>(record);
       auto found = app ? fFiles.find(app->GetName()) : fFiles.end();
       if (found == fFiles.end() || found->second.empty()) return nullptr;
-      struct TFiles : TInterfacedObject, IDocumentFiles {
-        std::vector<RefPtr<IDocumentFile>> items;
-        TObject* _obj() noexcept override { return this; }
-        int32_t Count() override { return static_cast<int32_t>(items.size()); }
-        RefPtr<IDocumentFile> Get(int32_t index) override { return items.at(static_cast<size_t>(index)); }
-      };
-      RefPtr<TFiles> files(New<TFiles>());
+      RefPtr<TTestDocumentFiles> files(New<TTestDocumentFiles>());
       for (const TFileEntry& file : found->second)
         files->items.emplace_back(
             New<TFileDouble>(file.name, app->FilesCacheDir() + file.name, file.folder, &retrieved));
