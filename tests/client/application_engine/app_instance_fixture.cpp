@@ -72,13 +72,7 @@ void AppInstanceTest::SetUp() {
     if (!app) return nullptr;
     auto found = fFiles.find(app->GetName());
     if (found == fFiles.end() || found->second.empty()) return nullptr;
-    struct TFiles : TInterfacedObject, IDocumentFiles {
-      std::vector<RefPtr<IDocumentFile>> items;
-      TObject* _obj() noexcept override { return this; }
-      int32_t Count() override { return static_cast<int32_t>(items.size()); }
-      RefPtr<IDocumentFile> Get(int32_t index) override { return items.at(static_cast<size_t>(index)); }
-    };
-    RefPtr<TFiles> files(New<TFiles>());
+    RefPtr<TTestDocumentFiles> files(New<TTestDocumentFiles>());
     for (const std::string& name : found->second)
       files->items.emplace_back(New<TTestDocumentFile>(name, app->FilesCacheDir() + name, &retrieved));
     return RefPtr<IDocumentFiles>(files.get());

@@ -4,6 +4,7 @@
 // top-most views that record how they are asked to close.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,6 +31,16 @@ public:
 private:
   std::string fName, fLocalPath;
   std::vector<std::string>* fRetrieved;  // not owned
+};
+
+// The top-level file list of a record: the files put into items.
+class TTestDocumentFiles : public TInterfacedObject, public virtual IDocumentFiles {
+public:
+  TObject* _obj() noexcept override { return this; }
+  int32_t Count() override { return static_cast<int32_t>(items.size()); }
+  RefPtr<IDocumentFile> Get(int32_t index) override { return items.at(static_cast<size_t>(index)); }
+
+  std::vector<RefPtr<IDocumentFile>> items;
 };
 
 // A top-most view double. Asked to close, it notes its name in the shared log and, as its
