@@ -18,6 +18,7 @@
 #include "client/script_api/velmoran_modules.h"
 #include "client/session/session.h"
 #include "common/base/format.h"
+#include "common/services/enciphered_text.h"
 #include "common/services/environment.h"
 #include "common/services/path_helper.h"
 #include "platform/confined_path.h"
@@ -26,7 +27,6 @@ namespace velmoran {
 
 namespace {
 
-constexpr const char* kModuleHeader = "#encrypted.vel.moran.module#";
 constexpr const char* kReferrerOutside = "Cannot import %s. Refferer is outside of the system bounds.";
 constexpr const char* kPathOutside = "Cannot import %s. The module path leaves the system bounds.";
 constexpr const char* kNoModuleName = "Cannot import %s. The specifier names no module.";
@@ -159,7 +159,7 @@ void RetrieveFiles(TSession& session, TApplication& app) {
     RefPtr<IDocumentFile> file = files->Get(i);
     if (!file) continue;
     const bool folder = file->IsFolder();
-    file->Retrieve(!developer && TPathHelper::IsScriptFile(file->FileName()), folder ? "" : kModuleHeader);
+    file->Retrieve(!developer && TPathHelper::IsScriptFile(file->FileName()), folder ? std::string() : std::string(kEncipheredModuleMarker));
   }
 }
 

@@ -34,14 +34,15 @@ bool IsRegularFile(const std::string& path) {
 
 // One static member per icon of the session, "  static <identifier> = "<name>";": what
 // the class of icons adds to its collection class. Names that leave no identifier are left
-// out.
+// out, and so are "prototype" and "constructor", which no class may have as a field: one
+// such icon would keep the whole module from loading.
 std::string IconMembers(TSession& session) {
   std::string out;
   const RefPtr<IIconList> icons = session.GetIcons();
   if (!icons) return out;
   for (const std::string& name : icons->Names()) {
     const std::string identifier = AdjustForJavaScript(name);
-    if (identifier.empty()) continue;
+    if (identifier.empty() || identifier == "prototype" || identifier == "constructor") continue;
     out += "  static " + identifier + " = " + JsStringLiteral(name) + ";\n";
   }
   return out;

@@ -173,7 +173,7 @@ TEST_F(ModuleLoad, TheIconClassNamesEveryIconAsAStaticString) {
   for (const auto& [name, value] : values)
     iconClass->InternalSetValueByIndex(iconClass->IndexOfField(name), Variant(std::string(value)), false);
   session().GetDataClasses()->AppendClass(iconClass.get());
-  session().icons = RefPtr<IIconList>(New<TIconNames>(std::vector<std::string>{"Save", "a\"b", "1st icon", "x\\"}));
+  session().icons = RefPtr<IIconList>(New<TIconNames>(std::vector<std::string>{"Save", "a\"b", "prototype", "1st icon", "constructor", "x\\"}));
 
   const bool written = DownloadDataClass(session(), "Icon", "", nullptr);
   session().GetDataClasses()->RemoveClass(iconClass.get());
@@ -193,6 +193,9 @@ TEST_F(ModuleLoad, TheIconClassNamesEveryIconAsAStaticString) {
     const std::string line = text.substr(at, text.find('\n', at) - at);
     EXPECT_EQ(Eval<std::string>("(class {\n" + line + "\n})." + icon.identifier), icon.name);
   }
+  // Names no class field may have are left out: the module still loads.
+  EXPECT_EQ(text.find("static prototype"), std::string::npos);
+  EXPECT_EQ(text.find("static constructor"), std::string::npos);
   // Another class has no such members.
   DownloadDataClass(session(), "Application", "", nullptr);
   const std::string appFile = session().AppClass()->CacheDir() + "class.mjs";
