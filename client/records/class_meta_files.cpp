@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "client/records/record_cache_path.h"
-#include "common/base/base_error.h"
-#include "common/services/crypto.h"
+#include "common/services/enciphered_text.h"
 #include "common/services/text_file_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/known_folders.h"
@@ -77,17 +76,11 @@ std::string TextFromFileBytes(std::string_view bytes) {
 
 std::string EncodeClassText(const std::string& text, bool developerMode) {
   if (developerMode || text.empty()) return text;
-  return std::string(kEncryptedClassTextMarker) + Encrypt(text, FileKey(), PasswordIV());
+  return EncipherText(text, kEncryptedClassTextMarker);
 }
 
 std::string DecodeClassText(const std::string& content, const std::string& source) {
-  if (!content.starts_with(kEncryptedClassTextMarker)) return content;
-  try {
-    return WellFormedUtf8(Decrypt(content.substr(kEncryptedClassTextMarker.size()), FileKey(), PasswordIV()));
-  } catch (const Exception& e) {
-    throw EClientError("TDataClass", "DecodeClassText", -1, esError,
-                       "The cached class file \"" + source + "\" cannot be deciphered: " + e.Message());
-  }
+  return DecipherText(content, kEncryptedClassTextMarker, source, "cached class file");
 }
 
 std::string ReadClassFile(const std::string& fileName) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/base/base_interface.h"
 
@@ -28,6 +29,8 @@ class IIconList : public virtual IBaseInterface {
 public:
   // The icon of that name, compared without regard to case; null when there is none.
   virtual RefPtr<IIcon> GetByName(const std::string& name) = 0;
+  // The names of all icons, in the list's order.
+  virtual std::vector<std::string> Names() = 0;
 };
 
 }  // namespace velmoran

@@ -60,6 +60,11 @@ public:
     auto found = fIcons.find(name);
     return found == fIcons.end() ? nullptr : RefPtr<IIcon>(found->second.get());
   }
+  std::vector<std::string> Names() override {
+    std::vector<std::string> names;
+    for (const auto& entry : fIcons) names.push_back(entry.first);
+    return names;
+  }
 
 private:
   std::map<std::string, RefPtr<TTestIcon>> fIcons;

@@ -39,11 +39,14 @@ public:
   // The list holding "SYS$APP" (made on first use); GetAppDataClass finds the class in it.
   TDataClasses* GetDataClasses() override;
   RefPtr<IIconList> GetIcons() override { return icons; }
+  bool IsDeveloperMode() override { return developer; }
   // The class "SYS$APP" of the list.
   TDataClass* AppClass();
 
   // What GetIcons answers; null unless a test puts a list here (and takes it away again).
   RefPtr<IIconList> icons;
+  // What IsDeveloperMode answers; false unless a test sets it (and clears it again).
+  bool developer = false;
 
   // The requests the module loader of the current context heard, in order, each as the
   // scheme followed by the request ("velmoran:Demo.Notes").

@@ -45,6 +45,7 @@ public:
       if (AsciiSameText(name, known)) return RefPtr<IIcon>(New<TIcon>(known));
     return nullptr;
   }
+  std::vector<std::string> Names() override { return {"Save", "Open"}; }
 };
 
 // What the engine was asked to switch, in order: the handle and whether to weak.

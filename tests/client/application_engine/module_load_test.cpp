@@ -1,0 +1,202 @@
+// The loader's native half for script files and data classes: loadModule hands over the
+// text of a script file below the applications root (deciphered when it was stored
+// enciphered), downloadDataClass writes a data class's script module into its cache folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app_engine_fixture.h"
+#include "client/marshalling/script_calls.h"
+#include "client/script_api/velmoran_modules.h"
+#include "common/base/base_error.h"
+#include "common/services/enciphered_text.h"
+#include "common/services/environment.h"
+
+using namespace velmoran;
+
+namespace {
+
+using velmoran::testing::AppEngineTest;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class TIconNames : public TInterfacedObject, public virtual IIconList {
+public:
+  explicit TIconNames(std::vector<std::string> names) : fNames(std::move(names)) {}
+  RefPtr<IIcon> GetByName(const std::string&) override { return nullptr; }
+  std::vector<std::string> Names() override { return fNames; }
+
+private:
+  std::vector<std::string> fNames;
+};
+
+class ModuleLoad : public AppEngineTest {
+protected:
+  void TearDown() override {
+    session().developer = false;
+    session().icons = nullptr;
+    AppEngineTest::TearDown();
+  }
+
+  // A record as the loader passes it: every field "" (so that an untouched one shows).
+  RefPtr<Tv8JsObject> Record() {
+    RefPtr<Tv8JsObject> record = Tv8JsObject::New(context());
+    for (const char* field : {"__format", "__source", "__dir", "__path", "__class", "__id", "__name", "__label",
+                              "__desc"})
+      record->Set<std::string>(field, "");
+    return record;
+  }
+  static std::string Field(Tv8JsObject* record, const std::string& name) {
+    return Tv8ObjectHelper::Get<std::string>(record, name);
+  }
+};
+
+TEST_F(ModuleLoad, LoadModuleHandsOverScriptFilesDecipheredOrAsTheyAre) {
+  const std::string root = Environment().AppsRootDir() + "LoadCases/";
+  const std::string text = "export const word = '\xC3\xA9t\xC3\xA9';\n";
+  const std::string enciphered = EncipherText(text, kEncipheredModuleMarker);
+  std::filesystem::create_directories(root + "folder.mjs");
+  struct Case {
+    const char* name;
+    std::string file;      // below root; written unless content is empty
+    std::string content;
+    bool developer;
+    bool loaded;           // the result; the record holds the text exactly then
+  } cases[] = {
+      {"enciphered module", "a.mjs", enciphered, false, true},
+      {"enciphered script", "b.js", enciphered, false, true},
+      {"extension in upper case", "X.JS", enciphered, false, true},
+      {"plain text unchanged", "c.mjs", text, false, true},
+      {"developer mode", "d.mjs", enciphered, true, false},
+      {"developer mode, plain", "e.js", text, true, false},
+      {"missing file", "missing.mjs", "", false, false},
+      {"a folder", "folder.mjs", "", false, false},
+      {"not a script", "f.json", enciphered, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.content.empty()) WriteBytes(root + c.file, c.content);
+    session().developer = c.developer;
+    RefPtr<Tv8JsObject> result = Record();
+    EXPECT_EQ(LoadModule(session(), root + c.file, result.get()), c.loaded);
+    EXPECT_EQ(Field(result.get(), "__format"), c.loaded ? "module" : "");
+    EXPECT_EQ(Field(result.get(), "__source"), c.loaded ? text : "");
+  }
+  session().developer = false;
+  // Without a record the answer is the same.
+  EXPECT_TRUE(LoadModule(session(), root + "a.mjs", nullptr));
+}
+
+TEST_F(ModuleLoad, LoadModuleOfADamagedFileRaisesAndHandsOverNothing) {
+  const std::string root = Environment().AppsRootDir() + "LoadDamaged/";
+  const std::string marker(kEncipheredModuleMarker);
+  const std::string whole = EncipherText(std::string(200, 'q'), kEncipheredModuleMarker);
+  for (const std::string& content : {marker + "@@ not base64 @@", whole.substr(0, marker.size() + 30), marker + "AAAA"}) {
+    SCOPED_TRACE(content);
+    const std::string path = root + "main.mjs";
+    WriteBytes(path, content);
+    RefPtr<Tv8JsObject> result = Record();
+    try {
+      LoadModule(session(), path, result.get());
+      ADD_FAILURE() << "no error";
+    } catch (const EClientError& e) {
+      EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(Field(result.get(), "__source"), "");
+    EXPECT_EQ(Field(result.get(), "__format"), "");
+  }
+}
+
+TEST_F(ModuleLoad, DownloadDataClassWritesTheClassModuleAndFillsTheRequest) {
+  TDataClass* appClass = session().AppClass();
+  const std::string file = appClass->CacheDir() + "class.mjs";
+  for (bool developer : {false, true}) {
+    SCOPED_TRACE(developer);
+    session().developer = developer;
+    RefPtr<Tv8JsObject> request = Record();
+    ASSERT_TRUE(DownloadDataClass(session(), "Application", "/elsewhere/x.mjs", request.get()));
+    const std::string bytes = ReadBytes(file);
+    EXPECT_FALSE(bytes.starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(bytes.starts_with(kEncipheredModuleMarker), !developer);
+    const std::string text = DecipherText(bytes, kEncipheredModuleMarker, file);
+    EXPECT_NE(text.find("export class Application"), std::string::npos) << text.substr(0, 400);
+    // What the loader then reads is that text.
+    session().developer = false;
+    RefPtr<Tv8JsObject> result = Record();
+    EXPECT_TRUE(LoadModule(session(), file, result.get()));
+    EXPECT_EQ(Field(result.get(), "__source"), text);
+
+    const std::pair<const char*, std::string> fields[] = {
+        {"__path", file},         {"__dir", appClass->CacheDir()}, {"__class", "Application"},
+        {"__id", appClass->GetID()}, {"__name", "SYS$APP"},        {"__label", "Application"},
+        {"__desc", appClass->GetDescription()}};
+    for (const auto& [name, value] : fields) EXPECT_EQ(Field(request.get(), name), value) << name;
+  }
+  EXPECT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+}
+
+TEST_F(ModuleLoad, DownloadDataClassOfAnUnknownClassRaises) {
+  for (const std::string specifier : {"NoSuchClass", "application", "SYS$APP", ""}) {
+    SCOPED_TRACE(specifier);
+    RefPtr<Tv8JsObject> request = Record();
+    try {
+      DownloadDataClass(session(), specifier, "", request.get());
+      ADD_FAILURE() << "no error";
+    } catch (const EClientError& e) {
+      EXPECT_EQ(e.Message(), "Cannot import " + specifier + ". Data class " + specifier +
+                                 " does not exist in the system");
+    }
+    EXPECT_EQ(Field(request.get(), "__path"), "");
+  }
+}
+
+TEST_F(ModuleLoad, TheIconClassNamesEveryIconAsAStaticString) {
+  RefPtr<TDataClass> iconClass(New<TDataClass>(&session(), session().GetChickenEggDataClass(), nullptr));
+  iconClass->GetDefinition()->SetName("SYS$ICON");
+  iconClass->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32, 0,
+                                            false, false, -1, {}, "", false, "", false);
+  iconClass->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
+  const std::pair<const char*, const char*> values[] = {
+      {"NAME", "SYS$ICON"}, {"JSNAME", "Icon"}, {"LABEL", "Icon"}, {"ID", "00000000000000000000000000000009"}};
+  for (const auto& [name, value] : values)
+    iconClass->InternalSetValueByIndex(iconClass->IndexOfField(name), Variant(std::string(value)), false);
+  session().GetDataClasses()->AppendClass(iconClass.get());
+  session().icons = RefPtr<IIconList>(New<TIconNames>(std::vector<std::string>{"Save", "a\"b", "1st icon", "x\\"}));
+
+  const bool written = DownloadDataClass(session(), "Icon", "", nullptr);
+  session().GetDataClasses()->RemoveClass(iconClass.get());
+  ASSERT_TRUE(written);
+  const std::string file = iconClass->CacheDir() + "class.mjs";
+  const std::string text = DecipherText(ReadBytes(file), kEncipheredModuleMarker, file);
+  const struct {
+    const char* identifier;
+    const char* name;
+  } icons[] = {{"Save", "Save"}, {"a_b", "a\"b"}, {"_st_icon", "1st icon"}, {"x_", "x\\"}};
+  for (const auto& icon : icons) {
+    SCOPED_TRACE(icon.name);
+    // The member's line, taken out of the text, is a class member whose value is the name.
+    const std::string head = std::string("  static ") + icon.identifier + " = ";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_EQ(Eval<std::string>("(class {\n" + line + "\n})." + icon.identifier), icon.name);
+  }
+  // Another class has no such members.
+  DownloadDataClass(session(), "Application", "", nullptr);
+  const std::string appFile = session().AppClass()->CacheDir() + "class.mjs";
+  EXPECT_EQ(DecipherText(ReadBytes(appFile), kEncipheredModuleMarker, appFile).find("static a_b"), std::string::npos);
+}
+
+}  // namespace
