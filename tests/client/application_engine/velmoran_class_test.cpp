@@ -70,6 +70,13 @@ TEST_F(VelmoranClassTest, ConstructingRaisesWithTheNameOfTheClassConstructed) {
   }
 }
 
+TEST_F(VelmoranClassTest, DownloadDataClassReachesTheNativeLoader) {
+  // (The fixture's loader stands in for downloadModule and loadModule.)
+  EXPECT_EQ(Eval<std::string>("(() => { try { return String(Velmoran.downloadDataClass('NoSuchClass', '', {})); }"
+                              " catch (e) { return e.message; } })()"),
+            "Cannot import NoSuchClass. Data class NoSuchClass does not exist in the system");
+}
+
 TEST_F(VelmoranClassTest, RootDirIsTheApplicationsRootWithoutTrailingSeparator) {
   const std::string root = Eval<std::string>("Velmoran.rootDir");
   EXPECT_EQ(root, Environment().AppsRootDirNoTrailingDelimiter());
