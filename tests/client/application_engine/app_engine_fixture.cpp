@@ -65,11 +65,14 @@ RefPtr<TDataClass> MakeAppClass(TSession& session) {
 }
 
 // The global object the module loader asks: ROOT is the applications root as a script string.
+// When a test file registered the class Velmoran, the class stays the global object and only
+// its loader members are replaced.
 const char* const kScriptInterface = R"JS((() => {
   const fs = require('fs');
   const root = ROOT;
   const requests = [];
-  globalThis.Velmoran = {
+  const host = typeof globalThis.Velmoran === 'function' ? globalThis.Velmoran : (globalThis.Velmoran = {});
+  Object.assign(host, {
     requests,
     downloadModule(kind, scheme, request, parent, d) {
       requests.push(scheme + request);
@@ -80,7 +83,7 @@ const char* const kScriptInterface = R"JS((() => {
       return fs.existsSync(d.__path);
     },
     loadModule(path, result) { return false; },
-  };
+  });
 })();
 )JS";
 

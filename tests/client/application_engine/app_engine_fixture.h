@@ -5,7 +5,8 @@
 // root, so that the applications root (Environment().AppsRootDir()) lies inside it. Its
 // class list holds the application class "SYS$APP"; its start-up scripts are replaced by a
 // minimal global object Velmoran whose module loader maps "velmoran:<NAME>" to
-// <applications root>/<NAME with "." as "/">/index.mjs and records every request.
+// <applications root>/<NAME with "." as "/">/index.mjs and records every request (with the
+// class Velmoran registered, that loader replaces the class's own loader members).
 //
 // Test files register their native script classes at static-initialisation time:
 //   [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* e) { ... });
