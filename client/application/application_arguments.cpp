@@ -1,11 +1,10 @@
 #include "client/application/application_arguments.h"
 
-#include <sys/stat.h>
-
 #include "client/marshalling/script_calls.h"
 #include "client/session/session.h"
 #include "common/base/string_helpers.h"
 #include "common/services/environment.h"
+#include "common/services/file_helper.h"
 #include "common/services/text_file_reader.h"
 
 namespace velmoran {
@@ -15,12 +14,6 @@ namespace {
 // The argument that names the JSON arguments file.
 constexpr const char* kArgsFileArgument = "in";
 constexpr const char* kLoaderScriptName = "__load_args_file.js";
-
-// A regular file (a link is followed), as the arguments file must be.
-bool ArgsFileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace
 
@@ -45,7 +38,7 @@ TApplicationArguments::TApplicationArguments(TSession* session, const std::strin
 
 void TApplicationArguments::StorePair(const std::string& name, const Variant& value) {
   const bool text = value.IsString();
-  if (text && AnsiLowerCase(name) == kArgsFileArgument && ArgsFileExists(std::string(value.StringView())))
+  if (text && AnsiLowerCase(name) == kArgsFileArgument && IsRegularFile(std::string(value.StringView())))
     _args_file = value.StringView();
   // A switch given without a value is set.
   Value(name, text && value.StringView().empty() ? Variant(true) : value);
@@ -71,7 +64,7 @@ void TApplicationArguments::Value(const std::string& name, const Variant& value)
 }
 
 void TApplicationArguments::ProcessArgsFile() {
-  if (!ArgsFileExists(_args_file)) return;  // none, or vanished: tried again next time
+  if (!IsRegularFile(_args_file)) return;  // none, or vanished: tried again next time
   const std::string text = ReadTextFile(_args_file);
   _args_file.clear();  // read once, also when the text does not parse
   AddArgumentFromJSON(text);

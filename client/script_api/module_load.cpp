@@ -15,6 +15,7 @@
 #include "common/base/base_error.h"
 #include "common/base/string_helpers.h"
 #include "common/services/enciphered_text.h"
+#include "common/services/file_helper.h"
 #include "common/services/path_helper.h"
 #include "common/services/text_file_reader.h"
 #include "platform/atomic_file.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr const char* kDataClassModuleFileName = "class.mjs";
 constexpr const char* kIconClassName = "SYS$ICON";
 constexpr mode_t kDataClassModuleMode = 0600;
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // One static member per icon of the session, "  static <identifier> = "<name>";": what
 // the class of icons adds to its collection class. Names that leave no identifier are left

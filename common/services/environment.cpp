@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/base/format.h"
+#include "common/services/file_helper.h"
 #include "common/services/guid.h"
 #include "common/base/string_helpers.h"
 #include "platform/known_folders.h"
@@ -24,11 +25,6 @@ constexpr mode_t kLogFolderMode = 0700;
 std::string WithDelimiter(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // "ComponentPositions" from a GUID: its parts as unsigned decimals behind the item names.
@@ -125,11 +121,11 @@ void TOrvEnvironment::Construct(const std::string& programFile) {
   fStorageDriverDir = fAppDir + "drivers/";
   fVSCodeChecked = false;
   // 11. console program
-  if (FileExists(fAppDir + "velmoran.command")) {
+  if (IsRegularFile(fAppDir + "velmoran.command")) {
     fCommandPath = fAppDir + "velmoran.command";
   } else {
     std::string other = fs::path(fAppDir + "../Command/velmoran.command").lexically_normal().string();
-    fCommandPath = FileExists(other) ? other : "";
+    fCommandPath = IsRegularFile(other) ? other : "";
   }
 }
 

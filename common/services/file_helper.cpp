@@ -162,4 +162,9 @@ void MakeFolderWritable(int fd) {
     fchmod(fd, st.st_mode | S_IWUSR | S_IXUSR);
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace velmoran

@@ -25,6 +25,9 @@ struct TFileHelper {
                               int waitLimitMs = kFileWaitLimitMs);
 };
 
+// Whether the path names a regular file (a link to one counts).
+bool IsRegularFile(const std::string& path);
+
 // A file met while removing a folder.
 struct TDirEntry {
   std::string Name;  // the entry's name within its folder
