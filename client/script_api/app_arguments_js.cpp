@@ -18,8 +18,13 @@ TSession* SessionOf(Tv8Context* context) { return dynamic_cast<TSession*>(contex
 }  // namespace
 
 void RegisterAppArgumentsClass(Tv8Engine* engine) {
-  engine->AddClass<TApplicationArguments>("AppArguments")
-      .New([](Tv8Context* context, const std::string&, void*) { return New<TApplicationArguments>(SessionOf(context)); })
+  engine->AddClass<TApplicationArguments>("AppArguments");
+  RegisterAppArgumentsChain(*engine);
+}
+
+void RegisterAppArgumentsChain(Tv8Engine& engine) {
+  engine.GetClass<TApplicationArguments>("AppArguments")
+      ->New([](Tv8Context* context, const std::string&, void*) { return New<TApplicationArguments>(SessionOf(context)); })
       .NamedProperty<Variant>(
           [](Tv8Context*, TApplicationArguments* args, const std::string& name) { return args->Value(name); },
           [](Tv8Context*, TApplicationArguments* args, const std::string& name, const Variant& value) {

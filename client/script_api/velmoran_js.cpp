@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/marshalling/class_template_of.h"
+#include "client/script_api/open_ai.h"
 #include "client/script_api/velmoran_modules.h"
 #include "client/session/session.h"
 #include "common/base/format.h"
@@ -42,8 +43,13 @@ bool TVelmoranJS::SafeMode() noexcept { return g_safe_mode.load(); }
 void TVelmoranJS::SetSafeMode(bool on) noexcept { g_safe_mode.store(on); }
 
 void RegisterVelmoranClass(Tv8Engine* engine) {
-  engine->AddClass<TVelmoranJS>("Velmoran")
-      .New([](Tv8Context*, const std::string& className, void*) -> TVelmoranJS* {
+  engine->AddClass<TVelmoranJS>("Velmoran");
+  RegisterVelmoranChain(*engine);
+}
+
+void RegisterVelmoranChain(Tv8Engine& engine) {
+  engine.GetClass<TVelmoranJS>("Velmoran")
+      ->New([](Tv8Context*, const std::string& className, void*) -> TVelmoranJS* {
         throw Exception(Format("Cannot create instance of %s class. Use its static members instead.", {className}));
       })
       .StaticFunction<bool, std::string, std::string, std::string, std::string, RefPtr<Tv8JsObject>>(
@@ -72,6 +78,12 @@ void RegisterVelmoranClass(Tv8Engine* engine) {
                                               "static logWarning(text: any, clickHandler?: ()=>any): void")
       .StaticFunction<void, Variant, Variant>("logError", LogOf(2),
                                               "static logError(text: any, clickHandler?: ()=>any): void")
+      .StaticFunction<RefPtr<Tv8Promise>, std::string, Variant>(
+          "openAI",
+          [](Tv8Context* context, const std::string& model, const Variant& messages) {
+            return OpenAI(context, model, messages);
+          },
+          "static openAI(model: string, messages: any[]): any")
       .StaticProperty<bool>(
           "jsHighPriority", [](Tv8Context* context) { return context->HighPriority(); },
           [](Tv8Context* context, const bool& on) { context->SetHighPriority(on); })

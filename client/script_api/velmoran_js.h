@@ -26,5 +26,7 @@ public:
 
 // Adds the class to the engine (before its first context).
 void RegisterVelmoranClass(Tv8Engine* engine);
+// The members of the class that the engine has already.
+void RegisterVelmoranChain(Tv8Engine& engine);
 
 }  // namespace velmoran

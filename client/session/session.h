@@ -165,6 +165,14 @@ public:
 
   // --- Script engine and context (session_engine.cpp)
   void JSEngineCreate();
+  // The registration of the script interface on a session's engine. The layer that defines
+  // the interface installs it (client/script_api/script_interface.h); nil until then.
+  using TClassExporter = void (*)(TSession& session);
+  static void SetClassExporter(TClassExporter exporter) noexcept;
+  // Registers the script interface on the engine, before any context: raises "Cannot export
+  // classes to JS after Context is created." (nothing registered) when a context exists, and
+  // a clear error when the session has no engine or no exporter is installed.
+  void JSExportClasses();
   void JSEngineDestroy();
   Tv8Engine* JSEngine() const noexcept { return fJavaScriptEngine; }
   void JSContextCreate(bool debug);

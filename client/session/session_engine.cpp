@@ -1,5 +1,6 @@
 // The script engine and context of the session, the script class of a native object and
 // the error reports.
+#include <atomic>
 #include <optional>
 
 #include "client/binding/class_template.h"
@@ -23,6 +24,20 @@ void TSession::JSEngineCreate() {
       [this](Tv8Context* context, Tv8Object* object) { return ResolveObjectsJsClassTemplate(context, object); },
       static_cast<TSessionBase*>(this));
   fJavaScriptEngine = fOwnedEngine.get();
+}
+
+namespace {
+std::atomic<TSession::TClassExporter> g_class_exporter{nullptr};
+}  // namespace
+
+void TSession::SetClassExporter(TClassExporter exporter) noexcept { g_class_exporter.store(exporter); }
+
+void TSession::JSExportClasses() {
+  VELMORAN_ASSERT(_js_context == nullptr, "Cannot export classes to JS after Context is created.");
+  VELMORAN_ASSERT(fJavaScriptEngine != nullptr, "Cannot export classes to JS without JSEngine!");
+  TClassExporter exporter = g_class_exporter.load();
+  VELMORAN_ASSERT(exporter != nullptr, "Cannot export classes to JS: no script interface is installed!");
+  exporter(*this);
 }
 
 void TSession::JSEngineDestroy() {

@@ -1,0 +1,22 @@
+#include "client/script_api/script_interface.h"
+
+#include "client/binding/v8_engine.h"
+#include "client/script_api/declaration_file.h"
+#include "client/script_api/script_classes.h"
+#include "client/session/session.h"
+#include "common/services/environment.h"
+
+namespace velmoran {
+
+void ExportScriptInterface(TSession& session) {
+  Tv8Engine* engine = session.JSEngine();
+  const bool developer = session.IsDeveloperMode();
+  TDeclarationBuffer declarations;
+  RegisterScriptClasses(*engine, developer ? &declarations : nullptr);
+  engine->ExportClasses();
+  if (developer) WriteDeclarationFile(Environment().CacheRootDir(), declarations.Text(), *engine);
+}
+
+void InstallScriptInterface() { TSession::SetClassExporter(&ExportScriptInterface); }
+
+}  // namespace velmoran
