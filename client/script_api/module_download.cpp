@@ -20,6 +20,7 @@
 #include "common/base/format.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/environment.h"
+#include "common/services/file_helper.h"
 #include "common/services/path_helper.h"
 #include "platform/confined_path.h"
 
@@ -58,11 +59,6 @@ bool HasExtension(const std::string& path) {
   return dot != std::string::npos && (path.find('/', dot) == std::string::npos);
 }
 
-bool IsFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_directory(path, ec);
@@ -84,10 +80,10 @@ void RequireInsideSystem(const std::string& path, const std::string& specifier) 
 // with ".js", else ".mjs", appended; a folder is taken before those script files for relative
 // specifiers and after them, without its trailing "/", for named ones.
 bool Locate(std::string& path, bool folderFirst) {
-  if (IsFile(path) || (folderFirst && IsFolder(path))) return true;
+  if (IsRegularFile(path) || (folderFirst && IsFolder(path))) return true;
   if (!HasExtension(path))
     for (const char* extension : {".js", ".mjs"})
-      if (IsFile(path + extension)) {
+      if (IsRegularFile(path + extension)) {
         path += extension;
         return true;
       }
