@@ -5,7 +5,6 @@
 
 #include "common/services/cmd_line_switches.h"
 #include "common/services/environment.h"
-#include "common/services/log.h"
 #include "platform/known_folders.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/command_line.h"
