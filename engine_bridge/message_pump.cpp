@@ -73,3 +73,12 @@ extern "C" VELMORAN_V8_EXPORT void v8_process_messages(V8Isolate isolate, V8Cont
     if (frame) Pump(frame.isolate(), passes);
   });
 }
+
+extern "C" VELMORAN_V8_EXPORT int32_t v8_pump_messages(V8Isolate isolate, V8Context context, int32_t passes) {
+  bool busy = false;
+  GuardedVoid("v8_pump_messages", [&] {
+    EntryFrame frame(isolate, context, EntryFrame::kEnterContext);
+    if (frame) busy = Pump(frame.isolate(), passes);
+  });
+  return busy ? 1 : 0;
+}

@@ -479,6 +479,9 @@ VELMORAN_V8_EXPORT void v8_property_enums_set(V8Isolate isolate, V8Context conte
 
 /* Message pump. */
 VELMORAN_V8_EXPORT void v8_process_messages(V8Isolate isolate, V8Context context, int32_t passes);
+/* The same pump; answers 1 when the engine had work (tasks ran, or its event loop is still
+   alive: timers, sockets, files), 0 when it was idle or the call failed. */
+VELMORAN_V8_EXPORT int32_t v8_pump_messages(V8Isolate isolate, V8Context context, int32_t passes);
 
 /* The inspector of a context. v8_debugger_new and v8_debugger_free run on the isolate's
  * thread; session_new, session_free, on_front_message, wait_for_debugger_client with wait

@@ -1,5 +1,6 @@
 #include "client/binding/task_pool.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -58,9 +59,21 @@ private:
 
 }  // namespace
 
+namespace {
+std::atomic<size_t> g_in_flight{0};
+}  // namespace
+
 void TTaskPool::Run(std::function<void()> task) {
   static TPool pool;
-  pool.Run(std::move(task));
+  g_in_flight.fetch_add(1);
+  pool.Run([task = std::move(task)] {
+    struct TDone {
+      ~TDone() { g_in_flight.fetch_sub(1); }
+    } done;
+    task();
+  });
 }
+
+size_t TTaskPool::InFlight() noexcept { return g_in_flight.load(); }
 
 }  // namespace velmoran

@@ -6,6 +6,7 @@
 // threads finish the queued tasks and end when the process ends.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace velmoran {
@@ -14,6 +15,9 @@ struct TTaskPool {
   static constexpr int kThreads = 4;
   // Queues the task and returns at once.
   static void Run(std::function<void()> task);
+  // Tasks queued or running. A task's results that it hands to the main thread's queue are
+  // there before it stops counting.
+  static size_t InFlight() noexcept;
 };
 
 }  // namespace velmoran

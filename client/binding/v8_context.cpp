@@ -98,8 +98,8 @@ int32_t Tv8Context::PumpPasses(bool high_priority) const noexcept {
   return high_priority || _high_priority > 0 ? 1000 : 10;
 }
 
-void Tv8Context::ProcessMessages(bool high_priority) {
-  v8_process_messages(Isolate(), _context, PumpPasses(high_priority));
+bool Tv8Context::ProcessMessages(bool high_priority) {
+  return v8_pump_messages(Isolate(), _context, PumpPasses(high_priority)) != 0;
 }
 
 void Tv8Context::SetHighPriority(bool on) noexcept { _high_priority += on ? 1 : -1; }

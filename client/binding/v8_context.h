@@ -54,8 +54,9 @@ public:
   void ThreadSafe(const std::function<void()>& work);
 
   // Pumps the context's messages once: 1000 passes when asked for high priority or while
-  // the high-priority counter is above 0, else 10.
-  void ProcessMessages(bool high_priority);
+  // the high-priority counter is above 0, else 10. Answers whether the engine had work (tasks
+  // ran, or its event loop has timers, sockets or files pending).
+  bool ProcessMessages(bool high_priority);
   int32_t PumpPasses(bool high_priority) const noexcept;
   // The script switch jsHighPriority: true raises the counter, false lowers it.
   void SetHighPriority(bool on) noexcept;

@@ -182,7 +182,8 @@ public:
   // The passes one pump of the context runs: 1000 when asked for high priority or while
   // the context's high-priority counter is above 0, else 10; 0 without a context.
   int32_t JSPumpPasses(bool highPriority) const noexcept;
-  void JSContextProcessMessages(bool highPriority);
+  // Answers whether the engine had work (false without a context).
+  bool JSContextProcessMessages(bool highPriority);
   TClassTemplate* JSGetClassTemplate(const std::string& name) const;
   void JSDebuggerStart(int32_t waitTimeout);
   void JSDebuggerStop();

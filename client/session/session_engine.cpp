@@ -84,8 +84,8 @@ int32_t TSession::JSPumpPasses(bool highPriority) const noexcept {
   return _js_context ? _js_context->PumpPasses(highPriority) : 0;
 }
 
-void TSession::JSContextProcessMessages(bool highPriority) {
-  if (_js_context) _js_context->ProcessMessages(highPriority);
+bool TSession::JSContextProcessMessages(bool highPriority) {
+  return _js_context && _js_context->ProcessMessages(highPriority);
 }
 
 TClassTemplate* TSession::JSGetClassTemplate(const std::string& name) const {

@@ -87,7 +87,7 @@ public:
   // Creates the session's context, then the application arguments from the command line.
   void JSContextCreate(bool debug);
   void JSContextDestroy();
-  void JSContextProcessMessages(bool highPriority) { fSession->JSContextProcessMessages(highPriority); }
+  bool JSContextProcessMessages(bool highPriority) { return fSession->JSContextProcessMessages(highPriority); }
   void JSDebuggerStart(int32_t waitTimeout) { fSession->JSDebuggerStart(waitTimeout); }
   void JSDebuggerStop() { fSession->JSDebuggerStop(); }
   bool JSDebuggerWaitForDebuggerClient() { return fSession->JSDebuggerWaitForDebuggerClient(); }

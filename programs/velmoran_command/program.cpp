@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "client/application/application.h"
+#include "client/binding/task_pool.h"
 #include "client/marshalling/script_calls.h"
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
@@ -24,6 +25,9 @@ namespace {
 
 // The lifetime of a login token, in minutes.
 constexpr int kLoginTokenMinutes = 1;
+
+// What the engine reports of a promise that nothing can settle any more.
+constexpr const char* kNeverSettlesText = "The promise can never settle: the script has no pending work left";
 
 // Stand-ins of the user-interface classes that applications may name in a program without
 // a user interface.
@@ -175,10 +179,23 @@ int TProgramRun::RunGenericApplication() {
   instance->MakeStrong();
   fTerminated = false;
   instance->Run([this](const Variant& result) { OnRunSuccess(result); }, [this](TErrorData* data) { OnRunError(data); });
+  // A run whose engine, task pool and main-thread queue all stay idle for this many passes
+  // can never settle: nothing is left that could finish it. Not while a debugger may hold it.
+  constexpr int kIdlePassesBeforeGivingUp = 500;
+  int idlePasses = 0;
   while (!fTerminated) {
-    fClient->JSContextProcessMessages(true);
+    const bool engineBusy = fClient->JSContextProcessMessages(true);
+    const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0;
     MainThreadQueue::Drain();
-    if (!fTerminated) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (fTerminated) break;
+    idlePasses = (engineBusy || handedOver || fLine.debug || fLine.pauseDebug) ? 0 : idlePasses + 1;
+    if (idlePasses >= kIdlePassesBeforeGivingUp) {
+      fTerminated = true;
+      fRunExitCode = ecRunFailed;
+      Fail(kNeverSettlesText);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   fGetResult = nullptr;
   try {
