@@ -5,7 +5,7 @@
 // setting "OpenAIToken" (empty unless configured) and serves only the one prompt it is meant
 // for. The token never enters script text or a log: it reaches the request as an argument.
 // The service's address ("host" or "host:port") and an optional file of trusted
-// certificates are settings too.
+// certificates are settings too (common/services/setting_defaults.h).
 //
 // Threads: the thread of the context; the request runs in the engine's event loop and the
 // promise settles while the session pumps messages.
@@ -18,11 +18,18 @@
 
 namespace velmoran {
 
+class TSession;
 class Tv8Context;
 class Tv8Promise;
 
 // Raises "Cannot call openAI() without OpenAI authorization token. ..." before any request
-// when no token applies.
-RefPtr<Tv8Promise> OpenAI(Tv8Context* context, const std::string& model, const Variant& messages);
+// when no token applies, and a clear error for an unusable address or certificate file. The
+// promise rejects with the message of a failed request or of an answer that is not JSON.
+RefPtr<Tv8Promise> OpenAI(TSession& session, Tv8Context* context, const std::string& model, const Variant& messages);
+
+// The script function that sends the request: a fixed text whose function takes the model,
+// the messages, the token, the host, the port and the trusted certificates (PEM text, empty
+// for the engine's own list) as arguments.
+extern const char* const kOpenAIRequestScript;
 
 }  // namespace velmoran

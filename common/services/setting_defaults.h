@@ -26,6 +26,14 @@ inline constexpr TSettingDefault kPasswordIVSetting{"PasswordIV", "VELMORAN_PASS
 // used with the PasswordIV. Every writer and reader of such a file must use the same key.
 inline constexpr TSettingDefault kFileKeySetting{"FileKey", "VELMORAN_FILE_KEY", "m4Q!vR8$eX2&tW6^pL9*zN3#cJ7@bK5%"};
 
+// The chat-completions service that scripts reach through Velmoran.openAI: its address
+// ("host" or "host:port", port 443 when none), a PEM file of the certificates to trust in
+// place of the engine's own list (empty: the engine's list), and the client's own access
+// token, which serves only the one prompt it is meant for (empty: the client has none).
+inline constexpr TSettingDefault kOpenAIHostSetting{"OpenAIHost", "VELMORAN_OPENAI_HOST", "api.openai.com"};
+inline constexpr TSettingDefault kOpenAICAFileSetting{"OpenAICAFile", "VELMORAN_OPENAI_CA_FILE", ""};
+inline constexpr TSettingDefault kOpenAITokenSetting{"OpenAIToken", "VELMORAN_OPENAI_TOKEN", ""};
+
 // The setting's value as described above. Registry failures fall back to the default.
 std::string ReadBuiltInSetting(const TSettingDefault& setting);
 

@@ -11,6 +11,7 @@
 #include "client/binding/js_text.h"
 #include "client/binding/script_error.h"
 #include "common/contracts/fakes/fake_session.h"
+#include "common/model/data.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
 #include "support/temp_env.h"
@@ -22,6 +23,24 @@ namespace {
 TAppEngineSession* g_session = nullptr;
 TempDir* g_dir = nullptr;
 std::vector<std::pair<int32_t, std::string>> g_reports;
+std::vector<std::pair<std::string, std::string>> g_server_settings;
+
+// The recording session, answering the settings table from g_server_settings.
+class TSettingsFakeSession : public fakes::TFakeSession {
+public:
+  RefPtr<IData> SettingsRead() override {
+    fakes::TFakeSession::SettingsRead();
+    RefPtr<TData> table(New<TData>());
+    table->GetFields()->Add("NAME");
+    table->GetFields()->Add("VAL");
+    table->SetRecordsCount(static_cast<int32_t>(g_server_settings.size()));
+    for (size_t row = 0; row < g_server_settings.size(); ++row) {
+      table->SetValue(static_cast<int32_t>(row), 0, Variant(g_server_settings[row].first));
+      table->SetValue(static_cast<int32_t>(row), 1, Variant(g_server_settings[row].second));
+    }
+    return RefPtr<IData>(table.get());
+  }
+};
 
 std::vector<std::function<void(Tv8Engine*)>>& Registrations() {
   static std::vector<std::function<void(Tv8Engine*)>> registrations;
@@ -93,7 +112,7 @@ public:
     MainThreadQueue::SetMainThread();
     g_dir = new TempDir();
     velmoran::Environment().SetCacheRootDir(g_dir->path() + "/");
-    g_session = new TAppEngineSession([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
+    g_session = new TAppEngineSession([] { return RefPtr<ISession>(New<TSettingsFakeSession>()); },
                                       [](TErrorData* data) {
                                         Tv8ErrorData record;
                                         record.Takeover(data);
@@ -158,6 +177,10 @@ const std::string& AppDir() { return g_dir->path(); }
 
 std::vector<std::pair<int32_t, std::string>> AppReports() { return g_reports; }
 void ClearAppReports() { g_reports.clear(); }
+
+void SetAppServerSettings(std::vector<std::pair<std::string, std::string>> rows) {
+  g_server_settings = std::move(rows);
+}
 
 std::string AppModulePath(const std::string& name) {
   std::string relative = name;

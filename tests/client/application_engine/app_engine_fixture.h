@@ -67,6 +67,10 @@ bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration);
 TAppEngineSession& AppSession();
 const std::string& AppDir();
 
+// What the server's settings table answers (SettingsRead: one row per setting, its name and
+// stored text); no rows unless a test puts some here (and takes them away again).
+void SetAppServerSettings(std::vector<std::pair<std::string, std::string>> rows);
+
 // What the session's error callback heard (kind and text) since the last clearing.
 std::vector<std::pair<int32_t, std::string>> AppReports();
 void ClearAppReports();
