@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,6 +26,7 @@
 #include "common/services/environment.h"
 #include "platform/exception.h"
 #include "support/temp_env.h"
+#include "support/type_script_compiler.h"
 
 using namespace velmoran;
 using ::testing::HasSubstr;
@@ -201,24 +201,15 @@ TEST(ScriptInterfaceTest, TheDeclarationFileIsWrittenInDeveloperModeOnly) {
 // The compiler accepts the file with what the start-up of a context appends to it, over
 // stand-ins of what the data classes of a server declare.
 TEST(ScriptInterfaceTest, TheCompilerAcceptsTheDeclarationFile) {
-  const char* const tsc = "/usr/bin/tsc";
-  if (!fs::exists(tsc)) GTEST_SKIP() << "no TypeScript compiler at " << tsc;
+  if (!velmoran::testing::HasTypeScriptCompiler()) GTEST_SKIP() << "no TypeScript compiler";
   velmoran::testing::TempDir dir;
   std::string startup;
   StartupClassesBaseScript(true, startup);
   WriteFileText(dir / "types.d.ts", DeclarationFiles().developer + startup + StartupAliasesDeclarations());
   fs::copy_file(std::string(VELMORAN_TEST_DATA) + "/data_classes.d.ts", dir / "data_classes.d.ts");
-  // Run inside the folder: the process's own working folder may be gone by now.
-  const std::string command = "cd '" + dir.path() + "' && " + tsc +
-                              " --noEmit --strict --target es2020 --lib es2020 types.d.ts data_classes.d.ts 2>&1";
-  std::string output;
-  int status = -1;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    status = ::pclose(pipe);
-  }
-  EXPECT_EQ(status, 0) << output;
+  const auto run = velmoran::testing::RunTypeScriptCompiler(
+      dir.path(), "--noEmit --strict --target es2020 --lib es2020 types.d.ts data_classes.d.ts");
+  EXPECT_EQ(run.status, 0) << run.output;
 }
 
 // A file that stays locked is waited for within the limit, then the error is raised and
