@@ -196,6 +196,10 @@ __register_class_derived_from___grantee("", "__Grantee", __Grantee);
 __register_class_derived_from___query("", "__Query", __Query);
 )";
 
+// Script authors' type checkers read these with the rest of the declaration file, so they
+// must check: __Records is declared like __Apps and __Grantees (record lists name it), the
+// storages of executeSQL and executeSQLProcedure are Storage objects (a parameter cannot be
+// its own type) and schedulerCheck returns void (no implicit any).
 constexpr const char* kDeclarations = R"(declare class __Class extends __class {
 }
 declare class __Field extends __field {
@@ -213,6 +217,7 @@ declare class __Record extends __record {
   /* Show assigned Editor App of the record's class (its static property editorApp).
      See the documentation of editor applications for how to write one. */
 }
+declare class __Records extends __records {}
 declare class __App extends __app {
   constructor(args?: AppArguments);
   static readonly singleInstance: boolean;
@@ -257,12 +262,12 @@ declare function i18n(literals: any[], ...values: any[]): string;
 declare function L(literals: any[], ...values: any[]): string; // i18n synonym
 declare function executePriorityBlock( funcWithoutUICalls: any ): any;
 declare function debugBreak(): void;
-declare function executeSQL( storages: storages[], sql: string, ...params: Parameter[] ): __Records;
-declare function executeSQLProcedure( storages: storages[], proc: string, ...params: Parameter[] ): __Records;
+declare function executeSQL( storages: Storage[], sql: string, ...params: Parameter[] ): __Records;
+declare function executeSQLProcedure( storages: Storage[], proc: string, ...params: Parameter[] ): __Records;
 declare function restartServer(): void;
 declare function sendMessage( msg: string, userOrGroup?: string | "" /*all*/, computer?: string | "" /*all*/ ): void;
 declare function runAppOnServer(id: string, name: string, appArgs: string, wait: boolean): string;
-declare function schedulerCheck();
+declare function schedulerCheck(): void;
 )";
 
 // The async function that scripts 3 and 6 are wrapped in; the evaluation waits for it.

@@ -2,12 +2,12 @@
 // the collection methods and query block, and the compiler's verdict on a set of classes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "client/binding/js_class_declarations.h"
 #include "js_class_fixture.h"
+#include "support/type_script_compiler.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
@@ -236,8 +236,7 @@ TEST(JsClassDeclarationsTest, RefusedScriptNamesAreLeftOut) {
 // The compiler accepts the declarations of a set of classes over the stand-in base types,
 // together with script code that uses them (and rejects what it marks as errors).
 TEST(JsClassDeclarationsTest, TheCompilerAcceptsTheDeclarations) {
-  const char* const tsc = "/usr/bin/tsc";
-  if (!fs::exists(tsc)) GTEST_SKIP() << "the TypeScript compiler " << tsc << " is not installed";
+  if (!velmoran::testing::HasTypeScriptCompiler()) GTEST_SKIP() << "the TypeScript compiler is not installed";
   const fs::path dir = fs::temp_directory_path() / ("velmoran_js_class_tsc_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -249,17 +248,10 @@ TEST(JsClassDeclarationsTest, TheCompilerAcceptsTheDeclarations) {
     std::ofstream types(dir / "types.d.ts", std::ios::binary);
     for (IDataClass* c : set.All()) types << Declare(c);
   }
-  const std::string command = "cd '" + dir.string() + "' && " + tsc +
-                              " --noEmit --strict --target es2020 --lib es2020 base_types.d.ts types.d.ts usage.ts 2>&1";
-  std::string output;
-  int status = -1;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    status = ::pclose(pipe);
-  }
+  const auto run = velmoran::testing::RunTypeScriptCompiler(
+      dir.string(), "--noEmit --strict --target es2020 --lib es2020 base_types.d.ts types.d.ts usage.ts");
   std::ifstream types(dir / "types.d.ts", std::ios::binary);
   const std::string declarations((std::istreambuf_iterator<char>(types)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(status, 0) << output << "\n" << declarations;
+  EXPECT_EQ(run.status, 0) << run.output << "\n" << declarations;
   fs::remove_all(dir);
 }

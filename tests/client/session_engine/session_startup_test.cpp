@@ -277,11 +277,11 @@ TEST_F(SessionStartup, OnlyDeveloperModeExtendsTheTypeDeclarationFile) {
   Create();
   const std::string text = ReadFile(file);
   for (const char* part : {"declare class AttributeKind", "declare class __Field extends __field {",
-                           "  header(key: string): string;", "declare function schedulerCheck();",
+                           "  header(key: string): string;", "declare function schedulerCheck(): void;",
                            "declare var velmoran: typeof Velmoran;", "declare class Signer extends App {}", "One"}) {
     EXPECT_THAT(text, HasSubstr(part));
   }
-  EXPECT_LT(text.find("declare function schedulerCheck();"), text.find("declare var velmoran"));
+  EXPECT_LT(text.find("declare function schedulerCheck(): void;"), text.find("declare var velmoran"));
   std::filesystem::remove(file);
 }
 
