@@ -10,7 +10,6 @@
 
 #include "client/binding/js_text.h"
 #include "client/binding/script_error.h"
-#include "common/contracts/fakes/fake_session.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
 #include "support/temp_env.h"
@@ -93,7 +92,7 @@ public:
     MainThreadQueue::SetMainThread();
     g_dir = new TempDir();
     velmoran::Environment().SetCacheRootDir(g_dir->path() + "/");
-    g_session = new TAppEngineSession([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
+    g_session = new TAppEngineSession([] { return RefPtr<ISession>(New<TAppEngineServer>()); },
                                       [](TErrorData* data) {
                                         Tv8ErrorData record;
                                         record.Takeover(data);
@@ -117,6 +116,26 @@ public:
     ::testing::AddGlobalTestEnvironment(new AppEngineEnvironment);
 
 }  // namespace
+
+void TAppEngineServer::AppRun(const std::string& applicationID, const std::string& applicationName,
+                              const std::string& arguments, const std::string& languages, bool wait,
+                              std::string* result, std::string*) {
+  std::lock_guard<std::mutex> guard(fLock);
+  fAppRuns.push_back(applicationID + "|" + applicationName + "|" + arguments + "|" + languages + "|" +
+                     (wait ? "wait" : "nowait"));
+  if (result) *result = fAppRunResult;
+}
+
+std::vector<std::string> TAppEngineServer::AppRuns() {
+  std::lock_guard<std::mutex> guard(fLock);
+  return fAppRuns;
+}
+
+void TAppEngineServer::SetAppRunResult(const std::string& result) {
+  std::lock_guard<std::mutex> guard(fLock);
+  fAppRunResult = result;
+  fAppRuns.clear();
+}
 
 TAppEngineSession::~TAppEngineSession() {
   // The classes refer to the session: they go while it still stands.
@@ -154,6 +173,7 @@ bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration) {
 }
 
 TAppEngineSession& AppSession() { return *g_session; }
+TAppEngineServer& AppServer() { return *dynamic_cast<TAppEngineServer*>(g_session->op()); }
 const std::string& AppDir() { return g_dir->path(); }
 
 std::vector<std::pair<int32_t, std::string>> AppReports() { return g_reports; }

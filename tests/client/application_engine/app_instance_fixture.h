@@ -1,5 +1,5 @@
-// The fixture of the application instance tests: the script class `__app` over the
-// script-form TApplication of the context's session (as the script interface registers it),
+// The fixture of the application instance tests: the script classes `__app`, `__apps` and
+// Command as the script interface registers them (over stand-ins of the record classes),
 // application records whose document files are doubles below their cache folders, and
 // top-most views that record how they are asked to close.
 #pragma once
