@@ -16,61 +16,17 @@
 #include "client/script_api/app_js.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
+#include "support/test_icons.h"
 
 namespace velmoran::testing {
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-template <class List>
-Pairs Members(const List& list) {
-  Pairs out;
-  for (const auto& member : list) out.emplace_back(member->Name(), member->Desc());
-  return out;
-}
-
-class TTestIcon : public TInterfacedObject, public virtual IIcon {
-public:
-  explicit TTestIcon(std::string name) : fName(std::move(name)) {}
-  TObject* _obj() noexcept override { return this; }
-  std::string Name() override { return fName; }
-  std::string Format() override { return "png"; }
-  std::string IconData() override { return {}; }
-
-private:
-  std::string fName;
-};
-
-class TTestIcons : public TInterfacedObject, public virtual IIconList {
-public:
-  explicit TTestIcons(const std::vector<std::string>& names) {
-    for (const std::string& name : names) fIcons.emplace_back(New<TTestIcon>(name));
-  }
-  TObject* _obj() noexcept override { return this; }
-  RefPtr<IIcon> GetByName(const std::string& name) override {
-    for (const RefPtr<IIcon>& icon : fIcons)
-      if (icon->Name() == name) return icon;
-    return nullptr;
-  }
-  std::vector<std::string> Names() override { return {}; }
-
-private:
-  std::vector<RefPtr<IIcon>> fIcons;
-};
-
 class AppClass : public AppInstanceTest {
 protected:
-  void TearDown() override {
-    session().icons = nullptr;
-    AppInstanceTest::TearDown();
-  }
   // A runnable instance of a class derived in script, kept as globalThis.app.
   RefPtr<TApplication> Demo() { return Construct("globalThis.app = new (class Demo extends __app {})()"); }
-  // What the script expression gives, or "Error: <message>" when it throws.
-  std::string Outcome(const std::string& expression) {
-    return Eval<std::string>("(() => { try { return String(" + expression +
-                             "); } catch (e) { return 'Error: ' + e.message; } })()");
-  }
   // Calls the script function (source) with the native object as its one argument.
   template <class T>
   std::string CallWith(const std::string& source, const RefPtr<T>& obj) {
@@ -188,7 +144,7 @@ TEST_F(AppClass, IconTakesANameOrAnIconObject) {
   EXPECT_EQ(Outcome("(app.icon = 'Save', app.icon)"), "undefined");
   EXPECT_EQ(app->GetIconName(), "");
 
-  session().icons = RefPtr<IIconList>(New<TTestIcons>(std::vector<std::string>{"Save", "application"}));
+  session().icons = RefPtr<IIconList>(New<test::TTestIcons>(std::vector<std::string>{"Save", "application"}));
   const struct {
     const char* assignment;
     const char* stored;  // ICON afterwards
@@ -211,7 +167,7 @@ TEST_F(AppClass, IconTakesANameOrAnIconObject) {
       "Icon.Where().SelectAsync()\" query, or created using \"new Icon()\".";
   for (const char* value : {"5", "{}", "null", "app"}) EXPECT_EQ(Outcome(std::string("app.icon = ") + value), refused);
 
-  RefPtr<IIcon> icon(New<TTestIcon>("Native"));
+  RefPtr<IIcon> icon(New<test::TTestIcon>("Native"));
   TAppJS::_set_icon(app.get(), Variant::FromInterface(RefPtr<IInterface>(icon.get()), varUnknown));
   EXPECT_EQ(app->GetIconName(), "Native");
   EXPECT_EQ(Outcome("app.icon"), "Native");

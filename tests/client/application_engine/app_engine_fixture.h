@@ -95,6 +95,14 @@ std::string AppModulePath(const std::string& name);
 // Writes that file (folders made as needed); answers its path.
 std::string WriteAppModule(const std::string& name, const std::string& text);
 
+// The names and declarations of a class's member list, in order.
+template <class List>
+std::vector<std::pair<std::string, std::string>> Members(const List& list) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& member : list) out.emplace_back(member->Name(), member->Desc());
+  return out;
+}
+
 // A test with a context of its own: made in SetUp (reports cleared), destroyed in TearDown.
 class AppEngineTest : public ::testing::Test {
 protected:

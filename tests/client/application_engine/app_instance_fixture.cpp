@@ -105,6 +105,7 @@ void AppInstanceTest::TearDown() {
     if (!app->HasTopmostViews()) app->ForceClose();
   fApps.clear();
   SetDocumentFilesFactory(nullptr);
+  session().icons = nullptr;
   AppEngineTest::TearDown();
 }
 
@@ -135,6 +136,11 @@ RefPtr<TApplication> AppInstanceTest::Kept(RefPtr<TApplication> app) {
 
 RefPtr<Tv8Object> AppInstanceTest::Handler(const std::string& source) {
   return RefPtr<Tv8Object>(Eval<RefPtr<Tv8Function>>(source).get());
+}
+
+std::string AppInstanceTest::Outcome(const std::string& expression) {
+  return Eval<std::string>("(() => { try { return String(" + expression +
+                           "); } catch (e) { return 'Error: ' + e.message; } })()");
 }
 
 std::vector<std::string> AppInstanceTest::ReportTexts() {

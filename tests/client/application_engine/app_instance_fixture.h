@@ -85,6 +85,8 @@ protected:
   RefPtr<TApplication> Construct(const std::string& expression);
   // The named script function (evaluated from the source) as a handler.
   RefPtr<Tv8Object> Handler(const std::string& source);
+  // What the script expression gives as text, or "Error: <message>" when it throws.
+  std::string Outcome(const std::string& expression);
 
   // The files that records retrieved, in order.
   std::vector<std::string> retrieved;

@@ -12,52 +12,14 @@
 #include "client/binding/js_class_declarations.h"
 #include "client/binding/member_templates.h"
 #include "client/marshalling/script_calls.h"
+#include "support/test_icons.h"
 
 namespace velmoran::testing {
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-template <class List>
-Pairs Members(const List& list) {
-  Pairs out;
-  for (const auto& member : list) out.emplace_back(member->Name(), member->Desc());
-  return out;
-}
-
-class TNamedIcon : public TInterfacedObject, public virtual IIcon {
-public:
-  explicit TNamedIcon(std::string name) : fName(std::move(name)) {}
-  TObject* _obj() noexcept override { return this; }
-  std::string Name() override { return fName; }
-  std::string Format() override { return "png"; }
-  std::string IconData() override { return {}; }
-
-private:
-  std::string fName;
-};
-
-// Every name but "Missing" has an icon.
-class TAnyIcons : public TInterfacedObject, public virtual IIconList {
-public:
-  TObject* _obj() noexcept override { return this; }
-  RefPtr<IIcon> GetByName(const std::string& name) override {
-    return name == "Missing" ? nullptr : RefPtr<IIcon>(New<TNamedIcon>(name));
-  }
-  std::vector<std::string> Names() override { return {}; }
-};
-
-class AppsAndCommands : public AppInstanceTest {
-protected:
-  void TearDown() override {
-    session().icons = nullptr;
-    AppInstanceTest::TearDown();
-  }
-  std::string Outcome(const std::string& expression) {
-    return Eval<std::string>("(() => { try { return String(" + expression +
-                             "); } catch (e) { return 'Error: ' + e.message; } })()");
-  }
-};
+using AppsAndCommands = AppInstanceTest;
 
 TEST_F(AppsAndCommands, AppsIsAnAppListOfTheRecordedClass) {
   TClassTemplate* apps = session().JSEngine()->GetClass("__apps");
@@ -73,6 +35,19 @@ TEST_F(AppsAndCommands, AppsIsAnAppListOfTheRecordedClass) {
   EXPECT_EQ(list->DataClass(), session().AppClass());
   EXPECT_EQ(list->Count(), 0);
   EXPECT_EQ(Outcome("new (class Mine extends __apps {})() instanceof __records"), "true");
+}
+
+TEST_F(AppsAndCommands, AppsWithoutTheRecordedClassIsRefused) {
+  RefPtr<TDataClass> apps(session().AppClass());
+  session().GetDataClasses()->RemoveClass(apps.get());
+  const std::string outcome = Outcome("new __apps()");
+  session().GetDataClasses()->AppendClass(apps.get());
+  EXPECT_EQ(outcome.rfind("Error: Cannot create SYS$APP record object because Data Class cannot be found. Data Class "
+                          "index is incorect. Please, check JavaScript generation.!",
+                          0),
+            0u)
+      << outcome;
+  EXPECT_EQ(Outcome("new __apps().length"), "0") << "the class is back at its position";
 }
 
 TEST_F(AppsAndCommands, AppsReadsRecordsByIndexOnly) {
@@ -115,7 +90,7 @@ TEST_F(AppsAndCommands, CommandMembersAndDeclarations) {
 }
 
 TEST_F(AppsAndCommands, CommandPropertiesReadTheDescriptor) {
-  session().icons = RefPtr<IIconList>(New<TAnyIcons>());
+  session().icons = RefPtr<IIconList>(New<test::TTestIcons>(std::vector<std::string>{"Disk"}));
   Eval<bool>("globalThis.n = 0;\n"
              "globalThis.cmd = new Command({ group: 'File', label: () => 'Save ' + (++n), shortcut: 'Ctrl+S',\n"
              "  icon: 'Disk', command() {}, visible: false, enabled: () => n > 2, checked: true }); true");
