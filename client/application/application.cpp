@@ -166,7 +166,8 @@ RefPtr<IApplication> TApplication::GetBaseApp() {
 }
 
 void TApplication::SetBaseApp(IApplication* value) {
-  if (value == _baseApp.get()) return;
+  // Nil always clears BASE: a base named by text has no kept application to compare with.
+  if (value && value == _baseApp.get()) return;
   _baseApp = value;
   SetValueByName("BASE", value ? Variant(value->GetName()) : Variant::Null());
 }

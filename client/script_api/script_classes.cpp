@@ -9,6 +9,9 @@
 #include "client/records/data_record.h"
 #include "client/records/data_records.h"
 #include "client/script_api/app_arguments_js.h"
+#include "client/script_api/app_js.h"
+#include "client/script_api/apps_js.h"
+#include "client/script_api/command_js.h"
 #include "client/script_api/declaration_file.h"
 #include "client/script_api/velmoran_js.h"
 #include "client/session/command.h"
@@ -40,9 +43,6 @@ void StandInChain(Tv8Engine& engine, const TScriptClassRow& row) {
 void RunStandInChain(Tv8Engine& engine, const TScriptClassRow& row) {
   if (row.add == &Add<TDataRecord>) return StandInChain<TDataRecord>(engine, row);
   if (row.add == &Add<TDataRecords>) return StandInChain<TDataRecords>(engine, row);
-  if (row.add == &Add<TApplication>) return StandInChain<TApplication>(engine, row);
-  if (row.add == &Add<TApplications>) return StandInChain<TApplications>(engine, row);
-  if (row.add == &Add<TCommand>) return StandInChain<TCommand>(engine, row);
   if (row.add == kStandIn) return StandInChain<TScriptStandIn>(engine, row);
   throw std::logic_error(std::string("the script class ") + row.name + " has neither members nor a stand-in");
 }
@@ -90,10 +90,10 @@ const std::vector<TScriptClassRow> kTable = {
     {"Grouping", "", kStandIn, nullptr},
     {"Summary", "", kStandIn, nullptr},
     {"Filter", "", kStandIn, nullptr},
-    {"__app", "__record", &Add<TApplication>, nullptr},
-    {"__apps", "__records", &Add<TApplications>, nullptr},
+    {"__app", "__record", &Add<TApplication>, &RegisterAppChain},
+    {"__apps", "__records", &Add<TApplications>, &RegisterAppsChain},
     {"AppArguments", "", &Add<TApplicationArguments>, &AppArgumentsChain},
-    {"Command", "", &Add<TCommand>, nullptr},
+    {"Command", "", &Add<TCommand>, &RegisterCommandChain},
     {"Library", "", kStandIn, nullptr},
     {"LibraryMethod", "", kStandIn, nullptr},
     {"UI", "", kStandIn, nullptr},

@@ -6,6 +6,7 @@
 
 #include "client/marshalling/class_template_of.h"
 #include "client/script_api/open_ai.h"
+#include "client/script_api/script_class_chain.h"
 #include "client/script_api/velmoran_modules.h"
 #include "client/session/session.h"
 #include "common/base/format.h"
@@ -18,17 +19,11 @@ namespace {
 
 std::atomic<bool> g_safe_mode{false};
 
-TSession& SessionOf(Tv8Context* context) {
-  auto* session = dynamic_cast<TSession*>(context->Session());
-  if (!session) throw Exception("The script context has no session.");
-  return *session;
-}
-
 // The text of any script value goes to the session's message sink with up to five
 // script stack frames (for warnings and errors).
 void Log(Tv8Context* context, int32_t kind, const Variant& text, const Variant& clickHandler) {
   constexpr int32_t kStackDepth = 5;
-  SessionOf(context).Error(kind, V2Str(text, std::string()), clickHandler, kStackDepth);
+  ScriptSession(context).Error(kind, V2Str(text, std::string()), clickHandler, kStackDepth);
 }
 
 TStaticHandler<void, Variant, Variant> LogOf(int32_t kind) {
@@ -56,18 +51,18 @@ void RegisterVelmoranChain(Tv8Engine& engine) {
           "downloadModule",
           [](Tv8Context* context, const std::string& loaderType, const std::string& scheme,
              const std::string& specifier, const std::string& parent, const RefPtr<Tv8JsObject>& request) {
-            return DownloadModule(SessionOf(context), loaderType, scheme, specifier, parent, request.get());
+            return DownloadModule(ScriptSession(context), loaderType, scheme, specifier, parent, request.get());
           })
       .StaticFunction<bool, std::string, RefPtr<Tv8JsObject>>(
           "loadModule",
           [](Tv8Context* context, const std::string& path, const RefPtr<Tv8JsObject>& result) {
-            return LoadModule(SessionOf(context), path, result.get());
+            return LoadModule(ScriptSession(context), path, result.get());
           })
       .StaticFunction<bool, std::string, std::string, RefPtr<Tv8JsObject>>(
           "downloadDataClass",
           [](Tv8Context* context, const std::string& specifier, const std::string& parent,
              const RefPtr<Tv8JsObject>& request) {
-            return DownloadDataClass(SessionOf(context), specifier, parent, request.get());
+            return DownloadDataClass(ScriptSession(context), specifier, parent, request.get());
           })
       .StaticProperty<std::string>(
           "rootDir", [](Tv8Context*) { return Environment().AppsRootDirNoTrailingDelimiter(); }, nullptr,

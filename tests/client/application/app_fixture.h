@@ -20,6 +20,7 @@
 #include "support/class_model_helpers.h"
 #include "support/scoped_cache_root.h"
 #include "support/temp_env.h"
+#include "support/test_icons.h"
 #include "testserver/fixture_loader.h"
 
 namespace velmoran::test {
@@ -38,36 +39,6 @@ public:
     Answers.pop_front();
     return next;
   }
-};
-
-class TTestIcon : public TInterfacedObject, public virtual IIcon {
-public:
-  explicit TTestIcon(std::string name) : fName(std::move(name)) {}
-  std::string Name() override { return fName; }
-  std::string Format() override { return "png"; }
-  std::string IconData() override { return {}; }
-
-private:
-  std::string fName;
-};
-
-class TTestIcons : public TInterfacedObject, public virtual IIconList {
-public:
-  explicit TTestIcons(const std::vector<std::string>& names) {
-    for (const std::string& name : names) fIcons[name] = New<TTestIcon>(name);
-  }
-  RefPtr<IIcon> GetByName(const std::string& name) override {
-    auto found = fIcons.find(name);
-    return found == fIcons.end() ? nullptr : RefPtr<IIcon>(found->second.get());
-  }
-  std::vector<std::string> Names() override {
-    std::vector<std::string> names;
-    for (const auto& entry : fIcons) names.push_back(entry.first);
-    return names;
-  }
-
-private:
-  std::map<std::string, RefPtr<TTestIcon>> fIcons;
 };
 
 // Translates by a table; a text without translation stays.

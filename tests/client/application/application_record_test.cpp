@@ -252,6 +252,10 @@ TEST(ApplicationRecord, BaseApplication) {
   EXPECT_EQ(app->GetBaseApp().get(), static_cast<IApplication*>(other.get()));
   app->SetBaseApp(nullptr);
   EXPECT_TRUE(app->GetValueByName("BASE").IsNull());
+  // A base named by text alone is cleared too.
+  app->SetBase("Named.Base");
+  app->SetBaseApp(nullptr);
+  EXPECT_TRUE(app->GetValueByName("BASE").IsNull());
 }
 
 TEST(ApplicationRecord, ParentApplication) {

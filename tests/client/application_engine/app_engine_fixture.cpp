@@ -10,7 +10,6 @@
 
 #include "client/binding/js_text.h"
 #include "client/binding/script_error.h"
-#include "common/contracts/fakes/fake_session.h"
 #include "common/model/data.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
@@ -25,22 +24,6 @@ TempDir* g_dir = nullptr;
 std::vector<std::pair<int32_t, std::string>> g_reports;
 std::vector<std::pair<std::string, std::string>> g_server_settings;
 
-// The recording session, answering the settings table from g_server_settings.
-class TSettingsFakeSession : public fakes::TFakeSession {
-public:
-  RefPtr<IData> SettingsRead() override {
-    fakes::TFakeSession::SettingsRead();
-    RefPtr<TData> table(New<TData>());
-    table->GetFields()->Add("NAME");
-    table->GetFields()->Add("VAL");
-    table->SetRecordsCount(static_cast<int32_t>(g_server_settings.size()));
-    for (size_t row = 0; row < g_server_settings.size(); ++row) {
-      table->SetValue(static_cast<int32_t>(row), 0, Variant(g_server_settings[row].first));
-      table->SetValue(static_cast<int32_t>(row), 1, Variant(g_server_settings[row].second));
-    }
-    return RefPtr<IData>(table.get());
-  }
-};
 
 std::vector<std::function<void(Tv8Engine*)>>& Registrations() {
   static std::vector<std::function<void(Tv8Engine*)>> registrations;
@@ -112,7 +95,7 @@ public:
     MainThreadQueue::SetMainThread();
     g_dir = new TempDir();
     velmoran::Environment().SetCacheRootDir(g_dir->path() + "/");
-    g_session = new TAppEngineSession([] { return RefPtr<ISession>(New<TSettingsFakeSession>()); },
+    g_session = new TAppEngineSession([] { return RefPtr<ISession>(New<TAppEngineServer>()); },
                                       [](TErrorData* data) {
                                         Tv8ErrorData record;
                                         record.Takeover(data);
@@ -136,6 +119,39 @@ public:
     ::testing::AddGlobalTestEnvironment(new AppEngineEnvironment);
 
 }  // namespace
+
+RefPtr<IData> TAppEngineServer::SettingsRead() {
+  fakes::TFakeSession::SettingsRead();
+  RefPtr<TData> table(New<TData>());
+  table->GetFields()->Add("NAME");
+  table->GetFields()->Add("VAL");
+  table->SetRecordsCount(static_cast<int32_t>(g_server_settings.size()));
+  for (size_t row = 0; row < g_server_settings.size(); ++row) {
+    table->SetValue(static_cast<int32_t>(row), 0, Variant(g_server_settings[row].first));
+    table->SetValue(static_cast<int32_t>(row), 1, Variant(g_server_settings[row].second));
+  }
+  return RefPtr<IData>(table.get());
+}
+
+void TAppEngineServer::AppRun(const std::string& applicationID, const std::string& applicationName,
+                              const std::string& arguments, const std::string& languages, bool wait,
+                              std::string* result, std::string*) {
+  std::lock_guard<std::mutex> guard(fLock);
+  fAppRuns.push_back(applicationID + "|" + applicationName + "|" + arguments + "|" + languages + "|" +
+                     (wait ? "wait" : "nowait"));
+  if (result) *result = fAppRunResult;
+}
+
+std::vector<std::string> TAppEngineServer::AppRuns() {
+  std::lock_guard<std::mutex> guard(fLock);
+  return fAppRuns;
+}
+
+void TAppEngineServer::SetAppRunResult(const std::string& result) {
+  std::lock_guard<std::mutex> guard(fLock);
+  fAppRunResult = result;
+  fAppRuns.clear();
+}
 
 TAppEngineSession::~TAppEngineSession() {
   // The classes refer to the session: they go while it still stands.
@@ -173,6 +189,7 @@ bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration) {
 }
 
 TAppEngineSession& AppSession() { return *g_session; }
+TAppEngineServer& AppServer() { return *dynamic_cast<TAppEngineServer*>(g_session->op()); }
 const std::string& AppDir() { return g_dir->path(); }
 
 std::vector<std::pair<int32_t, std::string>> AppReports() { return g_reports; }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +29,26 @@
 #include "client/records/data_classes.h"
 #include "client/session/icon_interface.h"
 #include "client/session/session.h"
+#include "common/contracts/fakes/fake_session.h"
 
 namespace velmoran::testing {
+
+// The communication session under the session: AppRun notes its arguments (as
+// "id|name|arguments|languages|wait") and answers appRunResult; the rest as the fake does.
+class TAppEngineServer : public fakes::TFakeSession {
+public:
+  // The rows of SetAppServerSettings.
+  RefPtr<IData> SettingsRead() override;
+  void AppRun(const std::string& applicationID, const std::string& applicationName, const std::string& arguments,
+              const std::string& languages, bool wait, std::string* result, std::string* meta) override;
+  std::vector<std::string> AppRuns();
+  void SetAppRunResult(const std::string& result);
+
+private:
+  std::mutex fLock;  // guards both: AppRun may come from the task pool
+  std::vector<std::string> fAppRuns;
+  std::string fAppRunResult;
+};
 
 class TAppEngineSession : public TSession {
 public:
@@ -63,8 +82,10 @@ private:
 // initialiser). Registrations added after the engine was made are not run.
 bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration);
 
-// The session of the process; its temporary folder (the cache root, without a trailing "/").
+// The session of the process and its communication session; its temporary folder (the
+// cache root, without a trailing "/").
 TAppEngineSession& AppSession();
+TAppEngineServer& AppServer();
 const std::string& AppDir();
 
 // What the server's settings table answers (SettingsRead: one row per setting, its name and
@@ -79,6 +100,14 @@ void ClearAppReports();
 std::string AppModulePath(const std::string& name);
 // Writes that file (folders made as needed); answers its path.
 std::string WriteAppModule(const std::string& name, const std::string& text);
+
+// The names and declarations of a class's member list, in order.
+template <class List>
+std::vector<std::pair<std::string, std::string>> Members(const List& list) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& member : list) out.emplace_back(member->Name(), member->Desc());
+  return out;
+}
 
 // A test with a context of its own: made in SetUp (reports cleared), destroyed in TearDown.
 class AppEngineTest : public ::testing::Test {

@@ -2,22 +2,41 @@
 
 #include <algorithm>
 
+#include "client/application/applications.h"
 #include "client/binding/script_error.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/records/data_record.h"
+#include "client/records/data_records.h"
+#include "client/script_api/app_js.h"
+#include "client/script_api/apps_js.h"
+#include "client/script_api/command_js.h"
+#include "client/session/command.h"
 
 namespace velmoran::testing {
 
 namespace {
 
-// `__app` as the script interface registers it: constructing a class derived from it makes
-// the script-form application of the context's session with the constructed class's name.
+// A record class whose members come later: its constructor refuses.
+template <class T>
+T* Refused(Tv8Context*, const std::string& className, void*) {
+  throw Exception("Cannot create instance of " + className + " class here.");
+}
+
+// The application classes as the script interface registers them, over the record classes
+// they extend: constructing a class derived from `__app` makes the script-form application
+// of the context's session with the constructed class's name.
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TApplication>("__app").New<>(
-      [](Tv8Context* context, const std::string& className, void*) {
-        return New<TApplication>(static_cast<TSession*>(context->Session()), nullptr, className);
-      },
-      "constructor()");
+  engine->AddClass<TDataRecord>("__record").New<>(&Refused<TDataRecord>);
+  engine->AddClass<TDataRecords>("__records").New<>(&Refused<TDataRecords>);
+  engine->AddClass<TApplication>("__app");
+  engine->AddClass<TApplications>("__apps");
+  engine->AddClass<TCommand>("Command");
+  RegisterAppChain(*engine);
+  RegisterAppsChain(*engine);
+  RegisterCommandChain(*engine);
+  // The class that the start-up scripts generate for "SYS$APP" (named by its JSNAME), through
+  // which application records made natively reach scripts.
+  engine->AddClass<TApplication>("Application").New<>(&Refused<TApplication>).Inherits(*engine->GetClass("__app"));
 });
 // The arguments reach `new <App>(args)` as AppArguments, which the arguments tests of this
 // executable register.
@@ -86,6 +105,7 @@ void AppInstanceTest::TearDown() {
     if (!app->HasTopmostViews()) app->ForceClose();
   fApps.clear();
   SetDocumentFilesFactory(nullptr);
+  session().icons = nullptr;
   AppEngineTest::TearDown();
 }
 
@@ -116,6 +136,11 @@ RefPtr<TApplication> AppInstanceTest::Kept(RefPtr<TApplication> app) {
 
 RefPtr<Tv8Object> AppInstanceTest::Handler(const std::string& source) {
   return RefPtr<Tv8Object>(Eval<RefPtr<Tv8Function>>(source).get());
+}
+
+std::string AppInstanceTest::Outcome(const std::string& expression) {
+  return Eval<std::string>("(() => { try { return String(" + expression +
+                           "); } catch (e) { return 'Error: ' + e.message; } })()");
 }
 
 std::vector<std::string> AppInstanceTest::ReportTexts() {

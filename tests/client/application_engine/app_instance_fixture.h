@@ -1,5 +1,5 @@
-// The fixture of the application instance tests: the script class `__app` over the
-// script-form TApplication of the context's session (as the script interface registers it),
+// The fixture of the application instance tests: the script classes `__app`, `__apps` and
+// Command as the script interface registers them (over stand-ins of the record classes),
 // application records whose document files are doubles below their cache folders, and
 // top-most views that record how they are asked to close.
 #pragma once
@@ -85,6 +85,8 @@ protected:
   RefPtr<TApplication> Construct(const std::string& expression);
   // The named script function (evaluated from the source) as a handler.
   RefPtr<Tv8Object> Handler(const std::string& source);
+  // What the script expression gives as text, or "Error: <message>" when it throws.
+  std::string Outcome(const std::string& expression);
 
   // The files that records retrieved, in order.
   std::vector<std::string> retrieved;

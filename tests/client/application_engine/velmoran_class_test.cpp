@@ -20,18 +20,11 @@ namespace {
 
 using velmoran::testing::AppEngineTest;
 using velmoran::testing::AppReports;
+using velmoran::testing::Members;
 
 [[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(RegisterVelmoranClass);
 
 class VelmoranClassTest : public AppEngineTest {};
-
-// The names and declarations of a member list, in order.
-template <class List>
-std::vector<std::pair<std::string, std::string>> Members(const List& list) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& member : list) out.emplace_back(member->Name(), member->Desc());
-  return out;
-}
 
 TEST_F(VelmoranClassTest, MembersComeInOrderWithTheirDeclarations) {
   TClassTemplate* velmoran = session().JSEngine()->GetClass("Velmoran");

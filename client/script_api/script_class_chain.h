@@ -1,0 +1,28 @@
+// What the member chains of the script classes share: the session behind a script context,
+// and the class templates a chain works on, looked up by name with a clear error when the
+// class is missing (a chain runs after every class of the table has been added).
+//
+// Threads: the engine's thread; ScriptSession also on a task-pool thread (it only reads the
+// context's session pointer).
+#pragma once
+
+#include <string>
+
+#include "client/marshalling/class_template_of.h"
+
+namespace velmoran {
+
+class TSession;
+
+// The session of the context; raises "The script context has no session." without one.
+TSession& ScriptSession(Tv8Context* context);
+
+// The engine's template of the named class; raises a logic error when the engine has none.
+TClassTemplate& ScriptClass(Tv8Engine& engine, const std::string& name);
+
+template <class T>
+TClassTemplateOf<T>& ScriptClassOf(Tv8Engine& engine, const std::string& name) {
+  return static_cast<TClassTemplateOf<T>&>(ScriptClass(engine, name));
+}
+
+}  // namespace velmoran
