@@ -76,7 +76,7 @@ void RegisterVelmoranChain(Tv8Engine& engine) {
       .StaticFunction<RefPtr<Tv8Promise>, std::string, Variant>(
           "openAI",
           [](Tv8Context* context, const std::string& model, const Variant& messages) {
-            return OpenAI(SessionOf(context), context, model, messages);
+            return OpenAI(ScriptSession(context), context, model, messages);
           },
           "static openAI(model: string, messages: any[]): any")
       .StaticProperty<bool>(
