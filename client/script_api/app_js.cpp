@@ -204,7 +204,8 @@ void RegisterAppChain(Tv8Engine& engine) {
           },
           [](Tv8Context*, TApplication* app, const Variant& value) { TAppJS::_set_base(app, value); },
           "get base(): App")
-      .TypeDefine("set base(b: App | string): void")
+      // A set accessor carries no result type in a declaration.
+      .TypeDefine("set base(b: App | string)")
       .Property<RefPtr<TApplications>>(
           "children", [](Tv8Context*, TApplication* app) { return RefPtr<TApplications>(app->Children()); }, nullptr,
           "readonly children: Apps")
@@ -240,7 +241,8 @@ void RegisterAppChain(Tv8Engine& engine) {
             return Variant::FromInterface(RefPtr<IInterface>(TAppJS::_close(context, app).get()), varJsPromise);
           },
           "close( handler: (e: AppCloseEvent)=> any ): any")
-      .TypeDefine("close(): Promise")
+      // Promise needs its type argument in a declaration.
+      .TypeDefine("close(): Promise<any>")
       .Function<Variant, Variant>("click", MouseSetterOf(&TApplication::Click, "click"),
                                   "click( handler: (e: AppMouseEvent)=> any ): any")
       .TypeDefine("click(): void")

@@ -77,8 +77,8 @@ TEST_F(AppClass, MembersComeInOrderWithTheirDeclarations) {
   EXPECT_EQ(Members(app->StaticFunctions()), (Pairs{{"__runOnServer", ""},
                                                     {"__runOnServerAsync", ""},
                                                     {"resetServerAppRunners", "resetServerAppRunners(): any"}}));
-  EXPECT_EQ(app->TypeDefines(), (std::vector<std::string>{"set base(b: App | string): void", "activate(): void",
-                                                          "close(): Promise", "click(): void", "dblClick(): void",
+  EXPECT_EQ(app->TypeDefines(), (std::vector<std::string>{"set base(b: App | string)", "activate(): void",
+                                                          "close(): Promise<any>", "click(): void", "dblClick(): void",
                                                           "doubleClick(): void"}));
   const struct {
     const char* name;

@@ -233,6 +233,13 @@ declare interface FilterIntf {
 }
 
 declare interface CommandIntf {
+  group?: string;
+  label?: string | (()=>string);
+  shortcut?: string;
+  icon?: string;
+  visible?: boolean | (()=>boolean);
+  enabled?: boolean | (()=>boolean);
+  checked?: boolean | (()=>boolean);
 }
 
 declare interface BrowseOptions {
@@ -393,9 +400,65 @@ declare class Filter {
 }
 
 declare class __app extends __record {
+  readonly id: string;
+  readonly createdOn: Date;
+  readonly modifiedOn: Date;
+  name: string;
+  readonly className: string;
+  label: string;
+  icon: string;
+  get base(): App;
+  readonly children: Apps;
+  readonly path: string;
+  resetServerAppRunners(): any;
+  newInstance(args: AppArguments, pauseDebuger?: boolean | false ): App;
+  newInstanceAsync( args: AppArguments, pauseDebuger?: boolean | false ): Promise<App>;
+  event( name: string, handler: ()=>any ): any ;
+  activate( handler: (e: AppEvent)=> any ): any;
+  close( handler: (e: AppCloseEvent)=> any ): any;
+  click( handler: (e: AppMouseEvent)=> any ): any;
+  dblClick( handler: (e: AppMouseEvent)=> any ): any;
+  doubleClick( handler: (e: AppMouseEvent)=> any ): any;
+  contextMenu( handler: (e: AppMouseEvent)=> any ): any;
+  keyDown( handler: (e: AppKeyEvent)=> any ): any;
+  set base(b: App | string);
+  activate(): void;
+  close(): Promise<any>;
+  click(): void;
+  dblClick(): void;
+  doubleClick(): void;
 }
 
 declare class __apps extends __records {
+  [Symbol.iterator](): Iterator<App>;
+  readonly length: number;
+  add(): App;
+  append( record: App ): App;
+  insert( index: number, record: App ): App;
+  delete( index: number ): void;
+  sort( compareFunc: (r1: App, r2: App)=> number ): Apps;
+  topologicalSort( getDependenciesFunc: (r: App)=> App[] ): Apps;
+  push( r: App | App[] | Apps ): number;
+  filter( f: (currentValue: App, index: number, arr: Apps)=> boolean ): Apps;
+  map( f: (element: App)=>any ): any[];
+  find( f: (currentValue: App, index: number, arr: Apps)=> boolean ): App;
+  ids(): string[];
+  findIndex( f: (currentValue: App, index: number, arr:Apps)=> boolean ): number;
+  every( f: (currentValue: App, index: number, arr: Apps)=> boolean ): boolean;
+  some( f: (currentValue: App, index: number, arr: Apps)=> boolean ): boolean;
+  forEach( f: (currentValue: App, index: number, arr: Apps)=> any ): void;
+  includes( element: App, start?: number | 0 ): boolean;
+  indexOf( element: App, start?: number | 0 ): number;
+  lastIndexOf( element: App, start?: number | 0 ): number;
+  reduce( f: (total: any, currentValue: any, currentIndex: number, arr: Apps)=> any, initialValue: any ): any;
+  reduceRight( f: (total: any, currentValue: any, currentIndex: number, arr: Apps)=> any, initialValue: any ): any;
+  shift(): App;
+  pop(): App;
+  first(): App;
+  last(): App;
+  concat( ...arrays: any[] ): Apps;
+  slice( start: number, end: number ): Apps;
+  splice( index: number, howmany: number, ...records: any[] ): Apps;
 }
 
 declare class AppArguments {
@@ -403,6 +466,14 @@ declare class AppArguments {
 }
 
 declare class Command {
+  constructor( dict: CommandIntf );
+  group: string;
+  label: string | (()=>string);
+  shortcut: string;
+  icon: string;
+  visible: boolean | (()=>boolean);
+  enabled: boolean | (()=>boolean);
+  checked: boolean | (()=>boolean);
 }
 
 declare class Library {
