@@ -8,6 +8,7 @@
 #include "client/documents/local_copy.h"
 #include "client/session/session.h"
 #include "common/base/base_error.h"
+#include "common/services/cache_folders.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
 #include "platform/confined_path.h"
@@ -22,6 +23,7 @@ constexpr const char* kCompressedNotSupported =
 constexpr const char* kLinkNotSupported =
     "The file %s is a link to a file of another document; fetching linked files is not supported yet.";
 constexpr const char* kNoSession = "The file %s has no session to fetch it through.";
+constexpr const char* kNoOwner = "The file %s belongs to no document.";
 constexpr const char* kNoCacheFolder = "The file %s has no cache folder: its owner is not stored.";
 
 // Removes the work files of a fetch when it ends: all of them when it failed, the
@@ -102,8 +104,13 @@ std::string TDocumentFile::CacheDir() {
   return fOwner ? fOwner->FilesCacheDir() : std::string();
 }
 
+TDataRecord& TDocumentFile::OwnerRecord() const {
+  if (!fOwner) throw EClientError(ClassName(), "Retrieve", -1, esError, kNoOwner, {Variant(GetName())});
+  return *fOwner;
+}
+
 std::string TDocumentFile::Path() {
-  const std::string root = fOwner ? fOwner->FilesCacheDir() : std::string();
+  const std::string root = OwnerRecord().FilesCacheDir();
   if (root.empty()) throw EClientError(ClassName(), "Path", -1, esError, kNoCacheFolder, {Variant(GetName())});
   return ConfinedPath(root, AdjustForFileSystem(GetName()));
 }
@@ -130,8 +137,9 @@ void TDocumentFile::FetchInto(const std::string& file, const std::string& shownP
   std::string target = file;
   std::string extension;
   TDocumentFileFlags flags;
-  FileSession().FileRetrieve(fOwner->GetTransaction().get(), fOwner->DataClass(), fOwner->Storage(), ArchiveID(),
-                             target, false, extension, false, flags);
+  TDataRecord& owner = OwnerRecord();
+  FileSession().FileRetrieve(owner.GetTransaction().get(), owner.DataClass(), owner.Storage(), ArchiveID(), target,
+                             false, extension, false, flags);
   if (ChecksHash() && LocalFileHash(file) != Hash()) {
     std::remove(file.c_str());
     throw EClientError(ClassName(), "Retrieve", -1, esWarning, kHashMismatch + shownPath);
@@ -161,7 +169,7 @@ void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, c
     EncodeFile(content, encoded, encoderHeader);
     content = encoded;
   }
-  SetLocalCopyTime(content, LastWriteTime());
+  SetLastWriteTimeUTC(content, LastWriteTime());
   SetLocalCopyReadOnly(content, !(IsOwnerCheckedOutByMe() && !IsLink()));
   MoveIntoPlace(content, path);
 }

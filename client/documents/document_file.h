@@ -97,6 +97,8 @@ public:
 private:
   // The owner's session, through which the content is fetched.
   TSession& FileSession() const;
+  // The owner; raises for a row that has none.
+  TDataRecord& OwnerRecord() const;
   bool IsOwnerCheckedOutByMe() const;
   // Whether fetched bytes are checked against FHASH.
   bool ChecksHash() const;

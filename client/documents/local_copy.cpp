@@ -30,8 +30,6 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
   throw EInOutError("Cannot " + what + " \"" + path + "\": " + std::strerror(errno));
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
-
 }  // namespace
 
 bool LocalCopyExists(const std::string& path) {
@@ -47,16 +45,6 @@ bool LocalCopyTime(const std::string& path, int64_t& milliseconds) {
 }
 
 bool IsLaterThan(TDateTime utc, int64_t milliseconds) { return DateTimeToJSTime(utc) > milliseconds; }
-
-void SetLocalCopyTime(const std::string& path, TDateTime utc) {
-  const int64_t ms = DateTimeToJSTime(utc);
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
-  times[1].tv_sec = static_cast<time_t>(FloorDiv(ms, 1000));
-  times[1].tv_nsec = static_cast<long>((ms - FloorDiv(ms, 1000) * 1000) * 1000000);
-  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) Fail("set the time of", path);
-}
 
 bool IsLocalCopyReadOnly(const std::string& path) {
   struct stat st {};

@@ -19,10 +19,9 @@ bool LocalCopyExists(const std::string& path);
 // The last-write time of what is at the path in milliseconds since 1970-01-01 UTC; false
 // when nothing is there.
 bool LocalCopyTime(const std::string& path, int64_t& milliseconds);
-// Whether a date-time is later than a time taken by LocalCopyTime, to the millisecond.
+// Whether a date-time is later than a time taken by LocalCopyTime, to the millisecond. The
+// time is set with SetLastWriteTimeUTC (common/services/cache_folders.h).
 bool IsLaterThan(TDateTime utc, int64_t milliseconds);
-// Sets the last-write time (UTC, to the millisecond); raises EInOutError.
-void SetLocalCopyTime(const std::string& path, TDateTime utc);
 bool IsLocalCopyReadOnly(const std::string& path);
 // Takes the write permission away or gives the owner's back; nothing for anything but a
 // regular file. Raises EInOutError.

@@ -15,6 +15,7 @@
 #include "client/documents/documents_fixture.h"
 #include "client/documents/local_copy.h"
 #include "common/base/base_error.h"
+#include "common/services/cache_folders.h"
 #include "common/services/crypto.h"
 #include "common/services/enciphered_text.h"
 #include "platform/ascii_text.h"
@@ -153,7 +154,7 @@ TEST(DocumentFileRetrieve, ChecksTheContentAgainstItsHash) {
     // An older copy is replaced (or removed when the fetch fails).
     ForceLocalFolder(FolderOfPath(path));
     velmoran::testing::WriteFileText(path, "old");
-    SetLocalCopyTime(path, file->LastWriteTime() - 1);
+    SetLastWriteTimeUTC(path, file->LastWriteTime() - 1);
 
     if (c.matches) {
       file->Retrieve(false, "");
