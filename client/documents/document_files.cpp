@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/documents/document_file_fields.h"
+#include "client/documents/local_copy.h"
 #include "client/records/data_record_event_dispatcher.h"
 #include "client/session/session.h"
 #include "common/base/base_error.h"
@@ -12,12 +13,6 @@
 namespace velmoran {
 
 namespace {
-
-// The folder part of a NAME (before the last "/"; "" when there is none).
-std::string FolderPart(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash);
-}
 
 // Counts the list as loading while it lives.
 class TLoading {
@@ -95,7 +90,7 @@ void TDocumentFiles::BuildFolderStructure() {
   for (const RefPtr<TDocumentFile>& row : flat) {
     if (!row) continue;
     const std::string name = row->GetName();
-    const std::string folder = FolderPart(name);
+    const std::string folder = FolderOfPath(name);
     if (name.empty() || folder.empty()) continue;
     EnsureFolder(folder, byName)->Adopt(row.get());
   }

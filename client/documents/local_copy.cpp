@@ -1,6 +1,5 @@
 #include "client/documents/local_copy.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/services/cache_folders.h"
 #include "common/services/crypto.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/file_helper.h"

@@ -253,3 +253,21 @@ TEST(DocumentFileRetrieve, CompressedContentAndLinksAreNotSupportedYet) {
     EXPECT_TRUE(f.RequestsTo("/document/file").empty());
   }
 }
+
+// A fetch the server refuses passes its error on unchanged, marks the row and leaves
+// nothing behind.
+TEST(DocumentFileRetrieve, ARefusedFetchMarksTheRowAndLeavesNothing) {
+  DocumentsFixture f;
+  f.Put("F1", "index.mjs", "gone");
+  auto row = *f.served.server.StoredRecord(testserver::kFileClass, "F1");
+  for (auto& [name, value] : row)
+    if (name == "ARCHID") value = "\"NOPE\"";
+  f.served.server.PutRecord(testserver::kFileClass, row);
+  RefPtr<TApplication> app = f.App("Demo.Hello");
+  TDocumentFile* file = FirstFile(*app);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ThrownMessage([&] { file->Retrieve(false, ""); }), "No file is stored under 'NOPE'");
+  EXPECT_TRUE(file->GetFlags().Contains(ffNonRetrievable));
+  EXPECT_FALSE(LocalCopyExists(file->Path()));
+  EXPECT_TRUE(FolderEntries(FolderOfPath(file->Path())).empty());
+}
