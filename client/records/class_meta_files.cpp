@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "client/records/record_cache_path.h"
+#include "common/services/cache_folders.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/text_file_reader.h"
 #include "platform/atomic_file.h"
@@ -24,8 +25,6 @@ constexpr mode_t kClassFileMode = 0400;  // read-only
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
-
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 // The status of the path itself (a link is not followed); false unless it is a regular file.
 bool RegularFileStatus(const std::string& fileName, struct stat& st) {
@@ -90,14 +89,7 @@ std::string ReadClassFile(const std::string& fileName) {
 
 void WriteClassFile(const std::string& fileName, const std::string& text, TDateTime modified, bool developerMode) {
   WriteFileAtomically(fileName, EncodeClassText(text, developerMode), kClassFileMode);
-  const int64_t ms = DateTimeToJSTime(modified);
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
-  times[1].tv_sec = static_cast<time_t>(FloorDiv(ms, 1000));
-  times[1].tv_nsec = static_cast<long>((ms - FloorDiv(ms, 1000) * 1000) * 1000000);
-  if (utimensat(AT_FDCWD, fileName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-    throw EInOutError("Cannot set the time of \"" + fileName + "\": " + std::strerror(errno));
+  SetLastWriteTimeUTC(fileName, modified);
 }
 
 }  // namespace velmoran

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "common/services/file_helper.h"
 #include "common/services/path_helper.h"
+#include "platform/exception.h"
 
 namespace velmoran {
 
@@ -140,6 +143,18 @@ bool LastWriteTimeUTC(const std::string& path, TDateTime& result) {
   if (lstat(path.c_str(), &st) != 0) return false;
   result = ModifiedUTC(st);
   return true;
+}
+
+void SetLastWriteTimeUTC(const std::string& path, TDateTime utc) {
+  const int64_t ms = DateTimeToJSTime(utc);
+  const int64_t seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);  // rounded down, also before 1970
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_nsec = static_cast<long>((ms - seconds * 1000) * 1000000);
+  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    throw EInOutError("Cannot set the time of \"" + path + "\": " + std::strerror(errno));
 }
 
 }  // namespace velmoran

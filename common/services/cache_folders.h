@@ -50,5 +50,9 @@ bool IsFolderNoFollow(const std::string& path);
 // The last write time of the path itself (a link is not followed); false when it cannot
 // be read.
 bool LastWriteTimeUTC(const std::string& path, TDateTime& result);
+// Sets the last write time of the path itself (a link is not followed) to the UTC time,
+// to the millisecond; the access time stays. Raises EInOutError "Cannot set the time of
+// "<path>": <reason>".
+void SetLastWriteTimeUTC(const std::string& path, TDateTime utc);
 
 }  // namespace velmoran

@@ -290,4 +290,23 @@ std::string HashDigestAsString(const TBytes& digest) {
 
 std::string GetHashString(const TBytes& bytes) { return HashDigestAsString(GetHashBytes(bytes)); }
 
+std::string GetHashString(TStream& stream) {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) CryptoError("GetHashString", "SHA-256 failed");
+  std::vector<uint8_t> buffer(65536);
+  bool any = false;
+  int64_t n = 0;
+  while ((n = stream.Read(buffer.data(), static_cast<int64_t>(buffer.size()))) > 0) {
+    any = true;
+    if (EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n)) != 1)
+      CryptoError("GetHashString", "SHA-256 failed");
+  }
+  if (!any) return {};
+  TBytes digest(EVP_MAX_MD_SIZE);
+  unsigned int len = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &len) != 1) CryptoError("GetHashString", "SHA-256 failed");
+  digest.resize(len);
+  return HashDigestAsString(digest);
+}
+
 }  // namespace velmoran

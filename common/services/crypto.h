@@ -60,5 +60,8 @@ TBytes GetHashBytes(const TBytes& bytes, int64_t count = -1);
 TBytes GetHashBytes(const Variant& value);
 std::string HashDigestAsString(const TBytes& digest);
 std::string GetHashString(const TBytes& bytes);
+// GetHashString of the stream's bytes from its current position to its end, read in steps
+// (empty when no bytes are left).
+std::string GetHashString(TStream& stream);
 
 }  // namespace velmoran

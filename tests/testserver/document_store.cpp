@@ -20,10 +20,12 @@ std::string Extension(const std::string& fileName) {
 }  // namespace
 
 bool DocumentStore::Serves(const std::string& path) {
-  return path == "/document/add" || path == "/document/edit" || path == "/document/file";
+  return path == "/document/add" || path == "/document/edit" || path == "/document/file" ||
+         path == "/document/files";
 }
 
-StoreAnswer DocumentStore::Answer(const RequestRecord& request) {
+StoreAnswer DocumentStore::Answer(const RequestRecord& request, const RecordStore& records) {
+  if (request.path == "/document/files") return Files(request, records);
   return request.path == "/document/file" ? Retrieve(request) : Upload(request);
 }
 
@@ -82,6 +84,21 @@ StoreAnswer DocumentStore::Retrieve(const RequestRecord& request) {
   answer.results = TestServer::Result("EXT", TestServer::Quote(Extension(it->second.fileName))) + "," +
                    TestServer::Result("FLAG", std::to_string(it->second.flags));
   answer.frames.push_back(it->second.bytes);
+  return answer;
+}
+
+StoreAnswer DocumentStore::Files(const RequestRecord& request, const RecordStore& records) {
+  const std::string* version = Param(request, "VER");
+  if (!version) return StoreError("\"VER\" names no document version");
+  std::vector<StoredRow> rows;
+  for (StoredRow& row : records.Rows(kFileClass))
+    for (const auto& [name, value] : row)
+      if (name == "VER" && value == *version) {
+        rows.push_back(std::move(row));
+        break;
+      }
+  StoreAnswer answer;
+  answer.frames.push_back(records.Encode(rows));
   return answer;
 }
 

@@ -1,5 +1,5 @@
 // The test server's document files: what the client uploads with "/document/add" and
-// "/document/edit", and what "/document/file" retrieves.
+// "/document/edit", what "/document/file" retrieves and what "/document/files" lists.
 //  - An upload takes the plan in "files" (an array of entries); every entry whose
 //    "largeDataIndex" names one of the request's data frames is stored under a new archive
 //    id ("ARCH1", "ARCH2", ...) with the frame's bytes. The answer's "files" is the plan as
@@ -8,6 +8,10 @@
 //  - "/document/file" answers the file of "ARCHID" as one data frame, with "EXT" (the
 //    extension of the entry's "fileName", dot included) and "FLAG" (the stored flag byte);
 //    an unknown archive id is an error.
+//  - "/document/files" answers the file rows of a document version: every record of the
+//    file class "SYS$DATA$F" in the record store whose "VER" is the request's "VER" (in
+//    the order of their IDs), as one data frame made by the record store's row encoder.
+//    A row's "ARCHID" names the content that "/document/file" answers (PutDocumentFile).
 // Not synchronised: the server calls it under its own lock.
 #pragma once
 
@@ -22,6 +26,8 @@ namespace velmoran::testserver {
 
 struct RequestRecord;
 
+inline constexpr const char kFileClass[] = "SYS$DATA$F";
+
 struct StoredFile {
   std::string cls, documentID, fileName;
   std::string bytes;
@@ -31,7 +37,7 @@ struct StoredFile {
 class DocumentStore {
 public:
   static bool Serves(const std::string& path);
-  StoreAnswer Answer(const RequestRecord& request);
+  StoreAnswer Answer(const RequestRecord& request, const RecordStore& records);
 
   std::optional<StoredFile> File(const std::string& archiveID) const;
   // Stores a file as an upload would; its archive id.
@@ -40,6 +46,7 @@ public:
 private:
   StoreAnswer Upload(const RequestRecord& request);
   StoreAnswer Retrieve(const RequestRecord& request);
+  static StoreAnswer Files(const RequestRecord& request, const RecordStore& records);
 
   std::map<std::string, StoredFile> fFiles;  // by archive id
   int fLastArchive = 0;

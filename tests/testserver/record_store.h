@@ -69,6 +69,8 @@ public:
   void OnRollback(int64_t tid, std::function<void()> undo);
 
   void SetRowEncoder(RowEncoder encoder) { fEncoder = std::move(encoder); }
+  // The rows as one data frame of the row encoder (empty without one).
+  std::string Encode(const std::vector<StoredRow>& rows) const;
   std::vector<std::string> TransactionLog() const { return fLog; }
   std::optional<StoredRow> Record(const std::string& cls, const std::string& id) const;
   // Every record of the class, by id.
@@ -90,7 +92,6 @@ private:
   };
   StoreAnswer Transaction(const RequestRecord& request);
   StoreAnswer Read(const RequestRecord& request, const RowView& view);
-  std::string Encode(const std::vector<StoredRow>& rows) const;
 
   std::map<std::string, Table> fClasses;
   std::map<std::string, std::string> fRights;  // by class; a class not named has every right

@@ -515,7 +515,7 @@ std::shared_ptr<const Reply> TestServer::OwnReply(const RequestRecord& record) {
   } else if (RecordStore::Serves(record.path))
     answer = fStore.Answer(record);
   else if (DocumentStore::Serves(record.path))
-    answer = fDocuments.Answer(record);
+    answer = fDocuments.Answer(record, fStore);
   else
     return nullptr;
   if (answer.error) {

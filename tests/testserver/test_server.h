@@ -21,7 +21,7 @@
 // is only scanned for its path and its data entries, so that a benchmark measures the
 // client rather than the server. With ServerOptions::store, requests without a reply of
 // their own that the stores serve (transactions, record reads and changes:
-// testserver/record_store.h; document uploads and file retrieval:
+// testserver/record_store.h; document uploads, file lists and file retrieval:
 // testserver/document_store.h; data classes, their metadata and the per-user ACL of class
 // rows: testserver/class_store.h) are answered from them; every other request gets its reply
 // from the table, or the empty one. The stores can be filled from fixture files

@@ -12,6 +12,7 @@
 
 #include "common/base/date_time.h"
 #include "common/services/cache.h"
+#include "common/services/cache_folders.h"
 #include "platform/exception.h"
 #include "platform/registry.h"
 #include "support/temp_env.h"
@@ -69,6 +70,30 @@ struct CacheFixture {
 };
 
 }  // namespace
+
+// The last write time is set to the millisecond, also before 1970, on the path itself: a
+// link gets the time, its target keeps its own.
+TEST(LastWriteTimeUTC, IsSetToTheMillisecondOnThePathItself) {
+  TempDir dir;
+  const std::string file = dir / "f.txt", link = dir / "link";
+  WriteFileText(file, "x");
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  const TDateTime cases[] = {EncodeDateTime(2026, 1, 5, 10, 20, 30, 123), EncodeDateTime(1969, 12, 31, 23, 59, 59, 999),
+                             EncodeDateTime(1970, 1, 1, 0, 0, 0, 0)};
+  for (const TDateTime utc : cases) {
+    SetLastWriteTimeUTC(file, utc);
+    TDateTime read = 0;
+    ASSERT_TRUE(LastWriteTimeUTC(file, read));
+    EXPECT_EQ(DateTimeToJSTime(read), DateTimeToJSTime(utc)) << DateTimeToJSTime(utc);
+  }
+  SetLastWriteTimeUTC(link, EncodeDateTime(2001, 2, 3, 4, 5, 6, 7));
+  TDateTime linkTime = 0, fileTime = 0;
+  ASSERT_TRUE(LastWriteTimeUTC(link, linkTime));
+  ASSERT_TRUE(LastWriteTimeUTC(file, fileTime));
+  EXPECT_EQ(DateTimeToJSTime(linkTime), DateTimeToJSTime(EncodeDateTime(2001, 2, 3, 4, 5, 6, 7)));
+  EXPECT_EQ(DateTimeToJSTime(fileTime), DateTimeToJSTime(EncodeDateTime(1970, 1, 1, 0, 0, 0, 0)));
+  EXPECT_THROW(SetLastWriteTimeUTC(dir / "missing", EncodeDateTime(2001, 2, 3, 4, 5, 6, 7)), EInOutError);
+}
 
 TEST(ClearCacheDirectories, WritableFilesStayWithoutForce) {
   const struct {

@@ -216,3 +216,26 @@ TEST(Crypto, Hashes) {
   EXPECT_EQ(GetHashBytes(Variant(1.5)), GetHashBytes(TBytes(reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 8)));
   EXPECT_EQ(GetHashBytes(Variant(int16_t(-2))), GetHashBytes(TBytes{0xFE, 0xFF}));
 }
+
+// The stream form reads from the current position in steps; it must give the digest of
+// the bytes read, also across step boundaries, and no digest for nothing left.
+TEST(Crypto, StreamHashes) {
+  const std::string big(65536 * 2 + 7, 'x');
+  struct Case {
+    std::string bytes;
+    int64_t start;
+    std::string digest;
+  } cases[] = {
+      {"", 0, ""},
+      {"abc", 0, GetHashString(B("abc"))},
+      {"abc", 3, ""},
+      {"xxabc", 2, GetHashString(B("abc"))},
+      {big, 0, GetHashString(TBytes(big.begin(), big.end()))},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream stream;
+    stream.Write(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+    stream.Seek(c.start, TSeekOrigin::Beginning);
+    EXPECT_EQ(GetHashString(stream), c.digest) << c.bytes.size() << " bytes from " << c.start;
+  }
+}

@@ -1,0 +1,210 @@
+#include "client/documents/document_file.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "client/documents/document_file_fields.h"
+#include "client/documents/document_files.h"
+#include "client/documents/local_copy.h"
+#include "client/session/session.h"
+#include "common/base/base_error.h"
+#include "common/services/cache_folders.h"
+#include "common/base/string_helpers.h"
+#include "common/base/var_utils.h"
+#include "platform/confined_path.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kHashMismatch = "Retrieved file hash does not match!\r\n";
+constexpr const char* kCompressedNotSupported =
+    "The file %s is stored compressed; fetching compressed files is not supported yet.";
+constexpr const char* kLinkNotSupported =
+    "The file %s is a link to a file of another document; fetching linked files is not supported yet.";
+constexpr const char* kNoSession = "The file %s has no session to fetch it through.";
+constexpr const char* kNoOwner = "The file %s belongs to no document.";
+constexpr const char* kNoCacheFolder = "The file %s has no cache folder: its owner is not stored.";
+
+// Removes the work files of a fetch when it ends: all of them when it failed, the
+// intermediate ones when it succeeded (the last one has been moved into place and is no
+// longer there under its work name).
+class TWorkFiles {
+public:
+  TWorkFiles() = default;
+  TWorkFiles(const TWorkFiles&) = delete;
+  TWorkFiles& operator=(const TWorkFiles&) = delete;
+  ~TWorkFiles() {
+    for (const std::string& file : fFiles) std::remove(file.c_str());
+  }
+  std::string Add(std::string file) {
+    fFiles.push_back(file);
+    return file;
+  }
+
+private:
+  std::vector<std::string> fFiles;
+};
+
+}  // namespace
+
+TDocumentFile::TDocumentFile(TSession* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent)
+    : TRecord(session, DocumentFileFields(), records), fOwner(owner), fParent(parent) {}
+
+TDocumentFile::~TDocumentFile() = default;
+
+RefPtr<TRecord> TDocumentFile::CreateRecord() {
+  return RefPtr<TRecord>(New<TDocumentFile>(&FileSession(), dynamic_cast<TDocumentFiles*>(Records()), fOwner, fParent));
+}
+
+// ---- Fields -----------------------------------------------------------------------------------
+
+std::string TDocumentFile::TextField(const char* name) const { return V2Str(GetValueByName(name)); }
+
+std::string TDocumentFile::GetID() const { return V2Guid(GetValueByName("ID")); }
+std::string TDocumentFile::GetVersionID() const { return V2Guid(GetValueByName("VER")); }
+std::string TDocumentFile::GetName() const { return TextField("NAME"); }
+
+std::string TDocumentFile::GetShortName() const {
+  const std::string name = GetName();
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string TDocumentFile::ArchiveID() const { return TextField("ARCHID"); }
+std::string TDocumentFile::Hash() const { return TextField("FHASH"); }
+std::string TDocumentFile::LinkClassName() const { return TextField("LINKC"); }
+std::string TDocumentFile::LinkID() const { return TextField("LINKD"); }
+int64_t TDocumentFile::GetSize() const { return V2Int64(GetValueByName("FSIZE")); }
+TDateTime TDocumentFile::LastWriteTime() const { return V2DateTime(GetValueByName("LWT")); }
+
+TDocumentFileFlags TDocumentFile::GetFlags() const {
+  return TDocumentFileFlags::FromBits(static_cast<uint8_t>(V2Int(GetValueByName("FLAG")) & 0xFF));
+}
+
+void TDocumentFile::SetFlags(TDocumentFileFlags flags) {
+  InternalSetValueByIndex(IndexOfField("FLAG"), Variant(static_cast<int32_t>(flags.Bits())), true);
+}
+
+TDocumentFiles* TDocumentFile::Files() {
+  if (!fFiles) fFiles = New<TDocumentFiles>(&FileSession(), fOwner, this);
+  return fFiles.get();
+}
+
+// ---- Local copy -------------------------------------------------------------------------------
+
+TSession& TDocumentFile::FileSession() const {
+  auto* session = dynamic_cast<TSession*>(Session());
+  if (!session) throw EClientError(ClassName(), "Retrieve", -1, esError, kNoSession, {Variant(GetName())});
+  return *session;
+}
+
+std::string TDocumentFile::CacheDir() {
+  if (fParent) return fParent->Path() + "/";
+  return fOwner ? fOwner->FilesCacheDir() : std::string();
+}
+
+TDataRecord& TDocumentFile::OwnerRecord() const {
+  if (!fOwner) throw EClientError(ClassName(), "Retrieve", -1, esError, kNoOwner, {Variant(GetName())});
+  return *fOwner;
+}
+
+std::string TDocumentFile::Path() {
+  const std::string root = OwnerRecord().FilesCacheDir();
+  if (root.empty()) throw EClientError(ClassName(), "Path", -1, esError, kNoCacheFolder, {Variant(GetName())});
+  return ConfinedPath(root, AdjustForFileSystem(GetName()));
+}
+
+bool TDocumentFile::PathExists() { return LocalCopyExists(Path()); }
+
+bool TDocumentFile::IsOwnerCheckedOutByMe() const {
+  return fOwner && fOwner->IsCheckedOut() && !fOwner->IsCheckedOutByAnother();
+}
+
+bool TDocumentFile::ChecksHash() const {
+  if (fOwner && fOwner->DataClass() && fOwner->DataClass()->HasFileIntegrity()) return true;
+  const std::string hash = Hash();
+  return !hash.empty() && hash != kNoFileHash;
+}
+
+void TDocumentFile::RequireSupported() const {
+  if (GetIsCompressed())
+    throw EClientError(ClassName(), "Retrieve", -1, esError, kCompressedNotSupported, {Variant(GetName())});
+  if (IsLink()) throw EClientError(ClassName(), "Retrieve", -1, esError, kLinkNotSupported, {Variant(GetName())});
+}
+
+void TDocumentFile::FetchInto(const std::string& file, const std::string& shownPath) {
+  std::string target = file;
+  std::string extension;
+  TDocumentFileFlags flags;
+  TDataRecord& owner = OwnerRecord();
+  FileSession().FileRetrieve(owner.GetTransaction().get(), owner.DataClass(), owner.Storage(), ArchiveID(), target,
+                             false, extension, false, flags);
+  if (ChecksHash() && LocalFileHash(file) != Hash()) {
+    std::remove(file.c_str());
+    throw EClientError(ClassName(), "Retrieve", -1, esWarning, kHashMismatch + shownPath);
+  }
+}
+
+void TDocumentFile::RetrieveRaw(const std::string& destination) {
+  RequireSupported();
+  TWorkFiles work;
+  const std::string fetched = work.Add(WorkFileBeside(destination));
+  FetchInto(fetched, destination);
+  MoveIntoPlace(fetched, destination);
+}
+
+void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, const std::string& encoderHeader) {
+  TWorkFiles work;
+  ForceLocalFolder(FolderOfPath(path));
+  std::string content = work.Add(WorkFileBeside(path));
+  FetchInto(content, path);
+  if (GetIsEncrypted()) {
+    const std::string deciphered = work.Add(WorkFileBeside(path));
+    DecipherFile(content, deciphered);
+    content = deciphered;
+  }
+  if (leaveEncoded) {
+    const std::string encoded = work.Add(WorkFileBeside(path));
+    EncodeFile(content, encoded, encoderHeader);
+    content = encoded;
+  }
+  SetLastWriteTimeUTC(content, LastWriteTime());
+  SetLocalCopyReadOnly(content, !(IsOwnerCheckedOutByMe() && !IsLink()));
+  MoveIntoPlace(content, path);
+}
+
+void TDocumentFile::Retrieve(bool leaveEncoded, const std::string& encoderHeader) {
+  if (IsNew() || (fOwner && fOwner->IsNew())) return;
+  const bool folder = GetIsFolder();
+  // Marks the row when a fetch fails; the failure itself goes on unchanged.
+  const auto guarded = [this](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      TDocumentFileFlags flags = GetFlags();
+      flags.Include(ffNonRetrievable);
+      SetFlags(flags);
+      throw;
+    }
+  };
+  if (!folder && !ArchiveID().empty()) guarded([this] { RequireSupported(); });
+  const std::string path = Path();
+  if (!folder) {
+    int64_t localTime = 0;
+    if (LocalCopyTime(path, localTime)) {
+      if (IsOwnerCheckedOutByMe() && IsLocalCopyReadOnly(path)) SetLocalCopyReadOnly(path, false);
+      if (!IsLaterThan(LastWriteTime(), localTime)) return;  // the local copy is current
+      SetLocalCopyReadOnly(path, false);
+      DeleteLocalCopy(path);
+    }
+  }
+  guarded([&] {
+    if (folder)
+      ForceLocalFolder(path);
+    else if (!ArchiveID().empty())
+      FetchLocalCopy(path, leaveEncoded, encoderHeader);
+  });
+}
+
+}  // namespace velmoran

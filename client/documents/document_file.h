@@ -1,0 +1,119 @@
+// TDocumentFile: one row of the file class "SYS$DATA$F" on the client - a file, a folder or
+// a link to a file of another document - owned by a document record. The server keeps the
+// row's metadata and its content (named by ARCHID); the client keeps a local copy below the
+// owner's files cache folder and fetches it on demand (Retrieve):
+//   - a folder row only creates its folder;
+//   - a file row whose local copy is not older than LWT is current and stays;
+//   - otherwise the content is fetched into a work file beside the local copy, checked
+//     against FHASH (with the class's file integrity, or whenever FHASH holds a hash, that
+//     is anything but empty or 64 zeros), deciphered when stored enciphered, encoded when
+//     asked to, given LWT as its last-write time and made read-only unless the owner is
+//     checked out by the logged user; only then does it take the local copy's place. A
+//     fetch that fails leaves no local copy behind and marks the row non-retrievable.
+// Stored compressed content and links are not supported yet: fetching them raises a clear
+// error naming the file.
+//
+// NAME comes from the server: the local copy's path is confined below the owner's files
+// cache folder ("..", absolute names and links leading out are refused with
+// EPathConfinement).
+//
+// Ownership: the owner (the document record) and the parent (the folder row whose child
+// list holds this row) are not counted; the row holds its child list. One thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "client/records/data_record.h"
+#include "client/records/document_files_interface.h"
+#include "common/base/date_time.h"
+#include "common/base/types.h"
+#include "common/model/record.h"
+
+namespace velmoran {
+
+class TDocumentFiles;
+class TSession;
+
+// FHASH of content whose hash was not computed.
+inline const std::string kNoFileHash(64, '0');
+
+class TDocumentFile : public TRecord, public virtual IDocumentFile {
+public:
+  // A row over the shared file fields (client/documents/document_file_fields.h).
+  TDocumentFile(TSession* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
+  ~TDocumentFile() override;
+
+  // --- TRecord ------------------------------------------------------------------------------
+  RefPtr<TRecord> CreateRecord() override;
+  std::string ObjectType() const override { return "FILE"; }
+  std::string KeyField() const override { return "ID"; }
+  // The parent's Path with "/", else the owner's files cache folder.
+  std::string CacheDir() override;
+
+  // --- Fields -------------------------------------------------------------------------------
+  std::string GetID() const;
+  std::string GetVersionID() const;
+  std::string GetName() const;
+  // The last part of NAME (after the last "/").
+  std::string GetShortName() const;
+  std::string ArchiveID() const;
+  std::string Hash() const;
+  std::string LinkClassName() const;
+  std::string LinkID() const;
+  int64_t GetSize() const;
+  TDateTime LastWriteTime() const;
+  TDocumentFileFlags GetFlags() const;
+  // Writes FLAG with the change events, not as an edit.
+  void SetFlags(TDocumentFileFlags flags);
+  bool GetIsFolder() const { return GetFlags().Contains(ffFolder); }
+  bool GetIsCompressed() const { return GetFlags().Contains(ffCompressed); }
+  bool GetIsEncrypted() const { return GetFlags().Contains(ffEncrypted); }
+  bool IsLink() const { return !LinkID().empty(); }
+
+  TDataRecord* Owner() const noexcept { return fOwner; }
+  TDocumentFile* Parent() const noexcept { return fParent; }
+  void SetParent(TDocumentFile* parent) noexcept { fParent = parent; }
+  // The child list of a folder row, made on first use.
+  TDocumentFiles* Files();
+  bool HasFiles() const noexcept { return fFiles != nullptr; }
+
+  // --- Local copy -----------------------------------------------------------------------------
+  // The owner's files cache folder joined with NAME (confined below it).
+  std::string Path();
+  bool PathExists();
+  // Makes the local copy current (see the top of this file). leaveEncoded keeps the text
+  // of the copy enciphered behind encoderHeader.
+  void Retrieve(bool leaveEncoded, const std::string& encoderHeader) override;
+  // Fetches the stored content to the path as it is stored (checked against FHASH as
+  // Retrieve does); on a failure nothing is left at the path.
+  void RetrieveRaw(const std::string& destination);
+
+  // --- IDocumentFile --------------------------------------------------------------------------
+  std::string FileName() override { return GetName(); }
+  std::string LocalPath() override { return Path(); }
+  bool IsFolder() override { return GetIsFolder(); }
+
+private:
+  // The owner's session, through which the content is fetched.
+  TSession& FileSession() const;
+  // The owner; raises for a row that has none.
+  TDataRecord& OwnerRecord() const;
+  bool IsOwnerCheckedOutByMe() const;
+  // Whether fetched bytes are checked against FHASH.
+  bool ChecksHash() const;
+  // Fetches the content into the file and checks it; shownPath names the local copy in
+  // the hash error. The file is removed when the check fails.
+  void FetchInto(const std::string& file, const std::string& shownPath);
+  // The fetch of step 3 of Retrieve, through work files beside the path.
+  void FetchLocalCopy(const std::string& path, bool leaveEncoded, const std::string& encoderHeader);
+  // Raises the error for content that cannot be fetched yet (compressed, links).
+  void RequireSupported() const;
+  std::string TextField(const char* name) const;
+
+  TDataRecord* fOwner;     // not counted
+  TDocumentFile* fParent;  // not counted
+  RefPtr<TDocumentFiles> fFiles;
+};
+
+}  // namespace velmoran

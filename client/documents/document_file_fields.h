@@ -1,0 +1,23 @@
+// The fields of the file class "SYS$DATA$F": the columns of every document file row. They
+// are read once per process from the field file "files.fields" in the program folder and
+// shared by every row and list.
+#pragma once
+
+#include <string>
+
+#include "common/model/class_fields.h"
+
+namespace velmoran {
+
+inline constexpr const char* kDocumentFileClass = "SYS$DATA$F";
+inline constexpr const char* kDocumentFileFieldsFile = "files.fields";
+
+// The shared field list (counted), loaded on the first call. A field file that is missing
+// or faulty raises its error; the next call tries again.
+TClassFields* DocumentFileFields();
+
+// The field list of the field file at the path, named after the file class; raises the
+// file's error.
+RefPtr<TClassFields> LoadDocumentFileFields(const std::string& fileName);
+
+}  // namespace velmoran

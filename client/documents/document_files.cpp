@@ -1,0 +1,137 @@
+#include "client/documents/document_files.h"
+
+#include <vector>
+
+#include "client/documents/document_file_fields.h"
+#include "client/documents/local_copy.h"
+#include "client/records/data_record_event_dispatcher.h"
+#include "client/session/session.h"
+#include "common/base/base_error.h"
+#include "common/services/guid.h"
+#include "platform/ascii_text.h"
+
+namespace velmoran {
+
+namespace {
+
+// Counts the list as loading while it lives.
+class TLoading {
+public:
+  explicit TLoading(int32_t& counter) : fCounter(counter) { ++fCounter; }
+  ~TLoading() { --fCounter; }
+  TLoading(const TLoading&) = delete;
+  TLoading& operator=(const TLoading&) = delete;
+
+private:
+  int32_t& fCounter;
+};
+
+}  // namespace
+
+TDocumentFiles::TDocumentFiles(TSession* session, TDataRecord* owner, TDocumentFile* parent)
+    : TRecords(session, DocumentFileFields()), fOwner(owner), fParent(parent) {}
+
+TSession& TDocumentFiles::FileSession() const {
+  auto* session = dynamic_cast<TSession*>(Session());
+  if (!session) throw EClientError(ClassName(), "Open", -1, esError, "The file list has no session to read it through.");
+  return *session;
+}
+
+RefPtr<TRecords> TDocumentFiles::CreateRecords() {
+  return RefPtr<TRecords>(New<TDocumentFiles>(&FileSession(), fOwner, fParent));
+}
+
+RefPtr<TRecord> TDocumentFiles::CreateRecord() {
+  return RefPtr<TRecord>(New<TDocumentFile>(&FileSession(), this, fOwner, fParent));
+}
+
+std::string TDocumentFiles::CacheDir() {
+  if (fParent) return fParent->Path() + "/";
+  return fOwner ? fOwner->FilesCacheDir() : std::string();
+}
+
+void TDocumentFiles::Open() {
+  if (IsOpened()) return;
+  {
+    TLoading loading(fLoading);
+    if (fOwner && !fParent && !fOwner->IsNew() && !fOwner->IsNewDeleted()) {
+      RefPtr<IData> rows = FileSession().FilesRead(fOwner->GetTransaction().get(), fOwner->DataClass(),
+                                                   fOwner->Storage(), fOwner->VersionID());
+      Load(rows.get());
+      BuildFolderStructure();
+    }
+  }
+  TRecords::Open();
+  if (!fOwner) return;
+  if (TRecordEventDispatcher* own = fOwner->EventDispatcher()) TDataRecordEventDispatcher::DoOnFilesOpen(*own, fOwner, this);
+  if (IRecordList* list = fOwner->Records())
+    if (TRecordEventDispatcher* d = list->ListEventDispatcher()) TDataRecordEventDispatcher::DoOnFilesOpen(*d, fOwner, this);
+}
+
+TDocumentFile* TDocumentFiles::GetByName(const std::string& name, bool recursive) const {
+  for (int32_t i = 0; i < TRecords::Count(); ++i) {
+    TDocumentFile* row = File(i);
+    if (!row) continue;
+    if (row->GetName() == name) return row;
+    if (recursive && row->HasFiles())
+      if (TDocumentFile* found = row->Files()->GetByName(name, true)) return found;
+  }
+  return nullptr;
+}
+
+// ---- Folder tree --------------------------------------------------------------------------------
+
+void TDocumentFiles::BuildFolderStructure() {
+  TLoading loading(fLoading);
+  const std::vector<RefPtr<TDocumentFile>> flat = ToArray<TDocumentFile>();
+  std::map<std::string, TDocumentFile*> byName;
+  for (const RefPtr<TDocumentFile>& row : flat)
+    if (row) byName[row->GetName()] = row.get();
+  for (const RefPtr<TDocumentFile>& row : flat) {
+    if (!row) continue;
+    const std::string name = row->GetName();
+    const std::string folder = FolderOfPath(name);
+    if (name.empty() || folder.empty()) continue;
+    EnsureFolder(folder, byName)->Adopt(row.get());
+  }
+}
+
+TDocumentFiles* TDocumentFiles::EnsureFolder(const std::string& folderPath,
+                                             std::map<std::string, TDocumentFile*>& byName) {
+  TDocumentFiles* list = this;
+  size_t end = 0;
+  while (end != std::string::npos) {
+    end = folderPath.find('/', end + 1);
+    const std::string path = folderPath.substr(0, end);
+    TDocumentFile*& folder = byName[path];
+    if (!folder) folder = list->AddFolderRow(path);
+    list = folder->Files();
+  }
+  return list;
+}
+
+TDocumentFile* TDocumentFiles::AddFolderRow(const std::string& name) {
+  TLoading loading(fLoading);
+  RefPtr<TRecord> record = CreateRecord();
+  auto* row = static_cast<TDocumentFile*>(record.get());
+  const auto set = [row](const char* field, const Variant& value) {
+    row->InternalSetValueByIndex(row->IndexOfField(field), value, false);
+  };
+  set("ID", Variant(AsciiLowerCase(NewGuid())));
+  set("NAME", Variant(name));
+  set("VER", Variant(fOwner ? fOwner->VersionID() : std::string()));
+  set("FLAG", Variant(static_cast<int32_t>(TDocumentFileFlags{ffFolder}.Bits())));
+  set("BUILD", Variant(int32_t{0}));
+  AppendCreated(record);
+  row->SetModified(false);
+  return row;
+}
+
+void TDocumentFiles::Adopt(TDocumentFile* row) {
+  const RefPtr<TRecord> keep(row);
+  if (IRecordList* from = row->Records()) from->Remove(row);
+  Append(row, false, true, true);
+  row->SetParent(fParent);
+}
+
+}  // namespace velmoran

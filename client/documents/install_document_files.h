@@ -1,0 +1,12 @@
+// Makes the document files of data records the ones of this layer: after InstallDocumentFiles
+// the file list of a record of a document class (TDataRecord::Files) is a TDocumentFiles
+// read from the server. The program installs them at start-up, before any record asks.
+#pragma once
+
+namespace velmoran {
+
+// Installs the factory for the process. A record whose session is no client session gets
+// no files.
+void InstallDocumentFiles();
+
+}  // namespace velmoran

@@ -1,0 +1,126 @@
+// The file list of a document record over the test server: the fields of the file class,
+// the rows of the record's version read once, and the flat answer arranged into folders.
+#include "client/documents/document_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/documents/document_file_fields.h"
+#include "client/documents/documents_fixture.h"
+#include "client/records/data_record_event_listeners.h"
+#include "common/base/interfaced_object.h"
+#include "common/services/environment.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+TDocumentFiles* FilesOf(TApplication& app) {
+  RefPtr<IDocumentFiles> files = app.Files();
+  return files ? dynamic_cast<TDocumentFiles*>(files->_obj()) : nullptr;
+}
+
+// The list as "NAME[/]{children}" texts, a folder's children in braces.
+std::string Tree(TDocumentFiles* files) {
+  std::string out;
+  for (int32_t i = 0; i < files->Count(); ++i) {
+    TDocumentFile* row = files->File(i);
+    if (!out.empty()) out += " ";
+    out += row->GetName() + (row->GetIsFolder() ? "/" : "");
+    if (row->HasFiles() && row->Files()->Count() > 0) out += "{" + Tree(row->Files()) + "}";
+  }
+  return out;
+}
+
+class TFilesOpenCounter : public TInterfacedObject, public virtual IOnFilesOpen {
+public:
+  int Count = 0;
+  void OnFilesOpen(TDataRecord*, TDocumentFiles*) override { ++Count; }
+};
+
+}  // namespace
+
+// The field file next to the program defines the columns of the file rows.
+TEST(DocumentFileFields, ComeFromTheFieldFileNextToTheProgram) {
+  TClassFields* fields = DocumentFileFields();
+  ASSERT_NE(fields, nullptr);
+  EXPECT_EQ(fields->GetDataClass(), "SYS$DATA$F");
+  struct Case {
+    const char* name;
+    TFieldDataType type;
+  } cases[] = {{"ID", dtFixString},      {"NAME", dtVarString},  {"VER", dtFixString},   {"ARCHID", dtVarString},
+               {"FLAG", dtInteger},      {"FSIZE", dtLargeint},  {"FHASH", dtVarString}, {"SHASH", dtVarString},
+               {"SDAT", dtDateTime},     {"LWT", dtDateTime},    {"LINKC", dtVarString}, {"LINKD", dtFixString},
+               {"BUILD", dtInteger}};
+  for (const Case& c : cases) {
+    TClassField* field = fields->ByName(c.name);
+    ASSERT_NE(field, nullptr) << c.name;
+    EXPECT_EQ(field->GetDataType(), c.type) << c.name;
+  }
+  EXPECT_EQ(DocumentFileFields(), fields) << "one field list for the process";
+}
+
+TEST(DocumentFileFields, AMissingFieldFileRaisesItsError) {
+  velmoran::testing::TempDir dir;
+  EXPECT_ANY_THROW(LoadDocumentFileFields(dir / "files.fields"));
+}
+
+// The rows of the record's version come in one request; the flat answer becomes a tree in
+// which a folder that no row stands for is made (and counts as no change).
+TEST(DocumentFiles, OpenReadsTheVersionsRowsIntoAFolderTree) {
+  DocumentsFixture f;
+  f.PutFolder("F1", "a");
+  f.PutFolder("F2", "a/b");
+  f.Put("F3", "a/b/c.txt", "c");
+  f.Put("F4", "top.txt", "t");
+  f.Put("F5", "x/y.txt", "y");
+  f.Put("F6", "other.txt", "o", 0, "0000000000000000000000000000OTHR");
+
+  RefPtr<TApplication> app = f.App("Demo.Hello");
+  RefPtr<TFilesOpenCounter> opened = New<TFilesOpenCounter>();
+  app->Subscribe(opened.get(), false);
+  TDocumentFiles* files = FilesOf(*app);
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(Tree(files), "a/{a/b/{a/b/c.txt}} top.txt x/{x/y.txt}");
+  EXPECT_EQ(opened->Count, 1);
+
+  const auto reads = f.RequestsTo("/document/files");
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(Params(reads[0]), (std::vector<std::string>{"CLS=\"SYS$APP\"", "VER=\"" + std::string(f.kVersion) + "\""}));
+
+  TDocumentFile* made = files->File(2);
+  EXPECT_EQ(made->Status(), usUnmodified);
+  EXPECT_EQ(made->GetVersionID(), f.kVersion);
+  EXPECT_EQ(made->GetID().size(), 32u);
+  EXPECT_EQ(made->Files()->File(0)->Parent(), made);
+  EXPECT_EQ(files->File(0)->Files()->File(0)->Parent(), files->File(0));
+  EXPECT_EQ(files->GetByName("a/b/c.txt", true), files->File(0)->Files()->File(0)->Files()->File(0));
+  EXPECT_EQ(files->GetByName("a/b/c.txt", false), nullptr);
+
+  // The record keeps its list: it is read once.
+  EXPECT_EQ(app->Files().get(), static_cast<IDocumentFiles*>(files));
+  EXPECT_EQ(f.RequestsTo("/document/files").size(), 1u);
+  app->Unsubscribe(opened.get());
+}
+
+TEST(DocumentFiles, ANewRecordReadsNoRows) {
+  DocumentsFixture f;
+  RefPtr<TApplication> app = New<TApplication>(f.session.get(), f.appClass.get(), nullptr);
+  app->SetDisableSecurity(true);
+  TDocumentFiles* files = FilesOf(*app);
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->Count(), 0);
+  EXPECT_TRUE(files->IsOpened());
+  EXPECT_TRUE(f.RequestsTo("/document/files").empty());
+}
+
+// Without the document layer installed, or for a class without files, a record has none.
+TEST(DocumentFiles, OnlyDocumentClassesHaveFiles) {
+  DocumentsFixture f(0);
+  RefPtr<TApplication> app = f.App("Plain");
+  EXPECT_EQ(app->Files(), nullptr);
+  EXPECT_TRUE(f.RequestsTo("/document/files").empty());
+}
