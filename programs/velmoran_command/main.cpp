@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/documents/install_document_files.h"
 #include "client/script_api/script_interface.h"
 #include "common/services/log.h"
 #include "programs/velmoran_command/program.h"
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     // A console program: every log record is echoed to standard output, terminal or not.
     if (auto* log = dynamic_cast<TLog*>(&Log())) log->SetConsoleEcho(true);
     InstallScriptInterface();
-    // The document layer installs its document files here once it has them.
+    InstallDocumentFiles();
     const std::vector<std::string> params(argv + 1, argv + argc);
     return RunProgram(params, std::cin, std::cout);
   } catch (const std::exception& e) {
