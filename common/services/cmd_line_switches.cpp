@@ -10,7 +10,8 @@ namespace {
 
 bool SameText(std::string_view a, std::string_view b) { return AsciiSameText(a, b); }
 
-bool IsSwitch(const std::string& p) { return !p.empty() && (p[0] == '-' || p[0] == '/'); }
+// "/" begins absolute paths, so only "-" begins a switch.
+bool IsSwitch(const std::string& p) { return !p.empty() && p[0] == '-'; }
 
 }  // namespace
 

@@ -9,11 +9,12 @@ namespace velmoran {
 
 using TSwitch = std::pair<std::string, std::string>;
 
-// One pair per parameter that is not empty and begins with "-" or "/", in order: the key is
-// the parameter without that first character. The value is taken from the first parameter
-// that is "-" or "/" followed by exactly the key (ASCII case ignored): the parameter right
-// after it, whatever it is, or empty text when it is the last one. A repeated key gives a
-// second pair with the value of its first occurrence.
+// One pair per parameter that is not empty and begins with "-", in order: the key is the
+// parameter without that first character. A leading "/" starts an absolute path, never a
+// switch ("-in /data/a.json" is one switch with its value). The value is taken from the
+// first parameter that is "-" followed by exactly the key (ASCII case ignored): the
+// parameter right after it, whatever it is, or empty text when it is the last one. A
+// repeated key gives a second pair with the value of its first occurrence.
 std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params);
 
 // The same over the parameters of the running process (without the program name), read

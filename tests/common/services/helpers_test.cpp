@@ -64,7 +64,10 @@ TEST(CmdLine, Switches) {
     std::vector<std::string> params;
     std::vector<TSwitch> expected;
   } cases[] = {
-      {{"-host", "myhost", "-debug", "/user", "u1"}, {{"host", "myhost"}, {"debug", "/user"}, {"user", "u1"}}},
+      // "/" starts an absolute path, not a switch.
+      {{"-host", "myhost", "-debug", "/user", "u1"}, {{"host", "myhost"}, {"debug", "/user"}}},
+      {{"-in", "/data/a.json", "-out", "/data/r.json"}, {{"in", "/data/a.json"}, {"out", "/data/r.json"}}},
+      {{"-user", "-x"}, {{"user", "-x"}, {"x", ""}}},
       {{"-a", "x", "-b"}, {{"a", "x"}, {"b", ""}}},
       {{"-a", "1", "-A", "2"}, {{"a", "1"}, {"A", "1"}}},
       {{"plain", "", "-"}, {{"", ""}}},

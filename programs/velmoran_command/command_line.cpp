@@ -1,0 +1,174 @@
+#include "programs/velmoran_command/command_line.h"
+
+#include <charconv>
+#include <cstddef>
+#include <stdexcept>
+#include <ostream>
+#include <sys/stat.h>
+
+#include "common/base/string_helpers.h"
+#include "common/serialization/json_text.h"
+#include "common/services/text_file_reader.h"
+#include "platform/ascii_text.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr char kSwitchChar = '-';
+
+bool IsSwitchParameter(const std::string& p) { return !p.empty() && p[0] == kSwitchChar; }
+
+// Whether the parameter is the switch character followed by exactly the name.
+bool IsExactly(const std::string& p, const std::string& name) {
+  return IsSwitchParameter(p) && AsciiSameText(std::string_view(p).substr(1), name);
+}
+
+// Whether the parameter begins with the switch character and the name.
+bool BeginsWith(const std::string& p, const std::string& name) {
+  return IsSwitchParameter(p) && p.size() > name.size() &&
+         AsciiSameText(std::string_view(p).substr(1, name.size()), name);
+}
+
+bool ParseInteger(const std::string& text, int32_t& value) {
+  int32_t v = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || ptr != end || text.empty()) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+bool FindFlagSwitch(const std::vector<std::string>& params, const std::string& name) {
+  for (const auto& p : params)
+    if (IsExactly(p, name)) return true;
+  return false;
+}
+
+bool FindNextValueSwitch(const std::vector<std::string>& params, const std::string& name, std::string& value) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (!IsExactly(params[i], name)) continue;
+    value = i + 1 < params.size() ? params[i + 1] : std::string();
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The attached-or-next form: the index of the matching parameter and how many parameters
+// the switch takes (2 when its value is the next one); npos when absent.
+size_t FindAttached(const std::vector<std::string>& params, const std::string& name, std::string& value,
+                    size_t& taken) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    const std::string& p = params[i];
+    if (IsExactly(p, name)) {
+      const bool next = i + 1 < params.size() && !IsSwitchParameter(params[i + 1]);
+      value = next ? params[i + 1] : std::string();
+      taken = next ? 2 : 1;
+      return i;
+    }
+    if (BeginsWith(p, name)) {
+      std::string rest = p.substr(1 + name.size());
+      if (rest[0] == ':') rest.erase(0, 1);
+      value = rest;
+      taken = 1;
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+bool FindAttachedValueSwitch(const std::vector<std::string>& params, const std::string& name, std::string& value) {
+  size_t taken = 0;
+  return FindAttached(params, name, value, taken) != std::string::npos;
+}
+
+std::vector<std::string> WithArgumentsFileSwitch(const std::vector<std::string>& params) {
+  std::string value;
+  size_t taken = 0;
+  const size_t at = FindAttached(params, kArgumentsFileSwitch, value, taken);
+  if (at == std::string::npos) return params;
+  std::vector<std::string> result(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(at));
+  result.push_back(std::string(1, kSwitchChar) + kArgumentsFileSwitch);
+  result.push_back(value);
+  result.insert(result.end(), params.begin() + static_cast<std::ptrdiff_t>(at + taken), params.end());
+  return result;
+}
+
+TCommandLine ReadCommandLine(const std::vector<std::string>& params) {
+  TCommandLine line;
+  line.parameterCount = params.size();
+  line.help = FindFlagSwitch(params, "help") || FindFlagSwitch(params, "h") || FindFlagSwitch(params, "?");
+  line.debug = FindFlagSwitch(params, "debug");
+  line.pauseDebug = FindFlagSwitch(params, "pausedebug");
+  FindNextValueSwitch(params, "user", line.user);
+  line.hasPassword = FindNextValueSwitch(params, "password", line.password);
+  line.passwordStdin = FindFlagSwitch(params, "passwordstdin");
+  line.hasLoginToken = FindNextValueSwitch(params, "logintoken", line.loginToken);
+  FindNextValueSwitch(params, "app", line.app);
+  line.hasIn = FindAttachedValueSwitch(params, kArgumentsFileSwitch, line.in);
+  line.hasOut = FindAttachedValueSwitch(params, "out", line.out);
+  line.hasAppRunner = FindAttachedValueSwitch(params, "apprunner", line.appRunner);
+  line.hasHost = FindNextValueSwitch(params, "host", line.host);
+  return line;
+}
+
+bool WantsUsage(const TCommandLine& line) { return line.help || line.parameterCount == 1; }
+
+const std::vector<std::string>& UsageLines() {
+  static const std::vector<std::string> lines{
+      "parameters:",
+      "   -host <HOST>:<PORT>       - IP address, name or url of the Velmoran server PC.",
+      "   -user <USER NAME>         - Internal user name to login to the system.",
+      "   -password <USER PASSWORD> - User's password.",
+      "   -app <APP FULL NAME>      - Application to run.",
+      "   -in <APP ARGS PATH>       - Application's JSON arguments file path.",
+      "   -out <RESULT PATH>        - Application's run() method result stored to `out` path",
+      "(Press any key to continue)",
+  };
+  return lines;
+}
+
+void WriteUsage(std::ostream& out) {
+  for (const auto& l : UsageLines()) out << l << '\n';
+  out.flush();
+}
+
+void ParseHost(const std::string& value, std::string& host, int32_t& port) {
+  const std::vector<std::string> parts = SplitString(value, ':');
+  if (parts.size() == 1) {
+    host = parts[0];
+  } else if (parts.size() == 2) {
+    host = parts[0];
+    if (!ParseInteger(parts[1], port)) port = kDefaultServerPort;
+  }
+}
+
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string CheckArgumentsFile(const std::string& path) {
+  if (!IsAbsolutePath(path)) return "'in: " + path + "' parameter must be an absolute file path.";
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return "'in: " + path + "' file does not exist.";
+  try {
+    const std::string text = ReadTextFile(path);
+    if (TrimEx(text, " \t\r\n").empty()) throw std::runtime_error("no JSON value");
+    TJsonDocument document;
+    document.Parse(text);
+  } catch (const std::exception&) {
+    return "'in: " + path + "' file must contain a valid JSON.";
+  }
+  return {};
+}
+
+std::string CheckResultPath(const std::string& path) {
+  if (!IsAbsolutePath(path)) return "'out: " + path + "' parameter must be an absolute file path.";
+  return {};
+}
+
+}  // namespace velmoran

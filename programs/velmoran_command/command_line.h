@@ -1,0 +1,82 @@
+// The command line of velmoran.command: the switches it reads, the usage text, the host and
+// port of the server, and the checks of the arguments file and the result path.
+//
+// A switch is a parameter that begins with "-" followed by the switch name, compared
+// without regard to ASCII case; a leading "/" begins an absolute path, never a switch.
+// Switches come in three forms:
+//   flag              the parameter is exactly "-" and the name;
+//   next value        the parameter is exactly "-" and the name, the value is the next
+//                     parameter whatever it is (empty when the switch is last);
+//   attached or next  the parameter begins with "-" and the name; the rest (one ":" right
+//                     after the name skipped) is the value, or when nothing follows the name
+//                     the next parameter unless that begins with "-" (then empty).
+// The first parameter that matches decides.
+//
+// Threads: no shared state.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace velmoran {
+
+// The switch of the JSON arguments file.
+inline constexpr const char* kArgumentsFileSwitch = "in";
+// The default port of the server.
+inline constexpr int32_t kDefaultServerPort = 8090;
+
+bool FindFlagSwitch(const std::vector<std::string>& params, const std::string& name);
+// Answers whether the switch is present; its value in `value`.
+bool FindNextValueSwitch(const std::vector<std::string>& params, const std::string& name, std::string& value);
+bool FindAttachedValueSwitch(const std::vector<std::string>& params, const std::string& name, std::string& value);
+// The parameters with the arguments-file switch, in whatever form it was written ("-IN x",
+// "-in:x", "-inx"), rewritten as "-in" followed by its value, so that the application
+// arguments see it under its name; unchanged without one.
+std::vector<std::string> WithArgumentsFileSwitch(const std::vector<std::string>& params);
+
+struct TCommandLine {
+  bool help = false;        // -help, -h, -?
+  bool debug = false;       // -debug
+  bool pauseDebug = false;  // -pausedebug
+  std::string user;         // -user
+  bool hasPassword = false;
+  std::string password;     // -password; never logged
+  bool passwordStdin = false;  // -passwordstdin: the password is stdin's first line
+  bool hasLoginToken = false;
+  std::string loginToken;   // -logintoken
+  std::string app;          // -app
+  bool hasIn = false;
+  std::string in;           // -in: the JSON arguments file
+  bool hasOut = false;
+  std::string out;          // -out: the result file
+  bool hasAppRunner = false;
+  std::string appRunner;    // -apprunner: the command channel
+  bool hasHost = false;
+  std::string host;         // -host, as given
+  size_t parameterCount = 0;
+};
+
+TCommandLine ReadCommandLine(const std::vector<std::string>& params);
+
+// Whether the usage text is shown instead of a run: a help switch, or exactly one parameter.
+bool WantsUsage(const TCommandLine& line);
+// The eight lines of the usage text, without line breaks.
+const std::vector<std::string>& UsageLines();
+void WriteUsage(std::ostream& out);
+
+// The host and port of a -host value: split at every ":"; one part is the host, two are the
+// host and the port (kDefaultServerPort when the second is no integer); any other count
+// leaves host and port as they were.
+void ParseHost(const std::string& value, std::string& host, int32_t& port);
+
+// Whether a path is absolute (begins with "/").
+bool IsAbsolutePath(const std::string& path);
+// The complaint about the -in file, empty when it is fit: a relative path, a file that does
+// not exist, or one whose text is no JSON.
+std::string CheckArgumentsFile(const std::string& path);
+// The complaint about the -out path, empty when it is absolute (its folder is not checked).
+std::string CheckResultPath(const std::string& path);
+
+}  // namespace velmoran

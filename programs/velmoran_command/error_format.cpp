@@ -1,0 +1,73 @@
+#include "programs/velmoran_command/error_format.h"
+
+#include "client/binding/script_error.h"
+#include "common/services/environment.h"
+#include "common/services/path_helper.h"
+
+namespace velmoran {
+
+namespace {
+
+// Removes every occurrence of `part`; answers whether there was one.
+bool RemoveAll(std::string& text, const std::string& part) {
+  if (part.empty()) return false;
+  bool removed = false;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
+    text.erase(at, part.size());
+    removed = true;
+  }
+  return removed;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+constexpr const char* kLineStart = "\r\n\t>";
+
+}  // namespace
+
+std::string CorrectModulePath(const std::string& path) {
+  const std::string& cacheRoot = Environment().CacheRootDir();
+  std::string result = path;
+  if (RemoveAll(result, cacheRoot)) return result;
+  result = SmartUrlToFilePath(path);
+  RemoveAll(result, cacheRoot);
+  return result;
+}
+
+std::string FormatErrorMessage(const std::string& error, const std::string& source, int32_t line, int32_t column,
+                               const v8bridge::Tv8StackFrameInfo* frames, int32_t frameCount) {
+  std::string result = error;
+  ReplaceAll(result, "\r\n", " ");
+  ReplaceAll(result, "\n", " ");
+  if (!source.empty()) result += kLineStart + CorrectModulePath(source);
+  if (line != -1 && column != -1) result += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
+  if (frames && frameCount > 0) {
+    try {
+      for (int32_t i = 0; i < frameCount; ++i) {
+        const v8bridge::Tv8StackFrameInfo& f = frames[i];
+        std::string entry = kLineStart;
+        entry += CorrectModulePath(ScriptText(VELMORAN_V8_RECORD_GET(&f, _source_url)));
+        entry += "(" + std::to_string(VELMORAN_V8_RECORD_GET(&f, _line)) + ":" +
+                 std::to_string(VELMORAN_V8_RECORD_GET(&f, _column)) + "): ";
+        entry += ScriptText(VELMORAN_V8_RECORD_GET(&f, _source_line));
+        result += entry;
+      }
+    } catch (const std::exception&) {
+      // The frames formatted so far stand.
+    }
+  }
+  return result;
+}
+
+std::string FormatErrorMessage(const v8bridge::TErrorData* data) {
+  if (!data) return {};
+  return FormatErrorMessage(ScriptText(VELMORAN_V8_RECORD_GET(data, _error)),
+                            ScriptText(VELMORAN_V8_RECORD_GET(data, _source_url)),
+                            VELMORAN_V8_RECORD_GET(data, _line), VELMORAN_V8_RECORD_GET(data, _column),
+                            VELMORAN_V8_RECORD_GET(data, _call_stack), VELMORAN_V8_RECORD_GET(data, _call_stack_size));
+}
+
+}  // namespace velmoran

@@ -1,0 +1,158 @@
+#include "programs/velmoran_command/orv_client.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/services/cmd_line_switches.h"
+#include "common/services/environment.h"
+#include "common/services/log.h"
+#include "platform/known_folders.h"
+#include "platform/main_thread_queue.h"
+#include "programs/velmoran_command/command_line.h"
+
+namespace velmoran {
+
+namespace fs = std::filesystem;
+
+TOrvClient::TOrvClient(TSessionCreator sessionCreator, TErrorCallback errorCallback)
+    : fSession(std::make_unique<TSession>(std::move(sessionCreator), std::move(errorCallback))),
+      fParameters(ProcessParameters()),
+      fAlive(std::make_shared<TOrvClient*>(this)) {
+  fSession->SetClient(this);
+  fSession->SetOnServerMessage([this](IServerMessage* message) { OnServerMessage(message); });
+}
+
+TOrvClient::~TOrvClient() {
+  JoinModuleCopy();
+  fApplicationArguments = nullptr;
+  // The session goes first: once it has left the communication session, no message
+  // arrives any more; work queued before finds the token gone.
+  fSession.reset();
+  fAlive.reset();
+}
+
+// --- Application arguments
+
+void TOrvClient::SetCommandLine(std::vector<std::string> params) { fParameters = std::move(params); }
+
+RefPtr<IApplicationArguments> TOrvClient::GetApplicationArguments() const {
+  return RefPtr<IApplicationArguments>(fApplicationArguments.get());
+}
+
+RefPtr<TApplicationArguments> TOrvClient::NewApplicationArguments(
+    const std::vector<std::pair<std::string, std::string>>& params) {
+  return RefPtr<TApplicationArguments>(New<TApplicationArguments>(fSession.get(), params));
+}
+
+RefPtr<TApplicationArguments> TOrvClient::NewApplicationArguments(
+    const std::vector<std::pair<std::string, Variant>>& params) {
+  return RefPtr<TApplicationArguments>(New<TApplicationArguments>(fSession.get(), params));
+}
+
+RefPtr<TApplicationArguments> TOrvClient::NewApplicationArguments(const std::string& paramsAsJson) {
+  return RefPtr<TApplicationArguments>(New<TApplicationArguments>(fSession.get(), paramsAsJson));
+}
+
+// --- Script engine and context
+
+void TOrvClient::JSEngineCreate() {
+  fSession->JSEngineCreate();
+  fSession->JSExportClasses();
+}
+
+void TOrvClient::JSEngineDestroy() {
+  fApplicationArguments = nullptr;
+  fSession->JSEngineDestroy();
+}
+
+void TOrvClient::JSContextCreate(bool debug) {
+  fApplicationArguments = nullptr;
+  fSession->JSContextCreate(debug);
+  fApplicationArguments = NewApplicationArguments(CmdLineSwitches(WithArgumentsFileSwitch(fParameters)));
+}
+
+void TOrvClient::JSContextDestroy() {
+  fApplicationArguments = nullptr;
+  fSession->JSContextDestroy();
+}
+
+// --- System node modules
+
+std::string TOrvClient::SystemModulesSource() {
+  const std::string programDir = fs::path(ProgramFilePath()).parent_path().string() + "/";
+  const std::string beside = programDir + "node_modules";
+  std::error_code ec;
+  if (fs::is_directory(beside, ec)) return beside;
+  return programDir + "../../../Setup/node_modules";
+}
+
+void TOrvClient::JSInitSystemModules(TProgressCallback progress, TDoneCallback done) {
+  JoinModuleCopy();
+  const fs::path target = Environment().AppsRootDir() + "node_modules";
+  const fs::path source = SystemModulesSource();
+  struct TCopy {
+    fs::path from, to;
+  };
+  std::vector<TCopy> copies;
+  if (fs::is_directory(source)) {
+    for (const auto& entry : fs::directory_iterator(source)) {
+      if (!entry.is_directory()) continue;
+      fs::path destination = target / entry.path().filename();
+      if (fs::exists(fs::symlink_status(destination))) continue;
+      copies.push_back({entry.path(), std::move(destination)});
+    }
+  }
+  fModuleCopy = std::thread([copies = std::move(copies), progress = std::move(progress), done = std::move(done)] {
+    for (const auto& copy : copies) {
+      try {
+        if (progress) progress(copy.to.filename().string());
+        // A module appears under its name only when complete: a copy cut short leaves a
+        // temporary sibling, which the next start replaces, never a half module.
+        fs::create_directories(copy.to.parent_path());
+        const fs::path temporary = copy.to.parent_path() / ("." + copy.to.filename().string() + ".copying");
+        fs::remove_all(temporary);
+        fs::copy(copy.from, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        fs::rename(temporary, copy.to);
+      } catch (const std::exception& e) {
+        try {
+          Log().LogError("Copying the node module " + copy.from.string() + " failed", e.what());
+        } catch (...) {
+        }
+      }
+    }
+    try {
+      if (done) done();
+    } catch (...) {
+    }
+  });
+}
+
+void TOrvClient::JoinModuleCopy() noexcept {
+  if (fModuleCopy.joinable()) fModuleCopy.join();
+}
+
+// --- Server messages
+
+void TOrvClient::OnServerMessage(IServerMessage* message) {
+  if (!message) return;
+  std::weak_ptr<TOrvClient*> alive = fAlive;
+  RefPtr<IServerMessage> held(message);
+  MainThreadQueue::Queue([alive = std::move(alive), held = std::move(held)] {
+    if (auto client = alive.lock()) (*client)->DispatchServerMessage(held.get());
+  });
+}
+
+void TOrvClient::DispatchServerMessage(IServerMessage* message) {
+  switch (message->Type()) {
+    case kServerMessageConnectionTerminated:
+      fNotifier.DoClientConnectionTerminated(this, message->Message());
+      break;
+    case kServerMessageNotification:
+      fNotifier.DoServerMessageNotification(this, message->Message(), message->Params().get());
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace velmoran

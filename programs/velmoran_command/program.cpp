@@ -1,0 +1,264 @@
+#include "programs/velmoran_command/program.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <istream>
+#include <memory>
+#include <thread>
+
+#include "client/application/application.h"
+#include "client/marshalling/script_calls.h"
+#include "common/services/crypto.h"
+#include "common/services/environment.h"
+#include "common/services/log.h"
+#include "platform/main_thread_queue.h"
+#include "programs/velmoran_command/command_line.h"
+#include "programs/velmoran_command/error_format.h"
+#include "programs/velmoran_command/orv_client.h"
+#include "programs/velmoran_command/result_files.h"
+#include "programs/velmoran_command/session_creator.h"
+
+namespace velmoran {
+
+namespace {
+
+// The lifetime of a login token, in minutes.
+constexpr int kLoginTokenMinutes = 1;
+
+// Stand-ins of the user-interface classes that applications may name in a program without
+// a user interface.
+std::string DummyUIBaseScript() {
+  static const char* const kClasses[] = {
+      "PageView",     "View",          "ScrollableView",  "RecordsView",      "AttributesView",
+      "FilesView",    "FileView",      "NotesView",       "TextView",         "TextEditView",
+      "MemoView",     "CheckBoxView",  "RadioButtonView", "ComboBoxView",     "DateTimeView",
+      "LinkView",     "ProgressView",  "SliderView",      "Button",           "ImageView",
+      "TabView",      "DialogView",    "QueryParametersView", "DataClassView", "PackageManagerView",
+      "CodeView",     "CalendarView",  "IDEView"};
+  std::string text;
+  for (const char* name : kClasses) text += std::string("class ") + name + " {}\n";
+  text += "HostView = View;\n";
+  return text;
+}
+
+// A run result as text: a string unchanged, anything else as JSON.
+constexpr const char* kToStringScript =
+    "(arg) => {  if (typeof arg === 'string' || arg instanceof String)    return arg;  else    return "
+    "JSON.stringify(arg);}";
+
+// Script errors that the session reports: information as operation records, warnings and
+// errors as error records.
+void ReportScriptError(TErrorData* data) {
+  if (!data) return;
+  const int32_t kind = VELMORAN_V8_RECORD_GET(data, _kind);
+  if (kind == 0) Log().LogOperation(FormatErrorMessage(data));
+  else if (kind == 1 || kind == 2) Log().LogError(FormatErrorMessage(data), "");
+}
+
+std::string ReadFirstLine(std::istream& input) {
+  std::string line;
+  std::getline(input, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string FailedLoginText(const std::string& host, int32_t port, const std::string& user) {
+  return "Failed login to " + host + ":" + std::to_string(port) + " with " + user + "/****";
+}
+
+// Everything after the command-line checks, with the client it made.
+class TProgramRun {
+public:
+  TProgramRun(const std::vector<std::string>& params, const TCommandLine& line) : fParams(params), fLine(line) {}
+
+  int Run(const std::string& host, int32_t port, const std::string& user, const std::string& password);
+
+private:
+  // The failure's text goes to the log and, when -out was given, to the error file.
+  void Fail(const std::string& text);
+  bool LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
+             int& exitCode);
+  void LogEnvironment(const std::string& user);
+  int RunGenericApplication();
+  void OnRunSuccess(const Variant& result);
+  void OnRunError(TErrorData* data);
+
+  const std::vector<std::string>& fParams;
+  const TCommandLine& fLine;
+  std::unique_ptr<TOrvClient> fClient;
+  RefPtr<Tv8Function> fGetResult;
+  bool fTerminated = false;
+  int fRunExitCode = ecSuccess;
+};
+
+void TProgramRun::Fail(const std::string& text) {
+  Log().LogError(text, "");
+  if (!fLine.hasOut) return;
+  try {
+    WriteErrorFile(fLine.out, text);
+  } catch (const std::exception& e) {
+    Log().LogError(e.what(), "");
+  }
+}
+
+bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
+                        int& exitCode) {
+  try {
+    fClient = std::make_unique<TOrvClient>(CommunicationSessionCreator(), ReportScriptError);
+    fClient->SetCommandLine(fParams);
+    if (fClient->Login(host + ":" + std::to_string(port), user, password, kCommandApplicationType, false))
+      return true;
+    Fail(FailedLoginText(host, port, user));
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+  exitCode = ecLoginFailed;
+  return false;
+}
+
+void TProgramRun::LogEnvironment(const std::string& user) {
+  const TOrvEnvironment& env = Environment();
+  TUser* logged = fClient->Session().LoggedUser();
+  ILog& log = Log();
+  log.Log("  User: " + (logged ? logged->Name() : user));
+  log.Log("  SystemUser: " + env.SystemUser());
+  log.Log("  ApplicationDataDir: " + env.ApplicationDataDir());
+  log.Log("  MyDocuments: " + env.MyDocuments());
+  log.Log("  CacheRootDir: " + env.CacheRootDir());
+  log.Log("  AppsRootDir: " + env.AppsRootDir());
+  log.Log("  TempDir: " + env.TemporaryDir());
+  log.Log("  LogDir: " + env.LogDir());
+}
+
+void TProgramRun::OnRunSuccess(const Variant& result) {
+  // Whatever happens here, the run is over.
+  fTerminated = true;
+  try {
+    std::string text;
+    if (fGetResult) text = fGetResult->CallAsFunction<std::string, Variant>(nullptr, result, nullptr, nullptr);
+    if (fLine.hasOut) WriteResultFile(fLine.out, text);
+    fRunExitCode = ecSuccess;
+  } catch (const std::exception& e) {
+    fRunExitCode = ecRunFailed;
+    Fail(e.what());
+  }
+}
+
+void TProgramRun::OnRunError(TErrorData* data) {
+  fTerminated = true;
+  fRunExitCode = ecRunFailed;
+  if (!fLine.hasOut) return;
+  try {
+    WriteErrorFile(fLine.out, FormatErrorMessage(data));
+  } catch (const std::exception& e) {
+    Log().LogError(e.what(), "");
+  }
+}
+
+int TProgramRun::RunGenericApplication() {
+  TSession& session = fClient->Session();
+  RefPtr<IDataClass> appClass = session.GetAppDataClass();
+  if (!appClass) {
+    Fail("The data class SYS$APP is not available to the user.");
+    return ecFailed;
+  }
+  TSmartPointer<TApplication> record = fClient->Get<TApplication>(appClass.get(), false, kGenericApplicationID);
+  if (!record) {
+    Fail(std::string("The generic application ") + kGenericApplicationID + " does not exist.");
+    return ecFailed;
+  }
+  RefPtr<IApplication> instance = record->NewAppInstance(fClient->GetApplicationArguments().get(), false);
+  if (!instance) {
+    Fail(std::string("The generic application ") + kGenericApplicationID + " gave no instance to run.");
+    return ecFailed;
+  }
+  instance->MakeStrong();
+  fTerminated = false;
+  instance->Run([this](const Variant& result) { OnRunSuccess(result); }, [this](TErrorData* data) { OnRunError(data); });
+  while (!fTerminated) {
+    fClient->JSContextProcessMessages(true);
+    MainThreadQueue::Drain();
+    if (!fTerminated) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  fGetResult = nullptr;
+  try {
+    instance->MakeWeak();
+    instance->Close(nullptr, nullptr);
+  } catch (...) {
+    // Closing is best effort: the run's outcome is written already.
+  }
+  return fRunExitCode;
+}
+
+int TProgramRun::Run(const std::string& host, int32_t port, const std::string& user, const std::string& password) {
+  int exitCode = ecSuccess;
+  if (!LogIn(host, port, user, password, exitCode)) return exitCode;
+  try {
+    fClient->SetIsCommandMode(true);
+    LogEnvironment(user);
+    if (fLine.pauseDebug) Log().LogOperation("Waiting for debugger client...");
+    fClient->JSEngineCreate();
+    fClient->JSContextCreate(fLine.debug);
+    const std::string& appsRoot = Environment().AppsRootDir();
+    fClient->JSEval<Variant>(appsRoot + "dummyuibase.js", DummyUIBaseScript());
+    fGetResult = nullptr;
+    if (fLine.hasOut) fGetResult = fClient->JSEval<RefPtr<Tv8Function>>(appsRoot + "_toString.js", kToStringScript);
+    exitCode = RunGenericApplication();
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    exitCode = ecFailed;
+  }
+  fGetResult = nullptr;
+  if (fClient->IsLoggedUser()) fClient->Logout();
+  fClient.reset();
+  return exitCode;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output) {
+  if (!MainThreadQueue::IsMainThread()) MainThreadQueue::SetMainThread();
+  const TCommandLine line = ReadCommandLine(params);
+  if (WantsUsage(line)) {
+    WriteUsage(output);
+    ReadFirstLine(input);
+    return line.help ? ecSuccess : ecBadCommandLine;
+  }
+
+  std::string user = line.user;
+  std::string password = line.password;
+  if (!line.hasPassword) {
+    if (line.passwordStdin) {
+      password = ReadFirstLine(input);
+    } else if (const char* fromEnvironment = std::getenv(kPasswordVariable)) {
+      password = fromEnvironment;
+    }
+  }
+  if (line.hasLoginToken) DecodeLoginToken(line.loginToken, user, password, kLoginTokenMinutes);
+
+  if (line.hasIn) {
+    if (const std::string complaint = CheckArgumentsFile(line.in); !complaint.empty()) {
+      Log().LogError(complaint, "");
+      return ecBadCommandLine;
+    }
+  }
+  if (line.hasOut) {
+    if (const std::string complaint = CheckResultPath(line.out); !complaint.empty()) {
+      Log().LogError(complaint, "");
+      return ecBadCommandLine;
+    }
+  }
+  std::string host;
+  int32_t port = kDefaultServerPort;
+  if (line.hasHost) ParseHost(line.host, host, port);
+
+  if (line.hasAppRunner) {
+    // Serving a hosting program needs the command channel, which this build does not have.
+    Log().LogError("-apprunner: the command channel to a hosting program is not supported yet.", "");
+    return ecFailed;
+  }
+  TProgramRun run(params, line);
+  return run.Run(host, port, user, password);
+}
+
+}  // namespace velmoran

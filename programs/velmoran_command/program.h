@@ -1,0 +1,39 @@
+// The run of velmoran.command: reads the command line, checks the arguments file and the
+// result path, logs the user in through the client object, creates the script engine and
+// context, runs the generic application with the application arguments (the application
+// to run is one of them, "app") and writes its result, or the error, beside the -out path.
+//
+// Exit codes: 0 the application ran (or the usage text was asked for); 1 the run failed;
+// 2 the command line is bad (a lone parameter that asks for no help, a bad -in or -out
+// path); 3 the login failed or raised; 4 anything else.
+//
+// The password comes from -password, else with -passwordstdin from the first line of the
+// standard input, else from the environment variable VELMORAN_PASSWORD; it is never logged.
+//
+// Threads: the calling thread becomes the main thread (it owns the script engine).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace velmoran {
+
+enum TExitCode : int {
+  ecSuccess = 0,
+  ecRunFailed = 1,
+  ecBadCommandLine = 2,
+  ecLoginFailed = 3,
+  ecFailed = 4,
+};
+
+// The environment variable of the password.
+inline constexpr const char* kPasswordVariable = "VELMORAN_PASSWORD";
+// The generic application record that runs the application named by "app".
+inline constexpr const char* kGenericApplicationID = "00000000000000000000000000100000";
+
+// The whole run over the parameters (without the program name); the usage text goes to
+// `output`, the usage pause and -passwordstdin read `input`.
+int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output);
+
+}  // namespace velmoran

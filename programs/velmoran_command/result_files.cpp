@@ -1,0 +1,42 @@
+#include "programs/velmoran_command/result_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/atomic_file.h"
+#include "platform/exception.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
+
+// Writes the file and then removes the other; the other is left alone when both paths are
+// the same (a result path that already ends in ".error").
+void WriteReplacing(const std::string& fileName, const std::string& text, const std::string& other) {
+  WriteFileAtomically(fileName, kUtf8Bom + text, 0666);
+  if (other == fileName) return;
+  if (::unlink(other.c_str()) != 0 && errno != ENOENT)
+    throw EInOutError("Cannot remove file \"" + other + "\". " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string ErrorFilePath(const std::string& resultFile) {
+  const size_t slash = resultFile.rfind('/');
+  const size_t dot = resultFile.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? resultFile.substr(0, dot) : resultFile) + ".error";
+}
+
+void WriteResultFile(const std::string& resultFile, const std::string& text) {
+  WriteReplacing(resultFile, text, ErrorFilePath(resultFile));
+}
+
+void WriteErrorFile(const std::string& resultFile, const std::string& text) {
+  WriteReplacing(ErrorFilePath(resultFile), text, resultFile);
+}
+
+}  // namespace velmoran

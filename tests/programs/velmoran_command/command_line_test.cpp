@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "programs/velmoran_command/command_line.h"
+#include "support/temp_env.h"
+
+namespace velmoran {
+namespace {
+
+using Params = std::vector<std::string>;
+
+TEST(CommandLine, SwitchForms) {
+  struct Case {
+    const char* what;
+    Params params;
+    std::string user;
+    bool hasIn;
+    std::string in;
+  } cases[] = {
+      {"next value takes any next parameter", {"-user", "-x"}, "-x", false, ""},
+      {"glued text is no next-value switch", {"-user:bob", "-in", "/a.json"}, "", true, "/a.json"},
+      {"names ignore case", {"-USER", "bob", "-IN", "/a.json"}, "bob", true, "/a.json"},
+      {"attached after a colon", {"-in:/data/a.json"}, "", true, "/data/a.json"},
+      {"attached directly", {"-in/data/a.json"}, "", true, "/data/a.json"},
+      {"next value that is a switch leaves it empty", {"-in", "-x"}, "", true, ""},
+      {"last switch has an empty value", {"-user", "u", "-in"}, "u", true, ""},
+      {"a slash begins a path, never a switch", {"/in", "/x.json", "-user", "u"}, "u", false, ""},
+      {"the first occurrence decides", {"-in", "/1.json", "-in", "/2.json"}, "", true, "/1.json"},
+  };
+  for (const auto& c : cases) {
+    const TCommandLine line = ReadCommandLine(c.params);
+    EXPECT_EQ(line.user, c.user) << c.what;
+    EXPECT_EQ(line.hasIn, c.hasIn) << c.what;
+    EXPECT_EQ(line.in, c.in) << c.what;
+  }
+}
+
+TEST(CommandLine, FlagsAndValues) {
+  const TCommandLine line = ReadCommandLine({"-debug", "-password", "p w", "-out", "/r.json", "-app", "Demo.Hello",
+                                             "-host", "h:1", "-passwordstdin", "-logintoken", "tok"});
+  EXPECT_TRUE(line.debug);
+  EXPECT_FALSE(line.pauseDebug);
+  EXPECT_TRUE(line.hasPassword);
+  EXPECT_EQ(line.password, "p w");
+  EXPECT_TRUE(line.passwordStdin);
+  EXPECT_TRUE(line.hasOut);
+  EXPECT_EQ(line.out, "/r.json");
+  EXPECT_EQ(line.app, "Demo.Hello");
+  EXPECT_TRUE(line.hasHost);
+  EXPECT_EQ(line.host, "h:1");
+  EXPECT_TRUE(line.hasLoginToken);
+  EXPECT_EQ(line.loginToken, "tok");
+  EXPECT_FALSE(line.hasAppRunner);
+  // A flag must be written exactly.
+  EXPECT_FALSE(ReadCommandLine({"-debugx", "-a"}).debug);
+}
+
+TEST(CommandLine, Usage) {
+  struct Case {
+    Params params;
+    bool usage, help;
+  } cases[] = {
+      {{"-h"}, true, true},
+      {{"-HELP", "-user", "u"}, true, true},
+      {{"-?", "-x"}, true, true},
+      {{"-user"}, true, false},
+      {{"/h"}, true, false},
+      {{}, false, false},
+      {{"-user", "u"}, false, false},
+  };
+  for (const auto& c : cases) {
+    const TCommandLine line = ReadCommandLine(c.params);
+    EXPECT_EQ(WantsUsage(line), c.usage) << ::testing::PrintToString(c.params);
+    EXPECT_EQ(line.help, c.help) << ::testing::PrintToString(c.params);
+  }
+  std::ostringstream out;
+  WriteUsage(out);
+  const std::string text = out.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8);
+  EXPECT_EQ(text.substr(0, 12), "parameters:\n");
+  EXPECT_NE(text.find("   -out <RESULT PATH>        - Application's run() method result stored to `out` path\n"),
+            std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 28), "(Press any key to continue)\n");
+}
+
+TEST(CommandLine, HostAndPort) {
+  struct Case {
+    std::string value, host;
+    int32_t port;
+  } cases[] = {
+      {"myhost", "myhost", 8090},         {"myhost:9000", "myhost", 9000}, {"myhost:abc", "myhost", 8090},
+      {"a:1:2", "", 8090},                {"", "", 8090},                  {"127.0.0.1:", "127.0.0.1", 8090},
+      {"h:99999999999", "h", 8090},
+  };
+  for (const auto& c : cases) {
+    std::string host;
+    int32_t port = kDefaultServerPort;
+    ParseHost(c.value, host, port);
+    EXPECT_EQ(host, c.host) << c.value;
+    EXPECT_EQ(port, c.port) << c.value;
+  }
+}
+
+TEST(CommandLine, ArgumentsFileSwitchReachesTheArgumentsUnderItsName) {
+  struct Case {
+    Params params, expected;
+  } cases[] = {
+      {{"-app", "A", "-in:/x.json", "-out", "/r"}, {"-app", "A", "-in", "/x.json", "-out", "/r"}},
+      {{"-IN", "/x.json", "-debug"}, {"-in", "/x.json", "-debug"}},
+      {{"-in/x.json"}, {"-in", "/x.json"}},
+      {{"-in", "-debug"}, {"-in", "", "-debug"}},
+      {{"-app", "A"}, {"-app", "A"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithArgumentsFileSwitch(c.params), c.expected);
+}
+
+TEST(CommandLine, PathChecks) {
+  testing::TempDir dir;
+  const std::string good = dir / "args.json";
+  const std::string bad = dir / "bad.json";
+  const std::string blank = dir / "blank.json";
+  testing::WriteFileText(good, "\xEF\xBB\xBF{\"count\":2}");
+  testing::WriteFileText(bad, "{\"count\":");
+  testing::WriteFileText(blank, " \n");
+  struct Case {
+    std::string path, complaint;
+  } cases[] = {
+      {good, ""},
+      {"data/a.json", "'in: data/a.json' parameter must be an absolute file path."},
+      {"", "'in: ' parameter must be an absolute file path."},
+      {dir / "missing.json", "'in: " + (dir / "missing.json") + "' file does not exist."},
+      {dir.path(), "'in: " + dir.path() + "' file does not exist."},
+      {bad, "'in: " + bad + "' file must contain a valid JSON."},
+      {blank, "'in: " + blank + "' file must contain a valid JSON."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckArgumentsFile(c.path), c.complaint) << c.path;
+  EXPECT_EQ(CheckResultPath("/any/where/r.json"), "");
+  EXPECT_EQ(CheckResultPath("r.json"), "'out: r.json' parameter must be an absolute file path.");
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/contracts/fakes/fake_session.h"
+#include "common/model/server_message.h"
+#include "platform/main_thread_queue.h"
+#include "programs/velmoran_command/orv_client.h"
+
+namespace velmoran {
+namespace {
+
+// Hears both notifier events and writes down what it heard.
+class TListener : public TInterfacedObject,
+                  public virtual IOnClientConnectionTerminated,
+                  public virtual IOnServerMessageNotification {
+public:
+  void OnClientConnectionTerminated(TObject* client, const std::string& description) override {
+    heard.push_back("terminated: " + description);
+    lastClient = client;
+  }
+  void OnServerMessageNotification(TObject* client, const std::string& message, IParameters* params) override {
+    heard.push_back("notification: " + message + (params ? " (" + std::to_string(params->Count()) + ")" : ""));
+    lastClient = client;
+  }
+  std::vector<std::string> heard;
+  TObject* lastClient = nullptr;
+};
+
+class OrvClientTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    MainThreadQueue::SetMainThread();
+    fake = RefPtr<fakes::TFakeSession>(New<fakes::TFakeSession>());
+    client = std::make_unique<TOrvClient>([this] { return RefPtr<ISession>(fake.get()); }, nullptr);
+    listener = RefPtr<TListener>(New<TListener>());
+    client->Notifier().Subscribe(listener.get(), true);
+  }
+  void TearDown() override {
+    client.reset();
+    MainThreadQueue::Drain();
+    MainThreadQueue::ResetMainThread();
+  }
+  // Delivers the message as the communication session does, on a thread of its own.
+  void Deliver(uint32_t type, const std::string& text) {
+    RefPtr<TServerMessage> message(New<TServerMessage>(type, text));
+    if (type == kServerMessageNotification) message->Params()->Add("k", Variant("v"));
+    std::thread([&] { fake->GetEventDispatcher()->DoServerMessage(message.get()); }).join();
+  }
+
+  RefPtr<fakes::TFakeSession> fake;
+  std::unique_ptr<TOrvClient> client;
+  RefPtr<TListener> listener;
+};
+
+TEST_F(OrvClientTest, VersionIsTheClientVersion) { EXPECT_EQ(TOrvClient::GetVersion(), "1.3"); }
+
+TEST_F(OrvClientTest, ServerMessagesReachTheNotifierOnlyWhenTheMainThreadDrainsItsQueue) {
+  struct Case {
+    uint32_t type;
+    std::string text;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {kServerMessageConnectionTerminated, "server stopped", {"terminated: server stopped"}},
+      {kServerMessageNotification, "hello", {"notification: hello (1)"}},
+      {100003, "other", {}},
+  };
+  for (const auto& c : cases) {
+    listener->heard.clear();
+    listener->lastClient = nullptr;
+    Deliver(c.type, c.text);
+    EXPECT_TRUE(listener->heard.empty()) << c.text;
+    MainThreadQueue::Drain();
+    EXPECT_EQ(listener->heard, c.heard) << c.text;
+    if (!c.heard.empty()) {
+      EXPECT_EQ(listener->lastClient, client.get()) << c.text;
+    }
+  }
+}
+
+TEST_F(OrvClientTest, AMessageQueuedOnTheMainThreadWaitsForTheDrainToo) {
+  RefPtr<TServerMessage> message(New<TServerMessage>(kServerMessageConnectionTerminated, "gone"));
+  client->OnServerMessage(message.get());
+  EXPECT_TRUE(listener->heard.empty());
+  MainThreadQueue::Drain();
+  EXPECT_EQ(listener->heard, std::vector<std::string>{"terminated: gone"});
+}
+
+TEST_F(OrvClientTest, AMessageQueuedBeforeTheClientWentIsDropped) {
+  Deliver(kServerMessageConnectionTerminated, "late");
+  client.reset();
+  MainThreadQueue::Drain();
+  EXPECT_TRUE(listener->heard.empty());
+}
+
+TEST_F(OrvClientTest, GetOfANullClassIsAnAssertion) {
+  EXPECT_THROW(client->Get<TDataRecord>(nullptr, false, "X"), EAssertionFailed);
+}
+
+TEST_F(OrvClientTest, CommandModeIsTheSessions) {
+  client->SetIsCommandMode(true);
+  EXPECT_TRUE(client->IsCommandMode());
+  EXPECT_TRUE(client->Session().IsCommandMode());
+  EXPECT_FALSE(client->IsLoggedUser());
+  EXPECT_EQ(client->Session().Client(), client.get());
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,133 @@
+// The run of the program up to the login: usage, the command-line checks, the command
+// channel, and logins that fail or raise against a loopback server. Runs of applications
+// against a full server are spawned runs of the whole program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "programs/velmoran_command/program.h"
+#include "support/temp_env.h"
+#include "testserver/test_server.h"
+
+namespace velmoran {
+namespace {
+
+namespace fs = std::filesystem;
+using Params = std::vector<std::string>;
+
+struct TRun {
+  int exitCode;
+  std::string output;
+  std::string inputLeft;
+};
+
+TRun RunWith(const Params& params, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out;
+  const int code = RunProgram(params, in, out);
+  std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {code, out.str(), left};
+}
+
+TEST(Program, UsageReadsOneLineAndEnds) {
+  struct Case {
+    Params params;
+    int exitCode;
+  } cases[] = {
+      {{"-h"}, ecSuccess},
+      {{"-?"}, ecSuccess},
+      {{"-help", "-user", "u", "-out", "/tmp/never.json"}, ecSuccess},
+      {{"-user"}, ecBadCommandLine},
+      {{"/data/a.json"}, ecBadCommandLine},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunWith(c.params, "first\nsecond\n");
+    EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.params);
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 8);
+    EXPECT_EQ(run.output.rfind("parameters:\n", 0), 0u);
+    EXPECT_EQ(run.inputLeft, "second\n") << "exactly one line is read";
+  }
+}
+
+TEST(Program, BadPathsEndBeforeTheLoginWithoutFiles) {
+  testing::TempDir dir;
+  const std::string out = dir / "res.json";
+  const std::string notJson = dir / "bad.json";
+  testing::WriteFileText(notJson, "{");
+  const Params cases[] = {
+      {"-in", "data/a.json", "-out", out},
+      {"-in", dir / "missing.json", "-out", out},
+      {"-in:" + notJson, "-out", out},
+      {"-out", "res.json", "-host", "127.0.0.1:1"},
+  };
+  for (const auto& params : cases) {
+    EXPECT_EQ(RunWith(params).exitCode, ecBadCommandLine) << ::testing::PrintToString(params);
+    EXPECT_TRUE(testing::FolderEntries(dir.path()) == std::vector<std::string>{"bad.json"});
+  }
+}
+
+TEST(Program, TheCommandChannelIsRefusedWithoutLogin) {
+  testserver::TestServer server;
+  const TRun run = RunWith({"-host", "127.0.0.1:" + std::to_string(server.Port()), "-apprunner", "chan"});
+  EXPECT_EQ(run.exitCode, ecFailed);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+class ProgramLogin : public ::testing::Test {
+protected:
+  std::string Host() const { return "127.0.0.1:" + std::to_string(server.Port()); }
+
+  testserver::TestServer server;
+  testing::TempDir dir;
+  testing::ScopedEnv env{{"VELMORAN_CA_FILE", server.CaFile()},
+                         {"VELMORAN_ALLOW_PLAIN_TCP", std::nullopt},
+                         {"VELMORAN_PASSWORD", "from-environment"}};
+};
+
+TEST_F(ProgramLogin, ARefusedLoginWritesTheFailedLoginTextWithoutThePassword) {
+  struct Case {
+    const char* what;
+    Params extra;
+    std::string input;
+    std::string password;
+  } cases[] = {
+      {"password from the environment", {}, "", "from-environment"},
+      {"password from the command line", {"-password", "given"}, "", "given"},
+      {"password from stdin", {"-passwordstdin"}, "from-stdin\r\nrest\n", "from-stdin"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = dir / "res.json";
+    Params params{"-host", Host(), "-user", "bob", "-out", out};
+    params.insert(params.end(), c.extra.begin(), c.extra.end());
+    const size_t before = server.Requests().size();
+    const TRun run = RunWith(params, c.input);
+    EXPECT_EQ(run.exitCode, ecLoginFailed) << c.what;
+    EXPECT_EQ(testing::ReadFileText(dir / "res.error"),
+              "\xEF\xBB\xBF" "Failed login to 127.0.0.1:" + std::to_string(server.Port()) + " with bob/****")
+        << c.what;
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+    const auto requests = server.Requests();
+    ASSERT_GT(requests.size(), before) << c.what;
+    EXPECT_EQ(requests[before].path, "/login") << c.what;
+    // The password travels encrypted: the clear text is in no parameter.
+    EXPECT_EQ(requests[before].json.find(c.password), std::string::npos) << c.what;
+  }
+}
+
+TEST_F(ProgramLogin, ALoginThatRaisesWritesItsMessage) {
+  // Nothing listens on the port of a stopped server: the connection fails.
+  const std::string host = Host();
+  server.Stop();
+  const TRun run = RunWith({"-host", host, "-user", "bob", "-out", dir / "res.json"});
+  EXPECT_EQ(run.exitCode, ecLoginFailed);
+  const std::string text = testing::ReadFileText(dir / "res.error");
+  EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_GT(text.size(), 3u);
+  EXPECT_EQ(text.find("Failed login"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace velmoran
