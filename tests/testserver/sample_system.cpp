@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "common/model/named_properties.h"
@@ -30,14 +28,6 @@ constexpr const char kFileTime[] = R"({"type":"date","value":"2026-05-01T10:00:0
 
 [[noreturn]] void Fail(const fs::path& path, const std::string& fault) {
   throw FixtureError("sample system: " + path.string() + ": " + fault);
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(path, "cannot be opened");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail(path, "cannot be read");
-  return bytes;
 }
 
 Reply Answer(const std::string& results, std::vector<std::string> frames = {}) {
@@ -121,7 +111,7 @@ void LoadFiles(TestServer& server, const fs::path& files, const Fixtures& fixtur
     if (app == apps.end() || !fs::is_directory(folder, error))
       Fail(folder, "names no application of records/SYS$APP.json");
     for (const auto& [name, path] : FilesBelow(folder)) {
-      StoredFile file{kAppClass, FieldText(*app->second, "ID"), name, ReadBytes(path), 0};
+      StoredFile file{kAppClass, FieldText(*app->second, "ID"), name, ReadFixtureFile(path), 0};
       const std::string hash = Sha256Hex(file.bytes);
       const auto size = std::to_string(file.bytes.size());
       if (corrupt && appName + "/" + name == kCorruptedSampleFile) file.bytes += "\n// changed after its hash was made\n";

@@ -45,7 +45,8 @@ TEST_F(VelmoranClassTest, MembersComeInOrderWithTheirDeclarations) {
                    {"downloadDataClass", ""},
                    {"logInfo", "static logInfo(text: any, clickHandler?: ()=>any): void"},
                    {"logWarning", "static logWarning(text: any, clickHandler?: ()=>any): void"},
-                   {"logError", "static logError(text: any, clickHandler?: ()=>any): void"}}));
+                   {"logError", "static logError(text: any, clickHandler?: ()=>any): void"},
+                   {"openAI", "static openAI(model: string, messages: any[]): any"}}));
   EXPECT_EQ(Members(velmoran->StaticProperties()),
             (Pairs{{"rootDir", "static readonly rootDir: string"}, {"jsHighPriority", ""}, {"safeMode", ""}}));
   EXPECT_TRUE(velmoran->Functions().empty());
