@@ -8,15 +8,10 @@ namespace velmoran {
 
 namespace {
 
-// Removes every occurrence of `part`; answers whether there was one.
-bool RemoveAll(std::string& text, const std::string& part) {
-  if (part.empty()) return false;
-  bool removed = false;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
-    text.erase(at, part.size());
-    removed = true;
-  }
-  return removed;
+// Removes every occurrence of `part`.
+void RemoveAll(std::string& text, const std::string& part) {
+  if (part.empty()) return;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -29,11 +24,10 @@ constexpr const char* kLineStart = "\r\n\t>";
 }  // namespace
 
 std::string CorrectModulePath(const std::string& path) {
-  const std::string& cacheRoot = Environment().CacheRootDir();
-  std::string result = path;
-  if (RemoveAll(result, cacheRoot)) return result;
-  result = SmartUrlToFilePath(path);
-  RemoveAll(result, cacheRoot);
+  // A file URL is made a path first: the cache root, itself a path beginning with "/",
+  // would otherwise be cut out of the URL and leave "file://" before the rest.
+  std::string result = SmartUrlToFilePath(path);
+  RemoveAll(result, Environment().CacheRootDir());
   return result;
 }
 

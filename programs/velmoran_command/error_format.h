@@ -12,8 +12,8 @@
 
 namespace velmoran {
 
-// The path without the cache root (Environment().CacheRootDir(), every occurrence, case
-// kept); when the path does not hold it, the path is first read as a file URL.
+// The path, read as a file path when it is a URL ("file:///a/b%20c" -> "/a/b c"), without
+// the cache root (Environment().CacheRootDir(), every occurrence, case-sensitive).
 std::string CorrectModulePath(const std::string& path);
 
 // The message with every CR LF and then every lone LF made one blank; when the source is

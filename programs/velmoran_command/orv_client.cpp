@@ -5,10 +5,10 @@
 
 #include "common/services/cmd_line_switches.h"
 #include "common/services/environment.h"
-#include "common/services/log.h"
 #include "platform/known_folders.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/command_line.h"
+#include "programs/velmoran_command/system_modules.h"
 
 namespace velmoran {
 
@@ -88,43 +88,8 @@ std::string TOrvClient::SystemModulesSource() {
 
 void TOrvClient::JSInitSystemModules(TProgressCallback progress, TDoneCallback done) {
   JoinModuleCopy();
-  const fs::path target = Environment().AppsRootDir() + "node_modules";
-  const fs::path source = SystemModulesSource();
-  struct TCopy {
-    fs::path from, to;
-  };
-  std::vector<TCopy> copies;
-  if (fs::is_directory(source)) {
-    for (const auto& entry : fs::directory_iterator(source)) {
-      if (!entry.is_directory()) continue;
-      fs::path destination = target / entry.path().filename();
-      if (fs::exists(fs::symlink_status(destination))) continue;
-      copies.push_back({entry.path(), std::move(destination)});
-    }
-  }
-  fModuleCopy = std::thread([copies = std::move(copies), progress = std::move(progress), done = std::move(done)] {
-    for (const auto& copy : copies) {
-      try {
-        if (progress) progress(copy.to.filename().string());
-        // A module appears under its name only when complete: a copy cut short leaves a
-        // temporary sibling, which the next start replaces, never a half module.
-        fs::create_directories(copy.to.parent_path());
-        const fs::path temporary = copy.to.parent_path() / ("." + copy.to.filename().string() + ".copying");
-        fs::remove_all(temporary);
-        fs::copy(copy.from, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        fs::rename(temporary, copy.to);
-      } catch (const std::exception& e) {
-        try {
-          Log().LogError("Copying the node module " + copy.from.string() + " failed", e.what());
-        } catch (...) {
-        }
-      }
-    }
-    try {
-      if (done) done();
-    } catch (...) {
-    }
-  });
+  fModuleCopy = CopyMissingModules(SystemModulesSource(), Environment().AppsRootDir() + "node_modules",
+                                   std::move(progress), std::move(done));
 }
 
 void TOrvClient::JoinModuleCopy() noexcept {

@@ -25,6 +25,7 @@
 #include "common/base/smart_pointer.h"
 #include "common/model/server_message.h"
 #include "programs/velmoran_command/client_notifier.h"
+#include "programs/velmoran_command/system_modules.h"
 
 namespace velmoran {
 
@@ -34,8 +35,8 @@ inline constexpr uint32_t kServerMessageNotification = 100002;
 
 class TOrvClient : public TObject {
 public:
-  using TProgressCallback = std::function<void(const std::string& module)>;
-  using TDoneCallback = std::function<void()>;
+  using TProgressCallback = TModuleProgressCallback;
+  using TDoneCallback = TModulesDoneCallback;
 
   // Creates the session with both; the session knows this object as its client and passes
   // its server messages to OnServerMessage.
@@ -99,11 +100,9 @@ public:
   T JSEval(const std::string& scriptName, const std::string& code) {
     return fSession->JSEval<T>(scriptName, code);
   }
-  // Copies the program's node modules into the applications folder ("node_modules"): every
-  // module whose folder is not there yet, each into a temporary sibling that is renamed into
-  // place when complete, on a thread of its own. progress hears each module's name, done the
-  // end; both on that thread. Errors of listing the modules raise here; errors of copying
-  // leave the module out.
+  // Copies the program's node modules into the applications folder ("node_modules") on a
+  // thread of its own (CopyMissingModules, programs/velmoran_command/system_modules.h);
+  // returns when the thread has started.
   void JSInitSystemModules(TProgressCallback progress = nullptr, TDoneCallback done = nullptr);
   // The source folder of JSInitSystemModules: "node_modules" beside the program, else the
   // set-up folder's.

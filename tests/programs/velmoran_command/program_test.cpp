@@ -10,6 +10,7 @@
 
 #include "programs/velmoran_command/program.h"
 #include "support/temp_env.h"
+#include "communication/served_session.h"
 #include "testserver/test_server.h"
 
 namespace velmoran {
@@ -78,6 +79,9 @@ TEST(Program, TheCommandChannelIsRefusedWithoutLogin) {
 
 class ProgramLogin : public ::testing::Test {
 protected:
+  void SetUp() override {
+    server.SetReply("/login", test::AnswerReply(testserver::TestServer::Result("loginSuccess", "false")));
+  }
   std::string Host() const { return "127.0.0.1:" + std::to_string(server.Port()); }
 
   testserver::TestServer server;
