@@ -26,6 +26,7 @@ const char* const kLoaderSource = R"JS((() => {
   const rootURL = pathToFileURL(rootDir + '/').href;
   const esmCache = Module.esmLoader.cache;
   const descriptors = new Map();
+  const classModules = new Set();  // the URLs of the modules that "class:" specifiers named
 
   const newDescriptor = () => ({
     __dir: '', __path: '', __class: '', __id: '', __name: '', __label: '', __desc: '', __time: new Date(),
@@ -77,8 +78,10 @@ const char* const kLoaderSource = R"JS((() => {
     resolve(specifier, context, next) {
       if (specifier.startsWith('class:')) {
         const request = specifier.slice(6);
-        return hostModule(specifier, describe(specifier,
+        const resolved = hostModule(specifier, describe(specifier,
             (d) => callHost(specifier, 'downloadDataClass', request, parentPath(context), d)));
+        classModules.add(resolved.url);
+        return resolved;
       }
       if (specifier.startsWith('velmoran:') || specifier.startsWith('app:')) {
         const request = specifier.replace('velmoran:', '').replace('app:', '');
@@ -96,7 +99,11 @@ const char* const kLoaderSource = R"JS((() => {
       return confined(specifier, next(specifier, context));
     },
     load(url, context, next) {
-      if ((url.endsWith('.mjs') || url.endsWith('.js')) && url.startsWith(rootURL) && !url.includes('node_modules')) {
+      // The host reads the script files it keeps (enciphered outside developer mode): those
+      // under the applications root and the modules of data classes, which lie in the class
+      // cache beside it.
+      const script = url.endsWith('.mjs') || url.endsWith('.js');
+      if (script && (classModules.has(url) || (url.startsWith(rootURL) && !url.includes('node_modules')))) {
         const host = globalThis.Velmoran;
         if (host && typeof host.loadModule === 'function') {
           const result = { __format: '', __source: '' };

@@ -5,7 +5,8 @@
 // require, unrequire and importFromCache.
 //
 // The hooks fetch what the specifiers name through the global script object Velmoran
-// (downloadDataClass, downloadModule, loadModule). Files named by path specifiers ("./x",
+// (downloadDataClass, downloadModule, loadModule); loadModule reads the script files under
+// the applications root and the modules of data classes. Files named by path specifiers ("./x",
 // "../x", "/x", "file:") must lie inside the applications root; built-in modules and
 // packages (bare specifiers) are loaded as the engine finds them.
 #pragma once

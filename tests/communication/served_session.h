@@ -9,14 +9,13 @@
 #include "common/base/interfaced_object.h"
 #include "common/contracts/session_contract.h"
 #include "communication/session_socket.h"
+#include "testserver/row_frames.h"
 #include "testserver/test_server.h"
 
 namespace velmoran::test {
 
-// A binary tabular frame with the given fields and one row of values (none when empty).
-std::string DataFrame(const std::vector<std::string>& fields, const std::vector<std::string>& row);
-// A binary tabular frame of the store's rows (texts, numbers, booleans, null and dates).
-std::string EncodeRows(const std::vector<testserver::StoredRow>& rows);
+using testserver::DataFrame;
+using testserver::EncodeRows;
 
 testserver::Reply JsonReply(std::string json, std::vector<std::string> frames = {});
 // A reply with the results text and the data frames, described in its JSON.

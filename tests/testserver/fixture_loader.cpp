@@ -21,14 +21,6 @@ constexpr const char* kClassFiles[] = {"class.xml", "layout.js", "script.js"};
   throw FixtureError("test server fixtures: " + path.string() + ": " + fault);
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(path, "cannot be opened");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail(path, "cannot be read");
-  return bytes;
-}
-
 // The entries of a folder, sorted by name; none when the folder does not exist.
 std::vector<fs::directory_entry> Entries(const fs::path& folder) {
   std::vector<fs::directory_entry> entries;
@@ -73,7 +65,7 @@ StoredRow ReadRow(const fs::path& file, const rapidjson::Value& item, size_t ind
 }
 
 std::vector<StoredRow> ReadRecords(const fs::path& file, bool classRows) {
-  const std::string text = ReadFile(file);
+  const std::string text = ReadFixtureFile(file);
   rapidjson::Document doc;
   doc.Parse(text.data(), text.size());
   if (doc.HasParseError())
@@ -109,12 +101,20 @@ ClassTexts ReadClass(const fs::path& folder) {
     const auto known = std::find(std::begin(kClassFiles), std::end(kClassFiles), entry.path().filename().string());
     if (known == std::end(kClassFiles) || !entry.is_regular_file())
       Fail(entry.path(), "is not one of class.xml, layout.js and script.js");
-    *targets[known - std::begin(kClassFiles)] = ReadFile(entry.path());
+    *targets[known - std::begin(kClassFiles)] = ReadFixtureFile(entry.path());
   }
   return texts;
 }
 
 }  // namespace
+
+std::string ReadFixtureFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(path, "cannot be opened");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) Fail(path, "cannot be read");
+  return bytes;
+}
 
 Fixtures ReadFixtures(const std::string& folder) {
   const fs::path root(folder);

@@ -14,6 +14,7 @@
 // unexpected file - raises FixtureError naming the file and the fault.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,10 @@ struct Fixtures {
 };
 
 Fixtures ReadFixtures(const std::string& folder);
+
+// The bytes of a file of a fixture folder; raises FixtureError naming the file when it
+// cannot be read.
+std::string ReadFixtureFile(const std::filesystem::path& path);
 
 // The folder of the fixtures that come with the test server: the rows and texts of
 // "SYS$CLASS", "SYS$APP", "SYS$GRANTEE" and "LOG$DEFAULT".

@@ -1,5 +1,8 @@
 #include "testserver/record_store.h"
 
+#include <optional>
+
+#include "testserver/json_values.h"  // RapidJSON with its hook
 #include "testserver/request_params.h"
 #include "testserver/test_server.h"
 
@@ -19,6 +22,42 @@ void Merge(StoredRow& row, const StoredRow& fields) {
       }
     if (!found) row.emplace_back(name, value);
   }
+}
+
+// The equalities of a read's "condition": each item names a field and one value, with the
+// operator "equal" (or none) and the bind "and" (or none), as field -> value as compact
+// JSON. Nothing when there is no condition or it holds an item of any other form.
+std::optional<StoredRow> Equalities(const RequestRecord& request) {
+  const std::string* condition = Param(request, "condition");
+  if (!condition) return std::nullopt;
+  rapidjson::Document doc;
+  doc.Parse(condition->data(), condition->size());
+  if (doc.HasParseError() || !doc.IsArray()) return std::nullopt;
+  StoredRow equalities;
+  for (const auto& item : doc.GetArray()) {
+    if (!item.IsObject()) return std::nullopt;
+    const auto field = item.FindMember("field"), params = item.FindMember("params");
+    const auto op = item.FindMember("operator"), bind = item.FindMember("bind");
+    if (field == item.MemberEnd() || !field->value.IsString() || params == item.MemberEnd() ||
+        !params->value.IsArray() || params->value.Size() != 1 || !params->value[0].IsObject() ||
+        !params->value[0].HasMember("value"))
+      return std::nullopt;
+    if (op != item.MemberEnd() && !(op->value.IsString() && std::string_view(op->value.GetString()) == "equal"))
+      return std::nullopt;
+    if (bind != item.MemberEnd() && !(bind->value.IsString() && std::string_view(bind->value.GetString()) == "and"))
+      return std::nullopt;
+    equalities.emplace_back(field->value.GetString(), CompactJson(params->value[0]["value"]));
+  }
+  return equalities;
+}
+
+bool Matches(const StoredRow& row, const StoredRow& equalities) {
+  for (const auto& [name, value] : equalities) {
+    bool found = false;
+    for (const auto& field : row) found = found || (field.first == name && field.second == value);
+    if (!found) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -115,6 +154,8 @@ StoreAnswer RecordStore::Read(const RequestRecord& request, const RowView& view)
     if (auto row = Record(cls, TextParam(request, "ID"))) rows.push_back(std::move(*row));
   } else {
     rows = Rows(cls);
+    if (const auto equalities = Equalities(request))
+      std::erase_if(rows, [&](const StoredRow& row) { return !Matches(row, *equalities); });
   }
   if (view)
     for (auto& row : rows) row = view(row);

@@ -507,7 +507,13 @@ std::shared_ptr<const Reply> TestServer::OwnReply(const RequestRecord& record) {
   }
   const auto once = fOnce.find(record.path);
   const bool configured = fReplies.count(record.path) || (once != fOnce.end() && !once->second.empty());
-  if (configured || !fOptions.store) return nullptr;
+  if (configured) return nullptr;
+  const auto answerer = fAnswerers.find(record.path);
+  if (answerer != fAnswerers.end()) {
+    *reply = answerer->second(record);
+    return reply;
+  }
+  if (!fOptions.store) return nullptr;
   StoreAnswer answer;
   if (ClassStore::Serves(record)) {
     const auto user = fLoggedUsers.find(record.connection);
@@ -545,6 +551,11 @@ std::vector<std::string> TestServer::TransactionLog() const {
 std::optional<StoredRow> TestServer::StoredRecord(const std::string& cls, const std::string& id) const {
   std::lock_guard lock(fMutex);
   return fStore.Record(cls, id);
+}
+
+std::vector<StoredRow> TestServer::StoredRecords(const std::string& cls) const {
+  std::lock_guard lock(fMutex);
+  return fStore.Rows(cls);
 }
 
 std::optional<StoredFile> TestServer::StoredDocumentFile(const std::string& archiveID) const {
@@ -594,6 +605,11 @@ void TestServer::SetReply(const std::string& path, Reply reply) {
   auto standing = std::make_shared<const Reply>(std::move(reply));
   std::lock_guard lock(fMutex);
   fReplies[path] = std::move(standing);
+}
+
+void TestServer::SetAnswerer(const std::string& path, Answerer answer) {
+  std::lock_guard lock(fMutex);
+  fAnswerers[path] = std::move(answer);
 }
 
 void TestServer::PushReply(const std::string& path, Reply reply) {

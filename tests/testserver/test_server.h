@@ -38,6 +38,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -157,6 +158,11 @@ public:
   void SetReply(const std::string& path, Reply reply);
   // A reply used once, before the standing one; several are used in order.
   void PushReply(const std::string& path, Reply reply);
+  // Every request to `path` without a reply of its own (SetReply, PushReply) is answered
+  // with what `answer` makes of it (with record on). It runs under the server's lock, so it
+  // must not call the server.
+  using Answerer = std::function<Reply(const RequestRecord& request)>;
+  void SetAnswerer(const std::string& path, Answerer answer);
   // Changes options of a running server (handshake faults, close-after).
   void SetRefuseHandshake(bool refuse, const std::string& reason = "");
   void SetSplitHandshakeReply(bool split);
@@ -172,6 +178,8 @@ public:
   // "rollback <id>" in the order it carried them out; failed requests are not listed.
   std::vector<std::string> TransactionLog() const;
   std::optional<StoredRow> StoredRecord(const std::string& cls, const std::string& id) const;
+  // Every record of the class, by ID.
+  std::vector<StoredRow> StoredRecords(const std::string& cls) const;
   void PutRecord(const std::string& cls, StoredRow row);
   // The logged user's rights on a class for the store's record changes ("c" add, "w"
   // edit, "d" delete); a class not named has them all.
@@ -249,6 +257,7 @@ private:
   std::vector<std::thread> fThreads;
   std::map<std::string, std::shared_ptr<const Reply>> fReplies;
   std::map<std::string, std::deque<Reply>> fOnce;
+  std::map<std::string, Answerer> fAnswerers;
   std::vector<HandshakeRecord> fHandshakes;
   std::vector<RequestRecord> fRequests;
   int fConnectionCount = 0;

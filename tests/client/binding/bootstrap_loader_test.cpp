@@ -41,6 +41,21 @@ TEST_F(BootstrapLoaderTest, ClassSpecifierLoadsTheModuleTheHostSupplies) {
   EXPECT_EQ(EvalText("String(hostCalls.length)"), "1");
 }
 
+// A data class's module lies in the class cache, outside the applications root; the host
+// still reads it (it keeps it enciphered outside developer mode).
+TEST_F(BootstrapLoaderTest, ClassModulesAreReadThroughTheHost) {
+  context_->Run(root_ + "load.js", R"(
+    Velmoran.loadModule = (path, result) => {
+      hostCalls.push('load|' + path.slice(path.lastIndexOf('/Classes/')));
+      result.__format = 'module';
+      result.__source = "export default 'read by the host'; export const id = 8;";
+      return true;
+    };
+  )");
+  EXPECT_EQ(EvalText("import('class:Foo').then((m) => `${m.default}/${m.id}`)"), "read by the host/8");
+  EXPECT_EQ(EvalText("hostCalls.join(';')"), "class|Foo|" + root_ + "test.js;load|/Classes/Foo/class.mjs");
+}
+
 TEST_F(BootstrapLoaderTest, ImportFromCacheNeedsAnEarlierImport) {
   EXPECT_EQ(EvalText("importFromCache('class:Foo').default"),
             "<error: Uncaught TypeError: Cannot import class:Foo from cache because it is not imported yet!>");

@@ -1,0 +1,142 @@
+// The test server's sample system as a client session meets it: who may log in, the
+// applications read by name, and the stored application files against their rows (size,
+// SHA-256 hash), with the one file that --corrupt spoils.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/model/condition.h"
+#include "common/model/data.h"
+#include "common/services/crypto.h"
+#include "communication/session_socket.h"
+#include "support/fake_data_class.h"
+#include "testserver/json_values.h"
+#include "testserver/sample_system.h"
+
+using namespace velmoran;
+using namespace velmoran::testserver;
+
+namespace {
+
+constexpr const char kPassword[] = "sample-password";
+
+ServerOptions StoreOptions() {
+  ServerOptions options;
+  options.store = true;
+  return options;
+}
+
+std::string Field(const StoredRow& row, const std::string& name) {
+  for (const auto& [field, json] : row)
+    if (field == name) return json;
+  return {};
+}
+
+// The files whose stored bytes do not match their row (size and hash), as
+// "<document ID>/<NAME>".
+std::set<std::string> Mismatches(const TestServer& server) {
+  std::set<std::string> names;
+  for (const StoredRow& row : server.StoredRecords(kFileClass)) {
+    const auto file = server.StoredDocumentFile(JsonText(Field(row, "ARCHID")));
+    EXPECT_TRUE(file) << Field(row, "NAME");
+    if (!file) continue;
+    EXPECT_EQ(JsonText(Field(row, "NAME")), file->fileName);
+    EXPECT_EQ(JsonText(Field(row, "FHASH")).size(), 64u);
+    if (Sha256Hex(file->bytes) != JsonText(Field(row, "FHASH")) ||
+        std::to_string(file->bytes.size()) != Field(row, "FSIZE"))
+      names.insert(file->documentID + "/" + file->fileName);
+  }
+  return names;
+}
+
+class SampleSystem : public ::testing::Test {
+protected:
+  void Load(bool corrupt = false) { LoadSample(server, {kPassword, corrupt}); }
+  RefPtr<TClientSession> NewSession() {
+    TTransportOptions o;
+    o.caFile = server.CaFile();
+    o.connectTimeoutMs = 10000;
+    return RefPtr<TClientSession>(New<TClientSession>(o));
+  }
+  // Whether the login was granted: the user's row came back.
+  bool LogIn(TClientSession& session, const std::string& user, const std::string& password) {
+    const TDataArray rows = session.GranteeLogin("127.0.0.1:" + std::to_string(server.Port()), user,
+                                                 CryptPassword(password), "PC1", "UID1", "vel.moran.cmd");
+    return !rows.empty() && rows[0] && rows[0]->GetRecordsCount() == 1;
+  }
+  TestServer server{StoreOptions()};
+};
+
+TEST_F(SampleSystem, OnlyDemoWithItsPasswordLogsIn) {
+  Load();
+  struct Case {
+    const char* user;
+    std::string password;
+    bool granted;
+  };
+  for (const Case& c : {Case{"demo", kPassword, true}, Case{"demo", "wrong", false}, Case{"demo", "", false},
+                        Case{"DEMO", kPassword, false}, Case{"anna", kPassword, false}}) {
+    SCOPED_TRACE(std::string(c.user) + "/" + c.password);
+    RefPtr<TClientSession> session = NewSession();
+    EXPECT_EQ(LogIn(*session, c.user, c.password), c.granted);
+  }
+}
+
+TEST_F(SampleSystem, WithoutAPasswordNothingLoads) {
+  EXPECT_THROW(LoadSample(server, {"", false}), FixtureError);
+  EXPECT_FALSE(server.StoredRecord("SYS$APP", "00000000000000000000000000100000"));
+}
+
+TEST_F(SampleSystem, AnApplicationIsReadByItsName) {
+  Load();
+  RefPtr<TClientSession> session = NewSession();
+  ASSERT_TRUE(LogIn(*session, "demo", kPassword));
+  RefPtr<IDataClass> apps(New<test::TFakeDataClass>("SYS$APP"));
+  struct Case {
+    std::string name;
+    std::vector<std::string> ids;
+  };
+  for (const Case& c : {Case{"Demo.Hello", {"5A3E1C0000000000000000000000D001"}},
+                        Case{"System.Launcher", {"00000000000000000000000000100000"}}, Case{"Demo.None", {}}}) {
+    SCOPED_TRACE(c.name);
+    RefPtr<TCondition> condition(New<TCondition>());
+    condition->Where("NAME", TConditionOperator::coEqual, Variant(c.name));
+    const TDataArray data = session->RecordsRead(nullptr, apps.get(), nullptr, false, condition.get(), nullptr, 0, false);
+    ASSERT_EQ(data.size(), 1u);
+    std::vector<std::string> ids;
+    for (int32_t r = 0; r < data[0]->GetRecordsCount(); ++r) ids.push_back(data[0]->GetValueByName(r, "ID").AsString());
+    EXPECT_EQ(ids, c.ids);
+  }
+  // Without a condition, or with one the store does not evaluate: every application.
+  RefPtr<TCondition> other(New<TCondition>());
+  other->Where("NAME", TConditionOperator::coLike, Variant(std::string("Demo.%")));
+  for (ICondition* condition : {static_cast<ICondition*>(nullptr), static_cast<ICondition*>(other.get())}) {
+    const TDataArray data = session->RecordsRead(nullptr, apps.get(), nullptr, false, condition, nullptr, 0, false);
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0]->GetRecordsCount(), 3);
+  }
+}
+
+TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
+  struct Case {
+    bool corrupt;
+    std::set<std::string> mismatches;
+  };
+  for (const Case& c : {Case{false, {}}, Case{true, {"5A3E1C0000000000000000000000D001/sum.mjs"}}}) {
+    SCOPED_TRACE(c.corrupt ? "corrupt" : "sound");
+    TestServer server(StoreOptions());
+    LoadSample(server, {kPassword, c.corrupt});
+    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 4u) << "the launcher's, Hello's two and Failing's";
+    EXPECT_EQ(Mismatches(server), c.mismatches);
+  }
+}
+
+TEST(Sha256Hex, KnownDigests) {
+  EXPECT_EQ(Sha256Hex(""), "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
+  EXPECT_EQ(Sha256Hex("abc"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The program against the sample system, each run a process of its own: it logs in as
+// "demo", runs the application named by -app through the generic application and writes
+// the result file, or the error file next to it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "end_to_end/spawned_process.h"
+#include "support/temp_env.h"
+#include "testserver/sample_system.h"
+#include "testserver/test_server.h"
+
+using namespace velmoran;
+using namespace velmoran::testserver;
+
+namespace {
+
+// A run under the sanitizers starts the engine in a few seconds; a run that hangs fails.
+constexpr int kTimeLimitSeconds = 300;
+constexpr const char kPassword[] = "sample-run-password";
+constexpr const char kBom[] = "\xEF\xBB\xBF";
+constexpr const char kArguments[] = R"({"count":2,"values":[1,2]})";
+
+// The log lines of a login, in this order.
+const std::vector<std::string> kLoginLines = {"  User: ",         "  SystemUser: ", "  ApplicationDataDir: ",
+                                              "  MyDocuments: ",  "  CacheRootDir: ", "  AppsRootDir: ",
+                                              "  TempDir: ",      "  LogDir: "};
+
+struct TRunCase {
+  const char* name;
+  std::string app;
+  bool rightPassword;
+  bool corrupt;
+  int exitCode;
+  std::string result;                    // the result file's exact content; none when empty
+  std::vector<std::string> errorParts;   // what the error file holds; none when empty
+  bool errorExact = false;               // the error file is its one part, after the BOM
+};
+
+void PrintTo(const TRunCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Whether each of the labels begins a line's text (after the log's own prefix) in the
+// order given; the first must be followed by the user's name.
+void ExpectLoginLines(const std::string& output) {
+  const std::vector<std::string> lines = Lines(output);
+  size_t next = 0;
+  for (const std::string& label : kLoginLines) {
+    while (next < lines.size() && lines[next].find(label) == std::string::npos) ++next;
+    ASSERT_LT(next, lines.size()) << "no line \"" << label << "\" after the ones before it in:\n" << output;
+    if (label == kLoginLines.front()) {
+      EXPECT_TRUE(lines[next].ends_with(label + "demo")) << lines[next];
+    }
+    ++next;
+  }
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// Whether a file of that name lies anywhere below the folder.
+bool FileBelow(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->path().filename() == name) return true;
+  return false;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TRunCase>& run) { return run.param.name; }
+
+class SampleRuns : public ::testing::TestWithParam<TRunCase> {};
+
+TEST_P(SampleRuns, WritesWhatTheRunGave) {
+  const TRunCase& c = GetParam();
+#ifndef VELMORAN_END_TO_END
+  // A run that gets past the login needs every script class that a context's start-up
+  // scripts construct, among them the classes of data classes (__class, __record).
+  if (c.rightPassword) GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  ServerOptions options;
+  options.store = true;
+  TestServer server(options);
+  LoadSample(server, {kPassword, c.corrupt});
+
+  velmoran::testing::TempDir home;
+  const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
+  velmoran::testing::WriteFileText(in, kArguments);
+  const std::vector<std::string> environment =
+      test::ChangedEnvironment({{"HOME", home.path()},
+                          {"XDG_CONFIG_HOME", ""},
+                          {"XDG_CACHE_HOME", ""},
+                          {"XDG_DATA_HOME", ""},
+                          {"XDG_DOCUMENTS_DIR", ""},
+                          {"XDG_RUNTIME_DIR", ""},
+                          {"VELMORAN_CA_FILE", server.CaFile()},
+                          {"VELMORAN_PASSWORD", c.rightPassword ? kPassword : "not-the-password"}});
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  const test::TProcessResult run =
+      test::RunProcess({VELMORAN_COMMAND_PROGRAM, "-host", host, "-user", "demo", "-app", c.app, "-in", in, "-out", out},
+                       environment, kTimeLimitSeconds);
+
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut) << run.output;
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+  if (c.result.empty()) {
+    EXPECT_FALSE(Exists(out));
+  } else {
+    EXPECT_EQ(velmoran::testing::ReadFileText(out), kBom + c.result);
+    EXPECT_FALSE(Exists(error)) << velmoran::testing::ReadFileText(error);
+  }
+  if (c.errorParts.empty()) {
+    EXPECT_FALSE(Exists(error)) << velmoran::testing::ReadFileText(error);
+  } else {
+    const std::string text = velmoran::testing::ReadFileText(error);
+    EXPECT_TRUE(text.starts_with(kBom)) << text;
+    for (std::string part : c.errorParts) {
+      if (const size_t at = part.find("<host>"); at != std::string::npos) part.replace(at, 6, host);
+      if (c.errorExact)
+        EXPECT_EQ(text, kBom + part);
+      else
+        EXPECT_NE(text.find(part), std::string::npos) << "no \"" << part << "\" in " << text;
+    }
+    // Module paths are shown below the cache root, never with it.
+    EXPECT_EQ(text.find(home.path()), std::string::npos) << text;
+  }
+  if (c.rightPassword) ExpectLoginLines(run.output);
+  if (c.corrupt) {
+    EXPECT_FALSE(FileBelow(home.path(), "sum.mjs")) << "a file that failed its hash check was kept";
+  }
+
+  const std::vector<RequestRecord> requests = server.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.front().path, "/login");
+  if (c.rightPassword) {
+    EXPECT_EQ(requests.back().path, "/logout");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sample, SampleRuns,
+    ::testing::Values(
+        TRunCase{"Hello", "Demo.Hello", true, false, 0, R"({"app":"Demo.Hello","count":2,"sum":3})", {}},
+        TRunCase{"WrongPassword", "Demo.Hello", false, false, 3, "", {"Failed login to <host> with demo/****"}, true},
+        TRunCase{"FailingApp", "Demo.Failing", true, false, 1, "",
+                 {"Demo.Failing stops here on purpose.", "Demo/Failing/index.mjs"}},
+        TRunCase{"CorruptFile", "Demo.Hello", true, true, 1, "", {"Retrieved file hash does not match!"}}),
+    CaseName);
+
+}  // namespace

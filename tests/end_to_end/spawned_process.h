@@ -1,0 +1,26 @@
+// A program run as a process of its own, to its end or to a time limit: its standard
+// output is collected, its standard input is empty.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmoran::test {
+
+struct TProcessResult {
+  bool started = false;
+  bool timedOut = false;  // killed at the time limit
+  int exitCode = -1;      // -1 unless it exited by itself
+  std::string output;     // standard output
+};
+
+// The environment of this process with `changes` applied: a value replaces (or adds) the
+// variable, an empty value removes it.
+std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::string>& changes);
+
+// args[0] is looked up in PATH when it holds no "/".
+TProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                          int timeLimitSeconds);
+
+}  // namespace velmoran::test

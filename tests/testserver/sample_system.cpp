@@ -1,0 +1,163 @@
+#include "testserver/sample_system.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "common/model/named_properties.h"
+#include "common/services/crypto.h"
+#include "testserver/json_values.h"  // RapidJSON with its hook
+#include "testserver/request_params.h"
+#include "testserver/row_frames.h"
+
+namespace velmoran::testserver {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char kAppClass[] = "SYS$APP";
+constexpr const char kUserID[] = "5A3E1C00000000000000000000000DE0";
+constexpr const char kFileIDPrefix[] = "5A3E1CF1";
+constexpr const char kServerVersion[] = "1.3.12";
+constexpr const char kSystemName[] = "Sample";
+// The last-write time of every sample file.
+constexpr const char kFileTime[] = R"({"type":"date","value":"2026-05-01T10:00:00.000Z"})";
+
+[[noreturn]] void Fail(const fs::path& path, const std::string& fault) {
+  throw FixtureError("sample system: " + path.string() + ": " + fault);
+}
+
+Reply Answer(const std::string& results, std::vector<std::string> frames = {}) {
+  Reply reply;
+  reply.json = TestServer::ResponseJson(results, frames);
+  reply.frames = std::move(frames);
+  return reply;
+}
+
+// "/login": the user's row and an empty group list for "demo" with the right password,
+// "loginSuccess" false for anyone else.
+Reply Login(const RequestRecord& request, const std::string& password) {
+  bool granted = TextParam(request, "NAME") == kSampleUser;
+  if (granted) {
+    try {
+      granted = DecryptPassword(TextParam(request, "PWD")) == password;
+    } catch (const std::exception&) {
+      granted = false;  // no password text of the client's form
+    }
+  }
+  if (!granted) return Answer(TestServer::Result("loginSuccess", "false"));
+  return Answer(TestServer::Result("loginSuccess", "true") + "," + TestServer::Result("sid", "1"),
+                {DataFrame({"ID", "NAME", "LABEL", "DSDN", "TYP", "LANG"}, {kUserID, kSampleUser, "Demo", "", "1", "en-US"}),
+                 DataFrame({"ID", "NAME"}, {})});
+}
+
+std::string ServerInfo() {
+  RefPtr<TNamedProperties> info(New<TNamedProperties>());
+  info->Add("serverVersion", Variant(std::string(kServerVersion)), "");
+  info->Add("systemName", Variant(std::string(kSystemName)), "");
+  return info->ToString();
+}
+
+std::string FieldText(const StoredRow& row, const std::string& name) {
+  for (const auto& [field, json] : row)
+    if (field == name) return JsonText(json);
+  return {};
+}
+
+// The applications of the sample records by NAME.
+std::map<std::string, const StoredRow*> ApplicationsByName(const Fixtures& fixtures) {
+  std::map<std::string, const StoredRow*> apps;
+  const auto rows = fixtures.records.find(kAppClass);
+  if (rows != fixtures.records.end())
+    for (const auto& row : rows->second) apps[FieldText(row, "NAME")] = &row;
+  return apps;
+}
+
+// The regular files below the folder, sorted by their path inside it ("/" between parts).
+std::vector<std::pair<std::string, fs::path>> FilesBelow(const fs::path& folder) {
+  std::vector<std::pair<std::string, fs::path>> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_directory()) continue;
+    if (!it->is_regular_file() || it->is_symlink()) Fail(it->path(), "is not a regular file");
+    files.emplace_back(fs::relative(it->path(), folder).generic_string(), it->path());
+  }
+  if (error) Fail(folder, "cannot be listed: " + error.message());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string FileID(int number) {
+  std::string digits = std::to_string(number);
+  return kFileIDPrefix + std::string(32 - std::string_view(kFileIDPrefix).size() - digits.size(), '0') + digits;
+}
+
+// Stores the files of every folder below `files` with their rows.
+void LoadFiles(TestServer& server, const fs::path& files, const Fixtures& fixtures, bool corrupt) {
+  const auto apps = ApplicationsByName(fixtures);
+  std::error_code error;
+  if (!fs::is_directory(files, error)) return;
+  std::vector<fs::path> folders;
+  for (fs::directory_iterator it(files, error), end; !error && it != end; it.increment(error)) folders.push_back(it->path());
+  if (error) Fail(files, "cannot be listed: " + error.message());
+  std::sort(folders.begin(), folders.end());
+  int number = 0;
+  for (const fs::path& folder : folders) {
+    const std::string appName = folder.filename().string();
+    const auto app = apps.find(appName);
+    if (app == apps.end() || !fs::is_directory(folder, error))
+      Fail(folder, "names no application of records/SYS$APP.json");
+    for (const auto& [name, path] : FilesBelow(folder)) {
+      StoredFile file{kAppClass, FieldText(*app->second, "ID"), name, ReadFixtureFile(path), 0};
+      const std::string hash = Sha256Hex(file.bytes);
+      const auto size = std::to_string(file.bytes.size());
+      if (corrupt && appName + "/" + name == kCorruptedSampleFile) file.bytes += "\n// changed after its hash was made\n";
+      const std::string archiveID = server.PutDocumentFile(std::move(file));
+      server.PutRecord(kFileClass, {{"ID", TestServer::Quote(FileID(++number))},
+                                    {"NAME", TestServer::Quote(name)},
+                                    {"VER", TestServer::Quote(FieldText(*app->second, "VER"))},
+                                    {"ARCHID", TestServer::Quote(archiveID)},
+                                    {"FLAG", "0"},
+                                    {"FSIZE", size},
+                                    {"FHASH", TestServer::Quote(hash)},
+                                    {"LWT", kFileTime},
+                                    {"BUILD", "1"}});
+    }
+  }
+}
+
+}  // namespace
+
+std::string SampleFolder() { return VELMORAN_TESTSERVER_SAMPLE; }
+
+std::string Sha256Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("SHA-256 is not available");
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+void LoadSample(TestServer& server, const SampleOptions& options, const std::string& folder) {
+  if (options.password.empty()) throw FixtureError("sample system: the user \"demo\" needs a password");
+  const Fixtures sample = ReadFixtures(folder);
+  server.SetRowEncoder(EncodeRows);
+  server.LoadFixtures(BundledFixtures());
+  server.LoadFixtures(folder);
+  LoadFiles(server, fs::path(folder) / "files", sample, options.corrupt);
+  server.SetAnswerer("/login", [password = options.password](const RequestRecord& request) {
+    return Login(request, password);
+  });
+  server.SetReply("/license/server/info", Answer(TestServer::Result("systemInfo", TestServer::Quote(ServerInfo()))));
+}
+
+}  // namespace velmoran::testserver

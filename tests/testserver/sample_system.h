@@ -1,0 +1,42 @@
+// The sample system of the test server's program (velmoran_testserver --sample): what a
+// client needs to log in and run an application end to end.
+//  - The user "demo" with the password the caller gives: "/login" with another user or
+//    password answers "loginSuccess" false. The server information names the system
+//    "Sample".
+//  - The bundled classes (testserver/fixture_loader.h) and the records of the sample folder
+//    (sample/records): the applications "System.Launcher" (the generic application, ID
+//    "00000000000000000000000000100000"), "Demo.Hello" and "Demo.Failing".
+//  - The files of each application (sample/files/<application NAME>/...): stored in the
+//    document store, with a row of the file class "SYS$DATA$F" each (NAME the path inside
+//    the folder, VER the application's VER, ARCHID, FLAG 0, FSIZE, LWT and FHASH, the
+//    SHA-256 of the stored bytes as 64 upper-case hexadecimal digits). With `corrupt`, the
+//    bytes stored for Demo.Hello's "sum.mjs" differ from the ones its FHASH was made of.
+// A fault of the sample folder raises FixtureError, with the server left half filled.
+#pragma once
+
+#include <string>
+
+#include "testserver/fixture_loader.h"
+#include "testserver/test_server.h"
+
+namespace velmoran::testserver {
+
+inline constexpr const char kSampleUser[] = "demo";
+inline constexpr const char kFileClass[] = "SYS$DATA$F";
+inline constexpr const char kCorruptedSampleFile[] = "Demo.Hello/sum.mjs";
+
+struct SampleOptions {
+  std::string password;  // the password of "demo"
+  bool corrupt = false;
+};
+
+// The folder of the sample system that comes with the test server.
+std::string SampleFolder();
+
+// Fills a server made with ServerOptions::store.
+void LoadSample(TestServer& server, const SampleOptions& options, const std::string& folder = SampleFolder());
+
+// SHA-256 of the bytes as 64 upper-case hexadecimal digits.
+std::string Sha256Hex(const std::string& bytes);
+
+}  // namespace velmoran::testserver
