@@ -16,13 +16,13 @@
 
 #include <string>
 
+#include "testserver/document_store.h"
 #include "testserver/fixture_loader.h"
 #include "testserver/test_server.h"
 
 namespace velmoran::testserver {
 
 inline constexpr const char kSampleUser[] = "demo";
-inline constexpr const char kFileClass[] = "SYS$DATA$F";
 inline constexpr const char kCorruptedSampleFile[] = "Demo.Hello/sum.mjs";
 
 struct SampleOptions {
