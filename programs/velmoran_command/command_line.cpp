@@ -100,6 +100,14 @@ std::vector<std::string> WithArgumentsFileSwitch(const std::vector<std::string>&
   return result;
 }
 
+std::vector<TSwitch> ApplicationSwitches(const std::vector<std::string>& params) {
+  std::vector<TSwitch> switches = CmdLineSwitches(WithArgumentsFileSwitch(params));
+  std::erase_if(switches, [](const TSwitch& s) {
+    return AsciiSameText(s.first, "password") || AsciiSameText(s.first, "logintoken");
+  });
+  return switches;
+}
+
 TCommandLine ReadCommandLine(const std::vector<std::string>& params) {
   TCommandLine line;
   line.parameterCount = params.size();

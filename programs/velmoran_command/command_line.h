@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "common/services/cmd_line_switches.h"
+
 namespace velmoran {
 
 // The switch of the JSON arguments file.
@@ -35,6 +37,10 @@ bool FindAttachedValueSwitch(const std::vector<std::string>& params, const std::
 // "-in:x", "-inx"), rewritten as "-in" followed by its value, so that the application
 // arguments see it under its name; unchanged without one.
 std::vector<std::string> WithArgumentsFileSwitch(const std::vector<std::string>& params);
+// The switches that the application receives as its arguments: every switch (the arguments
+// file under "in"), less the secrets of the login ("password", "logintoken"), which no
+// application needs to see.
+std::vector<TSwitch> ApplicationSwitches(const std::vector<std::string>& params);
 
 struct TCommandLine {
   bool help = false;        // -help, -h, -?

@@ -68,7 +68,7 @@ void TOrvClient::JSEngineDestroy() {
 void TOrvClient::JSContextCreate(bool debug) {
   fApplicationArguments = nullptr;
   fSession->JSContextCreate(debug);
-  fApplicationArguments = NewApplicationArguments(CmdLineSwitches(WithArgumentsFileSwitch(fParameters)));
+  fApplicationArguments = NewApplicationArguments(ApplicationSwitches(fParameters));
 }
 
 void TOrvClient::JSContextDestroy() {

@@ -117,6 +117,19 @@ TEST(CommandLine, ArgumentsFileSwitchReachesTheArgumentsUnderItsName) {
   for (const auto& c : cases) EXPECT_EQ(WithArgumentsFileSwitch(c.params), c.expected);
 }
 
+TEST(CommandLine, TheApplicationSeesNoSecretOfTheLogin) {
+  struct Case {
+    Params params;
+    std::vector<TSwitch> expected;
+  } cases[] = {
+      {{"-user", "demo", "-password", "s3cret", "-app", "A", "-in:/a.json"},
+       {{"user", "demo"}, {"app", "A"}, {"in", "/a.json"}}},
+      {{"-PASSWORD", "s3cret", "-LoginToken", "t0ken", "-x", "1"}, {{"x", "1"}}},
+      {{"-passwordstdin", "-app", "A"}, {{"passwordstdin", "-app"}, {"app", "A"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ApplicationSwitches(c.params), c.expected);
+}
+
 TEST(CommandLine, PathChecks) {
   testing::TempDir dir;
   const std::string good = dir / "args.json";
