@@ -22,7 +22,7 @@
 namespace velmoran::testserver {
 
 inline constexpr const char kSampleUser[] = "demo";
-inline constexpr const char kFileClass[] = "SYS$DATA$F";
+// The class of the document files (kFileClass) comes with the document store.
 inline constexpr const char kCorruptedSampleFile[] = "Demo.Hello/sum.mjs";
 
 struct SampleOptions {
