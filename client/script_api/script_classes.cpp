@@ -11,8 +11,12 @@
 #include "client/script_api/app_arguments_js.h"
 #include "client/script_api/app_js.h"
 #include "client/script_api/apps_js.h"
+#include "client/script_api/class_field_js.h"
 #include "client/script_api/command_js.h"
+#include "client/script_api/data_class_js.h"
 #include "client/script_api/declaration_file.h"
+#include "client/script_api/object_localization_js.h"
+#include "client/script_api/record_js.h"
 #include "client/script_api/velmoran_js.h"
 #include "client/session/command.h"
 #include "common/base/format.h"
@@ -30,9 +34,9 @@ constexpr auto kStandIn = &Add<TScriptStandIn>;
 
 // The stand-in chain: a constructor that refuses, and the parent.
 template <class T>
-void StandInChain(Tv8Engine& engine, const TScriptClassRow& row) {
-  TClassTemplateOf<T>* tmpl = engine.GetClass<T>(row.name);
-  if (!tmpl) throw std::logic_error(std::string("the script class ") + row.name + " is not of its native class");
+void StandInChain(Tv8Engine& engine, const char* name) {
+  TClassTemplateOf<T>* tmpl = engine.GetClass<T>(name);
+  if (!tmpl) throw std::logic_error(std::string("the script class ") + name + " is not of its native class");
   tmpl->New([](Tv8Context*, const std::string& className, void*) -> T* {
     throw Exception(
         Format("Cannot create instance of %s class: this client does not provide it yet.", {className}));
@@ -41,13 +45,18 @@ void StandInChain(Tv8Engine& engine, const TScriptClassRow& row) {
 
 // Stand-ins of a native class of their own: the add function tells which.
 void RunStandInChain(Tv8Engine& engine, const TScriptClassRow& row) {
-  if (row.add == &Add<TDataRecord>) return StandInChain<TDataRecord>(engine, row);
-  if (row.add == &Add<TDataRecords>) return StandInChain<TDataRecords>(engine, row);
-  if (row.add == kStandIn) return StandInChain<TScriptStandIn>(engine, row);
+  if (row.add == &Add<TDataRecord>) return StandInChain<TDataRecord>(engine, row.name);
+  if (row.add == &Add<TDataRecords>) return StandInChain<TDataRecords>(engine, row.name);
+  if (row.add == kStandIn) return StandInChain<TScriptStandIn>(engine, row.name);
   throw std::logic_error(std::string("the script class ") + row.name + " has neither members nor a stand-in");
 }
 
 void VelmoranChain(Tv8Engine& engine) { RegisterVelmoranChain(engine); }
+// Records cannot be made by scripts yet; the members that applications need are there.
+void RecordChain(Tv8Engine& engine) {
+  StandInChain<TDataRecord>(engine, "__record");
+  RegisterRecordMembers(engine);
+}
 void AppArgumentsChain(Tv8Engine& engine) { RegisterAppArgumentsChain(engine); }
 
 const std::vector<TScriptClassRow> kTable = {
@@ -58,11 +67,11 @@ const std::vector<TScriptClassRow> kTable = {
     {"__grantees", "__records", kStandIn, nullptr},
     {"Note", "", kStandIn, nullptr},
     {"Notes", "", kStandIn, nullptr},
-    {"__class", "", kStandIn, nullptr},
-    {"__field", "", kStandIn, nullptr},
+    {"__class", "", &Add<TDataClassJS>, &RegisterDataClassChain},
+    {"__field", "", &Add<TClassFieldJS>, &RegisterClassFieldChain},
     {"__record_row", "", kStandIn, nullptr},
     {"__record_data", "", kStandIn, nullptr},
-    {"__record", "", &Add<TDataRecord>, nullptr},
+    {"__record", "", &Add<TDataRecord>, &RecordChain},
     {"__records", "", &Add<TDataRecords>, nullptr},
     {"__record_array", "", kStandIn, nullptr},
     {"__record_field", "", kStandIn, nullptr},
@@ -129,7 +138,7 @@ const std::vector<TScriptClassRow> kTable = {
     {"Generators", "", kStandIn, nullptr},
     {"Right", "", kStandIn, nullptr},
     {"__recordRight", "", kStandIn, nullptr},
-    {"ObjectLocalization", "", kStandIn, nullptr},
+    {"ObjectLocalization", "", &Add<TObjectLocalizationJS>, &RegisterObjectLocalizationChain},
 };
 
 // The global functions of the script interface are registered between the chains of

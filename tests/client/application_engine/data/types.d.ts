@@ -304,9 +304,22 @@ declare class Notes {
 }
 
 declare class __class {
+  constructor( dcDBName: string, dcJSname: string, dcAlias: string, parentClass?: __class  );
+  readonly className: string;
+  readonly classDatabaseName: string;
+  readonly classAlias: string;
+  readonly classParent: __class;
+  readonly all: __field;
 }
 
 declare class __field {
+  constructor( dataClass: __class, fieldIndex: number, fieldSource: string, fieldName: string, fieldJSname: string, parent?: __field );
+  readonly dataClass: __class;
+  readonly fieldName: string;
+  readonly fieldDatabaseName: string;
+  readonly fieldIndex: number;
+  readonly fieldSource: string;
+  readonly fieldParent: __field;
 }
 
 declare class __record_row {
@@ -582,5 +595,7 @@ declare class __recordRight {
 }
 
 declare class ObjectLocalization {
+  constructor( obj: string ) ;
+  __( textId: string ): string;
 }
 

@@ -1,0 +1,144 @@
+// The script classes `__class`, `__field` and ObjectLocalization as the module generated for
+// each data class uses them: a data-class object named after a class of the session, its
+// field objects, and the class's translations.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "app_engine_fixture.h"
+#include "client/script_api/class_field_js.h"
+#include "client/script_api/data_class_js.h"
+#include "client/script_api/object_localization_js.h"
+
+namespace velmoran::testing {
+namespace {
+
+[[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
+  engine->AddClass<TDataClassJS>("__class");
+  engine->AddClass<TClassFieldJS>("__field");
+  engine->AddClass<TObjectLocalizationJS>("ObjectLocalization");
+  RegisterDataClassChain(*engine);
+  RegisterClassFieldChain(*engine);
+  RegisterObjectLocalizationChain(*engine);
+});
+
+// Translates by a table; a text without translation stays.
+class TTableLocalization : public TInterfacedObject, public virtual IObjectLocalization {
+public:
+  std::map<std::string, std::string> Texts;
+  std::string Get(const std::string& text) override {
+    auto found = Texts.find(text);
+    return found == Texts.end() ? text : found->second;
+  }
+};
+
+// A class of the session's list that answers a localisation table.
+class TLocalizedClass : public TDataClass {
+public:
+  using TDataClass::TDataClass;
+  RefPtr<IObjectLocalization> Localization() override { return Table; }
+  RefPtr<IObjectLocalization> Table;
+};
+
+class DataClassObjects : public AppEngineTest {
+protected:
+  // The expression's value as text, or "Error: " and the message it raised.
+  std::string Outcome(const std::string& expression) {
+    return Eval<std::string>("(() => { try { return String(" + expression +
+                             "); } catch (e) { return 'Error: ' + e.message; } })()");
+  }
+};
+
+TEST_F(DataClassObjects, ClassObjectsNameAClassOfTheSession) {
+  Eval<bool>(
+      "globalThis.App__Class = class extends __class {};"
+      "globalThis.plain = new App__Class(\"SYS$APP\", \"App\");"
+      "globalThis.aliased = new __class(\"SYS$APP\", \"App\", \"a\", plain); true");
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"plain.className", "App"},
+      {"plain.classDatabaseName", "SYS$APP"},
+      {"plain.classAlias", ""},
+      // The binding answers no object as undefined.
+      {"plain.classParent", "undefined"},
+      {"plain instanceof __class", "true"},
+      {"aliased.classAlias", "a"},
+      {"aliased.classParent === plain", "true"},
+      {"new __class(\"SYS$APP\", \"App\", null, null).classAlias", ""},
+      {"new __class(\"SYS$APP\", \"App\", \"\", {}).className",
+       "Error: The parent class of a data class object must be a __class object."},
+      {"new __class(\"SYS$APP\", \"App\", \"\", undefined, 5)",
+       "Error: Argument count does not match constructor definition"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(DataClassObjects, UnknownClassNameIsRefused) {
+  for (const char* name : {"SYS$NONE", "sys$app", ""}) {
+    const std::string outcome = Outcome(std::string("new __class(\"") + name + "\", \"X\")");
+    EXPECT_EQ(outcome.rfind(std::string("Error: Cannot create ") + name +
+                                " record object because Data Class cannot be found. Data Class index is incorect. "
+                                "Please, check JavaScript generation.!",
+                            0),
+              0u)
+        << outcome;
+  }
+}
+
+TEST_F(DataClassObjects, FieldObjectsOfAClass) {
+  TClassFields* fields = session().AppClass()->GetNormalizedFields();
+  ASSERT_GT(fields->Count(), 1);
+  const std::string last = std::to_string(fields->Count() - 1);
+  const std::string past = std::to_string(fields->Count());
+  Eval<bool>(
+      "globalThis.cls = new __class(\"SYS$APP\", \"App\");"
+      "globalThis.id = new __field(cls, 0, \"SRC\", \"ID\", \"id\");"
+      "globalThis.all = new __field(cls, -1, \"\", \"*\", \"All\");"
+      "globalThis.child = new __field(cls, " + last + ", \"S\", \"NAME\", \"name\", id); true");
+  const struct {
+    std::string expression;
+    std::string expected;
+  } cases[] = {
+      {"id.fieldIndex", "0"},
+      {"id.fieldName", "id"},
+      {"id.fieldDatabaseName", "ID"},
+      {"id.fieldSource", "SRC"},
+      {"id.dataClass === cls", "true"},
+      {"id.fieldParent", "undefined"},
+      {"all.fieldIndex", "-1"},
+      {"child.fieldParent === id", "true"},
+      {"new __field(cls, " + past + ", \"\", \"X\", \"x\")",
+       "Error: Cannot find data class field at position " + past +
+           " in the data class App. Check data class JavaScript generation.!"},
+      {"new __field({}, 0, \"\", \"X\", \"x\")", "Error: The data class of a field object must be a __class object."},
+      {"new __field(cls, 0, \"\", \"X\", \"x\", cls)", "Error: The parent of a field object must be a __field object."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression).rfind(c.expected, 0), 0u) << c.expression;
+}
+
+TEST_F(DataClassObjects, LocalizationTranslatesByTheClassTable) {
+  RefPtr<TLocalizedClass> localized(New<TLocalizedClass>(&session(), session().GetChickenEggDataClass(), nullptr));
+  localized->InternalSetValueByIndex(localized->IndexOfField("NAME"), Variant(std::string("DEMO$NOTE")), false);
+  RefPtr<TTableLocalization> table(New<TTableLocalization>());
+  table->Texts["Title"] = "Titel";
+  localized->Table = table;
+  session().GetDataClasses()->AppendClass(localized.get());
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"new ObjectLocalization(\"DEMO$NOTE\").__(\"Title\")", "Titel"},
+      {"new ObjectLocalization(\"DEMO$NOTE\").__(\"Other\")", "Other"},
+      // A class without a table, and a name no class has: the text id itself.
+      {"new ObjectLocalization(\"SYS$APP\").__(\"Title\")", "Title"},
+      {"new ObjectLocalization(\"SYS$NONE\").__(\"Title\")", "Title"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression), c.expected) << c.expression;
+  session().GetDataClasses()->RemoveClass(localized.get());
+}
+
+}  // namespace
+}  // namespace velmoran::testing
