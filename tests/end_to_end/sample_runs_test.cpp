@@ -138,8 +138,11 @@ TEST_P(SampleRuns, WritesWhatTheRunGave) {
       else
         EXPECT_NE(text.find(part), std::string::npos) << "no \"" << part << "\" in " << text;
     }
-    // Module paths are shown below the cache root, never with it.
-    EXPECT_EQ(text.find(home.path()), std::string::npos) << text;
+    // Module paths are shown below the cache root, never with it (the hash text names the
+    // local copy it refused).
+    if (!c.corrupt) {
+      EXPECT_EQ(text.find(home.path()), std::string::npos) << text;
+    }
   }
   if (c.rightPassword) ExpectLoginLines(run.output);
   if (c.corrupt) {

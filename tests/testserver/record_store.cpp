@@ -27,27 +27,40 @@ void Merge(StoredRow& row, const StoredRow& fields) {
 // The equalities of a read's "condition": each item names a field and one value, with the
 // operator "equal" (or none) and the bind "and" (or none), as field -> value as compact
 // JSON. Nothing when there is no condition or it holds an item of any other form.
+// Adds the equalities of a condition's items to `out`: each "field equals one value" item,
+// and the items of brackets, all joined by "and". False for any other condition.
+bool AddEqualities(const rapidjson::Value& items, StoredRow& out) {
+  if (!items.IsArray()) return false;
+  for (const auto& item : items.GetArray()) {
+    if (!item.IsObject()) return false;
+    const auto field = item.FindMember("field"), params = item.FindMember("params");
+    const auto op = item.FindMember("operator"), bind = item.FindMember("bind");
+    if (bind != item.MemberEnd() && !(bind->value.IsString() && std::string_view(bind->value.GetString()) == "and"))
+      return false;
+    const std::string_view opText =
+        op != item.MemberEnd() && op->value.IsString() ? std::string_view(op->value.GetString()) : "equal";
+    if (op != item.MemberEnd() && !op->value.IsString()) return false;
+    if (opText == "(") {
+      const auto sub = item.FindMember("subCondition");
+      if (sub == item.MemberEnd() || !AddEqualities(sub->value, out)) return false;
+      continue;
+    }
+    if (opText != "equal" || field == item.MemberEnd() || !field->value.IsString() ||
+        params == item.MemberEnd() || !params->value.IsArray() || params->value.Size() != 1 ||
+        !params->value[0].IsObject() || !params->value[0].HasMember("value"))
+      return false;
+    out.emplace_back(field->value.GetString(), CompactJson(params->value[0]["value"]));
+  }
+  return true;
+}
+
 std::optional<StoredRow> Equalities(const RequestRecord& request) {
   const std::string* condition = Param(request, "condition");
   if (!condition) return std::nullopt;
   rapidjson::Document doc;
   doc.Parse(condition->data(), condition->size());
-  if (doc.HasParseError() || !doc.IsArray()) return std::nullopt;
   StoredRow equalities;
-  for (const auto& item : doc.GetArray()) {
-    if (!item.IsObject()) return std::nullopt;
-    const auto field = item.FindMember("field"), params = item.FindMember("params");
-    const auto op = item.FindMember("operator"), bind = item.FindMember("bind");
-    if (field == item.MemberEnd() || !field->value.IsString() || params == item.MemberEnd() ||
-        !params->value.IsArray() || params->value.Size() != 1 || !params->value[0].IsObject() ||
-        !params->value[0].HasMember("value"))
-      return std::nullopt;
-    if (op != item.MemberEnd() && !(op->value.IsString() && std::string_view(op->value.GetString()) == "equal"))
-      return std::nullopt;
-    if (bind != item.MemberEnd() && !(bind->value.IsString() && std::string_view(bind->value.GetString()) == "and"))
-      return std::nullopt;
-    equalities.emplace_back(field->value.GetString(), CompactJson(params->value[0]["value"]));
-  }
+  if (doc.HasParseError() || !AddEqualities(doc, equalities)) return std::nullopt;
   return equalities;
 }
 
