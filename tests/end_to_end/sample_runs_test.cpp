@@ -164,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         TRunCase{"WrongPassword", "Demo.Hello", false, false, 3, "", {"Failed login to <host> with demo/****"}, true},
         TRunCase{"FailingApp", "Demo.Failing", true, false, 1, "",
                  {"Demo.Failing stops here on purpose.", "Demo/Failing/index.mjs"}},
-        TRunCase{"CorruptFile", "Demo.Hello", true, true, 1, "", {"Retrieved file hash does not match!"}}),
+        TRunCase{"CorruptFile", "Demo.Hello", true, true, 1, "", {"Retrieved file hash does not match!"}},
+        TRunCase{"NeverSettles", "Demo.Waiting", true, false, 1, "",
+                 {"The promise can never settle: the script has no pending work left"}, true}),
     CaseName);
 
 }  // namespace
