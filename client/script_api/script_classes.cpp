@@ -32,7 +32,7 @@ void Add(Tv8Engine& engine, const char* name) {
 
 constexpr auto kStandIn = &Add<TScriptStandIn>;
 
-// The stand-in chain: a constructor that refuses, and the parent.
+// The stand-in chain: a constructor that refuses (the registration sets the parent).
 template <class T>
 void StandInChain(Tv8Engine& engine, const char* name) {
   TClassTemplateOf<T>* tmpl = engine.GetClass<T>(name);

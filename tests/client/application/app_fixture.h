@@ -21,6 +21,7 @@
 #include "support/scoped_cache_root.h"
 #include "support/temp_env.h"
 #include "support/test_icons.h"
+#include "support/test_localization.h"
 #include "testserver/fixture_loader.h"
 
 namespace velmoran::test {
@@ -39,24 +40,6 @@ public:
     Answers.pop_front();
     return next;
   }
-};
-
-// Translates by a table; a text without translation stays.
-class TTestLocalization : public TInterfacedObject, public virtual IObjectLocalization {
-public:
-  std::map<std::string, std::string> Texts;
-  std::string Get(const std::string& text) override {
-    auto found = Texts.find(text);
-    return found == Texts.end() ? text : found->second;
-  }
-};
-
-// A data class that answers the localisation table the test sets.
-class TLocalizedClass : public TDataClass {
-public:
-  using TDataClass::TDataClass;
-  RefPtr<IObjectLocalization> Localization() override { return Table; }
-  RefPtr<IObjectLocalization> Table;
 };
 
 // The session of the tests: its class list and icon list are the test's.

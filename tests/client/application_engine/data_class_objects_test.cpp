@@ -10,6 +10,7 @@
 #include "client/script_api/class_field_js.h"
 #include "client/script_api/data_class_js.h"
 #include "client/script_api/object_localization_js.h"
+#include "support/test_localization.h"
 
 namespace velmoran::testing {
 namespace {
@@ -23,23 +24,8 @@ namespace {
   RegisterObjectLocalizationChain(*engine);
 });
 
-// Translates by a table; a text without translation stays.
-class TTableLocalization : public TInterfacedObject, public virtual IObjectLocalization {
-public:
-  std::map<std::string, std::string> Texts;
-  std::string Get(const std::string& text) override {
-    auto found = Texts.find(text);
-    return found == Texts.end() ? text : found->second;
-  }
-};
-
-// A class of the session's list that answers a localisation table.
-class TLocalizedClass : public TDataClass {
-public:
-  using TDataClass::TDataClass;
-  RefPtr<IObjectLocalization> Localization() override { return Table; }
-  RefPtr<IObjectLocalization> Table;
-};
+using test::TLocalizedClass;
+using test::TTestLocalization;
 
 class DataClassObjects : public AppEngineTest {
 protected:
@@ -122,7 +108,7 @@ TEST_F(DataClassObjects, FieldObjectsOfAClass) {
 TEST_F(DataClassObjects, LocalizationTranslatesByTheClassTable) {
   RefPtr<TLocalizedClass> localized(New<TLocalizedClass>(&session(), session().GetChickenEggDataClass(), nullptr));
   localized->InternalSetValueByIndex(localized->IndexOfField("NAME"), Variant(std::string("DEMO$NOTE")), false);
-  RefPtr<TTableLocalization> table(New<TTableLocalization>());
+  RefPtr<TTestLocalization> table(New<TTestLocalization>());
   table->Texts["Title"] = "Titel";
   localized->Table = table;
   session().GetDataClasses()->AppendClass(localized.get());
