@@ -88,7 +88,7 @@ void WriteArrayValue(TJsonEmitter& out, const Variant& v, TSerializationOptions 
       out.BeginArray();
       for (size_t i = 0; i < count; ++i) {
         out.Element();
-        out.String(v.Element(i).AsString());
+        out.String(v.Element(i).StringView());
       }
       out.End();
       return;
@@ -160,7 +160,7 @@ void WriteVariantValue(TJsonEmitter& out, const Variant& v, TSerializationOption
     }
     case varOleStr:
     case varString:
-    case varUString: out.String(v.AsString()); return;
+    case varUString: out.String(v.StringView()); return;
     case varBoolean: out.Raw(v.AsBoolean() ? "true" : "false"); return;
     case varUnknown:
       if (nested) throw ESerializationError("Serialization: Unsupported nested variant IUnknown type");
@@ -185,7 +185,7 @@ std::optional<Variant> ReadVarArray(const TJsonNode& value, uint16_t element) {
       if (value.Kind != TJsonNode::jArray) return std::nullopt;
       Variant a = Variant::CreateArray(varOleStr, value.Count);
       for (uint32_t i = 0; i < value.Count; ++i)
-        a.SetElement(i, Variant::FromString(std::string(value.Children[i].ValueText()), varOleStr));
+        a.SetElement(i, Variant::FromString(value.Children[i].ValueText(), varOleStr));
       return a;
     }
     case varVariant: {
@@ -215,9 +215,9 @@ std::optional<Variant> ReadTypedScalar(std::string_view text, uint16_t type) {
     // "string" and "oleString" both read as a UTF-16 string (the XML form reads "oleString"
     // as a wide string); "variant" gives a wide string.
     case varUString:
-    case varOleStr: return Variant(std::string(text));
-    case varVariant: return Variant::FromString(std::string(text), varOleStr);
-    case varString: return Variant::FromString(std::string(text), varString);
+    case varOleStr: return Variant(text);
+    case varVariant: return Variant::FromString(text, varOleStr);
+    case varString: return Variant::FromString(text, varString);
     case varByte: return Variant(static_cast<uint8_t>(CheckedInteger(text, 0, 255)));
     case varShortInt: return Variant(static_cast<int8_t>(CheckedInteger(text, -128, 127)));
     case varWord: return Variant(static_cast<uint16_t>(CheckedInteger(text, 0, 65535)));
@@ -248,7 +248,7 @@ std::optional<Variant> ReadTypedScalar(std::string_view text, uint16_t type) {
 std::optional<Variant> TJSONSerializationContext::NodeToVariant(const TJsonNode& node) {
   switch (node.Kind) {
     case TJsonNode::jNumber: return NumberToVariant(node.TextView());
-    case TJsonNode::jString: return Variant(std::string(node.TextView()));
+    case TJsonNode::jString: return Variant(node.TextView());
     case TJsonNode::jNull: return Variant::Null();
     case TJsonNode::jTrue: return Variant(true);
     case TJsonNode::jFalse: return Variant(false);
@@ -315,11 +315,11 @@ void TJSONSerializationContext::SetSignature(const TSerializationSignature& sign
   WriteBlockEnd(block, "signature");
 }
 
-std::string TJSONSerializationContext::WriteText(TObject* object) {
+std::string_view TJSONSerializationContext::FinishText(TObject* object) {
   VELMORAN_ASSERT(fFrames.size() == 1, "JSON writer: a block or list was not ended");
   fEmitter.End();
   fFrames.clear();
-  std::string text = fEmitter.TakeText();
+  std::string_view text = fEmitter.Text();
   if (ObjectCountsAsList(object)) {
     // A document holding only the list is written as the bare array.
     std::string wrapper;
@@ -333,23 +333,20 @@ std::string TJSONSerializationContext::WriteText(TObject* object) {
       AppendJsonString(wrapper, name, true);
       wrapper += ":[";
     }
-    if (text.size() > wrapper.size() && text.compare(0, wrapper.size(), wrapper) == 0)
+    if (text.size() > wrapper.size() && text.starts_with(wrapper))
       text = text.substr(wrapper.size() - 1, text.size() - wrapper.size());
   }
   return text;
 }
 
+std::string TJSONSerializationContext::WriteText(TObject* object) {
+  std::string text(FinishText(object));
+  fEmitter.Reset();  // the buffer stays for the next document
+  return text;
+}
+
 void TJSONSerializationContext::Write(TStream& stream, TObject* object) {
-  if (ObjectCountsAsList(object)) {
-    stream.WriteBuffer(WriteText(object));
-    return;
-  }
-  // The usual document goes to the stream from the emitter's buffer, which stays for the
-  // next one.
-  VELMORAN_ASSERT(fFrames.size() == 1, "JSON writer: a block or list was not ended");
-  fEmitter.End();
-  fFrames.clear();
-  stream.WriteBuffer(fEmitter.Text());
+  stream.WriteBuffer(FinishText(object));
   fEmitter.Reset();
 }
 

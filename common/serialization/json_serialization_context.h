@@ -99,6 +99,9 @@ public:
   static std::optional<Variant> NodeToVariant(const TJsonNode& node);
 
 private:
+  // Ends the document; the text to store, valid until the emitter is reset.
+  std::string_view FinishText(TObject* object);
+
   struct Frame {
     uintptr_t Id;
     size_t LastStart = 0;       // text offset where the last member began

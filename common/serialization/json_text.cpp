@@ -179,7 +179,30 @@ size_t EscapeJsonString(char* out, std::string_view utf8, bool asciiOnly) noexce
       i += kept;
       o += kept;
     } else {
-      // Fewer than eight left: byte by byte up to the next that needs escaping.
+      // Fewer than eight left. When no byte of the last eight (or, in a shorter text, of
+      // the two overlapping halves of the rest) needs escaping, the rest goes in one or two
+      // stores; the bytes before i that the last eight share were copied as they are.
+      const size_t left = n - i;
+      if (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p + n - 8, 8);
+        if (RunEnds(v, asciiOnly) == 0) {
+          std::memcpy(o - (8 - left), &v, 8);
+          o += left;
+          break;
+        }
+      } else if (left >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, p + i, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        if (RunEnds(head | (uint64_t{tail} << 32), asciiOnly) == 0) {
+          std::memcpy(o, &head, 4);
+          std::memcpy(o + left - 4, &tail, 4);
+          o += left;
+          break;
+        }
+      }
+      // Byte by byte up to the next that needs escaping.
       while (i < n && !(kEscape.Kind[p[i]] & mask)) *o++ = static_cast<char>(p[i++]);
       if (i == n) break;
     }

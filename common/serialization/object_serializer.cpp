@@ -2,6 +2,7 @@
 // properties become elements of a form and how elements become properties again.
 #include "common/serialization/object_serializer.h"
 
+#include <cstring>
 #include <map>
 #include <optional>
 #include <mutex>
@@ -101,10 +102,22 @@ const TClassFacts& FactsOf(TObject* object) {
   };
   thread_local TRecent recent[16];
   thread_local std::unordered_map<TFactsKey, TClassFacts, TFactsKeyHash> cache;
+  // The table pointer of the TObject part names both the class and where that part lies in
+  // it (each base part of a class has a table of its own), so the last class answered is
+  // recognised by it alone.
+  thread_local const void* lastTable = nullptr;
+  thread_local const TClassFacts* lastFacts = nullptr;
+  const void* table;
+  std::memcpy(&table, static_cast<const void*>(object), sizeof table);
+  if (table == lastTable) return *lastFacts;
   const TFactsKey key{&typeid(*object), SelfOffset(object)};
   const uint64_t mix = (reinterpret_cast<uintptr_t>(key.Type) + static_cast<uintptr_t>(key.Self)) * 0x9E3779B97F4A7C15ull;
   TRecent& slot = recent[mix >> 60];
-  if (slot.Key == key) return *slot.Facts;
+  if (slot.Key == key) {
+    lastTable = table;
+    lastFacts = slot.Facts;
+    return *slot.Facts;
+  }
   auto it = cache.find(key);
   if (it == cache.end()) {
     TClassFacts facts;
@@ -120,6 +133,8 @@ const TClassFacts& FactsOf(TObject* object) {
   }
   slot.Key = key;
   slot.Facts = &it->second;
+  lastTable = table;
+  lastFacts = &it->second;
   return it->second;
 }
 
@@ -220,6 +235,21 @@ void TWriter::WriteObject(TObject* object, TStream& stream) {
   fContext->Write(stream, object);
 }
 
+std::string TWriter::WriteText(TObject* object) {
+  auto* json = dynamic_cast<TJSONSerializationContext*>(fContext.get());
+  if (!json) {
+    TMemoryStream stream;
+    WriteObject(object, stream);
+    return stream.ToString();
+  }
+  // The JSON form hands its text over without a stream between.
+  TClearGuard guard{*fContext};
+  fContext->Clear();
+  fContext->SetSignature({"4.0", object ? FactsOf(object).Name : std::string()});
+  fContext->WriteObject(nullptr, object);
+  return json->WriteText(object);
+}
+
 TReader::TReader(TSerializationOptions options) : fContext(TSerializationContext::Create(options)) {}
 
 void TReader::ReadObject(TObject* object, TStream& stream) {
@@ -270,8 +300,7 @@ void TSerializationContext::WriteProperties(TElement element, TObject* object, c
                                             bool hasMapper) {
   if (!table) return;
   auto* mapper = hasMapper ? AsMapper(object) : nullptr;
-  for (const TPropInfo& p : table->Properties())
-    if (p.IsStored(object)) WriteProperty(element, object, mapper, p);
+  for (const TPropInfo& p : table->Properties()) WriteProperty(element, object, mapper, p);
 }
 
 namespace {

@@ -22,6 +22,8 @@ public:
   explicit TWriter(TSerializationOptions options);
   // Writes the object into the stream (from the stream's current position).
   void WriteObject(TObject* object, TStream& stream);
+  // The same as text.
+  std::string WriteText(TObject* object);
   TSerializationContext& Context() noexcept { return *fContext; }
 
 private:

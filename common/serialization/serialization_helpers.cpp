@@ -64,9 +64,9 @@ void StreamToObject(TStream& stream, TObject* object, TSerializationOptions opti
 }
 
 std::string ObjectToString(TObject* object, TSerializationOptions options) {
-  TMemoryStream stream;
-  ObjectToStream(object, stream, options);
-  return stream.ToString();
+  std::string text;
+  WithKept<TWriter>(options, [&](TWriter& writer) { text = writer.WriteText(object); });
+  return text;
 }
 
 void StringToObject(std::string_view text, TObject* object, TSerializationOptions options) {
