@@ -1,6 +1,12 @@
 // Writing and reading a list of 10,000 parameters in JSON, next to RapidJSON alone
-// parsing the same text into its DOM and writing it back with its Writer.
+// parsing the same text into its DOM and writing it back with its Writer. The five take
+// turns in random order over 15 repetitions (the shared machine changes speed within a
+// run), and the medians and their ratios are printed at the end.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 #include "platform/rapidjson_hook.h"
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -9,6 +15,7 @@
 #include "common/serialization/json_text.h"
 #include "common/model/parameters.h"
 #include "common/serialization/serialization_helpers.h"
+#include "bench/median_reporter.h"
 
 using namespace velmoran;
 
@@ -93,10 +100,34 @@ void BM_RapidJsonWriter(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_VelmoranWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJsonWriter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VelmoranRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VelmoranParseOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJsonDomParse)->Unit(benchmark::kMillisecond);
+constexpr int kRepetitions = 15;
+#define VELMORAN_JSON_BENCH(f) \
+  BENCHMARK(f)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
+VELMORAN_JSON_BENCH(BM_VelmoranWrite);
+VELMORAN_JSON_BENCH(BM_RapidJsonWriter);
+VELMORAN_JSON_BENCH(BM_VelmoranRead);
+VELMORAN_JSON_BENCH(BM_VelmoranParseOnly);
+VELMORAN_JSON_BENCH(BM_RapidJsonDomParse);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Turns in random order unless the command line says otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto line = [&](const char* what, const char* ours, const char* anchorName, const char* anchor) {
+    const double a = reporter.Median(ours), b = reporter.Median(anchor);
+    if (a > 0 && b > 0)
+      std::printf("%s: %.3f ms, %s: %.3f ms, ratio %.2f\n", what, a, anchorName, b, a / b);
+  };
+  std::printf("\nmedians of %d repetitions, 10,000 parameters, %zu bytes of JSON\n", kRepetitions, Text().size());
+  line("write", "BM_VelmoranWrite", "RapidJSON Writer", "BM_RapidJsonWriter");
+  line("read into objects", "BM_VelmoranRead", "RapidJSON DOM parse", "BM_RapidJsonDomParse");
+  line("parse alone", "BM_VelmoranParseOnly", "RapidJSON DOM parse", "BM_RapidJsonDomParse");
+  return 0;
+}
