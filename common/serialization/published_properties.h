@@ -188,10 +188,7 @@ public:
   // The position of the property of that name (ASCII letter case ignored); -1 when none.
   // `hint` is tried first (the walker passes the position after the last match).
   int32_t IndexOf(std::string_view name, size_t hint = 0) const noexcept {
-    if (hint < fProps.size()) {
-      const std::string_view at = fProps[hint].Name;  // as written, most of the time
-      if (at == name || AsciiSameText(at, name)) return static_cast<int32_t>(hint);
-    }
+    if (hint < fProps.size() && AsciiSameText(fProps[hint].Name, name)) return static_cast<int32_t>(hint);
     return Search(name);
   }
   const TPropInfo* Find(std::string_view name) const noexcept {
