@@ -258,7 +258,12 @@ std::string TJsonEmitter::TakeText() {
 }
 
 void TJsonEmitter::Grow(size_t n) {
-  fBuffer.resize(std::max(fBuffer.size() * 2, fLength + n + 256));
+  const size_t needed = fLength + n + 256;
+  size_t size = std::max(fBuffer.size() * 2, needed);
+  // A text that fits the size kept between texts grows the buffer to that size at most, so
+  // that the next text of its kind finds the buffer ready.
+  if (size > kKeptBuffer && needed <= kKeptBuffer) size = kKeptBuffer;
+  fBuffer.resize(size);
 }
 
 void TJsonEmitter::NewLine() {
