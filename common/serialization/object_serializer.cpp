@@ -102,9 +102,9 @@ const TClassFacts& FactsOf(TObject* object) {
   };
   thread_local TRecent recent[16];
   thread_local std::unordered_map<TFactsKey, TClassFacts, TFactsKeyHash> cache;
-  // The table pointer of the TObject part names both the class and where that part lies in
-  // it (each base part of a class has a table of its own), so the last class answered is
-  // recognised by it alone.
+  // The virtual-table pointer of the TObject part names both the class and where that part
+  // lies in it (each base part of a class has a table of its own), so the last class
+  // answered is recognised by it alone.
   thread_local const void* lastTable = nullptr;
   thread_local const TClassFacts* lastFacts = nullptr;
   const void* table;

@@ -23,8 +23,9 @@ class TCalc : public Tv8Object {};
 class TUnpublished : public Tv8Object {};
 
 std::atomic<int> g_touches{0};
-// The thread that ran the asynchronous handler; read once its promise has settled.
-std::thread::id g_exec_thread;
+// The thread that ran the asynchronous handler; read once its promise has settled. Atomic:
+// the test starts a second call while the first may still be running on another thread.
+std::atomic<std::thread::id> g_exec_thread;
 
 [[maybe_unused]] const bool kCalc = BindingProcess::AddRegistration([](Tv8Engine* engine) {
   engine->AddClass<TCalc>("Calc")
@@ -126,8 +127,8 @@ TEST_F(StaticFunctionTest, AsynchronousStaticRunsOnThePoolAndResolves) {
             "true undefined")
       << "the promise is returned at once";
   EXPECT_EQ(Settle("Calc.execAsync('ls', '-l', '/')"), "resolved: 22");
-  EXPECT_NE(g_exec_thread, std::thread::id());
-  EXPECT_NE(g_exec_thread, std::this_thread::get_id());
+  EXPECT_NE(g_exec_thread.load(), std::thread::id());
+  EXPECT_NE(g_exec_thread.load(), std::this_thread::get_id());
 
   const int before = g_touches.load();
   EXPECT_EQ(Settle("Calc.touchAsync()"), "resolved: undefined");
