@@ -5,6 +5,7 @@
 
 #include "client/binding/v8_context.h"
 #include "client/binding/v8_engine.h"
+#include "common/base/string_helpers.h"
 #include "platform/exception.h"
 #include "platform/utf_codec.h"
 
@@ -36,11 +37,6 @@ template <class List>
 void AppendDeclarations(std::string& out, const List& list) {
   for (const auto& member : list)
     if (!member->Desc().empty()) AppendLine(out, member->Desc());
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
 }
 
 bool StartsWith(const std::string& text, const char* prefix) noexcept { return text.rfind(prefix, 0) == 0; }
@@ -255,7 +251,7 @@ std::string TClassTemplate::GenerateInterfaceDeclaration(const std::vector<std::
       out += " extends Omit<" + _parent->_name + "Intf, ";
       for (size_t i = 0; i < omit.size(); ++i) {
         std::string quoted = omit[i];
-        ReplaceAll(quoted, "'", "''");
+        quoted = StringReplaceAll(std::move(quoted), "'", "''");
         out += (i ? " | '" : "'") + quoted + "'";
       }
       out += ">";
@@ -267,10 +263,10 @@ std::string TClassTemplate::GenerateInterfaceDeclaration(const std::vector<std::
     if (desc.empty()) continue;
     if (!include_readonly && desc.find("readonly") != std::string::npos) continue;
     if (std::find(exclude.begin(), exclude.end(), desc) != exclude.end()) continue;
-    ReplaceAll(desc, "():", ":");
-    ReplaceAll(desc, ": ", "?: ");
-    ReplaceAll(desc, "get ", "");
-    ReplaceAll(desc, "readonly ", "");
+    desc = StringReplaceAll(std::move(desc), "():", ":");
+    desc = StringReplaceAll(std::move(desc), ": ", "?: ");
+    desc = StringReplaceAll(std::move(desc), "get ", "");
+    desc = StringReplaceAll(std::move(desc), "readonly ", "");
     AppendLine(out, desc);
   }
   for (const std::string& line : additional) AppendLine(out, line);

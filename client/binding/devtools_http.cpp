@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "common/base/string_helpers.h"
 #include "common/services/crypto.h"
 #include "platform/ascii_text.h"
 #include "platform/exception.h"
@@ -23,17 +24,11 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 std::string Fill(std::string text, const TDevToolsTarget& target) {
-  text = ReplaceAll(std::move(text), "$TARGET_ID", target.id);
-  text = ReplaceAll(std::move(text), "$HOST", target.host);
-  text = ReplaceAll(std::move(text), "$PORT", std::to_string(target.port));
-  return ReplaceAll(std::move(text), "$MODUL", target.js_module);
+  text = StringReplaceAll(std::move(text), "$TARGET_ID", target.id);
+  text = StringReplaceAll(std::move(text), "$HOST", target.host);
+  text = StringReplaceAll(std::move(text), "$PORT", std::to_string(target.port));
+  return StringReplaceAll(std::move(text), "$MODUL", target.js_module);
 }
 
 bool Begins(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -142,7 +137,7 @@ std::string HttpResponse(int code, std::string_view content_type, std::string_vi
 }
 
 std::string DevToolsVersionDocument(const TDevToolsTarget& target) {
-  return ReplaceAll("{\r\n  \"Browser\": \"Velmoran/v$VERSION, V8 $VERSION\",\r\n  \"Protocol-Version\": \"1.1\"\r\n}\r\n",
+  return StringReplaceAll("{\r\n  \"Browser\": \"Velmoran/v$VERSION, V8 $VERSION\",\r\n  \"Protocol-Version\": \"1.1\"\r\n}\r\n",
                     "$VERSION", target.v8_version);
 }
 

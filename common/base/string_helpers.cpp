@@ -103,6 +103,13 @@ std::string TrimEx(const std::string& text, std::string_view chars) {
 std::string UpperCaseFirstChar(const std::string& text, bool lowerRest) { return CaseFirst(text, lowerRest, true); }
 std::string LowerCaseFirstChar(const std::string& text, bool lowerRest) { return CaseFirst(text, lowerRest, false); }
 
+std::string StringReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 std::string StringReplaceChars(const std::string& text, char replacement, const TCharSet& set) {
   std::string out;
   for (size_t pos = 0; pos < text.size();) {

@@ -26,6 +26,9 @@ std::string UpperCaseFirstChar(const std::string& text, bool lowerRest = false);
 std::string LowerCaseFirstChar(const std::string& text, bool lowerRest = false);
 // Every character of the text that is in `set` becomes `replacement`.
 std::string StringReplaceChars(const std::string& text, char replacement, const TCharSet& set);
+// Every occurrence of `from` becomes `to`, from left to right (a replacement is not searched
+// again); an empty `from` changes nothing.
+std::string StringReplaceAll(std::string text, std::string_view from, std::string_view to);
 // Control characters, the seven characters " * : < > ? | and the characters of `extra`
 // become "_"; then leading and trailing white space is trimmed. "/" stays: it is the path
 // delimiter here, so a text with "/" names a path below the folder it is joined to (join

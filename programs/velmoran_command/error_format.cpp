@@ -1,23 +1,13 @@
 #include "programs/velmoran_command/error_format.h"
 
 #include "client/binding/script_error.h"
+#include "common/base/string_helpers.h"
 #include "common/services/environment.h"
 #include "common/services/path_helper.h"
 
 namespace velmoran {
 
 namespace {
-
-// Removes every occurrence of `part`.
-void RemoveAll(std::string& text, const std::string& part) {
-  if (part.empty()) return;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
 
 constexpr const char* kLineStart = "\r\n\t>";
 
@@ -26,16 +16,12 @@ constexpr const char* kLineStart = "\r\n\t>";
 std::string CorrectModulePath(const std::string& path) {
   // A file URL is made a path first: the cache root, itself a path beginning with "/",
   // would otherwise be cut out of the URL and leave "file://" before the rest.
-  std::string result = SmartUrlToFilePath(path);
-  RemoveAll(result, Environment().CacheRootDir());
-  return result;
+  return StringReplaceAll(SmartUrlToFilePath(path), Environment().CacheRootDir(), "");
 }
 
 std::string FormatErrorMessage(const std::string& error, const std::string& source, int32_t line, int32_t column,
                                const v8bridge::Tv8StackFrameInfo* frames, int32_t frameCount) {
-  std::string result = error;
-  ReplaceAll(result, "\r\n", " ");
-  ReplaceAll(result, "\n", " ");
+  std::string result = StringReplaceAll(StringReplaceAll(error, "\r\n", " "), "\n", " ");
   if (!source.empty()) result += kLineStart + CorrectModulePath(source);
   if (line != -1 && column != -1) result += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
   if (frames && frameCount > 0) {

@@ -103,6 +103,10 @@ TEST(StringHelpers, Texts) {
       {LowerCaseFirstChar("ÉCOLE", true), "école"},
       {UpperCaseFirstChar("", true), ""},
       {StringReplaceChars("a.b,c", '_', MakeCharSet(".,")), "a_b_c"},
+      // A replacement is not searched again; an empty pattern changes nothing.
+      {StringReplaceAll("a'b''c", "'", "''"), "a''b''''c"},
+      {StringReplaceAll("aabb", "ab", ""), "ab"},
+      {StringReplaceAll("x", "", "y"), "x"},
       {AdjustForFileSystem("a/b:c", {}), "a/b_c"},
       {AdjustForFileSystem("  x*y?\"|<>\t ", {}), "x_y______"},  // the tab becomes "_" before trimming
       {AdjustForFileSystem("a#b", MakeCharSet("#")), "a_b"},
