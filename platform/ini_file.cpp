@@ -9,12 +9,11 @@
 
 #include "platform/atomic_file.h"
 #include "platform/ascii_text.h"
+#include "platform/utf_codec.h"
 
 namespace velmoran {
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool SameText(std::string_view a, std::string_view b) { return AsciiSameText(a, b); }
 
@@ -61,8 +60,8 @@ void TIniFile::Load() {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string all = ss.str();
-  fByteOrderMark = all.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
-  if (fByteOrderMark) all.erase(0, kByteOrderMark.size());
+  fByteOrderMark = all.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
+  if (fByteOrderMark) all.erase(0, kUtf8Bom.size());
   std::string section;
   size_t pos = 0;
   while (pos < all.size()) {
@@ -88,7 +87,7 @@ void TIniFile::Load() {
 }
 
 void TIniFile::Save() const {
-  std::string out(fByteOrderMark ? kByteOrderMark : std::string_view());
+  std::string out(fByteOrderMark ? kUtf8Bom : std::string_view());
   for (const auto& l : fLines) {
     out += l.text;
     out += "\r\n";

@@ -16,6 +16,8 @@
 namespace velmoran {
 
 inline constexpr char32_t ReplacementCharacter = 0xFFFD;
+// The byte order mark of UTF-8 text.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Decodes the character at pos and moves pos past it (past the maximal ill-formed subpart,
 // which decodes as U+FFFD). pos must lie before the end of the text.

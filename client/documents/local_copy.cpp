@@ -15,6 +15,7 @@
 #include "platform/exception.h"
 #include "platform/known_folders.h"
 #include "platform/stream.h"
+#include "platform/utf_codec.h"
 
 namespace velmoran {
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw EInOutError("Cannot " + what + " \"" + path + "\": " + std::strerror(errno));

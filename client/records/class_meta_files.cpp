@@ -22,7 +22,6 @@ namespace {
 constexpr mode_t kClassFolderMode = 0700;
 constexpr mode_t kClassFileMode = 0400;  // read-only
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
 

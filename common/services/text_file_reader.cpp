@@ -10,7 +10,6 @@ namespace velmoran {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf32LEBom{"\xFF\xFE\x00\x00", 4};
 constexpr std::string_view kUtf32BEBom{"\x00\x00\xFE\xFF", 4};
 constexpr std::string_view kUtf16LEBom = "\xFF\xFE";

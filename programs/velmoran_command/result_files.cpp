@@ -6,17 +6,16 @@
 
 #include "platform/atomic_file.h"
 #include "platform/exception.h"
+#include "platform/utf_codec.h"
 
 namespace velmoran {
 
 namespace {
 
-constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
-
 // Writes the file and then removes the other; the other is left alone when both paths are
 // the same (a result path that already ends in ".error").
 void WriteReplacing(const std::string& fileName, const std::string& text, const std::string& other) {
-  WriteFileAtomically(fileName, kUtf8Bom + text, 0666);
+  WriteFileAtomically(fileName, std::string(kUtf8Bom) + text, 0666);
   if (other == fileName) return;
   if (::unlink(other.c_str()) != 0 && errno != ENOENT)
     throw EInOutError("Cannot remove file \"" + other + "\". " + std::strerror(errno));
