@@ -42,16 +42,13 @@ bool IsText(const Variant& value) { return VarTypeIsStr(value.Type()); }
 
 // The handler that an event member was given: a script function, or nil for nothing.
 Tv8Object* HandlerOf(const Variant& value, const char* member) {
-  if (!VarHasValue(value)) return nullptr;
-  if (auto* function = TTypeHelper::VariantAsObject<Tv8Callable>(value)) return function;
-  throw Exception(Format("App.%s accepts a function as its handler.", {std::string(member)}));
+  return OptionalScriptObject<Tv8Callable>(value, Format("App.%s accepts a function as its handler.", {std::string(member)}));
 }
 
 // The arguments of a launch: an AppArguments object, or none.
 IApplicationArguments* LaunchArguments(const Variant& value, const char* member) {
-  if (!VarHasValue(value)) return nullptr;
-  if (auto* args = TTypeHelper::VariantAsObject<TApplicationArguments>(value)) return args;
-  throw Exception(Format("App.%s accepts an AppArguments object as its arguments.", {std::string(member)}));
+  return OptionalScriptObject<TApplicationArguments>(
+      value, Format("App.%s accepts an AppArguments object as its arguments.", {std::string(member)}));
 }
 
 // The application name that a script class or object stands for: the name of the

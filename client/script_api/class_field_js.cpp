@@ -2,10 +2,8 @@
 
 #include <utility>
 
-#include "client/binding/type_helper.h"
 #include "client/script_api/script_class_chain.h"
 #include "common/base/format.h"
-#include "common/base/var_utils.h"
 #include "common/model/class_fields.h"
 
 namespace velmoran {
@@ -16,15 +14,6 @@ TClassField* FieldAt(TDataClassJS* dataClass, int32_t index) {
   if (index < 0) return nullptr;
   TClassFields* fields = dataClass->DataClass()->GetNormalizedFields();
   return fields && index < fields->Count() ? fields->Get(index) : nullptr;
-}
-
-// An optional object argument of the native class T: undefined and null are none; any
-// other value is refused naming the argument.
-template <class T>
-T* OptionalObject(const Variant& value, const char* what, const char* scriptClass) {
-  if (!VarHasValue(value)) return nullptr;
-  if (T* object = TTypeHelper::VariantAsObject<T>(value)) return object;
-  throw Exception(Format("The %s of a field object must be a %s object.", {std::string(what), std::string(scriptClass)}));
 }
 
 }  // namespace
@@ -64,10 +53,12 @@ void RegisterClassFieldChain(Tv8Engine& engine) {
           [](Tv8Context*, const std::string&, void*, const Variant& dataClass, const int32_t& fieldIndex,
              const std::string& fieldSource, const std::string& fieldName, const std::string& fieldJSname,
              const Variant& parent) {
-            TDataClassJS* owner = OptionalObject<TDataClassJS>(dataClass, "data class", "__class");
-            if (!owner) throw Exception("The data class of a field object must be a __class object.");
-            return TClassFieldJS::_new(owner, fieldIndex, fieldSource, fieldName, fieldJSname,
-                                       OptionalObject<TClassFieldJS>(parent, "parent", "__field"));
+            constexpr const char* kNoDataClass = "The data class of a field object must be a __class object.";
+            TDataClassJS* owner = OptionalScriptObject<TDataClassJS>(dataClass, kNoDataClass);
+            if (!owner) throw Exception(kNoDataClass);
+            return TClassFieldJS::_new(
+                owner, fieldIndex, fieldSource, fieldName, fieldJSname,
+                OptionalScriptObject<TClassFieldJS>(parent, "The parent of a field object must be a __field object."));
           },
           // Typed, so that type checkers that refuse implicit "any" accept the declaration.
           "constructor( dataClass: __class, fieldIndex: number, fieldSource: string, fieldName: string, "

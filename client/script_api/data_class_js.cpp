@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "client/binding/type_helper.h"
 #include "client/records/data_classes.h"
 #include "client/script_api/script_class_chain.h"
 #include "client/session/session.h"
@@ -39,11 +38,8 @@ void RegisterDataClassChain(Tv8Engine& engine) {
       .New<std::string, std::string, Variant, Variant>(
           [](Tv8Context* context, const std::string&, void*, const std::string& dcDBName,
              const std::string& dcJSname, const Variant& dcAlias, const Variant& parentClass) {
-            TDataClassJS* parent = nullptr;
-            if (VarHasValue(parentClass)) {
-              parent = TTypeHelper::VariantAsObject<TDataClassJS>(parentClass);
-              if (!parent) throw Exception("The parent class of a data class object must be a __class object.");
-            }
+            TDataClassJS* parent = OptionalScriptObject<TDataClassJS>(
+                parentClass, "The parent class of a data class object must be a __class object.");
             return TDataClassJS::_new(context, dcDBName, dcJSname, OptionalText(dcAlias), parent);
           },
           "constructor( dcDBName: string, dcJSname: string, dcAlias: string, parentClass?: __class  )")
