@@ -99,10 +99,12 @@ TSession& TDocumentFile::FileSession() const {
   return *session;
 }
 
-std::string TDocumentFile::CacheDir() {
-  if (fParent) return fParent->Path() + "/";
-  return fOwner ? fOwner->FilesCacheDir() : std::string();
+std::string FilesCacheDirOf(TDataRecord* owner, TDocumentFile* parent) {
+  if (parent) return parent->Path() + "/";
+  return owner ? owner->FilesCacheDir() : std::string();
 }
+
+std::string TDocumentFile::CacheDir() { return FilesCacheDirOf(fOwner, fParent); }
 
 TDataRecord& TDocumentFile::OwnerRecord() const {
   if (!fOwner) throw EClientError(ClassName(), "Retrieve", -1, esError, kNoOwner, {Variant(GetName())});

@@ -48,7 +48,7 @@ public:
   RefPtr<TRecord> CreateRecord() override;
   std::string ObjectType() const override { return "FILE"; }
   std::string KeyField() const override { return "ID"; }
-  // The parent's Path with "/", else the owner's files cache folder.
+  // FilesCacheDirOf(owner, parent).
   std::string CacheDir() override;
 
   // --- Fields -------------------------------------------------------------------------------
@@ -115,5 +115,10 @@ private:
   TDocumentFile* fParent;  // not counted
   RefPtr<TDocumentFiles> fFiles;
 };
+
+// The cache folder of the files below `parent` (its Path with "/"), or at the top of the
+// owner's files cache folder (empty without an owner): the CacheDir of a file row and of a
+// file list alike.
+std::string FilesCacheDirOf(TDataRecord* owner, TDocumentFile* parent);
 
 }  // namespace velmoran

@@ -45,10 +45,7 @@ RefPtr<TRecord> TDocumentFiles::CreateRecord() {
   return RefPtr<TRecord>(New<TDocumentFile>(&FileSession(), this, fOwner, fParent));
 }
 
-std::string TDocumentFiles::CacheDir() {
-  if (fParent) return fParent->Path() + "/";
-  return fOwner ? fOwner->FilesCacheDir() : std::string();
-}
+std::string TDocumentFiles::CacheDir() { return FilesCacheDirOf(fOwner, fParent); }
 
 void TDocumentFiles::Open() {
   if (IsOpened()) return;

@@ -35,7 +35,7 @@ public:
   RefPtr<TRecord> CreateRecord() override;
   std::string ObjectType() const override { return "FILE"; }
   std::string KeyField() const override { return "ID"; }
-  // The parent's Path with "/", else the owner's files cache folder.
+  // FilesCacheDirOf(owner, parent).
   std::string CacheDir() override;
 
   // --- Rows ---------------------------------------------------------------------------------
