@@ -226,12 +226,16 @@ std::string TrimShortRight(std::string_view name, char c) {
 
 TWriter::TWriter(TSerializationOptions options) : fContext(TSerializationContext::Create(options)) {}
 
+void TWriter::WriteDocument(TObject* object) {
+  fContext->SetSignature({"4.0", object ? FactsOf(object).Name : std::string()});
+  fContext->WriteObject(nullptr, object);
+}
+
 void TWriter::WriteObject(TObject* object, TStream& stream) {
   TClearGuard guard{*fContext};
   fContext->Clear();
   fContext->Prepare(stream, object);
-  fContext->SetSignature({"4.0", object ? FactsOf(object).Name : std::string()});
-  fContext->WriteObject(nullptr, object);
+  WriteDocument(object);
   fContext->Write(stream, object);
 }
 
@@ -245,8 +249,7 @@ std::string TWriter::WriteText(TObject* object) {
   // The JSON form hands its text over without a stream between.
   TClearGuard guard{*fContext};
   fContext->Clear();
-  fContext->SetSignature({"4.0", object ? FactsOf(object).Name : std::string()});
-  fContext->WriteObject(nullptr, object);
+  WriteDocument(object);
   return json->WriteText(object);
 }
 

@@ -27,6 +27,9 @@ public:
   TSerializationContext& Context() noexcept { return *fContext; }
 
 private:
+  // The signature and the object into the cleared context.
+  void WriteDocument(TObject* object);
+
   std::unique_ptr<TSerializationContext> fContext;
 };
 
