@@ -80,6 +80,10 @@ void TClassTemplate::DetachEngine() noexcept {
     VELMORAN_V8_RECORD_SET(&_class_data, _template, static_cast<V8ClassTemplate>(nullptr));
     v8_class_template_free(cell);
   }
+  ForgetScriptConstructor();
+}
+
+void TClassTemplate::ForgetScriptConstructor() noexcept {
   VELMORAN_V8_RECORD_SET(&_class_data, _constructor, static_cast<V8ClassConstructor>(nullptr));
   _js_class_constructor = nullptr;
 }

@@ -142,6 +142,9 @@ public:
   void InitDerived(const TClassTemplate& from, TClassTemplate* parent, RefPtr<Tv8JsObject> js_constructor,
                    Tv8Object* data_class);
 
+  // Drops the script constructor of a class derived in script (its context goes).
+  void ForgetScriptConstructor() noexcept;
+
   // The next class id (the first handed out is 2).
   static int32_t NextClassId() noexcept;
   // Frees what belongs to the engine (its class and function templates) while the engine

@@ -45,9 +45,21 @@ void SwitchInstance(Tv8Object* obj, bool strong) noexcept {
 }  // namespace
 
 Tv8JsObject::Tv8JsObject(Tv8Context* context, void* handle, int32_t type) noexcept
-    : Tv8Object(context, handle), _v8_type(type) {}
+    : Tv8Object(context, handle), _v8_type(type) {
+  if (context && handle) Bind(context);
+}
 
 Tv8JsObject::~Tv8JsObject() {
+  Unbind();
+  FreeCell();
+}
+
+void Tv8JsObject::ContextEnding() noexcept {
+  FreeCell();
+  js_context(nullptr);
+}
+
+void Tv8JsObject::FreeCell() noexcept {
   if (void* cell = js_instance()) {
     js_instance(nullptr);
     TArg arg{CellCode(_v8_type), nullptr, -1, cell};

@@ -1,7 +1,9 @@
 // Native handles of script values. A Tv8JsObject holds one persistent-handle cell of the
 // v8 library (as the script instance of its Tv8Object base) together with the value's type
-// code, and frees the cell when the last reference goes. Inside Variants the handles travel
-// as the script-handle types 512..518, held through their counted interface.
+// code, and frees the cell when the last reference goes, or when its context goes if that
+// comes first: a handle that outlives its context is empty (no instance, no context). Inside
+// Variants the handles travel as the script-handle types 512..518, held through their counted
+// interface.
 //
 // Tv8ObjectHelper switches the script instance of any native script object between strong
 // and weak, counting the requests.
@@ -19,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "client/binding/context_bound.h"
 #include "client/binding/v8_engine.h"
 #include "common/base/v8_object.h"
 #include "common/base/variant.h"
@@ -26,7 +29,7 @@
 
 namespace velmoran {
 
-class Tv8JsObject : public Tv8Object {
+class Tv8JsObject : public Tv8Object, private TContextBound {
 public:
   // Takes over the cell (may be null) as the script instance.
   Tv8JsObject(Tv8Context* context, void* handle, int32_t type) noexcept;
@@ -43,6 +46,9 @@ public:
   virtual void Clear() {}
 
 private:
+  void ContextEnding() noexcept override;
+  void FreeCell() noexcept;
+
   int32_t _v8_type;
 };
 

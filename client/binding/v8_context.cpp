@@ -64,6 +64,10 @@ Tv8Context::~Tv8Context() {
     LiveContexts().erase(this);
   }
   _debugger.reset();
+  // What native code still holds of the context lets go while the engine is there to take
+  // it: script values kept in arguments, records or caches may be freed much later.
+  _engine->ForgetScriptConstructors(this);
+  _bound_holders.ReleaseAll();
   _alive.reset();
   if (_context) v8_context_free(Isolate(), _context);
 }

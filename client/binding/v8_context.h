@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/binding/context_bound.h"
 #include "client/binding/script_error.h"
 #include "client/binding/v8_engine.h"
 #include "common/base/interfaced_object.h"
@@ -110,6 +111,10 @@ public:
   // holds when the context goes); their handle switches ask this first. Any thread.
   static bool IsLive(const Tv8Context* context) noexcept;
 
+  // The native holders of this context's script values and pending calls; the context
+  // releases them before it goes (client/binding/context_bound.h).
+  TContextBoundList& BoundHolders() noexcept { return _bound_holders; }
+
   // The plain function registered with the library as the context's error callback.
   static void ErrorCallback(TErrorData* data, void* self);
 
@@ -125,6 +130,7 @@ private:
   std::string _root_dir;
   std::shared_ptr<Tv8Context*> _alive;
   std::unique_ptr<Tv8Debugger> _debugger;  // freed (and so stopped) before the context
+  TContextBoundList _bound_holders;
 };
 
 template <class T>

@@ -10,6 +10,7 @@
 #include "client/binding/bootstrap_loader.h"
 #include "client/binding/class_template.h"
 #include "client/binding/member_templates.h"
+#include "client/binding/script_handles.h"
 #include "client/binding/v8_context.h"
 #include "platform/exception.h"
 
@@ -163,6 +164,12 @@ void Tv8Engine::RemoveClass(const std::string& name) {
   if (named != _classes_cache_c.end()) _classes_cache_c.erase(named);
   for (size_t i = _classes.size(); i-- > 0;)
     if (_classes[i]->Name() == name) _classes.erase(_classes.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void Tv8Engine::ForgetScriptConstructors(Tv8Context* context) noexcept {
+  for (const RefPtr<TClassTemplate>& tmpl : _classes)
+    if (Tv8JsObject* constructor = tmpl->JsClassConstructor(); constructor && constructor->js_context() == context)
+      tmpl->ForgetScriptConstructor();
 }
 
 void Tv8Engine::ExportClasses() {

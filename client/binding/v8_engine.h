@@ -91,6 +91,9 @@ public:
   // Removes every template of that script name from the list, and from the indexes.
   void RemoveClass(const std::string& name);
   const std::vector<RefPtr<TClassTemplate>>& Classes() const noexcept { return _classes; }
+  // Classes derived in script keep their script constructor, which lives in the context that
+  // defined them: they forget it when that context goes.
+  void ForgetScriptConstructors(Tv8Context* context) noexcept;
   // Installs every registered class on the global object template; refused once a context
   // exists.
   void ExportClasses();

@@ -36,11 +36,13 @@ v8bridge::TCallContext* Tv8EvalBase::PrepareCall(bool async, v8bridge::SuccessCa
 void Tv8EvalBase::BeginAsync() noexcept {
   __AddRef();
   _holds_self = true;
+  Bind(_context);
 }
 
 void Tv8EvalBase::EndAsync() noexcept {
   if (!_holds_self) return;
   _holds_self = false;
+  Unbind();
   __Release();
 }
 

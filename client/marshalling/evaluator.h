@@ -13,7 +13,8 @@
 //
 // Lifetime: create an evaluator per operation and hold it counted. An asynchronous
 // operation holds one reference on its evaluator until its success or error handler has
-// run, since the engine keeps the address of the call record until then.
+// run, since the engine keeps the address of the call record until then, or until its
+// context goes (a promise that never settled).
 //
 // Threads: operations and handlers run on the thread of the context.
 #pragma once
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "client/binding/call_context.h"
+#include "client/binding/context_bound.h"
 #include "client/binding/script_error.h"
 #include "client/binding/script_handles.h"
 #include "client/binding/type_helper.h"
@@ -38,7 +40,7 @@ namespace velmoran {
 
 // What does not depend on the result type: the call record, the error record, the error
 // callback and the self-reference of an asynchronous operation.
-class Tv8EvalBase : public TInterfacedObject {
+class Tv8EvalBase : public TInterfacedObject, private TContextBound {
 public:
   explicit Tv8EvalBase(Tv8Context* context);
   ~Tv8EvalBase() override;
@@ -94,6 +96,7 @@ private:
     }
   };
   void ResetErrorRecord();
+  void ContextEnding() noexcept override { EndAsync(); }
 
   bool _holds_self = false;
 };

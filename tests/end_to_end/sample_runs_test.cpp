@@ -38,6 +38,7 @@ struct TRunCase {
   std::string result;                    // the result file's exact content; none when empty
   std::vector<std::string> errorParts;   // what the error file holds; none when empty
   bool errorExact = false;               // the error file is its one part, after the BOM
+  std::string arguments = kArguments;    // the -in file's content
 };
 
 void PrintTo(const TRunCase& c, std::ostream* os) { *os << c.name; }
@@ -102,7 +103,7 @@ TEST_P(SampleRuns, WritesWhatTheRunGave) {
 
   velmoran::testing::TempDir home;
   const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
-  velmoran::testing::WriteFileText(in, kArguments);
+  velmoran::testing::WriteFileText(in, c.arguments);
   const std::vector<std::string> environment =
       test::ChangedEnvironment({{"HOME", home.path()},
                           {"XDG_CONFIG_HOME", ""},
@@ -119,7 +120,12 @@ TEST_P(SampleRuns, WritesWhatTheRunGave) {
 
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut) << run.output;
-  EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+  EXPECT_EQ(run.signal, 0) << run.output << run.errors;
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
+  // Under the sanitizers a leak or a fault at the end of a run is reported, and the run
+  // still ends with its own exit code.
+  for (const char* report : {"Sanitizer", "runtime error:"})
+    EXPECT_EQ(run.errors.find(report), std::string::npos) << run.errors;
   if (c.result.empty()) {
     EXPECT_FALSE(Exists(out));
   } else {
@@ -166,7 +172,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Demo.Failing stops here on purpose.", "Demo/Failing/index.mjs"}},
         TRunCase{"CorruptFile", "Demo.Hello", true, true, 1, "", {"Retrieved file hash does not match!"}},
         TRunCase{"NeverSettles", "Demo.Waiting", true, false, 1, "",
-                 {"The promise can never settle: the script has no pending work left"}, true}),
+                 {"The promise can never settle: the script has no pending work left"}, true},
+        // Script values that native code still holds when the run ends: objects of the
+        // arguments file, and objects the application leaves in its arguments, a record of a
+        // data class it imported and a command.
+        TRunCase{"ObjectArguments", "Demo.Hello", true, false, 0, R"({"app":"Demo.Hello","count":2,"sum":3})", {},
+                 false, R"({"count":2,"values":[1,2],"options":{}})"},
+        TRunCase{"ArrayOfObjects", "Demo.Hello", true, false, 0, R"({"app":"Demo.Hello","count":1,"sum":5})", {},
+                 false, R"({"a":[{"b":1}],"count":1,"values":[5]})"},
+        TRunCase{"KeptScriptObjects", "Demo.Keeper", true, false, 0,
+                 R"({"app":"Demo.Keeper","options":1,"nested":1,"description":"kept"})", {}, false,
+                 R"({"nested":[{"b":1}],"options":{"o":1}})"}),
     CaseName);
 
 }  // namespace

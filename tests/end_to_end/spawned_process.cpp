@@ -26,6 +26,7 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 }
 
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int SignalOf(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
 
 }  // namespace
 
@@ -43,47 +44,64 @@ std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::str
 TProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                           int timeLimitSeconds) {
   TProcessResult result;
-  int out[2];
+  int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return result;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   std::vector<char*> argv = Pointers(args), envp = Pointers(environment);
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
+  ::close(err[1]);
   if (rc != 0) {
     ::close(out[0]);
+    ::close(err[0]);
     return result;
   }
   result.started = true;
-  // The output is read until the process closes it or the time limit is reached.
+  // Both outputs are read until the process closes them or the time limit is reached.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
   char buffer[4096];
-  for (;;) {
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* texts[2] = {&result.output, &result.errors};
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timedOut = true;
       break;
     }
-    pollfd fd{out[0], POLLIN, 0};
-    const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
     if (ready <= 0) continue;
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<size_t>(n));
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;  // poll passes over it from now on
+        continue;
+      }
+      texts[i]->append(buffer, static_cast<size_t>(n));
+    }
   }
-  ::close(out[0]);
+  for (const pollfd& fd : fds)
+    if (fd.fd >= 0) ::close(fd.fd);
   // A process that closed its output may still be on its way out.
   int status = 0;
   while (!result.timedOut) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) {
       result.exitCode = ExitCodeOf(status);
+      result.signal = SignalOf(status);
       return result;
     }
     if (done < 0 && errno != EINTR) return result;

@@ -1,5 +1,5 @@
 // A program run as a process of its own, to its end or to a time limit: its standard
-// output is collected, its standard input is empty.
+// output and standard error are collected, its standard input is empty.
 #pragma once
 
 #include <map>
@@ -12,7 +12,9 @@ struct TProcessResult {
   bool started = false;
   bool timedOut = false;  // killed at the time limit
   int exitCode = -1;      // -1 unless it exited by itself
+  int signal = 0;         // the signal that ended it, 0 when it exited by itself
   std::string output;     // standard output
+  std::string errors;     // standard error
 };
 
 // The environment of this process with `changes` applied: a value replaces (or adds) the

@@ -127,3 +127,27 @@ TEST_F(HandlesTest, AHandleThatOutlivesItsContextIsSwitchedNoMore) {
   EXPECT_EQ(weak_calls, (std::vector<uint8_t>{0}));
   EXPECT_TRUE(Tv8Context::IsLive(context_.get()));
 }
+
+TEST_F(HandlesTest, HandlesLetGoOfTheirScriptValuesWhenTheirContextGoes) {
+  // Native code (arguments, records, commands, caches) may hold script values past their
+  // context and past the engine: the context empties them before it goes, so that letting
+  // them go later reaches nothing of the engine.
+  std::unique_ptr<Tv8Context> other = BindingProcess::engine->NewContext(false, nullptr);
+  std::vector<RefPtr<Tv8JsObject>> held = {
+      Tv8JsObject::New(other.get()),
+      RefPtr<Tv8JsObject>(TV8Array::New(other.get(), 600, 3).get()),
+      RefPtr<Tv8JsObject>(Tv8PromiseResolver::New(other.get()).get()),
+  };
+  RefPtr<Tv8JsObject> kept = Tv8JsObject::New(context_.get());
+  for (const auto& handle : held) ASSERT_NE(handle->js_instance(), nullptr);
+  other.reset();
+  for (const auto& handle : held) {
+    EXPECT_EQ(handle->js_instance(), nullptr);
+    EXPECT_EQ(handle->js_context(), nullptr);
+  }
+  EXPECT_EQ(static_cast<TV8Array*>(held[1].get())->Count(), 0u);
+  held.clear();
+  // The handles of another context keep theirs.
+  EXPECT_NE(kept->js_instance(), nullptr);
+  EXPECT_EQ(kept->js_context(), context_.get());
+}

@@ -179,3 +179,20 @@ TEST_F(EvaluatorTest, GetSetAndConstructorCallStaySynchronousAfterAnAsynchronous
   EXPECT_EQ(eval->Get(made->js_instance(), "x"), 3);
   EXPECT_EQ(eval->RefCount(), 1);
 }
+
+TEST_F(EvaluatorTest, APendingCallLetsGoOfItsEvaluatorWhenItsContextGoes) {
+  // A promise that nothing settles: the call can never answer, and its context ends first.
+  std::unique_ptr<Tv8Context> other = BindingProcess::engine->NewContext(false, nullptr);
+  std::vector<int32_t> values;
+  {
+    RefPtr<Tv8Eval<int32_t>> eval(New<Tv8Eval<int32_t>>(other.get()));
+    EXPECT_EQ(eval->Run(root_ + "never.js", "new Promise(() => {})", [&](const int32_t& v) { values.push_back(v); },
+                        Noting()),
+              0);
+  }
+  EXPECT_EQ(Tv8EvalBase::LiveCount(), 1);
+  other.reset();
+  EXPECT_EQ(Tv8EvalBase::LiveCount(), 0);
+  EXPECT_TRUE(values.empty());
+  EXPECT_TRUE(seen_.empty());
+}
