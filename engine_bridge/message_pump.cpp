@@ -12,6 +12,10 @@ namespace velmoran::v8bridge {
 
 namespace {
 
+// How many turns of the event loop the calling thread is inside (one isolate and its loop
+// belong to one thread).
+thread_local int t_loop_depth = 0;
+
 bool FlushTasks(v8::Isolate* isolate) {
   node::MultiIsolatePlatform* platform = Engine().platform.get();
   return platform && platform->FlushForegroundTasks(isolate);
@@ -34,29 +38,36 @@ void RunTaskQueues(v8::Isolate* isolate) {
 
 }  // namespace
 
+int RunLoop(uv_loop_s* loop, int mode) {
+  ++t_loop_depth;
+  const int alive = uv_run(loop, mode);
+  --t_loop_depth;
+  return alive;
+}
+
 bool Pump(v8::Isolate* isolate, int32_t passes) {
   uv_loop_s* loop = IsolateLoop(isolate);
   v8::HandleScope scope(isolate);
   EngineWork engine_work;
   RunTaskQueues(isolate);
   bool busy = FlushTasks(isolate);
-  if (!loop) {
+  if (!loop || t_loop_depth > 0) {
     RunTaskQueues(isolate);
     return busy;
   }
   bool pending = false;
   if (uv_loop_alive(loop)) {
     busy = true;
-    uv_run(loop, kUvRunNoWait);
+    RunLoop(loop, kUvRunNoWait);
     FlushTasks(isolate);
-    if (uv_loop_alive(loop)) pending = uv_run(loop, kUvRunNoWait) != 0;
+    if (uv_loop_alive(loop)) pending = RunLoop(loop, kUvRunNoWait) != 0;
   }
   if (pending) {
     for (int32_t i = 1; i < passes; ++i) {
       if (!uv_loop_alive(loop)) break;
-      uv_run(loop, kUvRunNoWait);
+      RunLoop(loop, kUvRunNoWait);
       FlushTasks(isolate);
-      if (uv_run(loop, kUvRunNoWait) == 0) return true;
+      if (RunLoop(loop, kUvRunNoWait) == 0) return true;
     }
   }
   RunTaskQueues(isolate);

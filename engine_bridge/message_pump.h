@@ -7,10 +7,19 @@
 
 #include <cstdint>
 
+struct uv_loop_s;
+
 namespace velmoran::v8bridge {
 
 // Runs the pump with the given number of passes. Returns true when anything was left to do
 // (the loop is alive or the platform ran tasks), so waiting loops can tell idleness.
+// Called from inside a callback of the isolate's event loop (a promise settled or awaited
+// there), it runs the microtasks and the platform's tasks but not the loop: libuv's loop must
+// not be run from inside its own callbacks, and what the callback started is delivered by
+// the turn that is running.
 bool Pump(v8::Isolate* isolate, int32_t passes);
+
+// uv_run on the calling thread's loop, noted so that Pump knows when it is inside one.
+int RunLoop(uv_loop_s* loop, int mode);
 
 }  // namespace velmoran::v8bridge

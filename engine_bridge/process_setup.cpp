@@ -7,6 +7,7 @@
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/engine_state.h"
 #include "engine_bridge/handle_cell.h"
+#include "engine_bridge/message_pump.h"
 #include "engine_bridge/object_wrapper.h"
 #include "engine_bridge/heap_text.h"
 #include "engine_bridge/host_call.h"
@@ -158,7 +159,7 @@ extern "C" VELMORAN_V8_EXPORT void v8_isolate_free(V8Isolate isolate) {
     iso->Dispose();
     // The platform signals through the loop; a loop with nothing left cannot signal any more.
     while (!finished && loop) {
-      if (uv_run(loop, kUvRunOnce) == 0 && !finished) {
+      if (RunLoop(loop, kUvRunOnce) == 0 && !finished) {
         LogLine("v8_isolate_free: the platform did not signal the end of the isolate");
         break;
       }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct TRunCase {
   std::vector<std::string> errorParts;   // what the error file holds; none when empty
   bool errorExact = false;               // the error file is its one part, after the BOM
   std::string arguments = kArguments;    // the -in file's content
+  // More of the program's environment; "<port>" in a value stands for the server's port.
+  std::map<std::string, std::string> environment = {};
 };
 
 void PrintTo(const TRunCase& c, std::ostream* os) { *os << c.name; }
@@ -104,15 +107,19 @@ TEST_P(SampleRuns, WritesWhatTheRunGave) {
   velmoran::testing::TempDir home;
   const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
   velmoran::testing::WriteFileText(in, c.arguments);
-  const std::vector<std::string> environment =
-      test::ChangedEnvironment({{"HOME", home.path()},
-                          {"XDG_CONFIG_HOME", ""},
-                          {"XDG_CACHE_HOME", ""},
-                          {"XDG_DATA_HOME", ""},
-                          {"XDG_DOCUMENTS_DIR", ""},
-                          {"XDG_RUNTIME_DIR", ""},
-                          {"VELMORAN_CA_FILE", server.CaFile()},
-                          {"VELMORAN_PASSWORD", c.rightPassword ? kPassword : "not-the-password"}});
+  std::map<std::string, std::string> changes = {{"HOME", home.path()},
+                                                {"XDG_CONFIG_HOME", ""},
+                                                {"XDG_CACHE_HOME", ""},
+                                                {"XDG_DATA_HOME", ""},
+                                                {"XDG_DOCUMENTS_DIR", ""},
+                                                {"XDG_RUNTIME_DIR", ""},
+                                                {"VELMORAN_CA_FILE", server.CaFile()},
+                                                {"VELMORAN_PASSWORD", c.rightPassword ? kPassword : "not-the-password"}};
+  for (auto [name, value] : c.environment) {
+    if (const size_t at = value.find("<port>"); at != std::string::npos) value.replace(at, 6, std::to_string(server.Port()));
+    changes[name] = value;
+  }
+  const std::vector<std::string> environment = test::ChangedEnvironment(changes);
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
   const test::TProcessResult run =
       test::RunProcess({VELMORAN_COMMAND_PROGRAM, "-host", host, "-user", "demo", "-app", c.app, "-in", in, "-out", out},
@@ -182,7 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
                  false, R"({"a":[{"b":1}],"count":1,"values":[5]})"},
         TRunCase{"KeptScriptObjects", "Demo.Keeper", true, false, 0,
                  R"({"app":"Demo.Keeper","options":1,"nested":1,"description":"kept"})", {}, false,
-                 R"({"nested":[{"b":1}],"options":{"o":1}})"}),
+                 R"({"nested":[{"b":1}],"options":{"o":1}})"},
+        // Chat requests that fail: the promise rejects in the application, which fails.
+        TRunCase{"ChatRefused", "Demo.Asking", true, false, 1, "", {"ECONNREFUSED"}, false, kArguments,
+                 {{"VELMORAN_OPENAI_TOKEN", "chat-token"}, {"VELMORAN_OPENAI_HOST", "127.0.0.1:1"}}},
+        TRunCase{"ChatUntrustedCertificate", "Demo.Asking", true, false, 1, "", {"unable to verify"}, false,
+                 kArguments,
+                 {{"VELMORAN_OPENAI_TOKEN", "chat-token"}, {"VELMORAN_OPENAI_HOST", "127.0.0.1:<port>"}}}),
     CaseName);
 
 }  // namespace

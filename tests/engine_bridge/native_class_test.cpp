@@ -219,6 +219,25 @@ TEST_F(NativeTest, ResolverSettledFromTheHostResolvesTheScriptsPromise) {
   EXPECT_EQ(EvalText(u"got"), "Error refused");  // the host still frees the cell (TearDown)
 }
 
+TEST_F(NativeTest, AHostSettlingInsideALoopCallbackLeavesTheLoopToTheTurnThatRuns) {
+  // A timer's callback settles a host promise: the library must not run the event loop from
+  // inside that callback (the immediate it scheduled would run in the middle of it), and the
+  // settlement still arrives.
+  g_host.context = context_;
+  EvalText(u"globalThis.order = [];"
+           u"new Thing(1).later().then(v => order.push('settled ' + v));"
+           u"setTimeout(() => {"
+           u"  order.push('timer'); setImmediate(() => order.push('immediate'));"
+           u"  settleHostPromise(); order.push('timer done');"
+           u"}, 0); 'started'");
+  ASSERT_NE(g_host.resolver, nullptr);
+  for (int i = 0; i < 2000 && EvalText(u"String(order.length)") != "4"; ++i) Pump();
+  const std::string order = EvalText(u"order.join()");
+  // Where the settlement's reaction runs is the microtasks' affair; the loop keeps its turns.
+  EXPECT_TRUE(order == "timer,settled 5,timer done,immediate" || order == "timer,timer done,settled 5,immediate")
+      << order;
+}
+
 TEST_F(NativeTest, CallbackSideArgumentReads) {
   EXPECT_EQ(EvalText(u"argTypes(1, 'a', 2.5, {}, [1])"), "6,201,11,302,600,0");
   EXPECT_EQ(g_host.past_end_value, 0);  // an index at the count clears the record

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace velmoran::test {
 
@@ -154,6 +155,13 @@ void NoVariable(V8FunctionCallbackInfo info, void*, void*) {
   TArg out{kV8Double, nullptr, 0, nullptr};
   v8_function_result_set(Iso(), nullptr, info, &out);
 }
+// Resolves the host's resolver with 5 and lets it go, as a host does that settles a promise
+// from inside a callback of the script's event loop.
+void SettleHostPromise(V8FunctionCallbackInfo, void*, void*) {
+  int32_t value = 5;
+  TArg arg{kV8Int32, &value, 0, nullptr};
+  v8_promise_resolve(Iso(), g_host.context, std::exchange(g_host.resolver, nullptr), &arg, 1);
+}
 void Raise(V8FunctionCallbackInfo info, void*, void*) {
   std::u16string text = ArgText(info, 1);
   v8_throw_exception(Iso(), ArgInt(info, 0), text.c_str());
@@ -256,6 +264,7 @@ struct Records {
       {u"scriptName", Function(u"scriptName", reinterpret_cast<void*>(&ScriptName), 0)},
       {u"scriptPath", Function(u"scriptPath", reinterpret_cast<void*>(&ScriptPath), 0)},
       {u"stackFrames", Function(u"stackFrames", reinterpret_cast<void*>(&StackFrames), 1)},
+      {u"settleHostPromise", Function(u"settleHostPromise", reinterpret_cast<void*>(&SettleHostPromise), 0)},
   };
   Records() {
     VELMORAN_V8_RECORD_SET(thing, _base, base);

@@ -29,6 +29,7 @@ struct HostLog {
   std::vector<void*> freed;
   std::vector<std::u16string> named_sets;
   V8PromiseResolver resolver = nullptr;
+  V8Context context = nullptr;  // where settleHostPromise() settles the resolver
   std::u16string script_name;
   std::u16string script_path;
   int32_t past_end_value = -1;  // what reading the argument just past the last one left
