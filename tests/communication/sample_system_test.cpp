@@ -1,6 +1,6 @@
 // The test server's sample system as a client session meets it: who may log in, the
 // applications read by name, and the stored application files against their rows (size,
-// SHA-256 hash), with the one file that --corrupt spoils.
+// SHA-256 hash, the empty text for an empty file), with the one file that --corrupt spoils.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -44,9 +44,10 @@ std::set<std::string> Mismatches(const TestServer& server) {
     EXPECT_TRUE(file) << Field(row, "NAME");
     if (!file) continue;
     EXPECT_EQ(JsonText(Field(row, "NAME")), file->fileName);
-    EXPECT_EQ(JsonText(Field(row, "FHASH")).size(), 64u);
-    if (Sha256Hex(file->bytes) != JsonText(Field(row, "FHASH")) ||
-        std::to_string(file->bytes.size()) != Field(row, "FSIZE"))
+    // The hash of an empty file is the empty text, as the client's.
+    EXPECT_EQ(JsonText(Field(row, "FHASH")).size(), file->bytes.empty() ? 0u : 64u);
+    const std::string hash = file->bytes.empty() ? std::string() : Sha256Hex(file->bytes);
+    if (hash != JsonText(Field(row, "FHASH")) || std::to_string(file->bytes.size()) != Field(row, "FSIZE"))
       names.insert(file->documentID + "/" + file->fileName);
   }
   return names;
@@ -138,6 +139,11 @@ TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
 TEST(Sha256Hex, KnownDigests) {
   EXPECT_EQ(Sha256Hex(""), "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
   EXPECT_EQ(Sha256Hex("abc"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+}
+
+TEST(FileHash, IsTheDigestAndTheEmptyTextForNoBytes) {
+  EXPECT_EQ(FileHash(""), "");
+  EXPECT_EQ(FileHash("abc"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
 }
 
 }  // namespace
