@@ -117,7 +117,7 @@ TEST_F(SampleSystem, AnApplicationIsReadByItsName) {
   for (ICondition* condition : {static_cast<ICondition*>(nullptr), static_cast<ICondition*>(other.get())}) {
     const TDataArray data = session->RecordsRead(nullptr, apps.get(), nullptr, false, condition, nullptr, 0, false);
     ASSERT_EQ(data.size(), 1u);
-    EXPECT_EQ(data[0]->GetRecordsCount(), 5);
+    EXPECT_EQ(data[0]->GetRecordsCount(), 6);
   }
 }
 
@@ -130,10 +130,27 @@ TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
     SCOPED_TRACE(c.corrupt ? "corrupt" : "sound");
     TestServer server(StoreOptions());
     LoadSample(server, {kPassword, c.corrupt});
-    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 6u)
-        << "the launcher's, Hello's two, Failing's, Waiting's and the container's";
+    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 10u)
+        << "the launcher's, Hello's two, Failing's, Waiting's, the container's and Nested's four";
     EXPECT_EQ(Mismatches(server), c.mismatches);
   }
+}
+
+// The sample's empty file has the empty text as its hash: what the client makes of the
+// bytes it fetches.
+TEST(SampleFiles, AnEmptyFileHashesToTheEmptyText) {
+  TestServer server(StoreOptions());
+  LoadSample(server, {kPassword, false});
+  std::vector<StoredRow> empty;
+  for (const StoredRow& row : server.StoredRecords(kFileClass))
+    if (JsonText(Field(row, "NAME")) == "assets/empty.txt") empty.push_back(row);
+  ASSERT_EQ(empty.size(), 1u);
+  const auto file = server.StoredDocumentFile(JsonText(Field(empty[0], "ARCHID")));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->bytes, "");
+  EXPECT_EQ(Field(empty[0], "FSIZE"), "0");
+  EXPECT_EQ(JsonText(Field(empty[0], "FHASH")), "");
+  EXPECT_EQ(JsonText(Field(empty[0], "FHASH")), GetHashString(TBytes(file->bytes.begin(), file->bytes.end())));
 }
 
 TEST(Sha256Hex, KnownDigests) {
