@@ -7,7 +7,9 @@
 //   - otherwise the content is fetched into a work file beside the local copy, checked
 //     against FHASH (with the class's file integrity, or whenever FHASH holds a hash, that
 //     is anything but empty or 64 zeros), deciphered when stored enciphered, encoded when
-//     asked to, given LWT as its last-write time and made read-only unless the owner is
+//     asked to, given LWT as its last-write time (the nearer end of the range that files
+//     keep for a time outside it; without LWT, the time of the fetch) and made read-only
+//     unless the owner is
 //     checked out by the logged user; only then does it take the local copy's place. A
 //     fetch that fails leaves no local copy behind and marks the row non-retrievable.
 // Stored compressed content and links are not supported yet: fetching them raises a clear

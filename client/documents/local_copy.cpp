@@ -10,6 +10,7 @@
 #include "common/services/crypto.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/file_helper.h"
+#include "common/services/file_times.h"
 #include "common/services/guid.h"
 #include "common/services/text_file_reader.h"
 #include "platform/exception.h"
@@ -42,7 +43,10 @@ bool LocalCopyTime(const std::string& path, int64_t& milliseconds) {
   return true;
 }
 
-bool IsLaterThan(TDateTime utc, int64_t milliseconds) { return DateTimeToJSTime(utc) > milliseconds; }
+bool IsLaterThan(TDateTime utc, int64_t milliseconds) {
+  int64_t fileTime = 0;
+  return FileTimeOf(utc, fileTime) && fileTime > milliseconds;
+}
 
 bool IsLocalCopyReadOnly(const std::string& path) {
   struct stat st {};

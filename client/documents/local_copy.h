@@ -19,8 +19,10 @@ bool LocalCopyExists(const std::string& path);
 // The last-write time of what is at the path in milliseconds since 1970-01-01 UTC; false
 // when nothing is there.
 bool LocalCopyTime(const std::string& path, int64_t& milliseconds);
-// Whether a date-time is later than a time taken by LocalCopyTime, to the millisecond. The
-// time is set with SetLastWriteTimeUTC (common/services/cache_folders.h).
+// Whether a date-time is later than a time taken by LocalCopyTime, to the millisecond, taken
+// as the file time that SetLastWriteTimeUTC (common/services/cache_folders.h) stamps: a date
+// outside the range that files keep counts as the nearer end of it, and a missing date is
+// later than nothing.
 bool IsLaterThan(TDateTime utc, int64_t milliseconds);
 bool IsLocalCopyReadOnly(const std::string& path);
 // Takes the write permission away or gives the owner's back; nothing for anything but a

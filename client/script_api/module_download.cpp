@@ -13,15 +13,14 @@
 #include "client/application/application.h"
 #include "client/application/application_cache.h"
 #include "client/application/applications.h"
+#include "client/documents/document_file_tree.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/velmoran_modules.h"
 #include "client/session/session.h"
 #include "common/base/format.h"
-#include "common/services/enciphered_text.h"
 #include "common/services/environment.h"
 #include "common/services/file_helper.h"
-#include "common/services/path_helper.h"
 #include "platform/confined_path.h"
 
 namespace velmoran {
@@ -146,17 +145,11 @@ TApplication* LookupApplication(TSession& session, const std::string& name) {
   return entry->Application ? dynamic_cast<TApplication*>(entry->Application->_obj()) : nullptr;
 }
 
-// Fetches the application's files; script files stay enciphered outside developer mode.
+// Fetches the application's files, those in its sub-folders too; script files stay enciphered
+// outside developer mode.
 void RetrieveFiles(TSession& session, TApplication& app) {
   RefPtr<IDocumentFiles> files = app.Files();
-  if (!files) return;
-  const bool developer = session.IsDeveloperMode();
-  for (int32_t i = 0; i < files->Count(); ++i) {
-    RefPtr<IDocumentFile> file = files->Get(i);
-    if (!file) continue;
-    const bool folder = file->IsFolder();
-    file->Retrieve(!developer && TPathHelper::IsScriptFile(file->FileName()), folder ? std::string() : std::string(kEncipheredModuleMarker));
-  }
+  RetrieveModuleFiles(files.get(), session.IsDeveloperMode());
 }
 
 // The click handler of the missing-module message; empty when it cannot be made.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/services/file_helper.h"
+#include "common/services/file_times.h"
 #include "common/services/path_helper.h"
 #include "platform/exception.h"
 
@@ -146,7 +147,14 @@ bool LastWriteTimeUTC(const std::string& path, TDateTime& result) {
 }
 
 void SetLastWriteTimeUTC(const std::string& path, TDateTime utc) {
-  const int64_t ms = DateTimeToJSTime(utc);
+  int64_t ms = 0;
+  if (!FileTimeOf(utc, ms)) {
+    // No date: the path keeps its time, but it must be there.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+      throw EInOutError("Cannot set the time of \"" + path + "\": " + std::strerror(errno));
+    return;
+  }
   const int64_t seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);  // rounded down, also before 1970
   struct timespec times[2];
   times[0].tv_sec = 0;

@@ -51,8 +51,10 @@ bool IsFolderNoFollow(const std::string& path);
 // be read.
 bool LastWriteTimeUTC(const std::string& path, TDateTime& result);
 // Sets the last write time of the path itself (a link is not followed) to the UTC time,
-// to the millisecond; the access time stays. Raises EInOutError "Cannot set the time of
-// "<path>": <reason>".
+// to the millisecond; the access time stays. A time outside the range that files keep
+// becomes the nearer end of it, and a missing date leaves the time as it is (FileTimeOf,
+// common/services/file_times.h). Raises EInOutError "Cannot set the time of "<path>":
+// <reason>", also for a missing date when nothing is at the path.
 void SetLastWriteTimeUTC(const std::string& path, TDateTime utc);
 
 }  // namespace velmoran

@@ -1,6 +1,6 @@
 // The test server's sample system as a client session meets it: who may log in, the
 // applications read by name, and the stored application files against their rows (size,
-// SHA-256 hash), with the one file that --corrupt spoils.
+// SHA-256 hash, the empty text for an empty file), with the one file that --corrupt spoils.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -44,9 +44,10 @@ std::set<std::string> Mismatches(const TestServer& server) {
     EXPECT_TRUE(file) << Field(row, "NAME");
     if (!file) continue;
     EXPECT_EQ(JsonText(Field(row, "NAME")), file->fileName);
-    EXPECT_EQ(JsonText(Field(row, "FHASH")).size(), 64u);
-    if (Sha256Hex(file->bytes) != JsonText(Field(row, "FHASH")) ||
-        std::to_string(file->bytes.size()) != Field(row, "FSIZE"))
+    // The hash of an empty file is the empty text, as the client's.
+    EXPECT_EQ(JsonText(Field(row, "FHASH")).size(), file->bytes.empty() ? 0u : 64u);
+    const std::string hash = file->bytes.empty() ? std::string() : Sha256Hex(file->bytes);
+    if (hash != JsonText(Field(row, "FHASH")) || std::to_string(file->bytes.size()) != Field(row, "FSIZE"))
       names.insert(file->documentID + "/" + file->fileName);
   }
   return names;
@@ -116,7 +117,7 @@ TEST_F(SampleSystem, AnApplicationIsReadByItsName) {
   for (ICondition* condition : {static_cast<ICondition*>(nullptr), static_cast<ICondition*>(other.get())}) {
     const TDataArray data = session->RecordsRead(nullptr, apps.get(), nullptr, false, condition, nullptr, 0, false);
     ASSERT_EQ(data.size(), 1u);
-    EXPECT_EQ(data[0]->GetRecordsCount(), 7);
+    EXPECT_EQ(data[0]->GetRecordsCount(), 8);
   }
 }
 
@@ -129,15 +130,37 @@ TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
     SCOPED_TRACE(c.corrupt ? "corrupt" : "sound");
     TestServer server(StoreOptions());
     LoadSample(server, {kPassword, c.corrupt});
-    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 8u)
-        << "the launcher's, Hello's two, Failing's, Waiting's, Keeper's, Asking's and the container's";
+    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 12u)
+        << "the launcher's, Hello's two, Failing's, Waiting's, Keeper's, Asking's, the container's and Nested's four";
     EXPECT_EQ(Mismatches(server), c.mismatches);
   }
+}
+
+// The sample's empty file has the empty text as its hash: what the client makes of the
+// bytes it fetches.
+TEST(SampleFiles, AnEmptyFileHashesToTheEmptyText) {
+  TestServer server(StoreOptions());
+  LoadSample(server, {kPassword, false});
+  std::vector<StoredRow> empty;
+  for (const StoredRow& row : server.StoredRecords(kFileClass))
+    if (JsonText(Field(row, "NAME")) == "assets/empty.txt") empty.push_back(row);
+  ASSERT_EQ(empty.size(), 1u);
+  const auto file = server.StoredDocumentFile(JsonText(Field(empty[0], "ARCHID")));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->bytes, "");
+  EXPECT_EQ(Field(empty[0], "FSIZE"), "0");
+  EXPECT_EQ(JsonText(Field(empty[0], "FHASH")), "");
+  EXPECT_EQ(JsonText(Field(empty[0], "FHASH")), GetHashString(TBytes(file->bytes.begin(), file->bytes.end())));
 }
 
 TEST(Sha256Hex, KnownDigests) {
   EXPECT_EQ(Sha256Hex(""), "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
   EXPECT_EQ(Sha256Hex("abc"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+}
+
+TEST(FileHash, IsTheDigestAndTheEmptyTextForNoBytes) {
+  EXPECT_EQ(FileHash(""), "");
+  EXPECT_EQ(FileHash("abc"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
 }
 
 }  // namespace

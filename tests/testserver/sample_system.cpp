@@ -112,7 +112,7 @@ void LoadFiles(TestServer& server, const fs::path& files, const Fixtures& fixtur
       Fail(folder, "names no application of records/SYS$APP.json");
     for (const auto& [name, path] : FilesBelow(folder)) {
       StoredFile file{kAppClass, FieldText(*app->second, "ID"), name, ReadFixtureFile(path), 0};
-      const std::string hash = Sha256Hex(file.bytes);
+      const std::string hash = FileHash(file.bytes);
       const auto size = std::to_string(file.bytes.size());
       if (corrupt && appName + "/" + name == kCorruptedSampleFile) file.bytes += "\n// changed after its hash was made\n";
       const std::string archiveID = server.PutDocumentFile(std::move(file));
@@ -146,6 +146,8 @@ std::string Sha256Hex(const std::string& bytes) {
   }
   return hex;
 }
+
+std::string FileHash(const std::string& bytes) { return bytes.empty() ? std::string() : Sha256Hex(bytes); }
 
 void LoadSample(TestServer& server, const SampleOptions& options, const std::string& folder) {
   if (options.password.empty()) throw FixtureError("sample system: the user \"demo\" needs a password");

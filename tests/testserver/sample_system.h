@@ -8,9 +8,10 @@
 //    "00000000000000000000000000100000"), "Demo.Hello" and "Demo.Failing".
 //  - The files of each application (sample/files/<application NAME>/...): stored in the
 //    document store, with a row of the file class "SYS$DATA$F" each (NAME the path inside
-//    the folder, VER the application's VER, ARCHID, FLAG 0, FSIZE, LWT and FHASH, the
-//    SHA-256 of the stored bytes as 64 upper-case hexadecimal digits). With `corrupt`, the
-//    bytes stored for Demo.Hello's "sum.mjs" differ from the ones its FHASH was made of.
+//    the folder with "/" between folder parts, such as "lib/util.mjs", VER the
+//    application's VER, ARCHID, FLAG 0, FSIZE, LWT and FHASH, FileHash of the stored bytes);
+//    the client makes the folders of the names. With `corrupt`, the bytes stored for
+//    Demo.Hello's "sum.mjs" differ from the ones its FHASH was made of.
 // A fault of the sample folder raises FixtureError, with the server left half filled.
 #pragma once
 
@@ -38,5 +39,8 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
 
 // SHA-256 of the bytes as 64 upper-case hexadecimal digits.
 std::string Sha256Hex(const std::string& bytes);
+// The hash of a stored file as the client makes it: Sha256Hex of the bytes, and the empty
+// text for no bytes.
+std::string FileHash(const std::string& bytes);
 
 }  // namespace velmoran::testserver

@@ -18,6 +18,7 @@
 #include "common/services/cache_folders.h"
 #include "common/services/crypto.h"
 #include "common/services/enciphered_text.h"
+#include "common/services/file_times.h"
 #include "platform/ascii_text.h"
 #include "platform/confined_path.h"
 
@@ -107,6 +108,33 @@ TEST(DocumentFileRetrieve, FetchesACurrentCopyOnlyOnce) {
   ASSERT_TRUE(LocalCopyTime(file->Path(), ms));
   EXPECT_EQ(ms, MillisOf("2026-01-06T10:20:30.000Z"));
   EXPECT_EQ(velmoran::testing::ReadFileText(file->Path()), "one");
+}
+
+// A last-write time outside the range that files keep stamps the local copy with the nearer
+// end of the range, never a wrapped time, and the copy counts as current afterwards.
+TEST(DocumentFileRetrieve, OutOfRangeLastWriteTimesAreClamped) {
+  struct Case {
+    const char* lwt;
+    int64_t milliseconds;  // the local copy's time
+  } cases[] = {
+      {"9999-12-31T00:00:00.000Z", kLastFileTimeSeconds * 1000},
+      {"0001-01-01T00:00:00.000Z", kFirstFileTimeSeconds * 1000},
+      {"2026-01-05T10:20:30.000Z", MillisOf("2026-01-05T10:20:30.000Z")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lwt);
+    DocumentsFixture f;
+    f.Put({"F1", "index.mjs", "export {};\n", 0, std::nullopt, c.lwt, true});
+    RefPtr<TApplication> app = f.App("Demo.Hello");
+    TDocumentFile* file = FirstFile(*app);
+    ASSERT_NE(file, nullptr);
+    file->Retrieve(false, "");
+    int64_t ms = 0;
+    ASSERT_TRUE(LocalCopyTime(file->Path(), ms));
+    EXPECT_EQ(ms, c.milliseconds);
+    file->Retrieve(false, "");
+    EXPECT_EQ(f.RequestsTo("/document/file").size(), 1u) << "a current copy was fetched again";
+  }
 }
 
 // A folder row makes its folder and fetches nothing; a file row without content fetches
