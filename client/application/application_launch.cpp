@@ -110,9 +110,8 @@ Variant TApplication::NewAppInstanceAsync(IApplicationArguments* args, bool paus
 
 void TApplication::Compile() {
   const std::string expression = CompileExpressionText();
-  if (RefPtr<IDocumentFiles> files = Files())
-    for (int32_t i = 0; i < files->Count(); ++i)
-      if (RefPtr<IDocumentFile> file = files->Get(i)) file->Retrieve(false, {});
+  RefPtr<IDocumentFiles> files = Files();
+  ForEachDocumentFile(files.get(), [](IDocumentFile& file) { file.Retrieve(false, {}); });
   // Importing the module once is the compilation; its outcome is not waited for.
   fSession->JSEval<RefPtr<Tv8Promise>>(TPathHelper::SmartCombine(FilesCacheDir(), "__compile.js"), expression);
 }

@@ -176,6 +176,10 @@ void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, c
   MoveIntoPlace(content, path);
 }
 
+RefPtr<IDocumentFiles> TDocumentFile::Children() {
+  return HasFiles() ? RefPtr<IDocumentFiles>(Files()) : nullptr;
+}
+
 void TDocumentFile::Retrieve(bool leaveEncoded, const std::string& encoderHeader) {
   if (IsNew() || (fOwner && fOwner->IsNew())) return;
   const bool folder = GetIsFolder();

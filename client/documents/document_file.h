@@ -95,6 +95,7 @@ public:
   std::string FileName() override { return GetName(); }
   std::string LocalPath() override { return Path(); }
   bool IsFolder() override { return GetIsFolder(); }
+  RefPtr<IDocumentFiles> Children() override;
 
 private:
   // The owner's session, through which the content is fetched.

@@ -9,23 +9,9 @@
 
 namespace velmoran {
 
-namespace {
-
-void CollectFiles(IDocumentFiles* files, std::vector<RefPtr<IDocumentFile>>& all) {
-  if (!files) return;
-  for (int32_t i = 0; i < files->Count(); ++i) {
-    RefPtr<IDocumentFile> file = files->Get(i);
-    if (!file) continue;
-    all.push_back(file);
-    if (auto* row = dynamic_cast<TDocumentFile*>(file.get()); row && row->HasFiles()) CollectFiles(row->Files(), all);
-  }
-}
-
-}  // namespace
-
 std::vector<RefPtr<IDocumentFile>> AllDocumentFiles(IDocumentFiles* files) {
   std::vector<RefPtr<IDocumentFile>> all;
-  CollectFiles(files, all);
+  ForEachDocumentFile(files, [&all](IDocumentFile& file) { all.emplace_back(&file); });
   return all;
 }
 

@@ -8,7 +8,7 @@
 namespace velmoran {
 
 // Every row of the list and, below each folder row, of its child list, at any depth: in
-// list order, a folder before its rows. A row that is no TDocumentFile has no rows below it.
+// list order, a folder before its rows (ForEachDocumentFile).
 std::vector<RefPtr<IDocumentFile>> AllDocumentFiles(IDocumentFiles* files);
 
 // Makes the local copy of every row of the tree current (in the order of AllDocumentFiles),

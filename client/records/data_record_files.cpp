@@ -18,6 +18,16 @@ void SetDocumentFilesFactory(TDocumentFilesFactory factory) { InstalledFactory()
 
 const TDocumentFilesFactory& DocumentFilesFactory() { return InstalledFactory(); }
 
+void ForEachDocumentFile(IDocumentFiles* files, const std::function<void(IDocumentFile&)>& visit) {
+  if (!files) return;
+  for (int32_t i = 0; i < files->Count(); ++i) {
+    RefPtr<IDocumentFile> file = files->Get(i);
+    if (!file) continue;
+    visit(*file);
+    ForEachDocumentFile(file->Children().get(), visit);
+  }
+}
+
 RefPtr<IDocumentFiles> TDataRecord::Files() {
   if (fFiles) return fFiles;
   if (!fDataClass || !fDataClass->HasFiles() || !CheckRightSilent("fa", false)) return nullptr;

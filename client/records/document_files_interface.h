@@ -13,6 +13,7 @@
 namespace velmoran {
 
 class TDataRecord;
+class IDocumentFiles;
 
 // {A3E1F0C4-2B7D-4C59-8E16-95D4B7A2C0E8}
 inline constexpr const char* IID_IDocumentFile = "{A3E1F0C4-2B7D-4C59-8E16-95D4B7A2C0E8}";
@@ -28,6 +29,8 @@ public:
   // Makes the local copy current. With leaveEncoded an enciphered stored file keeps its
   // cipher text behind encoderHeader instead of being deciphered.
   virtual void Retrieve(bool leaveEncoded, const std::string& encoderHeader) = 0;
+  // The rows below a folder row; null when it has none.
+  virtual RefPtr<IDocumentFiles> Children() = 0;
 };
 
 // {C71B5E92-0D4A-4F38-B2E6-1A9F8D3C5B70}
@@ -39,6 +42,10 @@ public:
   // The file at the index (0 .. Count-1).
   virtual RefPtr<IDocumentFile> Get(int32_t index) = 0;
 };
+
+// Calls visit for every row of the list and, below each folder row, of its rows, at any
+// depth: in list order, a folder before its rows. Null lists and rows are passed over.
+void ForEachDocumentFile(IDocumentFiles* files, const std::function<void(IDocumentFile&)>& visit);
 
 // Makes and opens the top-level file list of a record; null when it has none. The record
 // keeps the list: the list must not count the record back.

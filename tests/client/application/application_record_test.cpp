@@ -134,6 +134,7 @@ public:
   std::string LocalPath() override { return "/nowhere/" + fName; }
   bool IsFolder() override { return false; }
   void Retrieve(bool, const std::string&) override {}
+  RefPtr<IDocumentFiles> Children() override { return nullptr; }
 
 private:
   std::string fName;

@@ -92,8 +92,23 @@ void AppInstanceTest::SetUp() {
     auto found = fFiles.find(app->GetName());
     if (found == fFiles.end() || found->second.empty()) return nullptr;
     RefPtr<TTestDocumentFiles> files(New<TTestDocumentFiles>());
-    for (const std::string& name : found->second)
-      files->items.emplace_back(New<TTestDocumentFile>(name, app->FilesCacheDir() + name, &retrieved));
+    for (const std::string& name : found->second) {
+      // "folder/name" lies in the row of its folder, made by the first file in it.
+      TTestDocumentFiles* list = files.get();
+      if (const size_t slash = name.find('/'); slash != std::string::npos) {
+        const std::string folder = name.substr(0, slash);
+        TTestDocumentFile* row = nullptr;
+        for (const RefPtr<IDocumentFile>& item : files->items)
+          if (item->FileName() == folder) row = dynamic_cast<TTestDocumentFile*>(item.get());
+        if (!row) {
+          files->items.emplace_back(New<TTestDocumentFile>(folder, app->FilesCacheDir() + folder, &retrieved));
+          row = dynamic_cast<TTestDocumentFile*>(files->items.back().get());
+          row->children = RefPtr<IDocumentFiles>(New<TTestDocumentFiles>());
+        }
+        list = dynamic_cast<TTestDocumentFiles*>(row->children.get());
+      }
+      list->items.emplace_back(New<TTestDocumentFile>(name, app->FilesCacheDir() + name, &retrieved));
+    }
     return RefPtr<IDocumentFiles>(files.get());
   });
 }

@@ -27,6 +27,9 @@ public:
   std::string LocalPath() override { return fLocalPath; }
   bool IsFolder() override { return false; }
   void Retrieve(bool, const std::string&) override { fRetrieved->push_back(fName); }
+  RefPtr<IDocumentFiles> Children() override { return children; }
+
+  RefPtr<IDocumentFiles> children;  // the rows of a folder row
 
 private:
   std::string fName, fLocalPath;

@@ -167,9 +167,10 @@ TEST_F(ApplicationLaunch, NewAppInstanceAsyncAnswersAPromiseOfTheInstance) {
 
 TEST_F(ApplicationLaunch, CompileRetrievesTheFilesAndImportsTheModule) {
   WriteAppModule("Demo", "globalThis.imported = true;\nexport class Demo extends __app {}\n");
-  RefPtr<TApplication> record = Record("Demo", "A", {"index.mjs", "lib.mjs", "style.css"});
+  RefPtr<TApplication> record = Record("Demo", "A", {"index.mjs", "lib/util.mjs", "lib/x.mjs", "style.css"});
   record->Compile();
-  EXPECT_EQ(retrieved, (std::vector<std::string>{"index.mjs", "lib.mjs", "style.css"}));
+  // The rows of sub-folders too, each folder before its rows.
+  EXPECT_EQ(retrieved, (std::vector<std::string>{"index.mjs", "lib", "lib/util.mjs", "lib/x.mjs", "style.css"}));
   ASSERT_TRUE(PumpUntil([&] { return Global("imported"); }));
   EXPECT_EQ(session().ModuleRequests(), std::vector<std::string>{"velmoran:Demo"});
 }

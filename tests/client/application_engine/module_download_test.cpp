@@ -42,6 +42,7 @@ public:
   void Retrieve(bool leaveEncoded, const std::string& encoderHeader) override {
     fLog->push_back({fName, leaveEncoded, encoderHeader});
   }
+  RefPtr<IDocumentFiles> Children() override { return nullptr; }
 
 private:
   std::string fName, fLocalPath;
