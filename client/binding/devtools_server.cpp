@@ -154,7 +154,7 @@ void TDevToolsServer::Converse(Connection& connection) {
       connection.Write(DevToolsResponse(head, {_target_id, *host, Port(), _v8_version, {}}));
     }
   }
-  TWebSocketReader reader([&](void* data, size_t size) { connection.stream.ReadExact(data, size, -1); },
+  TWebSocketReader reader([&](void* data, size_t size, TWebSocketRead) { connection.stream.ReadExact(data, size, -1); },
                           [&](const std::string& frame) { connection.Write(frame); });
   while (std::optional<std::string> message = reader.ReadMessage()) {
     WithHandlers([&](const TDevToolsHandlers& h) {
