@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <random>
 
 #include "client/binding/devtools_http.h"
 #include "client/binding/websocket_frame.h"
+#include "common/services/guid.h"
+#include "platform/ascii_text.h"
 
 namespace velmoran {
 
@@ -13,17 +14,13 @@ namespace {
 
 std::atomic<int32_t> g_connection_ids{0};
 
-// A UUID-formed id of random lower-case hexadecimal digits, made once per process.
+// A random UUID (version 4, lower-case), made once per process: a websocket must name it,
+// and only a client that may read the discovery answers learns it.
 const std::string& ProcessTargetId() {
   static const std::string id = [] {
-    std::random_device random;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (int group : {8, 4, 4, 4, 12}) {
-      if (!text.empty()) text += '-';
-      for (int i = 0; i < group; ++i) text += kDigits[random() & 0xF];
-    }
-    return text;
+    const std::string hex = AsciiLowerCase(GuidToHex(CreateGuid()));
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+           hex.substr(20);
   }();
   return id;
 }
@@ -134,14 +131,10 @@ void TDevToolsServer::Serve(const std::shared_ptr<Connection>& connection) {
 void TDevToolsServer::Converse(Connection& connection) {
   while (!connection.upgraded) {
     const std::string head = connection.stream.ReadUntil(kHeadEnd, kMaxHttpRequestHead, -1);
-    const THttpHeaders headers = ParseHttpHeaders(head);
-    const std::optional<std::string> host = AllowedHost(headers, Port());
-    if (!host) {
-      connection.Write(HttpResponse(403, {}, {}));
-      return;
-    }
-    if (IsWebSocketRequest(headers)) {
-      connection.Write(WebSocketUpgradeResponse(headers.at("Sec-WebSocket-Key")));
+    const TDevToolsAnswer answer = AnswerDevToolsRequest(head, {_target_id, {}, Port(), _v8_version, {}});
+    connection.Write(answer.response);
+    if (answer.close) return;
+    if (answer.upgrade) {
       {
         // SendMessage reads the flag under the connection lock.
         std::lock_guard lock(_connections_mutex);
@@ -150,8 +143,6 @@ void TDevToolsServer::Converse(Connection& connection) {
       WithHandlers([&](const TDevToolsHandlers& h) {
         if (h.on_upgraded) h.on_upgraded(connection.client, connection.id);
       });
-    } else {
-      connection.Write(DevToolsResponse(head, {_target_id, *host, Port(), _v8_version, {}}));
     }
   }
   TWebSocketReader reader([&](void* data, size_t size, TWebSocketRead) { connection.stream.ReadExact(data, size, -1); },

@@ -4,7 +4,10 @@
 // numbered by the connection's id (process-wide, counting from 1).
 //
 // Every request must name this machine in its Host header (localhost, 127.0.0.1 or [::1]
-// with the port listened on); others are refused with 403 and their connection closed.
+// with the port listened on); others are refused with 403 and their connection closed. A
+// websocket request must ask for "/<target id>" (the id is a random UUID made once per
+// process) and come from no Origin or a DevTools front end of this machine, so that no web
+// page can open a debugging session (devtools_http.h).
 // A request head longer than kMaxHttpRequestHead, a frame that breaks the websocket rules
 // or a closed peer ends that connection only.
 //

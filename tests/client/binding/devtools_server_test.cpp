@@ -1,6 +1,6 @@
 // The debugger's server on a real loopback socket, with recording handlers: discovery
-// answers, the Host check, the handshake, frames both ways, connection ids, and malformed
-// input that ends only its own connection.
+// answers, the Host, Origin and path checks, the handshake, frames both ways, connection
+// ids, and malformed input that ends only its own connection.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -69,7 +69,7 @@ class DevToolsServerTest : public ::testing::Test {
 
   std::string Upgraded(WebSocketClient& client) {
     const size_t before = recorder_.Copy(recorder_.upgraded).size();
-    const std::string head = client.Upgrade(host_);
+    const std::string head = client.Upgrade(host_, "/" + server_.TargetId());
     recorder_.WaitFor([&] { return recorder_.upgraded.size() > before; });
     return head;
   }
@@ -108,7 +108,9 @@ TEST_F(DevToolsServerTest, RequestNamingAnotherHostIsRefusedAndClosed) {
     EXPECT_TRUE(client.ClosedByServer());
   }
   WebSocketClient upgrade(server_.Port());
-  EXPECT_EQ(upgrade.Upgrade("attacker.example:" + std::to_string(server_.Port())).rfind("HTTP/1.0 403 ", 0), 0u);
+  EXPECT_EQ(upgrade.Upgrade("attacker.example:" + std::to_string(server_.Port()), "/" + server_.TargetId())
+                .rfind("HTTP/1.0 403 ", 0),
+            0u);
   EXPECT_TRUE(upgrade.ClosedByServer());
   EXPECT_TRUE(recorder_.Copy(recorder_.upgraded).empty());
 }
@@ -197,6 +199,59 @@ TEST_F(DevToolsServerTest, StopEndsOpenConnectionsAndClearedHandlersAreNotCalled
   EXPECT_FALSE(server_.Listening());
   EXPECT_TRUE(client.ClosedByServer());
   EXPECT_TRUE(recorder_.Copy(recorder_.disconnected).empty());
+}
+
+TEST_F(DevToolsServerTest, WebSocketOnlyForTheTargetsOwnPathFromLocalFrontEnds) {
+  const std::string own = "/" + server_.TargetId();
+  const std::string port = std::to_string(server_.Port());
+  const struct {
+    const char* name;
+    std::string path;
+    std::string headers;
+    const char* status;  // the beginning of the answer
+  } cases[] = {
+      {"a program without Origin", own, "", "HTTP/1.1 101 "},
+      {"the browser's DevTools", own, "Origin: devtools://devtools\r\n", "HTTP/1.1 101 "},
+      {"an older DevTools", own, "Origin: chrome-devtools://devtools\r\n", "HTTP/1.1 101 "},
+      {"a page of this port", own, "Origin: http://127.0.0.1:" + port + "\r\n", "HTTP/1.1 101 "},
+      {"a page of another site", own, "Origin: http://evil.example\r\n", "HTTP/1.0 403 "},
+      {"a page of another local port", own, "Origin: http://localhost:1\r\n", "HTTP/1.0 403 "},
+      {"an opaque origin", own, "Origin: null\r\n", "HTTP/1.0 403 "},
+      {"the header's name in lower case", own, "origin: https://evil.example\r\n", "HTTP/1.0 403 "},
+      {"any other path", "/0f1e2d3c", "", "HTTP/1.0 404 "},
+      {"the root", "/", "", "HTTP/1.0 404 "},
+      {"the id with more", own + "x", "", "HTTP/1.0 404 "},
+  };
+  size_t accepted = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebSocketClient client(server_.Port());
+    const std::string head = client.Upgrade(host_, c.path, c.headers);
+    EXPECT_EQ(head.rfind(c.status, 0), 0u) << head;
+    if (head.rfind("HTTP/1.1 101 ", 0) == 0) {
+      ++accepted;
+      ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.upgraded.size() == accepted; }));
+    } else {
+      EXPECT_TRUE(client.ClosedByServer());
+    }
+  }
+  EXPECT_EQ(accepted, 4u);
+  EXPECT_EQ(recorder_.Copy(recorder_.upgraded).size(), 4u);
+}
+
+TEST_F(DevToolsServerTest, TargetIdIsARandomVersion4Uuid) {
+  const std::string& id = server_.TargetId();
+  ASSERT_EQ(id.size(), 36u) << id;
+  for (size_t i = 0; i < id.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == 8 || i == 13 || i == 18 || i == 23)
+      EXPECT_EQ(id[i], '-');
+    else
+      EXPECT_TRUE((id[i] >= '0' && id[i] <= '9') || (id[i] >= 'a' && id[i] <= 'f')) << id;
+  }
+  EXPECT_EQ(id[14], '4') << id;                                         // version 4: random
+  EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;  // the RFC 4122 variant
+  EXPECT_EQ(TDevToolsServer("v", 0).TargetId(), id);                    // one per process
 }
 
 TEST(DevToolsServerPort, TakenPortRaises) {
