@@ -106,13 +106,26 @@ void TSocketStream::ReadExact(void* data, size_t size, int timeoutMs) {
   }
 }
 
-std::string TSocketStream::ReadUntil(std::string_view end, size_t max, int timeoutMs) {
+void TSocketStream::ReadExact(void* data, size_t size, TDeadline deadline) {
+  auto* bytes = static_cast<char*>(data);
+  while (size > 0) {
+    // What has arrived is taken even once the deadline has passed; only a wait ends there.
+    const int left = MillisecondsLeft(deadline);
+    const size_t n = ReadSome(bytes, size, left);
+    if (n == 0) throw EReadTimeout("Read timed out");
+    bytes += n;
+    size -= n;
+  }
+}
+
+template <class Wait>
+std::string TSocketStream::ReadUntilWith(std::string_view end, size_t max, Wait wait) {
   std::string text;
   size_t found;
   while ((found = text.find(end)) == std::string::npos) {
     if (text.size() >= max) throw EInOutError("No end of the text within " + std::to_string(max) + " bytes");
     char buffer[4096];
-    const size_t n = ReadSome(buffer, sizeof buffer, timeoutMs);
+    const size_t n = ReadSome(buffer, sizeof buffer, wait());
     if (n == 0) throw EReadTimeout("Read timed out");
     text.append(buffer, n);
   }
@@ -123,12 +136,38 @@ std::string TSocketStream::ReadUntil(std::string_view end, size_t max, int timeo
   return text;
 }
 
+std::string TSocketStream::ReadUntil(std::string_view end, size_t max, int timeoutMs) {
+  return ReadUntilWith(end, max, [timeoutMs] { return timeoutMs; });
+}
+
+std::string TSocketStream::ReadUntil(std::string_view end, size_t max, TDeadline deadline) {
+  return ReadUntilWith(end, max, [deadline] { return MillisecondsLeft(deadline); });
+}
+
+bool TSocketStream::WaitWritable(int timeoutMs) {
+  pollfd entry{fSocket.Get(), POLLOUT, 0};
+  for (;;) {
+    const int n = ::poll(&entry, 1, timeoutMs);
+    if (n > 0) return true;
+    if (n == 0) return false;
+    if (errno != EINTR) throw ESocketError("Socket error while waiting: " + ErrnoText(errno));
+  }
+}
+
 void TSocketStream::WriteAll(const void* data, size_t size) {
+  const int timeoutMs = fWriteTimeoutMs.load();
+  const TDeadline deadline = DeadlineIn(timeoutMs);
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = ::send(fSocket.Get(), bytes, size, MSG_NOSIGNAL);
+    // Without a time-out the send blocks; with one it never does, and the waits share it.
+    const ssize_t n = ::send(fSocket.Get(), bytes, size, MSG_NOSIGNAL | (timeoutMs > 0 ? MSG_DONTWAIT : 0));
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (timeoutMs > 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0 || !WaitWritable(left)) throw ESocketError("Write timed out: the peer does not read");
+        continue;
+      }
       throw ESocketError("Socket error while writing: " + ErrnoText(errno));
     }
     bytes += n;

@@ -3,7 +3,8 @@
 // server, which must never be reachable from another machine.
 //
 // Errors are the transport's (ESocketError, EConnClosedGracefully, EReadTimeout;
-// platform/transport.h).
+// platform/transport.h). Reads wait without limit, per piece or up to a deadline for the
+// whole; writes wait without limit unless a write time-out is set.
 //
 // Threads: Accept belongs to one thread; Close may be called from another and wakes it.
 // A TSocketStream reads on one thread and writes on one (possibly another) thread;
@@ -64,18 +65,32 @@ public:
   // Reads exactly `size` bytes, waiting up to timeoutMs for each piece. Raises
   // EReadTimeout when a wait passes without a byte.
   void ReadExact(void* data, size_t size, int timeoutMs);
+  // Reads exactly `size` bytes, all of them by the deadline; EReadTimeout when it passes
+  // first, however the bytes trickle in.
+  void ReadExact(void* data, size_t size, TDeadline deadline);
   // Reads up to and including the first occurrence of `end`; what follows it stays for the
   // next read. Raises EInOutError when `end` has not come within `max` bytes, and what
   // ReadExact raises.
   std::string ReadUntil(std::string_view end, size_t max, int timeoutMs);
-  // Writes everything; never raises SIGPIPE.
+  // The same with the whole text due by the deadline.
+  std::string ReadUntil(std::string_view end, size_t max, TDeadline deadline);
+  // Each later WriteAll must be done within timeoutMs (<= 0: no limit, the default).
+  void SetWriteTimeout(int timeoutMs) { fWriteTimeoutMs = timeoutMs; }
+  // Writes everything; never raises SIGPIPE. Raises ESocketError when the write fails or
+  // the write time-out passes first (a peer that stopped reading).
   void WriteAll(const void* data, size_t size);
   void WriteAll(const std::string& bytes) { WriteAll(bytes.data(), bytes.size()); }
   // Ends both directions; a reader waiting on another thread wakes and sees the close.
   void Shutdown() noexcept;
 
 private:
+  template <class Wait>
+  std::string ReadUntilWith(std::string_view end, size_t max, Wait wait);
+  // Waits up to timeoutMs (-1: no limit) until a write would not block.
+  bool WaitWritable(int timeoutMs);
+
   TSocketHandle fSocket;
+  std::atomic<int> fWriteTimeoutMs{0};  // set before the writes it bounds
   std::string fPending;  // bytes read beyond what ReadUntil used (reading thread only)
 };
 

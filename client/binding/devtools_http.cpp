@@ -33,6 +33,36 @@ std::string Fill(std::string text, const TDevToolsTarget& target) {
 
 bool Begins(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// "localhost" (any case), "127.0.0.1" or "[::1]".
+bool IsLoopbackName(std::string_view host) {
+  return AsciiSameText(host, "localhost") || host == "127.0.0.1" || host == "[::1]";
+}
+
+// One Origin value: a DevTools page of the browser or a page of this machine's port.
+bool AllowedOriginValue(std::string_view origin, uint16_t port) {
+  const size_t separator = origin.find("://");
+  if (separator == std::string_view::npos) return false;
+  const std::string_view scheme = origin.substr(0, separator);
+  const std::string_view rest = origin.substr(separator + 3);
+  // Only the browser's own DevTools pages have these schemes.
+  if (AsciiSameText(scheme, "devtools") || AsciiSameText(scheme, "chrome-devtools")) return true;
+  uint16_t default_port;
+  if (AsciiSameText(scheme, "http"))
+    default_port = 80;
+  else if (AsciiSameText(scheme, "https"))
+    default_port = 443;
+  else
+    return false;
+  // host, or host ":" port; an IPv6 host is bracketed.
+  const size_t host_end = rest.substr(0, 1) == "[" ? rest.find(']') + 1 : rest.find(':');
+  if (host_end == 0) return false;  // an unclosed bracket
+  const std::string_view host = rest.substr(0, host_end);
+  const std::string_view after = host_end == std::string_view::npos ? std::string_view() : rest.substr(host_end);
+  if (!IsLoopbackName(host)) return false;
+  if (after.empty()) return port == default_port;
+  return after == ":" + std::to_string(port);
+}
+
 }  // namespace
 
 THttpHeaders ParseHttpHeaders(std::string_view head) {
@@ -77,8 +107,24 @@ std::optional<std::string> AllowedHost(const THttpHeaders& headers, uint16_t por
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view host = value.substr(0, colon);
   if (value.substr(colon + 1) != std::to_string(port)) return std::nullopt;
-  if (!AsciiSameText(host, "localhost") && host != "127.0.0.1" && host != "[::1]") return std::nullopt;
+  if (!IsLoopbackName(host)) return std::nullopt;
   return std::string(host);
+}
+
+bool AllowedOrigin(const THttpHeaders& headers, uint16_t port) {
+  for (const auto& [name, value] : headers)
+    if (AsciiSameText(name, "Origin") && !AllowedOriginValue(value, port)) return false;
+  return true;
+}
+
+std::string_view RequestTarget(std::string_view head) {
+  const std::string_view line = head.substr(0, head.find("\r\n"));
+  const size_t first = line.find(' ');
+  if (first == std::string_view::npos || first == 0) return {};
+  const size_t second = line.find(' ', first + 1);
+  if (second == std::string_view::npos || second == first + 1 || second + 1 == line.size()) return {};
+  if (line.find(' ', second + 1) != std::string_view::npos) return {};
+  return line.substr(first + 1, second - first - 1);
 }
 
 std::string_view HttpReason(int code) {
@@ -163,6 +209,19 @@ std::string DevToolsResponse(std::string_view head, const TDevToolsTarget& targe
   if (Begins(head, "GET /json/new?") || Begins(head, "GET /json/protocol")) return HttpResponse(501, {}, {});
   if (Begins(head, "GET /json/list") || Begins(head, "GET /json")) return HttpResponse(200, kJson, DevToolsTargetList(target));
   return HttpResponse(404, {}, {});
+}
+
+TDevToolsAnswer AnswerDevToolsRequest(std::string_view head, TDevToolsTarget target) {
+  const THttpHeaders headers = ParseHttpHeaders(head);
+  const std::optional<std::string> host = AllowedHost(headers, target.port);
+  if (!host) return {HttpResponse(403, {}, {}), false, true};
+  if (!IsWebSocketRequest(headers)) {
+    target.host = *host;
+    return {DevToolsResponse(head, target), false, false};
+  }
+  if (!AllowedOrigin(headers, target.port)) return {HttpResponse(403, {}, {}), false, true};
+  if (!Begins(head, "GET ") || RequestTarget(head) != "/" + target.id) return {HttpResponse(404, {}, {}), false, true};
+  return {WebSocketUpgradeResponse(headers.at("Sec-WebSocket-Key")), true, false};
 }
 
 }  // namespace velmoran

@@ -1,6 +1,7 @@
-// The HTTP side of the debugger's server: the request head and its headers, the check of
-// the Host header, the websocket handshake and the answers to the DevTools discovery
-// requests. Pure text in, text out, so that it is tested without a socket.
+// The HTTP side of the debugger's server: the request head and its headers, the checks of
+// the Host and Origin headers and of the websocket's path, the websocket handshake and the
+// answers to the DevTools discovery requests. Pure text in, text out, so that it is tested
+// without a socket.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,17 @@ std::string WebSocketUpgradeResponse(std::string_view key);
 // page of another site that was made to resolve to this machine is refused.
 std::optional<std::string> AllowedHost(const THttpHeaders& headers, uint16_t port);
 
+// Whether a request may come from where its Origin headers (the name in any case) say: none
+// given (a program such as a command-line debugger, not a web page), or a DevTools front end
+// of this machine: "devtools://..." or "chrome-devtools://...", or "http://" or "https://"
+// with localhost, 127.0.0.1 or [::1] and the port listened on. A web page cannot leave the
+// header out nor choose its value, so no other site's page can open a debugging session.
+bool AllowedOrigin(const THttpHeaders& headers, uint16_t port);
+
+// The request target of the head's request line ("GET /x HTTP/1.1" gives "/x"); empty when
+// the line is not a method, a target and a version separated by single spaces.
+std::string_view RequestTarget(std::string_view head);
+
 // The reason text of a status code ("Unknown Response Code" for codes without one).
 std::string_view HttpReason(int code);
 // A whole answer: status line, content type when given, length when there is a body,
@@ -52,5 +64,18 @@ std::string DevToolsVersionDocument(const TDevToolsTarget& target);
 std::string DevToolsTargetList(const TDevToolsTarget& target);
 // The answer to a request that is not a websocket request, by the beginning of its head.
 std::string DevToolsResponse(std::string_view head, const TDevToolsTarget& target);
+
+// What the server does with one request head.
+struct TDevToolsAnswer {
+  std::string response;  // written to the client as it is
+  bool upgrade = false;  // the connection carries websocket frames from here on
+  bool close = false;    // a refused request: the connection ends after the response
+};
+// The answer to one request head. Refused with 403, and the connection closed: a Host other
+// than this machine with the port listened on, and a websocket request from a foreign
+// Origin. Refused with 404, and closed: a websocket request other than "GET /<target id>".
+// A websocket request otherwise gets the handshake, any other request its discovery answer,
+// which names the host as the request did (target.host is replaced).
+TDevToolsAnswer AnswerDevToolsRequest(std::string_view head, TDevToolsTarget target);
 
 }  // namespace velmoran

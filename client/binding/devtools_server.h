@@ -4,13 +4,24 @@
 // numbered by the connection's id (process-wide, counting from 1).
 //
 // Every request must name this machine in its Host header (localhost, 127.0.0.1 or [::1]
-// with the port listened on); others are refused with 403 and their connection closed.
-// A request head longer than kMaxHttpRequestHead, a frame that breaks the websocket rules
-// or a closed peer ends that connection only.
+// with the port listened on); others are refused with 403 and their connection closed. A
+// websocket request must ask for "/<target id>" (the id is a random UUID made once per
+// process) and come from no Origin or a DevTools front end of this machine, so that no web
+// page can open a debugging session (devtools_http.h).
+//
+// Limits (TDevToolsLimits, defaults below): at most max_connections connections at once,
+// later ones are closed at once; a connection that has not upgraded must send each whole
+// request head within request_timeout_ms; a websocket message, once its first byte has
+// come, must be whole within message_timeout_ms (a session may be quiet between messages
+// for as long as it likes); a write that cannot finish within send_timeout_ms drops its
+// client; a message longer than max_message is refused. A request head longer than
+// kMaxHttpRequestHead, a frame that breaks the websocket rules, a time-out, a closed peer
+// or a connection thread that cannot be made ends that connection only.
 //
 // Threads: one thread accepts, one thread serves each connection; the handlers run on the
-// connection threads. Locks: _connections_mutex guards _connections and _finished and is
-// held while SendMessage writes; each connection's write mutex orders its writes;
+// connection threads. Locks: _connections_mutex guards _connections, _open and _finished,
+// and is never held while writing: SendMessage takes its connection from the list and
+// writes outside the lock; each connection's write mutex orders its writes;
 // _handlers_mutex is held (shared) while a handler runs, so that once ClearHandlers has
 // returned no handler runs any more. Handlers must not call ClearHandlers or Stop.
 #pragma once
@@ -31,6 +42,28 @@ namespace velmoran {
 
 constexpr uint16_t kDefaultDebuggerPort = 9222;
 
+// A front end uses one websocket and now and then a discovery request; a few spare.
+constexpr size_t kMaxDevToolsConnections = 8;
+// A connection that has not upgraded: the time for each whole request head.
+constexpr int kDevToolsRequestTimeoutMs = 10'000;
+// An upgraded connection: the time for a whole message once its first byte has come.
+constexpr int kDevToolsMessageTimeoutMs = 30'000;
+// The time for one write to a client; a client that stops reading is dropped after it.
+constexpr int kDevToolsSendTimeoutMs = 10'000;
+// The longest message a front end may send.
+constexpr uint64_t kMaxDevToolsMessage = 16 * 1024 * 1024;
+
+struct TDevToolsLimits {
+  size_t max_connections = kMaxDevToolsConnections;
+  int request_timeout_ms = kDevToolsRequestTimeoutMs;
+  int message_timeout_ms = kDevToolsMessageTimeoutMs;
+  int send_timeout_ms = kDevToolsSendTimeoutMs;
+  uint64_t max_message = kMaxDevToolsMessage;
+};
+
+// Starts the thread of one connection; raises std::system_error when it cannot.
+using TDevToolsThreadStart = std::function<std::thread(std::function<void()> body)>;
+
 struct TDevToolsHandlers {
   // A new connection: answers the client object the other handlers receive.
   std::function<void*(int32_t id)> on_connect;
@@ -42,8 +75,9 @@ struct TDevToolsHandlers {
 
 class TDevToolsServer {
 public:
-  // The port 0 lets the system choose one (tests).
-  TDevToolsServer(std::string v8_version, uint16_t port);
+  // The port 0 lets the system choose one (tests). Without a thread start, std::thread.
+  TDevToolsServer(std::string v8_version, uint16_t port, TDevToolsLimits limits = {},
+                  TDevToolsThreadStart thread_start = {});
   ~TDevToolsServer();
   TDevToolsServer(const TDevToolsServer&) = delete;
   TDevToolsServer& operator=(const TDevToolsServer&) = delete;
@@ -62,15 +96,24 @@ public:
   void ClearHandlers();
 
   // Writes the text as one frame to the upgraded connection of that client and id; false
-  // when there is none or the write failed.
+  // when there is none or the write failed (that connection is then ended). Waits for the
+  // client at most the send time-out, and holds up no other connection meanwhile.
   bool SendMessage(void* client, int32_t id, const std::string& text);
 
 private:
   struct Connection;
 
   void AcceptLoop();
+  // Takes a new connection into the list and starts its thread; closes it when the list is
+  // full or the thread cannot be made.
+  void Admit(TSocketHandle socket);
   void Serve(const std::shared_ptr<Connection>& connection);
   void Converse(Connection& connection);
+  // The upgraded connection of that client and id, if there is one.
+  std::shared_ptr<Connection> Find(void* client, int32_t id);
+  // Frees a connection's place (before the client sees the end, so that a client that saw
+  // it can connect again at once).
+  void Release();
   // Ends a connection's thread: out of the list, its thread left to be joined.
   void Finish(const std::shared_ptr<Connection>& connection);
   void JoinFinished();
@@ -80,11 +123,14 @@ private:
   std::string _v8_version;
   std::string _target_id;
   uint16_t _port;
+  TDevToolsLimits _limits;
+  TDevToolsThreadStart _thread_start;
   TTcpListener _listener;
   std::thread _accept_thread;
   mutable std::mutex _connections_mutex;
   std::condition_variable _connection_ended;
   std::vector<std::shared_ptr<Connection>> _connections;
+  size_t _open = 0;  // connections that hold a place: in the list and not yet released
   std::vector<std::thread> _finished;
   std::shared_mutex _handlers_mutex;
   TDevToolsHandlers _handlers;

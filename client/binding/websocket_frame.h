@@ -2,8 +2,10 @@
 //
 // The reader takes one message from a client: masked frames only, fragmented messages
 // joined, pings answered with pongs, pongs ignored, a close answered with a close. Every
-// length is checked against a cap before anything is allocated. A frame that breaks the
-// rules raises EWebSocketError; the caller then closes that connection, and only that one.
+// length is checked against a cap before anything is read, and a payload is taken in
+// pieces of at most kWebSocketReadPiece bytes, so that memory follows the bytes that
+// arrived, never a length a client announced. A frame that breaks the rules raises
+// EWebSocketError; the caller then closes that connection, and only that one.
 // The writer makes unmasked, final server frames with the shortest length form.
 #pragma once
 
@@ -29,13 +31,21 @@ enum class TWebSocketOpcode : uint8_t {
   kPong = 0xA,
 };
 
+// The most bytes of a payload the reader asks for (and allocates) at once.
+constexpr size_t kWebSocketReadPiece = 64 * 1024;
+
+// Where the reader stands when it reads: at the beginning of a frame with no message begun
+// (a client may be quiet there for as long as it likes), or within a frame or a fragmented
+// message that has begun.
+enum class TWebSocketRead { kBetweenMessages, kWithinMessage };
+
 // One whole server frame: FIN, the opcode, the length and the payload, no mask.
 std::string EncodeWebSocketFrame(TWebSocketOpcode opcode, std::string_view payload);
 
 class TWebSocketReader {
 public:
   // Reads exactly n bytes into the buffer or raises (a closed connection, a time-out).
-  using TReadExact = std::function<void(void* data, size_t size)>;
+  using TReadExact = std::function<void(void* data, size_t size, TWebSocketRead at)>;
   // Writes one whole frame (the answers to pings and closes).
   using TWriteFrame = std::function<void(const std::string& frame)>;
 

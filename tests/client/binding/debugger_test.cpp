@@ -23,7 +23,7 @@ class FrontEnd {
 public:
   explicit FrontEnd(uint16_t port, bool resume_on_pause = false)
       : _client(port), _resume_on_pause(resume_on_pause) {
-    _head = _client.Upgrade("127.0.0.1:" + std::to_string(port));
+    _head = _client.Upgrade("127.0.0.1:" + std::to_string(port), "/" + Tv8Debugger::Server()->TargetId());
     _reader = std::thread([this] { Read(); });
   }
   ~FrontEnd() {

@@ -114,5 +114,95 @@ TEST(DevToolsHttp, ResponseHeadCountsTheBodysBytes) {
   EXPECT_EQ(HttpReason(418), "Unknown Response Code");
 }
 
+TEST(DevToolsHttp, OnlyNoOriginOrALocalDevToolsFrontEndIsAllowedAsOrigin) {
+  const struct {
+    THttpHeaders headers;
+    bool allowed;
+  } cases[] = {
+      {{}, true},  // a program, not a web page
+      {{{"Origin", "devtools://devtools"}}, true},
+      {{{"Origin", "chrome-devtools://devtools"}}, true},
+      {{{"Origin", "http://localhost:9222"}}, true},
+      {{{"Origin", "https://LocalHost:9222"}}, true},
+      {{{"Origin", "http://127.0.0.1:9222"}}, true},
+      {{{"Origin", "http://[::1]:9222"}}, true},
+      {{{"Origin", "http://evil.example"}}, false},
+      {{{"Origin", "https://evil.example:9222"}}, false},
+      {{{"Origin", "http://localhost.evil.example:9222"}}, false},
+      {{{"Origin", "http://127.0.0.2:9222"}}, false},
+      {{{"Origin", "http://localhost:9223"}}, false},
+      {{{"Origin", "http://localhost"}}, false},        // port 80
+      {{{"Origin", "http://localhost:9222/x"}}, false},
+      {{{"Origin", "http://[::1"}}, false},
+      {{{"Origin", "file://"}}, false},
+      {{{"Origin", "null"}}, false},
+      {{{"Origin", ""}}, false},
+      {{{"origin", "http://evil.example"}}, false},     // the name in any case
+      {{{"Origin", "devtools://devtools"}, {"ORIGIN", "http://evil.example"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.headers.empty() ? std::string("(none)") : c.headers.rbegin()->second);
+    EXPECT_EQ(AllowedOrigin(c.headers, 9222), c.allowed);
+  }
+}
+
+TEST(DevToolsHttp, RequestTargetIsTheMiddleOfTheRequestLine) {
+  const struct {
+    const char* head;
+    const char* target;
+  } cases[] = {
+      {"GET /0a1b HTTP/1.1\r\nHost: x\r\n\r\n", "/0a1b"},
+      {"GET / HTTP/1.1\r\n\r\n", "/"},
+      {"GET /a b HTTP/1.1\r\n\r\n", ""},
+      {"GET  /a HTTP/1.1\r\n\r\n", ""},
+      {"GET /a\r\n\r\n", ""},
+      {"GET /a \r\n\r\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    EXPECT_EQ(RequestTarget(c.head), c.target);
+  }
+}
+
+TEST(DevToolsHttp, WebSocketOnlyForTheTargetsOwnPathFromALocalFrontEnd) {
+  const TDevToolsTarget target = Target("localhost", 9222);
+  const std::string upgrade =
+      "Host: 127.0.0.1:9222\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+      "dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  const std::string own = "GET /" + target.id + " HTTP/1.1\r\n";
+  const std::string switching = WebSocketUpgradeResponse("dGhlIHNhbXBsZSBub25jZQ==");
+  const std::string forbidden = HttpResponse(403, {}, {});
+  const std::string not_found = HttpResponse(404, {}, {});
+  const struct {
+    const char* name;
+    std::string head;
+    std::string response;
+    bool upgrade, close;
+  } cases[] = {
+      {"a program", own + upgrade + "\r\n", switching, true, false},
+      {"the browser's DevTools", own + upgrade + "Origin: devtools://devtools\r\n\r\n", switching, true, false},
+      {"a page of another site", own + upgrade + "Origin: http://evil.example\r\n\r\n", forbidden, false, true},
+      {"another host", "GET /" + target.id + " HTTP/1.1\r\nHost: evil.example:9222\r\nUpgrade: websocket\r\n"
+                       "Sec-WebSocket-Key: k\r\n\r\n", forbidden, false, true},
+      {"any other path", "GET /0f1e2d3c HTTP/1.1\r\n" + upgrade + "\r\n", not_found, false, true},
+      {"the root", "GET / HTTP/1.1\r\n" + upgrade + "\r\n", not_found, false, true},
+      {"the id with more", "GET /" + target.id + "/x HTTP/1.1\r\n" + upgrade + "\r\n", not_found, false, true},
+      {"not a GET", "POST /" + target.id + " HTTP/1.1\r\n" + upgrade + "\r\n", not_found, false, true},
+      {"discovery from a page", "GET /json/version HTTP/1.1\r\nHost: localhost:9222\r\nOrigin: http://e.example\r\n\r\n",
+       HttpResponse(200, "application/json; charset=UTF-8", DevToolsVersionDocument(target)), false, false},
+      {"discovery names the request's host", "GET /json HTTP/1.1\r\nHost: [::1]:9222\r\n\r\n",
+       HttpResponse(200, "application/json; charset=UTF-8", DevToolsTargetList(Target("[::1]", 9222))), false, false},
+      {"discovery for another host", "GET /json HTTP/1.1\r\nHost: evil.example:9222\r\n\r\n", forbidden, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDevToolsAnswer answer = AnswerDevToolsRequest(c.head, target);
+    EXPECT_EQ(answer.response, c.response);
+    EXPECT_EQ(answer.upgrade, c.upgrade);
+    EXPECT_EQ(answer.close, c.close);
+  }
+}
+
 }  // namespace
 }  // namespace velmoran

@@ -1,11 +1,19 @@
 // The debugger's server on a real loopback socket, with recording handlers: discovery
-// answers, the Host check, the handshake, frames both ways, connection ids, and malformed
-// input that ends only its own connection.
+// answers, the Host, Origin and path checks, the handshake, frames both ways, connection
+// ids, malformed input that ends only its own connection, and the limits that keep one
+// client from exhausting the server or holding up the others.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "client/binding/devtools_server.h"
@@ -69,7 +77,7 @@ class DevToolsServerTest : public ::testing::Test {
 
   std::string Upgraded(WebSocketClient& client) {
     const size_t before = recorder_.Copy(recorder_.upgraded).size();
-    const std::string head = client.Upgrade(host_);
+    const std::string head = client.Upgrade(host_, "/" + server_.TargetId());
     recorder_.WaitFor([&] { return recorder_.upgraded.size() > before; });
     return head;
   }
@@ -108,7 +116,9 @@ TEST_F(DevToolsServerTest, RequestNamingAnotherHostIsRefusedAndClosed) {
     EXPECT_TRUE(client.ClosedByServer());
   }
   WebSocketClient upgrade(server_.Port());
-  EXPECT_EQ(upgrade.Upgrade("attacker.example:" + std::to_string(server_.Port())).rfind("HTTP/1.0 403 ", 0), 0u);
+  EXPECT_EQ(upgrade.Upgrade("attacker.example:" + std::to_string(server_.Port()), "/" + server_.TargetId())
+                .rfind("HTTP/1.0 403 ", 0),
+            0u);
   EXPECT_TRUE(upgrade.ClosedByServer());
   EXPECT_TRUE(recorder_.Copy(recorder_.upgraded).empty());
 }
@@ -197,6 +207,205 @@ TEST_F(DevToolsServerTest, StopEndsOpenConnectionsAndClearedHandlersAreNotCalled
   EXPECT_FALSE(server_.Listening());
   EXPECT_TRUE(client.ClosedByServer());
   EXPECT_TRUE(recorder_.Copy(recorder_.disconnected).empty());
+}
+
+TEST_F(DevToolsServerTest, WebSocketOnlyForTheTargetsOwnPathFromLocalFrontEnds) {
+  const std::string own = "/" + server_.TargetId();
+  const std::string port = std::to_string(server_.Port());
+  const struct {
+    const char* name;
+    std::string path;
+    std::string headers;
+    const char* status;  // the beginning of the answer
+  } cases[] = {
+      {"a program without Origin", own, "", "HTTP/1.1 101 "},
+      {"the browser's DevTools", own, "Origin: devtools://devtools\r\n", "HTTP/1.1 101 "},
+      {"an older DevTools", own, "Origin: chrome-devtools://devtools\r\n", "HTTP/1.1 101 "},
+      {"a page of this port", own, "Origin: http://127.0.0.1:" + port + "\r\n", "HTTP/1.1 101 "},
+      {"a page of another site", own, "Origin: http://evil.example\r\n", "HTTP/1.0 403 "},
+      {"a page of another local port", own, "Origin: http://localhost:1\r\n", "HTTP/1.0 403 "},
+      {"an opaque origin", own, "Origin: null\r\n", "HTTP/1.0 403 "},
+      {"the header's name in lower case", own, "origin: https://evil.example\r\n", "HTTP/1.0 403 "},
+      {"any other path", "/0f1e2d3c", "", "HTTP/1.0 404 "},
+      {"the root", "/", "", "HTTP/1.0 404 "},
+      {"the id with more", own + "x", "", "HTTP/1.0 404 "},
+  };
+  size_t accepted = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebSocketClient client(server_.Port());
+    const std::string head = client.Upgrade(host_, c.path, c.headers);
+    EXPECT_EQ(head.rfind(c.status, 0), 0u) << head;
+    if (head.rfind("HTTP/1.1 101 ", 0) == 0) {
+      ++accepted;
+      ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.upgraded.size() == accepted; }));
+    } else {
+      EXPECT_TRUE(client.ClosedByServer());
+    }
+  }
+  EXPECT_EQ(accepted, 4u);
+  EXPECT_EQ(recorder_.Copy(recorder_.upgraded).size(), 4u);
+}
+
+TEST_F(DevToolsServerTest, TargetIdIsARandomVersion4Uuid) {
+  const std::string& id = server_.TargetId();
+  ASSERT_EQ(id.size(), 36u) << id;
+  for (size_t i = 0; i < id.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == 8 || i == 13 || i == 18 || i == 23)
+      EXPECT_EQ(id[i], '-');
+    else
+      EXPECT_TRUE((id[i] >= '0' && id[i] <= '9') || (id[i] >= 'a' && id[i] <= 'f')) << id;
+  }
+  EXPECT_EQ(id[14], '4') << id;                                         // version 4: random
+  EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;  // the RFC 4122 variant
+  EXPECT_EQ(TDevToolsServer("v", 0).TargetId(), id);                    // one per process
+}
+
+// A server with limits of its own, small enough to reach in a test.
+class DevToolsLimitsTest : public ::testing::Test {
+ protected:
+  void Start(TDevToolsLimits limits, TDevToolsThreadStart thread_start = {}) {
+    server_ = std::make_unique<TDevToolsServer>("10.2-test", 0, limits, std::move(thread_start));
+    server_->SetHandlers(recorder_.Handlers());
+    server_->Listen();
+    host_ = "localhost:" + std::to_string(server_->Port());
+  }
+  void TearDown() override {
+    if (server_) server_->Stop();
+  }
+  // The handshake; answers the connection's id.
+  int32_t Upgraded(WebSocketClient& client) {
+    const size_t before = recorder_.Copy(recorder_.upgraded).size();
+    EXPECT_EQ(client.Upgrade(host_, "/" + server_->TargetId()).rfind("HTTP/1.1 101 ", 0), 0u);
+    EXPECT_TRUE(recorder_.WaitFor([&] { return recorder_.upgraded.size() > before; }));
+    return recorder_.Copy(recorder_.upgraded).back();
+  }
+  bool Served(WebSocketClient& client) { return client.Get("/json", host_).rfind("HTTP/1.0 200 OK\r\n", 0) == 0; }
+
+  Recorder recorder_;
+  std::unique_ptr<TDevToolsServer> server_;
+  std::string host_;
+};
+
+TEST_F(DevToolsLimitsTest, ConnectionsBeyondTheCapAreClosedAtOnceUntilAPlaceIsFree) {
+  TDevToolsLimits limits;
+  limits.max_connections = 2;
+  Start(limits);
+  WebSocketClient first(server_->Port()), second(server_->Port());
+  Upgraded(first);
+  Upgraded(second);
+  WebSocketClient third(server_->Port());
+  EXPECT_TRUE(third.ClosedByServer());
+  EXPECT_EQ(recorder_.Copy(recorder_.connected).size(), 2u);  // the third was never taken in
+
+  // A client that has seen its connection end finds its place free.
+  first.SendRaw(WebSocketClient::MaskedFrame(TWebSocketOpcode::kClose, std::string("\x03\xE8", 2)));
+  EXPECT_TRUE(first.ClosedByServer());
+  WebSocketClient fourth(server_->Port());
+  EXPECT_TRUE(Served(fourth));
+}
+
+TEST_F(DevToolsLimitsTest, StalledRequestsAndFramesEndButAQuietSessionStays) {
+  TDevToolsLimits limits;
+  limits.request_timeout_ms = 200;
+  limits.message_timeout_ms = 200;
+  Start(limits);
+  WebSocketClient quiet(server_->Port());
+  const int32_t quiet_id = Upgraded(quiet);
+
+  WebSocketClient silent(server_->Port());  // connects and says nothing
+  WebSocketClient half_head(server_->Port());
+  half_head.SendRaw("GET /json HTTP/1.1\r\nHost: " + host_ + "\r\n");
+  WebSocketClient half_frame(server_->Port());
+  const int32_t half_frame_id = Upgraded(half_frame);
+  half_frame.SendRaw(WebSocketClient::MaskedFrame(TWebSocketOpcode::kText, "never whole").substr(0, 5));
+  EXPECT_TRUE(silent.ClosedByServer(10000));
+  EXPECT_TRUE(half_head.ClosedByServer(10000));
+  EXPECT_TRUE(half_frame.ClosedByServer(10000));
+  ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.disconnected.size() == 1; }));
+  EXPECT_EQ(recorder_.Copy(recorder_.disconnected)[0], half_frame_id);
+
+  // The quiet session has been quiet longer than the stalled frame was given: still served.
+  quiet.SendText("still here");
+  ASSERT_TRUE(recorder_.WaitFor([&] { return !recorder_.messages.empty(); }));
+  EXPECT_EQ(recorder_.Copy(recorder_.messages)[0], std::make_pair(quiet_id, std::string("still here")));
+}
+
+TEST_F(DevToolsLimitsTest, MessagesBeyondTheLimitEndTheirConnection) {
+  TDevToolsLimits limits;
+  limits.max_message = 100;
+  Start(limits);
+  WebSocketClient within(server_->Port()), beyond(server_->Port());
+  const int32_t within_id = Upgraded(within);
+  Upgraded(beyond);
+  beyond.SendRaw(WebSocketClient::MaskedFrame(TWebSocketOpcode::kText, std::string(101, 'x')));
+  EXPECT_TRUE(beyond.ClosedByServer());
+  within.SendText(std::string(100, 'y'));
+  ASSERT_TRUE(recorder_.WaitFor([&] { return !recorder_.messages.empty(); }));
+  EXPECT_EQ(recorder_.Copy(recorder_.messages)[0], std::make_pair(within_id, std::string(100, 'y')));
+}
+
+TEST_F(DevToolsLimitsTest, AConnectionThreadThatCannotBeMadeRefusesOnlyThatConnection) {
+  std::atomic<int> starts{0};
+  Start({}, [&](std::function<void()> body) {
+    if (starts++ == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  });
+  WebSocketClient refused(server_->Port());
+  EXPECT_TRUE(refused.ClosedByServer());
+  WebSocketClient next(server_->Port());
+  EXPECT_TRUE(Served(next));
+  EXPECT_TRUE(server_->Listening());
+}
+
+TEST_F(DevToolsLimitsTest, AClientThatStopsReadingHoldsUpNoOtherConnection) {
+  TDevToolsLimits limits;
+  limits.send_timeout_ms = 600'000;  // the test ends the stalled write itself
+  Start(limits);
+  auto slow = std::make_unique<WebSocketClient>(server_->Port());
+  WebSocketClient fast(server_->Port());
+  const int32_t slow_id = Upgraded(*slow);
+  const int32_t fast_id = Upgraded(fast);
+  // Far more than the socket buffers hold: the write stays under way while the client does
+  // not read, once its first bytes have come.
+  std::future<bool> stalled = std::async(std::launch::async, [&] {
+    return server_->SendMessage(&recorder_.client_tag, slow_id, std::string(64 * 1024 * 1024, 's'));
+  });
+  // However the test ends, the slow client goes first (its end fails the write).
+  const std::shared_ptr<void> end_slow(nullptr, [&](void*) { slow.reset(); });
+  EXPECT_FALSE(slow->ReadSome().empty());
+
+  WebSocketClient discovery(server_->Port());
+  EXPECT_TRUE(Served(discovery));
+  EXPECT_TRUE(server_->SendMessage(&recorder_.client_tag, fast_id, "hello"));
+  const std::optional<ReceivedFrame> frame = fast.ReadFrame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->payload, "hello");
+  EXPECT_EQ(stalled.wait_for(std::chrono::seconds(0)), std::future_status::timeout);  // still under way
+
+  slow.reset();
+  EXPECT_FALSE(stalled.get());
+}
+
+TEST_F(DevToolsLimitsTest, AClientThatStopsReadingIsDroppedAfterTheSendTimeOut) {
+  TDevToolsLimits limits;
+  limits.send_timeout_ms = 300;
+  Start(limits);
+  WebSocketClient slow(server_->Port());
+  const int32_t slow_id = Upgraded(slow);
+  std::future<bool> sent = std::async(std::launch::async, [&] {
+    return server_->SendMessage(&recorder_.client_tag, slow_id, std::string(64 * 1024 * 1024, 's'));
+  });
+  if (sent.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the write to a client that does not read never ended";
+    slow.Close();
+  }
+  EXPECT_FALSE(sent.get());
+  EXPECT_TRUE(slow.ClosedByServer());
+  ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.disconnected.size() == 1; }));
+  EXPECT_EQ(recorder_.Copy(recorder_.disconnected)[0], slow_id);
+  EXPECT_FALSE(server_->SendMessage(&recorder_.client_tag, slow_id, "gone"));
 }
 
 TEST(DevToolsServerPort, TakenPortRaises) {

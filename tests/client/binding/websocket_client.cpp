@@ -28,10 +28,11 @@ std::string WebSocketClient::Get(const std::string& path, const std::string& hos
   return response;
 }
 
-std::string WebSocketClient::Upgrade(const std::string& host, const std::string& key) {
-  SendRaw("GET /0f1e2d3c HTTP/1.1\r\nHost: " + host +
+std::string WebSocketClient::Upgrade(const std::string& host, const std::string& path, const std::string& more_headers,
+                                     const std::string& key) {
+  SendRaw("GET " + path + " HTTP/1.1\r\nHost: " + host +
           "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: " + key +
-          "\r\n\r\n");
+          "\r\n" + more_headers + "\r\n");
   return ReadHead();
 }
 
@@ -76,6 +77,15 @@ std::optional<std::string> WebSocketClient::ReadUntil(const std::string& part, i
     if (frame->payload.find(part) != std::string::npos) return frame->payload;
   }
   return std::nullopt;
+}
+
+std::string WebSocketClient::ReadSome(int timeoutMs) {
+  char buffer[256];
+  try {
+    return std::string(buffer, _stream.ReadSome(buffer, sizeof buffer, timeoutMs));
+  } catch (const ETransportError&) {
+    return {};
+  }
 }
 
 bool WebSocketClient::ClosedByServer(int timeoutMs) {

@@ -6,19 +6,23 @@
 #include <vector>
 
 #include "client/binding/websocket_frame.h"
+#include "communication/allocation_probe.h"
 #include "platform/transport.h"
 #include "websocket_client.h"
 
 namespace velmoran::test {
 namespace {
 
-// Reads messages from the bytes; what the reader wrote back is kept.
+// Reads messages from the bytes; what the reader wrote back is kept, and so is each read
+// it asked for (where it stood and how many bytes).
 struct FrameScript {
   explicit FrameScript(std::string bytes_, uint64_t max = TWebSocketReader::kDefaultMaxMessage)
       : bytes(std::move(bytes_)),
-        reader([this](void* data, size_t size) { Read(data, size); }, [this](const std::string& f) { written += f; },
+        reader([this](void* data, size_t size, TWebSocketRead where) { Read(data, size, where); },
+               [this](const std::string& f) { written += f; },
                max) {}
-  void Read(void* data, size_t size) {
+  void Read(void* data, size_t size, TWebSocketRead where) {
+    reads.emplace_back(where, size);
     if (size > bytes.size() - at) throw EConnClosedGracefully("end of the bytes");
     std::memcpy(data, bytes.data() + at, size);
     at += size;
@@ -26,6 +30,7 @@ struct FrameScript {
   std::string bytes;
   size_t at = 0;
   std::string written;
+  std::vector<std::pair<TWebSocketRead, size_t>> reads;
   TWebSocketReader reader;
 };
 
@@ -117,6 +122,48 @@ TEST(WebSocketFrame, TruncatedFrameRaisesTheReadersError) {
     FrameScript script(frame.substr(0, cut));
     EXPECT_THROW(script.reader.ReadMessage(), EConnClosedGracefully) << cut;
   }
+}
+
+TEST(WebSocketFrame, MemoryFollowsTheBytesThatArrivedNotTheAnnouncedLength) {
+  constexpr uint64_t kAnnounced = 15 * 1024 * 1024;  // under the cap
+  std::string frame("\x81\xFF", 2);
+  for (int i = 7; i >= 0; --i) frame.push_back(static_cast<char>((kAnnounced >> (8 * i)) & 0xFF));
+  frame += "mask";
+  const struct {
+    const char* name;
+    size_t sent;  // payload bytes that come before the connection ends
+  } cases[] = {{"a thousand bytes", 1000}, {"two pieces and a bit", 2 * kWebSocketReadPiece + 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameScript script(frame + std::string(c.sent, 'p'));
+    {
+      velmoran::testing::AllocationProbe probe;
+      EXPECT_THROW(script.reader.ReadMessage(), EConnClosedGracefully);
+      EXPECT_LE(probe.Largest(), 4 * (c.sent + kWebSocketReadPiece));
+    }
+    for (const auto& read : script.reads) EXPECT_LE(read.second, kWebSocketReadPiece);
+  }
+  // A long message that does come whole is read whole, piece by piece.
+  const std::string payload(3 * kWebSocketReadPiece + 5, 'q');
+  FrameScript whole(Masked(TWebSocketOpcode::kText, payload));
+  EXPECT_EQ(whole.reader.ReadMessage(), payload);
+}
+
+TEST(WebSocketFrame, OnlyTheFirstReadOfAFrameWithNoMessageBegunStandsBetweenMessages) {
+  const auto between = TWebSocketRead::kBetweenMessages;
+  const auto within = TWebSocketRead::kWithinMessage;
+  FrameScript script(Masked(TWebSocketOpcode::kPing, "p") + Masked(TWebSocketOpcode::kText, "a", false) +
+                     Masked(TWebSocketOpcode::kContinuation, std::string(200, 'b')) +
+                     Masked(TWebSocketOpcode::kText, "c"));
+  EXPECT_EQ(script.reader.ReadMessage(), "a" + std::string(200, 'b'));
+  EXPECT_EQ(script.reader.ReadMessage(), "c");
+  const std::vector<std::pair<TWebSocketRead, size_t>> expected = {
+      {between, 2}, {within, 4}, {within, 1},                  // the ping
+      {between, 2}, {within, 4}, {within, 1},                  // the message's first fragment
+      {within, 2},  {within, 2}, {within, 4}, {within, 200},  // its last, with a 16-bit length
+      {between, 2}, {within, 4}, {within, 1},                  // the next message
+  };
+  EXPECT_EQ(script.reads, expected);
 }
 
 }  // namespace
