@@ -18,8 +18,9 @@ function(velmoran_area name dir)
 endfunction()
 
 # One test executable per library: every *.cpp (and *.c) below tests/<dir>/, named <name>_tests.
-# LABELS threads marks the executables that the ThreadSanitizer pass builds and runs (every
-# test of such an executable gets the CTest label "threads"); ONE_PROCESS runs the whole
+# LABELS gives every test of the executable those CTest labels: "threads" marks the executables
+# that the ThreadSanitizer pass builds and runs, "end_to_end" the runs of the program that the
+# test command repeats against the optimised build; ONE_PROCESS runs the whole
 # executable as one CTest entry.
 function(velmoran_tests name dir)
   cmake_parse_arguments(A "ONE_PROCESS" "" "DEPS;LABELS" ${ARGN})
@@ -48,8 +49,8 @@ function(velmoran_tests name dir)
     if(A_LABELS)
       set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
     endif()
-  elseif("threads" IN_LIST A_LABELS)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS threads)
+  elseif(A_LABELS)
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${A_LABELS}")
   else()
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()

@@ -13,6 +13,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
+# The end-to-end runs once more against the optimised program (the build of scripts/build.sh):
+# a fault at the end of a run can show there only.
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAN_TESTS=OFF
+cmake --build "$root/build/release" -j "$jobs" --target velmoran_command
+VELMORAN_E2E_PROGRAM="$root/build/release/programs/velmoran_command/velmoran.command" \
+  ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" -L end_to_end
+
 # The thread-heavy test executables (labelled "threads" where they are declared, in
 # tests/CMakeLists.txt) once more under ThreadSanitizer.
 # libnode is not instrumented: tests/tsan_libnode.supp names the functions of its own that the

@@ -55,7 +55,7 @@ TEST(NestedFiles, AnApplicationImportsModulesOfItsSubFolders) {
                                 {"VELMORAN_PASSWORD", kPassword}});
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
   const test::TProcessResult run = test::RunProcess(
-      {VELMORAN_COMMAND_PROGRAM, "-host", host, "-user", "demo", "-app", "Demo.Nested", "-in", in, "-out", out},
+      {test::ProgramUnderTest(), "-host", host, "-user", "demo", "-app", "Demo.Nested", "-in", in, "-out", out},
       environment, kTimeLimitSeconds);
 
   ASSERT_TRUE(run.started);

@@ -122,7 +122,7 @@ TEST_P(SampleRuns, WritesWhatTheRunGave) {
   const std::vector<std::string> environment = test::ChangedEnvironment(changes);
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
   const test::TProcessResult run =
-      test::RunProcess({VELMORAN_COMMAND_PROGRAM, "-host", host, "-user", "demo", "-app", c.app, "-in", in, "-out", out},
+      test::RunProcess({test::ProgramUnderTest(), "-host", host, "-user", "demo", "-app", c.app, "-in", in, "-out", out},
                        environment, kTimeLimitSeconds);
 
   ASSERT_TRUE(run.started);

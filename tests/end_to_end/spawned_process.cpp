@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -29,6 +30,11 @@ int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1
 int SignalOf(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
 
 }  // namespace
+
+std::string ProgramUnderTest() {
+  const char* other = std::getenv("VELMORAN_E2E_PROGRAM");
+  return other && *other ? other : VELMORAN_COMMAND_PROGRAM;
+}
 
 std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::string>& changes) {
   std::vector<std::string> environment;

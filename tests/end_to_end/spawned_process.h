@@ -21,6 +21,11 @@ struct TProcessResult {
 // variable, an empty value removes it.
 std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::string>& changes);
 
+// The program the end-to-end runs start: the environment variable VELMORAN_E2E_PROGRAM when
+// set (the test command runs them once more against the optimised build), else the program
+// of this build.
+std::string ProgramUnderTest();
+
 // args[0] is looked up in PATH when it holds no "/".
 TProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                           int timeLimitSeconds);
