@@ -70,8 +70,11 @@ void TTcpListener::Release() noexcept {
   fPort = 0;
 }
 
-bool TSocketStream::WaitReadable(int timeoutMs) {
-  pollfd entry{fSocket.Get(), POLLIN, 0};
+namespace {
+
+// Waits up to timeoutMs (-1: no limit) for the events on the socket; true when one came.
+bool PollFor(int fd, short events, int timeoutMs) {
+  pollfd entry{fd, events, 0};
   for (;;) {
     const int n = ::poll(&entry, 1, timeoutMs);
     if (n > 0) return true;
@@ -79,6 +82,10 @@ bool TSocketStream::WaitReadable(int timeoutMs) {
     if (errno != EINTR) throw ESocketError("Socket error while waiting: " + ErrnoText(errno));
   }
 }
+
+}  // namespace
+
+bool TSocketStream::WaitReadable(int timeoutMs) { return PollFor(fSocket.Get(), POLLIN, timeoutMs); }
 
 size_t TSocketStream::ReadSome(void* data, size_t size, int timeoutMs) {
   if (!fPending.empty()) {
@@ -96,26 +103,24 @@ size_t TSocketStream::ReadSome(void* data, size_t size, int timeoutMs) {
   }
 }
 
-void TSocketStream::ReadExact(void* data, size_t size, int timeoutMs) {
+template <class Wait>
+void TSocketStream::ReadExactWith(void* data, size_t size, Wait wait) {
   auto* bytes = static_cast<char*>(data);
   while (size > 0) {
-    const size_t n = ReadSome(bytes, size, timeoutMs);
+    const size_t n = ReadSome(bytes, size, wait());
     if (n == 0) throw EReadTimeout("Read timed out");
     bytes += n;
     size -= n;
   }
 }
 
+void TSocketStream::ReadExact(void* data, size_t size, int timeoutMs) {
+  ReadExactWith(data, size, [timeoutMs] { return timeoutMs; });
+}
+
 void TSocketStream::ReadExact(void* data, size_t size, TDeadline deadline) {
-  auto* bytes = static_cast<char*>(data);
-  while (size > 0) {
-    // What has arrived is taken even once the deadline has passed; only a wait ends there.
-    const int left = MillisecondsLeft(deadline);
-    const size_t n = ReadSome(bytes, size, left);
-    if (n == 0) throw EReadTimeout("Read timed out");
-    bytes += n;
-    size -= n;
-  }
+  // What has arrived is taken even once the deadline has passed; only a wait ends there.
+  ReadExactWith(data, size, [deadline] { return MillisecondsLeft(deadline); });
 }
 
 template <class Wait>
@@ -144,15 +149,7 @@ std::string TSocketStream::ReadUntil(std::string_view end, size_t max, TDeadline
   return ReadUntilWith(end, max, [deadline] { return MillisecondsLeft(deadline); });
 }
 
-bool TSocketStream::WaitWritable(int timeoutMs) {
-  pollfd entry{fSocket.Get(), POLLOUT, 0};
-  for (;;) {
-    const int n = ::poll(&entry, 1, timeoutMs);
-    if (n > 0) return true;
-    if (n == 0) return false;
-    if (errno != EINTR) throw ESocketError("Socket error while waiting: " + ErrnoText(errno));
-  }
-}
+bool TSocketStream::WaitWritable(int timeoutMs) { return PollFor(fSocket.Get(), POLLOUT, timeoutMs); }
 
 void TSocketStream::WriteAll(const void* data, size_t size) {
   const int timeoutMs = fWriteTimeoutMs.load();

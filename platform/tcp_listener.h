@@ -86,6 +86,8 @@ public:
 private:
   template <class Wait>
   std::string ReadUntilWith(std::string_view end, size_t max, Wait wait);
+  template <class Wait>
+  void ReadExactWith(void* data, size_t size, Wait wait);
   // Waits up to timeoutMs (-1: no limit) until a write would not block.
   bool WaitWritable(int timeoutMs);
 
