@@ -116,7 +116,7 @@ TEST_F(SampleSystem, AnApplicationIsReadByItsName) {
   for (ICondition* condition : {static_cast<ICondition*>(nullptr), static_cast<ICondition*>(other.get())}) {
     const TDataArray data = session->RecordsRead(nullptr, apps.get(), nullptr, false, condition, nullptr, 0, false);
     ASSERT_EQ(data.size(), 1u);
-    EXPECT_EQ(data[0]->GetRecordsCount(), 5);
+    EXPECT_EQ(data[0]->GetRecordsCount(), 6);
   }
 }
 
@@ -129,8 +129,8 @@ TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
     SCOPED_TRACE(c.corrupt ? "corrupt" : "sound");
     TestServer server(StoreOptions());
     LoadSample(server, {kPassword, c.corrupt});
-    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 6u)
-        << "the launcher's, Hello's two, Failing's, Waiting's and the container's";
+    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 7u)
+        << "the launcher's, Hello's two, Failing's, Waiting's, Environment's and the container's";
     EXPECT_EQ(Mismatches(server), c.mismatches);
   }
 }

@@ -29,6 +29,9 @@ TEST(CommandLine, SwitchForms) {
       {"last switch has an empty value", {"-user", "u", "-in"}, "u", true, ""},
       {"a slash begins a path, never a switch", {"/in", "/x.json", "-user", "u"}, "u", false, ""},
       {"the first occurrence decides", {"-in", "/1.json", "-in", "/2.json"}, "", true, "/1.json"},
+      {"a next value is never a switch", {"-password", "-in", "/a.json", "-user", "u"}, "u", false, ""},
+      {"a next value is never a next-value switch", {"-app", "-user", "x"}, "", false, ""},
+      {"nor an attached one", {"-logintoken", "-in:/a.json"}, "", false, ""},
   };
   for (const auto& c : cases) {
     const TCommandLine line = ReadCommandLine(c.params);
@@ -56,6 +59,12 @@ TEST(CommandLine, FlagsAndValues) {
   EXPECT_FALSE(line.hasAppRunner);
   // A flag must be written exactly.
   EXPECT_FALSE(ReadCommandLine({"-debugx", "-a"}).debug);
+  // A password that reads like a switch is the password, not the switch.
+  const TCommandLine dashed = ReadCommandLine({"-password", "-debug", "-user", "-h"});
+  EXPECT_EQ(dashed.password, "-debug");
+  EXPECT_FALSE(dashed.debug);
+  EXPECT_EQ(dashed.user, "-h");
+  EXPECT_FALSE(dashed.help);
 }
 
 TEST(CommandLine, Usage) {
@@ -126,6 +135,10 @@ TEST(CommandLine, TheApplicationSeesNoSecretOfTheLogin) {
        {{"user", "demo"}, {"app", "A"}, {"in", "/a.json"}}},
       {{"-PASSWORD", "s3cret", "-LoginToken", "t0ken", "-x", "1"}, {{"x", "1"}}},
       {{"-passwordstdin", "-app", "A"}, {{"passwordstdin", "-app"}, {"app", "A"}}},
+      // A secret that begins with "-" is the switch's value, never an argument of its own.
+      {{"-user", "demo", "-password", "-SECRET", "-app", "A"}, {{"user", "demo"}, {"app", "A"}}},
+      {{"-logintoken", "-TOKEN", "-x", "1"}, {{"x", "1"}}},
+      {{"-password", "-in", "/a.json"}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ApplicationSwitches(c.params), c.expected);
 }
