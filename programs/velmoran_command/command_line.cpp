@@ -6,10 +6,11 @@
 #include <ostream>
 #include <sys/stat.h>
 
+#include "client/application/application_arguments.h"
 #include "common/base/string_helpers.h"
-#include "common/serialization/json_text.h"
 #include "common/services/text_file_reader.h"
 #include "platform/ascii_text.h"
+#include "programs/velmoran_command/json_check.h"
 
 namespace velmoran {
 
@@ -178,10 +179,12 @@ std::string CheckArgumentsFile(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return "'in: " + path + "' file does not exist.";
   try {
-    const std::string text = ReadTextFile(path);
-    if (TrimEx(text, " \t\r\n").empty()) throw std::runtime_error("no JSON value");
-    TJsonDocument document;
-    document.Parse(text);
+    if (!IsJsonText(ReadRegularTextFile(path, kMaxArgumentsFileSize))) throw std::runtime_error("no JSON value");
+  } catch (const ENotARegularFile&) {
+    return "'in: " + path + "' is not a regular file.";
+  } catch (const EFileTooLarge&) {
+    return "'in: " + path + "' file is larger than " + std::to_string(kMaxArgumentsFileSize / (1024 * 1024)) +
+           " MiB.";
   } catch (const std::exception&) {
     return "'in: " + path + "' file must contain a valid JSON.";
   }

@@ -85,7 +85,9 @@ void ParseHost(const std::string& value, std::string& host, int32_t& port);
 // Whether a path is absolute (begins with "/").
 bool IsAbsolutePath(const std::string& path);
 // The complaint about the -in file, empty when it is fit: a relative path, a file that does
-// not exist, or one whose text is no JSON.
+// not exist (or a folder), something other than a regular file (a FIFO, a device), a file
+// larger than kMaxArgumentsFileSize, or one whose text is no JSON. Nothing but a regular
+// file is ever opened for reading, so none of these waits.
 std::string CheckArgumentsFile(const std::string& path);
 // The complaint about the -out path, empty when it is absolute (its folder is not checked).
 std::string CheckResultPath(const std::string& path);

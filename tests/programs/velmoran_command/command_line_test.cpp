@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "client/application/application_arguments.h"
 #include "programs/velmoran_command/command_line.h"
 #include "support/temp_env.h"
 
@@ -151,6 +154,12 @@ TEST(CommandLine, PathChecks) {
   testing::WriteFileText(good, "\xEF\xBB\xBF{\"count\":2}");
   testing::WriteFileText(bad, "{\"count\":");
   testing::WriteFileText(blank, " \n");
+  // A FIFO without a writer and a file just above the limit (sparse: no bytes written).
+  const std::string fifo = dir / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string large = dir / "large.json";
+  testing::WriteFileText(large, "");
+  ASSERT_EQ(truncate(large.c_str(), kMaxArgumentsFileSize + 1), 0);
   struct Case {
     std::string path, complaint;
   } cases[] = {
@@ -161,6 +170,9 @@ TEST(CommandLine, PathChecks) {
       {dir.path(), "'in: " + dir.path() + "' file does not exist."},
       {bad, "'in: " + bad + "' file must contain a valid JSON."},
       {blank, "'in: " + blank + "' file must contain a valid JSON."},
+      {fifo, "'in: " + fifo + "' is not a regular file."},
+      {"/dev/zero", "'in: /dev/zero' is not a regular file."},
+      {large, "'in: " + large + "' file is larger than 64 MiB."},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckArgumentsFile(c.path), c.complaint) << c.path;
   EXPECT_EQ(CheckResultPath("/any/where/r.json"), "");
