@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/stream.h"
 #include "platform/utf_codec.h"
@@ -53,6 +54,11 @@ std::string WellFormedUtf8(std::string_view bytes) {
   return text;
 }
 
+bool HasByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with(kUtf8Bom) || bytes.starts_with(kUtf16LEBom) || bytes.starts_with(kUtf16BEBom) ||
+         bytes.starts_with(kUtf32BEBom);  // the UTF-32 LE mark begins with the UTF-16 LE one
+}
+
 std::string TextFromUtf32Bytes(std::string_view bytes, bool bigEndian) {
   std::string text;
   text.reserve(bytes.size() / 4);
@@ -85,13 +91,34 @@ std::string TextFromUtf16Bytes(std::string_view bytes, bool bigEndian) {
 
 bool IsWellFormedUtf8(std::string_view bytes) noexcept {
   constexpr std::string_view kEncodedReplacement = "\xEF\xBF\xBD";
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
   for (size_t pos = 0; pos < bytes.size();) {
+    // ASCII, most of a JSON text, eight bytes at a time.
+    uint64_t eight = 0;
+    if (pos + 8 <= bytes.size() && (std::memcpy(&eight, bytes.data() + pos, 8), (eight & kHighBits) == 0)) {
+      pos += 8;
+      continue;
+    }
+    if (Byte(bytes, pos) < 0x80) {
+      ++pos;
+      continue;
+    }
     const size_t start = pos;
     if (DecodeUtf8At(bytes, pos) == ReplacementCharacter && bytes.substr(start, pos - start) != kEncodedReplacement)
       return false;
   }
   return true;
 }
+
+namespace {
+
+// The text of the bytes read from a file: kept as they are when they are UTF-8 already.
+std::string DecodedText(std::string bytes) {
+  if (!HasByteOrderMark(bytes) && IsWellFormedUtf8(bytes)) return bytes;
+  return TextFromEncodedBytes(bytes);
+}
+
+}  // namespace
 
 std::string TextFromEncodedBytes(std::string_view bytes) {
   if (bytes.starts_with(kUtf8Bom)) return WellFormedUtf8(bytes.substr(kUtf8Bom.size()));
@@ -117,7 +144,7 @@ std::string ReadTextFile(const std::string& fileName) {
   } catch (const EReadError& e) {
     throw EReadError("Cannot read file \"" + fileName + "\". " + e.Message());
   }
-  return TextFromEncodedBytes(bytes);
+  return DecodedText(std::move(bytes));
 }
 
 }  // namespace velmoran
@@ -172,7 +199,7 @@ std::string ReadRegularTextFile(const std::string& fileName, int64_t maxBytes) {
   }
   if (static_cast<int64_t>(got) > maxBytes) TooLarge(fileName, maxBytes);
   bytes.resize(got);
-  return TextFromEncodedBytes(bytes);
+  return DecodedText(std::move(bytes));
 }
 
 }  // namespace velmoran

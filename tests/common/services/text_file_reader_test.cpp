@@ -93,6 +93,20 @@ TEST(TextFileReader, WellFormedUtf8) {
     EXPECT_FALSE(IsWellFormedUtf8(bad)) << bad;
 }
 
+// Long ASCII runs are stepped over in blocks: a character or a fault at any place around a
+// block's border is still seen.
+TEST(TextFileReader, WellFormedUtf8AroundAsciiRuns) {
+  for (size_t before = 0; before <= 17; ++before) {
+    for (size_t after : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}}) {
+      const std::string ascii(before, 'a'), tail(after, 'z');
+      EXPECT_TRUE(IsWellFormedUtf8(ascii + "\xC3\xA9" + tail)) << before << " " << after;
+      EXPECT_TRUE(IsWellFormedUtf8(ascii + "\xF0\x9F\x98\x80" + tail)) << before << " " << after;
+      EXPECT_FALSE(IsWellFormedUtf8(ascii + "\xFF" + tail)) << before << " " << after;
+      EXPECT_FALSE(IsWellFormedUtf8(ascii + "\xE2\x82" + tail)) << before << " " << after;
+    }
+  }
+}
+
 TEST(TextFileReader, ReadsWholeFiles) {
   TempDir dir;
   WriteFileText(dir / "latin.json", "{\"n\":\"M\xFCller\"}");
