@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "platform/exception.h"
@@ -70,47 +71,164 @@ std::string TempFolder() {
   throw EInOutError("The folder \"" + path + "\" " + why);
 }
 
-}  // namespace
+std::string WithoutFinalSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
 
-void ForceFolder(const std::string& path, mode_t mode) {
+// Whether `path` is `top` or lies below it (both without final "/").
+bool IsAtOrBelow(const std::string& path, const std::string& top) {
+  return path.compare(0, top.size(), top) == 0 && (path.size() == top.size() || path[top.size()] == '/');
+}
+
+std::mutex g_privateTreesLock;
+std::vector<std::string> g_privateTrees;  // their tops, without final "/"; guarded by g_privateTreesLock
+
+// The top of the outermost private tree that holds `path`; empty when none.
+std::string PrivateTreeOf(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_privateTreesLock);
+  std::string found;
+  for (const std::string& top : g_privateTrees)
+    if (IsAtOrBelow(path, top) && (found.empty() || top.size() < found.size())) found = top;
+  return found;
+}
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// The open folder `fd` (named `path`) must be the effective user's and closed to others:
+// one that group or others may write to is refused (they may have put things there), one
+// they may only look into is closed to mode 0700. The reason it is refused, empty when it
+// is fit.
+std::string PrivateFolderProblem(int fd, const std::string& hint) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return std::string("cannot be examined: ") + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "is not a folder";
+  if (st.st_uid != geteuid())
+    return "belongs to another user (uid " + std::to_string(st.st_uid) + "), not to uid " +
+           std::to_string(geteuid()) + "; " + hint;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return "is open to other users (mode " + ModeText(st.st_mode) + "); it must have mode 0700";
+  if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
+    return std::string("cannot be closed to other users: ") + std::strerror(errno);
+  return {};
+}
+
+// Opens the folder `name` in `parentFd` without following a link, creating it (mode 0700,
+// whatever the umask) when it is missing, and checks it as PrivateFolderProblem says.
+// `path` names it in errors. The open folder; the caller closes it.
+int OpenPrivateFolderAt(int parentFd, const std::string& name, const std::string& path, const std::string& hint) {
+  const bool created = mkdirat(parentFd, name.c_str(), 0700) == 0;
+  if (!created && errno != EEXIST) FolderError(path, std::string("cannot be created: ") + std::strerror(errno));
+  // The umask may have taken bits away; no one else can have put anything in its place.
+  if (created && fchmodat(parentFd, name.c_str(), 0700, 0) != 0)
+    FolderError(path, std::string("cannot be given its mode: ") + std::strerror(errno));
+  const int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat st {};
+    if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(st.st_mode)) FolderError(path, "is a link, not a folder of the user's own");
+      if (!S_ISDIR(st.st_mode)) FolderError(path, "is not a folder");
+    }
+    FolderError(path, std::string("cannot be opened: ") + std::strerror(error));
+  }
+  const std::string problem = PrivateFolderProblem(fd, hint);
+  if (!problem.empty()) {
+    close(fd);
+    FolderError(path, problem);
+  }
+  return fd;
+}
+
+// Every folder of `path` below `root` (an existing folder, or one ForceFolder has made) is
+// opened, or made, from its parent's handle and checked: a folder swapped for a link on the
+// way is never followed.
+void ForcePrivateFoldersBelow(const std::string& root, const std::string& path, const std::string& hint) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) FolderError(root, std::string("cannot be opened: ") + std::strerror(errno));
+  size_t start = root == "/" ? 1 : root.size() + 1;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;  // "a//b"
+    int next = -1;
+    try {
+      next = OpenPrivateFolderAt(fd, name, path.substr(0, end), hint);
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+    close(fd);
+    fd = next;
+  }
+  close(fd);
+}
+
+// Creates every missing folder of `path`, each with `mode` set explicitly.
+void CreateFolders(const std::string& path, mode_t mode) {
   size_t pos = 0;
   while (pos != std::string::npos) {
     pos = path.find('/', pos + 1);
-    std::string part = path.substr(0, pos);
-    if (!part.empty() && mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+    const std::string part = path.substr(0, pos);
+    if (part.empty() || part.back() == '/') continue;
+    if (mkdir(part.c_str(), mode) == 0) {
+      // The umask may have taken bits away: the mode is set as asked.
+      if (chmod(part.c_str(), mode) != 0)
+        FolderError(part, std::string("cannot be given its mode: ") + std::strerror(errno));
+    } else if (errno != EEXIST) {
       FolderError(part, std::string("cannot be created: ") + std::strerror(errno));
+    }
   }
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) FolderError(path, "is not a folder");
+}
+
+constexpr const char* kOwnFolderHint = "remove it, or let the program use a folder of your own";
+
+}  // namespace
+
+void SetPrivateFolderTrees(const std::vector<std::string>& tops) {
+  std::vector<std::string> normal;
+  for (const std::string& top : tops)
+    if (!top.empty() && top[0] == '/' && WithoutFinalSlashes(top) != "/") normal.push_back(WithoutFinalSlashes(top));
+  std::lock_guard<std::mutex> lock(g_privateTreesLock);
+  g_privateTrees = std::move(normal);
+}
+
+std::vector<std::string> PrivateFolderTrees() {
+  std::lock_guard<std::mutex> lock(g_privateTreesLock);
+  return g_privateTrees;
+}
+
+void ForceFolder(const std::string& folder, mode_t mode) {
+  const std::string path = WithoutFinalSlashes(folder);
+  const std::string top = PrivateTreeOf(path);
+  if (top.empty()) {
+    CreateFolders(path, mode);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) FolderError(path, "is not a folder");
+    return;
+  }
+  const std::string above = ParentOf(top);
+  CreateFolders(above, mode);
+  ForcePrivateFoldersBelow(above, path, kOwnFolderHint);
 }
 
 void ForcePrivateFolder(const std::string& folder) {
-  std::string path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();  // "link/" would follow the link
-  ForceFolder(path, 0700);
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ELOOP || errno == ENOTDIR) FolderError(path, "is a link, not a folder of the user's own");
-    FolderError(path, std::string("cannot be opened: ") + std::strerror(errno));
-  }
-  struct stat st {};
-  std::string problem;
-  if (fstat(fd, &st) != 0) {
-    problem = std::string("cannot be examined: ") + std::strerror(errno);
-  } else if (st.st_uid != geteuid()) {
-    problem = "belongs to another user (uid " + std::to_string(st.st_uid) + "), not to uid " +
-              std::to_string(geteuid()) + "; remove it or set TMPDIR to a folder of your own";
-  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    // Others may have put things there.
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    problem = std::string("is open to other users (mode ") + mode + "); it must have mode 0700";
-  } else if ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
-    // Others could only look in (a folder of an earlier version): closed now.
-    problem = std::string("cannot be closed to other users: ") + std::strerror(errno);
-  }
-  close(fd);
-  if (!problem.empty()) FolderError(path, problem);
+  const std::string path = WithoutFinalSlashes(folder);  // "link/" would follow the link
+  const std::string parent = ParentOf(path);
+  if (parent != "." && parent != "/") ForceFolder(parent, 0700);
+  ForcePrivateFoldersBelow(parent, path.find('/') == std::string::npos ? "./" + path : path,
+                           "remove it or set TMPDIR to a folder of your own");
 }
 
 std::string HomeFolder() {

@@ -51,16 +51,28 @@ enum class TKnownFolder {
 // "/tmp/velmoran-<uid>" is not the user's own private folder (see ForcePrivateFolder).
 std::string KnownFolderPath(TKnownFolder folder);
 
-// Creates the folder and its missing parents with the given permission bits (before
-// umask); an existing folder is left as it is. Raises EInOutError naming the folder that
-// cannot be created.
+// Creates the folder and its missing parents; each folder it creates is given `mode`
+// explicitly, whatever the umask. An existing folder is left as it is, except in a private
+// tree (see SetPrivateFolderTrees): there every folder on the way, made or met, is checked
+// and made private as ForcePrivateFolder says, whatever `mode` asks. Raises EInOutError
+// naming the folder that cannot be created or used.
 void ForceFolder(const std::string& path, mode_t mode);
 
-// A folder for files that no one else may see or replace (the temporary folder): created
-// like ForceFolder with mode 0700, then it must be a real folder (not a link) owned by the
-// effective user that group and others may not write to; one they may still look into
-// (made by an earlier version) is closed to mode 0700. Raises EInOutError saying what is
-// wrong otherwise.
+// The tops of the folder trees the program keeps its own data and code in (the cache). A
+// folder of such a tree (its top included; the outermost tree that holds a path counts)
+// is only ever used when it is a real folder (not a link) of the effective user that group
+// and others may not write to; one they may still look into is closed to mode 0700. So a
+// folder that someone else made first where others may write (a shared folder with the
+// sticky bit) is refused and never used. Relative paths and "/" are ignored; the list
+// replaces the previous one. Threads: guarded by a lock of its own.
+void SetPrivateFolderTrees(const std::vector<std::string>& tops);
+std::vector<std::string> PrivateFolderTrees();
+
+// A folder for files that no one else may see or replace (the temporary folder): its
+// parents are created like ForceFolder with mode 0700, the folder itself (mode 0700) must
+// be a real folder (not a link) owned by the effective user that group and others may not
+// write to; one they may still look into (made by an earlier version) is closed to mode
+// 0700. Raises EInOutError saying what is wrong otherwise.
 void ForcePrivateFolder(const std::string& path);
 
 // The user's home folder without final "/".

@@ -10,10 +10,14 @@
 #include "common/services/file_helper.h"
 #include "common/services/guid.h"
 #include "platform/exception.h"
+#include "platform/known_folders.h"
 
 namespace velmoran {
 
 namespace {
+
+// The folders made on the way to a new place: private like every cache folder.
+constexpr mode_t kAppFolderMode = 0700;
 
 bool Exists(const std::string& path) {
   std::error_code ignored;
@@ -52,9 +56,11 @@ void TAppFolderMoves::Move(const std::string& from, const std::string& to) {
       move.aside = TemporaryName("aside");
       Rename(to, move.aside);
     }
-    std::error_code failed;
-    std::filesystem::create_directories(std::filesystem::path(to).parent_path(), failed);
-    if (failed) throw EInOutError("Cannot make the folder of \"" + to + "\": " + failed.message());
+    try {
+      ForceFolder(std::filesystem::path(to).parent_path().string(), kAppFolderMode);
+    } catch (const EInOutError& e) {
+      throw EInOutError("Cannot make the folder of \"" + to + "\": " + e.Message());
+    }
     Rename(moving, to);
   } catch (...) {
     if (!move.aside.empty()) RenameBack(move.aside, to);
@@ -92,8 +98,12 @@ void TAppFolderMoves::UndoLast() noexcept {
   const bool out = Exists(move.to) && std::rename(move.to.c_str(), moving.c_str()) == 0;
   if (!move.aside.empty()) RenameBack(move.aside, move.to);
   if (!out) return;
+  try {
+    ForceFolder(std::filesystem::path(move.from).parent_path().string(), kAppFolderMode);
+  } catch (const EInOutError&) {
+    // The rename back below fails then, and the folder stays where it is.
+  }
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(move.from).parent_path(), ignored);
   // An empty folder made on the way out (the parent of a nested new place) gives way.
   if (IsFolderNoFollow(move.from) && std::filesystem::is_empty(move.from, ignored))
     std::filesystem::remove(move.from, ignored);

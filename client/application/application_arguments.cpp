@@ -65,7 +65,7 @@ void TApplicationArguments::Value(const std::string& name, const Variant& value)
 
 void TApplicationArguments::ProcessArgsFile() {
   if (!IsRegularFile(_args_file)) return;  // none, or vanished: tried again next time
-  const std::string text = ReadTextFile(_args_file);
+  const std::string text = ReadRegularTextFile(_args_file, kMaxArgumentsFileSize);
   _args_file.clear();  // read once, also when the text does not parse
   AddArgumentFromJSON(text);
 }

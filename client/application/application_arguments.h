@@ -3,14 +3,16 @@
 // AnsiSameText does); Names answers them as they were first stored. A pending JSON
 // arguments file (the argument "in", in any case, naming an existing file) is read at the
 // first read access, once: its path is cleared before the text is parsed, and a path whose
-// file has vanished stays pending. The file is decoded by ReadTextFile
-// (common/services/text_file_reader.h). JSON texts are parsed by a small script function in
+// file has vanished stays pending. Only a regular file of at most kMaxArgumentsFileSize
+// bytes is read (ReadRegularTextFile, common/services/text_file_reader.h, which decodes it
+// as ReadTextFile does); anything else raises to the reader of the arguments. JSON texts are parsed by a small script function in
 // the session's context, so that every value arrives with its script type; "__proto__" is an
 // argument like any other.
 //
 // Threads: the thread of the session's script engine only.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,6 +25,9 @@
 namespace velmoran {
 
 class TSession;
+
+// The largest JSON arguments file that is read: 64 MiB.
+inline constexpr int64_t kMaxArgumentsFileSize = int64_t{64} * 1024 * 1024;
 
 // {9510dfc8-2714-4e71-bd6f-25f444863dd4}
 inline constexpr const char* IID_IApplicationArguments = "{9510dfc8-2714-4e71-bd6f-25f444863dd4}";

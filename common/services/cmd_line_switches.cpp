@@ -15,14 +15,35 @@ bool IsSwitch(const std::string& p) { return !p.empty() && p[0] == '-'; }
 
 }  // namespace
 
-std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params) {
+std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params) { return CmdLineSwitches(params, {}); }
+
+std::vector<bool> SwitchValueParameters(const std::vector<std::string>& params,
+                                        const std::vector<std::string>& valueSwitches) {
+  std::vector<bool> isValue(params.size(), false);
+  for (size_t i = 0; i + 1 < params.size(); ++i) {
+    if (isValue[i] || !IsSwitch(params[i])) continue;
+    const std::string_view name = std::string_view(params[i]).substr(1);
+    for (const std::string& valueSwitch : valueSwitches) {
+      if (SameText(name, valueSwitch)) {
+        isValue[i + 1] = true;
+        break;
+      }
+    }
+  }
+  return isValue;
+}
+
+std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params,
+                                     const std::vector<std::string>& valueSwitches) {
+  const std::vector<bool> isValue = SwitchValueParameters(params, valueSwitches);
+  const auto isSwitchAt = [&](size_t i) { return !isValue[i] && IsSwitch(params[i]); };
   std::vector<TSwitch> result;
-  for (const auto& p : params) {
-    if (!IsSwitch(p)) continue;
-    std::string key = p.substr(1);
+  for (size_t at = 0; at < params.size(); ++at) {
+    if (!isSwitchAt(at)) continue;
+    std::string key = params[at].substr(1);
     std::string value;
     for (size_t i = 0; i < params.size(); ++i) {
-      if (IsSwitch(params[i]) && SameText(params[i].substr(1), key)) {
+      if (isSwitchAt(i) && SameText(std::string_view(params[i]).substr(1), key)) {
         if (i + 1 < params.size()) value = params[i + 1];
         break;
       }

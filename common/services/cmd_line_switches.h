@@ -17,6 +17,17 @@ using TSwitch = std::pair<std::string, std::string>;
 // repeated key gives a second pair with the value of its first occurrence.
 std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params);
 
+// The same, where every switch named in `valueSwitches` (ASCII case ignored) takes the
+// parameter right after it as its value: that parameter is never a switch of its own, also
+// when it begins with "-" ("-password -x" gives one pair, password with "-x"). The
+// parameters are taken from the first one on, so a value is never itself a value switch.
+std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params,
+                                     const std::vector<std::string>& valueSwitches);
+
+// Which parameters are the values of the `valueSwitches` as above (true at their index).
+std::vector<bool> SwitchValueParameters(const std::vector<std::string>& params,
+                                        const std::vector<std::string>& valueSwitches);
+
 // The same over the parameters of the running process (without the program name), read
 // from /proc/self/cmdline.
 std::vector<TSwitch> CmdLineSwitches();

@@ -20,7 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr mode_t kLogFolderMode = 0700;
+// The instance that Environment() hands out: only its cache tree is made private.
+TOrvEnvironment* g_processEnvironment = nullptr;
+
+constexpr mode_t kPrivateFolderMode = 0700;
 
 std::string WithDelimiter(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir += '/';
@@ -98,18 +101,18 @@ void TOrvEnvironment::Construct(const std::string& programFile) {
     fTempDirError = e.Message();
     Trace(fTempDirError);
   }
-  // 5. per-user data
+  // 5. per-user data (private like every folder the program makes, missing parents included)
   fAppDataDir = WithDelimiter(KnownFolderPath(TKnownFolder::kfRoamingAppData) + "/Velmoran/" + fApplicationName);
-  ForceFolder(fAppDataDir, 0777);
+  ForceFolder(fAppDataDir, kPrivateFolderMode);
   // 6. data for all programs of the user; private like the log that it usually holds
   fCommonAppDataDir = WithDelimiter(KnownFolderPath(TKnownFolder::kfCommonAppData) + "/Velmoran/" + fApplicationName);
-  ForceFolder(fCommonAppDataDir, kLogFolderMode);
+  ForceFolder(fCommonAppDataDir, kPrivateFolderMode);
   // 7. log (the log can hold server texts and user names)
   const char* pf = std::getenv("PROGRAMFILES");
   std::string programFiles = pf ? pf : "";
   fLogDir = programFiles.empty() || fAppDir.compare(0, programFiles.size(), programFiles) == 0 ? fCommonAppDataDir
                                                                                               : fAppDir;
-  ForceFolder(fLogDir, kLogFolderMode);
+  ForceFolder(fLogDir, kPrivateFolderMode);
   // 8. debugger data (not created here)
   fDebuggerDataDir = fAppDataDir + "debugger/";
   // 9. documents and cache
@@ -133,6 +136,7 @@ void TOrvEnvironment::ComputeCacheFolders() {
   fClassRootDir = fCacheRootDir + "Classes";
   fAppsRootDir = fCacheRootDir + "Apps/";
   fAppsRootDirNoTrailingDelimiter = fCacheRootDir + "Apps";
+  if (this == g_processEnvironment) SetPrivateFolderTrees({CacheTreeTop(fCacheRootDirDefault, fCacheRootDir)});
 }
 
 std::string TOrvEnvironment::GetComputerUID() {
@@ -182,8 +186,23 @@ std::string TOrvEnvironment::TemporaryFile(const std::string& prefix, const std:
 }
 
 TOrvEnvironment& Environment() {
-  static std::unique_ptr<TOrvEnvironment> instance = std::make_unique<TOrvEnvironment>();
+  static std::unique_ptr<TOrvEnvironment> instance = [] {
+    auto made = std::make_unique<TOrvEnvironment>();
+    g_processEnvironment = made.get();
+    made->ComputeCacheFolders();  // its cache tree becomes private
+    return made;
+  }();
   return *instance;
+}
+
+std::string CacheTreeTop(const std::string& defaultRoot, const std::string& cacheRoot) {
+  std::string root = cacheRoot;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  std::string base = defaultRoot;
+  if (!base.empty() && base.back() != '/') base += '/';
+  if (base.size() <= 1 || root.size() <= base.size() || root.compare(0, base.size(), base) != 0) return root;
+  const size_t slash = root.find('/', base.size());
+  return slash == std::string::npos ? root : root.substr(0, slash);
 }
 
 }  // namespace velmoran

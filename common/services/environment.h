@@ -9,6 +9,7 @@
 //                             user's own and closed to others (see ForcePrivateFolder in
 //                             platform/known_folders.h), else it stays empty
 //   ApplicationDataDir        $XDG_DATA_HOME (~/.local/share) + "Velmoran/" + ApplicationName
+//                             (created with mode 0700, like every folder the program makes)
 //   CommonApplicationDataDir  $XDG_STATE_HOME (~/.local/state) + "Velmoran/" + ApplicationName
 //                             (created with mode 0700: it usually holds the log)
 //   LogDir                    ApplicationDir, but CommonApplicationDataDir when the
@@ -86,6 +87,7 @@ public:
   std::string TemporaryFile(const std::string& prefix, const std::string& extension) const;
 
 private:
+  friend TOrvEnvironment& Environment();
   void Construct(const std::string& programFile);
   void ComputeCacheFolders();
 
@@ -115,8 +117,16 @@ private:
   bool fVSCodeChecked = false;
 };
 
-// The process-wide instance, created on the first call.
+// The process-wide instance, created on the first call. Its cache tree (see CacheTreeTop)
+// is a private folder tree (SetPrivateFolderTrees, platform/known_folders.h): every cache
+// folder must be the user's own and closed to others, and is refused otherwise. The tree
+// follows SetCacheRootDir and SetCacheRootDirDefault of this instance.
 TOrvEnvironment& Environment();
+
+// The top folder of the cache, without final "/": the first folder below the default root
+// on the way to the cache root (default + "Sample" for default + "Sample/demo/"), or the
+// cache root itself when it does not lie below the default root.
+std::string CacheTreeTop(const std::string& defaultRoot, const std::string& cacheRoot);
 
 // Registry key and value of the computer identifier.
 inline constexpr const char* kComputerUIDKey = "\\Software\\Velmoran\\velmoran.tessark\\UI";

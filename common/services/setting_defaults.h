@@ -4,6 +4,7 @@
 // back to the default of this table.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace velmoran {
@@ -12,19 +13,21 @@ struct TSettingDefault {
   const char* Name;         // value name in the settings section
   const char* Environment;  // environment variable that overrides it
   const char* Default;
+  bool Secret = false;      // a key or token: taken out of the environment at start-up
 };
 
 // The AES-256-CBC key (its first 32 bytes are used) and initialisation vector with which
 // the client encrypts the passwords and login tokens it sends; the server expects these
 // values unless both sides are configured otherwise.
 inline constexpr TSettingDefault kPasswordKeySetting{"PasswordKey", "VELMORAN_PASSWORD_KEY",
-                                                     "Tq8#vW2m{Lr5!xP9}zK3&hN7@yD4^cF6*"};
-inline constexpr TSettingDefault kPasswordIVSetting{"PasswordIV", "VELMORAN_PASSWORD_IV", "Zr7&kM3^wQ9!pX5$"};
+                                                     "Tq8#vW2m{Lr5!xP9}zK3&hN7@yD4^cF6*", true};
+inline constexpr TSettingDefault kPasswordIVSetting{"PasswordIV", "VELMORAN_PASSWORD_IV", "Zr7&kM3^wQ9!pX5$", true};
 
 // The AES-256-CBC key (its first 32 bytes are used) of the texts the client keeps
 // enciphered on disk: cached class definitions, layouts and scripts, and script files;
 // used with the PasswordIV. Every writer and reader of such a file must use the same key.
-inline constexpr TSettingDefault kFileKeySetting{"FileKey", "VELMORAN_FILE_KEY", "m4Q!vR8$eX2&tW6^pL9*zN3#cJ7@bK5%"};
+inline constexpr TSettingDefault kFileKeySetting{"FileKey", "VELMORAN_FILE_KEY", "m4Q!vR8$eX2&tW6^pL9*zN3#cJ7@bK5%",
+                                                 true};
 
 // The chat-completions service that scripts reach through Velmoran.openAI: its address
 // ("host" or "host:port", port 443 when none), a PEM file of the certificates to trust in
@@ -32,9 +35,22 @@ inline constexpr TSettingDefault kFileKeySetting{"FileKey", "VELMORAN_FILE_KEY",
 // token, which serves only the one prompt it is meant for (empty: the client has none).
 inline constexpr TSettingDefault kOpenAIHostSetting{"OpenAIHost", "VELMORAN_OPENAI_HOST", "api.openai.com"};
 inline constexpr TSettingDefault kOpenAICAFileSetting{"OpenAICAFile", "VELMORAN_OPENAI_CA_FILE", ""};
-inline constexpr TSettingDefault kOpenAITokenSetting{"OpenAIToken", "VELMORAN_OPENAI_TOKEN", ""};
+inline constexpr TSettingDefault kOpenAITokenSetting{"OpenAIToken", "VELMORAN_OPENAI_TOKEN", "", true};
 
-// The setting's value as described above. Registry failures fall back to the default.
+// The setting's value as described above; a secret setting taken out of the environment
+// (TakeSecretSettings) answers the value it had there. Registry failures fall back to the
+// default.
 std::string ReadBuiltInSetting(const TSettingDefault& setting);
+
+// Moves the variables of the secret settings above (the password key and vector, the file
+// key, the OpenAI token) from the environment into the process's memory, where
+// ReadBuiltInSetting finds them: scripts, and the debugger's clients, never see them in
+// process.env. Called once at start-up, before any script runs and while no other thread
+// reads the environment.
+void TakeSecretSettings();
+
+// The variable's value, removed from the environment; nullopt when it is not set. Same
+// rules as TakeSecretSettings for when it may be called.
+std::optional<std::string> TakeEnvironmentVariable(const char* name);
 
 }  // namespace velmoran

@@ -1,7 +1,15 @@
 #include "common/services/text_file_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "platform/stream.h"
 #include "platform/utf_codec.h"
@@ -46,6 +54,11 @@ std::string WellFormedUtf8(std::string_view bytes) {
   return text;
 }
 
+bool HasByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with(kUtf8Bom) || bytes.starts_with(kUtf16LEBom) || bytes.starts_with(kUtf16BEBom) ||
+         bytes.starts_with(kUtf32BEBom);  // the UTF-32 LE mark begins with the UTF-16 LE one
+}
+
 std::string TextFromUtf32Bytes(std::string_view bytes, bool bigEndian) {
   std::string text;
   text.reserve(bytes.size() / 4);
@@ -78,13 +91,34 @@ std::string TextFromUtf16Bytes(std::string_view bytes, bool bigEndian) {
 
 bool IsWellFormedUtf8(std::string_view bytes) noexcept {
   constexpr std::string_view kEncodedReplacement = "\xEF\xBF\xBD";
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
   for (size_t pos = 0; pos < bytes.size();) {
+    // ASCII, most of a JSON text, eight bytes at a time.
+    uint64_t eight = 0;
+    if (pos + 8 <= bytes.size() && (std::memcpy(&eight, bytes.data() + pos, 8), (eight & kHighBits) == 0)) {
+      pos += 8;
+      continue;
+    }
+    if (Byte(bytes, pos) < 0x80) {
+      ++pos;
+      continue;
+    }
     const size_t start = pos;
     if (DecodeUtf8At(bytes, pos) == ReplacementCharacter && bytes.substr(start, pos - start) != kEncodedReplacement)
       return false;
   }
   return true;
 }
+
+namespace {
+
+// The text of the bytes read from a file: kept as they are when they are UTF-8 already.
+std::string DecodedText(std::string bytes) {
+  if (!HasByteOrderMark(bytes) && IsWellFormedUtf8(bytes)) return bytes;
+  return TextFromEncodedBytes(bytes);
+}
+
+}  // namespace
 
 std::string TextFromEncodedBytes(std::string_view bytes) {
   if (bytes.starts_with(kUtf8Bom)) return WellFormedUtf8(bytes.substr(kUtf8Bom.size()));
@@ -110,7 +144,62 @@ std::string ReadTextFile(const std::string& fileName) {
   } catch (const EReadError& e) {
     throw EReadError("Cannot read file \"" + fileName + "\". " + e.Message());
   }
-  return TextFromEncodedBytes(bytes);
+  return DecodedText(std::move(bytes));
+}
+
+}  // namespace velmoran
+
+namespace velmoran {
+
+namespace {
+
+[[noreturn]] void NotARegularFile(const std::string& fileName) {
+  throw ENotARegularFile("The file \"" + fileName + "\" is not a regular file.");
+}
+
+[[noreturn]] void TooLarge(const std::string& fileName, int64_t maxBytes) {
+  throw EFileTooLarge("The file \"" + fileName + "\" is larger than " + std::to_string(maxBytes) + " bytes.");
+}
+
+// Closes the handle when the read ends, however it ends.
+struct TFileHandle {
+  int fd;
+  ~TFileHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::string ReadRegularTextFile(const std::string& fileName, int64_t maxBytes) {
+  // Looked at before it is opened: opening a device can have effects of its own.
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) NotARegularFile(fileName);
+  TFileHandle file{::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.fd < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  // What was opened is what counts (the name may have been replaced meanwhile).
+  if (::fstat(file.fd, &st) != 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) NotARegularFile(fileName);
+  if (st.st_size > maxBytes) TooLarge(fileName, maxBytes);
+  std::string bytes;
+  bytes.resize(static_cast<size_t>(st.st_size) + 1);  // one more byte shows a file that grew
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (static_cast<int64_t>(got) > maxBytes) TooLarge(fileName, maxBytes);
+      bytes.resize(std::min<size_t>(bytes.size() + kReadChunk, static_cast<size_t>(maxBytes) + 1));
+    }
+    const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EReadError("Cannot read file \"" + fileName + "\". " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (static_cast<int64_t>(got) > maxBytes) TooLarge(fileName, maxBytes);
+  bytes.resize(got);
+  return DecodedText(std::move(bytes));
 }
 
 }  // namespace velmoran

@@ -12,15 +12,31 @@
 // Threads: no shared state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/stream.h"
+
 namespace velmoran {
+
+// A path that names something other than a regular file (a folder, a FIFO, a device).
+VELMORAN_EXCEPTION_CLASS(ENotARegularFile, EFOpenError);
+// A file larger than the reader's limit.
+VELMORAN_EXCEPTION_CLASS(EFileTooLarge, EReadError);
 
 // The whole file as UTF-8 text. Raises EFOpenError "Cannot open file "<name>". <reason>"
 // when the file cannot be opened (missing, a folder, no permission) and EReadError
 // "Cannot read file "<name>". <reason>" when reading fails.
 std::string ReadTextFile(const std::string& fileName);
+
+// The same for a file that must be a regular file (links followed) of at most `maxBytes`
+// bytes. Anything else is refused before a byte is read: the file is looked at first and
+// opened without waiting (a FIFO without a writer never blocks), so a device, a FIFO or a
+// folder raises ENotARegularFile "The file "<name>" is not a regular file." and a file
+// above the limit, also one that grows while it is read, EFileTooLarge "The file "<name>"
+// is larger than <maxBytes> bytes.". Missing files and read errors raise as ReadTextFile.
+std::string ReadRegularTextFile(const std::string& fileName, int64_t maxBytes);
 
 // The text of a file's bytes as UTF-8, by the rules above.
 std::string TextFromEncodedBytes(std::string_view bytes);

@@ -6,10 +6,11 @@
 #include <ostream>
 #include <sys/stat.h>
 
+#include "client/application/application_arguments.h"
 #include "common/base/string_helpers.h"
-#include "common/serialization/json_text.h"
 #include "common/services/text_file_reader.h"
 #include "platform/ascii_text.h"
+#include "programs/velmoran_command/json_check.h"
 
 namespace velmoran {
 
@@ -30,6 +31,11 @@ bool BeginsWith(const std::string& p, const std::string& name) {
          AsciiSameText(std::string_view(p).substr(1, name.size()), name);
 }
 
+// The parameters that are the values of the next-value switches: never switches of their own.
+std::vector<bool> ValueParameters(const std::vector<std::string>& params) {
+  return SwitchValueParameters(params, NextValueSwitches());
+}
+
 bool ParseInteger(const std::string& text, int32_t& value) {
   int32_t v = 0;
   const char* end = text.data() + text.size();
@@ -41,15 +47,22 @@ bool ParseInteger(const std::string& text, int32_t& value) {
 
 }  // namespace
 
+const std::vector<std::string>& NextValueSwitches() {
+  static const std::vector<std::string> names{"user", "password", "logintoken", "app", "host"};
+  return names;
+}
+
 bool FindFlagSwitch(const std::vector<std::string>& params, const std::string& name) {
-  for (const auto& p : params)
-    if (IsExactly(p, name)) return true;
+  const std::vector<bool> isValue = ValueParameters(params);
+  for (size_t i = 0; i < params.size(); ++i)
+    if (!isValue[i] && IsExactly(params[i], name)) return true;
   return false;
 }
 
 bool FindNextValueSwitch(const std::vector<std::string>& params, const std::string& name, std::string& value) {
+  const std::vector<bool> isValue = ValueParameters(params);
   for (size_t i = 0; i < params.size(); ++i) {
-    if (!IsExactly(params[i], name)) continue;
+    if (isValue[i] || !IsExactly(params[i], name)) continue;
     value = i + 1 < params.size() ? params[i + 1] : std::string();
     return true;
   }
@@ -62,7 +75,9 @@ namespace {
 // the switch takes (2 when its value is the next one); npos when absent.
 size_t FindAttached(const std::vector<std::string>& params, const std::string& name, std::string& value,
                     size_t& taken) {
+  const std::vector<bool> isValue = ValueParameters(params);
   for (size_t i = 0; i < params.size(); ++i) {
+    if (isValue[i]) continue;
     const std::string& p = params[i];
     if (IsExactly(p, name)) {
       const bool next = i + 1 < params.size() && !IsSwitchParameter(params[i + 1]);
@@ -101,7 +116,7 @@ std::vector<std::string> WithArgumentsFileSwitch(const std::vector<std::string>&
 }
 
 std::vector<TSwitch> ApplicationSwitches(const std::vector<std::string>& params) {
-  std::vector<TSwitch> switches = CmdLineSwitches(WithArgumentsFileSwitch(params));
+  std::vector<TSwitch> switches = CmdLineSwitches(WithArgumentsFileSwitch(params), NextValueSwitches());
   std::erase_if(switches, [](const TSwitch& s) {
     return AsciiSameText(s.first, "password") || AsciiSameText(s.first, "logintoken");
   });
@@ -164,10 +179,12 @@ std::string CheckArgumentsFile(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return "'in: " + path + "' file does not exist.";
   try {
-    const std::string text = ReadTextFile(path);
-    if (TrimEx(text, " \t\r\n").empty()) throw std::runtime_error("no JSON value");
-    TJsonDocument document;
-    document.Parse(text);
+    if (!IsJsonText(ReadRegularTextFile(path, kMaxArgumentsFileSize))) throw std::runtime_error("no JSON value");
+  } catch (const ENotARegularFile&) {
+    return "'in: " + path + "' is not a regular file.";
+  } catch (const EFileTooLarge&) {
+    return "'in: " + path + "' file is larger than " + std::to_string(kMaxArgumentsFileSize / (1024 * 1024)) +
+           " MiB.";
   } catch (const std::exception&) {
     return "'in: " + path + "' file must contain a valid JSON.";
   }

@@ -10,7 +10,9 @@
 //   attached or next  the parameter begins with "-" and the name; the rest (one ":" right
 //                     after the name skipped) is the value, or when nothing follows the name
 //                     the next parameter unless that begins with "-" (then empty).
-// The first parameter that matches decides.
+// The first parameter that matches decides. The value of a next-value switch is never a
+// switch of its own, also when it begins with "-" ("-password -debug" is a password, not
+// the flag), neither for the program nor among the application's arguments.
 //
 // Threads: no shared state.
 #pragma once
@@ -29,6 +31,9 @@ inline constexpr const char* kArgumentsFileSwitch = "in";
 // The default port of the server.
 inline constexpr int32_t kDefaultServerPort = 8090;
 
+// The switches of the next-value form: user, password, logintoken, app, host.
+const std::vector<std::string>& NextValueSwitches();
+
 bool FindFlagSwitch(const std::vector<std::string>& params, const std::string& name);
 // Answers whether the switch is present; its value in `value`.
 bool FindNextValueSwitch(const std::vector<std::string>& params, const std::string& name, std::string& value);
@@ -39,7 +44,7 @@ bool FindAttachedValueSwitch(const std::vector<std::string>& params, const std::
 std::vector<std::string> WithArgumentsFileSwitch(const std::vector<std::string>& params);
 // The switches that the application receives as its arguments: every switch (the arguments
 // file under "in"), less the secrets of the login ("password", "logintoken"), which no
-// application needs to see.
+// application needs to see. The value of a next-value switch is never a switch of its own.
 std::vector<TSwitch> ApplicationSwitches(const std::vector<std::string>& params);
 
 struct TCommandLine {
@@ -80,7 +85,9 @@ void ParseHost(const std::string& value, std::string& host, int32_t& port);
 // Whether a path is absolute (begins with "/").
 bool IsAbsolutePath(const std::string& path);
 // The complaint about the -in file, empty when it is fit: a relative path, a file that does
-// not exist, or one whose text is no JSON.
+// not exist (or a folder), something other than a regular file (a FIFO, a device), a file
+// larger than kMaxArgumentsFileSize, or one whose text is no JSON. Nothing but a regular
+// file is ever opened for reading, so none of these waits.
 std::string CheckArgumentsFile(const std::string& path);
 // The complaint about the -out path, empty when it is absolute (its folder is not checked).
 std::string CheckResultPath(const std::string& path);

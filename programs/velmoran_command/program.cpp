@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "client/application/application.h"
@@ -12,6 +13,7 @@
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
 #include "common/services/log.h"
+#include "common/services/setting_defaults.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/command_line.h"
 #include "programs/velmoran_command/error_format.h"
@@ -235,6 +237,10 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
 
 int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output) {
   if (!MainThreadQueue::IsMainThread()) MainThreadQueue::SetMainThread();
+  // The secrets of the environment are the program's alone: out of it before any script runs
+  // (scripts and the debugger's clients read process.env).
+  TakeSecretSettings();
+  const std::optional<std::string> environmentPassword = TakeEnvironmentVariable(kPasswordVariable);
   const TCommandLine line = ReadCommandLine(params);
   if (WantsUsage(line)) {
     WriteUsage(output);
@@ -247,8 +253,8 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   if (!line.hasPassword) {
     if (line.passwordStdin) {
       password = ReadFirstLine(input);
-    } else if (const char* fromEnvironment = std::getenv(kPasswordVariable)) {
-      password = fromEnvironment;
+    } else if (environmentPassword) {
+      password = *environmentPassword;
     }
   }
   if (line.hasLoginToken) DecodeLoginToken(line.loginToken, user, password, kLoginTokenMinutes);

@@ -9,6 +9,8 @@
 //
 // The password comes from -password, else with -passwordstdin from the first line of the
 // standard input, else from the environment variable VELMORAN_PASSWORD; it is never logged.
+// That variable and those of the secret settings (common/services/setting_defaults.h) are
+// taken out of the environment as the run begins, so that no script sees them.
 //
 // Threads: the calling thread becomes the main thread (it owns the script engine).
 #pragma once

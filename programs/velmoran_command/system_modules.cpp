@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/services/log.h"
+#include "platform/known_folders.h"
 
 namespace velmoran {
 
@@ -12,13 +13,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder of the copies, private like every cache folder; the copies keep the modes of
+// the program's own modules.
+constexpr mode_t kModulesFolderMode = 0700;
+
 struct TModuleCopy {
   fs::path from, to;
 };
 
 void CopyModule(const TModuleCopy& copy) {
   const fs::path temporary = copy.to.parent_path() / ("." + copy.to.filename().string() + ".copying");
-  fs::create_directories(copy.to.parent_path());
+  ForceFolder(copy.to.parent_path().string(), kModulesFolderMode);
   // A copy that an earlier run did not finish.
   fs::remove_all(temporary);
   fs::copy(copy.from, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks);

@@ -117,7 +117,7 @@ TEST_F(SampleSystem, AnApplicationIsReadByItsName) {
   for (ICondition* condition : {static_cast<ICondition*>(nullptr), static_cast<ICondition*>(other.get())}) {
     const TDataArray data = session->RecordsRead(nullptr, apps.get(), nullptr, false, condition, nullptr, 0, false);
     ASSERT_EQ(data.size(), 1u);
-    EXPECT_EQ(data[0]->GetRecordsCount(), 8);
+    EXPECT_EQ(data[0]->GetRecordsCount(), 9);
   }
 }
 
@@ -130,8 +130,9 @@ TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
     SCOPED_TRACE(c.corrupt ? "corrupt" : "sound");
     TestServer server(StoreOptions());
     LoadSample(server, {kPassword, c.corrupt});
-    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 12u)
-        << "the launcher's, Hello's two, Failing's, Waiting's, Keeper's, Asking's, the container's and Nested's four";
+    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 13u)
+        << "the launcher's, Hello's two, Failing's, Waiting's, Keeper's, Asking's, Environment's, the container's and "
+           "Nested's four";
     EXPECT_EQ(Mismatches(server), c.mismatches);
   }
 }

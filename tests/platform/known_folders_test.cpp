@@ -169,3 +169,123 @@ TEST(KnownFolders, TemporaryFolderTakenByAnotherUserIsRefused) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a folder was handed out; 2: another error; 3: no second user";
 }
+
+// Every folder that ForceFolder makes, its missing parents included, gets the mode asked
+// for, whatever the umask takes away or leaves; folders that were there keep theirs.
+TEST(KnownFolders, MadeFoldersGetTheirModeWhateverTheUmask) {
+  struct Case {
+    mode_t umask, mode;
+  } cases[] = {{0, 0700}, {0, 0750}, {077, 0750}, {022, 0770}, {0777, 0700}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "umask " << std::oct << c.umask << ", mode " << c.mode);
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "kept").c_str(), 0711), 0);
+    ASSERT_EQ(chmod((dir / "kept").c_str(), 0711), 0);
+    const mode_t oldMask = umask(c.umask);
+    ForceFolder(dir / "kept/a/b/c/", c.mode);
+    umask(oldMask);
+    for (const char* made : {"kept/a", "kept/a/b", "kept/a/b/c"}) {
+      struct stat st {};
+      ASSERT_EQ(lstat((dir / made).c_str(), &st), 0) << made;
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << made;
+    }
+    struct stat kept {};
+    ASSERT_EQ(lstat((dir / "kept").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 0711u);
+  }
+}
+
+// A private tree (the cache): every folder of it on the way to the one asked for, made or
+// met, must be the user's own, not a link and closed to others; the folders above its top
+// are not looked at, and ForceFolder outside every tree is as before.
+TEST(KnownFolders, FoldersOfAPrivateTreeAreTheUsersOwnOrRefused) {
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& top)> prepare;  // false: cannot be staged here
+    const char* refusal;                                   // nullptr: accepted
+    const char* refusedFolder;                             // below the shared folder
+  } cases[] = {
+      {"missing", [](const std::string&) { return true; }, nullptr, nullptr},
+      {"own, others may look in (closed now)",
+       [](const std::string& top) {
+         return mkdir(top.c_str(), 0700) == 0 && chmod(top.c_str(), 0755) == 0 &&
+                mkdir((top + "/demo").c_str(), 0755) == 0 && chmod((top + "/demo").c_str(), 0755) == 0;
+       },
+       nullptr, nullptr},
+      {"the top made by another user",
+       [](const std::string& top) {
+         return geteuid() == 0 && mkdir(top.c_str(), 0777) == 0 && chmod(top.c_str(), 0755) == 0 &&
+                chown(top.c_str(), 65534, 65534) == 0;
+       },
+       "belongs to another user (uid 65534)", "Sample"},
+      {"a folder inside made by another user",
+       [](const std::string& top) {
+         return geteuid() == 0 && mkdir(top.c_str(), 0700) == 0 && mkdir((top + "/demo").c_str(), 0700) == 0 &&
+                chown((top + "/demo").c_str(), 65534, 65534) == 0;
+       },
+       "belongs to another user (uid 65534)", "Sample/demo"},
+      {"the top writable by the group",
+       [](const std::string& top) { return mkdir(top.c_str(), 0700) == 0 && chmod(top.c_str(), 0770) == 0; },
+       "is open to other users (mode 0770)", "Sample"},
+      {"a link in place of a folder inside",
+       [](const std::string& top) {
+         return mkdir(top.c_str(), 0700) == 0 && mkdir((top + ".elsewhere").c_str(), 0700) == 0 &&
+                symlink((top + ".elsewhere").c_str(), (top + "/demo").c_str()) == 0;
+       },
+       "is a link", "Sample/demo"},
+      {"a file in place of a folder inside",
+       [](const std::string& top) {
+         if (mkdir(top.c_str(), 0700) != 0) return false;
+         WriteFileText(top + "/demo", "x");
+         return true;
+       },
+       "is not a folder", "Sample/demo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    // A folder that every user may write to, as a shared documents folder would be.
+    const std::string shared = dir / "shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string top = shared + "/Sample";
+    if (!c.prepare(top)) {
+      ASSERT_NE(geteuid(), 0u) << "cannot stage: " << c.name;
+      std::cout << "skipped (needs root): " << c.name << "\n";
+      continue;
+    }
+    SetPrivateFolderTrees({top + "/"});
+    const mode_t oldMask = umask(0);
+    try {
+      ForceFolder(top + "/demo/Apps", 0700);
+      EXPECT_EQ(c.refusal, nullptr) << "accepted";
+    } catch (const EInOutError& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.Message();
+      EXPECT_NE(e.Message().find("\"" + shared + "/" + c.refusedFolder + "\""), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(c.refusal), std::string::npos) << e.Message();
+    }
+    // Outside the tree nothing is looked at: the shared folder stays open to all.
+    ForceFolder(shared + "/Other/x", 0700);
+    umask(oldMask);
+    SetPrivateFolderTrees({});
+    struct stat st {};
+    ASSERT_EQ(lstat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    if (!c.refusal) {
+      for (const std::string& made : {top, top + "/demo", top + "/demo/Apps"}) {
+        ASSERT_EQ(lstat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+        EXPECT_EQ(st.st_uid, geteuid()) << made;
+      }
+    } else {
+      EXPECT_NE(lstat((top + "/demo/Apps").c_str(), &st), 0) << "a folder was made in a refused one";
+    }
+  }
+}
+
+TEST(KnownFolders, PrivateTreesKeepAbsoluteTopsOnly) {
+  SetPrivateFolderTrees({"/a/b/", "relative/c", "", "/", "//"});
+  EXPECT_EQ(PrivateFolderTrees(), (std::vector<std::string>{"/a/b"}));
+  SetPrivateFolderTrees({});
+  EXPECT_TRUE(PrivateFolderTrees().empty());
+}

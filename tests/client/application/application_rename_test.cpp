@@ -1,6 +1,7 @@
 // Renaming an application moves its cache folder to the folder of the new name; a folder
 // standing there is put aside until the record is saved or cancelled.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,22 @@ TEST(ApplicationRename, TheFolderMovesWithTheNameAndStaysWhenSaved) {
     EXPECT_TRUE(Holds(fx.Apps() + c.toFolder, "old"));
     EXPECT_EQ(app->CacheDir(), fx.Apps() + c.toFolder + "/");
     EXPECT_EQ(TemporaryFolders(fx.Apps()), 0u);
+  }
+}
+
+// The folders made on the way to the new place are the user's alone, whatever the umask.
+TEST(ApplicationRename, AFolderMadeOnTheWayIsPrivate) {
+  AppFixture fx;
+  MakeFolder(fx.Apps() + "Sales", "old");
+  RefPtr<TApplication> app = fx.Stored(kOrdinaryID, "Sales");
+  const mode_t oldMask = umask(0);
+  app->SetName("Office.Branch.Sales");
+  umask(oldMask);
+  ASSERT_TRUE(Holds(fx.Apps() + "Office/Branch/Sales", "old"));
+  for (const std::string& made : {fx.Apps() + "Office", fx.Apps() + "Office/Branch"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(made.c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
   }
 }
 

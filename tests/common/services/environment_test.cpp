@@ -10,6 +10,8 @@
 #include <iostream>
 #include <regex>
 
+#include "platform/exception.h"
+#include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "support/temp_env.h"
 
@@ -94,6 +96,26 @@ TEST(Environment, PrivateFoldersAreCreatedPrivate) {
     ASSERT_EQ(stat(dir.c_str(), &st), 0) << dir;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
   }
+}
+
+// Under umask 000 every folder the environment makes, the standard parents of the XDG
+// base folders included (~/.local, ~/.local/share, ~/.local/state), is the user's alone.
+TEST(Environment, FoldersMadeUnderUmask000AreTheUsersAlone) {
+  TempHome t;
+  t.env.Set("XDG_DATA_HOME", std::nullopt);
+  t.env.Set("XDG_STATE_HOME", std::nullopt);
+  const mode_t oldMask = umask(0);
+  TOrvEnvironment env(t.home + "/bin/app");
+  umask(oldMask);
+  const std::string h = t.home;
+  for (const std::string& dir : {h + "/.local", h + "/.local/share", h + "/.local/share/Velmoran",
+                                 h + "/.local/share/Velmoran/app", h + "/.local/state", h + "/.local/state/Velmoran",
+                                 h + "/.local/state/Velmoran/app", h + "/tmp", h + "/tmp/app"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.c_str(), &st), 0) << dir;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << dir;
+  }
+  EXPECT_EQ(env.ApplicationDataDir(), h + "/.local/share/Velmoran/app/");
 }
 
 // A temporary folder that someone else made first, or that others may enter, is refused:
@@ -227,4 +249,63 @@ TEST(Environment, ComputerUID) {
   TOrvEnvironment damaged(t.home + "/bin/app");
   EXPECT_THROW(damaged.GetComputerUID(), EConvertError);
   EXPECT_EQ(damaged.GetComputerUID(), "");  // not retried
+}
+
+TEST(Environment, CacheTreeTop) {
+  struct Case {
+    std::string defaultRoot, cacheRoot, top;
+  } cases[] = {
+      {"/docs/", "/docs/Sample/demo/", "/docs/Sample"},
+      {"/docs", "/docs/Sample/demo", "/docs/Sample"},
+      {"/docs/", "/docs/Velmoran/", "/docs/Velmoran"},
+      {"/docs/", "/elsewhere/cache/", "/elsewhere/cache"},
+      {"/docs/", "/docsX/cache/", "/docsX/cache"},
+      {"/docs/", "/docs/", "/docs"},
+      {"", "/x/cache/", "/x/cache"},
+      {"/docs/", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CacheTreeTop(c.defaultRoot, c.cacheRoot), c.top) << c.cacheRoot;
+}
+
+// The process's cache is a private tree from the first folder below the documents folder:
+// with that folder shared (sticky, open to all), a system folder that another user made
+// there first is refused, never used; an environment of its own does not move the tree.
+TEST(Environment, TheCacheOfTheProcessIsTheUsersOwn) {
+  TempDir dir;
+  const std::string shared = dir / "shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  TOrvEnvironment& env = Environment();
+  const std::string savedDefault = env.CacheRootDirDefault(), savedRoot = env.CacheRootDir();
+  env.SetCacheRootDirDefault(shared + "/");
+  env.SetCacheRootDir(shared + "/Sample/demo/");
+  EXPECT_EQ(PrivateFolderTrees(), (std::vector<std::string>{shared + "/Sample"}));
+  {
+    TempHome t;
+    TOrvEnvironment own(t.home + "/bin/app");
+    own.SetCacheRootDir("/x/cache/");
+  }
+  EXPECT_EQ(PrivateFolderTrees(), (std::vector<std::string>{shared + "/Sample"}));
+
+  ForceFolder(env.ClassRootDir(), 0700);
+  struct stat st {};
+  ASSERT_EQ(lstat((shared + "/Sample").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((shared + "/Sample").c_str(), 65534, 65534), 0);
+    try {
+      ForceFolder(env.AppsRootDir(), 0700);
+      ADD_FAILURE() << "a cache folder of another user was used";
+    } catch (const EInOutError& e) {
+      EXPECT_NE(e.Message().find("\"" + shared + "/Sample\" belongs to another user (uid 65534)"), std::string::npos)
+          << e.Message();
+    }
+    EXPECT_FALSE(fs::exists(env.AppsRootDir()));
+  } else {
+    std::cout << "skipped (needs root): a cache folder of another user\n";
+  }
+  env.SetCacheRootDirDefault(savedDefault);
+  env.SetCacheRootDir(savedRoot);
+  const std::string top = CacheTreeTop(savedDefault, savedRoot);
+  EXPECT_EQ(PrivateFolderTrees(), top.empty() ? std::vector<std::string>{} : std::vector<std::string>{top});
 }

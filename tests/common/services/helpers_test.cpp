@@ -76,6 +76,30 @@ TEST(CmdLine, Switches) {
   for (const auto& c : cases) EXPECT_EQ(CmdLineSwitches(c.params), c.expected);
 }
 
+// A switch that takes a value takes the next parameter whatever it is: that parameter is
+// never a switch of its own.
+TEST(CmdLine, ValueSwitchesTakeTheNextParameter) {
+  const std::vector<std::string> valueSwitches{"password", "user"};
+  struct Case {
+    std::vector<std::string> params;
+    std::vector<TSwitch> expected;
+    std::vector<bool> values;
+  } cases[] = {
+      {{"-password", "-SECRET", "-app", "A"}, {{"password", "-SECRET"}, {"app", "A"}}, {false, true, false, false}},
+      {{"-PASSWORD", "-user", "-user", "bob"}, {{"PASSWORD", "-user"}, {"user", "bob"}}, {false, true, false, true}},
+      {{"-x", "-password", "-password"}, {{"x", "-password"}, {"password", "-password"}}, {false, false, true}},
+      {{"-user", "-x"}, {{"user", "-x"}}, {false, true}},
+      {{"-in", "-x"}, {{"in", "-x"}, {"x", ""}}, {false, false}},
+      {{}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CmdLineSwitches(c.params, valueSwitches), c.expected) << ::testing::PrintToString(c.params);
+    EXPECT_EQ(SwitchValueParameters(c.params, valueSwitches), c.values) << ::testing::PrintToString(c.params);
+  }
+  const std::vector<std::string> params{"-password", "-SECRET"};
+  EXPECT_EQ(CmdLineSwitches(params, {}), CmdLineSwitches(params));
+}
+
 TEST(StringHelpers, Splitting) {
   EXPECT_EQ(SplitString(",a,,", ','), (std::vector<std::string>{"", "a", "", ""}));
   EXPECT_TRUE(SplitString("", ',').empty());

@@ -93,6 +93,20 @@ TEST(TextFileReader, WellFormedUtf8) {
     EXPECT_FALSE(IsWellFormedUtf8(bad)) << bad;
 }
 
+// Long ASCII runs are stepped over in blocks: a character or a fault at any place around a
+// block's border is still seen.
+TEST(TextFileReader, WellFormedUtf8AroundAsciiRuns) {
+  for (size_t before = 0; before <= 17; ++before) {
+    for (size_t after : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}}) {
+      const std::string ascii(before, 'a'), tail(after, 'z');
+      EXPECT_TRUE(IsWellFormedUtf8(ascii + "\xC3\xA9" + tail)) << before << " " << after;
+      EXPECT_TRUE(IsWellFormedUtf8(ascii + "\xF0\x9F\x98\x80" + tail)) << before << " " << after;
+      EXPECT_FALSE(IsWellFormedUtf8(ascii + "\xFF" + tail)) << before << " " << after;
+      EXPECT_FALSE(IsWellFormedUtf8(ascii + "\xE2\x82" + tail)) << before << " " << after;
+    }
+  }
+}
+
 TEST(TextFileReader, ReadsWholeFiles) {
   TempDir dir;
   WriteFileText(dir / "latin.json", "{\"n\":\"M\xFCller\"}");
@@ -122,4 +136,42 @@ TEST(TextFileReader, ErrorsNameTheFile) {
   EXPECT_EQ(ReadError("/proc/self/mem"),
             "EReadError: Cannot read file \"/proc/self/mem\". Stream read error: Input/output error");
   EXPECT_THROW(ReadTextFile(missing), EInOutError);
+}
+
+// Only a regular file within the limit is read; anything else is refused before a byte is
+// read, so neither a FIFO without a writer nor an endless device keeps the reader.
+TEST(TextFileReader, RegularFilesWithinTheLimitOnly) {
+  TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  WriteFileText(dir / "ten.json", "\xEF\xBB\xBF[1,2,3,4]");  // 3 + 9 bytes
+  WriteFileText(dir / "thirteen.json", "[1,2,3,4,5,6]");
+  ASSERT_EQ(symlink((dir / "ten.json").c_str(), (dir / "link.json").c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string result;  // the text, or the error's class and message
+  } cases[] = {
+      {dir / "ten.json", "[1,2,3,4]"},
+      {dir / "link.json", "[1,2,3,4]"},
+      {dir / "thirteen.json", "EFileTooLarge: The file \"" + (dir / "thirteen.json") + "\" is larger than 12 bytes."},
+      {fifo, "ENotARegularFile: The file \"" + fifo + "\" is not a regular file."},
+      {"/dev/zero", "ENotARegularFile: The file \"/dev/zero\" is not a regular file."},
+      {"/dev/null", "ENotARegularFile: The file \"/dev/null\" is not a regular file."},
+      {dir.path(), "ENotARegularFile: The file \"" + dir.path() + "\" is not a regular file."},
+      {dir / "missing.json",
+       "EFOpenError: Cannot open file \"" + (dir / "missing.json") + "\". No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    std::string result;
+    try {
+      result = ReadRegularTextFile(c.path, 12);
+    } catch (const Exception& e) {
+      result = std::string(e.ClassName()) + ": " + e.Message();
+    }
+    EXPECT_EQ(result, c.result) << c.path;
+  }
+  EXPECT_THROW(ReadRegularTextFile(fifo, 12), EFOpenError);  // both refusals are open and read errors
+  EXPECT_THROW(ReadRegularTextFile(dir / "thirteen.json", 10), EReadError);
+  // A file of special file systems reports no size; it is read to its end all the same.
+  EXPECT_NE(ReadRegularTextFile("/proc/self/status", 1 << 20).find("Name:"), std::string::npos);
 }

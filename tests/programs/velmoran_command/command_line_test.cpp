@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "client/application/application_arguments.h"
 #include "programs/velmoran_command/command_line.h"
 #include "support/temp_env.h"
 
@@ -29,6 +32,9 @@ TEST(CommandLine, SwitchForms) {
       {"last switch has an empty value", {"-user", "u", "-in"}, "u", true, ""},
       {"a slash begins a path, never a switch", {"/in", "/x.json", "-user", "u"}, "u", false, ""},
       {"the first occurrence decides", {"-in", "/1.json", "-in", "/2.json"}, "", true, "/1.json"},
+      {"a next value is never a switch", {"-password", "-in", "/a.json", "-user", "u"}, "u", false, ""},
+      {"a next value is never a next-value switch", {"-app", "-user", "x"}, "", false, ""},
+      {"nor an attached one", {"-logintoken", "-in:/a.json"}, "", false, ""},
   };
   for (const auto& c : cases) {
     const TCommandLine line = ReadCommandLine(c.params);
@@ -56,6 +62,12 @@ TEST(CommandLine, FlagsAndValues) {
   EXPECT_FALSE(line.hasAppRunner);
   // A flag must be written exactly.
   EXPECT_FALSE(ReadCommandLine({"-debugx", "-a"}).debug);
+  // A password that reads like a switch is the password, not the switch.
+  const TCommandLine dashed = ReadCommandLine({"-password", "-debug", "-user", "-h"});
+  EXPECT_EQ(dashed.password, "-debug");
+  EXPECT_FALSE(dashed.debug);
+  EXPECT_EQ(dashed.user, "-h");
+  EXPECT_FALSE(dashed.help);
 }
 
 TEST(CommandLine, Usage) {
@@ -126,6 +138,10 @@ TEST(CommandLine, TheApplicationSeesNoSecretOfTheLogin) {
        {{"user", "demo"}, {"app", "A"}, {"in", "/a.json"}}},
       {{"-PASSWORD", "s3cret", "-LoginToken", "t0ken", "-x", "1"}, {{"x", "1"}}},
       {{"-passwordstdin", "-app", "A"}, {{"passwordstdin", "-app"}, {"app", "A"}}},
+      // A secret that begins with "-" is the switch's value, never an argument of its own.
+      {{"-user", "demo", "-password", "-SECRET", "-app", "A"}, {{"user", "demo"}, {"app", "A"}}},
+      {{"-logintoken", "-TOKEN", "-x", "1"}, {{"x", "1"}}},
+      {{"-password", "-in", "/a.json"}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ApplicationSwitches(c.params), c.expected);
 }
@@ -138,6 +154,12 @@ TEST(CommandLine, PathChecks) {
   testing::WriteFileText(good, "\xEF\xBB\xBF{\"count\":2}");
   testing::WriteFileText(bad, "{\"count\":");
   testing::WriteFileText(blank, " \n");
+  // A FIFO without a writer and a file just above the limit (sparse: no bytes written).
+  const std::string fifo = dir / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string large = dir / "large.json";
+  testing::WriteFileText(large, "");
+  ASSERT_EQ(truncate(large.c_str(), kMaxArgumentsFileSize + 1), 0);
   struct Case {
     std::string path, complaint;
   } cases[] = {
@@ -148,6 +170,9 @@ TEST(CommandLine, PathChecks) {
       {dir.path(), "'in: " + dir.path() + "' file does not exist."},
       {bad, "'in: " + bad + "' file must contain a valid JSON."},
       {blank, "'in: " + blank + "' file must contain a valid JSON."},
+      {fifo, "'in: " + fifo + "' is not a regular file."},
+      {"/dev/zero", "'in: /dev/zero' is not a regular file."},
+      {large, "'in: " + large + "' file is larger than 64 MiB."},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckArgumentsFile(c.path), c.complaint) << c.path;
   EXPECT_EQ(CheckResultPath("/any/where/r.json"), "");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -44,6 +45,23 @@ TEST(SystemModules, OnlyMissingModulesAreCopiedWholeAndDoneIsAlwaysCalled) {
       .join();
   EXPECT_TRUE(progress.empty());
   EXPECT_EQ(done, 2);
+}
+
+// The folder of the copies and its missing parents are the user's alone, whatever the umask.
+TEST(SystemModules, TheFoldersMadeForTheCopiesArePrivate) {
+  testing::TempDir dir;
+  const std::string source = dir / "setup/node_modules";
+  fs::create_directories(source + "/alpha");
+  testing::WriteFileText(source + "/alpha/index.js", "export default 1;");
+  const mode_t oldMask = umask(0);
+  CopyMissingModules(source, dir / "apps/cache/node_modules", nullptr, nullptr).join();
+  umask(oldMask);
+  EXPECT_EQ(testing::ReadFileText(dir / "apps/cache/node_modules/alpha/index.js"), "export default 1;");
+  for (const std::string& made : {dir / "apps", dir / "apps/cache", dir / "apps/cache/node_modules"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(made.c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+  }
 }
 
 TEST(SystemModules, AMissingSourceCopiesNothing) {
