@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "end_to_end/spawned_process.h"
+#include "end_to_end/sample_run.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
 #include "testserver/test_server.h"
@@ -24,9 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs under the sanitizers start the engine in a few seconds; this only ends a run that
-// hangs, so that it fails instead of holding the suite.
-constexpr int kTimeLimitSeconds = 300;
 constexpr const char kPassword[] = "hostile-input-password";
 constexpr const char kBom[] = "\xEF\xBB\xBF";
 // The limit of the arguments file (kMaxArgumentsFileSize).
@@ -58,25 +55,16 @@ protected:
     return options;
   }
 
-  std::string Host() const { return "127.0.0.1:" + std::to_string(server.Port()); }
-
   // The program logs in as "demo" and runs `app`; `extra` follows on the command line.
   test::TProcessResult Run(const std::string& app, const std::vector<std::string>& extra,
                            const std::map<std::string, std::string>& changes = {}) {
-    std::map<std::string, std::string> environment{{"HOME", home.path()},
-                                                   {"XDG_CONFIG_HOME", ""},
-                                                   {"XDG_CACHE_HOME", ""},
-                                                   {"XDG_DATA_HOME", ""},
-                                                   {"XDG_STATE_HOME", ""},
-                                                   {"XDG_DOCUMENTS_DIR", ""},
-                                                   {"XDG_RUNTIME_DIR", ""},
-                                                   {"TMPDIR", home / "tmp"},
-                                                   {"VELMORAN_CA_FILE", server.CaFile()},
-                                                   {"VELMORAN_PASSWORD", password}};
-    for (const auto& [name, value] : changes) environment[name] = value;
-    std::vector<std::string> args{VELMORAN_COMMAND_PROGRAM, "-host", Host(), "-user", "demo", "-app", app};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return test::RunProcess(args, test::ChangedEnvironment(environment), kTimeLimitSeconds);
+    test::TSampleRun run{home.path(), password, {{"TMPDIR", home / "tmp"}}};
+    for (const auto& [name, value] : changes) run.environment[name] = value;
+    std::vector<std::string> switches{"-app", app};
+    switches.insert(switches.end(), extra.begin(), extra.end());
+    test::TProcessResult result = test::RunSample(server, run, switches);
+    test::ExpectNoFaultReport(result);
+    return result;
   }
 
   std::string password = kPassword;
@@ -195,26 +183,16 @@ TEST_F(HostileInput, TheSecretsOfTheLoginStayWithTheProgram) {
     server.Stop();
     const std::string out = home / "result.json";
     fs::remove(out);
-    std::vector<std::string> args{VELMORAN_COMMAND_PROGRAM, "-host", "127.0.0.1:" + std::to_string(caseServer.Port()),
-                                  "-user", "demo", "-app", "Demo.Environment", "-out", out};
+    std::vector<std::string> switches{"-app", "Demo.Environment", "-out", out};
     if (c.onCommandLine) {
-      args.push_back("-password");
-      args.push_back(c.password);
+      switches.push_back("-password");
+      switches.push_back(c.password);
     }
-    const test::TProcessResult run = test::RunProcess(
-        args,
-        test::ChangedEnvironment({{"HOME", home.path()},
-                                  {"XDG_CONFIG_HOME", ""},
-                                  {"XDG_DATA_HOME", ""},
-                                  {"XDG_STATE_HOME", ""},
-                                  {"XDG_DOCUMENTS_DIR", ""},
-                                  {"XDG_RUNTIME_DIR", ""},
-                                  {"TMPDIR", home / "tmp"},
-                                  {"VELMORAN_CA_FILE", caseServer.CaFile()},
-                                  {"VELMORAN_OPENAI_TOKEN", kToken},
-                                  {"VELMORAN_PASSWORD", c.onCommandLine ? "unused-password-of-the-environment"
-                                                                        : c.password}}),
-        kTimeLimitSeconds);
+    const test::TProcessResult run = test::RunSample(
+        caseServer,
+        {home.path(), c.onCommandLine ? "unused-password-of-the-environment" : c.password,
+         {{"TMPDIR", home / "tmp"}, {"VELMORAN_OPENAI_TOKEN", kToken}}},
+        switches);
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut) << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;

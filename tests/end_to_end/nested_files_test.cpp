@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "end_to_end/spawned_process.h"
+#include "end_to_end/sample_run.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
 #include "testserver/test_server.h"
@@ -18,8 +18,6 @@ using namespace velmoran::testserver;
 
 namespace {
 
-// A run under the sanitizers starts the engine in a few seconds; a run that hangs fails.
-constexpr int kTimeLimitSeconds = 300;
 constexpr const char kPassword[] = "nested-run-password";
 constexpr const char kBom[] = "\xEF\xBB\xBF";
 
@@ -44,22 +42,12 @@ TEST(NestedFiles, AnApplicationImportsModulesOfItsSubFolders) {
   velmoran::testing::TempDir home;
   const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
   velmoran::testing::WriteFileText(in, R"({"name":"nested"})");
-  const std::vector<std::string> environment =
-      test::ChangedEnvironment({{"HOME", home.path()},
-                                {"XDG_CONFIG_HOME", ""},
-                                {"XDG_CACHE_HOME", ""},
-                                {"XDG_DATA_HOME", ""},
-                                {"XDG_DOCUMENTS_DIR", ""},
-                                {"XDG_RUNTIME_DIR", ""},
-                                {"VELMORAN_CA_FILE", server.CaFile()},
-                                {"VELMORAN_PASSWORD", kPassword}});
-  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-  const test::TProcessResult run = test::RunProcess(
-      {test::ProgramUnderTest(), "-host", host, "-user", "demo", "-app", "Demo.Nested", "-in", in, "-out", out},
-      environment, kTimeLimitSeconds);
+  const test::TProcessResult run =
+      test::RunSample(server, {home.path(), kPassword}, {"-app", "Demo.Nested", "-in", in, "-out", out});
 
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut) << run.output;
+  test::ExpectNoFaultReport(run);
   EXPECT_EQ(run.exitCode, 0) << run.output << velmoran::testing::ReadFileText(error);
   EXPECT_EQ(velmoran::testing::ReadFileText(out),
             std::string(kBom) + R"({"app":"Demo.Nested","greeting":"Hello, nested!"})");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "end_to_end/spawned_process.h"
+#include "end_to_end/sample_run.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
 #include "testserver/test_server.h"
@@ -19,8 +19,6 @@ using namespace velmoran::testserver;
 
 namespace {
 
-// A run under the sanitizers starts the engine in a few seconds; a run that hangs fails.
-constexpr int kTimeLimitSeconds = 300;
 constexpr const char kPassword[] = "sample-run-password";
 constexpr const char kBom[] = "\xEF\xBB\xBF";
 constexpr const char kArguments[] = R"({"count":2,"values":[1,2]})";
@@ -107,32 +105,18 @@ TEST_P(SampleRuns, WritesWhatTheRunGave) {
   velmoran::testing::TempDir home;
   const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
   velmoran::testing::WriteFileText(in, c.arguments);
-  std::map<std::string, std::string> changes = {{"HOME", home.path()},
-                                                {"XDG_CONFIG_HOME", ""},
-                                                {"XDG_CACHE_HOME", ""},
-                                                {"XDG_DATA_HOME", ""},
-                                                {"XDG_DOCUMENTS_DIR", ""},
-                                                {"XDG_RUNTIME_DIR", ""},
-                                                {"VELMORAN_CA_FILE", server.CaFile()},
-                                                {"VELMORAN_PASSWORD", c.rightPassword ? kPassword : "not-the-password"}};
+  test::TSampleRun sample{home.path(), c.rightPassword ? kPassword : "not-the-password"};
   for (auto [name, value] : c.environment) {
     if (const size_t at = value.find("<port>"); at != std::string::npos) value.replace(at, 6, std::to_string(server.Port()));
-    changes[name] = value;
+    sample.environment[name] = value;
   }
-  const std::vector<std::string> environment = test::ChangedEnvironment(changes);
-  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-  const test::TProcessResult run =
-      test::RunProcess({test::ProgramUnderTest(), "-host", host, "-user", "demo", "-app", c.app, "-in", in, "-out", out},
-                       environment, kTimeLimitSeconds);
+  const std::string host = test::SampleHost(server);
+  const test::TProcessResult run = test::RunSample(server, sample, {"-app", c.app, "-in", in, "-out", out});
 
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut) << run.output;
-  EXPECT_EQ(run.signal, 0) << run.output << run.errors;
+  test::ExpectNoFaultReport(run);
   EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
-  // Under the sanitizers a leak or a fault at the end of a run is reported, and the run
-  // still ends with its own exit code.
-  for (const char* report : {"Sanitizer", "runtime error:"})
-    EXPECT_EQ(run.errors.find(report), std::string::npos) << run.errors;
   if (c.result.empty()) {
     EXPECT_FALSE(Exists(out));
   } else {

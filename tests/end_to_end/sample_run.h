@@ -1,0 +1,37 @@
+// A run of the program against a test server's sample system, as a process of its own: it
+// logs in to the server as "demo" (the server's certificate trusted through its test CA) and
+// keeps everything below its home folder, to which every XDG folder falls back.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "end_to_end/spawned_process.h"
+#include "testserver/test_server.h"
+
+namespace velmoran::test {
+
+// Runs under the sanitizers start the engine in a few seconds; the limit only ends a run
+// that hangs, so that it fails instead of holding the suite.
+constexpr int kSampleRunTimeLimitSeconds = 300;
+
+struct TSampleRun {
+  std::string home;      // the program's HOME
+  std::string password;  // handed over in VELMORAN_PASSWORD
+  // More of the environment: a value replaces or adds the variable, an empty one removes it.
+  std::map<std::string, std::string> environment = {};
+};
+
+// "127.0.0.1:<port>" of the server.
+std::string SampleHost(const testserver::TestServer& server);
+
+// The program with "-host <the server> -user demo" and then the switches.
+TProcessResult RunSample(const testserver::TestServer& server, const TSampleRun& run,
+                         const std::vector<std::string>& switches);
+
+// Expects a run that ended by itself, with no report of the sanitizers on its standard error
+// (a leak or a fault at the end of a run is reported while the run keeps its exit code).
+void ExpectNoFaultReport(const TProcessResult& run);
+
+}  // namespace velmoran::test
