@@ -91,16 +91,8 @@ VELMORAN_ARGUMENTS_BENCH(BM_RapidJsonReadAndParse, 2MB, 2 * kMB);
 VELMORAN_ARGUMENTS_BENCH(BM_RapidJsonReadAndParse, 8MB, 8 * kMB);
 
 int main(int argc, char** argv) {
-  // Turns in random order unless the command line says otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!RunInterleaved(argc, argv, reporter)) return 1;
   const double small = reporter.Median("BM_VelmoranCheck/2MB"), large = reporter.Median("BM_VelmoranCheck/8MB");
   const double anchorSmall = reporter.Median("BM_RapidJsonReadAndParse/2MB");
   const double anchorLarge = reporter.Median("BM_RapidJsonReadAndParse/8MB");

@@ -110,16 +110,8 @@ VELMORAN_JSON_BENCH(BM_VelmoranParseOnly);
 VELMORAN_JSON_BENCH(BM_RapidJsonDomParse);
 
 int main(int argc, char** argv) {
-  // Turns in random order unless the command line says otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!RunInterleaved(argc, argv, reporter)) return 1;
   const auto line = [&](const char* what, const char* ours, const char* anchorName, const char* anchor) {
     const double a = reporter.Median(ours), b = reporter.Median(anchor);
     if (a > 0 && b > 0)

@@ -23,3 +23,18 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, double> medians;
 };
+
+// Runs the benchmarks of the command line, their turns in random order unless the command line
+// says otherwise, and reports them through the reporter. False when the command line held an
+// argument the library does not know.
+inline bool RunInterleaved(int argc, char** argv, MedianReporter& reporter) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return false;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return true;
+}
