@@ -147,10 +147,6 @@ std::string ReadTextFile(const std::string& fileName) {
   return DecodedText(std::move(bytes));
 }
 
-}  // namespace velmoran
-
-namespace velmoran {
-
 namespace {
 
 [[noreturn]] void NotARegularFile(const std::string& fileName) {

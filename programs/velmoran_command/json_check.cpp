@@ -4,37 +4,12 @@
 
 #include "common/serialization/json_text.h"
 #include "platform/rapidjson_hook.h"
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 namespace velmoran {
 
 namespace {
-
-// The text as RapidJSON's input stream; its end reads as NUL.
-class TTextStream {
-public:
-  using Ch = char;
-  explicit TTextStream(std::string_view text) : fBegin(text.data()), fAt(text.data()), fEnd(text.data() + text.size()) {}
-  Ch Peek() const { return fAt == fEnd ? '\0' : *fAt; }
-  Ch Take() { return fAt == fEnd ? '\0' : *fAt++; }
-  size_t Tell() const { return static_cast<size_t>(fAt - fBegin); }
-  // Only an in-place parse writes; this one never does.
-  Ch* PutBegin() {
-    RAPIDJSON_ASSERT(false);
-    return nullptr;
-  }
-  void Put(Ch) { RAPIDJSON_ASSERT(false); }
-  void Flush() { RAPIDJSON_ASSERT(false); }
-  size_t PutEnd(Ch*) {
-    RAPIDJSON_ASSERT(false);
-    return 0;
-  }
-
-private:
-  const char* fBegin;
-  const char* fAt;
-  const char* fEnd;
-};
 
 // Accepts every value; refuses to nest deeper than the program's reader does.
 struct TDepthLimit : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TDepthLimit> {
@@ -56,7 +31,7 @@ bool IsJsonText(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return false;  // the stream would end there
   // Iterative: the parser keeps its own stack on the heap, whatever the nesting.
   constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-  TTextStream stream(text);
+  rapidjson::MemoryStream stream(text.data(), text.size());  // its end reads as NUL
   rapidjson::Reader reader;
   TDepthLimit handler;
   try {
