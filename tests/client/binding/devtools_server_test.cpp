@@ -374,7 +374,9 @@ TEST_F(DevToolsLimitsTest, AClientThatStopsReadingHoldsUpNoOtherConnection) {
   });
   // However the test ends, the slow client goes first (its end fails the write).
   const std::shared_ptr<void> end_slow(nullptr, [&](void*) { slow.reset(); });
-  EXPECT_FALSE(slow->ReadSome().empty());
+  // The first bytes come once the frame of 64 MiB is made: a bound well above that time
+  // under the sanitizers, there only so that a fault cannot hang the test.
+  EXPECT_FALSE(slow->ReadSome(120'000).empty());
 
   WebSocketClient discovery(server_->Port());
   EXPECT_TRUE(Served(discovery));
