@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client/application/application_arguments.h"
+#include "client/application/app/application_arguments.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/session/session.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "client/application/application.h"
-#include "client/application/application_arguments.h"
-#include "client/application/applications.h"
-#include "client/binding/script_error.h"
-#include "client/binding/type_helper.h"
+#include "client/application/app/application.h"
+#include "client/application/app/application_arguments.h"
+#include "client/application/app/applications.h"
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/script_class_chain.h"

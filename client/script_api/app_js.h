@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "client/binding/script_handles.h"
+#include "client/binding/handles/script_handles.h"
 #include "common/base/variant.h"
 
 namespace velmoran {

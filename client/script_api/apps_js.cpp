@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "client/application/applications.h"
-#include "client/binding/js_class_declarations.h"
-#include "client/records/data_class.h"
-#include "client/records/data_classes.h"
+#include "client/application/app/applications.h"
+#include "client/script_text/js_class_declarations.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
 #include "client/script_api/script_class_chain.h"
 #include "client/session/session.h"
 #include "platform/exception.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "client/binding/type_helper.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/script_api/script_class_chain.h"
-#include "client/session/command.h"
+#include "client/application/commands/command.h"
 #include "client/session/icon_interface.h"
 
 namespace velmoran {

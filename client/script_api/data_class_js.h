@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "client/records/data_class.h"
+#include "client/records/classes/data_class.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {

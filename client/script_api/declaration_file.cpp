@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "client/binding/class_template.h"
-#include "client/binding/v8_engine.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/session/session_types_file.h"
 
 namespace velmoran {

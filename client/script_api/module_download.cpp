@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/application/application.h"
-#include "client/application/application_cache.h"
-#include "client/application/applications.h"
+#include "client/application/app/application.h"
+#include "client/application/app/application_cache.h"
+#include "client/application/app/applications.h"
 #include "client/documents/document_file_tree.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "client/binding/js_class_script.h"
-#include "client/binding/js_text.h"
+#include "client/script_text/js_class_script.h"
+#include "client/script_text/js_text.h"
 #include "client/marshalling/script_calls.h"
-#include "client/records/class_meta_files.h"
-#include "client/records/data_class.h"
-#include "client/records/data_classes.h"
+#include "client/records/classes/class_meta_files.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
 #include "client/script_api/velmoran_modules.h"
 #include "client/session/icon_interface.h"
 #include "client/session/session.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/records/data_classes.h"
+#include "client/records/classes/data_classes.h"
 #include "client/script_api/script_class_chain.h"
 #include "client/session/session.h"
 

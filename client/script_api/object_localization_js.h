@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "client/records/object_localization.h"
+#include "client/records/contracts/object_localization.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {

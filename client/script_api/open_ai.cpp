@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "client/binding/script_error.h"
+#include "client/binding/engine/script_error.h"
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"

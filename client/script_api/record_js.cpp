@@ -1,6 +1,6 @@
 #include "client/script_api/record_js.h"
 
-#include "client/records/data_record.h"
+#include "client/records/record/data_record.h"
 #include "client/script_api/script_class_chain.h"
 #include "common/base/format.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "client/binding/type_helper.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/marshalling/class_template_of.h"
 #include "common/base/var_utils.h"
 

@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "client/application/application.h"
-#include "client/application/application_arguments.h"
-#include "client/application/applications.h"
+#include "client/application/app/application.h"
+#include "client/application/app/application_arguments.h"
+#include "client/application/app/applications.h"
 #include "client/marshalling/class_template_of.h"
-#include "client/records/data_record.h"
-#include "client/records/data_records.h"
+#include "client/records/record/data_record.h"
+#include "client/records/list/data_records.h"
 #include "client/script_api/app_arguments_js.h"
 #include "client/script_api/app_js.h"
 #include "client/script_api/apps_js.h"
@@ -18,7 +18,7 @@
 #include "client/script_api/object_localization_js.h"
 #include "client/script_api/record_js.h"
 #include "client/script_api/velmoran_js.h"
-#include "client/session/command.h"
+#include "client/application/commands/command.h"
 #include "common/base/format.h"
 
 namespace velmoran {

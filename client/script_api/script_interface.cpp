@@ -1,6 +1,6 @@
 #include "client/script_api/script_interface.h"
 
-#include "client/binding/v8_engine.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/script_api/declaration_file.h"
 #include "client/script_api/script_classes.h"
 #include "client/session/session.h"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/binding/class_template.h"
-#include "client/binding/script_error.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/engine/script_error.h"
 #include "client/script_api/declaration_file.h"
 #include "client/script_api/script_classes.h"
 #include "client/script_api/script_interface.h"
-#include "client/session/session_startup_scripts.h"
+#include "client/script_text/session_startup_scripts.h"
 #include "client/session/session_types_file.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/services/environment.h"

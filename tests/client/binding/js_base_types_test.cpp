@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "client/binding/js_base_types.h"
+#include "client/script_text/js_base_types.h"
 #include "support/binding_fixture.h"
 
 using namespace velmoran;

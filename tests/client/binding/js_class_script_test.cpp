@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/binding/js_class_script.h"
-#include "js_class_fixture.h"
+#include "client/script_text/js_class_script.h"
+#include "client/script_text/js_class_fixture.h"
 #include "support/binding_fixture.h"
 
 using namespace velmoran;

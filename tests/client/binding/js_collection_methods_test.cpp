@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/js_collection_methods.h"
+#include "client/script_text/js_collection_methods.h"
 #include "support/binding_fixture.h"
 
 using namespace velmoran;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/js_generators_script.h"
-#include "client/binding/js_text.h"
+#include "client/script_text/js_generators_script.h"
+#include "client/script_text/js_text.h"
 #include "support/binding_fixture.h"
 
 using namespace velmoran;
