@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/script_text/js_class_family.h"
+#include "client/script_text/js_class_script.h"
 #include "common/model/class_fields.h"
 #include "common/model/lookup_definition.h"
 #include "support/fake_data_class.h"
@@ -112,6 +113,25 @@ inline int Occurrences(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
   return n;
+}
+
+// INVOICE (script name Invoice) with the text field NO (script name no) at position 0.
+inline RefPtr<TScriptDataClass> Invoice() {
+  RefPtr<TScriptDataClass> c = New<TScriptDataClass>("INVOICE", "Invoice");
+  c->Field("NO", "no");
+  return c;
+}
+
+inline std::string Generate(IDataClass* c, TReports* reports = nullptr, bool exportClasses = false,
+                            bool variables = false, bool cache = false, bool omitScript = false,
+                            const std::string& extra = {}) {
+  TReports ignored;
+  return JSGenerate_Class(c, exportClasses, variables, cache, omitScript, extra,
+                          (reports ? reports : &ignored)->Callback());
+}
+
+inline std::string GenerateCached(IDataClass* c, TReports* reports = nullptr) {
+  return Generate(c, reports, false, false, true);
 }
 
 }  // namespace velmoran::test
