@@ -27,8 +27,8 @@ set(VELMORAN_LAYERS
 # a sub-folder the entry does not list is refused until it gets its place here.
 set(VELMORAN_SUBLAYERS
   "client/binding: engine handles templates debugger | async"
-  "client/records: contracts | events | classes record list"
-  "client/application: ui | events | commands | app")
+  "client/records: contracts | events | classes record list relations locks versions grantees searches change_log icons"
+  "client/application: events commands | app ui")
 
 if(NOT ROOT)
   message(FATAL_ERROR "check_layers: ROOT is not set")
