@@ -28,7 +28,8 @@ set(VELMORAN_LAYERS
 set(VELMORAN_SUBLAYERS
   "client/binding: engine handles templates debugger | async"
   "client/records: contracts | events | classes record list"
-  "client/application: ui | events | commands | app")
+  "client/application: ui | events | commands | app"
+  "client/script_api: chain | global session records query attributes documents apps ui system management | registry")
 
 if(NOT ROOT)
   message(FATAL_ERROR "check_layers: ROOT is not set")
