@@ -7,9 +7,9 @@
 #include "client/marshalling/class_template_of.h"
 #include "client/records/record/data_record.h"
 #include "client/records/list/data_records.h"
-#include "client/script_api/app_js.h"
-#include "client/script_api/apps_js.h"
-#include "client/script_api/command_js.h"
+#include "client/script_api/apps/app_js.h"
+#include "client/script_api/apps/apps_js.h"
+#include "client/script_api/apps/command_js.h"
 #include "client/application/commands/command.h"
 
 namespace velmoran::testing {

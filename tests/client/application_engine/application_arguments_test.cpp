@@ -14,7 +14,7 @@
 #include "client/application/app/application_arguments.h"
 #include "client/binding/templates/class_template.h"
 #include "client/marshalling/script_calls.h"
-#include "client/script_api/app_arguments_js.h"
+#include "client/script_api/apps/app_arguments_js.h"
 #include "platform/stream.h"
 #include "support/temp_env.h"
 

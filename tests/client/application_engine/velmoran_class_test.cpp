@@ -11,7 +11,7 @@
 #include "app_engine_fixture.h"
 #include "client/binding/templates/class_template.h"
 #include "client/binding/templates/member_templates.h"
-#include "client/script_api/velmoran_js.h"
+#include "client/script_api/global/velmoran_js.h"
 #include "common/services/environment.h"
 
 using namespace velmoran;
