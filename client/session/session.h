@@ -194,8 +194,9 @@ public:
   // The script class for a native object; null when the session has no answer (the
   // engine then walks the object's class chain).
   TClassTemplate* ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object);
-  // The position of "SYS$APP" in the session's list of all data classes; -1 while unknown.
-  static int32_t AppDataClassPosition() noexcept { return sAppDataClassPosition.load(); }
+  // The position of "SYS$APP" in the session's list of all data classes, taken when the
+  // session makes its context; -1 before, or while the session has no such class.
+  int32_t AppDataClassPosition() const noexcept { return fAppDataClassPosition.load(); }
   // Evaluates the script in the session's context and answers its value as T.
   template <class T>
   T JSEval(const std::string& scriptName, const std::string& source) {
@@ -440,6 +441,7 @@ private:
   TSessionCache<TDataClass> fChickenEggDataClass;  // kept for the session's lifetime
   TSessionCache<IDataClass> fAppDataClass;
   TSessionCache<TDataClasses> fDataClasses;
+  std::atomic<int32_t> fAppDataClassPosition{-1};  // read by script calls on any thread
   RefPtr<TUser> fLoggedUser;
   RefPtr<IGrantee> fLoggedGrantee;  // fLoggedUser as IGrantee
   std::string fLoggedUserName;
@@ -461,8 +463,6 @@ private:
   std::map<IDataClass*, TDataClassTemplates> fDataClassTemplates;
   std::map<std::type_index, RefPtr<TClassTemplate>> fClassTemplatesCache;
   std::vector<std::pair<std::type_index, std::unique_ptr<TSessionExtension>>> fExtensions;  // in order made
-
-  static std::atomic<int32_t> sAppDataClassPosition;
 };
 
 }  // namespace velmoran
