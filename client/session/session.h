@@ -7,7 +7,7 @@
 //                           version checks
 //   session_login.cpp       login, logout, re-login and the cache folders of a login
 //   session_forwarders.cpp  the operations passed on to the communication session
-//   session_caches.cpp      the lazily built caches
+//   session_caches.cpp      the lazily built caches and the lists of the session
 //   session_engine.cpp      the script engine and context, the script class of a native
 //                           object and the error reports
 //   session_startup.cpp     the start-up scripts of a new context and its clean-up script
@@ -24,8 +24,8 @@
 // Threads: construction, login, logout, destruction and everything about the script engine
 // and context run on the thread that owns the session (the main thread for the program's
 // session). Forwarders run on the calling thread (records on pool threads use them); the
-// communication session serialises the requests. Each cache has its own lock
-// (client/session/session_cache.h). OnServerMessage runs on the thread that delivers server
+// communication session serialises the requests. Each cache and each list has its own lock
+// (client/session/session_cache.h, session_lists.h). OnServerMessage runs on the thread that delivers server
 // messages and only calls the handler, which queues.
 #pragma once
 
@@ -51,6 +51,7 @@
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"
 #include "client/session/session_extension.h"
+#include "client/session/session_lists.h"
 #include "client/session/session_version.h"
 #include "client/session/user.h"
 #include "common/base/smart_pointer.h"
@@ -73,6 +74,23 @@ using TServerMessageEvent = std::function<void(IServerMessage* message)>;
 inline constexpr const char* kDeveloperLanguage = "en-US";
 // The system name when the server information names none.
 inline constexpr const char* kDefaultSystemName = "Velmoran";
+
+class TSession;
+
+// The session's list of all data classes: made for a logged-in session (null while nobody
+// is logged in), then read from the server, its class metadata brought up to date and its
+// folder kept from the cache cleaner (session_caches.cpp).
+template <>
+struct TSessionList<TDataClasses> {
+  static RefPtr<TDataClasses> Make(TSession& session);
+  static void Complete(TSession& session, TDataClasses& classes);
+};
+
+// No layer builds the session's icons yet: the session has none.
+template <>
+struct TSessionList<IIconList> {
+  static RefPtr<IIconList> Make(TSession&) { return nullptr; }
+};
 
 class TSession : public TRecordSession, public virtual IOnServerMessage {
 public:
@@ -146,19 +164,25 @@ public:
   void SetCommandMode(bool value) noexcept { fIsCommandMode = value; }
   void OnServerMessage(ISession* session, IServerMessage* message) override;
 
-  // --- Caches (session_caches.cpp). Made on first use; the lists are released at logout.
+  // --- Caches and lists (session_caches.cpp). Made on first use; the lists are released
+  // at logout.
+  // The session's list of type T (users, groups, icons, storages, ...; its TSessionList says
+  // how it is built, client/session/session_lists.h), built on first use; null while the
+  // session has none.
+  template <class T>
+  RefPtr<T> List() {
+    return fLists.Get<T>(*this);
+  }
   // The class of classes, built from its definition file on first use and kept for the
   // session's lifetime (records of the session refer to it).
   TDataClass* GetChickenEggDataClass() override;
-  // All data classes: made on first use, read from the server, its class metadata brought
-  // up to date and its folder kept from the cache cleaner. Null while nobody is logged in.
+  // All data classes: List<TDataClasses>(). Null while nobody is logged in.
   TDataClasses* GetDataClasses() override;
   // The class "SYS$APP" of the data classes; looked up again while not found.
   RefPtr<IDataClass> GetAppDataClass();
-  // The lists of later layers (users, groups, grantees, icons, storages, ...) answer null
-  // until those layers exist.
-  // The icons of "SYS$ICON"; null while the session has no icon list.
-  virtual RefPtr<IIconList> GetIcons() { return nullptr; }
+  // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
+  // Test sessions answer a list of their own.
+  virtual RefPtr<IIconList> GetIcons() { return List<IIconList>(); }
   // Reports a text to the error callback: kind 0 information, 1 warning, 2 error; for kinds
   // other than 0 with up to callStackDepth frames of the running script.
   void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0);
@@ -440,7 +464,7 @@ private:
   TObject* fClient = nullptr;  // not owned
   TSessionCache<TDataClass> fChickenEggDataClass;  // kept for the session's lifetime
   TSessionCache<IDataClass> fAppDataClass;
-  TSessionCache<TDataClasses> fDataClasses;
+  TSessionLists fLists;
   std::atomic<int32_t> fAppDataClassPosition{-1};  // read by script calls on any thread
   RefPtr<TUser> fLoggedUser;
   RefPtr<IGrantee> fLoggedGrantee;  // fLoggedUser as IGrantee
