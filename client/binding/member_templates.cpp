@@ -1,6 +1,7 @@
 #include "client/binding/member_templates.h"
 
 #include "client/binding/class_template.h"
+#include "client/binding/member_handlers.h"
 #include "client/binding/v8_context.h"
 #include "client/binding/v8_engine.h"
 #include "platform/exception.h"
@@ -9,6 +10,8 @@
 namespace velmoran {
 
 using namespace v8bridge;
+
+void RaiseEmptyHandler() { throw EAssertionFailed("A script member without a handler was called"); }
 
 TMemberTemplate::TMemberTemplate(std::string name, std::string desc)
     : _name(std::move(name)), _name16(Utf8ToUtf16(_name)), _desc(std::move(desc)) {}
