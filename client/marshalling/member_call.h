@@ -19,7 +19,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -90,60 +89,68 @@ void LoadArgument(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, in
   holder.Get(context);
 }
 
-// The holder of one argument: a value record, or for a rest array the vector with one record
-// per element (which keep what the elements point at).
-template <class A>
-struct TSlot {
-  TArg<A> arg;
-  const A& Value() const noexcept { return arg._v; }
-};
-template <class E>
-struct TSlot<TRest<E>> {
-  std::deque<TArg<E>> holders;
-  std::vector<E> values;
-  const std::vector<E>& Value() const noexcept { return values; }
-};
-
 // Raises the run-time library's range error of an open array given too few arguments.
 [[noreturn]] void RaiseRangeCheck();
 
-// The arguments of one call.
-template <class... A>
-struct TArgs {
-  std::tuple<TSlot<A>...> slots;
-
-  void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info) {
-    if constexpr (IsOpenArray<A...>()) {
-      constexpr int32_t fixed = static_cast<int32_t>(sizeof...(A)) - 1;
-      const int32_t count = v8bridge::v8_function_argument_count(info);
-      if (count == 0) return;  // the fixed ones keep their empty defaults
-      if (count < fixed) RaiseRangeCheck();
-      LoadFixed(context, info, std::make_index_sequence<sizeof...(A) - 1>());
-      auto& rest = std::get<sizeof...(A) - 1>(slots);
-      rest.values.reserve(static_cast<size_t>(count - fixed));
-      for (int32_t i = fixed; i < count; ++i) {
-        auto& holder = rest.holders.emplace_back();
-        LoadArgument(context, info, i, holder);
-        rest.values.push_back(holder._v);
-      }
-    } else {
-      LoadFixed(context, info, std::make_index_sequence<sizeof...(A)>());
-    }
-  }
-
-  // Calls f with the argument values (fixed ones, then the rest vector).
-  template <class F>
-  decltype(auto) Apply(F&& f) const {
-    return std::apply([&](const auto&... slot) -> decltype(auto) { return f(slot.Value()...); }, slots);
-  }
-
-private:
-  template <size_t... I>
-  void LoadFixed([[maybe_unused]] Tv8Context* context, [[maybe_unused]] v8bridge::V8FunctionCallbackInfo info,
-                 std::index_sequence<I...>) {
-    (LoadArgument(context, info, static_cast<int32_t>(I), std::get<I>(slots).arg), ...);
+// The holder of argument I: a value record, or for a rest array the vector with one record
+// per element (which keep what the elements point at). Load converts the argument at I (a
+// rest array: those from I to the count of the call).
+template <size_t I, class A>
+struct TSlot {
+  TArg<A> arg;
+  const A& Value() const noexcept { return arg._v; }
+  void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t) {
+    LoadArgument(context, info, static_cast<int32_t>(I), arg);
   }
 };
+template <size_t I, class E>
+struct TSlot<I, TRest<E>> {
+  std::deque<TArg<E>> holders;
+  std::vector<E> values;
+  const std::vector<E>& Value() const noexcept { return values; }
+  void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t count) {
+    values.reserve(static_cast<size_t>(count) - I);
+    for (int32_t i = static_cast<int32_t>(I); i < count; ++i) {
+      auto& holder = holders.emplace_back();
+      LoadArgument(context, info, i, holder);
+      values.push_back(holder._v);
+    }
+  }
+};
+
+template <class Indexes, class... A>
+struct TArgsOf;
+
+// The arguments of one call, one slot per argument type.
+template <size_t... I, class... A>
+struct TArgsOf<std::index_sequence<I...>, A...> : TSlot<I, A>... {
+  static_assert(IsOpenArray<A...>() || !(IsRest<A>::value || ...), "only the last argument type may be a rest array");
+
+  // Converts the arguments strictly in order; the first failure raises.
+  void Load([[maybe_unused]] Tv8Context* context, [[maybe_unused]] v8bridge::V8FunctionCallbackInfo info) {
+    int32_t count = 0;
+    if constexpr (IsOpenArray<A...>()) {
+      constexpr int32_t fixed = static_cast<int32_t>(sizeof...(A)) - 1;
+      count = v8bridge::v8_function_argument_count(info);
+      if (count == 0) return;  // the fixed ones keep their empty defaults
+      if (count < fixed) RaiseRangeCheck();
+    }
+    (static_cast<TSlot<I, A>&>(*this).Load(context, info, count), ...);
+  }
+
+  // Calls f with the leading values, then the argument values (fixed ones, then the rest
+  // vector).
+  template <class F, class... Lead>
+  decltype(auto) Call(F&& f, Lead&&... lead) const {
+    return f(std::forward<Lead>(lead)..., static_cast<const TSlot<I, A>&>(*this).Value()...);
+  }
+  template <class F>
+  decltype(auto) Apply(F&& f) const {
+    return Call(std::forward<F>(f));
+  }
+};
+template <class... A>
+using TArgs = TArgsOf<std::index_sequence_for<A...>, A...>;
 
 // The result step: the value crosses through a record of the result code; the record's
 // template (in and out) is the one kept in the registration record.
@@ -162,18 +169,18 @@ void SetResult(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bri
 void ThrowCurrent(Tv8Context* context) noexcept;
 std::string CurrentMessage() noexcept;
 
-// A synchronous call: arguments, handler (given the values), result, with the error step
-// around all three.
-template <class R, class... A, class Invoke>
+// A synchronous call: arguments, handler (given the leading values, then the argument
+// values), result, with the error step around all three.
+template <class R, class... A, class Handler, class... Lead>
 void RunSync(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridge::TFunctionData* record,
-             Invoke&& invoke) noexcept {
+             const Handler& handler, Lead... lead) noexcept {
   try {
     TArgs<A...> args;
     args.Load(context, info);
     if constexpr (std::is_void_v<R>) {
-      args.Apply(invoke);
+      args.Call(handler, lead...);
     } else {
-      const R result = args.Apply(invoke);
+      const R result = args.Call(handler, lead...);
       SetResult<R>(context, info, record, result);
     }
   } catch (...) {
