@@ -1,8 +1,10 @@
 // How members are registered: an asynchronous member is chosen by the type of its
-// registration (kAsync), never by a flag known only at run time.
+// registration (kAsync), never by a flag known only at run time, and value records are never
+// copied.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "script_class_fixture.h"
 
@@ -37,6 +39,12 @@ TEST_F(MemberRegistrationTest, AsynchronousMembersAreChosenByTheRegistrationsTyp
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(member->Async(), c.async);
   }
+}
+
+TEST_F(MemberRegistrationTest, ValueRecordsAreNeverCopied) {
+  EXPECT_FALSE(std::is_copy_constructible_v<TArg<int32_t>>);
+  EXPECT_FALSE(std::is_copy_assignable_v<TArg<std::string>>);
+  EXPECT_FALSE(std::is_copy_constructible_v<TArg<RefPtr<TThing>>>);
 }
 
 }  // namespace
