@@ -64,7 +64,7 @@ member() {
     method)
       echo "      .Function<$r$a>(\"m$i\", [](Tv8Context*, TBenchThing*$p) { return $r(); }, \"m$i(): any\")" ;;
     async)
-      echo "      .Function<$r$a>(\"a$i\", [](Tv8Context*, TBenchThing*$p) { return $r(); }, \"a$i(): Promise<any>\", true)" ;;
+      echo "      .Function<$r$a>(\"a$i\", [](Tv8Context*, TBenchThing*$p) { return $r(); }, \"a$i(): Promise<any>\", kAsync)" ;;
     static)
       echo "      .StaticFunction<$r$a>(\"s$i\", [](Tv8Context*$p) { return $r(); }, \"static s$i(): any\")" ;;
     property)
