@@ -4,7 +4,7 @@
 
 #include "client/documents/document_file_fields.h"
 #include "client/documents/local_copy.h"
-#include "client/records/data_record_event_dispatcher.h"
+#include "client/records/events/data_record_event_dispatcher.h"
 #include "client/session/session.h"
 #include "common/base/base_error.h"
 #include "common/services/guid.h"

@@ -40,13 +40,13 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/class_template.h"
-#include "client/binding/v8_context.h"
-#include "client/binding/v8_engine.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_eval.h"
-#include "client/records/data_class.h"
-#include "client/records/data_classes.h"
-#include "client/records/record_session.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/session/icon_interface.h"
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"

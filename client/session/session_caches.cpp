@@ -1,6 +1,6 @@
 // The caches of the session: built on first use, each under its own lock. The lists are
 // released at logout (session_login.cpp); the class of classes stays with the session.
-#include "client/records/data_classes.h"
+#include "client/records/classes/data_classes.h"
 #include "client/session/session.h"
 #include "common/services/cache.h"
 

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <optional>
 
-#include "client/binding/class_template.h"
-#include "client/binding/script_error.h"
-#include "client/binding/v8_context.h"
-#include "client/binding/v8_debugger.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/debugger/v8_debugger.h"
 #include "client/session/session.h"
 #include "common/query/query.h"
 #include "common/services/environment.h"

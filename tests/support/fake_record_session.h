@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "client/records/data_class.h"
-#include "client/records/record_session.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/contracts/record_session.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query_interfaces.h"  // IQuery, handed out by Query()

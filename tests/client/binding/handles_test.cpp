@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "support/binding_fixture.h"
-#include "client/binding/call_context.h"
-#include "client/binding/script_handles.h"
-#include "client/binding/type_helper.h"
+#include "client/binding/engine/call_context.h"
+#include "client/binding/handles/script_handles.h"
+#include "client/binding/engine/type_helper.h"
 
 using namespace velmoran;
 using namespace velmoran::test;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/member_handlers.h"
+#include "client/binding/templates/member_handlers.h"
 #include "platform/exception.h"
 
 namespace velmoran {
