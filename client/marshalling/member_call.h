@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -188,66 +187,93 @@ void RunSync(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridg
   }
 }
 
-// The state of an asynchronous call, held by the three functions given to TAsync::Run.
-template <class R, class... A>
-class TAsyncCall : public TInterfacedObject {
+// What every asynchronous call shares: the promise, the hand-over to the task pool and back,
+// and the settling on the main thread. The three steps given to TAsync::Run hold the call;
+// they are made once, here, for every member.
+class TAsyncCallBase : public TInterfacedObject {
 public:
-  TAsyncCall(Tv8Context* context, v8bridge::TFunctionData* record) : _context(context), _record(record) {
-    args.emplace();
-  }
-
-  // Released on the main thread when the promise is settled (they may hold script handles).
-  std::optional<TArgs<A...>> args;
-  std::conditional_t<std::is_void_v<R>, int, R> result{};
+  TAsyncCallBase(Tv8Context* context, v8bridge::TFunctionData* record) noexcept
+      : _context(context), _record(record) {}
 
   // Converts nothing more: the arguments were loaded before. Makes the promise the call's
   // value and starts the handler on the pool.
-  template <class Invoke>
-  void Start(v8bridge::V8FunctionCallbackInfo info, Invoke invoke) {
-    _resolver = v8bridge::v8_function_result_promise_resolver(info);
-    if (!_resolver) throw Exception("The script engine could not create a promise");
-    RefPtr<TAsyncCall> self(this);
-    TAsync::Run(
-        _context,
-        [self, invoke = std::move(invoke)]() mutable {
-          if constexpr (std::is_void_v<R>) self->args->Apply(invoke);
-          else self->result = self->args->Apply(invoke);
-        },
-        [self] { self->Resolve(); }, [self](const std::string& message) { self->Reject(message); });
-  }
+  void Start(v8bridge::V8FunctionCallbackInfo info);
 
-private:
-  void Resolve() noexcept {
-    try {
-      TArg<std::conditional_t<std::is_void_v<R>, int, R>> holder;
-      void* value_template = VELMORAN_V8_RECORD_GET(_record, _result_type_template);
-      if constexpr (!std::is_void_v<R>) {
-        holder.Set(_context, VELMORAN_V8_RECORD_GET(_record, _result_type), value_template, result);
-        VELMORAN_V8_RECORD_SET(_record, _result_type_template, value_template);
-      }
-      v8bridge::v8_promise_resolve(_context->Isolate(), _context->Handle(), std::exchange(_resolver, nullptr),
-                                   holder.Engine(), 1);
-    } catch (...) {
-      // A result that cannot cross rejects the promise; nothing stays pending.
-      Reject(CurrentMessage());
-    }
-    Release();
-  }
-  void Reject(const std::string& message) noexcept {
-    if (!_resolver) return;
-    const std::u16string text = Utf8ToUtf16(message);
-    v8bridge::v8_promise_reject(_context->Isolate(), _context->Handle(), std::exchange(_resolver, nullptr),
-                                text.c_str(), 1);
-    Release();
-  }
-  void Release() noexcept {
-    args.reset();
-    result = {};
-  }
+protected:
+  // Runs the handler (on a pool thread).
+  virtual void Work() = 0;
+  // Resolves the promise with the result (on the main thread); raises for a result that
+  // cannot cross.
+  virtual void Settle() = 0;
+  // Releases the arguments and the result (on the main thread: they may hold script handles).
+  virtual void Release() noexcept = 0;
+
+  void Resolve(v8bridge::TArg* value);
 
   Tv8Context* _context;  // not owned; the queued steps run only while it lives
   v8bridge::TFunctionData* _record;
+
+private:
+  // The main thread's step after the handler returned: a result that cannot cross rejects the
+  // promise, so nothing stays pending.
+  void Finish() noexcept;
+  void Reject(const std::string& message) noexcept;
+
   v8bridge::V8PromiseResolver _resolver = nullptr;
+};
+
+// The state of one asynchronous call: its arguments, the handler's call and its result. The
+// arguments and the call are owned through plain pointers, which cost nothing per member.
+template <class R, class Invoke, class... A>
+class TAsyncCall final : public TAsyncCallBase {
+public:
+  TAsyncCall(Tv8Context* context, v8bridge::TFunctionData* record, Invoke invoke)
+      : TAsyncCallBase(context, record), _args(new TArgs<A...>()), _invoke(new Invoke(std::move(invoke))) {}
+  ~TAsyncCall() override {
+    delete _invoke;
+    delete _args;
+  }
+  TAsyncCall(const TAsyncCall&) = delete;
+  TAsyncCall& operator=(const TAsyncCall&) = delete;
+
+  void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info) { _args->Load(context, info); }
+
+private:
+  using TResult = std::conditional_t<std::is_void_v<R>, int, R>;
+
+  // The handler's call goes, with what it holds, on the pool thread once it has run.
+  void Work() override {
+    try {
+      if constexpr (std::is_void_v<R>) _args->Apply(*_invoke);
+      else _result = _args->Apply(*_invoke);
+    } catch (...) {
+      DropInvoke();
+      throw;
+    }
+    DropInvoke();
+  }
+  void DropInvoke() noexcept {
+    delete _invoke;
+    _invoke = nullptr;
+  }
+  void Settle() override {
+    TArg<TResult> holder;
+    if constexpr (!std::is_void_v<R>) {
+      void* value_template = VELMORAN_V8_RECORD_GET(_record, _result_type_template);
+      holder.Set(_context, VELMORAN_V8_RECORD_GET(_record, _result_type), value_template, _result);
+      VELMORAN_V8_RECORD_SET(_record, _result_type_template, value_template);
+    }
+    Resolve(holder.Engine());
+  }
+  void Release() noexcept override {
+    delete _args;
+    _args = nullptr;
+    _result = {};
+  }
+
+  TArgs<A...>* _args;  // owned; nil once released
+  Invoke* _invoke;     // owned; nil once the handler has run
+  TResult _result{};
 };
 
 // An asynchronous call: the arguments are converted at once (a conversion error throws and
@@ -256,9 +282,10 @@ template <class R, class... A, class Invoke>
 void RunAsync(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridge::TFunctionData* record,
               Invoke invoke) noexcept {
   try {
-    RefPtr<TAsyncCall<R, A...>> call(velmoran::New<TAsyncCall<R, A...>>(context, record));
-    call->args->Load(context, info);
-    call->Start(info, std::move(invoke));
+    auto* call = velmoran::New<TAsyncCall<R, Invoke, A...>>(context, record, std::move(invoke));
+    RefPtr<TAsyncCallBase> hold(call);
+    call->Load(context, info);
+    call->Start(info);
   } catch (...) {
     ThrowCurrent(context);
   }
