@@ -5,6 +5,7 @@
 //   engine.AddClass<TThing>("Thing")
 //       .New<int32_t>(handler, "constructor(size: number)")
 //       .Function<std::string, int32_t>("name", handler, "name(i: number): string")
+//       .Function<int32_t>("countAsync", handler, "countAsync(): Promise<number>", kAsync)
 //       .TypeDefine("readonly length: number");
 //
 // New comes first: every other member attaches to the engine class template that it makes.
@@ -55,15 +56,27 @@ public:
   // The constructor, taking the arguments A... (a trailing TRest<E>: an open array).
   template <class... A>
   TClassTemplateOf& New(TConstructorHandler<T, A...> handler, const std::string& desc = std::string());
-  // An instance method; async: the handler runs on the task pool and the script gets a
+  // An instance method; with kAsync the handler runs on the task pool and the script gets a
   // promise (such a handler must not use the engine).
   template <class R, class... A>
   TClassTemplateOf& Function(const std::string& name, TMethodHandler<T, R, A...> handler,
-                             const std::string& desc = std::string(), bool async = false);
-  // A static method (static_function_template.h).
+                             const std::string& desc = std::string());
+  template <class R, class... A>
+  TClassTemplateOf& Function(const std::string& name, TMethodHandler<T, R, A...> handler, const std::string& desc,
+                             TAsyncMember async);
+  // A static method (static_function_template.h), asynchronous with kAsync.
   template <class R, class... A>
   TClassTemplateOf& StaticFunction(const std::string& name, TStaticHandler<R, A...> handler,
-                                   const std::string& desc = std::string(), bool async = false);
+                                   const std::string& desc = std::string());
+  template <class R, class... A>
+  TClassTemplateOf& StaticFunction(const std::string& name, TStaticHandler<R, A...> handler,
+                                   const std::string& desc, TAsyncMember async);
+  // An asynchronous member is registered with kAsync, never with a flag: a flag known only at
+  // run time would build the asynchronous path into every member.
+  template <class R, class... A>
+  TClassTemplateOf& Function(const std::string&, TMethodHandler<T, R, A...>, const std::string&, bool) = delete;
+  template <class R, class... A>
+  TClassTemplateOf& StaticFunction(const std::string&, TStaticHandler<R, A...>, const std::string&, bool) = delete;
   // Properties (property_templates.h); a nil setter makes a read-only property.
   template <class V>
   TClassTemplateOf& Property(const std::string& name, TPropertyGetHandler<T, V> getter,
@@ -162,7 +175,8 @@ void TClassTemplateOf<T>::BindInvokeProcs(Tv8Object* obj) const {
 template <class T>
 template <class... A>
 TClassTemplateOf<T>& TClassTemplateOf<T>::New(TConstructorHandler<T, A...> handler, const std::string& desc) {
-  auto constructor = std::make_unique<TClassConstructorTemplateOf<T, A...>>(this, std::move(handler), desc);
+  std::unique_ptr<TClassConstructorTemplate> constructor(
+      new TClassConstructorTemplateOf<T, A...>(this, std::move(handler), desc));
   void* callback = reinterpret_cast<void*>(&TClassConstructorTemplateOf<T, A...>::ObjectNewCallback);
   InitConstructor(std::move(constructor), callback, TClassConstructorTemplateOf<T, A...>::ArgsCount());
   InstallDerivedClassRegistration();
@@ -177,12 +191,24 @@ void TClassTemplateOf<T>::InstallDerivedClassRegistration() {
   _derived_class_registration_function = std::make_unique<TDerivedClassRegistrationFunctionTemplate<T>>(this);
 }
 
+// Each member is made straight into the list's own pointer type: no pointer type per member.
 template <class T>
 template <class R, class... A>
 TClassTemplateOf<T>& TClassTemplateOf<T>::Function(const std::string& name, TMethodHandler<T, R, A...> handler,
-                                                   const std::string& desc, bool async) {
+                                                   const std::string& desc) {
   RequireOpen(name);
-  AppendFunction(std::make_unique<TClassFunctionTemplateOf<T, R, A...>>(this, name, desc, async, std::move(handler)));
+  AppendFunction(std::unique_ptr<TClassFunctionTemplate>(
+      new TClassFunctionTemplateOf<T, R, A...>(this, name, desc, std::move(handler))));
+  return *this;
+}
+
+template <class T>
+template <class R, class... A>
+TClassTemplateOf<T>& TClassTemplateOf<T>::Function(const std::string& name, TMethodHandler<T, R, A...> handler,
+                                                   const std::string& desc, TAsyncMember async) {
+  RequireOpen(name);
+  AppendFunction(std::unique_ptr<TClassFunctionTemplate>(
+      new TClassFunctionTemplateOf<T, R, A...>(this, name, desc, std::move(handler), async)));
   return *this;
 }
 

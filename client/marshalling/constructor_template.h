@@ -44,10 +44,7 @@ public:
       member_call::TArgs<A...> args;
       args.Load(context, info);
       const std::string name = class_name ? Utf16ToUtf8(std::u16string_view(class_name)) : std::string();
-      T* obj = self->_callback ? args.Apply([&](const auto&... values) {
-        return self->_callback(context, name, static_cast<void*>(v8obj), values...);
-      })
-                               : nullptr;
+      T* obj = self->_callback ? args.Call(self->_callback, context, name, static_cast<void*>(v8obj)) : nullptr;
       self->Init(context, obj, v8obj);
       return obj ? static_cast<TObject*>(obj) : nullptr;
     } catch (...) {

@@ -1,7 +1,9 @@
 // TClassFunctionTemplateOf<T, R, A...>: an instance method of a script class over the native
 // class T, with result R (void: none) and script arguments A... (a trailing TRest<E>: an open
 // array). It registers itself with the engine class template when it has a handler, and
-// serves the library's calls of the method.
+// serves the library's calls of the method: synchronously, or, when made with kAsync, with
+// the handler on the task pool and a promise for the script. Only the form a member was made
+// with is built.
 //
 // A receiver whose native object is not a T (a method borrowed onto another object) raises a
 // TypeError before any conversion or handler runs.
@@ -21,6 +23,17 @@ namespace velmoran {
 namespace member_call {
 // Raises a TypeError into the script: the method needs a native object of the class.
 void ThrowForeignReceiver(Tv8Context* context, const TClassFunctionTemplate& member);
+// The receiver of an instance method as a T, or nil after the TypeError (also nil for a call
+// without context or template).
+template <class T>
+T* Receiver(v8bridge::ExternalObject obj, void* context_data, void* data) {
+  auto* context = static_cast<Tv8Context*>(context_data);
+  auto* member = static_cast<TClassFunctionTemplate*>(data);
+  if (!context || !member) return nullptr;
+  T* target = dynamic_cast<T*>(static_cast<TObject*>(obj));
+  if (!target) ThrowForeignReceiver(context, *member);
+  return target;
+}
 }  // namespace member_call
 
 template <class T, class R, class... A>
@@ -28,30 +41,34 @@ class TClassFunctionTemplateOf : public TClassFunctionTemplate {
 public:
   using TCallback = TMethodHandler<T, R, A...>;
 
-  TClassFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc, bool async,
+  // A synchronous method.
+  TClassFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc,
                            TCallback handler)
-      : TClassFunctionTemplate(owner, name, desc, async), _callback(std::move(handler)) {
-    VELMORAN_V8_RECORD_SET(&_func_data, _func, reinterpret_cast<void*>(&ObjectFunctionCallback));
-    member_call::FillRecordTypes<R, A...>(_func_data, owner->Engine());
-    if (_callback) v8bridge::v8_class_template_method(owner->Isolate(), owner->V8Template(), &_func_data, Hidden());
+      : TClassFunctionTemplate(owner, name, desc, false), _callback(std::move(handler)) {
+    Register(reinterpret_cast<void*>(&ObjectFunctionCallback));
+  }
+  // An asynchronous method.
+  TClassFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc,
+                           TCallback handler, TAsyncMember)
+      : TClassFunctionTemplate(owner, name, desc, true), _callback(std::move(handler)) {
+    Register(reinterpret_cast<void*>(&AsyncObjectFunctionCallback));
   }
 
   static void ObjectFunctionCallback(v8bridge::ExternalObject obj, v8bridge::V8FunctionCallbackInfo info,
                                      void* context_data, void* data) {
+    T* target = member_call::Receiver<T>(obj, context_data, data);
+    if (!target) return;
     auto* context = static_cast<Tv8Context*>(context_data);
     auto* self = static_cast<TClassFunctionTemplateOf*>(data);
-    if (!context || !self) return;
-    T* target = dynamic_cast<T*>(static_cast<TObject*>(obj));
-    if (!target) {
-      member_call::ThrowForeignReceiver(context, *self);
-      return;
-    }
-    if (!self->_async) {
-      member_call::RunSync<R, A...>(context, info, &self->_func_data, [&](const auto&... values) -> decltype(auto) {
-        return self->_callback(context, target, values...);
-      });
-      return;
-    }
+    member_call::RunSync<R, A...>(context, info, &self->_func_data, self->_callback, context, target);
+  }
+
+  static void AsyncObjectFunctionCallback(v8bridge::ExternalObject obj, v8bridge::V8FunctionCallbackInfo info,
+                                          void* context_data, void* data) {
+    T* target = member_call::Receiver<T>(obj, context_data, data);
+    if (!target) return;
+    auto* context = static_cast<Tv8Context*>(context_data);
+    auto* self = static_cast<TClassFunctionTemplateOf*>(data);
     // The handler gets the context only to pass on; the object is held until it has run. The
     // template lives as long as its class, which outlives the engine's calls.
     RefPtr<T> held(target);
@@ -61,6 +78,12 @@ public:
   }
 
 private:
+  void Register(void* callback) {
+    VELMORAN_V8_RECORD_SET(&_func_data, _func, callback);
+    member_call::FillRecordTypes<R, A...>(_func_data, _owner->Engine());
+    if (_callback) v8bridge::v8_class_template_method(_owner->Isolate(), _owner->V8Template(), &_func_data, Hidden());
+  }
+
   TCallback _callback;
 };
 

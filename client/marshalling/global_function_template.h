@@ -38,9 +38,7 @@ public:
     auto* context = static_cast<Tv8Context*>(context_data);
     auto* self = static_cast<TFunctionTemplateOf*>(callback_data);
     if (!context || !self || !self->_callback) return;
-    member_call::RunSync<R, A...>(context, info, &self->_func_data, [&](const auto&... values) -> decltype(auto) {
-      return self->_callback(context, values...);
-    });
+    member_call::RunSync<R, A...>(context, info, &self->_func_data, self->_callback, context);
   }
 
 private:
@@ -49,7 +47,7 @@ private:
 
 template <class R, class... A>
 Tv8Engine& Tv8Engine::Function(const std::string& name, TGlobalHandler<R, A...> handler, const std::string& desc) {
-  AddFunction(std::make_unique<TFunctionTemplateOf<R, A...>>(this, name, desc, std::move(handler)));
+  AddFunction(std::unique_ptr<TFunctionTemplate>(new TFunctionTemplateOf<R, A...>(this, name, desc, std::move(handler))));
   return *this;
 }
 

@@ -34,6 +34,36 @@ void ThrowCurrent(Tv8Context* context) noexcept {
   }
 }
 
+void TAsyncCallBase::Start(v8bridge::V8FunctionCallbackInfo info) {
+  _resolver = v8bridge::v8_function_result_promise_resolver(info);
+  if (!_resolver) throw Exception("The script engine could not create a promise");
+  RefPtr<TAsyncCallBase> self(this);
+  TAsync::Run(
+      _context, [self] { self->Work(); }, [self] { self->Finish(); },
+      [self](const std::string& message) { self->Reject(message); });
+}
+
+void TAsyncCallBase::Finish() noexcept {
+  try {
+    Settle();
+  } catch (...) {
+    Reject(CurrentMessage());
+  }
+  Release();
+}
+
+void TAsyncCallBase::Resolve(v8bridge::TArg* value) {
+  v8bridge::v8_promise_resolve(_context->Isolate(), _context->Handle(), std::exchange(_resolver, nullptr), value, 1);
+}
+
+void TAsyncCallBase::Reject(const std::string& message) noexcept {
+  if (!_resolver) return;
+  const std::u16string text = Utf8ToUtf16(message);
+  v8bridge::v8_promise_reject(_context->Isolate(), _context->Handle(), std::exchange(_resolver, nullptr), text.c_str(),
+                              1);
+  Release();
+}
+
 void ThrowForeignReceiver(Tv8Context* context, const TClassFunctionTemplate& member) {
   try {
     context->ThrowException(4, "Illegal invocation: " + member.Name() + " must be called on a native " +

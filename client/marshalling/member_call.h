@@ -17,9 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <optional>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -90,60 +88,68 @@ void LoadArgument(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, in
   holder.Get(context);
 }
 
-// The holder of one argument: a value record, or for a rest array the vector with one record
-// per element (which keep what the elements point at).
-template <class A>
-struct TSlot {
-  TArg<A> arg;
-  const A& Value() const noexcept { return arg._v; }
-};
-template <class E>
-struct TSlot<TRest<E>> {
-  std::deque<TArg<E>> holders;
-  std::vector<E> values;
-  const std::vector<E>& Value() const noexcept { return values; }
-};
-
 // Raises the run-time library's range error of an open array given too few arguments.
 [[noreturn]] void RaiseRangeCheck();
 
-// The arguments of one call.
-template <class... A>
-struct TArgs {
-  std::tuple<TSlot<A>...> slots;
-
-  void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info) {
-    if constexpr (IsOpenArray<A...>()) {
-      constexpr int32_t fixed = static_cast<int32_t>(sizeof...(A)) - 1;
-      const int32_t count = v8bridge::v8_function_argument_count(info);
-      if (count == 0) return;  // the fixed ones keep their empty defaults
-      if (count < fixed) RaiseRangeCheck();
-      LoadFixed(context, info, std::make_index_sequence<sizeof...(A) - 1>());
-      auto& rest = std::get<sizeof...(A) - 1>(slots);
-      rest.values.reserve(static_cast<size_t>(count - fixed));
-      for (int32_t i = fixed; i < count; ++i) {
-        auto& holder = rest.holders.emplace_back();
-        LoadArgument(context, info, i, holder);
-        rest.values.push_back(holder._v);
-      }
-    } else {
-      LoadFixed(context, info, std::make_index_sequence<sizeof...(A)>());
-    }
-  }
-
-  // Calls f with the argument values (fixed ones, then the rest vector).
-  template <class F>
-  decltype(auto) Apply(F&& f) const {
-    return std::apply([&](const auto&... slot) -> decltype(auto) { return f(slot.Value()...); }, slots);
-  }
-
-private:
-  template <size_t... I>
-  void LoadFixed([[maybe_unused]] Tv8Context* context, [[maybe_unused]] v8bridge::V8FunctionCallbackInfo info,
-                 std::index_sequence<I...>) {
-    (LoadArgument(context, info, static_cast<int32_t>(I), std::get<I>(slots).arg), ...);
+// The holder of argument I: a value record, or for a rest array the vector with one record
+// per element (which keep what the elements point at). Load converts the argument at I (a
+// rest array: those from I to the count of the call).
+template <size_t I, class A>
+struct TSlot {
+  TArg<A> arg;
+  const A& Value() const noexcept { return arg._v; }
+  void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t) {
+    LoadArgument(context, info, static_cast<int32_t>(I), arg);
   }
 };
+template <size_t I, class E>
+struct TSlot<I, TRest<E>> {
+  std::deque<TArg<E>> holders;
+  std::vector<E> values;
+  const std::vector<E>& Value() const noexcept { return values; }
+  void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t count) {
+    values.reserve(static_cast<size_t>(count) - I);
+    for (int32_t i = static_cast<int32_t>(I); i < count; ++i) {
+      auto& holder = holders.emplace_back();
+      LoadArgument(context, info, i, holder);
+      values.push_back(holder._v);
+    }
+  }
+};
+
+template <class Indexes, class... A>
+struct TArgsOf;
+
+// The arguments of one call, one slot per argument type.
+template <size_t... I, class... A>
+struct TArgsOf<std::index_sequence<I...>, A...> : TSlot<I, A>... {
+  static_assert(IsOpenArray<A...>() || !(IsRest<A>::value || ...), "only the last argument type may be a rest array");
+
+  // Converts the arguments strictly in order; the first failure raises.
+  void Load([[maybe_unused]] Tv8Context* context, [[maybe_unused]] v8bridge::V8FunctionCallbackInfo info) {
+    int32_t count = 0;
+    if constexpr (IsOpenArray<A...>()) {
+      constexpr int32_t fixed = static_cast<int32_t>(sizeof...(A)) - 1;
+      count = v8bridge::v8_function_argument_count(info);
+      if (count == 0) return;  // the fixed ones keep their empty defaults
+      if (count < fixed) RaiseRangeCheck();
+    }
+    (static_cast<TSlot<I, A>&>(*this).Load(context, info, count), ...);
+  }
+
+  // Calls f with the leading values, then the argument values (fixed ones, then the rest
+  // vector).
+  template <class F, class... Lead>
+  decltype(auto) Call(F&& f, Lead&&... lead) const {
+    return f(std::forward<Lead>(lead)..., static_cast<const TSlot<I, A>&>(*this).Value()...);
+  }
+  template <class F>
+  decltype(auto) Apply(F&& f) const {
+    return Call(std::forward<F>(f));
+  }
+};
+template <class... A>
+using TArgs = TArgsOf<std::index_sequence_for<A...>, A...>;
 
 // The result step: the value crosses through a record of the result code; the record's
 // template (in and out) is the one kept in the registration record.
@@ -162,18 +168,18 @@ void SetResult(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bri
 void ThrowCurrent(Tv8Context* context) noexcept;
 std::string CurrentMessage() noexcept;
 
-// A synchronous call: arguments, handler (given the values), result, with the error step
-// around all three.
-template <class R, class... A, class Invoke>
+// A synchronous call: arguments, handler (given the leading values, then the argument
+// values), result, with the error step around all three.
+template <class R, class... A, class Handler, class... Lead>
 void RunSync(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridge::TFunctionData* record,
-             Invoke&& invoke) noexcept {
+             const Handler& handler, Lead... lead) noexcept {
   try {
     TArgs<A...> args;
     args.Load(context, info);
     if constexpr (std::is_void_v<R>) {
-      args.Apply(invoke);
+      args.Call(handler, lead...);
     } else {
-      const R result = args.Apply(invoke);
+      const R result = args.Call(handler, lead...);
       SetResult<R>(context, info, record, result);
     }
   } catch (...) {
@@ -181,66 +187,93 @@ void RunSync(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridg
   }
 }
 
-// The state of an asynchronous call, held by the three functions given to TAsync::Run.
-template <class R, class... A>
-class TAsyncCall : public TInterfacedObject {
+// What every asynchronous call shares: the promise, the hand-over to the task pool and back,
+// and the settling on the main thread. The three steps given to TAsync::Run hold the call;
+// they are made once, here, for every member.
+class TAsyncCallBase : public TInterfacedObject {
 public:
-  TAsyncCall(Tv8Context* context, v8bridge::TFunctionData* record) : _context(context), _record(record) {
-    args.emplace();
-  }
-
-  // Released on the main thread when the promise is settled (they may hold script handles).
-  std::optional<TArgs<A...>> args;
-  std::conditional_t<std::is_void_v<R>, int, R> result{};
+  TAsyncCallBase(Tv8Context* context, v8bridge::TFunctionData* record) noexcept
+      : _context(context), _record(record) {}
 
   // Converts nothing more: the arguments were loaded before. Makes the promise the call's
   // value and starts the handler on the pool.
-  template <class Invoke>
-  void Start(v8bridge::V8FunctionCallbackInfo info, Invoke invoke) {
-    _resolver = v8bridge::v8_function_result_promise_resolver(info);
-    if (!_resolver) throw Exception("The script engine could not create a promise");
-    RefPtr<TAsyncCall> self(this);
-    TAsync::Run(
-        _context,
-        [self, invoke = std::move(invoke)]() mutable {
-          if constexpr (std::is_void_v<R>) self->args->Apply(invoke);
-          else self->result = self->args->Apply(invoke);
-        },
-        [self] { self->Resolve(); }, [self](const std::string& message) { self->Reject(message); });
-  }
+  void Start(v8bridge::V8FunctionCallbackInfo info);
 
-private:
-  void Resolve() noexcept {
-    try {
-      TArg<std::conditional_t<std::is_void_v<R>, int, R>> holder;
-      void* value_template = VELMORAN_V8_RECORD_GET(_record, _result_type_template);
-      if constexpr (!std::is_void_v<R>) {
-        holder.Set(_context, VELMORAN_V8_RECORD_GET(_record, _result_type), value_template, result);
-        VELMORAN_V8_RECORD_SET(_record, _result_type_template, value_template);
-      }
-      v8bridge::v8_promise_resolve(_context->Isolate(), _context->Handle(), std::exchange(_resolver, nullptr),
-                                   holder.Engine(), 1);
-    } catch (...) {
-      // A result that cannot cross rejects the promise; nothing stays pending.
-      Reject(CurrentMessage());
-    }
-    Release();
-  }
-  void Reject(const std::string& message) noexcept {
-    if (!_resolver) return;
-    const std::u16string text = Utf8ToUtf16(message);
-    v8bridge::v8_promise_reject(_context->Isolate(), _context->Handle(), std::exchange(_resolver, nullptr),
-                                text.c_str(), 1);
-    Release();
-  }
-  void Release() noexcept {
-    args.reset();
-    result = {};
-  }
+protected:
+  // Runs the handler (on a pool thread).
+  virtual void Work() = 0;
+  // Resolves the promise with the result (on the main thread); raises for a result that
+  // cannot cross.
+  virtual void Settle() = 0;
+  // Releases the arguments and the result (on the main thread: they may hold script handles).
+  virtual void Release() noexcept = 0;
+
+  void Resolve(v8bridge::TArg* value);
 
   Tv8Context* _context;  // not owned; the queued steps run only while it lives
   v8bridge::TFunctionData* _record;
+
+private:
+  // The main thread's step after the handler returned: a result that cannot cross rejects the
+  // promise, so nothing stays pending.
+  void Finish() noexcept;
+  void Reject(const std::string& message) noexcept;
+
   v8bridge::V8PromiseResolver _resolver = nullptr;
+};
+
+// The state of one asynchronous call: its arguments, the handler's call and its result. The
+// arguments and the call are owned through plain pointers, which cost nothing per member.
+template <class R, class Invoke, class... A>
+class TAsyncCall final : public TAsyncCallBase {
+public:
+  TAsyncCall(Tv8Context* context, v8bridge::TFunctionData* record, Invoke invoke)
+      : TAsyncCallBase(context, record), _args(new TArgs<A...>()), _invoke(new Invoke(std::move(invoke))) {}
+  ~TAsyncCall() override {
+    delete _invoke;
+    delete _args;
+  }
+  TAsyncCall(const TAsyncCall&) = delete;
+  TAsyncCall& operator=(const TAsyncCall&) = delete;
+
+  void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info) { _args->Load(context, info); }
+
+private:
+  using TResult = std::conditional_t<std::is_void_v<R>, int, R>;
+
+  // The handler's call goes, with what it holds, on the pool thread once it has run.
+  void Work() override {
+    try {
+      if constexpr (std::is_void_v<R>) _args->Apply(*_invoke);
+      else _result = _args->Apply(*_invoke);
+    } catch (...) {
+      DropInvoke();
+      throw;
+    }
+    DropInvoke();
+  }
+  void DropInvoke() noexcept {
+    delete _invoke;
+    _invoke = nullptr;
+  }
+  void Settle() override {
+    TArg<TResult> holder;
+    if constexpr (!std::is_void_v<R>) {
+      void* value_template = VELMORAN_V8_RECORD_GET(_record, _result_type_template);
+      holder.Set(_context, VELMORAN_V8_RECORD_GET(_record, _result_type), value_template, _result);
+      VELMORAN_V8_RECORD_SET(_record, _result_type_template, value_template);
+    }
+    Resolve(holder.Engine());
+  }
+  void Release() noexcept override {
+    delete _args;
+    _args = nullptr;
+    _result = {};
+  }
+
+  TArgs<A...>* _args;  // owned; nil once released
+  Invoke* _invoke;     // owned; nil once the handler has run
+  TResult _result{};
 };
 
 // An asynchronous call: the arguments are converted at once (a conversion error throws and
@@ -249,9 +282,10 @@ template <class R, class... A, class Invoke>
 void RunAsync(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridge::TFunctionData* record,
               Invoke invoke) noexcept {
   try {
-    RefPtr<TAsyncCall<R, A...>> call(velmoran::New<TAsyncCall<R, A...>>(context, record));
-    call->args->Load(context, info);
-    call->Start(info, std::move(invoke));
+    auto* call = velmoran::New<TAsyncCall<R, Invoke, A...>>(context, record, std::move(invoke));
+    RefPtr<TAsyncCallBase> hold(call);
+    call->Load(context, info);
+    call->Start(info);
   } catch (...) {
     ThrowCurrent(context);
   }

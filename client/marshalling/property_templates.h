@@ -33,8 +33,8 @@ template <class V>
 TClassTemplateOf<T>& TClassTemplateOf<T>::Property(const std::string& name, TPropertyGetHandler<T, V> getter,
                                                    TPropertySetHandler<T, V> setter, const std::string& desc) {
   RequireOpen(name);
-  AppendProperty(
-      std::make_unique<TClassPropertyTemplateOf<T, V>>(this, name, desc, std::move(getter), std::move(setter)));
+  AppendProperty(std::unique_ptr<TClassPropertyTemplate>(
+      new TClassPropertyTemplateOf<T, V>(this, name, desc, std::move(getter), std::move(setter))));
   return *this;
 }
 
@@ -43,8 +43,8 @@ template <class V>
 TClassTemplateOf<T>& TClassTemplateOf<T>::StaticProperty(const std::string& name, TStaticPropertyGetHandler<V> getter,
                                                          TStaticPropertySetHandler<V> setter, const std::string& desc) {
   RequireOpen(name);
-  AppendStaticProperty(
-      std::make_unique<TClassStaticPropertyTemplateOf<T, V>>(this, name, desc, std::move(getter), std::move(setter)));
+  AppendStaticProperty(std::unique_ptr<TClassPropertyTemplate>(
+      new TClassStaticPropertyTemplateOf<T, V>(this, name, desc, std::move(getter), std::move(setter))));
   return *this;
 }
 
@@ -55,8 +55,8 @@ TClassTemplateOf<T>& TClassTemplateOf<T>::NamedProperty(TNamedPropertyGetHandler
                                                         TNamedPropertyEnumHandler<T> enumerator,
                                                         const std::string& desc) {
   RequireOpen("its named access");
-  AppendNamedProperty(std::make_unique<TClassNamedPropertyTemplateOf<T, V>>(this, desc, std::move(getter),
-                                                                            std::move(setter), std::move(enumerator)));
+  AppendNamedProperty(std::unique_ptr<TClassPropertyTemplate>(new TClassNamedPropertyTemplateOf<T, V>(
+      this, desc, std::move(getter), std::move(setter), std::move(enumerator))));
   return *this;
 }
 
@@ -68,8 +68,8 @@ TClassTemplateOf<T>& TClassTemplateOf<T>::IndexedProperty(TIndexedPropertyGetHan
                                                           TIndexedPropertyDeleteHandler<T> deleter,
                                                           const std::string& desc) {
   RequireOpen("its indexed access");
-  AppendIndexedProperty(std::make_unique<TClassIndexedPropertyTemplateOf<T, V>>(
-      this, desc, std::move(getter), std::move(setter), std::move(length), std::move(deleter)));
+  AppendIndexedProperty(std::unique_ptr<TClassPropertyTemplate>(new TClassIndexedPropertyTemplateOf<T, V>(
+      this, desc, std::move(getter), std::move(setter), std::move(length), std::move(deleter))));
   return *this;
 }
 

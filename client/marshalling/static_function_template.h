@@ -4,6 +4,8 @@
 // T only selects the class. It registers itself on the engine class template when it has a
 // handler (a name beginning "__" is not enumerable) and serves the library's calls.
 //
+// Made with kAsync, the method is asynchronous (only that form is built).
+//
 // Threads: the script's thread. The handler of an asynchronous static method runs on the
 // task pool: it gets only the converted argument values and the context to pass on, and must
 // not use the engine; its result is converted and the promise settled on the main thread.
@@ -25,25 +27,31 @@ class TClassStaticFunctionTemplateOf : public TClassStaticFunctionTemplate {
 public:
   using TCallback = TStaticHandler<R, A...>;
 
-  TClassStaticFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc, bool async,
+  // A synchronous static method.
+  TClassStaticFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc,
                                  TCallback handler)
-      : TClassStaticFunctionTemplate(owner, name, desc, async), _callback(std::move(handler)) {
-    VELMORAN_V8_RECORD_SET(&_func_data, _func, reinterpret_cast<void*>(&ObjectStaticFunctionCallback));
-    member_call::FillRecordTypes<R, A...>(_func_data, owner->Engine());
-    if (_callback)
-      v8bridge::v8_class_template_static_method(owner->Isolate(), owner->V8Template(), &_func_data, Hidden());
+      : TClassStaticFunctionTemplate(owner, name, desc, false), _callback(std::move(handler)) {
+    Register(reinterpret_cast<void*>(&ObjectStaticFunctionCallback));
+  }
+  // An asynchronous static method.
+  TClassStaticFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc,
+                                 TCallback handler, TAsyncMember)
+      : TClassStaticFunctionTemplate(owner, name, desc, true), _callback(std::move(handler)) {
+    Register(reinterpret_cast<void*>(&AsyncObjectStaticFunctionCallback));
   }
 
   static void ObjectStaticFunctionCallback(v8bridge::V8FunctionCallbackInfo info, void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
     auto* self = static_cast<TClassStaticFunctionTemplateOf*>(data);
     if (!context || !self) return;
-    if (!self->_async) {
-      member_call::RunSync<R, A...>(context, info, &self->_func_data, [&](const auto&... values) -> decltype(auto) {
-        return self->_callback(context, values...);
-      });
-      return;
-    }
+    member_call::RunSync<R, A...>(context, info, &self->_func_data, self->_callback, context);
+  }
+
+  static void AsyncObjectStaticFunctionCallback(v8bridge::V8FunctionCallbackInfo info, void* context_data,
+                                                void* data) {
+    auto* context = static_cast<Tv8Context*>(context_data);
+    auto* self = static_cast<TClassStaticFunctionTemplateOf*>(data);
+    if (!context || !self) return;
     // The pool thread gets its own copy of the handler: it never reads the template.
     member_call::RunAsync<R, A...>(context, info, &self->_func_data,
                                    [context, callback = self->_callback](const auto&... values) {
@@ -52,16 +60,33 @@ public:
   }
 
 private:
+  void Register(void* callback) {
+    VELMORAN_V8_RECORD_SET(&_func_data, _func, callback);
+    member_call::FillRecordTypes<R, A...>(_func_data, _owner->Engine());
+    if (_callback)
+      v8bridge::v8_class_template_static_method(_owner->Isolate(), _owner->V8Template(), &_func_data, Hidden());
+  }
+
   TCallback _callback;
 };
 
 template <class T>
 template <class R, class... A>
 TClassTemplateOf<T>& TClassTemplateOf<T>::StaticFunction(const std::string& name, TStaticHandler<R, A...> handler,
-                                                         const std::string& desc, bool async) {
+                                                         const std::string& desc) {
   RequireOpen(name);
-  AppendStaticFunction(
-      std::make_unique<TClassStaticFunctionTemplateOf<T, R, A...>>(this, name, desc, async, std::move(handler)));
+  AppendStaticFunction(std::unique_ptr<TClassStaticFunctionTemplate>(
+      new TClassStaticFunctionTemplateOf<T, R, A...>(this, name, desc, std::move(handler))));
+  return *this;
+}
+
+template <class T>
+template <class R, class... A>
+TClassTemplateOf<T>& TClassTemplateOf<T>::StaticFunction(const std::string& name, TStaticHandler<R, A...> handler,
+                                                         const std::string& desc, TAsyncMember async) {
+  RequireOpen(name);
+  AppendStaticFunction(std::unique_ptr<TClassStaticFunctionTemplate>(
+      new TClassStaticFunctionTemplateOf<T, R, A...>(this, name, desc, std::move(handler), async)));
   return *this;
 }
 

@@ -13,6 +13,10 @@
 // made, with dynamic_cast. A wrapped script object's host pointer is the native object's
 // TObject base.
 //
+// The records of the common value types (bool, 32- and 64-bit integers, double, UTF-8 text,
+// Variant and its arrays, and the counted object and handle types) are instantiated once in
+// this library; other types are made where they are used.
+//
 // Threads: a record serves one value on the thread of its context.
 #pragma once
 
@@ -106,8 +110,8 @@ struct TArg {
   TArg() noexcept : _int64(0) {}
   ~TArg() { Finalize(); }
   // Records are never copied: a copy would free what the library attached twice.
-  TArg(const TArg&) { static_assert(sizeof(T) == 0, "Coppying TArg<T> is not allowed!"); }
-  TArg& operator=(const TArg&) { static_assert(sizeof(T) == 0, "Coppying TArg<T> is not allowed!"); }
+  TArg(const TArg&) = delete;
+  TArg& operator=(const TArg&) = delete;
 
   v8bridge::TArg* Engine() noexcept { return &_engine; }
 
@@ -313,5 +317,21 @@ void TArg<T>::Set(Tv8Context* context, int32_t code, void*& value_template, cons
     }
   }
 }
+
+// The records of the common value types are made once, in value_record_instances.cpp.
+extern template struct TArg<bool>;
+extern template struct TArg<int32_t>;
+extern template struct TArg<int64_t>;
+extern template struct TArg<double>;
+extern template struct TArg<std::string>;
+extern template struct TArg<Variant>;
+extern template struct TArg<std::vector<Variant>>;
+extern template struct TArg<RefPtr<Void>>;
+extern template struct TArg<RefPtr<Tv8Object>>;
+extern template struct TArg<RefPtr<Tv8JsObject>>;
+extern template struct TArg<RefPtr<Tv8Callable>>;
+extern template struct TArg<RefPtr<Tv8Function>>;
+extern template struct TArg<RefPtr<Tv8Promise>>;
+extern template struct TArg<RefPtr<TV8Array>>;
 
 }  // namespace velmoran

@@ -6,13 +6,17 @@
 // ones). One generic template per family serves the fixed and the open-array forms.
 //
 // Handlers get their arguments as const references; R is the result type, void for none.
+// A handler is a TMemberHandler: a function or a lambda without captures is kept as a plain
+// function pointer (nothing allocated, nothing instantiated per member but the lambda
+// itself); any other callable (a lambda with captures, a std::function) is kept as an owned
+// copy. kAsync marks the registration of an asynchronous member.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace velmoran {
@@ -55,41 +59,137 @@ constexpr bool IsOpenArray() {
   }
 }
 
+// Registers a member as asynchronous: its handler runs on the task pool and the script gets a
+// promise. The choice is the registration's type, so a synchronous member never builds the
+// asynchronous path.
+struct TAsyncMember {
+  explicit TAsyncMember() = default;
+};
+inline constexpr TAsyncMember kAsync{};
+
+// Raises the assertion error of a call through an empty handler.
+[[noreturn]] void RaiseEmptyHandler();
+
+template <class Signature>
+class TMemberHandler;
+
+// A handler of the signature R(P...): empty, a function pointer, or an owned callable.
+template <class R, class... P>
+class TMemberHandler<R(P...)> {
+public:
+  using TFunction = R (*)(P...);
+
+  TMemberHandler() noexcept = default;
+  TMemberHandler(std::nullptr_t) noexcept {}
+  TMemberHandler(TFunction function) noexcept : _function(function) {}
+  // A lambda without captures whose call fits the signature becomes a function pointer; a
+  // null function pointer or an empty std::function gives an empty handler.
+  template <class F>
+    requires(!std::is_same_v<F, TMemberHandler> && !std::is_same_v<F, std::nullptr_t> &&
+             (std::is_convertible_v<F, TFunction> || std::is_invocable_r_v<R, F&, P...>))
+  TMemberHandler(F callable) {
+    if constexpr (std::is_convertible_v<F, TFunction>) {
+      _function = callable;
+    } else if constexpr (std::is_empty_v<F> && std::is_trivially_default_constructible_v<F> &&
+                         std::is_trivially_copyable_v<F>) {
+      _function = &CallStateless<F>;
+    } else {
+      if constexpr (std::is_constructible_v<bool, const F&>)
+        if (!static_cast<bool>(callable)) return;
+      _closure = new TClosureOf<F>(std::move(callable));
+    }
+  }
+
+  TMemberHandler(const TMemberHandler& other)
+      : _function(other._function), _closure(other._closure ? other._closure->Clone() : nullptr) {}
+  TMemberHandler(TMemberHandler&& other) noexcept : _function(other._function), _closure(other._closure) {
+    other._function = nullptr;
+    other._closure = nullptr;
+  }
+  TMemberHandler& operator=(TMemberHandler other) noexcept {
+    TFunction function = _function;
+    TClosure* closure = _closure;
+    _function = other._function;
+    _closure = other._closure;
+    other._function = function;
+    other._closure = closure;
+    return *this;
+  }
+  ~TMemberHandler() { delete _closure; }
+
+  explicit operator bool() const noexcept { return _function || _closure; }
+  // The plain function the handler calls; nil for an owned callable and for none.
+  TFunction Function() const noexcept { return _function; }
+
+  R operator()(P... args) const {
+    if (_function) return _function(std::forward<P>(args)...);
+    if (!_closure) RaiseEmptyHandler();
+    return _closure->Call(std::forward<P>(args)...);
+  }
+
+private:
+  struct TClosure {
+    virtual ~TClosure() = default;
+    virtual R Call(P... args) = 0;
+    virtual TClosure* Clone() const = 0;
+  };
+  template <class F>
+  struct TClosureOf final : TClosure {
+    explicit TClosureOf(F callable) : f(std::move(callable)) {}
+    R Call(P... args) override {
+      if constexpr (std::is_void_v<R>) f(std::forward<P>(args)...);
+      else return static_cast<R>(f(std::forward<P>(args)...));
+    }
+    TClosure* Clone() const override { return new TClosureOf(f); }
+    F f;
+  };
+  // The call of a lambda without captures whose own signature differs (arguments taken by
+  // value, a result that converts): any object of it is as good as another.
+  template <class F>
+  static R CallStateless(P... args) {
+    if constexpr (std::is_void_v<R>) F{}(std::forward<P>(args)...);
+    else return static_cast<R>(F{}(std::forward<P>(args)...));
+  }
+
+  TFunction _function = nullptr;
+  TClosure* _closure = nullptr;  // owned
+};
+
 // Instance method: (context, object, arguments) -> R.
 template <class T, class R, class... A>
-using TMethodHandler = std::function<R(Tv8Context*, T*, const TParam<A>&...)>;
+using TMethodHandler = TMemberHandler<R(Tv8Context*, T*, const TParam<A>&...)>;
 // Static method of a class, and global function: (context, arguments) -> R.
 template <class R, class... A>
-using TStaticHandler = std::function<R(Tv8Context*, const TParam<A>&...)>;
+using TStaticHandler = TMemberHandler<R(Tv8Context*, const TParam<A>&...)>;
 template <class R, class... A>
-using TGlobalHandler = std::function<R(Tv8Context*, const TParam<A>&...)>;
+using TGlobalHandler = TMemberHandler<R(Tv8Context*, const TParam<A>&...)>;
 // Constructor: (context, name of the class being constructed, the new script object,
 // arguments) -> the native object (nil: the script object has no native side).
 template <class T, class... A>
-using TConstructorHandler = std::function<T*(Tv8Context*, const std::string&, void*, const TParam<A>&...)>;
+using TConstructorHandler = TMemberHandler<T*(Tv8Context*, const std::string&, void*, const TParam<A>&...)>;
 
 // Property families (instance, static, named, indexed).
 template <class T, class V>
-using TPropertyGetHandler = std::function<V(Tv8Context*, T*)>;
+using TPropertyGetHandler = TMemberHandler<V(Tv8Context*, T*)>;
 template <class T, class V>
-using TPropertySetHandler = std::function<void(Tv8Context*, T*, const V&)>;
+using TPropertySetHandler = TMemberHandler<void(Tv8Context*, T*, const V&)>;
 template <class V>
-using TStaticPropertyGetHandler = std::function<V(Tv8Context*)>;
+using TStaticPropertyGetHandler = TMemberHandler<V(Tv8Context*)>;
 template <class V>
-using TStaticPropertySetHandler = std::function<void(Tv8Context*, const V&)>;
+using TStaticPropertySetHandler = TMemberHandler<void(Tv8Context*, const V&)>;
 template <class T, class V>
-using TNamedPropertyGetHandler = std::function<V(Tv8Context*, T*, const std::string&)>;
+using TNamedPropertyGetHandler = TMemberHandler<V(Tv8Context*, T*, const std::string&)>;
 template <class T, class V>
-using TNamedPropertySetHandler = std::function<void(Tv8Context*, T*, const std::string&, const V&)>;
+using TNamedPropertySetHandler = TMemberHandler<void(Tv8Context*, T*, const std::string&, const V&)>;
 template <class T>
-using TNamedPropertyEnumHandler = std::function<std::vector<std::string>(Tv8Context*, T*)>;
+using TNamedPropertyEnumHandler = TMemberHandler<std::vector<std::string>(Tv8Context*, T*)>;
 template <class T, class V>
-using TIndexedPropertyGetHandler = std::function<V(Tv8Context*, T*, int32_t)>;
+using TIndexedPropertyGetHandler = TMemberHandler<V(Tv8Context*, T*, int32_t)>;
 template <class T, class V>
-using TIndexedPropertySetHandler = std::function<void(Tv8Context*, T*, int32_t, const V&)>;
+using TIndexedPropertySetHandler = TMemberHandler<void(Tv8Context*, T*, int32_t, const V&)>;
 template <class T>
-using TIndexedPropertyLengthHandler = std::function<int32_t(Tv8Context*, T*)>;
+using TIndexedPropertyLengthHandler = TMemberHandler<int32_t(Tv8Context*, T*)>;
 template <class T>
-using TIndexedPropertyDeleteHandler = std::function<void(Tv8Context*, T*, int32_t)>;
+using TIndexedPropertyDeleteHandler = TMemberHandler<void(Tv8Context*, T*, int32_t)>;
 
 }  // namespace velmoran

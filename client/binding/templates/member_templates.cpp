@@ -1,14 +1,17 @@
 #include "client/binding/templates/member_templates.h"
 
-#include "client/binding/templates/class_template.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/engine/v8_engine.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/templates/member_handlers.h"
 #include "platform/exception.h"
 #include "platform/utf_codec.h"
 
 namespace velmoran {
 
 using namespace v8bridge;
+
+void RaiseEmptyHandler() { throw EAssertionFailed("A script member without a handler was called"); }
 
 TMemberTemplate::TMemberTemplate(std::string name, std::string desc)
     : _name(std::move(name)), _name16(Utf8ToUtf16(_name)), _desc(std::move(desc)) {}

@@ -210,7 +210,7 @@ void RegisterAppChain(Tv8Engine& engine) {
           "path", [](Tv8Context*, TApplication* app) { return app->CacheDir(); }, nullptr, "readonly path: string")
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServer", RunOnServer)
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServerAsync", RunOnServer,
-                                                                                 std::string(), true)
+                                                                                 std::string(), kAsync)
       .StaticFunction<void>(
           "resetServerAppRunners", [](Tv8Context* context) { ScriptSession(context).op()->ResetAppRunners(); },
           "resetServerAppRunners(): any")

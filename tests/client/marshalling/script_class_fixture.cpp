@@ -85,12 +85,12 @@ class TUnpublished : public Tv8Object {};
            // Asynchronous members below touch nothing but their arguments.
            .Function<int32_t, int32_t>(
                "doubleAsync", [](Tv8Context*, TThing*, const int32_t& a) { return a * 2; },
-               "doubleAsync(a: number): Promise<number>", true)
+               "doubleAsync(a: number): Promise<number>", kAsync)
            .Function<void>(
-               "failAsync", [](Tv8Context*, TThing*) { throw Exception("handler failed"); }, "", true)
+               "failAsync", [](Tv8Context*, TThing*) { throw Exception("handler failed"); }, "", kAsync)
            .Function<RefPtr<TUnpublished>>(
                "unpublishedAsync", [](Tv8Context*, TThing*) { return RefPtr<TUnpublished>(New<TUnpublished>()); },
-               "", true);
+               "", kAsync);
   RegisterArity<int32_t>(engine, "Thing1");
   RegisterArity<int32_t, std::string>(engine, "Thing2");
   RegisterArity<int32_t, std::string, bool>(engine, "Thing3");

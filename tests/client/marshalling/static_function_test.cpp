@@ -62,14 +62,14 @@ std::atomic<std::thread::id> g_exec_thread;
             g_exec_thread = std::this_thread::get_id();
             return static_cast<int32_t>(program.size() * 10 + args.size());
           },
-          "static execAsync(program: string, ...args: string[]): Promise<number>", true)
+          "static execAsync(program: string, ...args: string[]): Promise<number>", kAsync)
       .StaticFunction<std::string, std::string>(
           "failAsync", [](Tv8Context*, const std::string& why) -> std::string { throw Exception(why); },
-          "static failAsync(why: string): Promise<string>", true)
-      .StaticFunction<void>("touchAsync", [](Tv8Context*) { ++g_touches; }, "static touchAsync(): Promise<void>", true)
+          "static failAsync(why: string): Promise<string>", kAsync)
+      .StaticFunction<void>("touchAsync", [](Tv8Context*) { ++g_touches; }, "static touchAsync(): Promise<void>", kAsync)
       .StaticFunction<RefPtr<TUnpublished>>(
           "orphanAsync", [](Tv8Context*) { return RefPtr<TUnpublished>(New<TUnpublished>()); },
-          "static orphanAsync(): Promise<any>", true);
+          "static orphanAsync(): Promise<any>", kAsync);
 });
 
 class StaticFunctionTest : public MemberTest {};
