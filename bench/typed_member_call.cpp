@@ -11,8 +11,8 @@
 
 #include "bench/addon_counter.h"
 #include "bench/round_runs.h"
-#include "client/binding/v8_context.h"
-#include "client/binding/v8_engine.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/class_template_of.h"
 #include "platform/utf_codec.h"
 

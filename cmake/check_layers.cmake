@@ -9,15 +9,27 @@
 #
 # The layers, lowest first. A folder's rank is its place in this list; a file belongs to the
 # longest folder that prefixes its path.
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
+
 set(VELMORAN_LAYERS
   platform
   common/base common/containers common/services common/serialization common/model
   common/contracts common/query
   communication
   engine_bridge
-  client/binding client/marshalling client/records client/session client/application
-  client/documents client/script_api
+  client/script_text client/binding client/marshalling client/records client/session
+  client/documents client/application client/script_api
   programs)
+
+# Inside a layer that has sub-folders, the same rule one level down: each entry names the
+# layer and its sub-folders lowest first, "|" between ranks; sub-folders of one rank may
+# include each other. A file in a listed layer's own folder may include all its sub-folders;
+# a sub-folder the entry does not list is refused until it gets its place here.
+set(VELMORAN_SUBLAYERS
+  "client/binding: engine handles templates debugger | async"
+  "client/records: contracts | events | classes record list relations locks versions grantees searches change_log icons"
+  "client/application: events commands | app ui"
+  "client/script_api: chain | global session records query attributes documents apps ui system management | registry")
 
 if(NOT ROOT)
   message(FATAL_ERROR "check_layers: ROOT is not set")
@@ -45,6 +57,39 @@ foreach(layer ${VELMORAN_LAYERS})
 endforeach()
 list(REMOVE_DUPLICATES roots)
 
+# The rank of a file's sub-folder inside its layer: -1 when the layer has no sub-folder
+# order or the file lies in the layer's own folder, -2 when the sub-folder is not listed.
+function(_subrank_of path layer out_rank out_sub)
+  set(${out_rank} -1 PARENT_SCOPE)
+  set(${out_sub} "" PARENT_SCOPE)
+  foreach(entry ${VELMORAN_SUBLAYERS})
+    string(REGEX REPLACE ":.*" "" sub_layer "${entry}")
+    if(NOT sub_layer STREQUAL layer)
+      continue()
+    endif()
+    string(LENGTH "${layer}/" n)
+    string(SUBSTRING "${path}" ${n} -1 rest)
+    if(NOT rest MATCHES "/")
+      return()
+    endif()
+    string(REGEX REPLACE "/.*" "" sub "${rest}")
+    set(${out_sub} "${sub}" PARENT_SCOPE)
+    string(REGEX REPLACE "^[^:]*:" "" ranks "${entry}")
+    string(REPLACE "|" ";" ranks "${ranks}")
+    set(rank 0)
+    foreach(group ${ranks})
+      string(REGEX MATCHALL "[^ \t]+" names "${group}")
+      if(sub IN_LIST names)
+        set(${out_rank} ${rank} PARENT_SCOPE)
+        return()
+      endif()
+      math(EXPR rank "${rank} + 1")
+    endforeach()
+    set(${out_rank} -2 PARENT_SCOPE)
+    return()
+  endforeach()
+endfunction()
+
 set(faults "")
 foreach(top ${roots})
   file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/${top}/*.h" "${ROOT}/${top}/*.cpp" "${ROOT}/${top}/*.c")
@@ -55,6 +100,11 @@ foreach(top ${roots})
       continue()
     endif()
     list(FIND VELMORAN_LAYERS "${own}" own_rank)
+    _subrank_of("${file}" "${own}" own_sub_rank own_sub)
+    if(own_sub_rank EQUAL -2)
+      string(APPEND faults "  ${file}: lies in ${own}/${own_sub}, which has no place in the sub-folder order of ${own}\n")
+      continue()
+    endif()
     file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line ${lines})
       if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
@@ -84,6 +134,11 @@ foreach(top ${roots})
         endif()
       elseif(their_rank GREATER own_rank)
         string(APPEND faults "  ${file}: includes ${target}: ${theirs} lies above ${own}\n")
+      elseif(theirs STREQUAL own AND own_sub_rank GREATER_EQUAL 0)
+        _subrank_of("${target}" "${own}" their_sub_rank their_sub)
+        if(their_sub_rank GREATER own_sub_rank)
+          string(APPEND faults "  ${file}: includes ${target}: ${own}/${their_sub} lies above ${own}/${own_sub}\n")
+        endif()
       endif()
     endforeach()
   endforeach()

@@ -26,8 +26,8 @@
 #include <cstdint>
 #include <string>
 
-#include "client/records/data_record.h"
-#include "client/records/document_files_interface.h"
+#include "client/records/record/data_record.h"
+#include "client/records/contracts/document_files_interface.h"
 #include "common/base/date_time.h"
 #include "common/base/types.h"
 #include "common/model/record.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "client/records/document_files_interface.h"
+#include "client/records/contracts/document_files_interface.h"
 
 namespace velmoran {
 

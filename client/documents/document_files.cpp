@@ -4,7 +4,7 @@
 
 #include "client/documents/document_file_fields.h"
 #include "client/documents/local_copy.h"
-#include "client/records/data_record_event_dispatcher.h"
+#include "client/records/events/data_record_event_dispatcher.h"
 #include "client/session/session.h"
 #include "common/base/base_error.h"
 #include "common/services/guid.h"
@@ -52,8 +52,8 @@ void TDocumentFiles::Open() {
   {
     TLoading loading(fLoading);
     if (fOwner && !fParent && !fOwner->IsNew() && !fOwner->IsNewDeleted()) {
-      RefPtr<IData> rows = FileSession().FilesRead(fOwner->GetTransaction().get(), fOwner->DataClass(),
-                                                   fOwner->Storage(), fOwner->VersionID());
+      RefPtr<IData> rows = FileSession().op()->FilesRead(fOwner->GetTransaction().get(), fOwner->DataClass(),
+                                                         fOwner->Storage(), fOwner->VersionID());
       Load(rows.get());
       BuildFolderStructure();
     }

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "client/documents/document_file.h"
-#include "client/records/document_files_interface.h"
+#include "client/records/contracts/document_files_interface.h"
 #include "common/model/records.h"
 
 namespace velmoran {

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "client/binding/class_template.h"
-#include "client/binding/member_templates.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/templates/member_templates.h"
 #include "client/marshalling/property_call.h"
 
 namespace velmoran {

@@ -30,9 +30,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "client/binding/class_template.h"
-#include "client/binding/member_handlers.h"
-#include "client/binding/v8_engine.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/templates/member_handlers.h"
+#include "client/binding/engine/v8_engine.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/class_template.h"
-#include "client/binding/member_templates.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/templates/member_templates.h"
 #include "client/marshalling/property_call.h"
 #include "platform/exception.h"
 #include "platform/utf_codec.h"

@@ -27,12 +27,12 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/call_context.h"
-#include "client/binding/context_bound.h"
-#include "client/binding/script_error.h"
-#include "client/binding/script_handles.h"
-#include "client/binding/type_helper.h"
-#include "client/binding/v8_context.h"
+#include "client/binding/engine/call_context.h"
+#include "client/binding/handles/context_bound.h"
+#include "client/binding/engine/script_error.h"
+#include "client/binding/handles/script_handles.h"
+#include "client/binding/engine/type_helper.h"
+#include "client/binding/engine/v8_context.h"
 #include "client/marshalling/value_record.h"
 #include "common/base/interfaced_object.h"
 

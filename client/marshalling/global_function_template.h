@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "client/binding/member_templates.h"
-#include "client/binding/v8_engine.h"
+#include "client/binding/templates/member_templates.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/member_call.h"
 
 namespace velmoran {

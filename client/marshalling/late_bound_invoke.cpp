@@ -1,6 +1,6 @@
 #include "client/marshalling/late_bound_invoke.h"
 
-#include "client/binding/v8_context.h"
+#include "client/binding/engine/v8_context.h"
 #include "client/marshalling/script_calls.h"
 
 namespace velmoran {

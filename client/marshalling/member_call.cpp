@@ -1,7 +1,7 @@
 #include "client/marshalling/member_call.h"
 
-#include "client/binding/class_template.h"
-#include "client/binding/member_templates.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/templates/member_templates.h"
 
 namespace velmoran::member_call {
 

@@ -24,10 +24,10 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/async_call.h"
-#include "client/binding/call_context.h"
-#include "client/binding/member_handlers.h"
-#include "client/binding/v8_context.h"
+#include "client/binding/async/async_call.h"
+#include "client/binding/engine/call_context.h"
+#include "client/binding/templates/member_handlers.h"
+#include "client/binding/engine/v8_context.h"
 #include "client/marshalling/value_record.h"
 #include "common/base/interfaced_object.h"
 #include "engine_bridge/v8_api.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/class_template.h"
-#include "client/binding/script_error.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/engine/script_error.h"
 #include "platform/utf_codec.h"
 
 namespace velmoran::property_call {

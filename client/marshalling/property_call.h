@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/call_context.h"
-#include "client/binding/member_templates.h"
-#include "client/binding/v8_context.h"
+#include "client/binding/engine/call_context.h"
+#include "client/binding/templates/member_templates.h"
+#include "client/binding/engine/v8_context.h"
 #include "client/marshalling/member_call.h"
 #include "client/marshalling/value_record.h"
 #include "engine_bridge/v8_api.h"

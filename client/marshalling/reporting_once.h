@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "client/binding/v8_engine.h"
+#include "client/binding/engine/v8_engine.h"
 
 namespace velmoran {
 

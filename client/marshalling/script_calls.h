@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "client/binding/call_context.h"
-#include "client/binding/script_handles.h"
+#include "client/binding/engine/call_context.h"
+#include "client/binding/handles/script_handles.h"
 #include "client/marshalling/evaluator.h"
 #include "client/marshalling/value_record.h"
 

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "client/binding/call_context.h"
-#include "client/binding/script_handles.h"
-#include "client/binding/type_helper.h"
-#include "client/binding/v8_context.h"
+#include "client/binding/engine/call_context.h"
+#include "client/binding/handles/script_handles.h"
+#include "client/binding/engine/type_helper.h"
+#include "client/binding/engine/v8_context.h"
 #include "client/marshalling/value_record.h"
 #include "platform/utf_codec.h"
 

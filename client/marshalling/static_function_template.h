@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "client/binding/class_template.h"
-#include "client/binding/member_templates.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/templates/member_templates.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/member_call.h"
 

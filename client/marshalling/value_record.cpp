@@ -1,6 +1,6 @@
 #include "client/marshalling/value_record.h"
 
-#include "client/binding/class_template.h"
+#include "client/binding/templates/class_template.h"
 #include "client/marshalling/script_members.h"
 
 namespace velmoran::value_record {

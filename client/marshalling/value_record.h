@@ -22,10 +22,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "client/binding/call_context.h"
-#include "client/binding/script_handles.h"
-#include "client/binding/type_helper.h"
-#include "client/binding/v8_context.h"
+#include "client/binding/engine/call_context.h"
+#include "client/binding/handles/script_handles.h"
+#include "client/binding/engine/type_helper.h"
+#include "client/binding/engine/v8_context.h"
 #include "common/base/date_time.h"
 #include "common/base/variant.h"
 #include "engine_bridge/v8_api.h"

@@ -1,8 +1,8 @@
 #include "client/script_api/script_interface.h"
 
-#include "client/binding/v8_engine.h"
-#include "client/script_api/declaration_file.h"
-#include "client/script_api/script_classes.h"
+#include "client/binding/engine/v8_engine.h"
+#include "client/script_api/registry/declaration_file.h"
+#include "client/script_api/registry/script_classes.h"
 #include "client/session/session.h"
 #include "common/services/environment.h"
 

@@ -1,6 +1,6 @@
 #include "client/session/session.h"
 
-#include "client/binding/v8_context.h"
+#include "client/binding/engine/v8_context.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"
@@ -17,8 +17,6 @@ RefPtr<ISession> CreateOp(const TSessionCreator& creator) {
 }
 
 }  // namespace
-
-std::atomic<int32_t> TSession::sAppDataClassPosition{-1};
 
 TSession::TSession(TSessionCreator sessionCreator, TErrorCallback errorCallback)
     : TSession(CreateOp(sessionCreator), std::move(errorCallback)) {

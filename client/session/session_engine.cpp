@@ -3,10 +3,10 @@
 #include <atomic>
 #include <optional>
 
-#include "client/binding/class_template.h"
-#include "client/binding/script_error.h"
-#include "client/binding/v8_context.h"
-#include "client/binding/v8_debugger.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/debugger/v8_debugger.h"
 #include "client/session/session.h"
 #include "common/query/query.h"
 #include "common/services/environment.h"
@@ -62,7 +62,7 @@ void TSession::JSContextCreate(bool debug) {
   // The position of "SYS$APP" is its index in the list of all data classes, where the
   // script interface looks for it; -1 while the session has no such list.
   RefPtr<IDataClass> app = GetAppDataClass();
-  sAppDataClassPosition.store(app ? app->GetIndex() : -1);
+  fAppDataClassPosition.store(app ? app->GetIndex() : -1);
   JSContextRunStartupScripts();
 }
 

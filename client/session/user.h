@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/records/data_record.h"
+#include "client/records/record/data_record.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/data_interface.h"
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <sys/stat.h>
 
-#include "client/application/application_arguments.h"
+#include "client/application/app/application_arguments.h"
 #include "common/base/string_helpers.h"
 #include "common/services/text_file_reader.h"
 #include "platform/ascii_text.h"

@@ -1,6 +1,6 @@
 #include "programs/velmoran_command/error_format.h"
 
-#include "client/binding/script_error.h"
+#include "client/binding/engine/script_error.h"
 #include "common/base/string_helpers.h"
 #include "common/services/environment.h"
 #include "common/services/path_helper.h"

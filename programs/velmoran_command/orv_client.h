@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/application/application_arguments.h"
+#include "client/application/app/application_arguments.h"
 #include "client/session/session.h"
 #include "common/base/smart_pointer.h"
 #include "common/model/server_message.h"

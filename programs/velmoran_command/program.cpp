@@ -7,8 +7,8 @@
 #include <optional>
 #include <thread>
 
-#include "client/application/application.h"
-#include "client/binding/task_pool.h"
+#include "client/application/app/application.h"
+#include "client/binding/async/task_pool.h"
 #include "client/marshalling/script_calls.h"
 #include "common/services/crypto.h"
 #include "common/services/environment.h"

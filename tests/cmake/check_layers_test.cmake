@@ -16,6 +16,8 @@ function(make_tree dir)
   file(WRITE "${dir}/engine_bridge/engine.cpp" "#include \"engine_bridge/v8_api.h\"\n#include <node.h>\n#include \"platform/utf_codec.h\"\n")
   file(WRITE "${dir}/client/binding/engine.cpp" "#include \"engine_bridge/v8_api.h\"\n#include \"communication/link.h\"\n")
   file(WRITE "${dir}/client/session/session.cpp" "#include \"client/binding/engine.h\"\n")
+  file(WRITE "${dir}/client/records/record/data_record.cpp" "#include \"client/records/contracts/record_session.h\"\n#include \"client/records/list/data_records.h\"\n")
+  file(WRITE "${dir}/client/records/records.cpp" "#include \"client/records/record/data_record.h\"\n")
 endfunction()
 
 function(run_check dir out_rc out_text)
@@ -43,7 +45,9 @@ set(cases
   "common/base/cells.h|#include \"engine_bridge/handle_cell.h\"|common/base/cells.h: includes engine_bridge/handle_cell.h: only the v8 library's C header is public"
   "platform/records.h|#include \"engine_bridge/v8_api.h\"|platform/records.h: includes engine_bridge/v8_api.h: platform lies below the v8 library's C header"
   "communication/x.cpp|#  include <client/binding/engine.h>|communication/x.cpp: includes client/binding/engine.h: client/binding lies above communication"
-  "common/stray.h|#include <string>|common/stray.h: lies in no layer")
+  "common/stray.h|#include <string>|common/stray.h: lies in no layer"
+  "client/records/contracts/session.h|#include \"client/records/record/data_record.h\"|client/records/contracts/session.h: includes client/records/record/data_record.h: client/records/record lies above client/records/contracts"
+  "client/records/stray/x.cpp|#include <string>|client/records/stray/x.cpp: lies in client/records/stray, which has no place in the sub-folder order of client/records")
 foreach(case ${cases})
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 file)

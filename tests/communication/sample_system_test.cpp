@@ -3,6 +3,7 @@
 // SHA-256 hash, the empty text for an empty file), with the one file that --corrupt spoils.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -33,6 +34,25 @@ std::string Field(const StoredRow& row, const std::string& name) {
   for (const auto& [field, json] : row)
     if (field == name) return json;
   return {};
+}
+
+// The paths of the regular files below a folder of the sample, "/" between parts.
+std::set<std::string> SampleFiles(const std::string& below) {
+  const std::filesystem::path folder = std::filesystem::path(SampleFolder()) / below;
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), folder).generic_string());
+  return files;
+}
+
+// The stored application files as "<application NAME>/<file NAME>".
+std::set<std::string> StoredApplicationFiles(const TestServer& server) {
+  std::map<std::string, std::string> apps;  // NAME by VER
+  for (const StoredRow& app : server.StoredRecords("SYS$APP")) apps[Field(app, "VER")] = JsonText(Field(app, "NAME"));
+  std::set<std::string> files;
+  for (const StoredRow& row : server.StoredRecords(kFileClass))
+    files.insert(apps[Field(row, "VER")] + "/" + JsonText(Field(row, "NAME")));
+  return files;
 }
 
 // The files whose stored bytes do not match their row (size and hash), as
@@ -117,8 +137,17 @@ TEST_F(SampleSystem, AnApplicationIsReadByItsName) {
   for (ICondition* condition : {static_cast<ICondition*>(nullptr), static_cast<ICondition*>(other.get())}) {
     const TDataArray data = session->RecordsRead(nullptr, apps.get(), nullptr, false, condition, nullptr, 0, false);
     ASSERT_EQ(data.size(), 1u);
-    EXPECT_EQ(data[0]->GetRecordsCount(), 9);
+    EXPECT_EQ(data[0]->GetRecordsCount(), static_cast<int32_t>(SampleFiles("records/SYS$APP").size()))
+        << "one fixture file an application";
   }
+}
+
+// Each application is a fixture file of its own, named by the application's NAME.
+TEST_F(SampleSystem, EachApplicationComesFromAFileOfItsName) {
+  Load();
+  std::set<std::string> names;
+  for (const StoredRow& app : server.StoredRecords("SYS$APP")) names.insert(JsonText(Field(app, "NAME")) + ".json");
+  EXPECT_EQ(names, SampleFiles("records/SYS$APP"));
 }
 
 TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
@@ -130,9 +159,8 @@ TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
     SCOPED_TRACE(c.corrupt ? "corrupt" : "sound");
     TestServer server(StoreOptions());
     LoadSample(server, {kPassword, c.corrupt});
-    EXPECT_EQ(server.StoredRecords(kFileClass).size(), 13u)
-        << "the launcher's, Hello's two, Failing's, Waiting's, Keeper's, Asking's, Environment's, the container's and "
-           "Nested's four";
+    EXPECT_EQ(StoredApplicationFiles(server), SampleFiles("files")) << "each file of each application, once";
+    EXPECT_EQ(server.StoredRecords(kFileClass).size(), SampleFiles("files").size());
     EXPECT_EQ(Mismatches(server), c.mismatches);
   }
 }

@@ -107,6 +107,29 @@ TEST(TestServerFixtures, LoadRecordsOfAnyClassAndTheTextsOfTheirClasses) {
   EXPECT_TRUE(server.StoredRecord("ORDERS", "O1")) << "loading adds to what the store holds";
 }
 
+// The rows of a class may come one file a row, read in the order of the file names.
+TEST(TestServerFixtures, RecordsOfAClassMayComeOneFileARow) {
+  TempDir dir;
+  Write(dir / "records/ORDERS/second.json", R"({"ID":"O1","QTY":3})");
+  Write(dir / "records/ORDERS/first.json", R"({"NAME":"first","ID":"O2"})");
+  Write(dir / "records/ITEMS.json", R"([{"ID":"I1"}])");
+  Write(dir / "records/SYS$CLASS/orders.json", R"({"ID":"X1","NAME":"ORDERS","ACL":{"anna":"anna:r"}})");
+  Write(dir / "classes/ORDERS/script.js", "script");
+  const Fixtures fixtures = ReadFixtures(dir.path());
+  ASSERT_EQ(fixtures.records.count("ORDERS"), 1u);
+  EXPECT_EQ(fixtures.records.at("ORDERS"),
+            (std::vector<StoredRow>{{{"ID", "\"O2\""}, {"NAME", "\"first\""}}, {{"ID", "\"O1\""}, {"QTY", "3"}}}))
+      << "first.json before second.json";
+
+  TestServer server(StoreOptions());
+  server.LoadFixtures(dir.path());
+  EXPECT_EQ(server.StoredRecord("ORDERS", "O1"), (StoredRow{{"ID", "\"O1\""}, {"QTY", "3"}}));
+  EXPECT_TRUE(server.StoredRecord("ITEMS", "I1")) << "the other classes as arrays beside them";
+  const auto texts = server.StoredClassTexts("X1");
+  ASSERT_TRUE(texts) << "a class row of a row file names the class folder";
+  EXPECT_EQ(texts->script, "script");
+}
+
 // A faulty fixture folder is reported with the file and the fault, and nothing of it is
 // loaded (records/A.json, read first, is sound in every case).
 TEST(TestServerFixtures, AFaultyFolderIsReportedAndLoadsNothing) {
@@ -141,6 +164,21 @@ TEST(TestServerFixtures, AFaultyFolderIsReportedAndLoadsNothing) {
       {"a file among the class folders", {{"records/SYS$CLASS.json", classRow}, {"classes/X", ""}},
        "X: is not a class folder"},
       {"a file in place of the class folders", {{"classes", ""}}, "classes: is not a folder"},
+      {"a row file of invalid JSON", {{"records/B/b1.json", "{"}}, "b1.json: invalid JSON at offset 1"},
+      {"a row file that is no object", {{"records/B/b1.json", R"([{"ID":"B1"}])"}}, "b1.json: the row is not an object"},
+      {"a row file without an ID", {{"records/B/b1.json", R"({"NAME":"x"})"}}, "b1.json: the row has no text ID"},
+      {"an ID in two row files", {{"records/B/b1.json", R"({"ID":"B1"})"}, {"records/B/b2.json", R"({"ID":"B1"})"}},
+       "b2.json: the ID \"B1\" is the one of b1.json"},
+      {"a field twice in a row file", {{"records/B/b1.json", R"({"ID":"B1","N":1,"N":2})"}},
+       "b1.json: row B1 has the field N twice"},
+      {"a class row file with a bad ACL", {{"records/SYS$CLASS/x.json", R"({"ID":"X","ACL":5})"}},
+       "x.json: row X: ACL is neither a text nor an object of texts by user"},
+      {"a file of another kind among the row files", {{"records/B/notes.txt", "{}"}},
+       "notes.txt: is not a <ROW>.json file of one row"},
+      {"a folder among the row files", {{"records/B/more/b1.json", R"({"ID":"B1"})"}},
+       "more: is not a <ROW>.json file of one row"},
+      {"a class both as a file and as a folder", {{"records/B/b1.json", R"({"ID":"B1"})"}, {"records/B.json", "[]"}},
+       "B.json: gives the records of B a second time"},
   };
   TestServer server(StoreOptions());
   for (const auto& c : cases) {

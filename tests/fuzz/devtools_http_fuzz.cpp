@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/binding/devtools_http.h"
+#include "client/binding/debugger/devtools_http.h"
 
 using namespace velmoran;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/binding/websocket_frame.h"
+#include "client/binding/debugger/websocket_frame.h"
 #include "platform/transport.h"
 
 using namespace velmoran;

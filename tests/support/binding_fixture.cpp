@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "client/binding/call_context.h"
+#include "client/binding/engine/call_context.h"
 #include "platform/main_thread_queue.h"
 #include "platform/utf_codec.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/v8_context.h"
-#include "client/binding/v8_engine.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/engine/v8_engine.h"
 
 namespace velmoran::test {
 

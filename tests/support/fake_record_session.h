@@ -33,12 +33,13 @@
 #include <string>
 #include <vector>
 
-#include "client/records/data_class.h"
-#include "client/records/record_session.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/contracts/record_session.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
 #include "support/fake_data_class.h"
+#include "support/record_session_stub.h"
 #include "support/transaction_without_work.h"
 
 namespace velmoran::test {
@@ -62,7 +63,7 @@ private:
   int64_t fID = 0;
 };
 
-class TFakeRecordSession : public TRecordSession {
+class TFakeRecordSession : public TRecordSessionStub {
 public:
   TFakeRecordSession();
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "client/records/data_class.h"
-#include "client/records/object_localization.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/contracts/object_localization.h"
 #include "common/base/interfaced_object.h"
 
 namespace velmoran::test {

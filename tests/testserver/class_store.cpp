@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "testserver/request_params.h"
+#include "testserver/store_list.h"
 #include "testserver/test_server.h"
 
 namespace velmoran::testserver {
@@ -159,20 +160,21 @@ std::string DateJson(int64_t millis) {
   return std::string("{\"type\":\"date\",\"value\":\"") + text + "\"}";
 }
 
-bool ClassStore::Serves(const RequestRecord& request) {
+bool ClassStore::Serves(const RequestRecord& request) const {
   if (request.path == "/dataclass/metadata" || request.path == "/dataclass/add" || request.path == "/dataclass/edit")
     return true;
-  return request.path.rfind("/record/", 0) == 0 && RecordStore::Serves(request.path) &&
-         TextParam(request, "CLS") == kClassOfClasses;
+  return RecordStore::IsRecordPath(request.path) && TextParam(request, "CLS") == kClassOfClasses;
 }
 
-StoreAnswer ClassStore::Answer(const RequestRecord& request, RecordStore& records, const std::string& user) {
+StoreAnswer ClassStore::Answer(const RequestRecord& request, const StoreContext& context) {
+  RecordStore& records = context.stores.Get<RecordStore>();
+  const std::string& user = context.user;
   if (request.path == "/dataclass/metadata") {
     if (auto refused = records.CheckTransaction(request.tid)) return *refused;
     return Metadata(request, records);
   }
   if (request.path == "/dataclass/add" || request.path == "/dataclass/edit") return ChangeClass(request, records);
-  StoreAnswer answer = records.Answer(request, [&user](const StoredRow& row) { return UserRow(row, user); });
+  StoreAnswer answer = records.AnswerWith(request, [&user](const StoredRow& row) { return UserRow(row, user); });
   if (!answer.error && (request.path == "/record/add" || request.path == "/record/edit"))
     Touch(TextParam(request, "ID"), records);
   return answer;

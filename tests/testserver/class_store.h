@@ -26,10 +26,9 @@
 #include <string>
 
 #include "testserver/record_store.h"
+#include "testserver/store.h"
 
 namespace velmoran::testserver {
-
-struct RequestRecord;
 
 inline constexpr const char kClassOfClasses[] = "SYS$CLASS";
 
@@ -45,12 +44,14 @@ std::optional<int64_t> DateMillis(const std::string& json);
 // The wire form of a date: {"type":"date","value":"2026-01-05T10:20:30.000Z"}.
 std::string DateJson(int64_t millis);
 
-class ClassStore {
+// Asked before the record store (testserver/store_list.h), which it leaves the other
+// classes' records to.
+class ClassStore : public Store {
 public:
-  // Whether the store answers the request (the class paths and the record requests of
-  // "SYS$CLASS").
-  static bool Serves(const RequestRecord& request);
-  StoreAnswer Answer(const RequestRecord& request, RecordStore& records, const std::string& user);
+  // The class paths and the record requests of "SYS$CLASS".
+  bool Serves(const RequestRecord& request) const override;
+  // The records of the list's record store, the ACL texts of the context's user.
+  StoreAnswer Answer(const RequestRecord& request, const StoreContext& context) override;
 
   void Put(const std::string& classID, ClassTexts texts) { fTexts[classID] = std::move(texts); }
   std::optional<ClassTexts> Texts(const std::string& classID) const;

@@ -6,6 +6,7 @@
 #include <rapidjson/writer.h>
 
 #include "testserver/request_params.h"
+#include "testserver/store_list.h"
 #include "testserver/test_server.h"
 
 namespace velmoran::testserver {
@@ -19,13 +20,13 @@ std::string Extension(const std::string& fileName) {
 
 }  // namespace
 
-bool DocumentStore::Serves(const std::string& path) {
-  return path == "/document/add" || path == "/document/edit" || path == "/document/file" ||
-         path == "/document/files";
+bool DocumentStore::Serves(const RequestRecord& request) const {
+  return request.path == "/document/add" || request.path == "/document/edit" || request.path == "/document/file" ||
+         request.path == "/document/files";
 }
 
-StoreAnswer DocumentStore::Answer(const RequestRecord& request, const RecordStore& records) {
-  if (request.path == "/document/files") return Files(request, records);
+StoreAnswer DocumentStore::Answer(const RequestRecord& request, const StoreContext& context) {
+  if (request.path == "/document/files") return Files(request, context.stores.Get<RecordStore>());
   return request.path == "/document/file" ? Retrieve(request) : Upload(request);
 }
 

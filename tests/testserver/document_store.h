@@ -21,10 +21,9 @@
 #include <string>
 
 #include "testserver/record_store.h"
+#include "testserver/store.h"
 
 namespace velmoran::testserver {
-
-struct RequestRecord;
 
 inline constexpr const char kFileClass[] = "SYS$DATA$F";
 
@@ -34,10 +33,11 @@ struct StoredFile {
   uint8_t flags = 0;
 };
 
-class DocumentStore {
+class DocumentStore : public Store {
 public:
-  static bool Serves(const std::string& path);
-  StoreAnswer Answer(const RequestRecord& request, const RecordStore& records);
+  bool Serves(const RequestRecord& request) const override;
+  // The file rows of the list's record store.
+  StoreAnswer Answer(const RequestRecord& request, const StoreContext& context) override;
 
   std::optional<StoredFile> File(const std::string& archiveID) const;
   // Stores a file as an upload would; its archive id.

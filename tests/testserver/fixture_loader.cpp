@@ -44,11 +44,12 @@ void CheckAcl(const fs::path& file, const std::string& id, const rapidjson::Valu
       Fail(file, "row " + id + ": the ACL of user " + it->name.GetString() + " is not a text");
 }
 
-StoredRow ReadRow(const fs::path& file, const rapidjson::Value& item, size_t index, bool classRow) {
-  if (!item.IsObject()) Fail(file, "row " + std::to_string(index + 1) + " is not an object");
+// `label` names the row in faults ("row 2") until its ID is known.
+StoredRow ReadRow(const fs::path& file, const rapidjson::Value& item, const std::string& label, bool classRow) {
+  if (!item.IsObject()) Fail(file, label + " is not an object");
   const auto id = item.FindMember("ID");
   if (id == item.MemberEnd() || !id->value.IsString() || id->value.GetStringLength() == 0)
-    Fail(file, "row " + std::to_string(index + 1) + " has no text ID");
+    Fail(file, label + " has no text ID");
   const std::string idText(id->value.GetString(), id->value.GetStringLength());
   StoredRow row{{"ID", CompactJson(id->value)}};
   std::set<std::string> names{"ID"};
@@ -64,19 +65,42 @@ StoredRow ReadRow(const fs::path& file, const rapidjson::Value& item, size_t ind
   return row;
 }
 
-std::vector<StoredRow> ReadRecords(const fs::path& file, bool classRows) {
+void ParseJson(const fs::path& file, rapidjson::Document& doc) {
   const std::string text = ReadFixtureFile(file);
-  rapidjson::Document doc;
   doc.Parse(text.data(), text.size());
   if (doc.HasParseError())
     Fail(file, std::string("invalid JSON at offset ") + std::to_string(doc.GetErrorOffset()) + ": " +
                    rapidjson::GetParseError_En(doc.GetParseError()));
+}
+
+// records/<CLASS>.json: an array of rows.
+std::vector<StoredRow> ReadRecords(const fs::path& file, bool classRows) {
+  rapidjson::Document doc;
+  ParseJson(file, doc);
   if (!doc.IsArray()) Fail(file, "is not an array of rows");
   std::vector<StoredRow> rows;
   std::set<std::string> ids;
   for (const auto& item : doc.GetArray()) {
-    StoredRow row = ReadRow(file, item, rows.size(), classRows);
+    StoredRow row = ReadRow(file, item, "row " + std::to_string(rows.size() + 1), classRows);
     if (!ids.insert(row.front().second).second) Fail(file, "the ID " + row.front().second + " is there twice");
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// records/<CLASS>/<ROW>.json: one row object a file, read in the order of the file names.
+std::vector<StoredRow> ReadRowFiles(const fs::path& folder, bool classRows) {
+  std::vector<StoredRow> rows;
+  std::map<std::string, fs::path> files;  // by ID
+  for (const auto& entry : Entries(folder)) {
+    const fs::path& file = entry.path();
+    if (!entry.is_regular_file() || file.extension() != ".json" || file.stem().empty())
+      Fail(file, "is not a <ROW>.json file of one row");
+    rapidjson::Document doc;
+    ParseJson(file, doc);
+    StoredRow row = ReadRow(file, doc, "the row", classRows);
+    const auto [first, added] = files.emplace(row.front().second, file);
+    if (!added) Fail(file, "the ID " + row.front().second + " is the one of " + first->second.filename().string());
     rows.push_back(std::move(row));
   }
   return rows;
@@ -122,11 +146,20 @@ Fixtures ReadFixtures(const std::string& folder) {
   if (!fs::is_directory(root, error)) Fail(root, "is not a fixture folder");
   Fixtures fixtures;
   for (const auto& entry : Entries(root / "records")) {
-    const fs::path& file = entry.path();
-    if (!entry.is_regular_file() || file.extension() != ".json" || file.stem().empty())
-      Fail(file, "is not a <CLASS>.json file of records");
-    const std::string cls = file.stem().string();
-    fixtures.records[cls] = ReadRecords(file, cls == kClassOfClasses);
+    const fs::path& path = entry.path();
+    std::string cls;
+    std::vector<StoredRow> rows;
+    if (entry.is_directory()) {
+      cls = path.filename().string();
+      rows = ReadRowFiles(path, cls == kClassOfClasses);
+    } else if (entry.is_regular_file() && path.extension() == ".json" && !path.stem().empty()) {
+      cls = path.stem().string();
+      rows = ReadRecords(path, cls == kClassOfClasses);
+    } else {
+      Fail(path, "is not a <CLASS>.json file of records or a <CLASS> folder of row files");
+    }
+    if (!fixtures.records.emplace(cls, std::move(rows)).second)
+      Fail(path, "gives the records of " + cls + " a second time");
   }
   const auto classRows = fixtures.records.find(kClassOfClasses);
   const auto ids = classRows == fixtures.records.end() ? std::map<std::string, std::string>()

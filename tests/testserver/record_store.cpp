@@ -5,12 +5,11 @@
 #include "testserver/json_values.h"  // RapidJSON with its hook
 #include "testserver/request_params.h"
 #include "testserver/test_server.h"
+#include "testserver/transaction_store.h"
 
 namespace velmoran::testserver {
 
 namespace {
-
-StoreAnswer NotOpen(int64_t tid) { return StoreError("Transaction " + std::to_string(tid) + " is not open"); }
 
 void Merge(StoredRow& row, const StoredRow& fields) {
   for (const auto& [name, value] : fields) {
@@ -75,53 +74,21 @@ bool Matches(const StoredRow& row, const StoredRow& equalities) {
 
 }  // namespace
 
-StoreAnswer StoreError(std::string message) {
-  StoreAnswer answer;
-  answer.error = true;
-  answer.message = std::move(message);
-  return answer;
-}
-
-bool RecordStore::Serves(const std::string& path) {
-  return path == "/transaction/start" || path == "/transaction/commit" || path == "/transaction/rollback" ||
-         path == "/record/add" || path == "/record/edit" || path == "/record/delete" || path == "/record/get" ||
+bool RecordStore::IsRecordPath(const std::string& path) {
+  return path == "/record/add" || path == "/record/edit" || path == "/record/delete" || path == "/record/get" ||
          path == "/record/read";
 }
 
-StoreAnswer RecordStore::Answer(const RequestRecord& request, const RowView& view) {
-  if (request.path.rfind("/transaction/", 0) == 0) return Transaction(request);
+bool RecordStore::Serves(const RequestRecord& request) const { return IsRecordPath(request.path); }
+
+StoreAnswer RecordStore::Answer(const RequestRecord& request, const StoreContext&) { return AnswerWith(request, {}); }
+
+StoreAnswer RecordStore::AnswerWith(const RequestRecord& request, const RowView& view) {
   if (auto refused = CheckTransaction(request.tid)) return *refused;
   if (request.path == "/record/get" || request.path == "/record/read") return Read(request, view);
   const char right = request.path == "/record/add" ? 'c' : request.path == "/record/edit" ? 'w' : 'd';
   return Change(right, TextParam(request, "CLS"), TextParam(request, "ID"), FieldsParam(request, "fields"),
                 request.tid);
-}
-
-StoreAnswer RecordStore::Transaction(const RequestRecord& request) {
-  StoreAnswer answer;
-  if (request.path == "/transaction/start") {
-    const int64_t id = ++fLastTransactionID;
-    fOpen[id];
-    fLog.push_back("start " + std::to_string(id));
-    answer.results = TestServer::Result("transactionId", std::to_string(id));
-    return answer;
-  }
-  const bool commit = request.path == "/transaction/commit";
-  auto open = fOpen.find(request.tid);
-  if (open == fOpen.end()) return NotOpen(request.tid);
-  if (!commit) {
-    for (auto undo = open->second.rbegin(); undo != open->second.rend(); ++undo) {
-      if (undo->restore)
-        undo->restore();
-      else if (undo->before)
-        fClasses[undo->cls][undo->id] = *undo->before;
-      else
-        fClasses[undo->cls].erase(undo->id);
-    }
-  }
-  fOpen.erase(open);
-  fLog.push_back(std::string(commit ? "commit " : "rollback ") + std::to_string(request.tid));
-  return answer;
 }
 
 StoreAnswer RecordStore::Change(char right, const std::string& cls, const std::string& id, const StoredRow& fields,
@@ -146,18 +113,19 @@ StoreAnswer RecordStore::Change(char right, const std::string& cls, const std::s
     else
       table.erase(it);
   }
-  if (tid != 0) fOpen[tid].push_back({cls, id, std::move(before), {}});
+  fTransactions.OnRollback(tid, [this, cls, id, before = std::move(before)] {
+    if (before)
+      fClasses[cls][id] = *before;
+    else
+      fClasses[cls].erase(id);
+  });
   return {};
 }
 
-std::optional<StoreAnswer> RecordStore::CheckTransaction(int64_t tid) const {
-  if (tid == 0 || fOpen.count(tid)) return std::nullopt;
-  return NotOpen(tid);
-}
+std::optional<StoreAnswer> RecordStore::CheckTransaction(int64_t tid) const { return fTransactions.Check(tid); }
 
 void RecordStore::OnRollback(int64_t tid, std::function<void()> undo) {
-  const auto open = fOpen.find(tid);
-  if (open != fOpen.end()) open->second.push_back({{}, {}, std::nullopt, std::move(undo)});
+  fTransactions.OnRollback(tid, std::move(undo));
 }
 
 StoreAnswer RecordStore::Read(const RequestRecord& request, const RowView& view) {

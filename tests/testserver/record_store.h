@@ -1,19 +1,15 @@
-// The test server's in-memory store: records per class and the server's transactions.
-// It answers the requests that a test has given no reply of its own:
-//  - "/transaction/start" opens a transaction under a new id (1, 2, ...) and answers it as
-//    "transactionId"; "/transaction/commit" and "/transaction/rollback" end the
-//    transaction of the request's "tid" (a rollback undoes its record changes); ending a
-//    transaction that is not open is an error.
+// The test server's records per class. The record store answers:
 //  - "/record/add", "/record/edit" and "/record/delete" change the records of "CLS" by
 //    "ID" with the name/value pairs of "fields" (an edit merges them); adding a record
 //    that exists, or editing or deleting one that does not, is an error, and so is a "tid"
-//    that names no open transaction. Each needs its right on the class ("c" to add, "w"
-//    to edit, "d" to delete; every right unless SetRights named the class): a missing
-//    right is refused with "You do not have '<right>' right granted on <class>" and
-//    changes nothing.
+//    that names no open transaction (testserver/transaction_store.h). Each needs its right
+//    on the class ("c" to add, "w" to edit, "d" to delete; every right unless SetRights
+//    named the class): a missing right is refused with "You do not have '<right>' right
+//    granted on <class>" and changes nothing. A change within a transaction is undone by
+//    its rollback.
 //  - "/record/get" answers the record of "CLS" and "ID" (or none) and "/record/read" every
 //    record of "CLS", each as one data frame made by the row encoder; a row view given to
-//    Answer shapes each row as it is sent (the stored row stays as it is). A read whose
+//    AnswerWith shapes each row as it is sent (the stored row stays as it is). A read whose
 //    "condition" only joins equalities of a field and one value with "and" answers the
 //    records that match them all; any other condition is not evaluated (every record).
 // Other stores change records through Change, within the same transactions, and add undo
@@ -30,9 +26,11 @@
 #include <utility>
 #include <vector>
 
+#include "testserver/store.h"
+
 namespace velmoran::testserver {
 
-struct RequestRecord;
+class TransactionStore;
 
 // One stored record: field names with their values as compact JSON, "ID" first.
 using StoredRow = std::vector<std::pair<std::string, std::string>>;
@@ -41,39 +39,32 @@ using RowEncoder = std::function<std::string(const std::vector<StoredRow>& rows)
 // A stored row as a read answers it.
 using RowView = std::function<StoredRow(const StoredRow& row)>;
 
-// What the store answers: the results (a ResponseJson results text) and the data frames,
-// or an error.
-struct StoreAnswer {
-  bool error = false;
-  std::string message;  // the error's description
-  std::string results;
-  std::vector<std::string> frames;
-};
-
-// An answer that reports the error.
-StoreAnswer StoreError(std::string message);
-
-class RecordStore {
+class RecordStore : public Store {
 public:
-  // Whether the store serves the path.
-  static bool Serves(const std::string& path);
-  StoreAnswer Answer(const RequestRecord& request, const RowView& view = {});
+  // The record changes join the transactions of `transactions`.
+  explicit RecordStore(TransactionStore& transactions) : fTransactions(transactions) {}
+
+  // Whether the path is one of the record requests.
+  static bool IsRecordPath(const std::string& path);
+  bool Serves(const RequestRecord& request) const override;
+  StoreAnswer Answer(const RequestRecord& request, const StoreContext& context) override;
+  // The answer with each row that a read sends shaped by `view`.
+  StoreAnswer AnswerWith(const RequestRecord& request, const RowView& view);
 
   // Adds (right 'c'), edits ('w': the fields are merged) or deletes ('d') the record `id`
   // of `cls` in the transaction `tid` (0: none), with the checks of the record requests.
   StoreAnswer Change(char right, const std::string& cls, const std::string& id, const StoredRow& fields,
                      int64_t tid);
   // The error for a `tid` that names no open transaction; nothing for 0 (no transaction)
-  // and an open one.
+  // and an open one (TransactionStore::Check).
   std::optional<StoreAnswer> CheckTransaction(int64_t tid) const;
   // A step that a rollback of `tid` carries out, in reverse order with the record changes;
-  // nothing for tid 0.
+  // nothing for tid 0 (TransactionStore::OnRollback).
   void OnRollback(int64_t tid, std::function<void()> undo);
 
   void SetRowEncoder(RowEncoder encoder) { fEncoder = std::move(encoder); }
   // The rows as one data frame of the row encoder (empty without one).
   std::string Encode(const std::vector<StoredRow>& rows) const;
-  std::vector<std::string> TransactionLog() const { return fLog; }
   std::optional<StoredRow> Record(const std::string& cls, const std::string& id) const;
   // Every record of the class, by id.
   std::vector<StoredRow> Rows(const std::string& cls) const;
@@ -86,20 +77,11 @@ public:
 
 private:
   using Table = std::map<std::string, StoredRow>;  // by id
-  // A record as it was before a change, or a step of another store (`restore` set).
-  struct Undo {
-    std::string cls, id;
-    std::optional<StoredRow> before;
-    std::function<void()> restore;
-  };
-  StoreAnswer Transaction(const RequestRecord& request);
   StoreAnswer Read(const RequestRecord& request, const RowView& view);
 
+  TransactionStore& fTransactions;
   std::map<std::string, Table> fClasses;
   std::map<std::string, std::string> fRights;  // by class; a class not named has every right
-  std::map<int64_t, std::vector<Undo>> fOpen;  // open transactions with their undo logs
-  int64_t fLastTransactionID = 0;
-  std::vector<std::string> fLog;
   RowEncoder fEncoder;
 };
 

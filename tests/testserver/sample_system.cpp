@@ -109,7 +109,7 @@ void LoadFiles(TestServer& server, const fs::path& files, const Fixtures& fixtur
     const std::string appName = folder.filename().string();
     const auto app = apps.find(appName);
     if (app == apps.end() || !fs::is_directory(folder, error))
-      Fail(folder, "names no application of records/SYS$APP.json");
+      Fail(folder, "names no application of records/SYS$APP");
     for (const auto& [name, path] : FilesBelow(folder)) {
       StoredFile file{kAppClass, FieldText(*app->second, "ID"), name, ReadFixtureFile(path), 0};
       const std::string hash = FileHash(file.bytes);

@@ -4,8 +4,9 @@
 //    password answers "loginSuccess" false. The server information names the system
 //    "Sample".
 //  - The bundled classes (testserver/fixture_loader.h) and the records of the sample folder
-//    (sample/records): the applications "System.Launcher" (the generic application, ID
-//    "00000000000000000000000000100000"), "Demo.Hello" and "Demo.Failing".
+//    (sample/records): the applications, one file each (records/SYS$APP/<NAME>.json), such
+//    as "System.Launcher" (the generic application, ID "00000000000000000000000000100000"),
+//    "Demo.Hello" and "Demo.Failing".
 //  - The files of each application (sample/files/<application NAME>/...): stored in the
 //    document store, with a row of the file class "SYS$DATA$F" each (NAME the path inside
 //    the folder with "/" between folder parts, such as "lib/util.mjs", VER the

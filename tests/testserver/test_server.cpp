@@ -23,6 +23,7 @@
 #include "testserver/fixture_loader.h"
 #include "testserver/json_values.h"
 #include "testserver/request_params.h"
+#include "testserver/transaction_store.h"
 
 namespace velmoran::testserver {
 
@@ -515,21 +516,15 @@ std::shared_ptr<const Reply> TestServer::OwnReply(const RequestRecord& record) {
     return reply;
   }
   if (!fOptions.store) return nullptr;
-  StoreAnswer answer;
-  if (ClassStore::Serves(record)) {
-    const auto user = fLoggedUsers.find(record.connection);
-    answer = fClasses.Answer(record, fStore, user != fLoggedUsers.end() ? user->second : fLoggedUser);
-  } else if (RecordStore::Serves(record.path))
-    answer = fStore.Answer(record);
-  else if (DocumentStore::Serves(record.path))
-    answer = fDocuments.Answer(record, fStore);
-  else
-    return nullptr;
-  if (answer.error) {
-    reply->json = ErrorResponseJson("EServerError", "Store", "1", answer.message);
+  const auto user = fLoggedUsers.find(record.connection);
+  std::optional<StoreAnswer> answer =
+      fStores.Answer(record, user != fLoggedUsers.end() ? user->second : fLoggedUser);
+  if (!answer) return nullptr;
+  if (answer->error) {
+    reply->json = ErrorResponseJson("EServerError", "Store", "1", answer->message);
   } else {
-    reply->json = ResponseJson(answer.results, answer.frames);
-    reply->frames = std::move(answer.frames);
+    reply->json = ResponseJson(answer->results, answer->frames);
+    reply->frames = std::move(answer->frames);
   }
   return reply;
 }
@@ -541,50 +536,52 @@ void TestServer::FailNextRequest() {
 
 void TestServer::SetRowEncoder(RowEncoder encoder) {
   std::lock_guard lock(fMutex);
-  fStore.SetRowEncoder(std::move(encoder));
+  fStores.Get<RecordStore>().SetRowEncoder(std::move(encoder));
 }
 
 std::vector<std::string> TestServer::TransactionLog() const {
   std::lock_guard lock(fMutex);
-  return fStore.TransactionLog();
+  return fStores.Get<TransactionStore>().Log();
 }
 
 std::optional<StoredRow> TestServer::StoredRecord(const std::string& cls, const std::string& id) const {
   std::lock_guard lock(fMutex);
-  return fStore.Record(cls, id);
+  return fStores.Get<RecordStore>().Record(cls, id);
 }
 
 std::vector<StoredRow> TestServer::StoredRecords(const std::string& cls) const {
   std::lock_guard lock(fMutex);
-  return fStore.Rows(cls);
+  return fStores.Get<RecordStore>().Rows(cls);
 }
 
 std::optional<StoredFile> TestServer::StoredDocumentFile(const std::string& archiveID) const {
   std::lock_guard lock(fMutex);
-  return fDocuments.File(archiveID);
+  return fStores.Get<DocumentStore>().File(archiveID);
 }
 
 std::string TestServer::PutDocumentFile(StoredFile file) {
   std::lock_guard lock(fMutex);
-  return fDocuments.Put(std::move(file));
+  return fStores.Get<DocumentStore>().Put(std::move(file));
 }
 
 void TestServer::PutRecord(const std::string& cls, StoredRow row) {
   std::lock_guard lock(fMutex);
-  fStore.Put(cls, std::move(row));
+  fStores.Get<RecordStore>().Put(cls, std::move(row));
 }
 
 void TestServer::LoadFixtures(const std::string& folder) {
   Fixtures fixtures = ReadFixtures(folder);
   std::lock_guard lock(fMutex);
+  RecordStore& records = fStores.Get<RecordStore>();
+  ClassStore& classes = fStores.Get<ClassStore>();
   for (auto& [cls, rows] : fixtures.records)
-    for (auto& row : rows) fStore.Put(cls, std::move(row));
-  for (auto& [id, texts] : fixtures.classes) fClasses.Put(id, std::move(texts));
+    for (auto& row : rows) records.Put(cls, std::move(row));
+  for (auto& [id, texts] : fixtures.classes) classes.Put(id, std::move(texts));
 }
 
 std::optional<ClassTexts> TestServer::StoredClassTexts(const std::string& classID) const {
   std::lock_guard lock(fMutex);
-  return fClasses.Texts(classID);
+  return fStores.Get<ClassStore>().Texts(classID);
 }
 
 void TestServer::SetLoggedUser(const std::string& name) {
@@ -594,7 +591,7 @@ void TestServer::SetLoggedUser(const std::string& name) {
 
 void TestServer::SetRights(const std::string& cls, const std::string& rights) {
   std::lock_guard lock(fMutex);
-  fStore.SetRights(cls, rights);
+  fStores.Get<RecordStore>().SetRights(cls, rights);
 }
 
 void TestServer::Pause(int ms) {

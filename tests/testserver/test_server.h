@@ -20,10 +20,11 @@
 // the client's own serializer. Without recording (ServerOptions::record false) a request
 // is only scanned for its path and its data entries, so that a benchmark measures the
 // client rather than the server. With ServerOptions::store, requests without a reply of
-// their own that the stores serve (transactions, record reads and changes:
-// testserver/record_store.h; document uploads, file lists and file retrieval:
+// their own that a store of the server's list serves (testserver/store_list.h:
+// transactions, testserver/transaction_store.h; record reads and changes,
+// testserver/record_store.h; document uploads, file lists and file retrieval,
 // testserver/document_store.h; data classes, their metadata and the per-user ACL of class
-// rows: testserver/class_store.h) are answered from them; every other request gets its reply
+// rows, testserver/class_store.h) are answered by it; every other request gets its reply
 // from the table, or the empty one. The stores can be filled from fixture files
 // (LoadFixtures, testserver/fixture_loader.h).
 // The logged user of a connection is the "NAME" of its last "/login" request, else the
@@ -51,6 +52,7 @@
 #include "testserver/class_store.h"
 #include "testserver/document_store.h"
 #include "testserver/record_store.h"
+#include "testserver/store_list.h"
 #include "testserver/test_ca.h"
 
 namespace velmoran::testserver {
@@ -263,9 +265,7 @@ private:
   int fConnectionCount = 0;
   int fRequestCount = 0;
   bool fFailNext = false;
-  RecordStore fStore;
-  DocumentStore fDocuments;
-  ClassStore fClasses;
+  StoreList fStores;
   std::map<int, std::string> fLoggedUsers;  // by connection number
   std::string fLoggedUser;                  // of connections without a login
 };

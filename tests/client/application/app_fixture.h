@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "client/application/application.h"
-#include "client/application/applications.h"
-#include "client/records/data_class.h"
-#include "client/records/data_classes.h"
+#include "client/application/app/application.h"
+#include "client/application/app/applications.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
 #include "client/session/recording_session.h"
 #include "client/session/session.h"
 #include "common/model/class_definition.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "client/application/application_cache.h"
+#include "client/application/app/application_cache.h"
 #include "support/class_model_helpers.h"
 
 namespace velmoran::test {

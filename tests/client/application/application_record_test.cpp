@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app_fixture.h"
-#include "client/binding/v8_engine.h"
-#include "client/records/document_files_interface.h"
+#include "client/binding/engine/v8_engine.h"
+#include "client/records/contracts/document_files_interface.h"
 #include "platform/confined_path.h"
 #include "platform/utf_codec.h"
 #include "support/class_model_helpers.h"

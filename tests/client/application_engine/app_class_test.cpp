@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app_instance_fixture.h"
-#include "client/application/applications.h"
-#include "client/binding/class_template.h"
-#include "client/binding/member_templates.h"
+#include "client/application/app/applications.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/templates/member_templates.h"
 #include "client/marshalling/script_calls.h"
-#include "client/script_api/app_js.h"
+#include "client/script_api/apps/app_js.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 #include "support/test_icons.h"

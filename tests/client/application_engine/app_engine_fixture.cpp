@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "client/binding/js_text.h"
-#include "client/binding/script_error.h"
+#include "client/script_text/js_text.h"
+#include "client/binding/engine/script_error.h"
 #include "common/model/data.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"

@@ -22,11 +22,11 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/v8_context.h"
-#include "client/binding/v8_engine.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_eval.h"
-#include "client/records/data_class.h"
-#include "client/records/data_classes.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
 #include "client/session/icon_interface.h"
 #include "client/session/session.h"
 #include "common/contracts/fakes/fake_session.h"

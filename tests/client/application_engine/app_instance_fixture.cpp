@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "client/application/applications.h"
-#include "client/binding/script_error.h"
+#include "client/application/app/applications.h"
+#include "client/binding/engine/script_error.h"
 #include "client/marshalling/class_template_of.h"
-#include "client/records/data_record.h"
-#include "client/records/data_records.h"
-#include "client/script_api/app_js.h"
-#include "client/script_api/apps_js.h"
-#include "client/script_api/command_js.h"
-#include "client/session/command.h"
+#include "client/records/record/data_record.h"
+#include "client/records/list/data_records.h"
+#include "client/script_api/apps/app_js.h"
+#include "client/script_api/apps/apps_js.h"
+#include "client/script_api/apps/command_js.h"
+#include "client/application/commands/command.h"
 
 namespace velmoran::testing {
 

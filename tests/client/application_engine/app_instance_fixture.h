@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/application/application.h"
-#include "client/application/ui_view.h"
-#include "client/records/document_files_interface.h"
+#include "client/application/app/application.h"
+#include "client/application/ui/ui_view.h"
+#include "client/records/contracts/document_files_interface.h"
 
 namespace velmoran::testing {
 

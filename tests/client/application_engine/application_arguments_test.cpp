@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/application/application_arguments.h"
-#include "client/binding/class_template.h"
+#include "client/application/app/application_arguments.h"
+#include "client/binding/templates/class_template.h"
 #include "client/marshalling/script_calls.h"
-#include "client/script_api/app_arguments_js.h"
+#include "client/script_api/apps/app_arguments_js.h"
 #include "platform/stream.h"
 #include "support/temp_env.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app_instance_fixture.h"
-#include "client/binding/script_error.h"
+#include "client/binding/engine/script_error.h"
 #include "client/marshalling/script_calls.h"
 
 namespace velmoran::testing {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app_instance_fixture.h"
-#include "client/application/application_arguments.h"
-#include "client/application/application_cache.h"
-#include "client/binding/script_error.h"
+#include "client/application/app/application_arguments.h"
+#include "client/application/app/application_cache.h"
+#include "client/binding/engine/script_error.h"
 #include "client/marshalling/script_calls.h"
-#include "client/records/access_denied.h"
+#include "client/records/contracts/access_denied.h"
 #include "common/base/base_error.h"
 
 namespace velmoran::testing {

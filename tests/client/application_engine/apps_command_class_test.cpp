@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app_instance_fixture.h"
-#include "client/application/applications.h"
-#include "client/binding/class_template.h"
-#include "client/binding/js_class_declarations.h"
-#include "client/binding/member_templates.h"
+#include "client/application/app/applications.h"
+#include "client/binding/templates/class_template.h"
+#include "client/script_text/js_class_declarations.h"
+#include "client/binding/templates/member_templates.h"
 #include "client/marshalling/script_calls.h"
 #include "support/test_icons.h"
 

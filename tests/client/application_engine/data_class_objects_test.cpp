@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app_engine_fixture.h"
-#include "client/script_api/class_field_js.h"
-#include "client/script_api/data_class_js.h"
-#include "client/script_api/object_localization_js.h"
+#include "client/script_api/records/class_field_js.h"
+#include "client/script_api/records/data_class_js.h"
+#include "client/script_api/system/object_localization_js.h"
 #include "support/test_localization.h"
 
 namespace velmoran::testing {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app_instance_fixture.h"
-#include "client/application/application.h"
-#include "client/application/application_cache.h"
-#include "client/records/document_files_interface.h"
-#include "client/script_api/module_download.h"
-#include "client/script_api/velmoran_modules.h"
+#include "client/application/app/application.h"
+#include "client/application/app/application_cache.h"
+#include "client/records/contracts/document_files_interface.h"
+#include "client/script_api/global/module_download.h"
+#include "client/script_api/global/velmoran_modules.h"
 #include "common/services/environment.h"
 
 namespace velmoran::testing {

@@ -11,7 +11,7 @@
 
 #include "app_engine_fixture.h"
 #include "client/marshalling/script_calls.h"
-#include "client/script_api/velmoran_modules.h"
+#include "client/script_api/global/velmoran_modules.h"
 #include "common/base/base_error.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/environment.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/binding/js_text.h"
+#include "client/script_text/js_text.h"
 #include "client/marshalling/evaluator.h"
-#include "client/script_api/open_ai.h"
+#include "client/script_api/global/open_ai.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "loopback_https.h"
 #include "platform/tcp_listener.h"

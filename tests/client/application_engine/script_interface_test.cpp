@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/binding/class_template.h"
-#include "client/binding/script_error.h"
-#include "client/script_api/declaration_file.h"
-#include "client/script_api/script_classes.h"
+#include "declaration_blocks.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/engine/script_error.h"
+#include "client/script_api/registry/declaration_file.h"
+#include "client/script_api/registry/script_classes.h"
 #include "client/script_api/script_interface.h"
-#include "client/session/session_startup_scripts.h"
+#include "client/script_text/session_startup_scripts.h"
 #include "client/session/session_types_file.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/services/environment.h"
@@ -168,11 +169,18 @@ TEST(ScriptInterfaceTest, TheDeclarationFileIsWrittenInDeveloperModeOnly) {
   EXPECT_FALSE(DeclarationFiles().withoutDeveloperMode);
   const std::string& types = DeclarationFiles().developer;
   ASSERT_FALSE(types.empty());
-  const std::string golden = ReadFileText(std::string(VELMORAN_TEST_DATA) + "/types.d.ts");
-  if (types != golden) {
+  // Block by block against the fragments: the fixed head, the interfaces in chain order, the
+  // classes in registration order.
+  std::vector<std::string> faults;
+  const auto blocks = velmoran::testing::DeclarationBlocks(std::string(VELMORAN_TEST_DATA) + "/declarations",
+                                                           ScriptClassChainOrder(), ScriptClassRegistrationOrder(),
+                                                           faults);
+  for (const std::string& fault : velmoran::testing::CompareDeclarationBlocks(types, blocks)) faults.push_back(fault);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  if (!faults.empty()) {
     const std::string actual = (fs::temp_directory_path() / "velmoran_types_actual.d.ts").string();
     WriteFileText(actual, types);
-    ADD_FAILURE() << "the declaration file differs from the golden file; it was written to " << actual;
+    ADD_FAILURE() << "the declaration file differs from its fragments; it was written to " << actual;
   }
   EXPECT_FALSE(types.starts_with("\xEF\xBB\xBF"));
   EXPECT_THAT(types, HasSubstr("declare class TopmostView extends View {\r\n}\r\n"));

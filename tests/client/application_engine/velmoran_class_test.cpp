@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/binding/class_template.h"
-#include "client/binding/member_templates.h"
-#include "client/script_api/velmoran_js.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/templates/member_templates.h"
+#include "client/script_api/global/velmoran_js.h"
 #include "common/services/environment.h"
 
 using namespace velmoran;

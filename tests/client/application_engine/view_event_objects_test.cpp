@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/application/view_event_objects.h"
+#include "client/application/events/view_event_objects.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/script_calls.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "client/binding/devtools_http.h"
+#include "client/binding/debugger/devtools_http.h"
 
 namespace velmoran {
 namespace {

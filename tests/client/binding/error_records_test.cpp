@@ -3,8 +3,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "client/binding/call_context.h"
-#include "client/binding/script_error.h"
+#include "client/binding/engine/call_context.h"
+#include "client/binding/engine/script_error.h"
 
 using namespace velmoran;
 using namespace velmoran::v8bridge;

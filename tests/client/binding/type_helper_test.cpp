@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/binding/type_helper.h"
+#include "client/binding/engine/type_helper.h"
 
 using namespace velmoran;
 

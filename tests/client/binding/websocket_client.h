@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "client/binding/websocket_frame.h"
+#include "client/binding/debugger/websocket_frame.h"
 #include "platform/tcp_listener.h"
 
 namespace velmoran::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/websocket_frame.h"
+#include "client/binding/debugger/websocket_frame.h"
 #include "communication/allocation_probe.h"
 #include "platform/transport.h"
 #include "websocket_client.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "support/binding_fixture.h"
-#include "client/binding/async_call.h"
+#include "client/binding/async/async_call.h"
 #include "platform/main_thread_queue.h"
 
 using namespace velmoran;

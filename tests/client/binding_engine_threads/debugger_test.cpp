@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/binding/v8_debugger.h"
+#include "client/binding/debugger/v8_debugger.h"
 #include "platform/main_thread_queue.h"
 #include "support/binding_fixture.h"
 #include "client/binding/websocket_client.h"

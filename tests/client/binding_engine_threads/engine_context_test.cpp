@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "support/binding_fixture.h"
-#include "client/binding/v8_context.h"
-#include "client/binding/v8_engine.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/engine/v8_engine.h"
 
 using namespace velmoran;
 using namespace velmoran::test;

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/binding/devtools_server.h"
+#include "client/binding/debugger/devtools_server.h"
 #include "client/binding/websocket_client.h"
 
 namespace velmoran::test {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "client/binding/v8_context.h"
-#include "client/binding/v8_engine.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/engine/v8_engine.h"
 
 using namespace velmoran;
 

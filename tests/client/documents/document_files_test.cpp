@@ -9,7 +9,7 @@
 
 #include "client/documents/document_file_fields.h"
 #include "client/documents/documents_fixture.h"
-#include "client/records/data_record_event_listeners.h"
+#include "client/records/events/data_record_event_listeners.h"
 #include "common/base/interfaced_object.h"
 #include "common/services/environment.h"
 

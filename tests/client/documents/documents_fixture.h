@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "client/application/application.h"
+#include "client/application/app/application.h"
 #include "client/documents/document_file.h"
 #include "client/documents/install_document_files.h"
-#include "client/records/data_class.h"
-#include "client/records/data_class_flags.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_class_flags.h"
 #include "client/session/session.h"
 #include "common/base/date_time.h"
 #include "common/model/class_definition.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "client/binding/async_call.h"
+#include "client/binding/async/async_call.h"
 #include "client/marshalling/marshalling_fixture.h"
 #include "platform/main_thread_queue.h"
 

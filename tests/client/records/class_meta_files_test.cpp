@@ -1,4 +1,4 @@
-#include "client/records/class_meta_files.h"
+#include "client/records/classes/class_meta_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

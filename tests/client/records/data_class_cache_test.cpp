@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "client/records/class_meta_files.h"
-#include "client/records/data_classes.h"
+#include "client/records/classes/class_meta_files.h"
+#include "client/records/classes/data_classes.h"
 #include "common/base/base_error.h"
 #include "common/model/lookup_definition.h"
 #include "common/services/environment.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "client/records/data_class.h"
-#include "client/records/data_classes.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
 #include "support/class_model_helpers.h"
 #include "common/services/environment.h"
 #include "support/fake_record_session.h"

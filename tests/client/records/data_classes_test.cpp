@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/records/data_classes.h"
+#include "client/records/classes/data_classes.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 #include "common/model/data.h"

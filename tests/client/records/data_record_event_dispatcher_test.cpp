@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "client/records/data_record_event_dispatcher.h"
+#include "client/records/events/data_record_event_dispatcher.h"
 #include "support/record_event_recorder.h"
 
 namespace velmoran::test {

@@ -2,7 +2,7 @@
 // files and a user who holds "fa".
 #include <gtest/gtest.h>
 
-#include "client/records/document_files_interface.h"
+#include "client/records/contracts/document_files_interface.h"
 #include "data_records_fixture.h"
 
 namespace velmoran::test {

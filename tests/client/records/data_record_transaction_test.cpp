@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "client/records/data_record.h"
-#include "client/records/generator_info.h"
-#include "client/records/record_hash.h"
+#include "client/records/record/data_record.h"
+#include "client/records/record/generator_info.h"
+#include "client/records/record/record_hash.h"
 #include "common/services/environment.h"
 #include "data_records_fixture.h"
 #include "platform/confined_path.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/records/data_records.h"
+#include "client/records/list/data_records.h"
 #include "common/model/data.h"
 #include "common/services/environment.h"
 #include "data_records_fixture.h"

@@ -1,4 +1,4 @@
-#include "client/records/generator_info.h"
+#include "client/records/record/generator_info.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 #include <thread>
 
-#include "client/records/data_record.h"
+#include "client/records/record/data_record.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
 #include "data_records_fixture.h"

@@ -1,4 +1,4 @@
-#include "client/records/record_hash.h"
+#include "client/records/record/record_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the global `generators`, its nextValue called, script errors raised.
 #include <gtest/gtest.h>
 
-#include "client/records/data_record.h"
-#include "client/records/generator_info.h"
+#include "client/records/record/data_record.h"
+#include "client/records/record/generator_info.h"
 #include "common/base/var_utils.h"
 #include "support/binding_fixture.h"
 #include "support/class_model_helpers.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "client/records/class_meta_files.h"
-#include "client/records/data_classes.h"
+#include "client/records/classes/class_meta_files.h"
+#include "client/records/classes/data_classes.h"
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/records/data_classes.h"
+#include "client/records/classes/data_classes.h"
 #include "client/session/recording_session.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"

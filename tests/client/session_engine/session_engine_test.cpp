@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/class_template.h"
-#include "client/binding/script_error.h"
-#include "client/binding/v8_context.h"
-#include "client/binding/v8_debugger.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/debugger/v8_debugger.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/global_function_template.h"
-#include "client/records/data_record.h"
+#include "client/records/record/data_record.h"
 #include "client/session/session.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/services/environment.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/script_error.h"
+#include "client/binding/engine/script_error.h"
 #include "client/marshalling/script_eval.h"
-#include "client/records/data_classes.h"
-#include "client/session/session_startup_scripts.h"
+#include "client/records/classes/data_classes.h"
+#include "client/script_text/session_startup_scripts.h"
 #include "client/session/session_types_file.h"
 #include "common/services/environment.h"
 #include "support/temp_env.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/js_text.h"
-#include "client/binding/v8_context.h"
+#include "client/script_text/js_text.h"
+#include "client/binding/engine/v8_context.h"
 #include "client/session/icon_interface.h"
 #include "client/session/session.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/application/application_arguments.h"
+#include "client/application/app/application_arguments.h"
 #include "programs/velmoran_command/command_line.h"
 #include "support/temp_env.h"
 

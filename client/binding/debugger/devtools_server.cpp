@@ -1,0 +1,231 @@
+#include "client/binding/debugger/devtools_server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+
+#include "client/binding/debugger/devtools_http.h"
+#include "client/binding/debugger/websocket_frame.h"
+#include "common/services/guid.h"
+#include "platform/ascii_text.h"
+
+namespace velmoran {
+
+namespace {
+
+std::atomic<int32_t> g_connection_ids{0};
+
+// A random UUID (version 4, lower-case), made once per process: a websocket must name it,
+// and only a client that may read the discovery answers learns it.
+const std::string& ProcessTargetId() {
+  static const std::string id = [] {
+    const std::string hex = AsciiLowerCase(GuidToHex(CreateGuid()));
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+           hex.substr(20);
+  }();
+  return id;
+}
+
+constexpr std::string_view kHeadEnd = "\r\n\r\n";
+
+}  // namespace
+
+struct TDevToolsServer::Connection {
+  Connection(int32_t id_, TSocketHandle socket) : id(id_), stream(std::move(socket)) {}
+
+  // A write that fails or times out ends the connection: its thread sees the end.
+  void Write(const std::string& bytes) {
+    std::lock_guard lock(write_mutex);
+    try {
+      stream.WriteAll(bytes);
+    } catch (...) {
+      stream.Shutdown();
+      throw;
+    }
+  }
+
+  const int32_t id;
+  TSocketStream stream;
+  void* client = nullptr;
+  std::atomic<bool> upgraded{false};
+  std::mutex write_mutex;
+  std::thread thread;   // set and taken under the server's connection lock
+};
+
+TDevToolsServer::TDevToolsServer(std::string v8_version, uint16_t port, TDevToolsLimits limits,
+                                 TDevToolsThreadStart thread_start)
+    : _v8_version(std::move(v8_version)),
+      _target_id(ProcessTargetId()),
+      _port(port),
+      _limits(limits),
+      _thread_start(std::move(thread_start)) {
+  if (!_thread_start) _thread_start = [](std::function<void()> body) { return std::thread(std::move(body)); };
+}
+
+TDevToolsServer::~TDevToolsServer() { Stop(); }
+
+bool TDevToolsServer::Listen() {
+  if (_listener.Listening()) return true;
+  if (_accept_thread.joinable()) _accept_thread.join();
+  _listener.Listen(_port);
+  try {
+    _accept_thread = std::thread([this] { AcceptLoop(); });
+  } catch (const std::system_error& e) {
+    _listener.Close();
+    throw ESocketError(std::string("Cannot start the debugger's server: ") + e.what());
+  }
+  return false;
+}
+
+bool TDevToolsServer::Listening() const { return _listener.Listening(); }
+
+uint16_t TDevToolsServer::Port() const { return _listener.Listening() ? _listener.Port() : _port; }
+
+void TDevToolsServer::Stop() {
+  _listener.Close();
+  if (_accept_thread.joinable()) _accept_thread.join();
+  std::unique_lock lock(_connections_mutex);
+  for (auto& connection : _connections) connection->stream.Shutdown();
+  _connection_ended.wait(lock, [this] { return _connections.empty(); });
+  lock.unlock();
+  JoinFinished();
+}
+
+void TDevToolsServer::SetHandlers(TDevToolsHandlers handlers) {
+  std::unique_lock lock(_handlers_mutex);
+  _handlers = std::move(handlers);
+}
+
+void TDevToolsServer::ClearHandlers() { SetHandlers({}); }
+
+template <class Fn>
+void TDevToolsServer::WithHandlers(Fn fn) {
+  std::shared_lock lock(_handlers_mutex);
+  fn(_handlers);
+}
+
+std::shared_ptr<TDevToolsServer::Connection> TDevToolsServer::Find(void* client, int32_t id) {
+  std::lock_guard lock(_connections_mutex);
+  for (const auto& connection : _connections)
+    if (connection->client == client && connection->id == id && connection->upgraded) return connection;
+  return nullptr;
+}
+
+bool TDevToolsServer::SendMessage(void* client, int32_t id, const std::string& text) {
+  // Written outside the list's lock: a client that stops reading holds up only itself.
+  const std::shared_ptr<Connection> connection = Find(client, id);
+  if (!connection) return false;
+  try {
+    connection->Write(EncodeWebSocketFrame(TWebSocketOpcode::kText, text));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TDevToolsServer::AcceptLoop() {
+  while (TSocketHandle socket = _listener.Accept()) {
+    JoinFinished();
+    Admit(std::move(socket));
+  }
+}
+
+void TDevToolsServer::Admit(TSocketHandle socket) {
+  {
+    std::lock_guard lock(_connections_mutex);
+    if (_open >= _limits.max_connections) return;  // closed with its handle
+    ++_open;
+  }
+  auto connection = std::make_shared<Connection>(++g_connection_ids, std::move(socket));
+  connection->stream.SetWriteTimeout(_limits.send_timeout_ms);
+  WithHandlers([&](const TDevToolsHandlers& h) {
+    if (h.on_connect) connection->client = h.on_connect(connection->id);
+  });
+  std::lock_guard lock(_connections_mutex);
+  try {
+    connection->thread = _thread_start([this, connection] { Serve(connection); });
+  } catch (const std::exception&) {
+    // No thread for it (the system's limit): this connection is closed, the server goes on.
+    --_open;
+    return;
+  }
+  _connections.push_back(connection);
+}
+
+void TDevToolsServer::Serve(const std::shared_ptr<Connection>& connection) {
+  try {
+    Converse(*connection);
+  } catch (const std::exception&) {
+    // A closed peer, a refused or malformed request or frame, a time-out: this connection ends.
+  }
+  if (connection->upgraded) {
+    WithHandlers([&](const TDevToolsHandlers& h) {
+      if (h.on_disconnect) h.on_disconnect(connection->client, connection->id);
+    });
+  }
+  Release();
+  connection->stream.Shutdown();
+  Finish(connection);
+}
+
+void TDevToolsServer::Converse(Connection& connection) {
+  while (!connection.upgraded) {
+    const std::string head =
+        connection.stream.ReadUntil(kHeadEnd, kMaxHttpRequestHead, DeadlineIn(_limits.request_timeout_ms));
+    const TDevToolsAnswer answer = AnswerDevToolsRequest(head, {_target_id, {}, Port(), _v8_version, {}});
+    connection.Write(answer.response);
+    if (answer.close) return;
+    if (answer.upgrade) {
+      {
+        // Find reads the flag under the connection lock.
+        std::lock_guard lock(_connections_mutex);
+        connection.upgraded = true;
+      }
+      WithHandlers([&](const TDevToolsHandlers& h) {
+        if (h.on_upgraded) h.on_upgraded(connection.client, connection.id);
+      });
+    }
+  }
+  TDeadline message_due{};
+  TWebSocketReader reader(
+      [&](void* data, size_t size, TWebSocketRead at) {
+        if (at == TWebSocketRead::kBetweenMessages) {
+          // A session may be quiet for as long as it likes; its message's time begins with
+          // the message's first byte.
+          connection.stream.ReadExact(data, 1, -1);
+          message_due = DeadlineIn(_limits.message_timeout_ms);
+          connection.stream.ReadExact(static_cast<char*>(data) + 1, size - 1, message_due);
+        } else {
+          connection.stream.ReadExact(data, size, message_due);
+        }
+      },
+      [&](const std::string& frame) { connection.Write(frame); }, _limits.max_message);
+  while (std::optional<std::string> message = reader.ReadMessage()) {
+    WithHandlers([&](const TDevToolsHandlers& h) {
+      if (h.on_message) h.on_message(connection.client, connection.id, *message);
+    });
+  }
+}
+
+void TDevToolsServer::Release() {
+  std::lock_guard lock(_connections_mutex);
+  --_open;
+}
+
+void TDevToolsServer::Finish(const std::shared_ptr<Connection>& connection) {
+  std::lock_guard lock(_connections_mutex);
+  _connections.erase(std::find(_connections.begin(), _connections.end(), connection));
+  _finished.push_back(std::move(connection->thread));
+  _connection_ended.notify_all();
+}
+
+void TDevToolsServer::JoinFinished() {
+  std::vector<std::thread> finished;
+  {
+    std::lock_guard lock(_connections_mutex);
+    finished.swap(_finished);
+  }
+  for (auto& thread : finished) thread.join();
+}
+
+}  // namespace velmoran

@@ -1,0 +1,186 @@
+#include "client/binding/debugger/v8_debugger.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <shared_mutex>
+#include <thread>
+
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/binding/engine/v8_engine.h"
+#include "platform/main_thread_queue.h"
+#include "platform/utf_codec.h"
+
+namespace velmoran {
+
+using namespace v8bridge;
+
+namespace {
+
+constexpr std::u16string_view kSkipAllPauses = u"{ \"id\": 1000000, \"method\" : \"Debugger.setSkipAllPauses\" }";
+constexpr char kClientDisconnected[] = "Debugger client diconnected.";
+constexpr auto kAfterStartWait = std::chrono::milliseconds(100);
+
+// Process-wide: the server, the port it is made with, the debugger it serves, how the
+// program ends. Changed on the context's thread; the server's threads read the current one.
+std::unique_ptr<TDevToolsServer> g_server;
+uint16_t g_port = kDefaultDebuggerPort;
+std::atomic<Tv8Debugger*> g_current{nullptr};
+Tv8Debugger::TExitHandler g_exit_handler;
+
+void Terminate(int32_t exit_code, void*) {
+  if (g_exit_handler)
+    g_exit_handler(exit_code);
+  else
+    std::exit(exit_code);
+}
+
+void DrainMainThreadQueue(void*) { MainThreadQueue::Drain(); }
+
+}  // namespace
+
+struct Tv8Debugger::Link {
+  std::shared_mutex mutex;
+  V8InspectorClient client = nullptr;  // written under the exclusive lock, on the context's thread
+
+  template <class Fn>
+  void WithClient(Fn fn) {
+    std::shared_lock lock(mutex);
+    if (client) fn(client);
+  }
+};
+
+Tv8Debugger::Tv8Debugger(Tv8Context* context) : _context(context), _link(std::make_shared<Link>()) {}
+
+Tv8Debugger::~Tv8Debugger() { Stop(); }
+
+TDevToolsServer* Tv8Debugger::Server() { return g_server.get(); }
+
+void Tv8Debugger::SetServerPort(uint16_t port) { g_port = port; }
+
+void Tv8Debugger::SetExitHandler(TExitHandler handler) { g_exit_handler = std::move(handler); }
+
+void Tv8Debugger::Start(int32_t wait_timeout_ms) {
+  if (Tv8Debugger* current = g_current.load(); current && current != this) current->Stop();
+  Stop();
+  g_current = this;
+  if (!g_server) g_server = std::make_unique<TDevToolsServer>(Tv8Engine::Version(), g_port);
+  {
+    // The inspector exists before the server can hand it a session.
+    std::unique_lock lock(_link->mutex);
+    _link->client = v8_debugger_new(_context->Isolate(), _context->Handle(), &Tv8Debugger::DebuggerCallback, this);
+    if (!_link->client) throw Exception("The script engine could not create the debugger");
+    v8_debugger_set_terminate(_link->client, &Terminate, nullptr);
+    if (MainThreadQueue::IsMainThread()) v8_debugger_set_host_work(_link->client, &DrainMainThreadQueue, nullptr);
+  }
+  g_server->SetHandlers({
+      [](int32_t id) { return OnConnect(id); },
+      [this](void* client, int32_t id) { OnConnectionUpgraded(client, id); },
+      [this](void* client, int32_t id, const std::string& text) { OnMessage(client, id, text); },
+      [this](void* client, int32_t id) { OnDisconnect(client, id); },
+  });
+  bool was_listening;
+  try {
+    was_listening = g_server->Listen();
+  } catch (...) {
+    Stop();
+    throw;
+  }
+  if (was_listening || wait_timeout_ms <= 0) return;
+  {
+    std::unique_lock lock(_start_mutex);
+    _started = false;
+    _start_event.wait_for(lock, std::chrono::milliseconds(wait_timeout_ms), [this] { return _started; });
+  }
+  std::this_thread::sleep_for(kAfterStartWait);
+  if (!_waiting_for_debugger_client) _context->ProcessMessages(false);
+}
+
+void Tv8Debugger::Stop() {
+  const bool current = g_current.load() == this;
+  if (current) g_current = nullptr;
+  {
+    std::unique_lock lock(_link->mutex);
+    if (_link->client) v8_debugger_free(_context->Isolate(), _context->Handle(), _link->client);
+    _link->client = nullptr;
+  }
+  if (current && g_server) {
+    g_server->ClearHandlers();
+    g_server->Stop();
+  }
+}
+
+bool Tv8Debugger::WaitForDebuggerClient() {
+  V8InspectorClient client = _link->client;  // only this thread changes it
+  if (!client) return false;
+  _waiting_for_debugger_client = true;
+  // Work handed to the main thread wakes the wait, which then drains the queue.
+  MainThreadQueue::SetArrivalHook([link = _link] { link->WithClient(v8_debugger_wake_host); });
+  if (MainThreadQueue::PendingCount() > 0) v8_debugger_wake_host(client);
+  const bool result = v8_debugger_wait_for_debugger_client(client, 1) != 0;
+  MainThreadQueue::SetArrivalHook(nullptr);
+  _waiting_for_debugger_client = false;
+  return result;
+}
+
+void Tv8Debugger::WaitForDebuggerClientStop() {
+  if (!_waiting_for_debugger_client) return;
+  _link->WithClient([](V8InspectorClient client) { v8_debugger_wait_for_debugger_client(client, 0); });
+}
+
+void Tv8Debugger::SessionStart(int32_t id) {
+  _link->WithClient([id](V8InspectorClient client) { v8_debugger_session_new(client, id); });
+  ++_sessionCount;
+}
+
+void Tv8Debugger::SessionStop(int32_t id) {
+  --_sessionCount;
+  _link->WithClient([id](V8InspectorClient client) { v8_debugger_session_free(client, id); });
+}
+
+void Tv8Debugger::ProcessMessage(int32_t id, const std::u16string& text) {
+  _link->WithClient([&](V8InspectorClient client) {
+    v8_debugger_on_front_message(client, id, text.c_str(), static_cast<int32_t>(text.size()));
+  });
+}
+
+void* Tv8Debugger::OnConnect(int32_t) { return g_current.load(); }
+
+void Tv8Debugger::OnConnectionUpgraded(void* client, int32_t id) {
+  if (client != this) return;
+  SessionStart(id);
+  {
+    std::lock_guard lock(_start_mutex);
+    _started = true;
+  }
+  _start_event.notify_all();
+}
+
+void Tv8Debugger::OnMessage(void* client, int32_t id, const std::string& text) {
+  if (client == this) ProcessMessage(id, Utf8ToUtf16(text));
+}
+
+void Tv8Debugger::OnDisconnect(void* client, int32_t id) {
+  if (client != this) return;
+  ProcessMessage(id, std::u16string(kSkipAllPauses));
+  SessionStop(id);
+  if (_sessionCount > 0) return;
+  // The error callback belongs to the context's thread.
+  MainThreadQueue::Queue([alive = _context->AliveToken()] {
+    const std::shared_ptr<Tv8Context*> context = alive.lock();
+    if (!context) return;
+    const std::u16string message = Utf8ToUtf16(kClientDisconnected);
+    Tv8ErrorData record;
+    VELMORAN_V8_RECORD_SET(record.Record(), _kind, int32_t{v8ekInformation});
+    VELMORAN_V8_RECORD_SET(record.Record(), _error, const_cast<char16_t*>(message.c_str()));
+    (*context)->Error(record.Record());
+  });
+}
+
+void Tv8Debugger::DebuggerCallback(int32_t session, const char16_t* text, int32_t length, void* data) {
+  if (!g_server || length < 0) return;
+  const std::string message = Utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(length)));
+  g_server->SendMessage(data, session, message);
+}
+
+}  // namespace velmoran

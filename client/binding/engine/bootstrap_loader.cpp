@@ -1,0 +1,199 @@
+#include "client/binding/engine/bootstrap_loader.h"
+
+#include "client/binding/engine/v8_context.h"
+#include "common/base/var_utils.h"
+#include "platform/confined_path.h"
+#include "platform/utf_codec.h"
+
+namespace velmoran {
+
+using namespace v8bridge;
+
+namespace {
+
+// ROOT is replaced by the root folder as a script string literal.
+const char* const kLoaderSource = R"JS((() => {
+  'use strict';
+  // First, so that an error the host has reported does not also end in the engine's banner.
+  process.on('uncaughtException', (error) => { globalThis._LastUncaughtException = error; });
+  process.on('unhandledRejection', (reason) => { globalThis._LastUnhandledRejection = reason; });
+
+  const Module = require('module');
+  const fs = require('fs');
+  const { pathToFileURL, fileURLToPath } = require('url');
+  const insideRoot = globalThis.__velmoranInsideRoot;
+  const rootDir = ROOT;
+  const rootURL = pathToFileURL(rootDir + '/').href;
+  const esmCache = Module.esmLoader.cache;
+  const descriptors = new Map();
+  const classModules = new Set();  // the URLs of the modules that "class:" specifiers named
+
+  const newDescriptor = () => ({
+    __dir: '', __path: '', __class: '', __id: '', __name: '', __label: '', __desc: '', __time: new Date(),
+  });
+  const parentPath = (context) => {
+    const parent = context && context.parentURL;
+    return typeof parent === 'string' && parent.startsWith('file:') ? fileURLToPath(parent) : '';
+  };
+  const notFound = (specifier) => {
+    const e = new Error(`Cannot find module '${specifier}'`);
+    e.code = 'ERR_MODULE_NOT_FOUND';
+    return e;
+  };
+  function callHost(specifier, name, ...args) {
+    const host = globalThis.Velmoran;
+    if (!host || typeof host[name] !== 'function')
+      throw new Error(`Cannot import ${specifier}. The module host does not offer ${name}.`);
+    return host[name](...args) === true;
+  }
+  function describe(specifier, fill) {
+    let desc = descriptors.get(specifier);
+    if (!desc) {
+      const d = newDescriptor();
+      if (fill(d)) {
+        descriptors.set(specifier, d);
+        desc = d;
+      }
+    }
+    return desc;
+  }
+  function listed(desc) {
+    if (typeof __App !== 'undefined' && __App && Array.isArray(__App.__descs)) __App.__descs.push(desc);
+    return true;
+  }
+  function hostModule(specifier, desc) {
+    if (!desc || typeof desc.__path !== 'string' || !desc.__path) throw notFound(specifier);
+    return { url: pathToFileURL(desc.__path).href, format: 'module', shortCircuit: true };
+  }
+  const isPath = (s) => s === '.' || s === '..' || s.startsWith('./') || s.startsWith('../') ||
+      s.startsWith('/') || s.startsWith('file:');
+  function confined(specifier, result) {
+    if (isPath(specifier) && result && typeof result.url === 'string' && result.url.startsWith('file:') &&
+        !insideRoot(fileURLToPath(result.url)))
+      throw new Error(`Cannot import ${specifier}. The module lies outside of the applications root.`);
+    return result;
+  }
+
+  Module.registerHooks({
+    resolve(specifier, context, next) {
+      if (specifier.startsWith('class:')) {
+        const request = specifier.slice(6);
+        const resolved = hostModule(specifier, describe(specifier,
+            (d) => callHost(specifier, 'downloadDataClass', request, parentPath(context), d)));
+        classModules.add(resolved.url);
+        return resolved;
+      }
+      if (specifier.startsWith('velmoran:') || specifier.startsWith('app:')) {
+        const request = specifier.replace('velmoran:', '').replace('app:', '');
+        return hostModule(specifier, describe(specifier, (d) =>
+            callHost(specifier, 'downloadModule', 'import', 'velmoran:', request, parentPath(context), d) &&
+            listed(d)));
+      }
+      if (specifier.startsWith('module:')) {
+        const request = specifier.slice(7);
+        describe(specifier, (d) =>
+            callHost(specifier, 'downloadModule', 'import', 'module:', request, parentPath(context), d) &&
+            listed(d));
+        return confined(request, next(request, context));
+      }
+      return confined(specifier, next(specifier, context));
+    },
+    load(url, context, next) {
+      // The host reads the script files it keeps (enciphered outside developer mode): those
+      // under the applications root and the modules of data classes, which lie in the class
+      // cache beside it.
+      const script = url.endsWith('.mjs') || url.endsWith('.js');
+      if (script && (classModules.has(url) || (url.startsWith(rootURL) && !url.includes('node_modules')))) {
+        const host = globalThis.Velmoran;
+        if (host && typeof host.loadModule === 'function') {
+          const result = { __format: '', __source: '' };
+          if (host.loadModule(fileURLToPath(url), result) === true)
+            return { source: result.__source, format: result.__format, shortCircuit: true };
+        }
+      }
+      return next(url, context);
+    },
+  });
+
+  if (fs.existsSync(rootDir)) process.chdir(rootDir);
+  globalThis.require = Module.createRequire(rootDir + '/velmoran.mjs');
+
+  const requireCaches = () => [Module._cache, globalThis.require.cache];
+  function forgetFolder(dir) {
+    for (const c of requireCaches())
+      for (const key of Object.keys(c)) if (key.startsWith(dir)) delete c[key];
+    const url = pathToFileURL(dir).href;
+    for (const key of [...esmCache.keys()]) if (key.startsWith(url)) esmCache.delete(key);
+  }
+  function forgetFile(file) {
+    for (const c of requireCaches()) delete c[file];
+    esmCache.delete(pathToFileURL(file).href);
+  }
+  globalThis.unrequire = function unrequire(specifier) {
+    const desc = descriptors.get(specifier);
+    if (!desc) {
+      forgetFile(String(specifier));
+      return;
+    }
+    descriptors.delete(specifier);
+    if (desc.__dir) forgetFolder(desc.__dir);
+    if (desc.__path) forgetFile(desc.__path);
+  };
+  globalThis.importFromCache = function importFromCache(specifier) {
+    const desc = descriptors.get(specifier);
+    const m = desc && desc.__path ? esmCache.get(pathToFileURL(desc.__path).href) : undefined;
+    if (!m || m.status === 'unlinked' || m.status === 'linking')
+      throw new TypeError(`Cannot import ${specifier} from cache because it is not imported yet!`);
+    return m.namespace;
+  };
+})();
+)JS";
+
+std::string WithoutTrailingDelimiter(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// __velmoranInsideRoot(path): whether the file lies inside the context's applications root.
+void InsideRoot(V8FunctionCallbackInfo info, void* context_data, void*) {
+  auto* context = static_cast<Tv8Context*>(context_data);
+  if (!context) return;
+  V8Isolate isolate = context->Isolate();
+  V8Context handle = context->Handle();
+  const char16_t* text = nullptr;
+  TArg arg{kV8String2, &text, -1, nullptr};
+  char16_t* failure = v8_function_argument_get(isolate, handle, info, 0, &arg);
+  bool inside = false;
+  if (!failure && text) {
+    const size_t length = static_cast<size_t>(arg._v8VSize < 0 ? 0 : arg._v8VSize);
+    const std::string path = Utf16ToUtf8(std::u16string_view(text, length));
+    inside = path.find('\0') == std::string::npos && IsPathInside(WithoutTrailingDelimiter(context->RootDir()), path);
+  }
+  v8_error_clear(failure);
+  v8_value_clear(&arg);
+  uint8_t result = inside ? 1 : 0;
+  TArg out{kV8Boolean, &result, -1, nullptr};
+  v8_function_result_set(isolate, handle, info, &out);
+}
+
+}  // namespace
+
+const std::vector<THostFunction>& BootstrapHostFunctions() {
+  static const std::vector<THostFunction> functions{{u"__velmoranInsideRoot", &InsideRoot}};
+  return functions;
+}
+
+std::u16string BootstrapLoaderSource(const std::string& root_dir) {
+  std::string source = kLoaderSource;
+  const size_t at = source.find("ROOT;");
+  source.replace(at, 4, QuotedJsString(WithoutTrailingDelimiter(root_dir)));
+  return Utf8ToUtf16(source);
+}
+
+std::string BootstrapScriptName(const std::string& root_dir) {
+  std::string name = root_dir;
+  if (name.empty() || name.back() != '/') name += '/';
+  return name + "velmoran.js";
+}
+
+}  // namespace velmoran

@@ -1,0 +1,250 @@
+#include "client/binding/engine/v8_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "client/binding/engine/bootstrap_loader.h"
+#include "client/binding/templates/class_template.h"
+#include "client/binding/templates/member_templates.h"
+#include "client/binding/handles/script_handles.h"
+#include "client/binding/engine/v8_context.h"
+#include "platform/exception.h"
+
+namespace velmoran {
+
+using namespace v8bridge;
+
+namespace {
+
+struct TIsolateInfo {
+  V8Isolate isolate = nullptr;
+  int32_t refCount = 0;
+};
+
+// Process-wide state of the engines, guarded by Guard().
+struct TEngineProcess {
+  std::map<std::thread::id, TIsolateInfo> isolates;
+  // Taken without the process lock: class templates ask for it while their isolate is locked,
+  // and the process lock is held while an isolate is entered.
+  std::atomic<int32_t> next_context_id{1};
+  bool initialised = false;
+  Tv8Platform platform{};
+  std::vector<std::string> args;
+  std::vector<char*> argv;
+};
+
+std::mutex& Guard() {
+  static std::mutex guard;
+  return guard;
+}
+
+TEngineProcess& Process() {
+  static TEngineProcess process;
+  return process;
+}
+
+// Unit finalisation: the library is cleaned up once, after the last engine. It runs at exit,
+// registered when the library was set up, so before the library's own statics are gone.
+void CleanupAtExit() {
+  std::lock_guard<std::mutex> lock(Guard());
+  TEngineProcess& process = Process();
+  if (process.initialised && process.isolates.empty()) v8_cleanup();
+}
+
+}  // namespace
+
+Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TSessionBase* session)
+    : Tv8Engine(std::move(resolve), nullptr, session) {}
+
+Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TRegisterJavaClassCallback on_register, TSessionBase* session)
+    : _thread(std::this_thread::get_id()), _resolve(std::move(resolve)), _register(std::move(on_register)) {
+  if (session) _session_stack.push_back(session);
+  {
+    std::lock_guard<std::mutex> lock(Guard());
+    TEngineProcess& process = Process();
+    if (process.isolates.count(_thread))
+      throw EAssertionFailed("v8 supports multiple contexts per thread, but node.js does not!!!");
+    if (!process.initialised) {
+      process.argv.clear();
+      for (std::string& arg : process.args) process.argv.push_back(arg.data());
+      std::memset(&process.platform, 0, sizeof process.platform);
+      VELMORAN_V8_RECORD_SET(&process.platform, _argc, static_cast<int32_t>(process.argv.size()));
+      VELMORAN_V8_RECORD_SET(&process.platform, _argv, process.argv.empty() ? nullptr : process.argv.data());
+      if (v8_init(&process.platform) != 1) throw Exception("The script engine could not be set up");
+      process.initialised = true;
+      std::atexit(&CleanupAtExit);
+    }
+    _isolate = v8_isolate_new();
+    if (!_isolate) throw Exception("The script engine could not create an isolate");
+    v8_isolate_enter(_isolate);
+    process.isolates[_thread] = TIsolateInfo{_isolate, 1};
+  }
+  _global_template = v8_object_template_new(_isolate, 0);
+  InstallHostFunctions();
+}
+
+Tv8Engine::~Tv8Engine() {
+  // Templates that others still hold lose their engine parts now, while the isolate lives.
+  _functions.clear();
+  _classes_cache_n.clear();
+  _classes_cache_c.clear();
+  for (RefPtr<TClassTemplate>& tmpl : _classes) tmpl->DetachEngine();
+  _classes.clear();
+  for (V8FunctionTemplate cell : _host_templates) v8_class_template_free(cell);
+  if (_global_template) v8_object_template_free(_global_template);
+  std::lock_guard<std::mutex> lock(Guard());
+  auto& isolates = Process().isolates;
+  auto it = isolates.find(_thread);
+  if (it == isolates.end() || --it->second.refCount > 0) return;
+  // An engine destroyed on another thread cannot free the isolate there: it stays with its
+  // thread rather than being freed where the engine would corrupt it.
+  if (std::this_thread::get_id() != _thread) return;
+  isolates.erase(it);
+  v8_isolate_leave(_isolate);
+  v8_isolate_free(_isolate);
+}
+
+void Tv8Engine::InstallHostFunctions() {
+  for (const THostFunction& fn : BootstrapHostFunctions()) {
+    auto record = std::make_unique<TFunctionData>();
+    std::memset(record.get(), 0, sizeof(TFunctionData));
+    VELMORAN_V8_RECORD_SET(record.get(), _name, fn.name);
+    VELMORAN_V8_RECORD_SET(record.get(), _func, reinterpret_cast<void*>(fn.callback));
+    VELMORAN_V8_RECORD_SET(record.get(), _args_count, int32_t{-1});
+    V8FunctionTemplate cell = v8_function_template_new(_isolate, record.get());
+    if (!cell) throw Exception("The script engine could not register its host functions");
+    v8_global_add_function(_isolate, _global_template, fn.name, cell);
+    _host_templates.push_back(cell);
+    _host_functions.push_back(std::move(record));
+  }
+}
+
+void Tv8Engine::RegisterClass(TClassTemplate* tmpl, std::type_index native) {
+  tmpl->Index(static_cast<int32_t>(_classes.size()));
+  _classes.emplace_back(tmpl);
+  auto known = std::find_if(_classes_cache_c.begin(), _classes_cache_c.end(),
+                            [&](const auto& entry) { return entry.first == native; });
+  if (known == _classes_cache_c.end()) _classes_cache_c.emplace_back(native, tmpl);
+  _classes_cache_n.emplace(tmpl->Name(), tmpl);
+}
+
+TClassTemplate* Tv8Engine::GetClass(const std::string& name) const {
+  auto it = _classes_cache_n.find(name);
+  return it == _classes_cache_n.end() ? nullptr : it->second;
+}
+
+TClassTemplate* Tv8Engine::GetClass(const std::type_info& native) const {
+  const std::type_index key(native);
+  for (const auto& [type, tmpl] : _classes_cache_c)
+    if (type == key) return tmpl;
+  return nullptr;
+}
+
+TClassTemplate* Tv8Engine::GetClassOf(TObject* obj) const {
+  if (!obj) return nullptr;
+  if (TClassTemplate* own = GetClass(typeid(*obj))) return own;
+  // The nearest registered base class: of the classes obj is an instance of, the one that
+  // derives from all the others.
+  TClassTemplate* best = nullptr;
+  for (const auto& entry : _classes_cache_c) {
+    TClassTemplate* tmpl = entry.second;
+    if (tmpl->IsInstance(obj) && (!best || tmpl->DerivesFrom(*best))) best = tmpl;
+  }
+  return best;
+}
+
+void Tv8Engine::RemoveClass(const std::string& name) {
+  _classes_cache_n.erase(name);
+  auto named = std::find_if(_classes_cache_c.begin(), _classes_cache_c.end(),
+                            [&](const auto& entry) { return entry.second->Name() == name; });
+  if (named != _classes_cache_c.end()) _classes_cache_c.erase(named);
+  for (size_t i = _classes.size(); i-- > 0;)
+    if (_classes[i]->Name() == name) _classes.erase(_classes.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void Tv8Engine::ForgetScriptConstructors(Tv8Context* context) noexcept {
+  for (const RefPtr<TClassTemplate>& tmpl : _classes)
+    if (Tv8JsObject* constructor = tmpl->JsClassConstructor(); constructor && constructor->js_context() == context)
+      tmpl->ForgetScriptConstructor();
+}
+
+void Tv8Engine::ExportClasses() {
+  RequireNoContext("export classes to JS");
+  for (const RefPtr<TClassTemplate>& tmpl : _classes)
+    if (V8ClassTemplate cell = tmpl->V8Template())
+      v8_global_add_class(_isolate, _global_template, tmpl->Name16().c_str(), cell);
+}
+
+TFunctionTemplate* Tv8Engine::AddFunction(std::unique_ptr<TFunctionTemplate> function) {
+  _functions.push_back(std::move(function));
+  return _functions.back().get();
+}
+
+TFunctionTemplate* Tv8Engine::GetFunction(const std::string& name) const {
+  for (const auto& function : _functions)
+    if (function->Name() == name) return function.get();
+  return nullptr;
+}
+
+Tv8Engine& Tv8Engine::FunctionDescription(const std::string& name, const std::string& desc) {
+  if (TFunctionTemplate* function = GetFunction(name))
+    function->Desc(desc);
+  else
+    _functions.push_back(std::make_unique<TFunctionTemplate>(this, name, desc));
+  return *this;
+}
+
+void Tv8Engine::RequireNoContext(const std::string& what) const {
+  if (_contexts_made > 0) throw EAssertionFailed("Cannot " + what + " after Context is created.");
+}
+
+void Tv8Engine::Enter() { v8_isolate_enter(_isolate); }
+void Tv8Engine::Leave() { v8_isolate_leave(_isolate); }
+
+std::string Tv8Engine::Version() {
+  std::lock_guard<std::mutex> lock(Guard());
+  const char* text = Process().platform._version;
+  return std::string(text, strnlen(text, sizeof Process().platform._version));
+}
+
+std::unique_ptr<Tv8Context> Tv8Engine::NewContext(bool developer_mode, TErrorCallback error_callback) {
+  return std::make_unique<Tv8Context>(this, developer_mode, std::move(error_callback));
+}
+
+TSessionBase* Tv8Engine::Session() const noexcept {
+  return _session_stack.empty() ? nullptr : _session_stack.front();
+}
+
+void Tv8Engine::SessionStackPush(TSessionBase* session) { _session_stack.insert(_session_stack.begin(), session); }
+
+void Tv8Engine::SessionStackPop(TSessionBase* session) {
+  auto it = std::find(_session_stack.begin(), _session_stack.end(), session);
+  if (it != _session_stack.end()) _session_stack.erase(it);
+}
+
+void Tv8Engine::SetProgramArguments(std::vector<std::string> args) {
+  std::lock_guard<std::mutex> lock(Guard());
+  Process().args = std::move(args);
+}
+
+bool Tv8Engine::LibraryInitialised() {
+  std::lock_guard<std::mutex> lock(Guard());
+  return Process().initialised;
+}
+
+int32_t Tv8Engine::PeekNextContextId() { return Process().next_context_id.load(); }
+
+int32_t Tv8Engine::TakeNextContextId() { return Process().next_context_id.fetch_add(1); }
+
+int32_t Tv8Engine::IsolateRefCount() {
+  std::lock_guard<std::mutex> lock(Guard());
+  auto& isolates = Process().isolates;
+  auto it = isolates.find(std::this_thread::get_id());
+  return it == isolates.end() ? 0 : it->second.refCount;
+}
+
+}  // namespace velmoran

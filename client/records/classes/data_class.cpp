@@ -1,0 +1,537 @@
+#include "client/records/classes/data_class.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "client/binding/engine/type_helper.h"
+#include "client/records/classes/class_meta_files.h"
+#include "client/records/classes/data_classes.h"
+#include "common/base/base_error.h"
+#include "common/base/format.h"
+#include "common/base/string_helpers.h"
+#include "common/base/var_utils.h"
+#include "common/model/normalized_fields.h"
+#include "common/services/cache_folders.h"
+#include "common/services/environment.h"
+#include "common/services/file_helper.h"
+#include "common/services/guid.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kSystemFieldNames[] = {
+    "ID",   "CLS",  "STATUS", "CUSR", "OUSR",  "MUSR",  "CDAT",  "MDAT", "RHASH",  "ACSDAT",
+    "ACSSTAT", "VER", "VERC", "VERD", "WVER", "WVERC", "WVERD", "MAJOR", "MINOR", "FLAGS",
+    "NAME", "JSNAME", "BASE", "LABEL", "DESCRIPTION", "CAT", "ICON", ""};
+static_assert(std::size(kSystemFieldNames) == static_cast<size_t>(TSystemField::Count_));
+
+// The flags every class record starts with: records carry ACLs and a hash, changes are logged.
+constexpr uint32_t kNewClassFlags =
+    DataClassFlag(dcfSecurity) | DataClassFlag(dcfRecordIntegrity) | DataClassFlag(dcfLogChanges);
+// Those of the class of classes: a document class with ACLs whose changes are logged.
+constexpr uint32_t kChickenEggFlags =
+    DataClassFlag(dcfDocument) | DataClassFlag(dcfSecurity) | DataClassFlag(dcfLogChanges);
+// What a custom class cannot have: record ACLs and monitored access.
+constexpr uint32_t kNotForCustomClasses = DataClassFlag(dcfSecurity) | DataClassFlag(dcfMonitoredAccess);
+
+// The definition file of the class of classes.
+constexpr const char* kClassDefinitionFile = "$class.def";
+
+// The ID of the bootstrap secondary classes, and the beginning that marks a class the
+// system needs.
+const std::string kSecondaryClassID = "00000000000000000000000000000004";
+const std::string kSystemClassIDPrefix(26, '0');
+
+constexpr const char* kRenameSystemClass =
+    "You cannot rename system data class %s because it is necessary for the proper functioning of the system.";
+constexpr const char* kDeleteSystemClass =
+    "You cannot delete system data class %s because it is necessary for the proper functioning of the system.";
+
+// No class hierarchy is deeper; a base chain that long loops back on itself.
+constexpr int32_t kMaxBaseChain = 256;
+
+bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (AnsiSameText(name, n)) return true;
+  return false;
+}
+
+// A folder path without its final "/".
+std::string WithoutDelimiter(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// Moves a class folder to its new place below the classes folder. It passes through a
+// temporary name in the classes folder, so that a new place inside the old folder ("A" to
+// "A/B") or around it ("A/B" to "A") works too, and missing parents of the new place are
+// made. A folder of the new name is replaced, unless it is the old one under another case.
+// On failure the folder is put back where it was and the error raised.
+void MoveClassFolder(const std::string& from, const std::string& to) {
+  const auto move = [](const std::string& a, const std::string& b) {
+    if (std::rename(a.c_str(), b.c_str()) != 0)
+      throw EInOutError("Cannot move the class folder \"" + a + "\" to \"" + b + "\"");
+  };
+  if (AnsiSameText(from, to)) return move(from, to);
+  const std::string temp = ClassesFolder(Environment().CacheRootDir()) + ".moving-" + NewGuid();
+  move(from, temp);
+  try {
+    if (IsFolderNoFollow(to)) ForceRemDirectories(to);
+    ForceClassFolder(std::filesystem::path(to).parent_path().string() + "/");
+    move(temp, to);
+  } catch (...) {
+    std::rename(temp.c_str(), from.c_str());
+    throw;
+  }
+}
+
+// The definition read from a definition file next to the program.
+std::unique_ptr<TClassDefinition> LoadDefinitionFile(const std::string& fileName) {
+  auto definition = std::make_unique<TClassDefinition>();
+  definition->LoadFromFile(TDataClass::DefinitionsDir() + fileName);
+  return definition;
+}
+
+// The record fields of the class of classes: the definition's fields normalized under the
+// definition's own name, in a counted list of the given class name.
+TClassFields* BootstrapFields(TClassDefinition& definition, const std::string& fieldsClassName) {
+  auto* fields = new TClassFields(fieldsClassName, true);
+  TClassFields::NormalizeFields(definition.GetName(), definition.Fields(), fields);
+  return fields;
+}
+
+}  // namespace
+
+const char* SystemFieldName(TSystemField field) noexcept { return kSystemFieldNames[static_cast<size_t>(field)]; }
+
+// ---- Construction ---------------------------------------------------------------------------
+
+TDataClass::TDataClass(TRecordSession* session, IDataClass* classOfClasses, IRecordList* records)
+    : TDataRecord(session, classOfClasses, records) {
+  fIndices.fill(-1);
+  const int32_t flags = IndexOfField("FLAGS");
+  if (flags >= 0)
+    InternalSetValueByIndex(flags, Variant(V2Int(GetValueByIndex(flags)) | static_cast<int32_t>(kNewClassFlags)),
+                            false);
+}
+
+TDataClass::TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition> definition,
+                       const std::string& fileName, const std::string& fieldsClassName)
+    : TDataRecord(this, session, BootstrapFields(*definition, fieldsClassName)),
+      fDefinition(std::move(definition)),
+      fChickenEggClass(true) {
+  fIndices.fill(-1);
+  // The record's fields are its normalized fields; the class's own reference is taken once
+  // nothing can fail any more (a constructor that raises runs no destructor).
+  fNormalizedFields = __Fields();
+  MarkSystemFields(fNormalizedFields);
+  InitFieldsAccessors();
+  SetBootstrapValue(fileName, "ID", Variant(std::string(32, '0')));
+  SetBootstrapValue(fileName, "NAME", Variant("SYS$CLASS"));
+  SetBootstrapValue(fileName, "LABEL", Variant("Data Class"));
+  SetBootstrapValue(fileName, "JSNAME", Variant(fDefinition->GetJavaScriptName()));
+  SetBootstrapValue(fileName, "FLAGS", Variant(static_cast<int32_t>(kChickenEggFlags)));
+  SetModified(false);
+  fNormalizedFields->__AddRef();
+}
+
+TDataClass::~TDataClass() {
+  if (fNormalizedFields) TClassFields::ReleaseAndNil(fNormalizedFields);
+}
+
+namespace {
+std::string gDefinitionsDir;  // set for the tests of the builders; main thread only
+}  // namespace
+
+std::string TDataClass::DefinitionsDir() {
+  return gDefinitionsDir.empty() ? Environment().ApplicationDir() : gDefinitionsDir;
+}
+
+void TDataClass::SetDefinitionsDir(const std::string& folder) {
+  gDefinitionsDir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+RefPtr<TDataClass> TDataClass::CreateChickenEggDataClass(TRecordSession* session) {
+  // Made as New makes counted objects; the constructor is not for anyone else.
+  auto* result =
+      new TDataClass(session, LoadDefinitionFile(kClassDefinitionFile), kClassDefinitionFile, "SYS$CLASS");
+  result->_EndConstruction();
+  return RefPtr<TDataClass>(result);
+}
+
+RefPtr<TDataClass> TDataClass::CreateChickenEggGrantee(TRecordSession* session) {
+  return CreateSecondaryClass(session, "$grantee.def");
+}
+
+RefPtr<TDataClass> TDataClass::CreateChickenEggLocalization(TRecordSession* session) {
+  return CreateSecondaryClass(session, "$local.def");
+}
+
+RefPtr<TDataClass> TDataClass::CreateSecondaryClass(TRecordSession* session, const std::string& fileName) {
+  TDataClass* classOfClasses = session->GetChickenEggDataClass();
+  VELMORAN_ASSERT(classOfClasses, "The session has no class of classes");
+  RefPtr<TDataClass> result(static_cast<TDataClass*>(classOfClasses->CreateRecord().get()));
+  std::unique_ptr<TClassDefinition> definition = LoadDefinitionFile(fileName);
+  result->SetDefinition(definition.get());
+  // The values are fields of a class record: those of the class of classes' file.
+  result->SetBootstrapValue(kClassDefinitionFile, "ID", Variant(kSecondaryClassID));
+  result->SetBootstrapValue(kClassDefinitionFile, "NAME", Variant(definition->GetName()));
+  result->SetBootstrapValue(kClassDefinitionFile, "JSNAME", Variant(definition->GetJavaScriptName()));
+  result->SetBootstrapValue(kClassDefinitionFile, "FLAGS", Variant(int32_t{0}));
+  result->SetModified(false);
+  return result;
+}
+
+void TDataClass::SetBootstrapValue(const std::string& fileName, const char* field, const Variant& value) {
+  const int32_t index = IndexOfField(field);
+  if (index < 0)
+    throw EClientError(ClassName(), "Create", -1, esError,
+                       "The class definition file \"" + fileName + "\" has no field " + field + ".");
+  InternalSetValueByIndex(index, value, false);
+}
+
+bool TDataClass::IsDataClassObject(const Variant& v, RefPtr<IDataClass>& dataClass) {
+  dataClass = TTypeHelper::VariantAsInterface<IDataClass>(v);
+  return dataClass != nullptr;
+}
+
+bool TDataClass::IsDataClassObject(const Variant& v, TDataClass*& dataClass) {
+  return TTypeHelper::VariantIsObject(v, dataClass);
+}
+
+RefPtr<TRecord> TDataClass::CreateRecord() { return New<TDataClass>(RecordSession(), DataClass(), Records()); }
+
+// ---- Class values ---------------------------------------------------------------------------
+
+std::string TDataClass::ClassText(TSystemField field) const {
+  const int32_t index = DataClass()->FieldIndex(field);
+  return index < 0 ? std::string() : V2Str(GetValueByIndex(index));
+}
+
+void TDataClass::SetClassValue(TSystemField field, const Variant& value) {
+  const int32_t index = DataClass()->FieldIndex(field);
+  if (index < 0)
+    throw EClientError(ClassName(), "SetValue", -1, esError,
+                       std::string("The class of classes has no field ") + SystemFieldName(field) + ".");
+  SetValueByIndex(index, value);
+}
+
+int32_t TDataClass::GetFlags() {
+  const int32_t index = DataClass()->FieldIndex(TSystemField::FLAGS);
+  return index < 0 ? 0 : V2Int(GetValueByIndex(index), 0);
+}
+
+void TDataClass::SetFlags(int32_t value) { SetClassValue(TSystemField::FLAGS, Variant(value)); }
+
+bool TDataClass::IsSystemClass() {
+  const std::string name = GetName();
+  return name.starts_with("SYS$") || name.starts_with("LOG$");
+}
+
+bool TDataClass::IsStoredSystemClass() {
+  return Status() != usNew && Status() != usNewDeleted && ID().starts_with(kSystemClassIDPrefix);
+}
+
+void TDataClass::SetName(const std::string& value) {
+  if (IsStoredSystemClass() && value != GetName())
+    throw EClientError(ClassName(), "SetName", -1, esWarning, Format(kRenameSystemClass, {Variant(GetName())}));
+  SetClassValue(TSystemField::NAME, Variant(value));
+  if (fDefinition) {
+    fDefinition->SetName(value);
+    if (GetJSName().empty()) SetJSName(LowerCaseFirstChar(value, false));
+  }
+}
+
+void TDataClass::SetJSName(const std::string& value) {
+  SetClassValue(TSystemField::JSNAME, Variant(value));
+  if (fDefinition) fDefinition->SetJavaScriptName(value);
+}
+
+void TDataClass::SetLabel(const std::string& value) {
+  const std::string oldLabel = GetLabel();
+  if (value == oldLabel) return;
+  const std::string oldFolder = GetLabel().empty() ? std::string() : CacheDir();
+  SetClassValue(TSystemField::LABEL, Variant(value));
+  if (oldFolder.empty() || !IsFolderNoFollow(WithoutDelimiter(oldFolder))) return;
+  try {
+    const std::string newFolder = CacheDir();
+    if (newFolder != oldFolder) MoveClassFolder(WithoutDelimiter(oldFolder), WithoutDelimiter(newFolder));
+  } catch (...) {
+    SetClassValue(TSystemField::LABEL, Variant(oldLabel));  // the label follows the folder
+    throw;
+  }
+}
+
+void TDataClass::SetDescription(const std::string& value) {
+  SetClassValue(TSystemField::DESCRIPTION, Variant(value));
+}
+
+void TDataClass::SetCategory(const std::string& value) {
+  SetClassValue(TSystemField::CAT, Variant(value));
+  if (fDefinition) fDefinition->SetCategory(value);
+}
+
+void TDataClass::SetIconName(const std::string& value) {
+  if (value != GetIconName()) SetClassValue(TSystemField::ICON, Variant(value));
+}
+
+void TDataClass::SetBase(const std::string& value) {
+  if (value == GetBaseClassName()) return;
+  fBaseClass = nullptr;
+  SetClassValue(TSystemField::BASE, Variant(value));
+}
+
+void TDataClass::SetBaseClass(IDataClass* value) {
+  if (value == fBaseClass.get()) return;
+  fBaseClass = value;
+  SetClassValue(TSystemField::BASE, value ? Variant(value->GetName()) : Variant::Null());
+}
+
+void TDataClass::SetDefinition(TClassDefinition* source) {
+  ReloadNormalizedFields();
+  if (!fDefinition) fDefinition = std::make_unique<TClassDefinition>();
+  fDefinition->Assign(source);
+  if (!fDefinition->GetCategory().empty())
+    SetClassValue(TSystemField::CAT, Variant(fDefinition->GetCategory()));
+  if (!fDefinition->GetName().empty())
+    SetClassValue(TSystemField::NAME, Variant(fDefinition->GetName()));
+  if (!fDefinition->GetJavaScriptName().empty())
+    SetClassValue(TSystemField::JSNAME, Variant(fDefinition->GetJavaScriptName()));
+}
+
+// ---- Fields ---------------------------------------------------------------------------------
+
+TClassFields* TDataClass::GetNormalizedFields() {
+  if (!fNormalizedFields) {
+    // A definition without a name (a new class named before its definition was made, or a
+    // class whose fetch brought none) normalizes under the class's name.
+    if (TClassDefinition* definition = GetDefinition(); definition->GetName().empty()) definition->SetName(GetName());
+    fNormalizedFields = CreateNormalizedFields(this, true);
+    fNormalizedFields->__AddRef();
+    MarkSystemFields(fNormalizedFields);
+    InitFieldsAccessors();
+  }
+  return fNormalizedFields;
+}
+
+void TDataClass::MarkSystemFields(TClassFields* fields) {
+  // The columns the server keeps are system fields; of them only ID and RHASH are also
+  // value fields, which requests and hashes carry.
+  for (TClassField* field : *fields) {
+    if (!IsSystemFieldName(field->GetName())) continue;
+    TClassFieldAttributes flags{faSystem};
+    if (IsOneOf(field->GetName(), {"ID", "RHASH"})) flags.Include(faValue);
+    if (IsOneOf(field->GetName(), {"ACSUSR", "ACSDAT", "ACSSTAT"})) flags.Include(faAccess);
+    field->SetAttributesFlags(flags);
+  }
+}
+
+void TDataClass::InitFieldsAccessors() {
+  for (size_t k = 0; k < fIndices.size(); ++k)
+    fIndices[k] = static_cast<TSystemField>(k) == TSystemField::Caption
+                      ? fNormalizedFields->IndexOfCaptionField()
+                      : fNormalizedFields->IndexOfName(kSystemFieldNames[k]);
+  if (!HasRecordIntegrity()) fIndices[static_cast<size_t>(TSystemField::RHASH)] = -1;
+}
+
+int32_t TDataClass::FieldIndex(TSystemField field) {
+  GetNormalizedFields();
+  return fIndices[static_cast<size_t>(field)];
+}
+
+void TDataClass::ReloadNormalizedFields() {
+  if (fNormalizedFields) TClassFields::ReleaseAndNil(fNormalizedFields);
+}
+
+RefPtr<IDataClassDependencies> TDataClass::GetClassesDependOnMe() { return New<TNoDataClassDependencies>(); }
+
+RefPtr<IDataClassDependencies> TDataClass::GetIDependOnClasses() { return New<TNoDataClassDependencies>(); }
+
+// ---- Related classes ------------------------------------------------------------------------
+
+RefPtr<IDataClass> TDataClass::GetBaseClass() {
+  if (!fBaseClass) {
+    const std::string base = GetBaseClassName();
+    if (TDataClasses* classes = RecordSession()->GetDataClasses(); classes && !base.empty())
+      fBaseClass = classes->GetByName(base);
+  }
+  return fBaseClass;
+}
+
+RefPtr<IDataClass> TDataClass::GetRootClass() {
+  RefPtr<IDataClass> result(this);
+  for (int32_t steps = 0; steps < kMaxBaseChain; ++steps) {
+    RefPtr<IDataClass> base = result->GetBaseClass();
+    if (!base) break;
+    result = base;
+  }
+  return result;
+}
+
+RefPtr<IDataClass> TDataClass::GetLogClass() {
+  if (!fLogClass && IsLoggingChanges()) {
+    TDataClasses* classes = RecordSession()->GetDataClasses();
+    const std::string named = GetDefinition()->GetLogClass();
+    TDataClass* found = classes && !named.empty() ? classes->GetByName(named) : nullptr;
+    if (!found && classes) found = classes->GetByName("LOG$DEFAULT");
+    fLogClass = found;
+  }
+  return fLogClass;
+}
+
+std::string TDataClass::EffectiveApp(std::string (IDataClass::*app)()) {
+  // Up the base chain to the first class that names one, or to "SYS$APP"; a chain longer
+  // than any real hierarchy is taken for a loop and ends there.
+  RefPtr<IDataClass> current(this);
+  std::string result;
+  for (int32_t steps = 0; current && steps < kMaxBaseChain; ++steps) {
+    result = ((*current).*app)();
+    if (!result.empty() || current->GetName() == "SYS$APP") break;
+    current = current->GetBaseClass();
+  }
+  return result;
+}
+
+std::string TDataClass::EffectiveEditorApp() { return EffectiveApp(&IDataClass::EditorApp); }
+
+std::string TDataClass::EffectiveSearchApp() { return EffectiveApp(&IDataClass::SearchApp); }
+
+// ---- Rights ---------------------------------------------------------------------------------
+
+TRightInfos* TDataClass::AvailableRights() {
+  if (TRightInfos* own = GetDefinition()->Rights(); own && own->Count() > 0) return own;
+  if (!fRightInfos) {
+    fRightInfos = New<TRightInfos>();
+    fRightInfos->Init(this);
+  }
+  return fRightInfos.get();
+}
+
+TSecurity* TDataClass::Security() {
+  // The class record's own evaluation, with the rights of the records of THIS class and no
+  // parent: a user's rights on a class are expressed in those its records offer.
+  return DataClass()->HasSecurity() ? SecurityWith(nullptr, AvailableRights()) : nullptr;
+}
+
+void TDataClass::ResetSecurity() {
+  // The right infos stay: the security objects of the class's records point at them.
+  TDataRecord::ResetSecurity();
+}
+
+// ---- Copying --------------------------------------------------------------------------------
+
+void TDataClass::Assign(TRecord* source) {
+  auto* from = dynamic_cast<TDataClass*>(source);
+  if (!from) throw Exception((source ? source->ClassName() : std::string("nil")) + " cannot be assigned to TDataClass");
+  TDataRecord::Assign(source);
+  fBaseClass = from->fBaseClass;
+  fLogClass = from->fLogClass;
+  if (fDefinition.get() != from->fDefinition.get()) {
+    fDefinition.reset();
+    if (from->fNormalizedFields) {
+      fDefinition = std::make_unique<TClassDefinition>();
+      fDefinition->Assign(from->GetDefinition());
+    }
+  }
+  if (fNormalizedFields != from->fNormalizedFields) {
+    ReloadNormalizedFields();
+    if (from->fNormalizedFields) {
+      fNormalizedFields = new TClassFields(std::string(), true);
+      fNormalizedFields->__AddRef();
+      fNormalizedFields->Assign(from->fNormalizedFields);
+      // The positions follow the copied fields, so that the records of this class read
+      // their values where they now are.
+      InitFieldsAccessors();
+    }
+  }
+  fAttributesLayoutCode = from->fAttributesLayoutCode;
+  fScript = from->fScript;
+}
+
+void TDataClass::Copy(TRecord* source) {
+  TDataRecord::Copy(source);
+  auto* from = dynamic_cast<TDataClass*>(source);
+  if (!from) throw Exception("Cannot copy " + (source ? source->ClassName() : std::string("nil")) + " to TDataClass");
+  if (GetDefinition() != from->GetDefinition()) GetDefinition()->Assign(from->GetDefinition());
+  if (GetNormalizedFields() != from->GetNormalizedFields()) {
+    GetNormalizedFields()->Assign(from->GetNormalizedFields());
+    InitFieldsAccessors();
+  }
+  fAttributesLayoutCode = from->GetAttributesLayoutCode();
+  fScript = from->GetScript();
+}
+
+// ---- Saving and deleting --------------------------------------------------------------------
+
+bool TDataClass::IsModified() const {
+  return TDataRecord::IsModified() || (fDefinition && fDefinition->IsModified());
+}
+
+void TDataClass::Save() {
+  if (!IsEditing()) Edit();
+  TDataRecord::Save();
+}
+
+void TDataClass::BeforeSave(bool& allowSave) {
+  // A custom class has neither record ACLs nor monitored access. The bits go before the
+  // record's values are taken for the request, so that the server stores what the class
+  // record then holds.
+  if (allowSave && IsCustomClass()) {
+    const uint32_t flags = static_cast<uint32_t>(GetFlags());
+    if (flags & kNotForCustomClasses) {
+      const int32_t index = DataClass()->FieldIndex(TSystemField::FLAGS);
+      SetValueByIndex(index, Variant(static_cast<int32_t>(flags & ~kNotForCustomClasses)), true, false, false, true);
+    }
+  }
+  TDataRecord::BeforeSave(allowSave);
+}
+
+void TDataClass::ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog) {
+  SendClass(true, attributes, false, changeLog);
+  JoinClassLists();
+}
+
+// The check-in flag does not travel with a class. The class's dependencies, versions and
+// script classes are not kept here, so nothing of theirs is refreshed.
+void TDataClass::ServerRecordEdit(IParameters* attributes, bool unlock, bool, ILogAttributes* changeLog) {
+  SendClass(false, attributes, unlock, changeLog);
+}
+
+void TDataClass::SendClass(bool adding, IParameters* attributes, bool unlock, ILogAttributes* changeLog) {
+  SaveClassMeta();
+  TMemoryStream definition(GetDefinition()->ToString()), layout(GetAttributesLayoutCode()), script(GetScript());
+  if (adding)
+    RecordSession()->DataClassAdd(GetTransaction().get(), ID(), attributes, &definition, &layout, &script, nullptr,
+                                  changeLog);
+  else
+    RecordSession()->DataClassEdit(GetTransaction().get(), ID(), VersionID(), attributes, &definition, &layout,
+                                   &script, nullptr, unlock, changeLog);
+  GetDefinition()->SetIsModified(false);
+}
+
+void TDataClass::ServerRecordDelete(ILogAttributes* changeLog) {
+  RecordSession()->DataClassDelete(GetTransaction().get(), ID(), GetName(), changeLog);
+  LeaveClassLists();
+  const std::string folder = WithoutDelimiter(CacheDir());
+  if (IsFolderNoFollow(folder)) ForceRemDirectories(folder);
+}
+
+void TDataClass::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
+  if (IsStoredSystemClass())
+    throw EClientError(ClassName(), "BeforeDelete", -1, esWarning, Format(kDeleteSystemClass, {Variant(GetName())}));
+  TDataRecord::BeforeDelete(allowDelete, keepDeleted);
+}
+
+void TDataClass::JoinClassLists() {
+  // Each list takes the class once: a class added through a list stands in it already.
+  for (TDataClasses* list : {RecordSession()->GetDataClasses(), RecordSession()->GetUserDataClasses()})
+    if (list && list->GetByID(ID()) != this) list->AppendClass(this);
+}
+
+void TDataClass::LeaveClassLists() {
+  for (TDataClasses* list : {RecordSession()->GetDataClasses(), RecordSession()->GetUserDataClasses()})
+    if (list) list->RemoveClass(this);
+}
+
+}  // namespace velmoran

@@ -1,0 +1,233 @@
+// TDataClass: a data class of the server, which is itself a record of the class of classes
+// ("SYS$CLASS"). As a record it holds NAME, LABEL, FLAGS and the other class values, read
+// and written through the field positions of ITS data class; as the description of its own
+// records it holds the definition, the normalized fields and the positions of the system
+// fields in them, which every record and list of the class reads.
+//
+//   The ordinary constructor makes a class record of a class of classes; its FLAGS start
+//   with bits 10, 11 and 19 added (0x80C00 for a fresh record).
+//   The class of classes is built from the definition file "$class.def" next to the
+//   program (CreateChickenEggDataClass) and is its own data class; the bootstrap grantee
+//   and localization classes are ordinary class records built from "$grantee.def" and
+//   "$local.def". A builder raises when its file lacks a field it writes, naming both.
+//   Saving sends "/dataclass/add" or "/dataclass/edit" with the definition, the layout
+//   code and the script; a custom class (bit 13) loses bits 10 and 12 before its values
+//   are taken, so the server stores what the record then holds. A saved class joins the
+//   session's and the logged user's class lists unless it stands in them already; a
+//   deleted one leaves them.
+//   A stored class whose ID begins with 26 zeros is needed by the system: it cannot be
+//   renamed nor deleted.
+//
+// The definition, the layout code and the script are kept by the definition cache
+// (data_class_cache.cpp), which the class's cache folder holds. Dependencies, storages,
+// icons, localizations and OCR templates are not read here: the dependency lists answer
+// empty.
+//
+// Ownership: counted, like every record. The class owns its definition and holds one
+// reference on its normalized fields, right infos and cached base and log classes. The
+// class of classes holds no reference on itself. Not synchronised: one thread at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "client/records/classes/data_class_flags.h"
+#include "client/records/record/data_record.h"
+#include "client/records/contracts/object_localization.h"
+#include "common/model/class_definition.h"
+#include "common/model/data_class_interface.h"
+#include "common/model/rights.h"
+
+namespace velmoran {
+
+class TDataClasses;
+
+class TDataClass : public TDataRecord, public virtual IDataClass {
+public:
+  // The ordinary constructor: a record of classOfClasses (the class of classes).
+  TDataClass(TRecordSession* session, IDataClass* classOfClasses, IRecordList* records);
+  ~TDataClass() override;
+
+  // --- Bootstrap classes (from the definition files next to the program)
+  // The class of classes "SYS$CLASS" from "$class.def": its own data class, stored.
+  static RefPtr<TDataClass> CreateChickenEggDataClass(TRecordSession* session);
+  // A new grantee class from "$grantee.def" and a new localization class from
+  // "$local.def": records of the session's class of classes, ID "0...04", FLAGS 0, stored,
+  // in no list.
+  static RefPtr<TDataClass> CreateChickenEggGrantee(TRecordSession* session);
+  static RefPtr<TDataClass> CreateChickenEggLocalization(TRecordSession* session);
+  // The folder of the definition files: the program's folder, unless another was set
+  // (empty: the program's folder again).
+  static std::string DefinitionsDir();
+  static void SetDefinitionsDir(const std::string& folder);
+  bool IsChickenEggClass() const noexcept { return fChickenEggClass; }
+  // True with the class in dataClass when the value holds a data class (as an interface,
+  // or as the object); dataClass is null otherwise.
+  static bool IsDataClassObject(const Variant& v, RefPtr<IDataClass>& dataClass);
+  static bool IsDataClassObject(const Variant& v, TDataClass*& dataClass);
+
+  // --- IDataClass
+  int32_t GetIndex() override { return GetRecordIndex(); }
+  std::string GetID() override { return ID(); }
+  std::string GetName() override { return ClassText(TSystemField::NAME); }
+  std::string GetJSName() override { return ClassText(TSystemField::JSNAME); }
+  std::string GetLabel() override { return ClassText(TSystemField::LABEL); }
+  std::string GetDescription() override { return ClassText(TSystemField::DESCRIPTION); }
+  std::string GetCategory() override { return ClassText(TSystemField::CAT); }
+  std::string GetIconName() override { return ClassText(TSystemField::ICON); }
+  std::string GetBaseClassName() override { return ClassText(TSystemField::BASE); }
+  // Through the session's class list by BASE; cached once found.
+  RefPtr<IDataClass> GetBaseClass() override;
+  RefPtr<IDataClass> GetRootClass() override;
+  // With bit 19: the definition's log class when the session's list has it, else
+  // "LOG$DEFAULT"; cached. Without bit 19 and nothing cached: null.
+  RefPtr<IDataClass> GetLogClass() override;
+  int32_t GetFlags() override;
+  // Made on first use (data_class_cache.cpp).
+  TClassDefinition* GetDefinition() override;
+  std::string GetAttributesLayoutCode() override;
+  std::string GetScript() override;
+  TClassFields* GetFields() override { return GetDefinition()->Fields(); }
+  // Made on first use and kept; the field positions are resolved with them.
+  TClassFields* GetNormalizedFields() override;
+  RefPtr<IDataClassDependencies> GetClassesDependOnMe() override;
+  RefPtr<IDataClassDependencies> GetIDependOnClasses() override;
+  bool HasFiles() override { return HasFlag(dcfDocument); }
+  bool IsDocumentClass() override { return HasFlag(dcfDocument); }
+  bool IsDataClass() { return !HasFlag(dcfDocument); }
+  bool HasSecurity() override { return HasFlag(dcfSecurity); }
+  bool HasRecordIntegrity() override { return HasFlag(dcfRecordIntegrity); }
+  bool HasFileIntegrity() override { return HasFlag(dcfFileIntegrity); }
+  bool IsMemoryClass() override { return HasFlag(dcfMemory); }
+  bool IsCustomClass() override { return HasFlag(dcfCustom); }
+  bool IsLoggingChanges() override { return HasFlag(dcfLogChanges); }
+  bool IsMonitoredUserAccess() override { return HasFlag(dcfMonitoredAccess); }
+  bool DontCheckSQL() override { return HasFlag(dcfDontCheckSQL); }
+  bool HasDetails() override { return HasFlag(dcfDetails); }
+  bool IsFilesCompressed() override { return HasFlag(dcfFilesCompressed); }
+  bool IsFilesEncrypted() override { return HasFlag(dcfFilesEncrypted); }
+  bool UseRecycleBin() { return HasFlag(dcfUseRecycleBin); }
+  // NAME begins with "SYS$" or "LOG$" (with case).
+  bool IsSystemClass() override;
+  void Save() override;
+  bool CheckRightSilent(const std::string& right, bool ignoreUnknownRights) override {
+    return TDataRecord::CheckRightSilent(right, ignoreUnknownRights);
+  }
+  bool CheckRight(const std::string& right, bool ignoreUnknownRights) override {
+    return TDataRecord::CheckRight(right, ignoreUnknownRights);
+  }
+  bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights) override {
+    return TDataRecord::CheckAnyRight(rights, ignoreUnknownRights);
+  }
+  using TDataRecord::CheckAnyRight;
+  // The definition's rights when it lists one; otherwise made once from the class.
+  TRightInfos* AvailableRights() override;
+  std::string EditorApp() override { return GetDefinition()->GetEditorApp(); }
+  std::string SearchApp() override { return GetDefinition()->GetSearchApp(); }
+  // The class's own application when set, else the base class's; "SYS$APP" always
+  // answers its own.
+  std::string EffectiveEditorApp() override;
+  // The class's localisation table; null while the session reads none.
+  virtual RefPtr<IObjectLocalization> Localization() { return nullptr; }
+  std::string EffectiveSearchApp() override;
+
+  // --- Class values
+  bool HasFlag(TDataClassFlag bit) { return (static_cast<uint32_t>(GetFlags()) & DataClassFlag(bit)) != 0; }
+  void SetFlags(int32_t value);
+  // Raises for a stored system class (ID beginning with 26 zeros) given another name. With
+  // the definition loaded, the definition takes the name too, and an empty JSNAME becomes
+  // the name with its first character lower-cased.
+  void SetName(const std::string& value);
+  // With the definition loaded, the definition takes the script name too.
+  void SetJSName(const std::string& value);
+  // A changed label moves the class's cache folder to the new name.
+  void SetLabel(const std::string& value);
+  void SetDescription(const std::string& value);
+  void SetCategory(const std::string& value);
+  void SetIconName(const std::string& value);
+  // A changed BASE forgets the cached base class.
+  void SetBase(const std::string& value);
+  // Caches the class and sets BASE to its name (null for none).
+  void SetBaseClass(IDataClass* value);
+  // Drops the normalized fields, copies the definition, then takes its non-empty
+  // category, name and script name into CAT, NAME and JSNAME.
+  void SetDefinition(TClassDefinition* source);
+  bool IsDefinitionCreated() const noexcept { return fDefinition != nullptr; }
+
+  // --- Fields of the class's records
+  // The index of a kept field among the normalized fields; -1 when the class lacks it.
+  // RHASH is -1 unless the class keeps record integrity, whether or not the field exists.
+  int32_t FieldIndex(TSystemField field);
+  // Drops the normalized fields; they are made again on next use.
+  void ReloadNormalizedFields();
+
+  // --- Definition cache (data_class_cache.cpp)
+  std::string CacheDir() override;
+  void SetAttributesLayoutCode(const std::string& value);
+  void SetScript(const std::string& value);
+  // Fetches the class's metadata from the server and takes the first item.
+  void RetrieveClassMeta();
+  // Takes the definition, layout code and script of the item and writes the cache.
+  void LoadClassMeta(TClassMetadata* classMeta);
+  // Writes the cache files of the class.
+  void SaveClassMeta();
+  // Drops the definition, the normalized fields and both texts, and reads them again.
+  void ReloadDefinition();
+
+  // --- Record operations
+  RefPtr<TRecord> CreateRecord() override;
+  std::string ObjectType() const override { return "CLASS"; }
+  void BeforeSave(bool& allowSave) override;
+  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
+  bool IsModified() const override;
+  // Copies from another class record; any other record raises.
+  void Assign(TRecord* source) override;
+  void Copy(TRecord* source) override;
+  void ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog) override;
+  void ServerRecordEdit(IParameters* attributes, bool unlock, bool checkIn, ILogAttributes* changeLog) override;
+  void ServerRecordDelete(ILogAttributes* changeLog) override;
+  // The ACL evaluation of the class record, whose rights are those its records offer;
+  // null unless the class of classes carries ACLs.
+  TSecurity* Security() override;
+  void ResetSecurity() override;
+
+private:
+  // The bootstrap constructor of the class of classes.
+  TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition> definition, const std::string& fileName,
+             const std::string& fieldsClassName);
+
+  static RefPtr<TDataClass> CreateSecondaryClass(TRecordSession* session, const std::string& fileName);
+
+  std::string ClassText(TSystemField field) const;
+  // An ordinary field write of a class value.
+  void SetClassValue(TSystemField field, const Variant& value);
+  // Stored, with an ID that begins with 26 zeros.
+  bool IsStoredSystemClass();
+  // "/dataclass/add" or "/dataclass/edit" with the definition, layout code and script,
+  // after the cache files were written.
+  void SendClass(bool adding, IParameters* attributes, bool unlock, ILogAttributes* changeLog);
+  // Stores a value into the field of that name as a builder does: silently, raising when
+  // the definition file lacks the field.
+  void SetBootstrapValue(const std::string& fileName, const char* field, const Variant& value);
+  void InitFieldsAccessors();
+  // Marks the system fields among the normalized fields (ID and RHASH keep their values).
+  static void MarkSystemFields(TClassFields* fields);
+  std::string EffectiveApp(std::string (IDataClass::*app)());
+  // The session's class list and the logged user's, each when it exists.
+  void JoinClassLists();
+  void LeaveClassLists();
+
+  RefPtr<IDataClass> fBaseClass;
+  RefPtr<IDataClass> fLogClass;
+  std::unique_ptr<TClassDefinition> fDefinition;
+  std::string fAttributesLayoutCode;
+  TClassFields* fNormalizedFields = nullptr;  // one reference held
+  bool fChickenEggClass = false;
+  std::string fScript;
+  RefPtr<TRightInfos> fRightInfos;
+  std::array<int32_t, static_cast<size_t>(TSystemField::Count_)> fIndices;
+};
+
+}  // namespace velmoran

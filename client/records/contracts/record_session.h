@@ -1,0 +1,97 @@
+// TRecordSession: what data records and their lists ask of the logged user's session.
+// The client session (client/session) implements it over the communication session;
+// tests use a fake that records every request it is given.
+//
+// Every request runs within the given transaction (null: none) and raises the server's
+// structured error when the server refuses it. changeLog may be null; fileTransfer may be
+// null (no files travel).
+//
+// Not counted: the session outlives every record made for it. Its requests are serialised
+// by the connection, so records on several threads may share it.
+#pragma once
+
+#include <string>
+
+#include "client/records/contracts/generator.h"
+#include "common/base/v8_object.h"
+#include "common/contracts/session_contract.h"
+
+namespace velmoran {
+
+class TDataClass;
+class TDataClasses;
+
+class TRecordSession : public TSessionBase {
+public:
+  // A new transaction of the communication session, not yet started.
+  virtual RefPtr<ITransaction> AcquireTransaction() = 0;
+  // The logged user; null before login.
+  virtual RefPtr<IGrantee> GetLoggedUser() = 0;
+  // The session's system generator of that name; null when it has none.
+  virtual RefPtr<IGenerator> GetGeneratorByName(const std::string& name) { return nullptr; }
+  // The session's list of all data classes; null while the session has none.
+  virtual TDataClasses* GetDataClasses() = 0;
+  // The classes the logged user may read (the logged user's own list); null while the
+  // session has none.
+  virtual TDataClasses* GetUserDataClasses() { return nullptr; }
+  // The class of classes ("SYS$CLASS"), built from its definition file on first use and
+  // kept for the session's lifetime (the session holds the one reference).
+  virtual TDataClass* GetChickenEggDataClass() = 0;
+  // Whether the session runs in developer mode.
+  virtual bool IsDeveloperMode() { return false; }
+  // The server's current time (UTC); 0 while it is not known.
+  virtual TDateTime ServerTime() { return 0; }
+
+  // "/record/read": CLS, storage when given, includeArchive, maxRecordsCount when above 0,
+  // condition, sort, security. One IData per data part of the answer.
+  virtual TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                 bool searchArchive, ICondition* condition, ISorting* sorting, int32_t maxRecords,
+                                 bool checkSecurity) = 0;
+
+  // "/record/add": CLS, ID, fields, changedFields when given.
+  virtual void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                         IParameters* attributes, ILogAttributes* changeLog) = 0;
+  // "/record/edit": CLS, ID, unlock, fields, changedFields when given.
+  virtual void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                          IParameters* attributes, bool unlockRecord, ILogAttributes* changeLog) = 0;
+  // "/record/delete": CLS, ID, unlock, changedFields when given.
+  virtual void RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                            bool unlockRecord, ILogAttributes* changeLog) = 0;
+  // "/record/replace": CLS, ID, NEW_ID, takeoverDetails.
+  virtual void RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                             const std::string& newID, bool takeOverDetails) = 0;
+  // "/document/add": CLS, ID, CHECKIN, fields, changedFields when given, files when a
+  // transfer is given (the server's answer on the files goes back to the transfer).
+  virtual void DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                           IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
+                           ILogAttributes* changeLog) = 0;
+  // "/document/edit": CLS, ID, fields, VER, files when given, CHECKIN, unlock, changedFields
+  // when given.
+  virtual void DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                            const std::string& versionID, IParameters* attributes, IFileTransfer* fileTransfer,
+                            bool checkIn, bool unlockRecord, ILogAttributes* changeLog) = 0;
+  // "/document/delete": CLS, ID, unlock, changedFields when given.
+  virtual void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                              bool unlockRecord, ILogAttributes* changeLog) = 0;
+
+  // "/dataclass/add": ID, fields, definition, layout, SCRIPT, changedFields when given,
+  // files when a transfer is given.
+  virtual void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
+                            TStream* definition, TStream* attributesLayout, TStream* script,
+                            IFileTransfer* fileTransfer, ILogAttributes* changeLog) = 0;
+  // "/dataclass/edit": ID, unlock, fields, VER, definition, layout, SCRIPT, changedFields
+  // when given, files when a transfer is given.
+  virtual void DataClassEdit(ITransaction* transaction, const std::string& dataClassID,
+                             const std::string& dataClassVersionID, IParameters* attributes, TStream* definition,
+                             TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer,
+                             bool unlockRecord, ILogAttributes* changeLog) = 0;
+  // "/dataclass/delete": ID, NAME, the change log as fields when given.
+  virtual void DataClassDelete(ITransaction* transaction, const std::string& dataClassID,
+                               const std::string& dataClassName, ILogAttributes* changeLog) = 0;
+  // "/dataclass/metadata": ID when a class is given, MDAT when not 0. Null when the server
+  // sends no metadata.
+  virtual RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                                       TDateTime modifiedAfter) = 0;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,203 @@
+// TDataRecords: the list of records of one server data class. A list is made for a data
+// class, given a condition and a sorting, opened (one "/record/read" through the session),
+// walked, edited, saved and closed. On top of the base list it keeps the data class, the
+// read condition and sorting, the archive switch, the master relation of detail and lookup
+// lists, the list's own transaction, the rights its records withhold, and the cache folder.
+//
+//   Open: nothing when open already. A memory class is never read (open, no event); a
+//     master-dependent detail of a new master stays closed. Otherwise one read, with the
+//     list's events locked: the master relation computes its rule first when it has not;
+//     the list's condition travels inside one bracket, items with the logged-user
+//     operator carry the logged user's ID; a detail or lookup list reads from its master
+//     record's storage and never from the archive; security is asked for unless the
+//     list's security is off or the logged user is an administrator. Every block of the
+//     answer is loaded; a lookup list puts its relation's default-value record first.
+//     Then the open event fires. A failing read, or a block that cannot be loaded, leaves
+//     the list closed and empty, without open event.
+//   Transactions: a master-dependent list uses its master record's; otherwise the list's
+//     own, borrowed (SetTransaction, Assign) or started by StartTransaction and then
+//     owned: only an owned one is committed or rolled back by the list.
+//   Rights: each check answers true while the list's security is off; otherwise the data
+//     class answers as a record of the class of classes.
+//
+// Where the operations live: construction, state, adding, rights, transactions and copying
+// in data_records.cpp; reading in data_records_open.cpp.
+//
+// Ownership: counted. The list holds its data class, condition, sorting, options and its
+// transaction; the master relation and the session are not counted. Not synchronised: one
+// thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "client/records/classes/data_class.h"
+#include "client/records/record/data_record.h"
+#include "client/records/contracts/data_record_list.h"
+#include "client/records/list/data_records_options.h"
+#include "client/records/contracts/record_session.h"
+#include "common/model/condition.h"
+#include "common/model/records.h"
+#include "common/model/rights.h"
+#include "common/model/sorting.h"
+
+namespace velmoran {
+
+// What a list asks of the relation that makes it a detail or lookup list of a record (the
+// record relations implement it). The relation outlives its list's use of it: the owner
+// record holds the relation, the relation holds the list.
+class IMasterRecordRelation {
+public:
+  // The record the relation belongs to (not counted).
+  virtual TDataRecord* OwnerRecord() = 0;
+  // The list's records are saved and deleted with their master.
+  virtual bool IsMasterDependent() = 0;
+  // A lookup relation (of a lookup field), rather than a detail relation.
+  virtual bool IsLookup() = 0;
+  virtual std::string Label() = 0;
+  // The unprocessed rule; null when the relation has none.
+  virtual RefPtr<ICondition> Rule() = 0;
+  // The list's condition holds the processed rule; the list clears it when it closes.
+  virtual bool RuleCalculated() = 0;
+  virtual void SetRuleCalculated(bool value) = 0;
+  // Writes the rule, with the owner's values, into the list's condition and sorting.
+  virtual void CheckRule() = 0;
+  // A lookup relation's record shown first in the list; null without one.
+  virtual TDataRecord* DefaultValueRecord() = 0;
+
+protected:
+  ~IMasterRecordRelation() = default;
+};
+
+class TDataRecords : public TRecords, public virtual IDataRecordList {
+public:
+  // The data class (never null) with the rights that every record of the list withholds;
+  // name, label and record fields come from the class.
+  TDataRecords(TRecordSession* session, IDataClass* dataClass, const TRights& dataDenyRights);
+  TDataRecords(TRecordSession* session, IDataClass* dataClass, bool searchArchive = false);
+  // Drops an owned transaction without ending it.
+  ~TDataRecords() override;
+
+  // --- Identity ---------------------------------------------------------------------------
+  std::string ObjectType() const override { return "DATA"; }
+  std::string KeyField() const override { return "ID"; }
+  std::unique_ptr<TRecordEventDispatcher> CreateEventDispatcher() override;
+  TDataClass* DataClass() const noexcept { return fDataClass.get(); }
+  TRecordSession* RecordSession() const noexcept { return fRecordSession; }
+  const std::string& Name() const noexcept { return fName; }
+  const std::string& Label() const noexcept { return fLabel; }
+  void SetName(const std::string& value) { fName = value; }
+  void SetLabel(const std::string& value) { fLabel = value; }
+  bool SearchArchive() const noexcept { return fSearchArchive; }
+  void SetSearchArchive(bool value) noexcept { fSearchArchive = value; }
+  TDataRecordsOptions* Options() const noexcept { return fOptions.get(); }
+  // The relation whose detail or lookup list this is; null without one. Not counted.
+  IMasterRecordRelation* MasterRecordRelation() const noexcept { return fMasterRecordRelation; }
+  void SetMasterRecordRelation(IMasterRecordRelation* value) noexcept { fMasterRecordRelation = value; }
+
+  // --- Condition and sorting (made empty on first use) ------------------------------------
+  RefPtr<ICondition> GetCondition();
+  RefPtr<ISorting> GetSorting();
+  // A copy of the value becomes the list's own; null drops the list's own.
+  void SetCondition(ICondition* value);
+  void SetSorting(ISorting* value);
+  bool ConditionCreated() const noexcept { return fCondition != nullptr; }
+  bool SortingCreated() const noexcept { return fSorting != nullptr; }
+
+  // --- Reading ----------------------------------------------------------------------------
+  void Open() override;
+  // The base close, and the master relation's rule is computed again at the next open.
+  void Close() override;
+  // The list's own items of a read (subclasses add theirs); nothing here.
+  virtual void BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting) {}
+  // With a master relation the master record's folder, then the relation's label; else
+  // the cache root, then the data class's label. Names from the server stay confined.
+  std::string CacheDir() override;
+
+  // --- Records ----------------------------------------------------------------------------
+  RefPtr<TRecord> CreateRecord() override;
+  // A new, empty TDataRecords of the same class, deny rights, master relation and archive
+  // switch (the base class, also for a subclass).
+  RefPtr<TRecords> CreateRecords() override;
+  RefPtr<TDataRecord> AddRecord() { return RefPtr<TDataRecord>(static_cast<TDataRecord*>(Add().get())); }
+  // A document class's new record is checked out (STATUS 1) or not (0).
+  RefPtr<TDataRecord> AddRecord(bool checkedOut);
+  void BeforeAdd() override;
+  // The new record needs no server lock, takes its master-dependent values and marks a
+  // master-dependent list's master modified.
+  void AfterAdd(TRecord* record) override;
+  // The first active record whose ID equals the value; null when none.
+  TDataRecord* GetByID(const Variant& value) const { return dynamic_cast<TDataRecord*>(TRecords::GetByID(value)); }
+  // Same data class only; takes name, label, options, the source's transaction (borrowed),
+  // the records, condition and sorting.
+  void Assign(TRecords* source) override;
+  // Merges the source's records by ID, then takes its name and label.
+  void Copy(TRecords* source) override;
+  bool Saving() override { return fSaving > 0; }
+  void SetSaving(bool value) noexcept { fSaving += value ? 1 : -1; }
+
+  // --- IDataRecordList ----------------------------------------------------------------------
+  RefPtr<ITransaction> GetTransaction() override;
+  TDataRecordsOptions* GetOptions() override { return fOptions.get(); }
+  bool IsMasterDependent() override;
+  TDataRecord* GetMasterRecord() override;
+  RefPtr<ICondition> GetMasterRule() override;
+  std::string MasterRelationLabel() override;
+  void DoEditMaster() override;
+  TRights DataDenyRights() override { return fDataDenyRights; }
+  bool DisableSecurity() override { return fDisableSecurity > 0; }
+  void SetDisableSecurity(bool value) noexcept { fDisableSecurity += value ? 1 : -1; }
+  // Deleted records count as changes.
+  bool IsChanged() override;
+  bool IsModified() override;
+  // The changes of active records only.
+  bool IsChangedLocally();
+  bool IsModifiedLocally();
+  // Deletes the deleted records on the server (the last first), then saves the new and
+  // modified ones in list order; stops at the first failure.
+  void ApplyChanges() override;
+  // The list's own lock, or its master record's.
+  bool GetLockEvents() override;
+
+  // --- Rights -----------------------------------------------------------------------------
+  virtual bool CheckRightSilent(const std::string& right, bool ignoreUnknownRights);
+  virtual bool CheckRight(const std::string& right, bool ignoreUnknownRights);
+  // rights: codes separated by commas.
+  virtual bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights);
+
+  // --- Transactions -----------------------------------------------------------------------
+  bool InTransaction() { return GetTransaction() != nullptr; }
+  int64_t TransactionID();
+  // Acquires and starts a transaction of its own when none is in force and the class is
+  // not a memory class; answers the list's own transaction (null otherwise).
+  RefPtr<ITransaction> StartTransaction();
+  // Only an owned transaction: ends it and drops it.
+  void CommitTransaction();
+  void RollbackTransaction();
+  // Takes the value (never owned) only while no transaction is in force.
+  void SetTransaction(ITransaction* value);
+  bool TransactionOwner() const noexcept { return fTransactionOwner; }
+
+private:
+  // The read condition and sorting of Open.
+  void PrepareRead(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting);
+  void Read();
+
+  TRecordSession* fRecordSession;  // not counted
+  std::string fName;
+  std::string fLabel;
+  RefPtr<TDataClass> fDataClass;
+  RefPtr<ITransaction> fTransaction;
+  bool fTransactionOwner = false;
+  TRights fDataDenyRights;
+  RefPtr<TCondition> fCondition;
+  RefPtr<TSorting> fSorting;
+  bool fSearchArchive = false;
+  int32_t fSaving = 0;
+  int32_t fDisableSecurity = 0;
+  RefPtr<TDataRecordsOptions> fOptions;
+  IMasterRecordRelation* fMasterRecordRelation = nullptr;  // not counted
+};
+
+}  // namespace velmoran

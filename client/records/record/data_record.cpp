@@ -1,0 +1,186 @@
+#include "client/records/record/data_record.h"
+
+#include "client/binding/engine/type_helper.h"
+#include "client/records/record/generator_info.h"
+#include "common/base/var_utils.h"
+#include "common/model/records.h"
+
+namespace velmoran {
+
+namespace {
+
+const std::string kNoUser(32, '0');
+
+TDataClass* DataClassOf(IDataClass* dataClass) {
+  TDataClass* object = dataClass ? dynamic_cast<TDataClass*>(dataClass->_obj()) : nullptr;
+  if (!object) throw EArgumentException("TDataRecord needs the object of a data class");
+  return object;
+}
+
+}  // namespace
+
+// ---- Construction ---------------------------------------------------------------------------
+
+TDataRecord::TDataRecord(TRecordSession* session, IDataClass* dataClass, IRecordList* records)
+    : TRecord(session, DataClassOf(dataClass)->GetNormalizedFields(), records),
+      fDataClass(DataClassOf(dataClass)),
+      fRecordSession(session) {
+  fDataClass->__AddRef();
+  if (IDataRecordList* list = DataRecords())
+    if (TDataRecordsOptions* options = list->GetOptions()) fOptions = options;
+}
+
+TDataRecord::TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields)
+    : TRecord(session, fields, nullptr), fDataClass(self), fOwnDataClass(true), fRecordSession(session) {
+  VELMORAN_ASSERT(self && static_cast<TDataRecord*>(self) == this,
+                  "This TDataRecord.Create() constructor is for DataClass chicken-egg creation ONLY.");
+}
+
+TDataRecord::~TDataRecord() {
+  // The infos know their record: they go while it is whole.
+  fGeneratorInfos.reset();
+  if (!fOwnDataClass) fDataClass->__Release();
+}
+
+bool TDataRecord::IsRecordObject(const Variant& v, TDataRecord*& r) { return TTypeHelper::VariantIsObject(v, r); }
+
+TDataRecord* TDataRecord::FromVariant(const Variant& v) { return TTypeHelper::VariantAsObject<TDataRecord>(v); }
+
+RefPtr<TRecord> TDataRecord::CreateRecord() { return New<TDataRecord>(fRecordSession, fDataClass, Records()); }
+
+std::unique_ptr<TRecordEventDispatcher> TDataRecord::CreateEventDispatcher() {
+  return std::make_unique<TDataRecordEventDispatcher>(this);
+}
+
+TDataRecordsOptions* TDataRecord::GetOptions() {
+  if (!fOptions) fOptions = New<TDataRecordsOptions>();
+  return fOptions.get();
+}
+
+// ---- Identity -------------------------------------------------------------------------------
+
+IDataRecordList* TDataRecord::DataRecords() const { return dynamic_cast<IDataRecordList*>(Records()); }
+
+Variant TDataRecord::SystemValue(TSystemField field) const {
+  const int32_t index = fDataClass->FieldIndex(field);
+  return index < 0 ? Variant::Null() : GetValueByIndex(index);
+}
+
+void TDataRecord::SetSystemValue(TSystemField field, const Variant& value, bool notify) {
+  const int32_t index = fDataClass->FieldIndex(field);
+  if (index >= 0) InternalSetValueByIndex(index, value, notify);
+}
+
+std::string TDataRecord::ID() const { return V2Guid(SystemValue(TSystemField::ID)); }
+
+std::string TDataRecord::GetCaption() const {
+  const int32_t index = __Fields()->IndexOfCaptionField();
+  return index < 0 ? std::string() : V2Str(GetValueByIndex(index));
+}
+
+std::string TDataRecord::GetHash() const { return V2Str(SystemValue(TSystemField::RHASH)); }
+
+void TDataRecord::SetHash(const std::string& value) {
+  const int32_t index = fDataClass->FieldIndex(TSystemField::RHASH);
+  if (index >= 0) SetValueByIndex(index, Variant(value));
+}
+
+namespace {
+
+std::string UserOrNone(const TDataRecord& record, TDataClass* dataClass, TSystemField field) {
+  return dataClass->FieldIndex(field) < 0 ? kNoUser : V2Guid(record.SystemValue(field));
+}
+
+}  // namespace
+
+std::string TDataRecord::GetCreatorID() const { return UserOrNone(*this, fDataClass, TSystemField::CUSR); }
+std::string TDataRecord::GetOwnerID() const { return UserOrNone(*this, fDataClass, TSystemField::OUSR); }
+std::string TDataRecord::GetModifierID() const { return UserOrNone(*this, fDataClass, TSystemField::MUSR); }
+TDateTime TDataRecord::GetCreationDate() const { return V2DateTime(SystemValue(TSystemField::CDAT)); }
+TDateTime TDataRecord::GetModificationDate() const { return V2DateTime(SystemValue(TSystemField::MDAT)); }
+std::string TDataRecord::VersionID() const { return V2Guid(SystemValue(TSystemField::VER)); }
+
+uint16_t TDataRecord::RecordStatus() const {
+  return static_cast<uint16_t>(V2Int(SystemValue(TSystemField::STATUS), 0));
+}
+
+bool TDataRecord::CheckFinalized() const {
+  if (IsFinalized()) throw EAccessDenied(FinalizedDataText);
+  return false;
+}
+
+TDateTime TDataRecord::NowUTCTime() const { return NowUTC(); }
+
+// ---- State ----------------------------------------------------------------------------------
+
+bool TDataRecord::IsMasterDependent() const {
+  IDataRecordList* list = DataRecords();
+  return list && list->IsMasterDependent();
+}
+
+TDataRecord* TDataRecord::MasterRecord() const {
+  IDataRecordList* list = DataRecords();
+  return list ? list->GetMasterRecord() : nullptr;
+}
+
+namespace {
+
+// Whether a master-dependent detail list that exists answers the test.
+template <class F>
+bool AnyDetailList(TDataClass* dataClass, TDataRecordDetailRelations* relations, F&& test) {
+  if (!dataClass->HasDetails() || !relations) return false;
+  for (int32_t k = 0; k < relations->Count(); ++k) {
+    TDataRecordDetailRelation* relation = relations->Get(k);
+    if (relation->IsMasterDependent() && relation->Details() && test(*relation->Details())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TDataRecord::IsDetailsChanged() const {
+  return AnyDetailList(fDataClass, fDetailRelations.get(), [](IDataRecordList& l) { return l.IsChanged(); });
+}
+
+bool TDataRecord::IsDetailsModified() const {
+  return AnyDetailList(fDataClass, fDetailRelations.get(), [](IDataRecordList& l) { return l.IsModified(); });
+}
+
+// The files of documents join these tests with the document layer.
+bool TDataRecord::IsChanged() const { return TRecord::IsChanged() || IsDetailsChanged(); }
+
+bool TDataRecord::IsModified() const { return TRecord::IsModified() || IsDetailsModified(); }
+
+// ---- Editing --------------------------------------------------------------------------------
+
+void TDataRecord::Edit() {
+  CheckRight("w", true);
+  CheckFinalized();
+  TRecord::Edit();
+}
+
+void TDataRecord::BeforeEdit() {
+  if (IDataRecordList* list = DataRecords()) list->DoEditMaster();
+  TRecord::BeforeEdit();
+}
+
+void TDataRecord::AfterDataChange(int32_t fieldIdx, const std::string& fieldName) {
+  if (IsMasterDependent())
+    if (TDataRecord* master = MasterRecord()) master->SetModified(true);
+  TRecord::AfterDataChange(fieldIdx, fieldName);
+}
+
+// ---- Detail relations -----------------------------------------------------------------------
+
+TDataRecordDetailRelation* TDataRecordDetailRelations::Get(int32_t index) const {
+  if (index < 0 || index >= Count())
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return fList[static_cast<size_t>(index)].get();
+}
+
+TDataRecordDetailRelation* TDataRecordDetailRelations::Add(RefPtr<TDataRecordDetailRelation> relation) {
+  fList.push_back(std::move(relation));
+  return fList.back().get();
+}
+
+}  // namespace velmoran

@@ -1,0 +1,268 @@
+// TDataRecord: the record of a server data class. On top of the base record it knows its
+// data class, the storage it was read from, its transaction, its detail relations, its
+// options, its generator infos and its change-log id, checks the logged user's rights, and
+// turns a local Save or Delete into the server's add, edit or delete request:
+//
+//   Save: when the class has details, no transaction is in force, the record is not a
+//     master-dependent detail and one of its master-dependent detail lists has changes,
+//     the record starts a transaction of its own. The base save then calls BeforeSave,
+//     which sets the system values (an add: CDAT, MDAT, for documents VERD and WVERD; an
+//     edit: MUSR, MDAT), the hash (classes with record integrity), builds the field
+//     parameters and the change-log entry (classes that log changes) and sends
+//     "/record/add" or "/record/edit" ("/document/..." for document classes) between the
+//     before- and after-permanent events; AfterSave saves the master-dependent detail
+//     lists. Last, an own transaction is committed, or rolled back when any step raised.
+//   Delete: checks "d" and finalization; a record of a master-dependent list is only
+//     marked (its list deletes it on the server when the master is saved), any other
+//     stored record is deleted on the server at once. An immediate delete raises the
+//     before- and after-permanent-delete events once each; a deferred one raises them at
+//     the local delete and once more when the list deletes it on the server.
+//   A refused request leaves the record as it was after the system values were set: a
+//     new record stays new, a stored one modified, changed flags and old values stay, so
+//     the next save sends the same kind of request again. When a later step fails (a
+//     detail list, the commit) and the record's own transaction is rolled back, the
+//     record takes back its status and changed flags: the server kept nothing, so the
+//     next save sends the add or edit again.
+//
+// Events are raised on the record's own dispatcher first and then on its list's.
+//
+// Where the operations live: saving, deleting and the request parameters in
+// data_record_save.cpp, data_record_delete.cpp and data_record_params.cpp; construction,
+// identity and state in data_record.cpp; defaults and attribute initialization in
+// data_record_defaults.cpp; rights in data_record_rights.cpp (with record_security.*); the
+// transaction, hash, cache folder and copying in data_record_transaction.cpp (with
+// record_hash.* and record_cache_path.*); the generator infos in generator_info.*.
+//
+// Ownership: counted. The record holds its data class (one reference), options, detail
+// relations and transaction; it owns its security object; it does not hold its list or
+// its session. Not synchronised: one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/records/contracts/access_denied.h"
+#include "client/records/classes/data_class_flags.h"
+#include "client/records/record/data_record_detail_relations.h"
+#include "client/records/events/data_record_event_dispatcher.h"
+#include "client/records/contracts/data_record_list.h"
+#include "client/records/list/data_records_options.h"
+#include "client/records/contracts/document_files_interface.h"
+#include "client/records/contracts/record_session.h"
+#include "common/base/date_time.h"
+#include "common/model/attributes.h"
+#include "common/model/condition.h"
+#include "common/model/parameters.h"
+#include "common/model/record.h"
+
+namespace velmoran {
+
+class TDataClass;
+class TSystemGeneratorInfos;
+class TDocumentFiles;
+
+class TDataRecord : public TRecord {
+public:
+  // The ordinary constructor: takes the data class with a reference, its normalized
+  // fields and, when a data record list is given, shares the list's options.
+  TDataRecord(TRecordSession* session, IDataClass* dataClass, IRecordList* records);
+  ~TDataRecord() override;
+
+  // True with the record in r when the value holds a data record.
+  static bool IsRecordObject(const Variant& v, TDataRecord*& r);
+  static TDataRecord* FromVariant(const Variant& v);
+
+  // --- TRecord hooks -----------------------------------------------------------------------
+  RefPtr<TRecord> CreateRecord() override;
+  std::string ObjectType() const override { return "DATA"; }
+  std::string KeyField() const override { return "ID"; }
+  std::unique_ptr<TRecordEventDispatcher> CreateEventDispatcher() override;
+  void BeforeEdit() override;
+  void BeforeSave(bool& allowSave) override;
+  void AfterSave(TRecordStatus prevStatus) override;
+  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
+  void AfterDelete(IRecordList* records) override;
+  void AfterDataChange(int32_t fieldIdx, const std::string& fieldName) override;
+  void Edit() override;
+  void Save() override;
+  bool IsModified() const override;
+  bool IsChanged() const override;
+
+  // --- Server requests (overridden by records that the server stores differently) --------
+  virtual void ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog);
+  virtual void ServerRecordEdit(IParameters* attributes, bool unlock, bool checkIn, ILogAttributes* changeLog);
+  virtual void ServerRecordDelete(ILogAttributes* changeLog);
+  // The server delete: before-permanent-delete, the request, after-permanent-delete; only
+  // for a stored record of a class the server keeps.
+  virtual void DeleteRecord();
+
+  // The fields taken into a request's parameters, in field order: kind in kinds, sharing
+  // an attribute with include and none with exclude, level 0; with onlyModified only the
+  // fields changed to another value. An empty text travels as no value.
+  void AttributesToParams(IParameters* attributes, bool onlyModified, TDataClassField::Kinds kinds,
+                          TClassFieldAttributes include, TClassFieldAttributes exclude);
+  // Adds each value field (not calculated) changed to another value, with its old value.
+  void GetChangedAttributes(ILogAttributes* changedAttributes);
+
+  // --- Identity and state (what saving reads) ----------------------------------------------
+  TDataClass* DataClass() const noexcept { return fDataClass; }
+  TRecordSession* RecordSession() const noexcept { return fRecordSession; }
+  // The list as a data record list; null without one.
+  IDataRecordList* DataRecords() const;
+  std::string ID() const;
+  std::string GetCaption() const;
+  std::string GetHash() const;
+  void SetHash(const std::string& value);
+  std::string GetCreatorID() const;
+  std::string GetOwnerID() const;
+  std::string GetModifierID() const;
+  TDateTime GetCreationDate() const;
+  TDateTime GetModificationDate() const;
+  // The document's version id (VER); empty when the class lacks it.
+  std::string VersionID() const;
+  // STATUS as integer (0 when not a number or absent).
+  uint16_t RecordStatus() const;
+  bool IsFinalized() const { return (RecordStatus() & 8) != 0; }
+  bool IsCheckedOut() const { return (RecordStatus() & 1) != 0; }
+  // A stored record checked out by a user other than the logged one (WVERC).
+  bool IsCheckedOutByAnother() const;
+  // Raises EAccessDenied "Finalized data can not be changed!" for a finalized record.
+  bool CheckFinalized() const;
+  bool IsExclusivelyLocked() const noexcept { return fExclusivelyLocked; }
+  void SetExclusivelyLocked(bool value) noexcept { fExclusivelyLocked = value; }
+  const std::string& LogChangeID() const noexcept { return fLogChangeID; }
+  bool IsMasterDependent() const;
+  TDataRecord* MasterRecord() const;
+  bool IsDetailsChanged() const;
+  bool IsDetailsModified() const;
+  // The value of the field at the index of a system field; Null when the class lacks it.
+  Variant SystemValue(TSystemField field) const;
+
+  // --- Options and companions --------------------------------------------------------------
+  // The options, made empty on first use.
+  TDataRecordsOptions* GetOptions();
+  TDataRecordsOptions* OptionsOrNull() const noexcept { return fOptions.get(); }
+  // Generates the empty auto-generated values through the generator infos.
+  void GenerateAutoGeneratedValues();
+  TSystemGeneratorInfos* GetGeneratorInfos();
+  bool GeneratorInfosCreated() const noexcept { return fGeneratorInfos != nullptr; }
+
+  // --- Defaults, master values and attributes --------------------------------------------
+  void InitDefaultValues() override;
+  virtual void InitMasterDependentValues();
+  // Made on first use and set up from the class's dependencies.
+  TDataRecordDetailRelations* GetDetailRelations();
+  bool GetDetailRelationsCreated() const noexcept { return fDetailRelations != nullptr; }
+  void InitializeAttributes(IAttributes* attributes, bool copyExact);
+  void InitializeAttributes(TDataRecord* source, bool copyExact);
+  void InitializeAttributesFromCondition(ICondition* condition, TConditionOperators operators);
+  void CopyAttributes(IAttributes* attributes, bool copyExact);
+
+  // --- Rights ------------------------------------------------------------------------------
+  // The record's own ACL evaluation; null for a class without security.
+  virtual TSecurity* Security();
+  virtual void ResetSecurity();
+  bool DisableSecurity() const noexcept { return fDisableSecurity > 0; }
+  void SetDisableSecurity(bool value) noexcept { fDisableSecurity += value ? 1 : -1; }
+  bool CheckRightSilent(const std::string& right, bool ignoreUnknownRights) override;
+  bool CheckRight(const std::string& right, bool ignoreUnknownRights) override;
+  // rights: codes separated by commas.
+  bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights) override;
+  bool CheckAnyRight(const std::vector<std::string>& rights, bool ignoreUnknownRights);
+
+  // --- Transaction -------------------------------------------------------------------------
+  // The list's transaction when it holds one, else the record's own; null when none.
+  RefPtr<ITransaction> GetTransaction() const;
+  // Takes the value (not owned) only while no transaction is in force.
+  void SetTransaction(ITransaction* value);
+  bool InTransaction() const { return GetTransaction() != nullptr; }
+  int64_t TransactionID() const;
+  // Acquires and starts a transaction of its own when none is in force and the class is
+  // not a memory class; answers the record's own transaction (null otherwise).
+  RefPtr<ITransaction> StartTransaction();
+  // Only for the record's own transaction: ends it and drops it.
+  void CommitTransaction();
+  void RollbackTransaction();
+  bool TransactionOwner() const noexcept { return fTransactionOwner; }
+
+  // --- Loading, hash, cache folder and copying --------------------------------------------
+  void Load(IData* data, int32_t index) override;
+  virtual void Refresh();
+  virtual void Replace(TDataRecord* withRecord, bool takeOverDetails);
+  // 64 upper-case hexadecimal digits over the value fields' digests; empty when no field
+  // contributes.
+  std::string CalcRecordHash() const;
+  bool CheckIntegrity() const;
+  std::string CacheDir() override;
+  // The folder the record's files are fetched into; the record's CacheDir here.
+  virtual std::string FilesCacheDir();
+  // The record's top-level files (data_record_files.cpp): made once through the installed
+  // document files factory when the class has files and the logged user holds "fa" (a
+  // silent check); null otherwise, without a factory, or when the factory makes none (the
+  // next call asks again).
+  RefPtr<IDocumentFiles> Files();
+  bool FilesCreated() const noexcept { return fFiles != nullptr; }
+  void Assign(TRecord* source) override;
+  void Copy(TRecord* source) override;
+  IStorage* Storage() const noexcept { return fStorage.get(); }
+
+protected:
+  // The bootstrap constructor of a data class that exists before its own class does (the
+  // class of classes): self is the object under construction, which becomes its own data
+  // class without a reference on itself; the fields are its record fields; no list.
+  TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields);
+  // The record's own ACL evaluation over the parent and the rights, made once and kept.
+  TSecurity* SecurityWith(TSecurity* parent, TRightInfos* availableRights);
+
+  // The current time in UTC; one value per operation.
+  virtual TDateTime NowUTCTime() const;
+
+private:
+  void SaveOnServer();
+  // After the own transaction was rolled back: the status and changed flags of before.
+  void RestoreUnsaved(TRecordStatus prevStatus, const std::vector<bool>& changed);
+  void AddOnServer(TDateTime now);
+  void EditOnServer(TDateTime now);
+  // The change-log entry of an add, edit or delete (a new log id); null unless the class
+  // logs changes.
+  RefPtr<TLogAttributes> NewChangeLog();
+  // Raises a data record event on the record's dispatcher and then on the list's.
+  using TDataRecordEvent = void (*)(const TEventDispatcher&, TDataRecord*);
+  void RaiseDataEvent(IRecordList* list, TDataRecordEvent event) {
+    if (TRecordEventDispatcher* own = EventDispatcher()) event(*own, this);
+    if (list)
+      if (TRecordEventDispatcher* d = list->ListEventDispatcher()) event(*d, this);
+  }
+  // Not a detail of a master-dependent list, or one whose list is applying its changes:
+  // the record's own save reaches the server now.
+  bool SavesNow() const;
+  // Right, before-permanent-delete, the request, after-permanent-delete.
+  void ServerDelete();
+  void SetSystemValue(TSystemField field, const Variant& value, bool notify);
+  bool ReachesServerOnDelete() const;
+
+  TDataClass* fDataClass;              // one reference held, none when it is the record itself
+  bool fOwnDataClass = false;          // the record is its own data class
+  TRecordSession* fRecordSession;      // not counted
+  RefPtr<IStorage> fStorage;
+  RefPtr<ITransaction> fTransaction;
+  bool fTransactionOwner = false;
+  RefPtr<TDataRecordDetailRelations> fDetailRelations;
+  std::unique_ptr<TSystemGeneratorInfos> fGeneratorInfos;  // made on first use
+  std::string fLogChangeID;
+  bool fExclusivelyLocked = false;
+  std::unique_ptr<TSecurity> fSecurity;
+  RefPtr<TDataRecordsOptions> fOptions;
+  RefPtr<IDocumentFiles> fFiles;
+  int32_t fDisableSecurity = 0;
+  // The after-permanent-delete events are still to be raised by AfterDelete.
+  bool fAfterPermanentDeletePending = false;
+};
+
+}  // namespace velmoran
+
+// Every user of a record needs its data class, which is itself a record: the class comes
+// after the record it derives from.
+#include "client/records/classes/data_class.h"

@@ -1,0 +1,76 @@
+// The rights checks of a data record: which rights the logged user holds on it, and the
+// errors raised when one is missing.
+#include "client/records/record/data_record.h"
+#include "client/records/record/record_security.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kMissingRight = "You do not have '%s' right granted on %s%s";
+constexpr const char* kUndefinedRight = "Right '%s' is not defined for %s";
+
+// The missing-right error: the labels, the class's script name and ": " with the record's
+// caption when it has one.
+[[noreturn]] void RaiseMissingRight(TDataRecord& record, const std::string& labels) {
+  const std::string caption = record.GetCaption();
+  throw EAccessDenied(Format(kMissingRight, {Variant(labels), Variant(record.DataClass()->GetJSName()),
+                                             Variant(caption.empty() ? caption : ": " + caption)}));
+}
+
+}  // namespace
+
+TSecurity* TDataRecord::Security() {
+  if (fSecurity || !fDataClass || !fDataClass->HasSecurity()) return fSecurity.get();
+  return SecurityWith(fDataClass->Security(), fDataClass->AvailableRights());
+}
+
+TSecurity* TDataRecord::SecurityWith(TSecurity* parent, TRightInfos* availableRights) {
+  if (!fSecurity) {
+    RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
+    fSecurity = std::make_unique<TRecordSecurity>(this, parent, availableRights, user.get());
+    fSecurity->Load();
+  }
+  return fSecurity.get();
+}
+
+void TDataRecord::ResetSecurity() { fSecurity.reset(); }
+
+bool TDataRecord::CheckRightSilent(const std::string& right, bool ignoreUnknownRights) {
+  IDataRecordList* list = DataRecords();
+  if (DisableSecurity() || (list && list->DisableSecurity())) return true;
+  // The administrator shortcut, like every check here, only guides the client: the server
+  // enforces every right itself and never relies on this answer.
+  if (RefPtr<IGrantee> user = fRecordSession->GetLoggedUser())
+    if (user->IsAdministrator()) return true;
+  // A class without a security object of its own grants nothing; the record's ACL may.
+  TSecurity* classSecurity = fDataClass->Security();
+  TRights rights = classSecurity ? classSecurity->EffectiveRights() : TRights();
+  if (TSecurity* own = Security()) rights = rights + own->EffectiveRights();
+  if (list) rights = rights - list->DataDenyRights();
+  if (rights.Check(right)) return true;
+  return ignoreUnknownRights && !fDataClass->AvailableRights()->GetByRight(right);
+}
+
+bool TDataRecord::CheckRight(const std::string& right, bool ignoreUnknownRights) {
+  if (CheckRightSilent(right, ignoreUnknownRights)) return true;
+  if (const TRightInfo* info = fDataClass->AvailableRights()->GetByRight(right)) RaiseMissingRight(*this, info->Label());
+  throw EAccessDenied(Format(kUndefinedRight, {Variant(right), Variant(fDataClass->GetJSName())}));
+}
+
+bool TDataRecord::CheckAnyRight(const std::string& rights, bool ignoreUnknownRights) {
+  return CheckAnyRight(TRights(rights).ToArray(), ignoreUnknownRights);
+}
+
+bool TDataRecord::CheckAnyRight(const std::vector<std::string>& rights, bool ignoreUnknownRights) {
+  std::string labels;
+  for (const std::string& right : rights) {
+    if (CheckRightSilent(right, ignoreUnknownRights)) return true;
+    const TRightInfo* info = fDataClass->AvailableRights()->GetByRight(right);
+    labels += (info ? info->Label() : right) + ", ";
+  }
+  while (!labels.empty() && (labels.back() == ',' || labels.back() == ' ')) labels.pop_back();
+  RaiseMissingRight(*this, labels);
+}
+
+}  // namespace velmoran

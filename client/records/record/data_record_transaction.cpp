@@ -1,0 +1,119 @@
+// The services of a data record that its save and delete roads use: the record's own
+// server transaction, loading, replacing, the record hash and integrity check, the cache
+// folder, and copying one record into another.
+#include "client/records/record/data_record.h"
+#include "client/records/record/generator_info.h"
+#include "client/records/record/own_transaction.h"
+#include "client/records/record/record_cache_path.h"
+#include "client/records/record/record_hash.h"
+#include "common/services/environment.h"
+
+namespace velmoran {
+
+// ---- Transaction --------------------------------------------------------------------------------
+
+RefPtr<ITransaction> TDataRecord::GetTransaction() const {
+  if (IDataRecordList* list = DataRecords())
+    if (RefPtr<ITransaction> t = list->GetTransaction()) return t;
+  return fTransaction;
+}
+
+void TDataRecord::SetTransaction(ITransaction* value) {
+  if (!GetTransaction()) fTransaction = value;
+}
+
+int64_t TDataRecord::TransactionID() const {
+  RefPtr<ITransaction> t = GetTransaction();
+  return t ? t->ID() : 0;
+}
+
+RefPtr<ITransaction> TDataRecord::StartTransaction() {
+  if (!GetTransaction() && !fDataClass->IsMemoryClass())
+    StartOwnTransaction(*fRecordSession, fTransaction, fTransactionOwner);
+  return fTransaction;
+}
+
+void TDataRecord::CommitTransaction() {
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true);
+}
+
+void TDataRecord::RollbackTransaction() {
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false);
+}
+
+// ---- Reading and replacing ----------------------------------------------------------------------
+
+void TDataRecord::Load(IData* data, int32_t index) { TRecord::Load(data, index); }
+
+void TDataRecord::Refresh() {}
+
+void TDataRecord::Replace(TDataRecord* withRecord, bool takeOverDetails) {
+  CheckRight("w", true);
+  fRecordSession->RecordReplace(GetTransaction().get(), fDataClass, ID(), withRecord->ID(), takeOverDetails);
+}
+
+// ---- Hash and integrity -------------------------------------------------------------------------
+
+std::string TDataRecord::CalcRecordHash() const {
+  return RecordValuesHash(*this, fDataClass->FieldIndex(TSystemField::RHASH));
+}
+
+bool TDataRecord::CheckIntegrity() const {
+  if (!fDataClass || fDataClass->FieldIndex(TSystemField::RHASH) < 0 || Status() != usUnmodified) return true;
+  return GetHash() == CalcRecordHash();
+}
+
+// ---- Cache folder -------------------------------------------------------------------------------
+
+// Every name below the cache root comes from the server and is confined to its parent
+// folder (client/records/record_cache_path.h).
+std::string TDataRecord::CacheDir() {
+  std::string parent;
+  IDataRecordList* list = DataRecords();
+  if (TDataRecord* master = MasterRecord())
+    parent = CacheSubFolder(master->CacheDir(), list->MasterRelationLabel());
+  else
+    parent = CacheSubFolder(Environment().CacheRootDir(), fDataClass->GetLabel());
+  const std::string caption = GetCaption();
+  return CacheSubFolder(parent, caption.empty() ? ID() : caption);
+}
+
+std::string TDataRecord::FilesCacheDir() { return CacheDir(); }
+
+// ---- Copying ------------------------------------------------------------------------------------
+
+void TDataRecord::Assign(TRecord* source) {
+  auto* from = dynamic_cast<TDataRecord*>(source);
+  if (!from) throw Exception((source ? source->ClassName() : std::string("nil")) + " cannot be assigned to TDataRecord");
+  VELMORAN_ASSERT(from->fDataClass->GetName() == fDataClass->GetName(),
+                  "Records.Assign accepts only records of the same Data Class!");
+  TRecord::Assign(source);
+  fExclusivelyLocked = from->fExclusivelyLocked;
+  // The source's transaction is taken but never owned: only the record that started a
+  // transaction ends it, so a record that owned one of its own no longer does.
+  if (fTransaction != from->fTransaction) fTransactionOwner = false;
+  fTransaction = from->fTransaction;
+  if (TDataRecordsOptions* options = from->OptionsOrNull())
+    GetOptions()->Assign(*options);
+  else
+    fOptions = nullptr;
+  // Copies of the source's detail records come with the record relations; until then the
+  // relations are only made or cleared to match the source.
+  if (from->fDetailRelations) {
+    if (!fDetailRelations) fDetailRelations = New<TDataRecordDetailRelations>();
+  } else if (fDetailRelations) {
+    fDetailRelations->Clear();
+  }
+  if (from->fGeneratorInfos)
+    GetGeneratorInfos()->Assign(*from->fGeneratorInfos);
+  else if (fGeneratorInfos)
+    fGeneratorInfos->Clear();
+}
+
+void TDataRecord::Copy(TRecord* source) {
+  TRecord::Copy(source);
+  if (!dynamic_cast<TDataRecord*>(source))
+    throw Exception("Cannot copy from " + (source ? source->ClassName() : std::string("nil")) + " to TDataRecord");
+}
+
+}  // namespace velmoran

@@ -1,0 +1,259 @@
+#include "client/script_api/apps/app_js.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "client/application/app/application.h"
+#include "client/application/app/application_arguments.h"
+#include "client/application/app/applications.h"
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/type_helper.h"
+#include "client/marshalling/script_calls.h"
+#include "client/marshalling/script_eval.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/session/session.h"
+#include "common/base/date_time.h"
+#include "common/base/format.h"
+#include "common/base/var_utils.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kIconError =
+    "App.Icon property accepts either icon name or Icon object. Icon object is obtained via \"await "
+    "Icon.Where().SelectAsync()\" query, or created using \"new Icon()\".";
+constexpr const char* kBaseError =
+    "App.Base property accepts base app name, base app class or base app object. App object is obtained via \"await "
+    "App.Where().SelectAsync()\" query, or created using \"new App()\".";
+
+// The class name under which a new record gets its default values and cannot run.
+constexpr const char* kGenericAppClass = "App";
+
+Variant ObjectVariant(Tv8Object* obj) {
+  return obj ? Variant::FromInterface(RefPtr<IInterface>(obj), varUnknown) : Variant();
+}
+
+// A date field as scripts see it: undefined while the record has none.
+Variant DateValue(TDateTime value) { return IsNoDate(value) ? Variant() : Variant::FromDate(value); }
+
+bool IsText(const Variant& value) { return VarTypeIsStr(value.Type()); }
+
+// The handler that an event member was given: a script function, or nil for nothing.
+Tv8Object* HandlerOf(const Variant& value, const char* member) {
+  return OptionalScriptObject<Tv8Callable>(value, Format("App.%s accepts a function as its handler.", {std::string(member)}));
+}
+
+// The arguments of a launch: an AppArguments object, or none.
+IApplicationArguments* LaunchArguments(const Variant& value, const char* member) {
+  return OptionalScriptObject<TApplicationArguments>(
+      value, Format("App.%s accepts an AppArguments object as its arguments.", {std::string(member)}));
+}
+
+// The application name that a script class or object stands for: the name of the
+// description the module loader attached, else its own "name"; "" when neither gives one.
+std::string NamedBase(Tv8JsObject* object) {
+  const Variant desc = Tv8ObjectHelper::Get<Variant>(object, "__desc");
+  if (auto* described = TTypeHelper::VariantAsObject<Tv8JsObject>(desc))
+    return V2Str(Tv8ObjectHelper::Get<Variant>(described, "__name"));
+  return V2Str(Tv8ObjectHelper::Get<Variant>(object, "name"));
+}
+
+std::string RunOnServer(Tv8Context* context, const std::string& id, const std::string& name,
+                        const std::string& args, bool wait) {
+  std::string result;
+  ScriptSession(context).op()->AppRun(id, name, args, std::string(), wait, &result, nullptr);
+  return result;
+}
+
+// The members that set a built-in event's handler and answer the previous one.
+using TEventSetter = Variant (TApplication::*)(Tv8Object*);
+
+TMethodHandler<TApplication, Variant, Variant> SetterOf(TEventSetter setter, const char* member) {
+  return [setter, member](Tv8Context*, TApplication* app, const Variant& handler) {
+    return (app->*setter)(HandlerOf(handler, member));
+  };
+}
+
+// A mouse event's member: with a handler the setter, without one the handler goes.
+TMethodHandler<TApplication, Variant, Variant> MouseSetterOf(TEventSetter setter, const char* member) {
+  return [setter, member](Tv8Context*, TApplication* app, const Variant& handler) {
+    const Variant previous = (app->*setter)(HandlerOf(handler, member));
+    return VarHasValue(handler) ? previous : Variant();
+  };
+}
+
+// The members that take any arguments and do nothing.
+void IgnoreAll(Tv8Context*, TApplication*, const std::vector<Variant>&) {}
+
+}  // namespace
+
+TApplication* TAppJS::_new(Tv8Context* context, const std::string& className) {
+  TSession& session = ScriptSession(context);
+  TApplication* app = New<TApplication>(&session, nullptr, className);
+  if (className == kGenericAppClass) {
+    try {
+      app->InitDefaultValues();
+    } catch (...) {
+      app->Free();
+      throw;
+    }
+  }
+  return app;
+}
+
+RefPtr<Tv8Promise> TAppJS::_close(Tv8Context* context, TApplication* app) {
+  RefPtr<Tv8PromiseResolver> resolver = Tv8PromiseResolver::New(context);
+  RefPtr<Tv8Promise> promise = resolver->GetPromise();
+  try {
+    app->Close([resolver] { ResolvePromise<bool>(resolver.get(), true); },
+               [resolver] { ResolvePromise<bool>(resolver.get(), false); },
+               [resolver](TErrorData* error) {
+                 Tv8ErrorData record;
+                 record.Takeover(error);
+                 resolver->Reject(record.Message());
+               });
+  } catch (const std::exception& e) {
+    resolver->Reject(e.what());
+  }
+  return promise;
+}
+
+void TAppJS::_set_icon(TApplication* app, const Variant& value) {
+  if (IsText(value)) {
+    RefPtr<IIconList> icons = app->Session()->GetIcons();
+    RefPtr<IIcon> icon = icons ? icons->GetByName(value.AsString()) : nullptr;
+    app->SetIcon(icon.get());
+    return;
+  }
+  RefPtr<IIcon> icon = TTypeHelper::VariantAsInterface<IIcon>(value);
+  if (!icon) throw Exception(kIconError);
+  app->SetIcon(icon.get());
+}
+
+void TAppJS::_set_base(TApplication* app, const Variant& value) {
+  if (!VarHasValue(value) || (IsText(value) && value.AsString().empty())) {
+    app->SetBaseApp(nullptr);
+    return;
+  }
+  if (IsText(value)) {
+    app->SetBase(value.AsString());
+    return;
+  }
+  if (auto* object = TTypeHelper::VariantAsObject<Tv8JsObject>(value)) {
+    const std::string name = NamedBase(object);
+    if (name.empty()) throw Exception(kBaseError);
+    app->SetBase(name);
+    return;
+  }
+  RefPtr<IApplication> base = TTypeHelper::VariantAsInterface<IApplication>(value);
+  if (!base) throw Exception(kBaseError);
+  app->SetBaseApp(base.get());
+}
+
+void RegisterAppChain(Tv8Engine& engine) {
+  TClassTemplate& parent = ScriptClass(engine, "__record");
+  ScriptClassOf<TApplication>(engine, "__app")
+      .New([](Tv8Context* context, const std::string& className, void*) { return TAppJS::_new(context, className); })
+      .Function<RefPtr<TApplication>, Variant, bool>(
+          "newInstance",
+          [](Tv8Context*, TApplication* app, const Variant& args, const bool& pauseDebugger) {
+            RefPtr<IApplication> instance = app->NewAppInstance(LaunchArguments(args, "newInstance"), pauseDebugger);
+            return RefPtr<TApplication>(instance ? dynamic_cast<TApplication*>(instance->_obj()) : nullptr);
+          },
+          "newInstance(args: AppArguments, pauseDebuger?: boolean | false ): App")
+      .Function<Variant, Variant, bool>(
+          "newInstanceAsync",
+          [](Tv8Context*, TApplication* app, const Variant& args, const bool& pauseDebugger) {
+            return app->NewAppInstanceAsync(LaunchArguments(args, "newInstanceAsync"), pauseDebugger);
+          },
+          "newInstanceAsync( args: AppArguments, pauseDebuger?: boolean | false ): Promise<App>")
+      .Property<std::string>(
+          "id", [](Tv8Context*, TApplication* app) { return app->ID(); }, nullptr, "readonly id: string")
+      .Property<Variant>(
+          "createdOn", [](Tv8Context*, TApplication* app) { return DateValue(app->GetCreationDate()); }, nullptr,
+          "readonly createdOn: Date")
+      .Property<Variant>(
+          "modifiedOn", [](Tv8Context*, TApplication* app) { return DateValue(app->GetModificationDate()); },
+          nullptr, "readonly modifiedOn: Date")
+      .Property<std::string>(
+          "name", [](Tv8Context*, TApplication* app) { return app->GetName(); },
+          [](Tv8Context*, TApplication* app, const std::string& value) { app->SetName(value); }, "name: string")
+      .Property<std::string>(
+          "className", [](Tv8Context*, TApplication* app) { return app->GetAppClassName(); }, nullptr,
+          "readonly className: string")
+      .Property<std::string>(
+          "label", [](Tv8Context*, TApplication* app) { return app->GetLabel(); },
+          [](Tv8Context*, TApplication* app, const std::string& value) { app->SetLabel(value); }, "label: string")
+      .Property<Variant>(
+          "icon",
+          [](Tv8Context*, TApplication* app) {
+            RefPtr<IIcon> icon = app->GetIcon();
+            return icon ? Variant(icon->Name()) : Variant();
+          },
+          [](Tv8Context*, TApplication* app, const Variant& value) { TAppJS::_set_icon(app, value); }, "icon: string")
+      .Property<Variant>(
+          "base",
+          [](Tv8Context*, TApplication* app) {
+            RefPtr<IApplication> base = app->GetBaseApp();
+            return ObjectVariant(base ? dynamic_cast<Tv8Object*>(base->_obj()) : nullptr);
+          },
+          [](Tv8Context*, TApplication* app, const Variant& value) { TAppJS::_set_base(app, value); },
+          "get base(): App")
+      // A set accessor carries no result type in a declaration.
+      .TypeDefine("set base(b: App | string)")
+      .Property<RefPtr<TApplications>>(
+          "children", [](Tv8Context*, TApplication* app) { return RefPtr<TApplications>(app->Children()); }, nullptr,
+          "readonly children: Apps")
+      .Property<std::string>(
+          "path", [](Tv8Context*, TApplication* app) { return app->CacheDir(); }, nullptr, "readonly path: string")
+      .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServer", RunOnServer)
+      .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServerAsync", RunOnServer,
+                                                                                 std::string(), true)
+      .StaticFunction<void>(
+          "resetServerAppRunners", [](Tv8Context* context) { ScriptSession(context).op()->ResetAppRunners(); },
+          "resetServerAppRunners(): any")
+      .Function<void, TRest<Variant>>("onServerMessage", IgnoreAll)
+      .Function<void, TRest<Variant>>("onNotification", IgnoreAll)
+      .Function<Variant, std::string, Variant>(
+          "event",
+          [](Tv8Context*, TApplication* app, const std::string& name, const Variant& handler) {
+            return app->Event(name, HandlerOf(handler, "event"));
+          },
+          "event( name: string, handler: ()=>any ): any ")
+      .Function<Variant, Variant>(
+          "activate",
+          [](Tv8Context*, TApplication* app, const Variant& handler) {
+            if (VarHasValue(handler)) return app->Activate(HandlerOf(handler, "activate"));
+            app->Activate(static_cast<TUIView*>(nullptr), nullptr, nullptr);
+            return Variant();
+          },
+          "activate( handler: (e: AppEvent)=> any ): any")
+      .TypeDefine("activate(): void")
+      .Function<Variant, Variant>(
+          "close",
+          [](Tv8Context* context, TApplication* app, const Variant& handler) {
+            if (VarHasValue(handler)) return app->Close(HandlerOf(handler, "close"));
+            return Variant::FromInterface(RefPtr<IInterface>(TAppJS::_close(context, app).get()), varJsPromise);
+          },
+          "close( handler: (e: AppCloseEvent)=> any ): any")
+      // Promise needs its type argument in a declaration.
+      .TypeDefine("close(): Promise<any>")
+      .Function<Variant, Variant>("click", MouseSetterOf(&TApplication::Click, "click"),
+                                  "click( handler: (e: AppMouseEvent)=> any ): any")
+      .TypeDefine("click(): void")
+      .Function<Variant, Variant>("dblClick", MouseSetterOf(&TApplication::DblClick, "dblClick"),
+                                  "dblClick( handler: (e: AppMouseEvent)=> any ): any")
+      .TypeDefine("dblClick(): void")
+      .Function<Variant, Variant>("doubleClick", MouseSetterOf(&TApplication::DblClick, "doubleClick"),
+                                  "doubleClick( handler: (e: AppMouseEvent)=> any ): any")
+      .TypeDefine("doubleClick(): void")
+      .Function<Variant, Variant>("contextMenu", SetterOf(&TApplication::ContextMenu, "contextMenu"),
+                                  "contextMenu( handler: (e: AppMouseEvent)=> any ): any")
+      .Function<Variant, Variant>("keyDown", SetterOf(&TApplication::KeyDown, "keyDown"),
+                                  "keyDown( handler: (e: AppKeyEvent)=> any ): any")
+      .Inherits(parent);
+}
+
+}  // namespace velmoran

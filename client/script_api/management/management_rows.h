@@ -1,0 +1,14 @@
+// The script classes of the group "management": system management and storages. Each row names
+// its class, the class it extends, its native class and member chain (see
+// chain/script_class_row.h); registry/script_class_groups.cpp calls ManagementClassRows.
+#pragma once
+
+#include <vector>
+
+#include "client/script_api/chain/script_class_row.h"
+
+namespace velmoran {
+
+std::vector<TScriptClassRow> ManagementClassRows();
+
+}  // namespace velmoran

@@ -1,0 +1,50 @@
+#include "client/script_api/query/query_rows.h"
+
+#include "client/script_api/chain/interface_declarations.h"
+
+namespace velmoran {
+
+namespace {
+
+std::string QueryParameterDeclaration(const TClassTemplate&) {
+  return FixedInterface({"declare interface QueryParameterIntf {", "  name?: string | __field | __class;",
+                         "  operator?: WhereOperator;            ", "  value?: any;",
+                         // The last member has no ";": none is needed before the closing brace.
+                         "  values?: AttributeValueArray | any[] | ((p: QueryParameter)=> (AttributeValueArray | any[]))"});
+}
+
+std::string SortingDeclaration(const TClassTemplate&) {
+  return FixedInterface(
+      {"declare interface SortingIntf {", "  field?: string | __field | __class;", "  sorting?: SortingOrder;"});
+}
+
+std::string GroupingDeclaration(const TClassTemplate&) {
+  return FixedInterface({"declare interface GroupingIntf {", "  field?: string | __field | __class;"});
+}
+
+std::string SummaryDeclaration(const TClassTemplate&) {
+  return FixedInterface({"declare interface SummaryIntf {", "  field?: string | __field | __class;",
+                         "  kind?: SummaryKind;", "  position?: number;", "  format?: string;"});
+}
+
+std::string FilterDeclaration(const TClassTemplate&) {
+  return FixedInterface({"declare interface FilterIntf {", "  field?: string | __field | __class;",
+                         "  operator?: WhereOperator;", "  value?: any;"});
+}
+
+}  // namespace
+
+std::vector<TScriptClassRow> QueryClassRows() {
+  return {
+      {"TransactionScope", "", kStandIn, nullptr},
+      {"__query", "", kStandIn, nullptr},
+      {"QueryParameter", "", kStandIn, nullptr, &QueryParameterDeclaration},
+      {"Parameter", "", kStandIn, nullptr, &PlainGeneratedInterface},
+      {"Sorting", "", kStandIn, nullptr, &SortingDeclaration},
+      {"Grouping", "", kStandIn, nullptr, &GroupingDeclaration},
+      {"Summary", "", kStandIn, nullptr, &SummaryDeclaration},
+      {"Filter", "", kStandIn, nullptr, &FilterDeclaration},
+  };
+}
+
+}  // namespace velmoran

@@ -1,0 +1,15 @@
+// The script classes of the group "query": transaction scopes, queries, parameters, sorting,
+// grouping, summaries and filters. Each row names its class, the class it extends, its native
+// class and member chain (see chain/script_class_row.h); registry/script_class_groups.cpp
+// calls QueryClassRows.
+#pragma once
+
+#include <vector>
+
+#include "client/script_api/chain/script_class_row.h"
+
+namespace velmoran {
+
+std::vector<TScriptClassRow> QueryClassRows();
+
+}  // namespace velmoran

@@ -1,0 +1,60 @@
+// The script class `__field` over TClassFieldJS: one field of a `__class` object (a column
+// of queries), possibly reached through a lookup field of another class (its parent), or
+// the all-fields pseudo field (a negative index). The module generated for each data class
+// makes one per field on first use; the members read what the field was made with
+// (dataClass, fieldIndex, fieldSource, fieldDatabaseName, fieldName, fieldParent).
+//
+// `new __field(dataClass, fieldIndex, fieldSource, fieldName, fieldJSname, parent)` fails
+// with an assertion for an index past the class's normalized fields, and with a script
+// error when the parent is a lookup field that is not by reference.
+//
+// The class field itself is looked up by index when needed, never kept: the class may
+// make its normalized fields again.
+//
+// Ownership: the wrapper holds a reference on its class's wrapper and on its parent's.
+// Threads: the engine's thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "client/script_api/records/data_class_js.h"
+#include "common/base/v8_object.h"
+
+namespace velmoran {
+
+class TClassField;
+
+class TClassFieldJS : public Tv8Object {
+public:
+  TClassFieldJS(TDataClassJS* dataClass, int32_t fieldIndex, std::string source, std::string name,
+                std::string jsName, TClassFieldJS* parent);
+
+  // The constructor's routine: raises as described above.
+  static TClassFieldJS* _new(TDataClassJS* dataClass, int32_t fieldIndex, const std::string& fieldSource,
+                             const std::string& fieldName, const std::string& fieldJSname, TClassFieldJS* parent);
+
+  // The class field at the index; null for the all-fields pseudo field.
+  TClassField* Field() const;
+  int32_t FieldIndex() const noexcept { return _fieldIndex; }
+  TDataClassJS* DataClassJS() const noexcept { return _jsDataClass.get(); }
+  TClassFieldJS* ParentFieldJS() const noexcept { return _jsParentField.get(); }
+  const std::string& Source() const noexcept { return _source; }
+  const std::string& Name() const noexcept { return _name; }
+  const std::string& NameJS() const noexcept { return _jsName; }
+  // The script names along the lookup path, joined by ".".
+  std::string FullNameJS() const;
+
+private:
+  RefPtr<TDataClassJS> _jsDataClass;
+  int32_t _fieldIndex;
+  std::string _source;
+  std::string _name;
+  std::string _jsName;
+  RefPtr<TClassFieldJS> _jsParentField;
+};
+
+// The constructor and members of `__field`, whose class the engine has already.
+void RegisterClassFieldChain(Tv8Engine& engine);
+
+}  // namespace velmoran

@@ -1,0 +1,54 @@
+// The script class `__class` over TDataClassJS: one data class of the session as a query
+// sees it, under its script name, an optional query alias and possibly reached through a
+// lookup field of another class (its parent). The module generated for each data class
+// derives "<JSNAME>__Class" from it and keeps one instance as the static data class of its
+// record class.
+//
+// `new __class(dcDBName, dcJSname, dcAlias, parentClass)` looks the class up by database
+// name in the session's class list; an unknown name fails with the assertion "Cannot
+// create <name> record object because Data Class cannot be found. ...". A missing alias or
+// parent is none. The members read the names given and the parent (className,
+// classDatabaseName, classAlias, classParent).
+//
+// Ownership: the wrapper holds a reference on its data class and on its parent's wrapper.
+// Threads: the engine's thread.
+#pragma once
+
+#include <string>
+
+#include "client/records/classes/data_class.h"
+#include "common/base/v8_object.h"
+
+namespace velmoran {
+
+class Tv8Context;
+class Tv8Engine;
+
+class TDataClassJS : public Tv8Object {
+public:
+  TDataClassJS(TDataClass* dataClass, TDataClassJS* parent, std::string name, std::string jsName,
+               std::string alias);
+
+  // The constructor's routine: raises the assertion when the session has no class of
+  // that database name.
+  static TDataClassJS* _new(Tv8Context* context, const std::string& dcDBName, const std::string& dcJSname,
+                            const std::string& dcAlias, TDataClassJS* parentClass);
+
+  TDataClass* DataClass() const noexcept { return _data_class.get(); }
+  TDataClassJS* ParentDataClassJS() const noexcept { return _parent_js_data_class.get(); }
+  const std::string& Name() const noexcept { return _name; }
+  const std::string& NameJS() const noexcept { return _jsName; }
+  const std::string& Alias() const noexcept { return _alias; }
+
+private:
+  RefPtr<TDataClass> _data_class;
+  RefPtr<TDataClassJS> _parent_js_data_class;
+  std::string _name;
+  std::string _jsName;
+  std::string _alias;
+};
+
+// The constructor and members of `__class`, whose class the engine has already.
+void RegisterDataClassChain(Tv8Engine& engine);
+
+}  // namespace velmoran

@@ -1,0 +1,40 @@
+#include "client/script_api/records/records_rows.h"
+
+#include "client/records/list/data_records.h"
+#include "client/records/record/data_record.h"
+#include "client/script_api/records/class_field_js.h"
+#include "client/script_api/records/data_class_js.h"
+#include "client/script_api/records/record_js.h"
+
+namespace velmoran {
+
+namespace {
+
+// Records cannot be made by scripts yet; the members that applications need are there.
+void RecordChain(Tv8Engine& engine) {
+  StandInChain<TDataRecord>(engine, "__record");
+  RegisterRecordMembers(engine);
+}
+
+}  // namespace
+
+std::vector<TScriptClassRow> RecordClassRows() {
+  return {
+      {"__grantee", "__record", kStandIn, nullptr},
+      {"__grantees", "__records", kStandIn, nullptr},
+      {"__class", "", &kNative<TDataClassJS>, &RegisterDataClassChain},
+      {"__field", "", &kNative<TClassFieldJS>, &RegisterClassFieldChain},
+      {"__record_row", "", kStandIn, nullptr},
+      {"__record_data", "", kStandIn, nullptr},
+      {"__record", "", &kNative<TDataRecord>, &RecordChain},
+      {"__records", "", &kNative<TDataRecords>, nullptr},
+      {"__record_array", "", kStandIn, nullptr},
+      {"__record_field", "", kStandIn, nullptr},
+      {"__log", "__record", kStandIn, nullptr},
+      {"__logs", "__records", kStandIn, nullptr},
+      {"Right", "", kStandIn, nullptr},
+      {"__recordRight", "", kStandIn, nullptr},
+  };
+}
+
+}  // namespace velmoran

@@ -1,0 +1,51 @@
+#include "client/script_api/system/system_rows.h"
+
+#include "client/script_api/chain/interface_declarations.h"
+#include "client/script_api/system/object_localization_js.h"
+
+namespace velmoran {
+
+namespace {
+
+// The options of the file dialogs.
+std::string ObjectLocalizationDeclaration(const TClassTemplate&) {
+  return FixedInterface({"declare interface BrowseOptions {",
+                         "  open?: boolean | true;",
+                         "  save?: boolean | false;",
+                         "  title?: string | '';",
+                         "  directory?: string | '';",
+                         "  file?: string | '';",
+                         "  promptOverwrite?: boolean | true;",
+                         "  pickFolders?: boolean | false;",
+                         "  disableDirectoryChange?: boolean | false;",
+                         "  pathMustExist?: boolean | false;",
+                         "  fileMustExist?: boolean | false;",
+                         "  showHidden?: boolean | false;",
+                         "  hideReadOnly?: boolean | false;",
+                         "  multiSelect?: boolean | true;",
+                         "  addToRecent?: boolean | true;",
+                         "  filter?: string[] | ['Text files (*.txt)|*.TXT', 'All files(*.*)|*.*' ];",
+                         "  selectFilter?: string | '';"});
+}
+
+}  // namespace
+
+std::vector<TScriptClassRow> SystemClassRows() {
+  return {
+      {"OS", "", kStandIn, nullptr},
+      {"Environment", "", kStandIn, nullptr},
+      {"LocalStorage", "", kStandIn, nullptr},
+      {"SessionStorage", "", kStandIn, nullptr},
+      {"ServerStorage", "", kStandIn, nullptr},
+      {"__path", "", kStandIn, nullptr},
+      {"__file", "", kStandIn, nullptr},
+      {"Zip", "", kStandIn, nullptr},
+      {"Timer", "", kStandIn, nullptr},
+      {"Generator", "", kStandIn, nullptr},
+      {"Generators", "", kStandIn, nullptr},
+      {"ObjectLocalization", "", &kNative<TObjectLocalizationJS>, &RegisterObjectLocalizationChain,
+       &ObjectLocalizationDeclaration},
+  };
+}
+
+}  // namespace velmoran

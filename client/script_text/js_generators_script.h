@@ -1,0 +1,29 @@
+// JSGenerate_Generators: the start-up script that declares the script classes of the
+// server's sequence generators and lists them under `globalThis.generators`; the session
+// evaluates it with the other start-up scripts and again after a generator was saved.
+//
+// The text is "(()=>{" LF, then per generator its code (or "class <name> extends Generator {}"
+// when the code is empty), LF, "globalThis.generators.<name> = <name>;" and two LF, and last
+// "}) ()". A generator's code comes from the server and is expected to declare the class of
+// the generator's name. The name is written into code as an identifier, so a generator whose
+// name is no script identifier is left out, with one warning (kind 1, 5 frames) through the
+// callback.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/script_text/js_error_callback.h"
+
+namespace velmoran {
+
+// What the script needs of one generator: its name and its script code (may be empty).
+struct TGeneratorScriptSource {
+  std::string name;
+  std::string code;
+};
+
+std::string JSGenerate_Generators(const std::vector<TGeneratorScriptSource>& generators,
+                                  const JSGenerate_ClassTypeDefines_ErrorCallback& on_error = nullptr);
+
+}  // namespace velmoran

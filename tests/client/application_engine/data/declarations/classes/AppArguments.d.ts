@@ -1,0 +1,4 @@
+declare class AppArguments {
+  [x: string | number | symbol]: any;
+}
+

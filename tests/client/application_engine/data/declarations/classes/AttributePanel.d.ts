@@ -1,0 +1,3 @@
+declare class AttributePanel extends Attribute {
+}
+

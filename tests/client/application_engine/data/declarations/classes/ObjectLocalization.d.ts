@@ -1,0 +1,5 @@
+declare class ObjectLocalization {
+  constructor( obj: string ) ;
+  __( textId: string ): string;
+}
+

@@ -1,0 +1,9 @@
+declare class __class {
+  constructor( dcDBName: string, dcJSname: string, dcAlias: string, parentClass?: __class  );
+  readonly className: string;
+  readonly classDatabaseName: string;
+  readonly classAlias: string;
+  readonly classParent: __class;
+  readonly all: __field;
+}
+

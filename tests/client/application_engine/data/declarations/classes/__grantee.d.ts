@@ -1,0 +1,3 @@
+declare class __grantee extends __record {
+}
+

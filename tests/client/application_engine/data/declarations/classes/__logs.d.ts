@@ -1,0 +1,3 @@
+declare class __logs extends __records {
+}
+

@@ -1,0 +1,4 @@
+declare interface AttributeCommandIntf {
+  enabled?: boolean | ((a: any /*Attribute | __record*/)=>boolean);
+}
+

@@ -1,0 +1,10 @@
+declare interface CommandIntf {
+  group?: string;
+  label?: string | (()=>string);
+  shortcut?: string;
+  icon?: string;
+  visible?: boolean | (()=>boolean);
+  enabled?: boolean | (()=>boolean);
+  checked?: boolean | (()=>boolean);
+}
+

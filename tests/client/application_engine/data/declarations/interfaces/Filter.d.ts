@@ -1,0 +1,6 @@
+declare interface FilterIntf {
+  field?: string | __field | __class;
+  operator?: WhereOperator;
+  value?: any;
+}
+

@@ -1,0 +1,6 @@
+declare interface FontIntf {
+  name?: string;
+  size?: number;
+  style?: FontStyle | FontStyleIntf;
+}
+

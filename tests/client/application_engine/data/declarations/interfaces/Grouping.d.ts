@@ -1,0 +1,4 @@
+declare interface GroupingIntf {
+  field?: string | __field | __class;
+}
+

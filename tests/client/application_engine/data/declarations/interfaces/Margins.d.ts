@@ -1,0 +1,7 @@
+declare interface MarginsIntf {
+  left?: number | string | 0;
+  top?: number | string | 0;
+  right?: number | string | 0;
+  bottom?: number | string | 0;
+}
+

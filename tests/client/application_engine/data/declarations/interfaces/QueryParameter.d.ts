@@ -1,0 +1,7 @@
+declare interface QueryParameterIntf {
+  name?: string | __field | __class;
+  operator?: WhereOperator;            
+  value?: any;
+  values?: AttributeValueArray | any[] | ((p: QueryParameter)=> (AttributeValueArray | any[]))
+}
+

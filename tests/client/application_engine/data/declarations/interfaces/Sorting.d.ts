@@ -1,0 +1,5 @@
+declare interface SortingIntf {
+  field?: string | __field | __class;
+  sorting?: SortingOrder;
+}
+

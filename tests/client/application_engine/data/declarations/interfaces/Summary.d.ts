@@ -1,0 +1,7 @@
+declare interface SummaryIntf {
+  field?: string | __field | __class;
+  kind?: SummaryKind;
+  position?: number;
+  format?: string;
+}
+

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/script_text/js_generators_script.h"
+#include "client/script_text/js_text.h"
+#include "support/binding_fixture.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+class JsGeneratorsScriptEvalTest : public BindingTest {};
+
+TEST_F(JsGeneratorsScriptEvalTest, DeclaresTheClassesUnderGenerators) {
+  ASSERT_EQ(EvalText("class Generator { nextValue() { return 0; } }\n"
+                     "globalThis.generators = {};\n'ok'"),
+            "ok");
+  const std::string script = JSGenerate_Generators(
+      {{"Plain", ""},
+       {"Counter", "class Counter extends Generator {\n  nextValue() { return ++Counter.last; }\n}\nCounter.last = 41;"},
+       {"bad name", "globalThis.leaked = true;"}});
+  EXPECT_EQ(EvalText(script + ";\n'done'"), "done");
+  EXPECT_EQ(EvalText("Object.keys(generators).join(',')"), "Plain,Counter");
+  EXPECT_EQ(EvalText("String(new generators.Counter().nextValue())"), "42");
+  EXPECT_EQ(EvalText("String(new generators.Plain() instanceof Generator)"), "true");
+  EXPECT_EQ(EvalText("typeof leaked + ',' + typeof Counter"), "undefined,undefined");
+  // Evaluated again (after a generator was saved) it replaces the classes.
+  EXPECT_EQ(EvalText(JSGenerate_Generators({{"Plain", "class Plain extends Generator { nextValue() { return 7; } }"}}) +
+                     ";\nString(new generators.Plain().nextValue())"),
+            "7");
+  EXPECT_TRUE(errors_.empty());
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/script_text/js_generators_script.h"
+#include "client/script_text/js_text.h"
+
+using namespace velmoran;
+
+namespace {
+
+struct SeenReport {
+  int32_t kind;
+  std::string message;
+  bool data_unassigned;
+  int32_t depth;
+};
+
+// A callback that records what the generator reports.
+JSGenerate_ClassTypeDefines_ErrorCallback Recording(std::vector<SeenReport>& seen) {
+  return [&seen](int32_t kind, const std::string& message, const Variant& data, int32_t depth) {
+    seen.push_back({kind, message, data.IsEmpty(), depth});
+  };
+}
+
+}  // namespace
+
+TEST(JsTextTest, ScriptIdentifiers) {
+  const std::pair<const char*, bool> cases[] = {
+      {"G", true},      {"_", true},      {"$", true},     {"Gen_1$", true}, {"a9", true},   {"", false},
+      {"1a", false},    {"a-b", false},   {"a.b", false},  {"a b", false},   {"a;b", false}, {"a\")x(\"", false},
+      {"\xC3\xA4", false}, {"a\nb", false}, {"a`", false}, {"Invoice", true}, {"_x", true}, {"a1$_", true},
+  };
+  for (auto [name, valid] : cases) EXPECT_EQ(IsScriptIdentifier(name), valid) << name;
+}
+
+TEST(JsTextTest, PlaceholdersAreReplacedEverywhereButNotInWhatWasInserted) {
+  EXPECT_EQ(ExpandPlaceholders("{A}.{A}-{a}", {{"A", "x"}}), "x.x-{a}");
+  EXPECT_EQ(ExpandPlaceholders("{A}{A}", {{"A", "{A}{A}"}}), "{A}{A}{A}{A}");
+  EXPECT_EQ(ExpandPlaceholders("{A}", {{"A", ""}}), "");
+  EXPECT_EQ(ExpandPlaceholders("{A}{B}", {{"A", "{B}"}, {"B", "b"}}), "{B}b");
+  EXPECT_EQ(ExpandPlaceholders("{ {A} {", {{"A", "x"}}), "{ x {");
+}
+
+TEST(JsGeneratorsScriptTest, TextsOfTheList) {
+  struct Case {
+    std::vector<TGeneratorScriptSource> generators;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, "(()=>{\n}) ()"},
+      {{{"G", ""}}, "(()=>{\nclass G extends Generator {}\nglobalThis.generators.G = G;\n\n}) ()"},
+      {{{"Invoice", "class Invoice extends Generator { nextValue() { return 1; } }"}, {"G", ""}},
+       "(()=>{\n"
+       "class Invoice extends Generator { nextValue() { return 1; } }\n"
+       "globalThis.generators.Invoice = Invoice;\n\n"
+       "class G extends Generator {}\n"
+       "globalThis.generators.G = G;\n\n"
+       "}) ()"},
+  };
+  for (const Case& c : cases) {
+    std::vector<SeenReport> seen;
+    EXPECT_EQ(JSGenerate_Generators(c.generators, Recording(seen)), c.text);
+    EXPECT_TRUE(seen.empty());
+  }
+}
+
+TEST(JsGeneratorsScriptTest, NamesThatAreNoIdentifiersAreLeftOutWithOneWarningEach) {
+  const std::vector<TGeneratorScriptSource> generators = {
+      {"A", ""}, {"a\");alert(\"", ""}, {"", "class X {}"}, {"1st", ""}, {"B", ""}, {"x.y", ""},
+  };
+  std::vector<SeenReport> seen;
+  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)),
+            "(()=>{\n"
+            "class A extends Generator {}\nglobalThis.generators.A = A;\n\n"
+            "class B extends Generator {}\nglobalThis.generators.B = B;\n\n"
+            "}) ()");
+  ASSERT_EQ(seen.size(), 4u);
+  for (const SeenReport& report : seen) {
+    EXPECT_EQ(report.kind, 1);
+    EXPECT_EQ(report.depth, 5);
+    EXPECT_TRUE(report.data_unassigned);
+  }
+  EXPECT_EQ(seen[0].message,
+            "Generator 'a\");alert(\"' is left out of the generators script: its name is no script identifier");
+  EXPECT_EQ(seen[1].message, "Generator '' is left out of the generators script: its name is no script identifier");
+  // Without a callback the names are left out all the same.
+  EXPECT_EQ(JSGenerate_Generators({{"x y", ""}}), "(()=>{\n}) ()");
+}

@@ -1,0 +1,23 @@
+#include "testserver/store_list.h"
+
+#include "testserver/class_store.h"
+#include "testserver/document_store.h"
+#include "testserver/record_store.h"
+#include "testserver/transaction_store.h"
+
+namespace velmoran::testserver {
+
+StoreList::StoreList() {
+  auto& transactions = Add<TransactionStore>();
+  Add<ClassStore>();  // before the records: it answers the record requests of "SYS$CLASS"
+  Add<RecordStore>(transactions);
+  Add<DocumentStore>();
+}
+
+std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {
+  for (const auto& store : fStores)
+    if (store->Serves(request)) return store->Answer(request, StoreContext{*this, user});
+  return std::nullopt;
+}
+
+}  // namespace velmoran::testserver
