@@ -139,8 +139,10 @@ Store Parse(const std::string& folder, const std::string& text) {
     parsed = false;
   }
   if (!parsed || doc.HasParseError() || !doc.IsObject()) Damaged(folder, "not a JSON object");
-  auto keys = doc.FindMember("keys");
-  if (keys == doc.MemberEnd()) return s;
+  // Read through a const view: its iterators compare without C++20's reversed candidates.
+  const rapidjson::Value& root = doc;
+  auto keys = root.FindMember("keys");
+  if (keys == root.MemberEnd()) return s;
   if (!keys->value.IsArray()) Damaged(folder, "\"keys\" is not a list");
   for (auto& k : keys->value.GetArray()) {
     if (!k.IsObject() || !k.HasMember("path") || !k["path"].IsString()) Damaged(folder, "a key has no path");

@@ -21,8 +21,7 @@ if [ -z "$program" ] || [ -z "$server" ]; then
   build="$root/build/test"
   bash "$root/scripts/setup.sh"
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DVELMORAN_BENCH=OFF -DVELMORAN_WERROR=ON
+    bash "$root/scripts/configure_test.sh"
   fi
   cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velmoran_command velmoran_testserver
   program="$build/programs/velmoran_command/velmoran.command"

@@ -1,34 +1,68 @@
 #!/usr/bin/env bash
 # Set-up, build and every test: the one command for a fresh machine and for CI.
+#  1. the sanitizer build under build/test (clang, ASan and UBSan, the fuzz targets too) and
+#     every test of it through CTest, the fuzz corpora replayed among them;
+#  2. meanwhile, at a lower priority (the tests leave cores idle while they wait), the
+#     optimised program under build/release and the executables labelled "threads" under
+#     build/tsan with ThreadSanitizer;
+#  3. the end-to-end runs once more against the optimised program, the ThreadSanitizer tests,
+#     and every fuzz target for a short time (scripts/fuzz.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
+export JOBS="$jobs"
+started=$SECONDS
+phase() { echo "== test: $1 (at $((SECONDS - started)) s)"; }
+
 bash "$root/scripts/setup.sh"
-# Unoptimised with line tables only: the tests spend their time in libnode and in waits, so
-# they run about as fast as at -O1, and the build takes half the time.
-cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DVELMORAN_BENCH=OFF -DVELMORAN_WERROR=ON
+phase "sanitizer build (build/test)"
+bash "$root/scripts/configure_test.sh"
 cmake --build "$root/build/test" -j "$jobs"
+
+# The optimised program (as scripts/build.sh builds it, there with the benchmarks) and the
+# thread-heavy test executables under ThreadSanitizer. libnode is not instrumented:
+# tests/tsan_libnode.supp names the functions of its own that the sanitizer cannot see
+# synchronised.
+side_builds() {
+  set -euo pipefail
+  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAN_TESTS=OFF
+  cmake --build "$root/build/release" -j "$jobs" --target velmoran_command
+  cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
+    -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_BENCH=OFF
+  cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests
+}
+export -f side_builds
+export root jobs
+side_log="$root/build/side_builds.log"
+# A process group of its own, so that an early end of this script stops it whole.
+setsid nice -n 10 bash -c side_builds >"$side_log" 2>&1 &
+side_pid=$!
+trap 'kill -- -"$side_pid" 2>/dev/null || true' EXIT
+
+phase "tests of the sanitizer build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
-# The end-to-end runs once more against the optimised program (the build of scripts/build.sh):
-# a fault at the end of a run can show there only.
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAN_TESTS=OFF
-cmake --build "$root/build/release" -j "$jobs" --target velmoran_command
+phase "optimised program and ThreadSanitizer executables (built beside the tests)"
+if ! wait "$side_pid"; then
+  tail -n 80 "$side_log"
+  echo "test: the optimised or the ThreadSanitizer build failed (build/side_builds.log)" >&2
+  exit 1
+fi
+trap - EXIT
+
+# The end-to-end runs once more against the optimised program: a fault at the end of a run
+# can show there only.
+phase "end-to-end runs against the optimised program"
 VELMORAN_E2E_PROGRAM="$root/build/release/programs/velmoran_command/velmoran.command" \
   ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" -L end_to_end
 
-# The thread-heavy test executables (labelled "threads" where they are declared, in
-# tests/CMakeLists.txt) once more under ThreadSanitizer.
-# libnode is not instrumented: tests/tsan_libnode.supp names the functions of its own that the
-# sanitizer cannot see synchronised.
-cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
-  -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_BENCH=OFF
-cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests
+phase "ThreadSanitizer tests (build/tsan)"
 TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}:suppressions=$root/tests/tsan_libnode.supp" \
   ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L threads
 
-# The fuzz targets, briefly, over their corpora.
+# The fuzz targets of the sanitizer build, briefly, side by side.
+phase "fuzzing"
 bash "$root/scripts/fuzz.sh"
+phase "done"

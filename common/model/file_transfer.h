@@ -77,7 +77,7 @@ public:
   // IListSerialization
   TObject* _Add() override;
   TObject* _Items(int32_t index) override { return fList.Get(index); }
-  void Clear() { fList.Clear(); }
+  void Clear() override { fList.Clear(); }
   bool _IsSimpleList() override { return true; }
 
 private:

@@ -95,7 +95,7 @@ private:
   std::string GetEffective() const { return fEffectiveRights.ToString(); }
   void SetEffective(const std::string& text) { fEffectiveRights = TRights(text); }
 
-  TRightInfos* fRightInfos;  // the owning table, not counted
+  [[maybe_unused]] TRightInfos* fRightInfos;  // the owning table, not counted
   std::string fLabel;
   std::string fRight;
   TRights fEffectiveRights;

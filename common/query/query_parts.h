@@ -73,7 +73,7 @@ public:
 
 private:
   friend class TQueryFromJoinOn;
-  TQueryFromJoinOn* fJoinOn;  // not counted
+  [[maybe_unused]] TQueryFromJoinOn* fJoinOn;  // not counted
   std::string fBind;
   std::string fLeft;
   std::string fRight;
@@ -96,7 +96,7 @@ public:
   TQueryFromJoinOn* OrNot(const std::string& left, const std::string& right) { return On(left, right, "or not"); }
 
 private:
-  TQueryFrom* fFrom;  // not counted
+  [[maybe_unused]] TQueryFrom* fFrom;  // not counted
 };
 
 class TQueryFroms;
@@ -120,7 +120,7 @@ public:
 
 private:
   friend class TQueryFroms;
-  TQueryFroms* fFroms;  // not counted
+  [[maybe_unused]] TQueryFroms* fFroms;  // not counted
   std::string fTable;
   std::string fAlias;
   std::string fJoinType;
@@ -164,7 +164,7 @@ public:
 
 private:
   static bool IsAliasStored(TObject* self);
-  TQuerySelectFields* fParent;  // not counted
+  [[maybe_unused]] TQuerySelectFields* fParent;  // not counted
   std::string fTable;
   std::string fName;
   std::string fAlias;
@@ -178,7 +178,7 @@ public:
   TQuerySelectField* ByName(const std::string& source, const std::string& name) const;
 
 private:
-  TQuery* fQuery;  // not counted
+  [[maybe_unused]] TQuery* fQuery;  // not counted
 };
 
 // ---- Order by, group by -------------------------------------------------------------------
@@ -194,7 +194,7 @@ public:
 
 private:
   friend class TQueryOrderBy;
-  TQueryOrderBy* fOrderBy;  // not counted
+  [[maybe_unused]] TQueryOrderBy* fOrderBy;  // not counted
   std::string fField;
   std::string fSort;
 };
@@ -205,7 +205,7 @@ public:
   void OrderBy(const std::string& field, const std::string& sort);
 
 private:
-  TQuery* fQuery;  // not counted
+  [[maybe_unused]] TQuery* fQuery;  // not counted
 };
 
 class TQueryGroupBy;
@@ -218,7 +218,7 @@ public:
 
 private:
   friend class TQueryGroupBy;
-  TQueryGroupBy* fGroupBy;  // not counted
+  [[maybe_unused]] TQueryGroupBy* fGroupBy;  // not counted
   std::string fField;
 };
 
@@ -228,7 +228,7 @@ public:
   void GroupBy(const std::string& field);
 
 private:
-  TQuery* fQuery;  // not counted
+  [[maybe_unused]] TQuery* fQuery;  // not counted
 };
 
 // ---- Target tables and their values -------------------------------------------------------
@@ -245,7 +245,7 @@ public:
 
 private:
   friend class TQueryValues;
-  TQueryValues* fValues;  // not counted
+  [[maybe_unused]] TQueryValues* fValues;  // not counted
   std::string fName;
   Variant fValue;
 };
@@ -264,7 +264,7 @@ public:
   TQueryValue* ByName(const std::string& name) const;
 
 private:
-  TQueryTable* fTable;  // not counted
+  [[maybe_unused]] TQueryTable* fTable;  // not counted
 };
 
 class TQueryTables;
@@ -286,7 +286,7 @@ public:
 
 private:
   friend class TQueryTables;
-  TQueryTables* fTables;  // not counted
+  [[maybe_unused]] TQueryTables* fTables;  // not counted
   std::string fTable;
   std::string fAlias;
   RefPtr<TQueryValues> fValues;
@@ -301,7 +301,7 @@ public:
   TQueryTable* GetOrAdd(const std::string& name, const std::string& alias);
 
 private:
-  TQuery* fQuery;  // not counted
+  [[maybe_unused]] TQuery* fQuery;  // not counted
 };
 
 // ---- Named parameters ---------------------------------------------------------------------

@@ -154,7 +154,7 @@ public:
   }
 
 private:
-  TBINSerializationContext& fCtx;
+  [[maybe_unused]] TBINSerializationContext& fCtx;
   TStream& fStream;
   const uint8_t* fMem = nullptr;
   std::string fRaw;  // bytes read from a stream that is not in memory

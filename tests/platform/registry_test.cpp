@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <thread>
-
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -115,20 +113,4 @@ TEST(Registry, DamagedStoreRaises) {
     EXPECT_THROW(reg.CreateKey("\\K"), ERegistryException);
     EXPECT_EQ(ReadFileText(dir / "registry.json"), text);  // a damaged store is never overwritten
   }
-}
-
-TEST(Registry, ParallelWritersLoseNothing) {
-  TempDir dir;
-  constexpr int kThreads = 4, kWrites = 20;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      TRegistry reg(dir.path());
-      reg.OpenKey("\\Shared", true);
-      for (int i = 0; i < kWrites; ++i) reg.WriteInteger("v" + std::to_string(t) + "_" + std::to_string(i), i);
-    });
-  for (auto& th : threads) th.join();
-  TRegistry reg(dir.path());
-  ASSERT_TRUE(reg.OpenKey("\\Shared", false));
-  EXPECT_EQ(reg.GetValueNames().size(), static_cast<size_t>(kThreads * kWrites));
 }

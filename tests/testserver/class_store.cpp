@@ -80,8 +80,9 @@ StoredRow UserRow(const StoredRow& row, const std::string& user) {
     rapidjson::Document doc;
     doc.Parse(json.data(), json.size());
     if (doc.HasParseError() || !doc.IsObject()) continue;
-    const auto entry = doc.FindMember(user.c_str());
-    json = entry != doc.MemberEnd() && entry->value.IsString()
+    const rapidjson::Value& root = doc;
+    const auto entry = root.FindMember(user.c_str());
+    json = entry != root.MemberEnd() && entry->value.IsString()
                ? TestServer::Quote(std::string(entry->value.GetString(), entry->value.GetStringLength()))
                : std::string("\"\"");
   }
@@ -111,10 +112,11 @@ bool ClassText(const RequestRecord& request, const char* name, std::optional<std
     return true;
   }
   if (!doc.IsObject()) return false;
-  const auto kind = doc.FindMember("kind"), type = doc.FindMember("type"), value = doc.FindMember("value");
-  if (kind == doc.MemberEnd() || !kind->value.IsString() || std::string_view(kind->value.GetString()) != "array" ||
-      type == doc.MemberEnd() || !type->value.IsString() || std::string_view(type->value.GetString()) != "byte" ||
-      value == doc.MemberEnd() || !value->value.IsString())
+  const rapidjson::Value& root = doc;
+  const auto kind = root.FindMember("kind"), type = root.FindMember("type"), value = root.FindMember("value");
+  if (kind == root.MemberEnd() || !kind->value.IsString() || std::string_view(kind->value.GetString()) != "array" ||
+      type == root.MemberEnd() || !type->value.IsString() || std::string_view(type->value.GetString()) != "byte" ||
+      value == root.MemberEnd() || !value->value.IsString())
     return false;
   const std::string_view hex(value->value.GetString(), value->value.GetStringLength());
   if (hex.size() % 2 != 0) return false;
@@ -136,9 +138,10 @@ std::optional<int64_t> DateMillis(const std::string& json) {
   if (doc.HasParseError()) return std::nullopt;
   const rapidjson::Value* text = &doc;
   if (doc.IsObject()) {
-    const auto type = doc.FindMember("type"), value = doc.FindMember("value");
-    if (type == doc.MemberEnd() || !type->value.IsString() || std::string_view(type->value.GetString()) != "date" ||
-        value == doc.MemberEnd())
+    const rapidjson::Value& root = doc;
+    const auto type = root.FindMember("type"), value = root.FindMember("value");
+    if (type == root.MemberEnd() || !type->value.IsString() || std::string_view(type->value.GetString()) != "date" ||
+        value == root.MemberEnd())
       return std::nullopt;
     text = &value->value;
   }

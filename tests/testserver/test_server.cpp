@@ -458,8 +458,9 @@ bool TestServer::ParseRequest(Conn& conn, RequestRecord& record) {
   record.tid = IntMember(doc, "tid");
   record.cid = IntMember(doc, "cid");
   record.sid = IntMember(doc, "sid");
-  auto params = doc.FindMember("params");
-  if (params != doc.MemberEnd() && params->value.IsArray()) {
+  const rapidjson::Value& root = doc;
+  auto params = root.FindMember("params");
+  if (params != root.MemberEnd() && params->value.IsArray()) {
     for (const auto& p : params->value.GetArray()) {
       if (!p.IsObject()) continue;
       ParamRecord pr;
@@ -470,8 +471,8 @@ bool TestServer::ParseRequest(Conn& conn, RequestRecord& record) {
       record.params.push_back(std::move(pr));
     }
   }
-  auto data = doc.FindMember("data");
-  if (data != doc.MemberEnd() && data->value.IsArray()) {
+  auto data = root.FindMember("data");
+  if (data != root.MemberEnd() && data->value.IsArray()) {
     for (const auto& d : data->value.GetArray()) {
       DataRecord dr;
       if (d.IsObject()) {

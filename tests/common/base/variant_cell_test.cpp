@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace velmoran;
@@ -162,21 +161,4 @@ TEST(VariantCellTest, CellsNeverSetReadBackEmpty) {
   cells[2999] = Variant(std::string(40, 'z'));
   EXPECT_TRUE(cells[1500].IsEmpty());
   EXPECT_EQ(cells[2999].AsString(), std::string(40, 'z'));
-}
-
-TEST(VariantCellTest, SharedTextsAreCopiedFromManyThreads) {
-  const Variant shared(std::string(80, 's'));
-  const Variant array = VarArrayOf({Variant(std::string(80, 'a'))});
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < 2000; ++i) {
-        Variant copy = shared;
-        Variant arrayCopy = array;
-        if (copy.StringView().size() != 80 || arrayCopy.ArrayCount() != 1) std::abort();
-      }
-    });
-  }
-  for (auto& th : threads) th.join();
-  EXPECT_EQ(shared.AsString(), std::string(80, 's'));
 }

@@ -3,15 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/base/date_time.h"
 #include "common/services/cache.h"
+#include "common/services/cache_fixture.h"
 #include "common/services/cache_folders.h"
 #include "platform/exception.h"
 #include "platform/registry.h"
@@ -21,55 +20,11 @@ using namespace velmoran;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
 namespace fs = std::filesystem;
-
-namespace {
-
-// The fixed "now" of the injected clock, in Unix seconds.
-constexpr int64_t kNow = 1'800'000'000;
-
-TDateTime NowOfTests() { return UnixDateDelta + static_cast<double>(kNow) / SecsPerDay; }
-
-// Sets the path's last write (not following a link) to `minutes` before kNow.
-void Age(const std::string& path, int minutes) {
-  timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = kNow - minutes * 60;
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-void MakeFile(const std::string& path, bool readOnly = false, int ageMinutes = 0) {
-  fs::create_directories(fs::path(path).parent_path());
-  WriteFileText(path, "x");
-  if (readOnly) fs::permissions(path, fs::perms::owner_write, fs::perm_options::remove);
-  Age(path, ageMinutes);
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
-// A temporary folder, a cache root and a registry store for one test, with a cache over
-// them whose clock stands at kNow.
-struct CacheFixture {
-  TempDir dir;
-  std::string temp = dir / "tmp";
-  std::string root = dir / "cache";
-  std::string registry = dir / "registry";
-  TCache cache{TCacheOptions{temp, root, registry, NowOfTests}};
-
-  CacheFixture() {
-    fs::create_directories(temp);
-    fs::create_directories(root);
-  }
-  std::vector<std::string> Marks() const {
-    TRegistry reg(registry);
-    if (!reg.OpenKey(kRemovalMarksKey, false)) return {};
-    return reg.GetValueNames();
-  }
-};
-
-}  // namespace
+using velmoran::testing_support::Age;
+using velmoran::testing_support::CacheFixture;
+using velmoran::testing_support::Exists;
+using velmoran::testing_support::MakeFile;
+using velmoran::testing_support::NowOfTests;
 
 // The last write time is set to the millisecond, also before 1970, on the path itself: a
 // link gets the time, its target keeps its own.
@@ -310,53 +265,4 @@ TEST(WatchedCleaner, AMarkStaysWhileItsFileCannotBeDeleted) {
     EXPECT_TRUE(Exists(file));
     EXPECT_EQ(f.Marks(), std::vector<std::string>{file});
   }
-}
-
-// The cleaner thread itself: its first pass runs at once. Stopping it waits for the pass,
-// so what stays afterwards was kept by the pass, not merely not reached yet.
-TEST(CacheThread, TheFirstPassAgesOutTheTemporaryFolder) {
-  CacheFixture f;
-  MakeFile(f.temp + "/old.tmp", false, 31);
-  MakeFile(f.temp + "/recent.tmp", false, 29);
-  f.cache.SetEnabled(true);
-  for (int i = 0; i < 2000 && Exists(f.temp + "/old.tmp"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  f.cache.SetEnabled(false);
-  EXPECT_FALSE(Exists(f.temp + "/old.tmp"));
-  EXPECT_TRUE(Exists(f.temp + "/recent.tmp"));
-  EXPECT_EQ(f.cache.WatchedCleaner(), nullptr);
-}
-
-TEST(CacheThread, AFileMarkedWhileEnabledGoesWithAPass) {
-  CacheFixture f;
-  const std::string file = f.root + "/locked.bin";
-  MakeFile(file);
-  f.cache.SetEnabled(true);
-  f.cache.WatchedCleaner()->SetCleanInterval(0);  // one pass after the other
-  f.cache.AddWatch(file, true, false, 0);
-  for (int i = 0; i < 2000 && Exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  f.cache.SetEnabled(false);
-  EXPECT_FALSE(Exists(file));
-  EXPECT_TRUE(f.Marks().empty());
-}
-
-// Callers change the watch list and the exclusions while the thread makes pass after pass.
-TEST(CacheThread, WatchListChangesDuringPasses) {
-  CacheFixture f;
-  f.cache.SetEnabled(true);
-  f.cache.WatchedCleaner()->SetCleanInterval(0);  // one pass after the other
-  std::vector<std::thread> callers;
-  for (int t = 0; t < 2; ++t)
-    callers.emplace_back([&f, t] {
-      for (int i = 0; i < 200; ++i) {
-        const std::string folder = f.root + "/w" + std::to_string(t) + "_" + std::to_string(i % 5);
-        f.cache.AddWatch(folder, false, i % 2 == 0, 0);
-        f.cache.Exclude(folder);
-        f.cache.RemoveWatch(folder + "/", false);
-      }
-    });
-  for (auto& caller : callers) caller.join();
-  f.cache.SetEnabled(false);
-  f.cache.SetEnabled(true);  // a new cleaner starts with the temporary folder only
-  EXPECT_EQ(f.cache.WatchedCleaner()->Watches().size(), 1u);
 }

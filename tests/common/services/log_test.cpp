@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <regex>
-#include <thread>
 
+#include "common/services/log_fixture.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -15,25 +15,10 @@ using velmoran::testing::ReadFileText;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
 namespace fs = std::filesystem;
+using velmoran::testing_support::MakeLog;
+using velmoran::testing_support::Texts;
 
 namespace {
-
-RefPtr<TLog> MakeLog(const TempDir& dir, TLogSettings settings = {}, const std::string& session = "") {
-  RefPtr<TLog> log(New<TLog>(dir.path() + "/", "app", session, settings));
-  log->SetConsoleEcho(false);
-  return log;
-}
-
-// The record texts of a log file (the part after "] [thread] ").
-std::vector<std::string> Texts(const std::string& file) {
-  std::string all = ReadFileText(file);
-  std::vector<std::string> out;
-  std::regex record(R"(\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}\] \[\d+\] )");
-  std::sregex_token_iterator it(all.begin(), all.end(), record, -1), end;
-  for (; it != end; ++it)
-    if (it->length()) out.push_back(*it);
-  return out;
-}
 
 std::vector<std::string> RotatedFiles(const std::string& dir, const std::string& prefix) {
   std::vector<std::string> names;
@@ -260,23 +245,4 @@ TEST(Log, FailedWritesAreReportedNotRaised) {
   EXPECT_NO_THROW(log->LogError("lost", "too"));
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Log: cannot open"), std::string::npos) << err;
-}
-
-TEST(Log, ThreadsLoseNoRecords) {
-  TempDir dir;
-  for (bool buffered : {false, true}) {
-    SCOPED_TRACE(buffered);
-    auto log = MakeLog(dir, {{llError}, 10, buffered}, buffered ? "b" : "");
-    constexpr int kThreads = 4, kRecords = 100;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-      threads.emplace_back([&, t] {
-        for (int i = 0; i < kRecords; ++i) log->Log("t" + std::to_string(t) + " r" + std::to_string(i));
-      });
-    for (auto& th : threads) th.join();
-    log->Save();
-    auto texts = Texts(log->FileName());
-    EXPECT_EQ(texts.size(), static_cast<size_t>(kThreads * kRecords));
-    for (const auto& t : texts) EXPECT_TRUE(std::regex_match(t, std::regex("t\\d r\\d+\r\n"))) << t;
-  }
 }

@@ -9,7 +9,7 @@
 
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/static_function_template.h"
-#include "member_fixture.h"
+#include "client/marshalling/member_fixture.h"
 
 using namespace velmoran;
 using namespace velmoran::test;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "client/binding/debugger/devtools_server.h"
-#include "websocket_client.h"
+#include "client/binding/websocket_client.h"
 
 namespace velmoran::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "client/binding/debugger/v8_debugger.h"
 #include "platform/main_thread_queue.h"
 #include "support/binding_fixture.h"
-#include "websocket_client.h"
+#include "client/binding/websocket_client.h"
 
 namespace velmoran::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "client/binding/async/async_call.h"
-#include "marshalling_fixture.h"
+#include "client/marshalling/marshalling_fixture.h"
 #include "platform/main_thread_queue.h"
 
 using namespace velmoran;
