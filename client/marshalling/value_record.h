@@ -109,9 +109,22 @@ struct TArg {
 
   TArg() noexcept : _int64(0) {}
   ~TArg() { Finalize(); }
-  // Records are never copied: a copy would free what the library attached twice.
+  // Records are never copied: a copy would free what the library attached twice. The copy
+  // of a record the caller may change goes to the template below, which names the reason (a
+  // member template: the one-time instantiation of the common records leaves it alone).
   TArg(const TArg&) = delete;
   TArg& operator=(const TArg&) = delete;
+  template <class U>
+    requires std::is_same_v<U, TArg>
+  TArg(U& other) {
+    static_assert(!std::is_same_v<U, TArg>, "Coppying TArg<T> is not allowed!");
+  }
+  template <class U>
+    requires std::is_same_v<U, TArg>
+  TArg& operator=(U& other) {
+    static_assert(!std::is_same_v<U, TArg>, "Coppying TArg<T> is not allowed!");
+    return *this;
+  }
 
   v8bridge::TArg* Engine() noexcept { return &_engine; }
 
