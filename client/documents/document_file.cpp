@@ -140,8 +140,8 @@ void TDocumentFile::FetchInto(const std::string& file, const std::string& shownP
   std::string extension;
   TDocumentFileFlags flags;
   TDataRecord& owner = OwnerRecord();
-  FileSession().FileRetrieve(owner.GetTransaction().get(), owner.DataClass(), owner.Storage(), ArchiveID(), target,
-                             false, extension, false, flags);
+  FileSession().op()->FileRetrieve(owner.GetTransaction().get(), owner.DataClass(), owner.Storage(), ArchiveID(),
+                                   target, false, extension, false, flags);
   if (ChecksHash() && LocalFileHash(file) != Hash()) {
     std::remove(file.c_str());
     throw EClientError(ClassName(), "Retrieve", -1, esWarning, kHashMismatch + shownPath);

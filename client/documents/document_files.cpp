@@ -52,8 +52,8 @@ void TDocumentFiles::Open() {
   {
     TLoading loading(fLoading);
     if (fOwner && !fParent && !fOwner->IsNew() && !fOwner->IsNewDeleted()) {
-      RefPtr<IData> rows = FileSession().FilesRead(fOwner->GetTransaction().get(), fOwner->DataClass(),
-                                                   fOwner->Storage(), fOwner->VersionID());
+      RefPtr<IData> rows = FileSession().op()->FilesRead(fOwner->GetTransaction().get(), fOwner->DataClass(),
+                                                         fOwner->Storage(), fOwner->VersionID());
       Load(rows.get());
       BuildFolderStructure();
     }

@@ -18,8 +18,6 @@ RefPtr<ISession> CreateOp(const TSessionCreator& creator) {
 
 }  // namespace
 
-std::atomic<int32_t> TSession::sAppDataClassPosition{-1};
-
 TSession::TSession(TSessionCreator sessionCreator, TErrorCallback errorCallback)
     : TSession(CreateOp(sessionCreator), std::move(errorCallback)) {
   fSessionCreator = std::move(sessionCreator);

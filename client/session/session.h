@@ -1,13 +1,15 @@
 // TSession: the session of the logged-in user on the client side. Every client-side object
 // (records, lists, applications, script objects) receives it; it stands between them and
-// the communication session (ISession), to which most of its operations forward.
+// the communication session (ISession). A request that the session does not adapt goes to
+// the communication session as it is, through op(): session.op()->SettingsRead().
 //
 // Where the operations live:
 //   session.cpp             construction, destruction, clone, server information and the
 //                           version checks
 //   session_login.cpp       login, logout, re-login and the cache folders of a login
-//   session_forwarders.cpp  the operations passed on to the communication session
-//   session_caches.cpp      the lazily built caches
+//   session_forwarders.cpp  the requests of records (TRecordSession) and the requests the
+//                           session adapts
+//   session_caches.cpp      the lazily built caches and the lists of the session
 //   session_engine.cpp      the script engine and context, the script class of a native
 //                           object and the error reports
 //   session_startup.cpp     the start-up scripts of a new context and its clean-up script
@@ -23,10 +25,10 @@
 //
 // Threads: construction, login, logout, destruction and everything about the script engine
 // and context run on the thread that owns the session (the main thread for the program's
-// session). Forwarders run on the calling thread (records on pool threads use them); the
-// communication session serialises the requests. Each cache has its own lock
-// (client/session/session_cache.h). OnServerMessage runs on the thread that delivers server
-// messages and only calls the handler, which queues.
+// session). Requests run on the calling thread (records on pool threads use them); the
+// communication session serialises them. Each cache and each list has its own lock
+// (client/session/session_cache.h, session_lists.h). OnServerMessage runs on the thread
+// that delivers server messages and only calls the handler, which queues.
 #pragma once
 
 #include <atomic>
@@ -51,6 +53,7 @@
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"
 #include "client/session/session_extension.h"
+#include "client/session/session_lists.h"
 #include "client/session/session_version.h"
 #include "client/session/user.h"
 #include "common/base/smart_pointer.h"
@@ -73,6 +76,23 @@ using TServerMessageEvent = std::function<void(IServerMessage* message)>;
 inline constexpr const char* kDeveloperLanguage = "en-US";
 // The system name when the server information names none.
 inline constexpr const char* kDefaultSystemName = "Velmoran";
+
+class TSession;
+
+// The session's list of all data classes: made for a logged-in session (null while nobody
+// is logged in), then read from the server, its class metadata brought up to date and its
+// folder kept from the cache cleaner (session_caches.cpp).
+template <>
+struct TSessionList<TDataClasses> {
+  static RefPtr<TDataClasses> Make(TSession& session);
+  static void Complete(TSession& session, TDataClasses& classes);
+};
+
+// No layer builds the session's icons yet: the session has none.
+template <>
+struct TSessionList<IIconList> {
+  static RefPtr<IIconList> Make(TSession&) { return nullptr; }
+};
 
 class TSession : public TRecordSession, public virtual IOnServerMessage {
 public:
@@ -132,9 +152,9 @@ public:
   std::string SystemName();
   std::string SystemVersion();
   TDateTime ServerTime() override { return fOp->ServerTime(); }
-  std::string System() { return fOp->System(); }
 
   // --- Other values
+  // The communication session: every request that the session does not adapt is its own.
   ISession* op() const noexcept { return fOp.get(); }
   const TErrorCallback& ErrorCallback() const noexcept { return fErrorCallback; }
   TObject* Client() const noexcept { return fClient; }
@@ -146,19 +166,25 @@ public:
   void SetCommandMode(bool value) noexcept { fIsCommandMode = value; }
   void OnServerMessage(ISession* session, IServerMessage* message) override;
 
-  // --- Caches (session_caches.cpp). Made on first use; the lists are released at logout.
+  // --- Caches and lists (session_caches.cpp). Made on first use; the lists are released
+  // at logout.
+  // The session's list of type T (users, groups, icons, storages, ...; its TSessionList says
+  // how it is built, client/session/session_lists.h), built on first use; null while the
+  // session has none.
+  template <class T>
+  RefPtr<T> List() {
+    return fLists.Get<T>(*this);
+  }
   // The class of classes, built from its definition file on first use and kept for the
   // session's lifetime (records of the session refer to it).
   TDataClass* GetChickenEggDataClass() override;
-  // All data classes: made on first use, read from the server, its class metadata brought
-  // up to date and its folder kept from the cache cleaner. Null while nobody is logged in.
+  // All data classes: List<TDataClasses>(). Null while nobody is logged in.
   TDataClasses* GetDataClasses() override;
   // The class "SYS$APP" of the data classes; looked up again while not found.
   RefPtr<IDataClass> GetAppDataClass();
-  // The lists of later layers (users, groups, grantees, icons, storages, ...) answer null
-  // until those layers exist.
-  // The icons of "SYS$ICON"; null while the session has no icon list.
-  virtual RefPtr<IIconList> GetIcons() { return nullptr; }
+  // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
+  // Test sessions answer a list of their own.
+  virtual RefPtr<IIconList> GetIcons() { return List<IIconList>(); }
   // Reports a text to the error callback: kind 0 information, 1 warning, 2 error; for kinds
   // other than 0 with up to callStackDepth frames of the running script.
   void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0);
@@ -194,8 +220,9 @@ public:
   // The script class for a native object; null when the session has no answer (the
   // engine then walks the object's class chain).
   TClassTemplate* ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object);
-  // The position of "SYS$APP" in the session's list of all data classes; -1 while unknown.
-  static int32_t AppDataClassPosition() noexcept { return sAppDataClassPosition.load(); }
+  // The position of "SYS$APP" in the session's list of all data classes, taken when the
+  // session makes its context; -1 before, or while the session has no such class.
+  int32_t AppDataClassPosition() const noexcept { return fAppDataClassPosition.load(); }
   // Evaluates the script in the session's context and answers its value as T.
   template <class T>
   T JSEval(const std::string& scriptName, const std::string& source) {
@@ -236,9 +263,13 @@ public:
     return result;
   }
 
-  // --- TRecordSession
+  // --- TRecordSession (session_forwarders.cpp): the communication session's request of the
+  // same name with the same arguments; the class requests in the given transaction or, when
+  // none is given, a newly acquired one.
   RefPtr<ITransaction> AcquireTransaction() override;
   RefPtr<IGrantee> GetLoggedUser() override { return fLoggedGrantee; }
+  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
+                         ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
   void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
                  ILogAttributes* changeLog) override;
   void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
@@ -254,74 +285,6 @@ public:
                     bool unlockRecord, ILogAttributes* changeLog) override;
   void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
                       ILogAttributes* changeLog) override;
-
-  // --- Forwarders (session_forwarders.cpp): the communication session's operation of the
-  // same name with the same arguments, unless said otherwise.
-  RefPtr<ITransactions> Transactions();
-  RefPtr<ISessionDiagnostics> GetDiagnostics();
-  void SetDiagnostics(ISessionDiagnostics* observer);
-  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
-                         ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
-  void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                        TDateTime accessDate);
-  void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id);
-  bool RecordsLock(IRecordLockInfos* lockInfos);
-  bool RecordsUnlock(bool force, IRecordLockInfos* lockInfos);
-  void DocumentCheckIn(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                       const std::string& workingVersionID, int32_t majorVersion, int32_t minorVersion,
-                       const std::string& versionComment);
-  RefPtr<IData> DocumentCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                 const std::string& versionID, const std::string& workingVersionID,
-                                 const std::string& displayLabel);
-  void DocumentUndoCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                            const std::string& workingVersionID);
-  void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                        const TStringArray& versionIDs);
-  void DocumentPack(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                    const TStringArray& versionIDs);
-  TDataArray DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                                  const std::string& id);
-  RefPtr<IData> FilesRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                          const std::string& versionID);
-  RefPtr<IData> FileVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                                 const std::string& fileID);
-  void FileRetrieve(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, const std::string& archiveID,
-                    std::string& filePath, bool retrieveExtension, std::string& extension, bool retrieveFlags,
-                    TDocumentFileFlags& flags);
-  // The storages of the data class (its ID; an empty text for null).
-  RefPtr<IData> StoragesRead(IDataClass* dataClass);
-  void StorageDelete(const std::string& id);
-  bool StorageTestDataStorageConnection(const std::string& storageID);
-  bool StorageTestFileStorageConnection(const std::string& storageID);
-  bool StorageBackupDataStorage(const std::string& id, const std::string& targetPath);
-  bool StorageBackupFileStorage(const std::string& id, const std::string& targetPath);
-  RefPtr<ISchemaVerifies> DataClassStorageAttach(IDataClass* dataClass, IStorage* storage, bool createSchema,
-                                                 bool active, TStringArray* messages);
-  bool DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema, TStringArray* messages);
-  RefPtr<ISchemaVerifies> DataClassStorageCreate(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds,
-                                                 TStringArray* messages);
-  std::string DataClassStorageCreateDDL(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds);
-  std::string DataClassStorageAlterDDL(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds);
-  void DataClassStorageUpdate(IDataClass* dataClass, IStorage* storage, bool active);
-  RefPtr<ISchemaVerifies> DataClassSchemaAlter(IDataClass* dataClass, IStorage* storage,
-                                               const TStringArray& fieldNames, const TStringArray& indexNames,
-                                               TStringArray* messages);
-  RefPtr<ISchemaVerifies> DataClassSchemaDrop(IDataClass* dataClass, IStorage* storage,
-                                              const TStringArray& fieldNames, const TStringArray& indexNames,
-                                              TStringArray* messages);
-  RefPtr<ISchemaVerifies> DataClassSchemaRebuild(IDataClass* dataClass, IStorage* storage,
-                                                 const TStringArray& fieldNames, const TStringArray& indexNames,
-                                                 TStringArray* messages);
-  RefPtr<ISchemaVerifies> DataClassStorageVerify(IDataClass* dataClass, IStorage* storage);
-  void DataClassDocumentSchema(IDataClass* dataClass, IStorage* storage);
-  void DataClassAccessSchema(IDataClass* dataClass, IStorage* storage);
-  // Each in a newly acquired transaction.
-  RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation);
-  void DataClassDependencyEdit(const std::string& label, const std::string& scriptName, IDataClass* dataClass,
-                               const std::string& fieldName, IDataClass* refDataClass,
-                               const std::string& refFieldName, TDataClassTypes::DependencyType type,
-                               TDataClassTypes::DependencyRelation relation, int32_t position);
-  // In the given transaction or, when none is given, a newly acquired one.
   void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
                     TStream* definition, TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer,
                     ILogAttributes* changeLog) override;
@@ -333,66 +296,29 @@ public:
                        ILogAttributes* changeLog) override;
   RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
                                                TDateTime modifiedAfter) override;
-  // The definition as its text form.
+
+  // --- Requests the session adapts (session_forwarders.cpp) before they reach the
+  // communication session's request of the same name.
+  // The storages of the data class (its ID; an empty text for null).
+  RefPtr<IData> StoragesRead(IDataClass* dataClass);
+  // Each in a newly acquired transaction.
+  RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation);
+  void DataClassDependencyEdit(const std::string& label, const std::string& scriptName, IDataClass* dataClass,
+                               const std::string& fieldName, IDataClass* refDataClass,
+                               const std::string& refFieldName, TDataClassTypes::DependencyType type,
+                               TDataClassTypes::DependencyRelation relation, int32_t position);
+  // The definition as its text form; in the given transaction or a newly acquired one.
   void DataClassSetMetadata(ITransaction* transaction, IDataClass* dataClass, TClassDefinition* definition,
                             const std::string& attributesLayout, const std::string& script);
   // The script as UTF-8 text; the transaction passed as given.
   void DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, const std::string& script);
-  RefPtr<IData> GeneratorsRead();
-  void GeneratorAdd(const std::string& id, const std::string& name, const std::string& code, int32_t start,
-                    int32_t increment);
-  void GeneratorEdit(const std::string& id, const std::string& name, const std::string& code, int32_t start,
-                     int32_t increment, bool forceUpdate);
-  void GeneratorDelete(const std::string& id, const std::string& name);
-  Variant GeneratorNextValue(const std::string& name);
-  RefPtr<IData> SearchesRead(const std::string& granteeID);
-  void SearchDelete(const std::string& searchID);
-  RefPtr<IData> GranteesRead();
-  RefPtr<IData> GranteesRead(int16_t granteeType);
-  TDataArray GranteeLogin(const std::string& system, const std::string& userName, const std::string& password,
-                          const std::string& computerName, const std::string& computerID,
-                          const std::string& applicationType);
-  void GranteeAdd(const std::string& id, const std::string& name, const std::string& label,
-                  const std::string& distinguishedName, bool enabled, int16_t granteeType,
-                  const std::string& description, const std::string& occupation, const std::string& title,
-                  const std::string& email, int32_t lockingPeriod);
-  void GranteeEdit(const std::string& id, const std::string& name, const std::string& label,
-                   const std::string& distinguishedName, bool enabled, int16_t granteeType,
-                   const std::string& description, const std::string& occupation, const std::string& title,
-                   const std::string& email, int32_t lockingPeriod);
-  void GranteeDelete(const std::string& id);
   // The grantee's ID and distinguished name.
   RefPtr<IData> GranteeMembersRead(IGrantee* grantee);
   RefPtr<IData> GranteeMemberOfRead(IGrantee* grantee);
-  void GranteeRelationAdd(const std::string& granteeID, const std::string& parentGranteeID);
-  void GranteeRelationDelete(const std::string& granteeID, const std::string& parentGranteeID);
   // Both passwords travel encrypted.
   void GranteeChangePassword(const std::string& id, const std::string& password, const std::string& oldPassword);
   // Only for an administrator; the password travels encrypted.
   void GranteeResetPassword(const std::string& id, const std::string& password);
-  void GranteeChangeLanguage(const std::string& id, const std::string& language);
-  std::string RightsOnObjectRead(IDataClass* dataClass, const std::string& objectID);
-  void RightsOnObjectGrant(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
-                           const std::string& rights);
-  void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
-                            const std::string& rights);
-  std::string CheckForOpenedSessions();
-  void EndSession(int64_t sessionID);
-  void PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer,
-                         const std::string& message, bool propagated);
-  void ServerRestart();
-  void SchedulerRecheck();
-  void AppRun(const std::string& applicationID, const std::string& applicationName, const std::string& arguments,
-              const std::string& languages, bool wait, std::string* result, std::string* meta);
-  void ResetAppRunners();
-  RefPtr<IData> RemarksRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                            const std::string& recordID);
-  void RemarkAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID, TDateTime date,
-                 const std::string& remark);
-  void RemarkDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& recordID, TDateTime date);
-  RefPtr<IData> SettingsRead();
-  void SettingsUpdate(const std::string& name, const Variant& value);
-  void SettingsDelete(const std::string& name);
   // Only for an administrator; null otherwise, without asking the server.
   RefPtr<IRecordLockInfos> GetLockedRecords();
   RefPtr<ILoggedUsers> GetLoggedUsers();
@@ -439,7 +365,8 @@ private:
   TObject* fClient = nullptr;  // not owned
   TSessionCache<TDataClass> fChickenEggDataClass;  // kept for the session's lifetime
   TSessionCache<IDataClass> fAppDataClass;
-  TSessionCache<TDataClasses> fDataClasses;
+  TSessionLists fLists;
+  std::atomic<int32_t> fAppDataClassPosition{-1};  // read by script calls on any thread
   RefPtr<TUser> fLoggedUser;
   RefPtr<IGrantee> fLoggedGrantee;  // fLoggedUser as IGrantee
   std::string fLoggedUserName;
@@ -461,8 +388,6 @@ private:
   std::map<IDataClass*, TDataClassTemplates> fDataClassTemplates;
   std::map<std::type_index, RefPtr<TClassTemplate>> fClassTemplatesCache;
   std::vector<std::pair<std::type_index, std::unique_ptr<TSessionExtension>>> fExtensions;  // in order made
-
-  static std::atomic<int32_t> sAppDataClassPosition;
 };
 
 }  // namespace velmoran

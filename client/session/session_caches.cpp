@@ -1,5 +1,6 @@
-// The caches of the session: built on first use, each under its own lock. The lists are
-// released at logout (session_login.cpp); the class of classes stays with the session.
+// The caches and the lists of the session: built on first use, each under its own lock. The
+// lists are released at logout (session_login.cpp); the class of classes stays with the
+// session.
 #include "client/records/classes/data_classes.h"
 #include "client/session/session.h"
 #include "common/services/cache.h"
@@ -10,19 +11,20 @@ TDataClass* TSession::GetChickenEggDataClass() {
   return fChickenEggDataClass.Get([this] { return TDataClass::CreateChickenEggDataClass(this); }).get();
 }
 
-TDataClasses* TSession::GetDataClasses() {
-  if (!fLoggedUser) return nullptr;
-  // Loading the classes reaches the list again through the session (the class list's
-  // load, the lookups of the definitions): it is filled once it stands as the session's.
-  return fDataClasses
-      .Get([this] { return RefPtr<TDataClasses>(New<TDataClasses>(this, true)); },
-           [](TDataClasses& classes) {
-             classes.Open();
-             classes.RetrieveClassMetas();
-             Cache().Exclude(classes.CacheDir());
-           })
-      .get();
+RefPtr<TDataClasses> TSessionList<TDataClasses>::Make(TSession& session) {
+  if (!session.IsLoggedIn()) return nullptr;
+  return RefPtr<TDataClasses>(New<TDataClasses>(&session, true));
 }
+
+// Loading the classes reaches the list again through the session (the class list's load,
+// the lookups of the definitions): it is filled once it stands as the session's.
+void TSessionList<TDataClasses>::Complete(TSession&, TDataClasses& classes) {
+  classes.Open();
+  classes.RetrieveClassMetas();
+  Cache().Exclude(classes.CacheDir());
+}
+
+TDataClasses* TSession::GetDataClasses() { return List<TDataClasses>().get(); }
 
 RefPtr<IDataClass> TSession::GetAppDataClass() {
   // Not found (or no list yet): nothing is kept, so the next call looks again.

@@ -62,7 +62,7 @@ void TSession::JSContextCreate(bool debug) {
   // The position of "SYS$APP" is its index in the list of all data classes, where the
   // script interface looks for it; -1 while the session has no such list.
   RefPtr<IDataClass> app = GetAppDataClass();
-  sAppDataClassPosition.store(app ? app->GetIndex() : -1);
+  fAppDataClassPosition.store(app ? app->GetIndex() : -1);
   JSContextRunStartupScripts();
 }
 

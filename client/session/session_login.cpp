@@ -70,7 +70,7 @@ void TSession::ReleaseCaches() {
   fAppDataClass.Take();
   fLoggedGrantee = nullptr;
   fLoggedUser = nullptr;
-  fDataClasses.Take();
+  fLists.ReleaseAll();
 }
 
 void TSession::ReleaseExtensions() noexcept {

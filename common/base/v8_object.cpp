@@ -15,10 +15,16 @@ std::string MemberName(const char16_t* name) {
 }  // namespace
 
 Tv8Object::Tv8Object(Tv8Context* context, void* instance) noexcept
-    : _js_context(context), _js_instance(instance) {}
+    : _js_context(context), _js_instance(instance), _js_context_id(ContextId(context)) {}
 
 Tv8Object::Tv8Object(TSessionBase* session) noexcept
-    : _js_context(session ? session->_js_context : nullptr) {}
+    : _js_context(session ? session->_js_context : nullptr), _js_context_id(ContextId(_js_context)) {}
+
+int32_t Tv8Object::ContextId(const Tv8Context* context) noexcept {
+  if (!context) return 0;
+  auto context_id = Binding().context_id;
+  return context_id ? context_id(context) : 0;
+}
 
 void Tv8Object::js_invoke_get(Tv8InvokeGetProc callback) {
   if (!_js_invoke) {

@@ -109,6 +109,9 @@ struct Tv8ObjectBinding {
   // when it has none; failures raise.
   Variant (*get_member)(Tv8Object* obj, const std::string& name) = nullptr;
   void (*set_member)(Tv8Object* obj, const std::string& name, const Variant& value) = nullptr;
+  // The id of the live context at that address (ids are never given twice in a process);
+  // 0 for none. Installed with the switch.
+  int32_t (*context_id)(const Tv8Context* context) noexcept = nullptr;
 };
 
 class Tv8Object : public TInterfacedObject, public virtual IInvokable {
@@ -121,7 +124,14 @@ public:
   explicit Tv8Object(TSessionBase* session) noexcept;
 
   Tv8Context* js_context() const noexcept { return _js_context; }
-  void js_context(Tv8Context* value) noexcept { _js_context = value; }
+  // Also notes the id of the context, by which the binding tells it from a later context
+  // made at the same address.
+  void js_context(Tv8Context* value) noexcept {
+    _js_context = value;
+    _js_context_id = ContextId(value);
+  }
+  // The id of the context when it was set; 0 without one (or without a binding).
+  int32_t js_context_id() const noexcept { return _js_context_id; }
 
   void* js_instance() const noexcept { return _js_instance; }
   void js_instance(void* value) noexcept { _js_instance = value; }
@@ -183,6 +193,8 @@ public:
                 const Variant& a4, const Variant& a5) override;
 
 private:
+  // The binding's id of a live context; 0 for null or without a binding.
+  static int32_t ContextId(const Tv8Context* context) noexcept;
   [[noreturn]] void RaiseNotInvokable() const;
   // Raises the error for a member access that the binding cannot serve.
   [[noreturn]] void RaiseNoMemberAccess() const;
@@ -191,6 +203,7 @@ private:
   void* _js_instance = nullptr;       // owned by the binding
   void* _js_class_template = nullptr;
   int32_t _js_strong_counter = 0;
+  int32_t _js_context_id = 0;  // of _js_context when it was set
   // The callbacks live apart, made on the first one stored: most objects never get a
   // script twin, and they are created by the thousand when lists are read.
   struct TInvokeCallbacks {

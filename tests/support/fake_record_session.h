@@ -39,6 +39,7 @@
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
 #include "support/fake_data_class.h"
+#include "support/record_session_stub.h"
 #include "support/transaction_without_work.h"
 
 namespace velmoran::test {
@@ -62,7 +63,7 @@ private:
   int64_t fID = 0;
 };
 
-class TFakeRecordSession : public TRecordSession {
+class TFakeRecordSession : public TRecordSessionStub {
 public:
   TFakeRecordSession();
 

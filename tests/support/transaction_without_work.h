@@ -1,17 +1,16 @@
-// A base for test transactions: queries, SQL, procedures and schemas give empty references.
-// A fake overrides what it records.
+// A base for test transactions: queries, SQL, procedures and schemas give empty references;
+// the rest of the contract is the stub's (support/transaction_stub.h). A fake overrides what
+// it records.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "common/base/interfaced_object.h"
-#include "common/contracts/transaction_contract.h"
-#include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
+#include "support/transaction_stub.h"
 
 namespace velmoran::test {
 
-class TTransactionWithoutWork : public TInterfacedObject, public virtual ITransaction {
+class TTransactionWithoutWork : public TTransactionStub {
 public:
   RefPtr<IQuery> Query() override { return nullptr; }
   RefPtr<IQuery> Query(const TStorageArray&, const std::string&, const std::string&, bool) override { return nullptr; }

@@ -1,7 +1,7 @@
 #include "client/binding/engine/v8_context.h"
 
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "client/binding/engine/bootstrap_loader.h"
 #include "client/binding/engine/call_context.h"
@@ -17,18 +17,23 @@ using namespace v8bridge;
 
 namespace {
 
-// The contexts made and not yet destroyed, for Tv8Context::IsLive.
+// The contexts made and not yet destroyed, each with its id, for Tv8Context::IsLive.
 std::mutex g_live_lock;
-std::unordered_set<const Tv8Context*>& LiveContexts() {
-  static auto* contexts = new std::unordered_set<const Tv8Context*>();  // never freed: used until exit
+std::unordered_map<const Tv8Context*, int32_t>& LiveContexts() {
+  static auto* contexts = new std::unordered_map<const Tv8Context*, int32_t>();  // never freed: used until exit
   return *contexts;
 }
 
 }  // namespace
 
-bool Tv8Context::IsLive(const Tv8Context* context) noexcept {
+int32_t Tv8Context::LiveId(const Tv8Context* context) noexcept {
   std::lock_guard<std::mutex> lock(g_live_lock);
-  return LiveContexts().count(context) != 0;
+  const auto found = LiveContexts().find(context);
+  return found == LiveContexts().end() ? 0 : found->second;
+}
+
+bool Tv8Context::IsLive(const Tv8Context* context, int32_t id) noexcept {
+  return id != 0 && LiveId(context) == id;
 }
 
 Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback)
@@ -55,7 +60,7 @@ Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback er
     throw;
   }
   std::lock_guard<std::mutex> lock(g_live_lock);
-  LiveContexts().insert(this);
+  LiveContexts()[this] = _id;
 }
 
 Tv8Context::~Tv8Context() {

@@ -106,10 +106,14 @@ public:
 
   // A token that lives exactly as long as the context: work handed back later checks it.
   std::weak_ptr<Tv8Context*> AliveToken() const { return _alive; }
-  // Whether the context is made and not yet destroyed. Native objects keep a plain pointer
-  // to their context and may outlive it (a handler held by an object that native code still
-  // holds when the context goes); their handle switches ask this first. Any thread.
-  static bool IsLive(const Tv8Context* context) noexcept;
+  // Whether the context of that id is made and not yet destroyed and sits at that address.
+  // Native objects keep a plain pointer to their context and may outlive it (a handler held
+  // by an object that native code still holds when the context goes); their handle switches
+  // ask this first, with the id they noted with the pointer (Tv8Object::js_context_id), so
+  // that a later context made at the freed address is not taken for theirs. Any thread.
+  static bool IsLive(const Tv8Context* context, int32_t id) noexcept;
+  // The id of the live context at that address; 0 when none. Any thread.
+  static int32_t LiveId(const Tv8Context* context) noexcept;
 
   // The native holders of this context's script values and pending calls; the context
   // releases them before it goes (client/binding/context_bound.h).

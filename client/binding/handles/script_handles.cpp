@@ -34,8 +34,9 @@ void SwitchInstance(Tv8Object* obj, bool strong) noexcept {
   Tv8Context* context = obj->js_context();
   if (!context) return;
   // The script value went with its context: there is nothing left to switch, and the
-  // object forgets the context so that nothing reaches it any more.
-  if (!Tv8Context::IsLive(context)) {
+  // object forgets the context so that nothing reaches it any more. A context made since
+  // at the same address is another one: the id tells them apart.
+  if (!Tv8Context::IsLive(context, obj->js_context_id())) {
     obj->js_context(nullptr);
     return;
   }
@@ -126,7 +127,10 @@ void Tv8ObjectHelper::MakeWeak(Tv8Object* obj) {
 void Tv8ObjectHelper::InstallSwitch() noexcept {
   // Contexts of several engines may be made on their threads at the same time.
   static std::once_flag installed;
-  std::call_once(installed, [] { Tv8Object::Binding().switch_instance = &SwitchInstance; });
+  std::call_once(installed, [] {
+    Tv8Object::Binding().context_id = &Tv8Context::LiveId;
+    Tv8Object::Binding().switch_instance = &SwitchInstance;
+  });
 }
 
 void Tv8ObjectHelper::EnsureV8Object(Tv8Object* obj) {

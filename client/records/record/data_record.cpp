@@ -1,6 +1,7 @@
 #include "client/records/record/data_record.h"
 
 #include "client/binding/engine/type_helper.h"
+#include "client/records/record/generator_info.h"
 #include "common/base/var_utils.h"
 #include "common/model/records.h"
 
@@ -36,7 +37,8 @@ TDataRecord::TDataRecord(TDataClass* self, TRecordSession* session, TClassFields
 }
 
 TDataRecord::~TDataRecord() {
-  FreeGeneratorInfos();
+  // The infos know their record: they go while it is whole.
+  fGeneratorInfos.reset();
   if (!fOwnDataClass) fDataClass->__Release();
 }
 

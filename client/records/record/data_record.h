@@ -242,7 +242,6 @@ private:
   void ServerDelete();
   void SetSystemValue(TSystemField field, const Variant& value, bool notify);
   bool ReachesServerOnDelete() const;
-  void FreeGeneratorInfos() noexcept;
 
   TDataClass* fDataClass;              // one reference held, none when it is the record itself
   bool fOwnDataClass = false;          // the record is its own data class
@@ -251,7 +250,7 @@ private:
   RefPtr<ITransaction> fTransaction;
   bool fTransactionOwner = false;
   RefPtr<TDataRecordDetailRelations> fDetailRelations;
-  TSystemGeneratorInfos* fGeneratorInfos = nullptr;  // owned; freed by FreeGeneratorInfos
+  std::unique_ptr<TSystemGeneratorInfos> fGeneratorInfos;  // made on first use
   std::string fLogChangeID;
   bool fExclusivelyLocked = false;
   std::unique_ptr<TSecurity> fSecurity;

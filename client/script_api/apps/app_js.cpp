@@ -63,7 +63,7 @@ std::string NamedBase(Tv8JsObject* object) {
 std::string RunOnServer(Tv8Context* context, const std::string& id, const std::string& name,
                         const std::string& args, bool wait) {
   std::string result;
-  ScriptSession(context).AppRun(id, name, args, std::string(), wait, &result, nullptr);
+  ScriptSession(context).op()->AppRun(id, name, args, std::string(), wait, &result, nullptr);
   return result;
 }
 
@@ -212,7 +212,7 @@ void RegisterAppChain(Tv8Engine& engine) {
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServerAsync", RunOnServer,
                                                                                  std::string(), kAsync)
       .StaticFunction<void>(
-          "resetServerAppRunners", [](Tv8Context* context) { ScriptSession(context).ResetAppRunners(); },
+          "resetServerAppRunners", [](Tv8Context* context) { ScriptSession(context).op()->ResetAppRunners(); },
           "resetServerAppRunners(): any")
       .Function<void, TRest<Variant>>("onServerMessage", IgnoreAll)
       .Function<void, TRest<Variant>>("onNotification", IgnoreAll)

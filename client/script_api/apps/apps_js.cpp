@@ -17,7 +17,7 @@ namespace {
 // The data class at the position the session recorded for "SYS$APP"; an assertion failure
 // when there is none.
 TDataClass* RecordedAppClass(TSession& session) {
-  const int32_t position = TSession::AppDataClassPosition();
+  const int32_t position = session.AppDataClassPosition();
   TDataClasses* classes = session.GetDataClasses();
   TDataClass* found = classes && position >= 0 && position < classes->Count() ? classes->Get(position) : nullptr;
   VELMORAN_ASSERT(found != nullptr,

@@ -79,7 +79,7 @@ constexpr uint16_t kDefaultPort = 443;
 // The stored text of the server setting "openAI-auth" (names compared without regard to
 // case); empty when the server has none.
 std::string ServerToken(TSession& session) {
-  RefPtr<IData> settings = session.SettingsRead();
+  RefPtr<IData> settings = session.op()->SettingsRead();
   if (!settings || settings->GetFieldsCount() < 2) return {};
   for (int32_t row = 0; row < settings->GetRecordsCount(); ++row)
     if (AsciiSameText(V2Str(settings->GetValue(row, 0)), kServerTokenName)) return V2Str(settings->GetValue(row, 1));

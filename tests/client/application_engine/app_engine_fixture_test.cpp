@@ -3,6 +3,7 @@
 // application class with the fields its records read.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ TEST_F(AppEngineFixture, AModuleBelowTheRootIsImportedThroughItsDottedName) {
 TEST_F(AppEngineFixture, TheClassListHoldsTheApplicationClass) {
   ASSERT_NE(session().AppClass(), nullptr);
   EXPECT_EQ(session().GetAppDataClass().get(), static_cast<IDataClass*>(session().AppClass()));
-  EXPECT_EQ(TSession::AppDataClassPosition(), 0);
+  EXPECT_EQ(session().AppDataClassPosition(), 0);
   RefPtr<TDataRecord> record(New<TDataRecord>(&session(), session().AppClass(), nullptr));
   for (const char* field : {"ID", "NAME", "TYP", "LABEL", "DESCRIPTION", "URL", "INFO", "FLAGS", "CAT", "ICON",
                             "BASE", "PARENT"}) {
@@ -56,6 +57,16 @@ TEST_F(AppEngineFixture, TheClassListHoldsTheApplicationClass) {
   }
   record->SetValueByName("NAME", Variant(std::string("Fixture.Demo")));
   EXPECT_EQ(record->GetValueByName("NAME").AsString(), "Fixture.Demo");
+}
+
+TEST_F(AppEngineFixture, ThePositionOfTheApplicationClassIsEachSessionsOwn) {
+  // Another session of the process (a clone, over a communication session of its own) has
+  // made no context and has no class list of its own: it knows no position, whatever the
+  // process's session found.
+  ASSERT_EQ(session().AppDataClassPosition(), 0);
+  std::unique_ptr<TSession> other = session().Clone();
+  EXPECT_EQ(other->AppDataClassPosition(), -1);
+  EXPECT_EQ(session().AppDataClassPosition(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "support/binding_fixture.h"
@@ -116,16 +117,56 @@ TEST_F(HandlesTest, AHandleThatOutlivesItsContextIsSwitchedNoMore) {
   std::unique_ptr<Tv8Context> other = BindingProcess::engine->NewContext(false, nullptr);
   RefPtr<Tv8JsObject> obj = Tv8JsObject::New(other.get());
   Tv8ObjectHelper::MakeStrong(obj.get());
-  EXPECT_TRUE(Tv8Context::IsLive(other.get()));
+  EXPECT_TRUE(Tv8Context::IsLive(other.get(), other->Id()));
   const Tv8Context* gone = other.get();
+  const int32_t goneId = other->Id();
   other.reset();
-  EXPECT_FALSE(Tv8Context::IsLive(gone));
+  EXPECT_FALSE(Tv8Context::IsLive(gone, goneId));
   Tv8ObjectHelper::MakeWeak(obj.get());
   EXPECT_EQ(obj->js_strong_counter(), 0);
   EXPECT_EQ(obj->js_context(), nullptr);
   // Only the strong switch reached the engine.
   EXPECT_EQ(weak_calls, (std::vector<uint8_t>{0}));
-  EXPECT_TRUE(Tv8Context::IsLive(context_.get()));
+  EXPECT_TRUE(Tv8Context::IsLive(context_.get(), context_->Id()));
+}
+
+TEST_F(HandlesTest, ANewContextAtAGoneContextsAddressIsNotTakenForIt) {
+  // Two contexts made one after the other in the same place: the second sits exactly where
+  // the first was, as a new context may when the allocator hands the freed block out again.
+  alignas(Tv8Context) unsigned char place[sizeof(Tv8Context)];
+  auto* first = new (place) Tv8Context(BindingProcess::engine, false, nullptr, root_);
+  const int32_t firstId = first->Id();
+  // A native object shown to the first context's scripts (a record, say), still held by
+  // native code when that context goes. Its cell is never touched: the engine's switch is
+  // the test's.
+  int cell = 0;
+  RefPtr<Tv8Object> held(New<Tv8Object>(first, &cell));
+  EXPECT_EQ(held->js_context_id(), firstId);
+  first->~Tv8Context();
+
+  auto* second = new (place) Tv8Context(BindingProcess::engine, false, nullptr, root_);
+  ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(place));
+  EXPECT_NE(second->Id(), firstId);
+  EXPECT_FALSE(Tv8Context::IsLive(second, firstId));
+  EXPECT_TRUE(Tv8Context::IsLive(second, second->Id()));
+  EXPECT_EQ(Tv8Context::LiveId(second), second->Id());
+
+  // The object's strong request is refused: nothing reaches the second context, and the
+  // object lets go of the pointer.
+  held->MakeStrong();
+  EXPECT_TRUE(weak_calls.empty());
+  EXPECT_EQ(held->js_context(), nullptr);
+  EXPECT_EQ(held->js_context_id(), 0);
+  EXPECT_EQ(held->js_strong_counter(), 1);
+
+  // An object of the second context is switched as before.
+  RefPtr<Tv8Object> current(New<Tv8Object>(second, &cell));
+  current->MakeStrong();
+  EXPECT_EQ(weak_calls, (std::vector<uint8_t>{0}));
+  current = nullptr;
+  held = nullptr;
+  second->~Tv8Context();
+  EXPECT_EQ(Tv8Context::LiveId(reinterpret_cast<const Tv8Context*>(place)), 0);
 }
 
 TEST_F(HandlesTest, HandlesLetGoOfTheirScriptValuesWhenTheirContextGoes) {

@@ -1,6 +1,6 @@
 // A communication session for the session tests: the contracts' recording fake, with a
-// login answer and server information set by the test, and the operations the session
-// forwards written to Sent() as "Name(arg,arg,...)":
+// login answer and server information set by the test, and the requests that reach it (from
+// the session, or from its callers through op()) written to Sent() as "Name(arg,arg,...)":
 //   texts as they are, numbers, true/false, null pointers as "-", data classes and
 //   grantees by name, streams by their bytes, transactions as "given" or "acquired<n>"
 //   (the n-th transaction this session handed out).

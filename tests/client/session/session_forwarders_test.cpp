@@ -1,5 +1,7 @@
-// The operations the session passes on: each reaches the communication session's
-// operation with its arguments in order, adapted where the session adapts them.
+// The requests of records and the requests the session adapts: each reaches the
+// communication session's operation with its arguments in order, adapted where the session
+// adapts them. A request the session does not adapt is the communication session's own
+// (op()): it reaches the server as the caller sent it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -68,19 +70,19 @@ TEST_F(SessionForwarders, EachReachesItsOperationWithItsArgumentsInOrder) {
        {"RecordEdit(acquired1,NOTE,r1,-,true,-)"}},
       {"RecordReplace", [&](TSession& s) { s.RecordReplace(tx, dc, "r1", "r2", true); },
        {"RecordReplace(acquired1,NOTE,r1,r2,true)"}},
-      {"DocumentCheckIn", [&](TSession& s) { s.DocumentCheckIn(tx, dc, "d1", "w1", 2, 3, "fixed"); },
+      {"DocumentCheckIn", [&](TSession& s) { s.op()->DocumentCheckIn(tx, dc, "d1", "w1", 2, 3, "fixed"); },
        {"DocumentCheckIn(acquired1,NOTE,d1,w1,2,3,fixed)"}},
       {"StoragesRead of a class", [&](TSession& s) { s.StoragesRead(dc); }, {"StoragesRead(C1)"}},
       {"StoragesRead of no class", [&](TSession& s) { s.StoragesRead(nullptr); }, {"StoragesRead()"}},
-      {"GeneratorEdit", [&](TSession& s) { s.GeneratorEdit("g1", "N", "C", 10, 2, true); },
+      {"GeneratorEdit", [&](TSession& s) { s.op()->GeneratorEdit("g1", "N", "C", 10, 2, true); },
        {"GeneratorEdit(g1,N,C,10,2,true)"}},
       {"GranteeMembersRead", [&](TSession& s) { s.GranteeMembersRead(s.GetLoggedUser().get()); },
        {"GranteeMembersRead(U1,cn=bob)"}},
       {"GranteeMemberOfRead", [&](TSession& s) { s.GranteeMemberOfRead(s.GetLoggedUser().get()); },
        {"GranteeMemberOfRead(U1,cn=bob)"}},
-      {"GranteeRelationAdd", [&](TSession& s) { s.GranteeRelationAdd("member", "group"); },
+      {"GranteeRelationAdd", [&](TSession& s) { s.op()->GranteeRelationAdd("member", "group"); },
        {"GranteeRelationAdd(member,group)"}},
-      {"RightsOnObjectGrant", [&](TSession& s) { s.RightsOnObjectGrant(dc, "o1", "U1", "rw"); },
+      {"RightsOnObjectGrant", [&](TSession& s) { s.op()->RightsOnObjectGrant(dc, "o1", "U1", "rw"); },
        {"RightsOnObjectGrant(NOTE,o1,U1,rw)"}},
       {"DataClassAdd in the given transaction",
        [&](TSession& s) {
@@ -101,16 +103,16 @@ TEST_F(SessionForwarders, EachReachesItsOperationWithItsArgumentsInOrder) {
       {"DataClassDependencysRead in a new transaction",
        [&](TSession& s) { s.DataClassDependencysRead(dc, TDataClassTypes::DependencyRelation(1)); },
        {"DataClassDependencysRead(acquired5,NOTE,1)"}},
-      {"RemarkDelete", [&](TSession& s) { s.RemarkDelete(tx, dc, "r1", 2.5); },
+      {"RemarkDelete", [&](TSession& s) { s.op()->RemarkDelete(tx, dc, "r1", 2.5); },
        {"RemarkDelete(acquired1,NOTE,r1,2.5)"}},
-      {"PostServerMessage", [&](TSession& s) { s.PostServerMessage(9, "bob", "pc", "hi", true); },
+      {"PostServerMessage", [&](TSession& s) { s.op()->PostServerMessage(9, "bob", "pc", "hi", true); },
        {"PostServerMessage(9,bob,pc,hi,true)"}},
       {"AppRun", [&](TSession& s) {
          std::string result;
-         s.AppRun("a1", "App", "{}", "de", true, &result, nullptr);
+         s.op()->AppRun("a1", "App", "{}", "de", true, &result, nullptr);
        },
        {"AppRun(a1,App,{},de,true,result,-)"}},
-      {"SettingsUpdate", [&](TSession& s) { s.SettingsUpdate("N", Variant("v")); }, {"SettingsUpdate(N,v)"}},
+      {"SettingsUpdate", [&](TSession& s) { s.op()->SettingsUpdate("N", Variant("v")); }, {"SettingsUpdate(N,v)"}},
       {"GetLockedRecords of an administrator", [&](TSession& s) { s.GetLockedRecords(); }, {"GetLockedRecords()"}},
       {"GetLoggedUsers of an administrator", [&](TSession& s) { s.GetLoggedUsers(); }, {"GetLoggedUsers()"}},
   };

@@ -1,0 +1,42 @@
+// The stub that doubles of the record session derive from: a request the double does not
+// override raises "not implemented" with its name.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/record_session_stub.h"
+
+using namespace velmoran;
+
+namespace {
+
+class TBareRecordSession : public test::TRecordSessionStub {};
+
+TEST(RecordSessionStub, ARequestTheDoubleDoesNotServeRaisesWithItsName) {
+  TBareRecordSession session;
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"RecordAdd", [&] { session.RecordAdd(nullptr, nullptr, "r1", nullptr, nullptr); }},
+      {"AcquireTransaction", [&] { session.AcquireTransaction(); }},
+      {"GetDataClasses", [&] { session.GetDataClasses(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), std::string("TRecordSession.") + c.name + " is not implemented by TBareRecordSession");
+    }
+  }
+  // What the contract answers itself stays: no generator, no developer mode.
+  EXPECT_EQ(session.GetGeneratorByName("G"), nullptr);
+  EXPECT_FALSE(session.IsDeveloperMode());
+}
+
+}  // namespace

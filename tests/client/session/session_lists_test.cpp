@@ -1,0 +1,79 @@
+// The lists of a session (List<T>): a list type says how it is built, the session builds it
+// once on first use and releases it at logout; the lists no layer builds yet answer none.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/session/recording_session.h"
+#include "client/session/session.h"
+#include "client/session/session_fixture.h"
+
+using namespace velmoran;
+using velmoran::test::Rows;
+
+namespace {
+
+// A list of the session that says how it is built itself; counts its builds and what went.
+class TNotesList : public TInterfacedObject {
+public:
+  static inline int builds = 0;
+  static inline int gone = 0;
+  static inline TSession* builtFor = nullptr;
+  static RefPtr<TNotesList> MakeSessionList(TSession& session) {
+    ++builds;
+    builtFor = &session;
+    return RefPtr<TNotesList>(New<TNotesList>());
+  }
+  ~TNotesList() override { ++gone; }
+};
+
+class SessionLists : public test::SessionFolders {
+protected:
+  void SetUp() override {
+    SessionFolders::SetUp();
+    TNotesList::builds = TNotesList::gone = 0;
+    TNotesList::builtFor = nullptr;
+    op->Info = test::ServerInfoOf("1.3.2");
+    op->LoginRows = {Rows(test::kUserFields, {{"U1", "bob", "", "cn=bob", "1", ""}})};
+    session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), nullptr);
+  }
+  void TearDown() override {
+    session.reset();
+    SessionFolders::TearDown();
+  }
+
+  RefPtr<test::TRecordingSession> op{New<test::TRecordingSession>()};
+  std::unique_ptr<TSession> session;
+};
+
+TEST_F(SessionLists, AListIsBuiltOnceForTheSessionAndAgainAfterALogout) {
+  ASSERT_TRUE(session->Login("host", "bob", "pw", kCommandApplicationType, false));
+  RefPtr<TNotesList> notes = session->List<TNotesList>();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(session->List<TNotesList>(), notes);
+  EXPECT_EQ(TNotesList::builds, 1);
+  EXPECT_EQ(TNotesList::builtFor, session.get());
+  notes = nullptr;
+  EXPECT_EQ(TNotesList::gone, 0) << "the session holds it";
+
+  session->Logout();
+  EXPECT_EQ(TNotesList::gone, 1) << "released at logout";
+  ASSERT_TRUE(session->Login("host", "bob", "pw", kCommandApplicationType, false));
+  EXPECT_NE(session->List<TNotesList>(), nullptr);
+  EXPECT_EQ(TNotesList::builds, 2) << "built again after the next login";
+  session.reset();
+  EXPECT_EQ(TNotesList::gone, 2) << "released when the session goes";
+}
+
+TEST_F(SessionLists, ListsThatNoLayerBuildsYetAnswerNone) {
+  EXPECT_EQ(session->GetDataClasses(), nullptr) << "nobody logged in";
+  EXPECT_EQ(session->List<TDataClasses>(), nullptr);
+  EXPECT_EQ(session->GetIcons(), nullptr);
+  ASSERT_TRUE(session->Login("host", "bob", "pw", kCommandApplicationType, false));
+  EXPECT_EQ(session->GetIcons(), nullptr);
+  EXPECT_EQ(session->List<IIconList>(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// TRecordSessionStub: the base of the test doubles of what records ask of the session
+// (TRecordSession). Each operation that the contract leaves to its implementation lands in
+// Unimplemented with its name, which raises "TRecordSession.<name> is not implemented by
+// <class>"; a double overrides only what it answers or records, so a new request of the
+// contract changes this base and no double.
+#pragma once
+
+#include <string>
+
+#include "client/records/contracts/record_session.h"
+#include "support/not_implemented.h"
+
+namespace velmoran::test {
+
+class TRecordSessionStub : public TRecordSession {
+public:
+  RefPtr<ITransaction> AcquireTransaction() override { return Unanswered("AcquireTransaction"); }
+  RefPtr<IGrantee> GetLoggedUser() override { return Unanswered("GetLoggedUser"); }
+  TDataClasses* GetDataClasses() override { return Unanswered("GetDataClasses"); }
+  TDataClass* GetChickenEggDataClass() override { return Unanswered("GetChickenEggDataClass"); }
+  TDataArray RecordsRead(ITransaction*, IDataClass*, IStorage*, bool, ICondition*, ISorting*, int32_t, bool) override {
+    return Unanswered("RecordsRead");
+  }
+  void RecordAdd(ITransaction*, IDataClass*, const std::string&, IParameters*, ILogAttributes*) override {
+    Unimplemented("RecordAdd");
+  }
+  void RecordEdit(ITransaction*, IDataClass*, const std::string&, IParameters*, bool, ILogAttributes*) override {
+    Unimplemented("RecordEdit");
+  }
+  void RecordDelete(ITransaction*, IDataClass*, const std::string&, bool, ILogAttributes*) override {
+    Unimplemented("RecordDelete");
+  }
+  void RecordReplace(ITransaction*, IDataClass*, const std::string&, const std::string&, bool) override {
+    Unimplemented("RecordReplace");
+  }
+  void DocumentAdd(ITransaction*, IDataClass*, const std::string&, IParameters*, IFileTransfer*, bool,
+                   ILogAttributes*) override {
+    Unimplemented("DocumentAdd");
+  }
+  void DocumentEdit(ITransaction*, IDataClass*, const std::string&, const std::string&, IParameters*, IFileTransfer*,
+                    bool, bool, ILogAttributes*) override {
+    Unimplemented("DocumentEdit");
+  }
+  void DocumentDelete(ITransaction*, IDataClass*, const std::string&, bool, ILogAttributes*) override {
+    Unimplemented("DocumentDelete");
+  }
+  void DataClassAdd(ITransaction*, const std::string&, IParameters*, TStream*, TStream*, TStream*, IFileTransfer*,
+                    ILogAttributes*) override {
+    Unimplemented("DataClassAdd");
+  }
+  void DataClassEdit(ITransaction*, const std::string&, const std::string&, IParameters*, TStream*, TStream*, TStream*,
+                     IFileTransfer*, bool, ILogAttributes*) override {
+    Unimplemented("DataClassEdit");
+  }
+  void DataClassDelete(ITransaction*, const std::string&, const std::string&, ILogAttributes*) override {
+    Unimplemented("DataClassDelete");
+  }
+  RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction*, IDataClass*, TDateTime) override {
+    return Unanswered("DataClassGetMetadata");
+  }
+
+protected:
+  // Every operation that the double does not override calls this with its name.
+  virtual void Unimplemented(const char* operation) { RaiseNotImplemented(*this, "TRecordSession", operation); }
+
+private:
+  TEmptyAnswer Unanswered(const char* operation) {
+    Unimplemented(operation);
+    return {};
+  }
+};
+
+}  // namespace velmoran::test
