@@ -183,6 +183,12 @@ TEST_F(AppRunnerHost, ServesCommandsUntilQuit) {
   EXPECT_EQ(failing.status, 3);
   EXPECT_NE(failing.result.find("Demo.Failing stops here on purpose."), std::string::npos) << failing.result;
 
+  // A run that nothing can settle any more is answered, not waited for.
+  const TAnswer waiting = fHost.Send(run, "Demo.Waiting", kArgsInMemory | kWantAll, "{}");
+  ASSERT_TRUE(waiting.signalled);
+  EXPECT_EQ(waiting.status, 3);
+  EXPECT_EQ(waiting.result, "The promise can never settle: the script has no pending work left");
+
   // No application of that ID or name: empty outputs.
   const TAnswer unknown = fHost.Send(run, "Demo.Nowhere", kArgsInMemory | kWantAll, "{}");
   ASSERT_TRUE(unknown.signalled);
