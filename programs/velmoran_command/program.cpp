@@ -13,8 +13,10 @@
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
 #include "common/services/log.h"
+#include "common/services/process_communicator_listener.h"
 #include "common/services/setting_defaults.h"
 #include "platform/main_thread_queue.h"
+#include "programs/velmoran_command/app_runner.h"
 #include "programs/velmoran_command/command_line.h"
 #include "programs/velmoran_command/error_format.h"
 #include "programs/velmoran_command/orv_client.h"
@@ -86,6 +88,8 @@ private:
              int& exitCode);
   void LogEnvironment(const std::string& user);
   int RunGenericApplication();
+  // Serves the hosting program's commands until it sends "quit".
+  void ServeCommands();
   void OnRunSuccess(const Variant& result);
   void OnRunError(TErrorData* data);
 
@@ -93,6 +97,10 @@ private:
   const TCommandLine& fLine;
   std::unique_ptr<TOrvClient> fClient;
   RefPtr<Tv8Function> fGetResult;
+  RefPtr<Tv8Function> fGetResultMeta;
+  RefPtr<Tv8Function> fGetResultContent;
+  // The command channel of a hosting program (-apprunner); freed after the client.
+  std::unique_ptr<TProcessCommunicatorListener> fListener;
   bool fTerminated = false;
   int fRunExitCode = ecSuccess;
 };
@@ -115,8 +123,10 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
     if (fClient->Login(host + ":" + std::to_string(port), user, password, kCommandApplicationType, false))
       return true;
     Fail(FailedLoginText(host, port, user));
+    if (fListener) fListener->SendError(FailedLoginText(host, port, user));
   } catch (const std::exception& e) {
     Fail(e.what());
+    if (fListener) fListener->SendError(FailedLoginText(host, port, user));
   }
   exitCode = ecLoginFailed;
   return false;
@@ -181,6 +191,11 @@ int TProgramRun::RunGenericApplication() {
   instance->MakeStrong();
   fTerminated = false;
   instance->Run([this](const Variant& result) { OnRunSuccess(result); }, [this](TErrorData* data) { OnRunError(data); });
+  if (fListener) {
+    ServeCommands();
+    fRunExitCode = ecSuccess;
+    fTerminated = true;
+  }
   // A run whose engine, task pool and main-thread queue all stay idle for this many passes
   // can never settle: nothing is left that could finish it. Not while a debugger may hold it.
   constexpr int kIdlePassesBeforeGivingUp = 500;
@@ -200,6 +215,8 @@ int TProgramRun::RunGenericApplication() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   fGetResult = nullptr;
+  fGetResultContent = nullptr;
+  fGetResultMeta = nullptr;
   try {
     instance->MakeWeak();
     instance->Close(nullptr, nullptr);
@@ -209,8 +226,25 @@ int TProgramRun::RunGenericApplication() {
   return fRunExitCode;
 }
 
+void TProgramRun::ServeCommands() {
+  const TResultScripts scripts{fGetResult, fGetResultMeta, fGetResultContent};
+  TAppRunner runner(*fClient, scripts, fLine.debug || fLine.pauseDebug);
+  fListener->OnCommand([&runner](const std::string& command, const std::string& args, std::string* result,
+                                 std::string* meta, std::string* error) {
+    runner.OnCommand(command, args, result, meta, error);
+  });
+}
+
 int TProgramRun::Run(const std::string& host, int32_t port, const std::string& user, const std::string& password) {
   int exitCode = ecSuccess;
+  if (fLine.hasAppRunner) {
+    try {
+      fListener = std::make_unique<TProcessCommunicatorListener>(fLine.appRunner);
+    } catch (const std::exception& e) {
+      Fail(e.what());
+      return ecFailed;
+    }
+  }
   if (!LogIn(host, port, user, password, exitCode)) return exitCode;
   try {
     fClient->SetIsCommandMode(true);
@@ -221,15 +255,25 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
     const std::string& appsRoot = Environment().AppsRootDir();
     fClient->JSEval<Variant>(appsRoot + "dummyuibase.js", DummyUIBaseScript());
     fGetResult = nullptr;
-    if (fLine.hasOut) fGetResult = fClient->JSEval<RefPtr<Tv8Function>>(appsRoot + "_toString.js", kToStringScript);
+    if (fLine.hasOut || fListener)
+      fGetResult = fClient->JSEval<RefPtr<Tv8Function>>(appsRoot + "_toString.js", kToStringScript);
+    if (fListener) {
+      fGetResultMeta = fClient->JSEval<RefPtr<Tv8Function>>(appsRoot + kResultMetaScriptName, kResultMetaScript);
+      fGetResultContent =
+          fClient->JSEval<RefPtr<Tv8Function>>(appsRoot + kResultContentScriptName, kResultContentScript);
+    }
     exitCode = RunGenericApplication();
   } catch (const std::exception& e) {
     Fail(e.what());
+    if (fListener) fListener->SendError(e.what());
     exitCode = ecFailed;
   }
   fGetResult = nullptr;
+  fGetResultContent = nullptr;
+  fGetResultMeta = nullptr;
   if (fClient->IsLoggedUser()) fClient->Logout();
   fClient.reset();
+  fListener.reset();
   return exitCode;
 }
 
@@ -275,11 +319,6 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   int32_t port = kDefaultServerPort;
   if (line.hasHost) ParseHost(line.host, host, port);
 
-  if (line.hasAppRunner) {
-    // Serving a hosting program needs the command channel, which this build does not have.
-    Log().LogError("-apprunner: the command channel to a hosting program is not supported yet.", "");
-    return ecFailed;
-  }
   TProgramRun run(params, line);
   return run.Run(host, port, user, password);
 }

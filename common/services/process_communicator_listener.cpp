@@ -1,0 +1,138 @@
+#include "common/services/process_communicator_listener.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/base/format.h"
+#include "common/services/environment.h"
+#include "common/services/log.h"
+#include "common/services/text_file_reader.h"
+#include "platform/ascii_text.h"
+#include "platform/stream.h"
+#include "platform/utf_codec.h"
+
+namespace velmoran {
+
+namespace {
+
+// The largest arguments file read.
+constexpr int64_t kMaxArgumentsFile = int64_t{64} * 1024 * 1024;
+
+size_t Utf16Length(const std::string& text) { return Utf8ToUtf16(text).size(); }
+
+void WriteResultFile(const std::string& path, const std::string& text) {
+  TFileStream file(path, fmCreate | fmExclusive);
+  if (!text.empty()) file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+}  // namespace
+
+TProcessCommunicatorListener::TProcessCommunicatorListener(const std::string& id) : fID(id) {
+  try {
+    fSharedData = TNamedSharedMemory::Open(id, kSharedDataSize);
+  } catch (const ENamedObjectError& e) {
+    throw Exception("Failed to create shared memory at \"" + id + "\". Error: " + std::to_string(e.Code()));
+  }
+  try {
+    fCmdSync = TNamedSemaphore::Open(id + kChannelCommandSuffix);
+    fResultSync = TNamedSemaphore::Open(id + kChannelResultSuffix);
+  } catch (const ENamedObjectError& e) {
+    throw Exception("Failed to create named events/semaphores for \"" + id + "\". Error: " + std::to_string(e.Code()));
+  }
+}
+
+TProcessCommunicatorListener::~TProcessCommunicatorListener() {
+  if (fSharedData.IsMapped()) {
+    std::memset(fSharedData.Data() + kChannelPidOffset, 0, 4);
+    // An error sent outside any command stays for the host to read: it may wake only after
+    // this process is gone.
+    if (!fErrorSent) SetStatus(TChannelStatus::csTerminate);
+    fSharedData.Close();
+  }
+  if (fResultSync.IsOpen()) {
+    try {
+      fResultSync.Signal();
+    } catch (const std::exception&) {
+      // The host is gone or the semaphore broke: there is no one left to tell.
+    }
+  }
+}
+
+void TProcessCommunicatorListener::SetStatus(TChannelStatus status) {
+  fSharedData.Data()[kChannelStatusOffset] = static_cast<uint8_t>(status);
+}
+
+void TProcessCommunicatorListener::Write(TChannelField field, const char* name, const std::string& text) {
+  if (!WriteChannelText(fSharedData.Data(), field, text))
+    Log().LogError("The " + std::string(name) + " text does not fit the command channel and was cut: " + text, "");
+}
+
+void TProcessCommunicatorListener::SendError(const std::string& error) {
+  if (!fSharedData.IsMapped()) return;
+  SetStatus(TChannelStatus::csErrorInMemory);
+  Write(kChannelResult, "error", error);
+  fErrorSent = true;
+  fResultSync.Signal();
+}
+
+void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) {
+  for (;;) {
+    try {
+      fCmdSync.Wait();
+      // The host may make the command semaphore count more than once; one command is one wait.
+      fCmdSync.Reset();
+    } catch (const ENamedObjectError& e) {
+      Log().LogError("The command channel \"" + fID + "\" stopped waiting: " + e.Message(), "");
+      return;
+    }
+    fErrorSent = false;
+    const std::string command = ReadChannelText(fSharedData.Data(), kChannelCommand);
+    Log().LogOperation("Processing Command: " + command);
+    if (AsciiSameText(command, "quit")) {
+      SetStatus(TChannelStatus::csTerminate);
+      fResultSync.Signal();
+      return;
+    }
+    try {
+      Serve(onCommand, command);
+    } catch (const std::exception& e) {
+      Log().LogError(e.what(), "");
+      SetStatus(TChannelStatus::csErrorInMemory);
+      Write(kChannelResult, "error", e.what());
+      Write(kChannelMeta, "meta", "");
+    }
+    fResultSync.Signal();
+  }
+}
+
+void TProcessCommunicatorListener::Serve(const TCommandCallback& onCommand, const std::string& command) {
+  uint8_t* block = fSharedData.Data();
+  const uint8_t flags = block[kChannelFlagsOffset];
+  std::string args;
+  if (flags & cfArgsInMemory) {
+    args = ReadChannelText(block, kChannelArgs);
+  } else if (flags & cfArgsInFile) {
+    const std::string path = ReadChannelText(block, kChannelArgs);
+    args = ReadRegularTextFile(path, kMaxArgumentsFile);
+    unlink(path.c_str());  // a file that stays is the host's to clean up
+  }
+  std::string result, meta, error;
+  onCommand(command, args, (flags & cfNeedResult) ? &result : nullptr, (flags & cfNeedMeta) ? &meta : nullptr,
+            (flags & cfNeedError) ? &error : nullptr);
+  if (!error.empty()) {
+    SetStatus(TChannelStatus::csErrorInMemory);
+    Write(kChannelResult, "error", error);
+  } else if (Utf16Length(result) > kChannelResultInMemoryLimit) {
+    const std::string path = Environment().TemporaryFile("");
+    WriteResultFile(path, result);
+    SetStatus(TChannelStatus::csResultInFile);
+    Write(kChannelResult, "result file", path);
+  } else {
+    SetStatus(TChannelStatus::csResultInMemory);
+    Write(kChannelResult, "result", result);
+  }
+  Write(kChannelMeta, "meta", meta);
+}
+
+}  // namespace velmoran

@@ -1,0 +1,49 @@
+// A named POSIX semaphore ("/<name>"), the event with which two processes signal each other.
+//
+// Open takes an existing semaphore that another process made; Create makes a new one,
+// mode 0600, with the count 0; only its maker unlinks it (Unlink). Names follow the rules
+// of platform/named_shared_memory.h.
+//
+// Signal raises the count by one; Wait waits without limit until the count is above zero
+// and takes one; Reset takes every count there is without waiting, so that a later Wait
+// waits for a new signal.
+//
+// Failures raise ENamedObjectError with the errno of the failing call.
+// Threads: the semaphore may be used by several threads at once.
+#pragma once
+
+#include <semaphore.h>
+
+#include <string>
+
+#include "platform/named_shared_memory.h"
+
+namespace velmoran {
+
+class TNamedSemaphore {
+public:
+  static TNamedSemaphore Open(const std::string& name);
+  static TNamedSemaphore Create(const std::string& name);
+  static bool Unlink(const std::string& name) noexcept;
+
+  TNamedSemaphore() = default;
+  TNamedSemaphore(TNamedSemaphore&& other) noexcept;
+  TNamedSemaphore& operator=(TNamedSemaphore&& other) noexcept;
+  TNamedSemaphore(const TNamedSemaphore&) = delete;
+  TNamedSemaphore& operator=(const TNamedSemaphore&) = delete;
+  ~TNamedSemaphore() { Close(); }
+
+  bool IsOpen() const noexcept { return fSemaphore != nullptr; }
+  void Signal();
+  // Waits for a signal; an interrupted wait goes on waiting.
+  void Wait();
+  // Takes a signal when there is one; false when there was none.
+  bool TryWait();
+  void Reset();
+  void Close() noexcept;
+
+private:
+  sem_t* fSemaphore = nullptr;
+};
+
+}  // namespace velmoran
