@@ -79,6 +79,10 @@ struct Shared {
   Shared() {
     AddFields(*dataClass->GetDefinition()->Fields());
     AddFields(baseFields);
+    // The class grants the fake session's user every right, as a server grants its editors:
+    // an empty ACL grants none, and the save would be refused before it is timed.
+    dataClass->SetAcl(session.User->GetName() + ":Full");
+    dataClass->ResetSecurity();
   }
   TData* Table(int32_t rows) {
     RefPtr<TData>& t = tables[rows];

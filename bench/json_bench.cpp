@@ -1,10 +1,12 @@
 // Writing and reading a list of 10,000 parameters in JSON, next to RapidJSON alone
-// parsing the same text into its DOM and writing it back with its Writer. The five take
-// turns in random order over 15 repetitions (the shared machine changes speed within a
-// run), and the medians and their ratios are printed at the end.
+// parsing the same text into its DOM and writing it back with its Writer; and reading a
+// list of 1,000,000 parameters next to RapidJSON's DOM parse of that text. The benchmarks
+// take turns in random order over 15 repetitions (the shared machine changes speed within
+// a run), and the medians and their ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 #include "platform/rapidjson_hook.h"
@@ -22,11 +24,12 @@ using namespace velmoran;
 namespace {
 
 constexpr int kCount = 10000;
+constexpr int kLargeCount = 1000000;
 constexpr TSerializationOptions kOptions = soPreferText | soJSON;
 
-RefPtr<TParameters> MakeList() {
+RefPtr<TParameters> MakeList(int count = kCount) {
   RefPtr<TParameters> list(New<TParameters>());
-  for (int i = 0; i < kCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     auto* p = static_cast<TParameter*>(list->_Add());  // no name lookup: unique names
     p->SetName("param" + std::to_string(i));
     if (i % 3 == 0)
@@ -40,8 +43,10 @@ RefPtr<TParameters> MakeList() {
   return list;
 }
 
-const std::string& Text() {
-  static const std::string text = ObjectToString(MakeList().get(), kOptions);
+const std::string& Text(int count = kCount) {
+  static std::map<int, std::string> texts;
+  std::string& text = texts[count];
+  if (text.empty()) text = ObjectToString(MakeList(count).get(), kOptions);
   return text;
 }
 
@@ -85,6 +90,26 @@ void BM_RapidJsonDomParse(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
+void BM_VelmoranReadLarge(benchmark::State& state) {
+  const std::string& text = Text(kLargeCount);
+  for (auto _ : state) {
+    RefPtr<TParameters> list(New<TParameters>());
+    StringToObject(text, list.get(), kOptions);
+    if (list->Count() != kLargeCount) state.SkipWithError("wrong count");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_RapidJsonDomParseLarge(benchmark::State& state) {
+  const std::string& text = Text(kLargeCount);
+  for (auto _ : state) {
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || doc.Size() != kLargeCount) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 void BM_RapidJsonWriter(benchmark::State& state) {
   const std::string& text = Text();
   rapidjson::Document doc;
@@ -108,6 +133,8 @@ VELMORAN_JSON_BENCH(BM_RapidJsonWriter);
 VELMORAN_JSON_BENCH(BM_VelmoranRead);
 VELMORAN_JSON_BENCH(BM_VelmoranParseOnly);
 VELMORAN_JSON_BENCH(BM_RapidJsonDomParse);
+VELMORAN_JSON_BENCH(BM_VelmoranReadLarge);
+VELMORAN_JSON_BENCH(BM_RapidJsonDomParseLarge);
 
 int main(int argc, char** argv) {
   MedianReporter reporter;
@@ -121,5 +148,7 @@ int main(int argc, char** argv) {
   line("write", "BM_VelmoranWrite", "RapidJSON Writer", "BM_RapidJsonWriter");
   line("read into objects", "BM_VelmoranRead", "RapidJSON DOM parse", "BM_RapidJsonDomParse");
   line("parse alone", "BM_VelmoranParseOnly", "RapidJSON DOM parse", "BM_RapidJsonDomParse");
+  std::printf("1,000,000 parameters, %zu bytes of JSON (aim for the read: ratio <= 2)\n", Text(kLargeCount).size());
+  line("read into objects", "BM_VelmoranReadLarge", "RapidJSON DOM parse", "BM_RapidJsonDomParseLarge");
   return 0;
 }

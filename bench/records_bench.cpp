@@ -1,7 +1,10 @@
 // A record list loaded from a tabular result of 10,000 and of 100,000 rows x 6 columns,
-// and 1,000 records found in it by two fields (ID and CODE). After the benchmarks a
-// summary gives the time per row loaded and per record found at both sizes and how each
-// grows from the smaller to the larger list (10.0 is linear in the number of rows).
+// and 1,000 records found in it by two fields (ID and CODE): the list keeps an index for
+// its finds, so a find should not grow with the list. A single find after a change of a
+// value (the index is stale, the find scans) is measured next to its anchor, a flat scan
+// of the same two fields in a vector of structs. After the benchmarks a summary gives the
+// time per row loaded and per record found at both sizes and how each grows from the
+// smaller to the larger list (10.0 is linear in the number of rows).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,11 +54,17 @@ RefPtr<TData> MakeTable(int32_t rows) {
   return d;
 }
 
+struct FlatRow {
+  std::string id;
+  int32_t code;
+};
+
 struct Table {
   Fields fields;
   RefPtr<TData> data;
   RefPtr<TBenchRecords> loaded;
   std::vector<Variant> keys;  // ID and CODE of the records searched for, spread over the list
+  std::vector<FlatRow> flat;  // the same two fields, for the flat scan
 };
 
 Table& Shared(int32_t rows) {
@@ -69,6 +78,7 @@ Table& Shared(int32_t rows) {
       const int32_t r = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % rows);
       t.keys.push_back(VarArrayOf({Variant("id" + std::to_string(r)), Variant(r % 1000)}));
     }
+    for (int32_t r = 0; r < rows; ++r) t.flat.push_back({"id" + std::to_string(r), r % 1000});
   }
   return t;
 }
@@ -109,8 +119,40 @@ void BM_RecordsFindByTwoFields(benchmark::State& state) {
   });
 }
 
+// One find of the last record right after a value of the list changed: the stale index is
+// not used, the find scans the whole list.
+void BM_RecordsFindAfterAChange(benchmark::State& state) {
+  Table& table = Shared(static_cast<int32_t>(state.range(0)));
+  const int32_t last = static_cast<int32_t>(state.range(0)) - 1;
+  const Variant key = VarArrayOf({Variant("id" + std::to_string(last)), Variant(last % 1000)});
+  int32_t toggle = 0;
+  Measure(state, "find after a change", [&](Table& t) {
+    t.loaded->Get(0)->InternalSetValueByIndex(2, Variant("Customer 0" + std::string(toggle++ % 2, ' ')), false);
+    benchmark::DoNotOptimize(t.loaded->Find("ID,CODE", key, false));
+  });
+  benchmark::DoNotOptimize(table.loaded->Count());
+}
+
+// The anchor: the same search as a flat scan of a vector of structs.
+void BM_FlatScan(benchmark::State& state) {
+  const int32_t last = static_cast<int32_t>(state.range(0)) - 1;
+  const std::string id = "id" + std::to_string(last);
+  const int32_t code = last % 1000;
+  Measure(state, "flat scan", [&](Table& t) {
+    const FlatRow* found = nullptr;
+    for (const FlatRow& row : t.flat)
+      if (row.id == id && row.code == code) {
+        found = &row;
+        break;
+      }
+    benchmark::DoNotOptimize(found);
+  });
+}
+
 BENCHMARK(BM_RecordsLoad)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordsFindByTwoFields)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsFindAfterAChange)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlatScan)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -129,8 +171,15 @@ int main(int argc, char** argv) {
     std::printf("  %7d rows: load %8.2f ms (%6.1f ns per row), %d finds %9.2f ms (%8.2f us per find)\n", rows,
                 at("load", rows) * 1e3, at("load", rows) * 1e9 / rows, kFinds, at("find", rows) * 1e3,
                 at("find", rows) * 1e6 / kFinds);
+  for (int32_t rows : kSizes) {
+    const double scan = at("find after a change", rows), flat = at("flat scan", rows);
+    if (flat > 0)
+      std::printf("  %7d rows: one find after a change (a scan) %8.1f us (%5.1f ns per row), flat scan %8.1f us; "
+                  "ratio %.2f\n",
+                  rows, scan * 1e6, scan * 1e9 / rows, flat * 1e6, scan / flat);
+  }
   const double growth = static_cast<double>(kSizes[1]) / kSizes[0];
-  for (const char* name : {"load", "find"})
+  for (const char* name : {"load", "find", "find after a change", "flat scan"})
     if (at(name, kSizes[0]) > 0)
       std::printf("  %s grows %.1fx from %d to %d rows (linear: %.1fx)\n", name, at(name, kSizes[1]) / at(name, kSizes[0]),
                   kSizes[0], kSizes[1], growth);

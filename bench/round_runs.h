@@ -35,11 +35,16 @@ class RoundReporter : public benchmark::ConsoleReporter {
   }
   // The median of the named candidate's runs in milliseconds; 0 when it did not run.
   double Median(const std::string& name) {
-    std::vector<double>& t = times_[name];
+    std::vector<double> t = Times(name);  // a copy: the rounds keep their order
     if (t.empty()) return 0;
     std::sort(t.begin(), t.end());
     size_t n = t.size();
     return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+  }
+  // The named candidate's times in milliseconds, in the order of the rounds.
+  std::vector<double> Times(const std::string& name) const {
+    const auto found = times_.find(name);
+    return found == times_.end() ? std::vector<double>() : found->second;
   }
 
  private:

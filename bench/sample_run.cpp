@@ -1,14 +1,21 @@
 // Start to result of the program: one whole run of velmoran.command (process start, login
 // over TLS, engine and context, the generic application launching Demo.Hello, the result
-// file, logout, exit) against the test server's sample system, next to "node -e 1+1" of the
-// machine's own Node.js, measured in the same run. The server runs in this process; every
-// run of the program shares one HOME, whose caches a first run, not measured, has filled,
-// as they are on a machine that ran the program before. The two take turns for eleven
-// rounds; the medians are reported, then their ratio.
+// file, logout, exit) against the test server's sample system, next to its anchor measured
+// in the same run: bench/sample_anchor.mjs run by the machine's Node.js, which reads the
+// same arguments, makes one verified TLS request to the same server and writes the same
+// result file. The server runs in this process. A warm run shares its HOME with the runs
+// before it (a first run, not measured, has filled its caches, as on a machine that ran the
+// program before); a cold run starts from an empty HOME. A second server holds 100 more
+// system classes: its warm runs give what each added class costs. "node -e 1+1" is measured
+// as well. All take turns for eleven rounds; the medians are reported with the spread of
+// the per-round ratios (lowest to highest).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,11 +27,38 @@
 namespace {
 
 constexpr int kRounds = 11;
+constexpr int kAddedClasses = 100;
 constexpr int kTimeLimitSeconds = 120;
 constexpr const char kPassword[] = "bench-sample-password";
 constexpr const char kResult[] = "\xEF\xBB\xBF{\"app\":\"Demo.Hello\",\"count\":2,\"sum\":3}";
 
 using velmoran::test::RunProcess;
+
+// A fixture folder of `count` more system classes (SYS$BENCH000, ...), each a copy of the
+// change log's class with its own names, readable by the sample's user.
+void WriteAddedClasses(const std::string& folder, int count) {
+  namespace fs = std::filesystem;
+  const fs::path bundled = velmoran::testserver::BundledFixtures();
+  const std::string definition = velmoran::testing::ReadFileText(bundled / "classes/LOG$DEFAULT/class.xml");
+  std::string rows = "[";
+  for (int k = 0; k < count; ++k) {
+    char name[32], jsName[32], id[40];
+    std::snprintf(name, sizeof name, "SYS$BENCH%03d", k);
+    std::snprintf(jsName, sizeof jsName, "Bench%03d", k);
+    std::snprintf(id, sizeof id, "%032x", 0xB0000 + k);
+    rows += std::string(k ? "," : "") + R"({"ID":")" + id + R"(","CLS":"SYS$CLASS","NAME":")" + name +
+            R"(","JSNAME":")" + jsName + R"(","LABEL":")" + jsName +
+            R"(","CAT":"System","BASE":null,"FLAGS":0,"MDAT":{"type":"date","value":"2026-04-01T00:00:00.000Z"},"ACL":{"demo":"demo:Full"}})";
+    std::string text = definition;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"LOG$DEFAULT", name}, {"LogChange", jsName}})
+      for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    fs::create_directories(fs::path(folder) / "classes" / name);
+    velmoran::testing::WriteFileText(folder + "/classes/" + name + "/class.xml", text);
+  }
+  fs::create_directories(fs::path(folder) / "records");
+  velmoran::testing::WriteFileText(folder + "/records/SYS$CLASS.json", rows + "]");
+}
 
 // The sample server and the program's command line and environment.
 struct TSampleRun {
@@ -34,10 +68,15 @@ struct TSampleRun {
     return options;
   }()};
   velmoran::testing::TempDir home;
-  std::vector<std::string> args, environment;
+  std::vector<std::string> args, anchorArgs, environment;
 
-  TSampleRun() {
+  explicit TSampleRun(int addedClasses = 0) {
     velmoran::testserver::LoadSample(server, {kPassword, false});
+    if (addedClasses > 0) {
+      velmoran::testing::TempDir fixtures;
+      WriteAddedClasses(fixtures.path(), addedClasses);
+      server.LoadFixtures(fixtures.path());
+    }
     velmoran::testing::WriteFileText(home / "args.json", R"({"count":2,"values":[1,2]})");
     args = {VELMORAN_COMMAND_PROGRAM, "-host", "127.0.0.1:" + std::to_string(server.Port()), "-user", "demo",
             "-app", "Demo.Hello", "-in", home / "args.json", "-out", home / "result.json"};
@@ -49,16 +88,26 @@ struct TSampleRun {
                                                       {"NODE_EXTRA_CA_CERTS", ""},
                                                       {"VELMORAN_CA_FILE", server.CaFile()},
                                                       {"VELMORAN_PASSWORD", kPassword}});
+    anchorArgs = args;
+    anchorArgs[0] = VELMORAN_BENCH_SOURCE_DIR "/sample_anchor.mjs";
+    anchorArgs.insert(anchorArgs.begin(), "node");
   }
   // One run; false unless it wrote the expected result and exited with 0.
-  bool Run() {
+  bool Run(const std::vector<std::string>& command = {}) {
     std::remove((home / "result.json").c_str());
-    const auto run = RunProcess(args, environment, kTimeLimitSeconds);
+    const auto run = RunProcess(command.empty() ? args : command, environment, kTimeLimitSeconds);
     return run.exitCode == 0 && velmoran::testing::ReadFileText(home / "result.json") == kResult;
+  }
+  // Empties HOME but for the arguments file: the next run finds no cache.
+  void ClearHome() {
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+      if (entry.path().filename() != "args.json") std::filesystem::remove_all(entry.path());
   }
 };
 
 TSampleRun* gSample = nullptr;
+TSampleRun* gCold = nullptr;
+TSampleRun* gMoreClasses = nullptr;
 
 void RunEach(benchmark::State& state, const std::function<bool()>& run, const char* what) {
   for (auto _ : state) {
@@ -74,6 +123,21 @@ bool RunNode() {
   return RunProcess({"node", "-e", "1+1"}, environment, kTimeLimitSeconds).exitCode == 0;
 }
 
+// The candidates' per-round ratios to the anchor: the median and the lowest and highest.
+struct TRatio {
+  double median = 0, low = 0, high = 0;
+};
+
+TRatio RatioOf(const std::vector<double>& ours, const std::vector<double>& anchor) {
+  std::vector<double> r;
+  for (size_t k = 0; k < std::min(ours.size(), anchor.size()); ++k)
+    if (anchor[k] > 0) r.push_back(ours[k] / anchor[k]);
+  if (r.empty()) return {};
+  std::sort(r.begin(), r.end());
+  const size_t n = r.size();
+  return {n % 2 ? r[n / 2] : (r[n / 2 - 1] + r[n / 2]) / 2, r.front(), r.back()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,14 +146,39 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmoran.command is not built\n");
     return 1;
   }
-  TSampleRun sample;
+  TSampleRun sample, cold, moreClasses(kAddedClasses);
   gSample = &sample;
-  if (!sample.Run()) {
+  gCold = &cold;
+  gMoreClasses = &moreClasses;
+  if (!sample.Run() || !moreClasses.Run()) {
     std::fprintf(stderr, "the first run of Demo.Hello failed\n");
+    return 1;
+  }
+  if (!sample.Run(sample.anchorArgs)) {
+    std::fprintf(stderr, "the anchor (node bench/sample_anchor.mjs) failed\n");
     return 1;
   }
   RegisterRounds(kRounds, {{"BM_SampleRun", [](benchmark::State& state) {
                               RunEach(state, [] { return gSample->Run(); }, "the run of Demo.Hello failed");
+                            }},
+                           {"BM_NodeAnchor", [](benchmark::State& state) {
+                              RunEach(state, [] { return gSample->Run(gSample->anchorArgs); },
+                                      "the anchor script failed");
+                            }},
+                           {"BM_SampleRunCold", [](benchmark::State& state) {
+                              for (auto _ : state) {
+                                state.PauseTiming();
+                                gCold->ClearHome();
+                                state.ResumeTiming();
+                                if (!gCold->Run()) {
+                                  state.SkipWithError("the cold run of Demo.Hello failed");
+                                  break;
+                                }
+                              }
+                            }},
+                           {"BM_SampleRunMoreClasses", [](benchmark::State& state) {
+                              RunEach(state, [] { return gMoreClasses->Run(); },
+                                      "the run with more classes failed");
                             }},
                            {"BM_NodeStartup", [](benchmark::State& state) {
                               RunEach(state, RunNode, "could not run node -e 1+1");
@@ -97,11 +186,30 @@ int main(int argc, char** argv) {
   RoundReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double ours = reporter.Median("BM_SampleRun");
+  const double anchor = reporter.Median("BM_NodeAnchor");
+  const double coldRun = reporter.Median("BM_SampleRunCold");
+  const double more = reporter.Median("BM_SampleRunMoreClasses");
   const double node = reporter.Median("BM_NodeStartup");
+  if (ours > 0 && anchor > 0) {
+    const TRatio warm = RatioOf(reporter.Times("BM_SampleRun"), reporter.Times("BM_NodeAnchor"));
+    const TRatio cold = RatioOf(reporter.Times("BM_SampleRunCold"), reporter.Times("BM_NodeAnchor"));
+    std::printf("median start to result, %d rounds: velmoran.command running Demo.Hello warm %.1f ms, cold %.1f ms; "
+                "anchor node bench/sample_anchor.mjs %.1f ms\n",
+                kRounds, ours, coldRun, anchor);
+    std::printf("  ratio warm %.2f (rounds %.2f to %.2f; aim <= 1.4), cold %.2f (rounds %.2f to %.2f; aim <= 1.4)\n",
+                warm.median, warm.low, warm.high, cold.median, cold.low, cold.high);
+  }
+  if (ours > 0 && more > 0) {
+    std::vector<double> perClass;
+    const std::vector<double> base = reporter.Times("BM_SampleRun"), added = reporter.Times("BM_SampleRunMoreClasses");
+    for (size_t k = 0; k < std::min(base.size(), added.size()); ++k)
+      perClass.push_back((added[k] - base[k]) / kAddedClasses);
+    std::sort(perClass.begin(), perClass.end());
+    std::printf("  %d more system classes, warm: %.1f ms; each added class %.3f ms (rounds %.3f to %.3f; aim < 0.5)\n",
+                kAddedClasses, more, (more - ours) / kAddedClasses, perClass.front(), perClass.back());
+  }
   if (ours > 0 && node > 0)
-    std::printf("median start to result: velmoran.command running Demo.Hello %.1f ms, node -e 1+1 %.1f ms; "
-                "ratio %.2f\n",
-                ours, node, ours / node);
+    std::printf("  node -e 1+1 %.1f ms; ratio of the warm run to it %.2f\n", node, ours / node);
   benchmark::Shutdown();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -99,6 +100,32 @@ int CreateTemporary(const std::string& fileName, mode_t mode, std::string& tempN
   return -1;
 }
 
+void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
+                 mode_t mode, bool flush);
+
+// Whether the regular file `fileName` (not a link) holds exactly `content`.
+bool HoldsContent(const std::string& fileName, const std::string& content) {
+  const int fd = open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == content.size();
+  size_t done = 0;
+  char buffer[16384];
+  while (same && done < content.size()) {
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, content.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || std::memcmp(buffer, content.data() + done, static_cast<size_t>(n)) != 0) {
+      same = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  // A file that grew while it was read is not the same either.
+  if (same) same = read(fd, buffer, 1) == 0;
+  close(fd);
+  return same;
+}
+
 }  // namespace
 
 void WriteFileAtomically(const std::string& fileName, const std::string& content, mode_t mode) {
@@ -108,6 +135,20 @@ void WriteFileAtomically(const std::string& fileName, const std::string& content
 
 void WriteFileAtomically(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
                          mode_t mode) {
+  ReplaceFile(fileName, produce, mode, true);
+}
+
+bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode) {
+  if (HoldsContent(fileName, content)) return false;
+  ReplaceFile(
+      fileName, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode, false);
+  return true;
+}
+
+namespace {
+
+void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
+                 mode_t mode, bool flush) {
   const FolderAndName target = Split(fileName);
   RemoveStaleTemporaries(target);
   std::string tempName;
@@ -143,9 +184,10 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(c
     }
     throw;
   }
-  if (fsync(fd) != 0) fail("flush");
+  if (flush && fsync(fd) != 0) fail("flush");
   if (rename(tempName.c_str(), fileName.c_str()) != 0) fail("replace");
-  close(fd);  // the content is on disk already; closing only drops the lock
+  close(fd);  // the content is on disk already (or need not be); closing only drops the lock
+  if (!flush) return;
   // The rename itself lasts only once the folder is on disk too.
   int folderFd = open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0 || (fsync(folderFd) != 0 && errno != EINVAL)) {
@@ -155,5 +197,7 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(c
   }
   close(folderFd);
 }
+
+}  // namespace
 
 }  // namespace velmoran

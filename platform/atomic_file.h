@@ -26,4 +26,11 @@ using TAtomicFileWriter = std::function<void(const void* data, size_t size)>;
 void WriteFileAtomically(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
                          mode_t mode);
 
+// A file that can be made again from its source (a cache of what the server holds): when
+// the target holds `content` already it is left alone, file and time, and the answer is
+// false; otherwise it is replaced as above, but neither the file nor its folder is flushed
+// to disk (a crash may leave the old content, or an empty file, which its reader must take
+// for stale and make again). Readers still never see part of a write.
+bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode);
+
 }  // namespace velmoran

@@ -1,5 +1,7 @@
 #include "common/model/record.h"
 
+#include <atomic>
+
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/containers/string_list.h"
@@ -11,6 +13,16 @@
 #include "platform/exception.h"
 
 namespace velmoran {
+
+namespace {
+
+std::atomic<uint64_t> gRecordValuesEpoch{0};
+
+}  // namespace
+
+uint64_t RecordValuesEpoch() noexcept { return gRecordValuesEpoch.load(std::memory_order_relaxed); }
+
+void TRecord::ValuesChanged() noexcept { gRecordValuesEpoch.fetch_add(1, std::memory_order_relaxed); }
 
 TRecord::TRecord(TSessionBase* session, TClassFields* fields, IRecordList* records)
     : Tv8Object(session), fSession(session), fRecords(records), fFields(fields) {
@@ -105,6 +117,7 @@ bool TRecord::SetValueByIndex(int32_t index, const Variant& value, bool trackCha
     fValueChanged[slot] = true;
   }
   fValues[slot] = value;
+  ValuesChanged();
   if (trackChanges && fStatus == usUnmodified && IsEditing()) SetStatus(usModified);
   if (calcFields) CalcFieldsSafe();
   if (afterChange) AfterDataChange(index, NameOfField(index));
@@ -118,10 +131,12 @@ bool TRecord::SetValueByName(const std::string& name, const Variant& value) {
 void TRecord::InternalSetValueByIndex(int32_t index, const Variant& value, bool fireEvent) {
   CheckIndex(index);
   fValues[static_cast<size_t>(index)] = value;
+  ValuesChanged();
   if (fireEvent) RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterChange(this, index, NameOfField(index)); });
 }
 
 void TRecord::Clear() {
+  ValuesChanged();
   for (size_t k = 0; k < fValues.size(); ++k) {
     fValues[k] = Variant::Null();
     fOldValues[k] = Variant::Null();
@@ -302,6 +317,7 @@ void TRecord::Cancel() {
   BeforeCancel();
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeCancel(this); });
   if (fEditLock > 0) --fEditLock;
+  ValuesChanged();
   for (size_t k = 0; k < fValues.size(); ++k) {
     if (!fValueChanged[k]) continue;
     fValues[k] = fOldValues[k];
@@ -328,6 +344,7 @@ void TRecord::Assign(TRecord* source) {
   fSession = source->fSession;
   StoreStatus(source->fStatus);
   const size_t count = std::min(fValues.size(), source->fValues.size());
+  ValuesChanged();
   for (size_t k = 0; k < count; ++k) {
     fValues[k] = source->fValues[k];
     fValueChanged[k] = source->fValueChanged[k];
@@ -348,6 +365,7 @@ void TRecord::Copy(TRecord* source) {
     if (!differs) continue;
     fOldValues[slot] = fValues[slot];
     fValues[slot] = value;
+    ValuesChanged();
     if (fStatus == usUnmodified && IsEditing()) SetStatus(usModified);
   }
   if (!ListIsCopying()) AfterDataChange(-1, "");
@@ -357,6 +375,7 @@ void TRecord::Load(IData* data, int32_t index) {
   if (!data) throw Exception("TRecord.Load called with invalid IData");
   if (index < 0 || index >= data->GetRecordsCount())
     throw Exception("TRecord.Load called with invalid IData record index");
+  ValuesChanged();
   for (int32_t k = 0; k < FieldCount(); ++k)
     fValues[static_cast<size_t>(k)] = data->GetValueByName(index, NameOfField(k));
   fAcl.clear();

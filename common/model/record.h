@@ -39,6 +39,10 @@
 
 namespace velmoran {
 
+// A count that moves whenever any record's values change (one count for every record of
+// the process): what the find indices of record lists check to know they still hold.
+uint64_t RecordValuesEpoch() noexcept;
+
 // {1787FC5F-FE87-44C3-B515-9C143C8136BB}
 inline constexpr const char* IID_IzeqRecord = "{1787FC5F-FE87-44C3-B515-9C143C8136BB}";
 // The marker through which lists hold records; _obj yields the record.
@@ -216,6 +220,8 @@ private:
   void RemoveFromList(IRecordList* list);
   void ResetOldValues();
   bool ListIsCopying() const { return fRecords && fRecords->AssignCopyingData(); }
+  // Moves RecordValuesEpoch: called by every writer of fValues.
+  static void ValuesChanged() noexcept;
 
   std::vector<Variant> fValues;
   std::vector<Variant> fOldValues;

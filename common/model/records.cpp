@@ -118,6 +118,7 @@ void TRecords::Release(std::vector<RefPtr<TRecord>>& entries) noexcept {
 
 void TRecords::AppendCreated(const RefPtr<TRecord>& record) {
   record->_AttachTo(this);
+  ListChanged();
   fList.push_back(record);
 }
 
@@ -129,6 +130,7 @@ void TRecords::Remove(TRecord* record) {
 void TRecords::Remove(int32_t index) {
   if (index < 0 || index >= Count()) return;
   const RefPtr<TRecord> record = fList[static_cast<size_t>(index)];
+  ListChanged();
   fList.erase(fList.begin() + index);
   // A record the list holds twice stays attached while one entry remains.
   if (IndexOf(record.get()) < 0) record->_LeftList(this);
@@ -210,6 +212,7 @@ RefPtr<TRecord> TRecords::Insert(int32_t atIndex, TRecord* record, bool makeCopy
     inserted->fEditLock = 1;
     inserted->StoreStatus(usNew);
   }
+  ListChanged();
   fList.insert(fList.begin() + atIndex, inserted);
   inserted->_AttachTo(this);
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterInsert(this, inserted.get()); });
@@ -226,6 +229,7 @@ RefPtr<TRecord> TRecords::Append(TRecord* record, bool makeCopy, bool lockEvents
   }
   RefPtr<TRecord> held(record);
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeInsert(this); });
+  ListChanged();
   fList.push_back(held);
   if (attach) held->_AttachTo(this);
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterInsert(this, held.get()); });
@@ -264,6 +268,7 @@ void TRecords::Clear() {
   if (fList.empty()) return;
   {
     TFlagGuard deleting(fDeletingRecords);
+    ListChanged();
     Release(fList);
   }
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoClear(this, false); });
@@ -444,6 +449,30 @@ TRecord* TRecords::FindRecord(const std::string& fields, const Variant& value, b
     indices.push_back(index);
     values.push_back(value);
   }
+  const bool searchable = !caseInsensitive && std::all_of(values.begin(), values.end(), TRecordFindIndex::Searchable);
+  if (searchable) {
+    // Any change of a record's values makes every index stale: finds between edits scan.
+    const uint64_t epoch = RecordValuesEpoch();
+    if (epoch != fFindIndexEpoch) {
+      ListChanged();
+      fFindIndexEpoch = epoch;
+    }
+    for (const std::unique_ptr<TRecordFindIndex>& index : fFindIndices)
+      if (index->Fields() == indices) return index->Find(fList, values);
+    const auto wanted = std::find(fFindIndexWanted.begin(), fFindIndexWanted.end(), indices);
+    if (wanted != fFindIndexWanted.end()) {
+      fFindIndexWanted.erase(wanted);
+      auto index = std::make_unique<TRecordFindIndex>(fList, indices);
+      if (index->Complete()) {
+        if (fFindIndices.size() >= kMaxFindIndices) fFindIndices.erase(fFindIndices.begin());
+        fFindIndices.push_back(std::move(index));
+        return fFindIndices.back()->Find(fList, values);
+      }
+    } else {
+      if (fFindIndexWanted.size() >= kMaxFindIndices) fFindIndexWanted.erase(fFindIndexWanted.begin());
+      fFindIndexWanted.push_back(indices);
+    }
+  }
   for (const RefPtr<TRecord>& record : fList) {
     bool match = true;
     for (size_t k = 0; k < indices.size() && match; ++k)
@@ -457,6 +486,7 @@ TRecord* TRecords::FindRecord(const std::string& fields, const Variant& value, b
 
 void TRecords::ReplaceOrder(const std::vector<TRecord*>& order) {
   std::vector<RefPtr<TRecord>> sorted(order.begin(), order.end());
+  ListChanged();
   fList.swap(sorted);
 }
 
@@ -479,6 +509,7 @@ void TRecords::Sort(const TRecordComparison& comparison, bool fireSortEvent) {
 
 void TRecords::Reverse() {
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeSort(this); });
+  ListChanged();
   std::reverse(fList.begin(), fList.end());
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterSort(this); });
 }

@@ -44,6 +44,7 @@
 #include "common/model/data_interface.h"
 #include "common/model/record.h"
 #include "common/model/record_event_dispatcher.h"
+#include "common/model/record_find_index.h"
 #include "common/model/record_list_link.h"
 #include "platform/stream.h"
 
@@ -234,8 +235,21 @@ private:
     if (fEventDispatcher) raise(*fEventDispatcher);
   }
 
+  // The find indices (one per list of fields, the last few used) are dropped whenever fList
+  // changes or any record's values change. An index is made by the second find of its
+  // fields without such a change between the two: a single find scans, cheaper than making
+  // the index, and so do finds between edits.
+  void ListChanged() const noexcept {
+    fFindIndices.clear();
+    fFindIndexWanted.clear();
+  }
+  static constexpr size_t kMaxFindIndices = 4;
+
   std::vector<RefPtr<TRecord>> fList;
   std::vector<RefPtr<TRecord>> fDeletedList;
+  mutable std::vector<std::unique_ptr<TRecordFindIndex>> fFindIndices;
+  mutable std::vector<std::vector<int32_t>> fFindIndexWanted;  // fields of finds that scanned
+  mutable uint64_t fFindIndexEpoch = 0;                       // the RecordValuesEpoch they saw
   TSessionBase* fSession;  // not counted
   RefPtr<TClassFields> fFields;
   std::unique_ptr<TRecordEventDispatcher> fEventDispatcher;

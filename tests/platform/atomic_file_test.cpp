@@ -127,3 +127,56 @@ TEST(AtomicFile, ProducerWritesInPiecesAndAFailureKeepsTheOldFile) {
                EInOutError);
   EXPECT_FALSE(produced);
 }
+
+// A file that can be made again is replaced only when its bytes change: the same bytes
+// leave the file (its inode and time) alone; any other content, a link in its place or a
+// missing file is written, atomically, and leaves no temporary file.
+TEST(AtomicFile, RebuildableFileIsWrittenOnlyWhenItsBytesChange) {
+  TempDir dir;
+  const std::string target = dir / "class.mjs";
+  const std::string content = "export class A {}\n" + std::string(40000, 'x');
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  struct Case {
+    const char* what;
+    std::string before;  // "" with missing: no file
+    bool missing;
+    bool link;
+    bool written;
+  } cases[] = {
+      {"missing", "", true, false, true},
+      {"same bytes", content, false, false, false},
+      {"one byte changed", content.substr(0, content.size() - 1) + "y", false, false, true},
+      {"shorter", content.substr(0, 100), false, false, true},
+      {"longer", content + "\n", false, false, true},
+      {"empty", "", false, false, true},
+      {"a link to the same bytes", content, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(target);
+    std::filesystem::remove(dir / "elsewhere");
+    struct stat before {};
+    if (c.link) {
+      WriteFileText(dir / "elsewhere", c.before);
+      ASSERT_EQ(symlink((dir / "elsewhere").c_str(), target.c_str()), 0);
+    } else if (!c.missing) {
+      WriteFileText(target, c.before);
+      ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), old, 0), 0);
+      ASSERT_EQ(stat(target.c_str(), &before), 0);
+    }
+    EXPECT_EQ(WriteRebuildableFile(target, content, 0600), c.written);
+    EXPECT_EQ(ReadFileText(target), content);
+    struct stat after {};
+    ASSERT_EQ(lstat(target.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    if (!c.written) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    }
+    if (c.link) EXPECT_EQ(ReadFileText(dir / "elsewhere"), c.before) << "a link is replaced, never followed";
+    std::vector<std::string> expected{"class.mjs"};
+    if (c.link) expected.push_back("elsewhere");
+    EXPECT_EQ(FolderEntries(dir.path()), expected);
+  }
+  EXPECT_THROW(WriteRebuildableFile(dir / "missing/a.mjs", "x", 0600), EInOutError);
+}

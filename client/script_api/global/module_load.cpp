@@ -74,8 +74,10 @@ bool DownloadDataClass(TSession& session, const std::string& specifier, const st
                          session.Error(kind, message, data, depth);
                        });
   ForceClassFolder(folder);
-  WriteFileAtomically(target, session.IsDeveloperMode() ? text : EncipherText(text, kEncipheredModuleMarker),
-                      kDataClassModuleMode);
+  // The module is made again from the class on every download: a file that holds its bytes
+  // already is left alone, and none is flushed to disk.
+  WriteRebuildableFile(target, session.IsDeveloperMode() ? text : EncipherText(text, kEncipheredModuleMarker),
+                       kDataClassModuleMode);
 
   if (request) {
     request->Set<std::string>("__path", target);

@@ -3,6 +3,9 @@
 // enciphered), downloadDataClass writes a data class's script module into its cache folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,6 +148,45 @@ TEST_F(ModuleLoad, DownloadDataClassWritesTheClassModuleAndFillsTheRequest) {
     for (const auto& [name, value] : fields) EXPECT_EQ(Field(request.get(), name), value) << name;
   }
   EXPECT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+}
+
+// A second download of an unchanged class (a warm run) leaves its module file as it was,
+// the same file with the same time; a changed text replaces it, and so does a switch of
+// form (plain in developer mode, enciphered otherwise).
+TEST_F(ModuleLoad, DownloadDataClassRewritesTheModuleOnlyWhenItsBytesChange) {
+  const std::string file = session().AppClass()->CacheDir() + "class.mjs";
+  const auto fileStatus = [&] {
+    struct stat st {};
+    EXPECT_EQ(stat(file.c_str(), &st), 0);
+    return st;
+  };
+  const struct {
+    const char* what;
+    bool developer;
+    bool damage;
+    bool rewritten;
+  } steps[] = {{"enciphered", false, false, true},     {"again", false, false, false},
+               {"developer mode", true, false, true}, {"developer again", true, false, false},
+               {"enciphered again", false, false, true}, {"damaged on disk", false, true, true}};
+  session().developer = true;
+  ASSERT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+  // A time in the past, so that a rewrite within the same clock tick still shows.
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    session().developer = step.developer;
+    if (step.damage) WriteBytes(file, ReadBytes(file) + " ");
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    const struct stat before = fileStatus();
+    ASSERT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+    const struct stat after = fileStatus();
+    const bool same = after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec;
+    EXPECT_EQ(!same, step.rewritten);
+    const std::string bytes = ReadBytes(file);
+    EXPECT_EQ(bytes.starts_with(kEncipheredModuleMarker), !step.developer);
+    EXPECT_NE(DecipherText(bytes, kEncipheredModuleMarker, file).find("export class Application"), std::string::npos);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+  }
 }
 
 TEST_F(ModuleLoad, DownloadDataClassOfAnUnknownClassRaises) {
