@@ -8,6 +8,9 @@
 //   -------------------------------  -----------------------------------------------------
 //   Documents (FOLDERID_Documents)   $XDG_DOCUMENTS_DIR, else the XDG_DOCUMENTS_DIR line of
 //                                    $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Documents
+//   Pictures, Music, Videos,         likewise from XDG_PICTURES_DIR, XDG_MUSIC_DIR,
+//   Downloads, Desktop               XDG_VIDEOS_DIR, XDG_DOWNLOAD_DIR, XDG_DESKTOP_DIR, else
+//                                    $HOME/Pictures, /Music, /Videos, /Downloads, /Desktop
 //   Roaming AppData                  $XDG_DATA_HOME, else $HOME/.local/share
 //   ProgramData (all users' data)    $XDG_STATE_HOME, else $HOME/.local/state (no folder
 //                                    shared by all users is writable on Linux; the log and
@@ -38,6 +41,11 @@ namespace velmoran {
 
 enum class TKnownFolder {
   kfDocuments,
+  kfPictures,
+  kfMusic,
+  kfVideos,
+  kfDownloads,
+  kfDesktop,
   kfRoamingAppData,
   kfCommonAppData,
   kfConfig,
