@@ -41,17 +41,18 @@ namespace velmoran {
 
 enum class TKnownFolder {
   kfDocuments,
-  kfPictures,
-  kfMusic,
-  kfVideos,
-  kfDownloads,
-  kfDesktop,
   kfRoamingAppData,
   kfCommonAppData,
   kfConfig,
   kfCache,
   kfRuntime,
   kfTemp,
+  // Appended: the values above are kept.
+  kfPictures,
+  kfMusic,
+  kfVideos,
+  kfDownloads,
+  kfDesktop,
 };
 
 // The folder without final "/"; never empty (falls back as the table above says). Raises

@@ -173,7 +173,9 @@ TEST(ProtectedZip, WrongPasswordsAreRefused) {
   const std::string zip = dir / "ours.zip";
   WriteOurs(zip, kPassword, content);
   ASSERT_EQ(Shell("cd " + Quote(dir.path()) + " && zip -q -P " + Quote(kPassword) + " theirs.zip ours.zip"), 0);
-  for (const std::string& name : {std::string("ours.zip"), std::string("theirs.zip")}) {
+  // Stored (not deflated): a password past the check byte gives data only the CRC-32 refuses.
+  ASSERT_EQ(Shell("cd " + Quote(dir.path()) + " && zip -q -0 -P " + Quote(kPassword) + " stored.zip ours.zip"), 0);
+  for (const std::string& name : {std::string("ours.zip"), std::string("theirs.zip"), std::string("stored.zip")}) {
     SCOPED_TRACE(name);
     const std::string entry = name == "ours.zip" ? "text.txt" : "ours.zip";
     {
