@@ -241,6 +241,19 @@ void DeleteFile(const Str& path) {
     throw EInOutError(Format("Cannot delete \"%s\": %s", {path, error ? error.message() : Str("no such file")}));
 }
 
+// The instance members that also run on the task pool (their "Async" twins).
+std::vector<uint8_t> InstanceRead(Tv8Context*, TFileJS* file, const Variant& position, const Variant& length) {
+  return file->Read(IntOf(position), IntOf(length));
+}
+
+Str InstanceReadText(Tv8Context*, TFileJS* file, const Variant& position, const Variant& length) {
+  return file->ReadText(IntOf(position), IntOf(length));
+}
+
+void InstanceWrite(Tv8Context*, TFileJS* file, const Variant& data, const Variant& position, const Variant& length) {
+  file->Write(data, IntOf(position), IntOf(length));
+}
+
 std::vector<uint8_t> ReadWhole(Tv8Context* context, const Str& path, const Variant& options) {
   TFileJS file(Variant(), TPathJS::Resolve(context, path), TFileJS::Options(options));
   return file.Read(0, 0);
@@ -311,26 +324,23 @@ void RegisterFileChain(Tv8Engine& engine) {
           },
           "static write( path: string, data: any, options?: FileOptions ): void")
       .Function<std::vector<uint8_t>, Variant, Variant>(
-          "read",
-          [](Tv8Context*, TFileJS* file, const Variant& position, const Variant& length) {
-            return file->Read(IntOf(position), IntOf(length));
-          },
-          "read( position?: number | 0, length?: number | 0 /*all*/ ): Uint8Array")
+          "read", InstanceRead, "read( position?: number | 0, length?: number | 0 /*all*/ ): Uint8Array")
+      .Function<std::vector<uint8_t>, Variant, Variant>(
+          "readAsync", InstanceRead,
+          "readAsync( position?: number | 0, length?: number | 0 /*all*/ ): Promise<Uint8Array>", kAsync)
       .Function<Str, Variant, Variant>(
-          "readText",
-          [](Tv8Context*, TFileJS* file, const Variant& position, const Variant& length) {
-            return file->ReadText(IntOf(position), IntOf(length));
-          },
-          "readText( position?: number | 0, length?: number | 0 /*all*/ ): string ")
+          "readText", InstanceReadText, "readText( position?: number | 0, length?: number | 0 /*all*/ ): string ")
+      .Function<Str, Variant, Variant>(
+          "readTextAsync", InstanceReadText,
+          "readTextAsync( position?: number | 0, length?: number | 0 /*all*/ ): Promise<string> ", kAsync)
       .Function<Str, Variant>(
           "readLine", [](Tv8Context*, TFileJS* file, const Variant& position) { return file->ReadLine(IntOf(position)); },
           "readLine( position?: number | 0 ): string")
       .Function<void, Variant, Variant, Variant>(
-          "write",
-          [](Tv8Context*, TFileJS* file, const Variant& data, const Variant& position, const Variant& length) {
-            file->Write(data, IntOf(position), IntOf(length));
-          },
-          "write( data: any, position?: number | 0, length?: number | 0 /*all*/  ): void ")
+          "write", InstanceWrite, "write( data: any, position?: number | 0, length?: number | 0 /*all*/  ): void ")
+      .Function<void, Variant, Variant, Variant>(
+          "writeAsync", InstanceWrite,
+          "writeAsync( data: any, position?: number | 0, length?: number | 0 /*all*/  ): Promise<void> ", kAsync)
       .Function<void, Str, Variant>(
           "writeLine",
           [](Tv8Context*, TFileJS* file, const Str& text, const Variant& position) {

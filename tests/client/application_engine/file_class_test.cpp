@@ -121,6 +121,20 @@ TEST_F(FileClassTest, FlagsAndShareModes) {
   }
 }
 
+// The "Async" twins give promises of what their members give.
+TEST_F(FileClassTest, AsyncTwins) {
+  WriteFileText(fDir / "f.txt", "0123456789");
+  Run("globalThis.asyncResult = undefined; const f = new __file(undefined, dir + '/f.txt', {flags: 'rw'});"
+      " (async () => { await f.writeAsync('ab', 2); const text = await f.readTextAsync(1);"
+      " const bytes = await f.readAsync(8, 1); f.close(); await __file.copyAsync(dir + '/f.txt', dir + '/g.txt');"
+      " await __file.moveAsync(dir + '/g.txt', dir + '/h.txt'); await __file.deleteAsync(dir + '/f.txt');"
+      " globalThis.asyncResult = text + '|' + bytes.join() + '|' + __file.exists(dir + '/f.txt'); })()"
+      ".catch((e) => { globalThis.asyncResult = 'error: ' + e.message; }); return '';");
+  ASSERT_TRUE(PumpUntil([&] { return Eval<std::string>("String(globalThis.asyncResult)") != "undefined"; }));
+  EXPECT_EQ(Eval<std::string>("globalThis.asyncResult"), "1ab456789|56|false");
+  EXPECT_EQ(ReadFileText(fDir / "h.txt"), "01ab456789");
+}
+
 // The encoding of the options governs the text members; an unknown name means UTF-8.
 TEST_F(FileClassTest, Encodings) {
   const std::string zlutoucky = "\u017elu\u0165ou\u010dk\u00fd";

@@ -16,9 +16,12 @@ declare class __file {
   static readText( path: string, options?: FileOptions ): string;
   static write( path: string, data: any, options?: FileOptions ): void;
   read( position?: number | 0, length?: number | 0 /*all*/ ): Uint8Array;
+  readAsync( position?: number | 0, length?: number | 0 /*all*/ ): Promise<Uint8Array>;
   readText( position?: number | 0, length?: number | 0 /*all*/ ): string ;
+  readTextAsync( position?: number | 0, length?: number | 0 /*all*/ ): Promise<string> ;
   readLine( position?: number | 0 ): string;
   write( data: any, position?: number | 0, length?: number | 0 /*all*/  ): void ;
+  writeAsync( data: any, position?: number | 0, length?: number | 0 /*all*/  ): Promise<void> ;
   writeLine( data: any, position?: number | 0 /*all*/  ): void ;
   close(): void;
 }
