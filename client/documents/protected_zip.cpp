@@ -186,19 +186,16 @@ void TProtectedZip::ExtractToFile(const std::string& entryName, const std::strin
   Archive();
   const std::filesystem::path target(targetPath);
   if (target.has_parent_path()) ForceFolder(target.parent_path().string(), 0755);
-  bool done = false;
+  TFileStream out(targetPath, fmCreate | fmNoFollow);
   try {
-    TFileStream out(targetPath, fmCreate | fmNoFollow);
     ReadEntry(entryName, [&](const void* data, size_t count) {
       if (out.Write(data, static_cast<int64_t>(count)) != static_cast<int64_t>(count))
         throw EZipException(Format("Cannot write \"%s\"", {targetPath}));
     });
-    done = true;
   } catch (...) {
-    if (!done) {
-      std::error_code ignored;
-      std::filesystem::remove(targetPath, ignored);
-    }
+    // Only the file this extraction made or emptied goes.
+    std::error_code ignored;
+    std::filesystem::remove(targetPath, ignored);
     throw;
   }
 }

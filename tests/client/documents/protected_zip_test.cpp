@@ -254,3 +254,23 @@ TEST(ProtectedZip, PacksAFolder) {
   ASSERT_EQ(Shell("unzip -p -P " + Quote(kPassword) + " " + Quote(zip) + " a/b/deep.txt", &output), 0) << output;
   EXPECT_EQ(output, "deep");
 }
+
+// A failed extraction removes the file it made, and never what was in its way.
+TEST(ProtectedZip, FailedExtractionsLeaveNothingBehind) {
+  TempDir dir;
+  const TContent content;
+  WriteOurs(dir / "ours.zip", kPassword, content);
+  {
+    TProtectedZip archive("not-the-password");
+    archive.Open(dir / "ours.zip", TProtectedZip::TMode::kRead);
+    EXPECT_THROW(archive.ExtractToFile("sub/binary.bin", dir / "out/binary.bin"), EZipPasswordException);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/binary.bin"));
+  }
+  TProtectedZip archive(kPassword);
+  archive.Open(dir / "ours.zip", TProtectedZip::TMode::kRead);
+  std::filesystem::create_directories(dir / "in-the-way");
+  EXPECT_ANY_THROW(archive.ExtractToFile("text.txt", dir / "in-the-way"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "in-the-way"));
+  archive.ExtractToFile("text.txt", dir / "out/text.txt");
+  EXPECT_EQ(ReadFileText(dir / "out/text.txt"), content.text);
+}
