@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "client/binding/engine/type_helper.h"
+#include "client/marshalling/script_calls.h"
+#include "client/marshalling/script_eval.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/system/path_js.h"
 #include "common/base/format.h"
@@ -100,7 +102,8 @@ TFileJS::TFileJS(const Variant& data, const std::string& path, const TFileOption
     throw Exception(Format("File %s already exists and cannot be opened with flags %s", {path, options.flags}));
   // Data to append does not empty the file: it is made only when missing.
   const bool append = options.flags.find('a') != std::string::npos;
-  const bool create = options.overwrite || (VarHasValue(data) && !(append && stat(path.c_str(), &info) == 0));
+  const bool withData = VarHasValue(data) || options.dataFollows;
+  const bool create = options.overwrite || (withData && !(append && stat(path.c_str(), &info) == 0));
   if (access != TAccess::kRead || create) {
     const std::string folder = fs::path(path).parent_path().string();
     if (!folder.empty()) ForceFolder(folder, 0755);
@@ -254,6 +257,33 @@ void InstanceWrite(Tv8Context*, TFileJS* file, const Variant& data, const Varian
   file->Write(data, IntOf(position), IntOf(length));
 }
 
+// The static "Async" twins: the file is opened here (the path resolved against the running
+// script), its instance twin does the work on the task pool and the file is closed when it
+// settles; a failed open rejects the promise.
+RefPtr<Tv8Promise> StaticAsync(Tv8Context* context, const Str& path, const TFileOptions& options, const Str& member,
+                    const Variant& argument) {
+  RefPtr<TFileJS> file;
+  try {
+    file = New<TFileJS>(Variant(), TPathJS::Resolve(context, path), options);
+  } catch (const std::exception& e) {
+    auto reject = Eval<RefPtr<Tv8Function>>(context, "", "(message) => Promise.reject(new Error(message))");
+    return reject->Call<RefPtr<Tv8Promise>, Str>(e.what());
+  }
+  auto run = Eval<RefPtr<Tv8Function>>(context, "",
+                                       "(file, member, argument) => (member === 'writeAsync' ? "
+                                       "file.writeAsync(argument) : file[member]()).finally(() => file.close())");
+  return run->Call<RefPtr<Tv8Promise>, RefPtr<TFileJS>, Str, Variant>(file, member, argument);
+}
+
+TFileOptions WriteOptions(const Variant& options) {
+  TFileOptions open = TFileJS::Options(options);
+  if (!VarHasValue(options)) {
+    open.flags = "w";
+    open.overwrite = true;
+  }
+  return open;
+}
+
 std::vector<uint8_t> ReadWhole(Tv8Context* context, const Str& path, const Variant& options) {
   TFileJS file(Variant(), TPathJS::Resolve(context, path), TFileJS::Options(options));
   return file.Read(0, 0);
@@ -305,6 +335,12 @@ void RegisterFileChain(Tv8Engine& engine) {
           "read",
           [](Tv8Context* context, const Str& path, const Variant& options) { return ReadWhole(context, path, options); },
           "static read( path: string, options?: FileOptions ): Uint8Array")
+      .StaticFunction<RefPtr<Tv8Promise>, Str, Variant>(
+          "readAsync",
+          [](Tv8Context* context, const Str& path, const Variant& options) {
+            return StaticAsync(context, path, TFileJS::Options(options), "readAsync", Variant());
+          },
+          "static readAsync( path: string, options?: FileOptions ): Promise<Uint8Array>")
       .StaticFunction<Str, Str, Variant>(
           "readText",
           [](Tv8Context* context, const Str& path, const Variant& options) {
@@ -312,17 +348,26 @@ void RegisterFileChain(Tv8Engine& engine) {
             return file.ReadText(0, 0);
           },
           "static readText( path: string, options?: FileOptions ): string")
+      .StaticFunction<RefPtr<Tv8Promise>, Str, Variant>(
+          "readTextAsync",
+          [](Tv8Context* context, const Str& path, const Variant& options) {
+            return StaticAsync(context, path, TFileJS::Options(options), "readTextAsync", Variant());
+          },
+          "static readTextAsync( path: string, options?: FileOptions ): Promise<string>")
       .StaticFunction<void, Str, Variant, Variant>(
           "write",
           [](Tv8Context* context, const Str& path, const Variant& data, const Variant& options) {
-            TFileOptions open = TFileJS::Options(options);
-            if (!VarHasValue(options)) {
-              open.flags = "w";
-              open.overwrite = true;
-            }
-            TFileJS file(data, TPathJS::Resolve(context, path), open);
+            TFileJS file(data, TPathJS::Resolve(context, path), WriteOptions(options));
           },
           "static write( path: string, data: any, options?: FileOptions ): void")
+      .StaticFunction<RefPtr<Tv8Promise>, Str, Variant, Variant>(
+          "writeAsync",
+          [](Tv8Context* context, const Str& path, const Variant& data, const Variant& options) {
+            TFileOptions open = WriteOptions(options);
+            open.dataFollows = VarHasValue(data);
+            return StaticAsync(context, path, open, "writeAsync", data);
+          },
+          "static writeAsync( path: string, data: any, options?: FileOptions ): Promise<void>")
       .Function<std::vector<uint8_t>, Variant, Variant>(
           "read", InstanceRead, "read( position?: number | 0, length?: number | 0 /*all*/ ): Uint8Array")
       .Function<std::vector<uint8_t>, Variant, Variant>(

@@ -30,6 +30,7 @@ struct TFileOptions {
   int32_t share = 0x20;  // the or of the share bits
   std::string encoding;  // a known name, else empty (UTF-8)
   int64_t position = 0;
+  bool dataFollows = false;  // the open is made for data written right after it
 };
 
 class TFileJS : public Tv8Object {

@@ -121,17 +121,21 @@ TEST_F(FileClassTest, FlagsAndShareModes) {
   }
 }
 
-// The "Async" twins give promises of what their members give.
+// The "Async" twins give promises of what their members give; a failed open rejects.
 TEST_F(FileClassTest, AsyncTwins) {
   WriteFileText(fDir / "f.txt", "0123456789");
   Run("globalThis.asyncResult = undefined; const f = new __file(undefined, dir + '/f.txt', {flags: 'rw'});"
       " (async () => { await f.writeAsync('ab', 2); const text = await f.readTextAsync(1);"
       " const bytes = await f.readAsync(8, 1); f.close(); await __file.copyAsync(dir + '/f.txt', dir + '/g.txt');"
       " await __file.moveAsync(dir + '/g.txt', dir + '/h.txt'); await __file.deleteAsync(dir + '/f.txt');"
-      " globalThis.asyncResult = text + '|' + bytes.join() + '|' + __file.exists(dir + '/f.txt'); })()"
+      " await __file.writeAsync(dir + '/s/s.txt', 'static'); await __file.writeAsync(dir + '/s/s.txt', '+', {flags: 'a'});"
+      " const s = await __file.readTextAsync(dir + '/s/s.txt'); const sb = await __file.readAsync(dir + '/s/s.txt');"
+      " const missing = await __file.readAsync(dir + '/none.txt').then(() => 'read', (e) => e.message);"
+      " globalThis.asyncResult = [text, bytes.join(), __file.exists(dir + '/f.txt'), s, sb.length,"
+      " missing.startsWith('Cannot open file')].join('|'); })()"
       ".catch((e) => { globalThis.asyncResult = 'error: ' + e.message; }); return '';");
   ASSERT_TRUE(PumpUntil([&] { return Eval<std::string>("String(globalThis.asyncResult)") != "undefined"; }));
-  EXPECT_EQ(Eval<std::string>("globalThis.asyncResult"), "1ab456789|56|false");
+  EXPECT_EQ(Eval<std::string>("globalThis.asyncResult"), "1ab456789|56|false|static+|7|true");
   EXPECT_EQ(ReadFileText(fDir / "h.txt"), "01ab456789");
 }
 

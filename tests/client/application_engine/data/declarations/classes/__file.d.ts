@@ -13,8 +13,11 @@ declare class __file {
   static exists( path: string ): boolean;
   static size( path: string ): number;
   static read( path: string, options?: FileOptions ): Uint8Array;
+  static readAsync( path: string, options?: FileOptions ): Promise<Uint8Array>;
   static readText( path: string, options?: FileOptions ): string;
+  static readTextAsync( path: string, options?: FileOptions ): Promise<string>;
   static write( path: string, data: any, options?: FileOptions ): void;
+  static writeAsync( path: string, data: any, options?: FileOptions ): Promise<void>;
   read( position?: number | 0, length?: number | 0 /*all*/ ): Uint8Array;
   readAsync( position?: number | 0, length?: number | 0 /*all*/ ): Promise<Uint8Array>;
   readText( position?: number | 0, length?: number | 0 /*all*/ ): string ;
