@@ -12,6 +12,8 @@
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/system/path_js.h"
+#include "client/session/session.h"
+#include "client/session/session_extension.h"
 #include "common/base/format.h"
 #include "common/services/path_helper.h"
 #include "platform/ascii_text.h"
@@ -188,6 +190,13 @@ void* PointerValue(TCallStore& store, const TLibraryType& type, const Variant& v
   return at;
 }
 
+// Unloads the libraries when the session's script context goes: their methods then raise
+// instead of calling code that may be gone.
+class TLoadedLibraries : public TSessionExtension {
+public:
+  void ContextDestroyed() override { TLibraryJS::UnloadAll(); }
+};
+
 }  // namespace
 
 TLibraryJS::TLibraryJS(std::unique_ptr<TNativeLibrary> library) : fLibrary(std::move(library)) {
@@ -336,9 +345,12 @@ Variant TLibraryMethodJS::Call(const std::vector<Variant>& args) const {
 void RegisterLibraryChain(Tv8Engine& engine) {
   using Str = std::string;
   ScriptClassOf<TLibraryJS>(engine, "Library")
-      .New<Str>([](Tv8Context* context, const Str&, void*,
-                   const Str& path) { return TLibraryJS::Load(TPathJS::ScriptFolder(context), path); },
-                "constructor( libpath: string )")
+      .New<Str>(
+          [](Tv8Context* context, const Str&, void*, const Str& path) {
+            if (auto* session = dynamic_cast<TSession*>(context->Session())) session->Extension<TLoadedLibraries>();
+            return TLibraryJS::Load(TPathJS::ScriptFolder(context), path);
+          },
+          "constructor( libpath: string )")
       .Function<Variant, Str, TRest<Variant>>(
           "getMethod",
           [](Tv8Context* context, TLibraryJS* library, const Str& name, const std::vector<Variant>& rest) -> Variant {

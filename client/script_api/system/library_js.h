@@ -9,8 +9,9 @@
 // means the platform's one C calling convention. "long" and "unsigned long" are 64-bit,
 // "long double" is the platform's long double and "wchar_t" is 32-bit (UTF-32 texts);
 // "char16_t" texts are UTF-16. COM interfaces and OLE variants do not exist here: their
-// type texts raise "... is not supported on this platform". A method of a library that has
-// been unloaded raises instead of calling.
+// type texts raise "... is not supported on this platform". The libraries are unloaded when
+// the session's script context is destroyed, or when their object goes; a method of a
+// library that has been unloaded raises instead of calling.
 //
 // Ownership: a method holds a reference on its library.
 // Threads: the engine's thread.

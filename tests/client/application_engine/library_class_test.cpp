@@ -118,4 +118,13 @@ TEST_F(LibraryClassTest, MethodsOfUnloadedLibrariesRaise) {
   Eval<std::string>("delete globalThis.sum; ''");
 }
 
+// Destroying the script context unloads the libraries it loaded.
+TEST_F(LibraryClassTest, TheEndOfTheContextUnloadsItsLibraries) {
+  RefPtr<TLibraryJS> library = Eval<RefPtr<TLibraryJS>>("new Library('" + kSample + "')");
+  ASSERT_NE(library, nullptr);
+  EXPECT_TRUE(library->Loaded());
+  session().JSContextDestroy();
+  EXPECT_FALSE(library->Loaded());
+}
+
 }  // namespace
