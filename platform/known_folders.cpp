@@ -41,11 +41,11 @@ std::string OrHome(const char* var, const char* sub) {
   return p.empty() ? HomeFolder() + sub : p;
 }
 
-// The XDG_DOCUMENTS_DIR line of user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
-std::string UserDirsDocuments() {
+// The line of the variable in user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
+std::string UserDirsLine(const std::string& variable) {
   std::ifstream in(KnownFolderPath(TKnownFolder::kfConfig) + "/user-dirs.dirs");
   std::string line;
-  const std::string key = "XDG_DOCUMENTS_DIR=";
+  const std::string key = variable + "=";
   while (std::getline(in, line)) {
     if (line.compare(0, key.size(), key) != 0) continue;
     std::string v = line.substr(key.size());
@@ -56,6 +56,13 @@ std::string UserDirsDocuments() {
     return v;
   }
   return {};
+}
+
+// A user folder: its variable, else its line of user-dirs.dirs, else $HOME + the default.
+std::string UserDir(const char* variable, const char* fallback) {
+  std::string d = EnvPath(variable);
+  if (d.empty()) d = UserDirsLine(variable);
+  return d.empty() ? HomeFolder() + fallback : d;
 }
 
 std::string TempFolder() {
@@ -240,11 +247,12 @@ std::string HomeFolder() {
 
 std::string KnownFolderPath(TKnownFolder folder) {
   switch (folder) {
-    case TKnownFolder::kfDocuments: {
-      std::string d = EnvPath("XDG_DOCUMENTS_DIR");
-      if (d.empty()) d = UserDirsDocuments();
-      return d.empty() ? HomeFolder() + "/Documents" : d;
-    }
+    case TKnownFolder::kfDocuments: return UserDir("XDG_DOCUMENTS_DIR", "/Documents");
+    case TKnownFolder::kfPictures: return UserDir("XDG_PICTURES_DIR", "/Pictures");
+    case TKnownFolder::kfMusic: return UserDir("XDG_MUSIC_DIR", "/Music");
+    case TKnownFolder::kfVideos: return UserDir("XDG_VIDEOS_DIR", "/Videos");
+    case TKnownFolder::kfDownloads: return UserDir("XDG_DOWNLOAD_DIR", "/Downloads");
+    case TKnownFolder::kfDesktop: return UserDir("XDG_DESKTOP_DIR", "/Desktop");
     case TKnownFolder::kfRoamingAppData: return OrHome("XDG_DATA_HOME", "/.local/share");
     case TKnownFolder::kfCommonAppData: return OrHome("XDG_STATE_HOME", "/.local/state");
     case TKnownFolder::kfConfig: return OrHome("XDG_CONFIG_HOME", "/.config");

@@ -8,6 +8,9 @@
 //   -------------------------------  -----------------------------------------------------
 //   Documents (FOLDERID_Documents)   $XDG_DOCUMENTS_DIR, else the XDG_DOCUMENTS_DIR line of
 //                                    $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Documents
+//   Pictures, Music, Videos,         likewise from XDG_PICTURES_DIR, XDG_MUSIC_DIR,
+//   Downloads, Desktop               XDG_VIDEOS_DIR, XDG_DOWNLOAD_DIR, XDG_DESKTOP_DIR, else
+//                                    $HOME/Pictures, /Music, /Videos, /Downloads, /Desktop
 //   Roaming AppData                  $XDG_DATA_HOME, else $HOME/.local/share
 //   ProgramData (all users' data)    $XDG_STATE_HOME, else $HOME/.local/state (no folder
 //                                    shared by all users is writable on Linux; the log and
@@ -44,6 +47,12 @@ enum class TKnownFolder {
   kfCache,
   kfRuntime,
   kfTemp,
+  // Appended: the values above are kept.
+  kfPictures,
+  kfMusic,
+  kfVideos,
+  kfDownloads,
+  kfDesktop,
 };
 
 // The folder without final "/"; never empty (falls back as the table above says). Raises

@@ -55,6 +55,33 @@ TEST(KnownFolders, XdgVariablesAndFallbacks) {
   }
 }
 
+// The user folders: the variable, else its line of user-dirs.dirs, else the default below home.
+TEST(KnownFolders, UserFoldersFromUserDirs) {
+  struct TCase {
+    TKnownFolder folder;
+    const char* variable;
+    const char* fallback;
+  };
+  const TCase cases[] = {{TKnownFolder::kfPictures, "XDG_PICTURES_DIR", "/Pictures"},
+                         {TKnownFolder::kfMusic, "XDG_MUSIC_DIR", "/Music"},
+                         {TKnownFolder::kfVideos, "XDG_VIDEOS_DIR", "/Videos"},
+                         {TKnownFolder::kfDownloads, "XDG_DOWNLOAD_DIR", "/Downloads"},
+                         {TKnownFolder::kfDesktop, "XDG_DESKTOP_DIR", "/Desktop"}};
+  TempDir dir;
+  const std::string home = dir.path();
+  std::filesystem::create_directories(home + "/.config");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.variable);
+    ScopedEnv env{{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}, {c.variable, std::nullopt}};
+    std::filesystem::remove(home + "/.config/user-dirs.dirs");
+    EXPECT_EQ(KnownFolderPath(c.folder), home + c.fallback);
+    WriteFileText(home + "/.config/user-dirs.dirs", std::string("XDG_X_DIR=\"/x\"\n") + c.variable + "=\"$HOME/mine/\"\n");
+    EXPECT_EQ(KnownFolderPath(c.folder), home + "/mine");
+    ScopedEnv own{{c.variable, home + "/own"}};
+    EXPECT_EQ(KnownFolderPath(c.folder), home + "/own");
+  }
+}
+
 TEST(KnownFolders, ProgramAndNames) {
   std::string exe = ProgramFilePath();
   EXPECT_NE(exe.find("_tests"), std::string::npos) << exe;  // the running test program

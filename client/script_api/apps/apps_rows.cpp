@@ -18,8 +18,6 @@ std::vector<TScriptClassRow> AppClassRows() {
       {"__apps", "__records", &kNative<TApplications>, &RegisterAppsChain},
       {"AppArguments", "", &kNative<TApplicationArguments>, &RegisterAppArgumentsChain},
       {"Command", "", &kNative<TCommand>, &RegisterCommandChain, &PlainGeneratedInterface},
-      {"Library", "", kStandIn, nullptr},
-      {"LibraryMethod", "", kStandIn, nullptr},
   };
 }
 

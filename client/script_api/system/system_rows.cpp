@@ -1,7 +1,10 @@
 #include "client/script_api/system/system_rows.h"
 
 #include "client/script_api/chain/interface_declarations.h"
+#include "client/script_api/system/file_js.h"
+#include "client/script_api/system/library_js.h"
 #include "client/script_api/system/object_localization_js.h"
+#include "client/script_api/system/path_js.h"
 
 namespace velmoran {
 
@@ -37,9 +40,11 @@ std::vector<TScriptClassRow> SystemClassRows() {
       {"LocalStorage", "", kStandIn, nullptr},
       {"SessionStorage", "", kStandIn, nullptr},
       {"ServerStorage", "", kStandIn, nullptr},
-      {"__path", "", kStandIn, nullptr},
-      {"__file", "", kStandIn, nullptr},
+      {"__path", "", &kNative<TPathJS>, &RegisterPathChain},
+      {"__file", "", &kNative<TFileJS>, &RegisterFileChain},
       {"Zip", "", kStandIn, nullptr},
+      {"Library", "", &kNative<TLibraryJS>, &RegisterLibraryChain},
+      {"LibraryMethod", "", &kNative<TLibraryMethodJS>, &RegisterLibraryMethodChain},
       {"Timer", "", kStandIn, nullptr},
       {"Generator", "", kStandIn, nullptr},
       {"Generators", "", kStandIn, nullptr},

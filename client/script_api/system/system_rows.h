@@ -1,7 +1,7 @@
 // The script classes of the group "system": the operating system, the environment and its
-// storages, paths, files, zip archives, timers, generators and object localizations. Each row
-// names its class, the class it extends, its native class and member chain (see
-// chain/script_class_row.h); registry/script_class_groups.cpp calls SystemClassRows.
+// storages, paths, files, zip archives, native libraries, timers, generators and object
+// localizations. Each row names its class, the class it extends, its native class and member
+// chain (see chain/script_class_row.h); registry/script_class_groups.cpp calls SystemClassRows.
 #pragma once
 
 #include <vector>
