@@ -1,9 +1,11 @@
 #include "client/script_api/records/records_rows.h"
 
+#include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/data_class_js.h"
+#include "client/script_api/records/grantee_js.h"
 #include "client/script_api/records/record_js.h"
 
 namespace velmoran {
@@ -20,8 +22,8 @@ void RecordChain(Tv8Engine& engine) {
 
 std::vector<TScriptClassRow> RecordClassRows() {
   return {
-      {"__grantee", "__record", kStandIn, nullptr},
-      {"__grantees", "__records", kStandIn, nullptr},
+      {"__grantee", "__record", &kNative<TGrantee>, &RegisterGranteeChain},
+      {"__grantees", "__records", &kNative<TGrantees>, &RegisterGranteesChain},
       {"__class", "", &kNative<TDataClassJS>, &RegisterDataClassChain},
       {"__field", "", &kNative<TClassFieldJS>, &RegisterClassFieldChain},
       {"__record_row", "", kStandIn, nullptr},
