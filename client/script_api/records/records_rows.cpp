@@ -7,6 +7,7 @@
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_api/records/grantee_js.h"
 #include "client/script_api/records/record_js.h"
+#include "client/script_api/records/right_js.h"
 
 namespace velmoran {
 
@@ -16,6 +17,7 @@ namespace {
 void RecordChain(Tv8Engine& engine) {
   StandInChain<TDataRecord>(engine, "__record");
   RegisterRecordMembers(engine);
+  RegisterRecordRightsMembers(engine);
 }
 
 }  // namespace
@@ -34,8 +36,8 @@ std::vector<TScriptClassRow> RecordClassRows() {
       {"__record_field", "", kStandIn, nullptr},
       {"__log", "__record", kStandIn, nullptr},
       {"__logs", "__records", kStandIn, nullptr},
-      {"Right", "", kStandIn, nullptr},
-      {"__recordRight", "", kStandIn, nullptr},
+      {"Right", "", &kNative<TRightJS>, &RegisterRightChain},
+      {"__recordRight", "", &kNative<TDataRecordRightJS>, &RegisterRecordRightChain},
   };
 }
 
