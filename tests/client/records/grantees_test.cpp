@@ -268,5 +268,18 @@ TEST_F(Grantees, PasswordsAndLanguageGoToTheSession) {
                                                         "GranteeChangeLanguage(" + id + ",de-DE)"}));
 }
 
+// A user read as a member of a group is a user too: its password can be reset.
+TEST_F(Grantees, AMemberWhoIsAUserHasAPassword) {
+  session.Answers["GranteeMembersRead:" + std::string(kGroupID)] =
+      GranteeRows(kFields, {{kUserID, "anna", "", "", "T", "1", "0"}});
+  session.Answers["GranteesRead:2"] = GranteeRows(kFields, {{kGroupID, "staff", "", "", "T", "2", "0"}});
+  RefPtr<TGroups> groups(New<TGroups>(&session));
+  groups->Open();
+  TGrantee* anna = groups->Get(0)->GetGranteeMembers()->Get(0);
+  ASSERT_TRUE(anna->IsUser());
+  anna->ResetPassword("reset");
+  EXPECT_EQ(session.Requests.back(), std::string("GranteeResetPassword(") + kUserID + ",reset)");
+}
+
 }  // namespace
 }  // namespace velmoran::test
