@@ -316,9 +316,26 @@ public:
   RefPtr<IData> GranteeMembersRead(IGrantee* grantee);
   RefPtr<IData> GranteeMemberOfRead(IGrantee* grantee);
   // Both passwords travel encrypted.
-  void GranteeChangePassword(const std::string& id, const std::string& password, const std::string& oldPassword);
+  void GranteeChangePassword(const std::string& id, const std::string& password,
+                             const std::string& oldPassword) override;
   // Only for an administrator; the password travels encrypted.
-  void GranteeResetPassword(const std::string& id, const std::string& password);
+  void GranteeResetPassword(const std::string& id, const std::string& password) override;
+  // The other grantee requests of records (session_grantees.cpp), passed on as they are.
+  RefPtr<IData> GranteesRead(int16_t granteeType) override;
+  void GranteeAdd(const TGranteeValues& values) override;
+  void GranteeEdit(const TGranteeValues& values) override;
+  void GranteeDelete(const std::string& id) override;
+  RefPtr<IData> GranteeMembersRead(const std::string& id, const std::string& distinguishedName) override;
+  RefPtr<IData> GranteeMemberOfRead(const std::string& id, const std::string& distinguishedName) override;
+  void GranteeRelationAdd(const std::string& memberID, const std::string& groupID) override;
+  void GranteeRelationDelete(const std::string& memberID, const std::string& groupID) override;
+  void GranteeChangeLanguage(const std::string& id, const std::string& language) override;
+  // List<TUsers>() or List<TGroups>(), opened; null for another type.
+  TGrantees* GranteeList(int16_t granteeType) override;
+  void RightsOnObjectGrant(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
+                           const std::string& acl) override;
+  void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
+                            const std::string& acl) override;
   // Only for an administrator; null otherwise, without asking the server.
   RefPtr<IRecordLockInfos> GetLockedRecords();
   RefPtr<ILoggedUsers> GetLoggedUsers();

@@ -29,7 +29,7 @@ bool TSession::Login(const std::string& system, const std::string& userName, con
     SetUpCacheFolders(userName, applicationType);
     fLoggedUser = TUser::Create(this);
     fLoggedUser->Load(rows[0].get(), 0, memberOf);
-    fLoggedGrantee = RefPtr<IGrantee>(New<TUserGrantee>(fLoggedUser.get()));
+    fLoggedGrantee = RefPtr<IGrantee>(fLoggedUser.get());
     fLoggedUser->MakeStrong();
     fLanguage = fIsDeveloperMode ? std::string(kDeveloperLanguage) : fLoggedUser->Language();
     if (fLanguage.empty())

@@ -58,6 +58,33 @@ public:
   RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction*, IDataClass*, TDateTime) override {
     return Unanswered("DataClassGetMetadata");
   }
+  RefPtr<IData> GranteesRead(int16_t) override { return Unanswered("GranteesRead"); }
+  void GranteeAdd(const TGranteeValues&) override { Unimplemented("GranteeAdd"); }
+  void GranteeEdit(const TGranteeValues&) override { Unimplemented("GranteeEdit"); }
+  void GranteeDelete(const std::string&) override { Unimplemented("GranteeDelete"); }
+  RefPtr<IData> GranteeMembersRead(const std::string&, const std::string&) override {
+    return Unanswered("GranteeMembersRead");
+  }
+  RefPtr<IData> GranteeMemberOfRead(const std::string&, const std::string&) override {
+    return Unanswered("GranteeMemberOfRead");
+  }
+  void GranteeRelationAdd(const std::string&, const std::string&) override { Unimplemented("GranteeRelationAdd"); }
+  void GranteeRelationDelete(const std::string&, const std::string&) override {
+    Unimplemented("GranteeRelationDelete");
+  }
+  void GranteeChangePassword(const std::string&, const std::string&, const std::string&) override {
+    Unimplemented("GranteeChangePassword");
+  }
+  void GranteeResetPassword(const std::string&, const std::string&) override { Unimplemented("GranteeResetPassword"); }
+  void GranteeChangeLanguage(const std::string&, const std::string&) override {
+    Unimplemented("GranteeChangeLanguage");
+  }
+  void RightsOnObjectGrant(IDataClass*, const std::string&, const std::string&, const std::string&) override {
+    Unimplemented("RightsOnObjectGrant");
+  }
+  void RightsOnObjectRevoke(IDataClass*, const std::string&, const std::string&, const std::string&) override {
+    Unimplemented("RightsOnObjectRevoke");
+  }
 
 protected:
   // Every operation that the double does not override calls this with its name.

@@ -8,6 +8,7 @@
 
 #include "common/model/named_properties.h"
 #include "common/services/crypto.h"
+#include "testserver/grantee_store.h"
 #include "testserver/json_values.h"  // RapidJSON with its hook
 #include "testserver/request_params.h"
 #include "testserver/row_frames.h"
@@ -37,9 +38,9 @@ Reply Answer(const std::string& results, std::vector<std::string> frames = {}) {
   return reply;
 }
 
-// "/login": the user's row and an empty group list for "demo" with the right password,
-// "loginSuccess" false for anyone else.
-Reply Login(const RequestRecord& request, const std::string& password) {
+// "/login": the user's row and the user's groups (`memberOf`) for "demo" with the right
+// password, "loginSuccess" false for anyone else.
+Reply Login(const RequestRecord& request, const std::string& password, const std::string& memberOf) {
   bool granted = TextParam(request, "NAME") == kSampleUser;
   if (granted) {
     try {
@@ -51,7 +52,53 @@ Reply Login(const RequestRecord& request, const std::string& password) {
   if (!granted) return Answer(TestServer::Result("loginSuccess", "false"));
   return Answer(TestServer::Result("loginSuccess", "true") + "," + TestServer::Result("sid", "1"),
                 {DataFrame({"ID", "NAME", "LABEL", "DSDN", "TYP", "LANG"}, {kUserID, kSampleUser, "Demo", "", "1", "en-US"}),
-                 DataFrame({"ID", "NAME"}, {})});
+                 memberOf});
+}
+
+std::vector<std::string> MembersOf(const StoredRow& group) {
+  std::vector<std::string> ids;
+  for (const auto& [field, json] : group) {
+    if (field != "MEMBERS") continue;
+    rapidjson::Document doc;
+    doc.Parse(json.data(), json.size());
+    if (!doc.HasParseError() && doc.IsArray())
+      for (const auto& item : doc.GetArray())
+        if (item.IsString()) ids.emplace_back(item.GetString(), item.GetStringLength());
+  }
+  return ids;
+}
+
+// Puts "demo" last among the members of the administrators group.
+void MakeAdministrator(TestServer& server) {
+  std::optional<StoredRow> group = server.StoredRecord(kGranteeClass, kAdministratorsID);
+  if (!group) throw FixtureError("sample system: the administrators group is missing");
+  std::vector<std::string> ids = MembersOf(*group);
+  ids.emplace_back(kUserID);
+  std::string json = "[";
+  for (size_t i = 0; i < ids.size(); ++i) json += (i ? "," : "") + TestServer::Quote(ids[i]);
+  json += "]";
+  bool found = false;
+  for (auto& [field, value] : *group)
+    if (field == "MEMBERS") {
+      value = json;
+      found = true;
+    }
+  if (!found) group->emplace_back("MEMBERS", json);
+  server.PutRecord(kGranteeClass, std::move(*group));
+}
+
+// The groups of "demo" as the login's second data frame (without their members).
+std::string GroupsOfTheUser(const TestServer& server) {
+  std::vector<StoredRow> groups;
+  for (const StoredRow& row : server.StoredRecords(kGranteeClass)) {
+    const auto ids = MembersOf(row);
+    if (std::find(ids.begin(), ids.end(), kUserID) == ids.end()) continue;
+    StoredRow shown;
+    for (const auto& field : row)
+      if (field.first != "MEMBERS") shown.push_back(field);
+    groups.push_back(std::move(shown));
+  }
+  return groups.empty() ? DataFrame({"ID", "NAME"}, {}) : EncodeRows(groups);
 }
 
 std::string ServerInfo() {
@@ -156,9 +203,9 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   server.LoadFixtures(BundledFixtures());
   server.LoadFixtures(folder);
   LoadFiles(server, fs::path(folder) / "files", sample, options.corrupt);
-  server.SetAnswerer("/login", [password = options.password](const RequestRecord& request) {
-    return Login(request, password);
-  });
+  if (options.administrator) MakeAdministrator(server);
+  server.SetAnswerer("/login", [password = options.password, memberOf = GroupsOfTheUser(server)](
+                                   const RequestRecord& request) { return Login(request, password, memberOf); });
   server.SetReply("/license/server/info", Answer(TestServer::Result("systemInfo", TestServer::Quote(ServerInfo()))));
 }
 

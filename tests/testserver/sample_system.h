@@ -13,6 +13,9 @@
 //    application's VER, ARCHID, FLAG 0, FSIZE, LWT and FHASH, FileHash of the stored bytes);
 //    the client makes the folders of the names. With `corrupt`, the bytes stored for
 //    Demo.Hello's "sum.mjs" differ from the ones its FHASH was made of.
+//  - The users and groups of records/SYS$GRANTEE.json (testserver/grantee_store.h): "demo"
+//    belongs to the group Everyone, and with `administrator` to the administrators as well.
+//    The login answers the groups of "demo" as they are when the sample loads.
 // A fault of the sample folder raises FixtureError, with the server left half filled.
 #pragma once
 
@@ -30,6 +33,7 @@ inline constexpr const char kCorruptedSampleFile[] = "Demo.Hello/sum.mjs";
 struct SampleOptions {
   std::string password;  // the password of "demo"
   bool corrupt = false;
+  bool administrator = false;  // "demo" joins the administrators group (after its members)
 };
 
 // The folder of the sample system that comes with the test server.

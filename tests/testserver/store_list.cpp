@@ -2,7 +2,9 @@
 
 #include "testserver/class_store.h"
 #include "testserver/document_store.h"
+#include "testserver/grantee_store.h"
 #include "testserver/record_store.h"
+#include "testserver/settings_store.h"
 #include "testserver/transaction_store.h"
 
 namespace velmoran::testserver {
@@ -12,6 +14,8 @@ StoreList::StoreList() {
   Add<ClassStore>();  // before the records: it answers the record requests of "SYS$CLASS"
   Add<RecordStore>(transactions);
   Add<DocumentStore>();
+  Add<GranteeStore>();
+  Add<SettingsStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/records/contracts/generator.h"
+#include "client/records/contracts/grantee_values.h"
 #include "common/base/v8_object.h"
 #include "common/contracts/session_contract.h"
 
@@ -20,6 +21,7 @@ namespace velmoran {
 
 class TDataClass;
 class TDataClasses;
+class TGrantees;
 
 class TRecordSession : public TSessionBase {
 public:
@@ -92,6 +94,33 @@ public:
   // sends no metadata.
   virtual RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
                                                        TDateTime modifiedAfter) = 0;
+
+  // --- Grantees ("/grantee/..."); each raises the server's structured error when refused.
+  // Every grantee (type 0), or those of the type (1 users, 2 groups).
+  virtual RefPtr<IData> GranteesRead(int16_t granteeType) = 0;
+  virtual void GranteeAdd(const TGranteeValues& values) = 0;
+  virtual void GranteeEdit(const TGranteeValues& values) = 0;
+  virtual void GranteeDelete(const std::string& id) = 0;
+  // The members of a group, and the groups of a grantee: by its ID and distinguished name.
+  virtual RefPtr<IData> GranteeMembersRead(const std::string& id, const std::string& distinguishedName) = 0;
+  virtual RefPtr<IData> GranteeMemberOfRead(const std::string& id, const std::string& distinguishedName) = 0;
+  // A membership: the member first, the group second.
+  virtual void GranteeRelationAdd(const std::string& memberID, const std::string& groupID) = 0;
+  virtual void GranteeRelationDelete(const std::string& memberID, const std::string& groupID) = 0;
+  // The passwords in clear: the session encrypts them for the request.
+  virtual void GranteeChangePassword(const std::string& id, const std::string& password,
+                                     const std::string& oldPassword) = 0;
+  virtual void GranteeResetPassword(const std::string& id, const std::string& password) = 0;
+  virtual void GranteeChangeLanguage(const std::string& id, const std::string& language) = 0;
+  // The session's list of users (type 1) or of groups (type 2), opened; null while it has none.
+  virtual TGrantees* GranteeList(int16_t granteeType) { return nullptr; }
+
+  // --- Access lists ("/right/grant", "/right/revoke"): the access-list text (UTF-8) of the
+  // object of the class, for the grantee's ID.
+  virtual void RightsOnObjectGrant(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
+                                   const std::string& acl) = 0;
+  virtual void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID,
+                                    const std::string& granteeID, const std::string& acl) = 0;
 };
 
 }  // namespace velmoran

@@ -2,6 +2,14 @@
 // ACL text is read at Load; the data class's own security is the parent. While the record
 // is new it answers the maximum rights of the class (its creator will own it).
 //
+// Changing the access list (data_record_access_list.cpp) needs the right "m" on the record:
+// without it Save, GrantRights and RevokeRights raise EAccessDenied and change nothing.
+// Save writes the entries back as the record's ACL text; GrantRights sets a grantee's
+// allowed and denied rights (adding a user or group that the session's lists lack to them
+// first) and sends the new text to the server for a stored record; RevokeRights drops the
+// grantee's entry and sends the text for a stored record. A new record's list changes
+// locally and reaches the server with the record.
+//
 // Not synchronised: one thread at a time, as its record.
 #pragma once
 
@@ -24,7 +32,20 @@ public:
   using TSecurity::EffectiveRights;
   TRights EffectiveRights(IGrantee* grantee) override;
 
+  // The record's ACL text made from the entries.
+  void Save();
+  // Raises "Cannot grantRights() to undefined grantee!" for no grantee.
+  void GrantRights(IGrantee* grantee, const TRights& allowed, const TRights& denied);
+  // Raises "Cannot revokeRights() to undefined grantee!" for no grantee.
+  void RevokeRights(IGrantee* grantee);
+  // The ACL text of entries: "<grantee>:<allowed>,-<denied>..." joined by ";" (entries
+  // without a grantee left out).
+  static std::string AclText(const TAcl& entries);
+
 private:
+  // EAccessDenied unless the logged user holds "m" on the record.
+  void CheckManage();
+
   TDataRecord* fRecord;     // not counted: the record owns its security
   RefPtr<IGrantee> fUser;   // keeps the grantee the base knows alive
 };

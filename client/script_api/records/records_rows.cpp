@@ -1,10 +1,13 @@
 #include "client/script_api/records/records_rows.h"
 
+#include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/data_class_js.h"
+#include "client/script_api/records/grantee_js.h"
 #include "client/script_api/records/record_js.h"
+#include "client/script_api/records/right_js.h"
 
 namespace velmoran {
 
@@ -14,14 +17,15 @@ namespace {
 void RecordChain(Tv8Engine& engine) {
   StandInChain<TDataRecord>(engine, "__record");
   RegisterRecordMembers(engine);
+  RegisterRecordRightsMembers(engine);
 }
 
 }  // namespace
 
 std::vector<TScriptClassRow> RecordClassRows() {
   return {
-      {"__grantee", "__record", kStandIn, nullptr},
-      {"__grantees", "__records", kStandIn, nullptr},
+      {"__grantee", "__record", &kNative<TGrantee>, &RegisterGranteeChain},
+      {"__grantees", "__records", &kNative<TGrantees>, &RegisterGranteesChain},
       {"__class", "", &kNative<TDataClassJS>, &RegisterDataClassChain},
       {"__field", "", &kNative<TClassFieldJS>, &RegisterClassFieldChain},
       {"__record_row", "", kStandIn, nullptr},
@@ -32,8 +36,8 @@ std::vector<TScriptClassRow> RecordClassRows() {
       {"__record_field", "", kStandIn, nullptr},
       {"__log", "__record", kStandIn, nullptr},
       {"__logs", "__records", kStandIn, nullptr},
-      {"Right", "", kStandIn, nullptr},
-      {"__recordRight", "", kStandIn, nullptr},
+      {"Right", "", &kNative<TRightJS>, &RegisterRightChain},
+      {"__recordRight", "", &kNative<TDataRecordRightJS>, &RegisterRecordRightChain},
   };
 }
 

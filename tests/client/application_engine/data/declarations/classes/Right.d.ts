@@ -1,3 +1,7 @@
 declare class Right {
+  constructor( name: string, code: string, effectivecodes: string[] );
+  readonly name: string;
+  readonly code: string;
+  readonly effectiveCodes: string[];
 }
 

@@ -1,3 +1,8 @@
 declare class __record {
+  readonly rights: __recordRight[];
+  readonly availableRights: Right[];
+  readonly maximumRight: string[];
+  grantRights( grantee: Grantee, allow: string[], deny: string[] ): void;
+  revokeRights( grantee: Grantee ): void;
 }
 

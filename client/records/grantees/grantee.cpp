@@ -1,0 +1,206 @@
+#include "client/records/grantees/grantee.h"
+
+#include "client/records/grantees/grantees.h"
+#include "common/base/base_error.h"
+#include "common/base/string_helpers.h"
+#include "common/base/var_utils.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kFieldNames[TGrantee::gfCount] = {
+    "NAME", "LABEL", "DSDN", "ENABLED", "DESCRIPTION", "TYP", "OCCUPATION", "LOCKPER", "TITLE", "LANG", "EMAIL"};
+
+const Variant& NoValue() {
+  static const Variant none{};
+  return none;
+}
+
+}  // namespace
+
+// --- TGrantee
+
+TGrantee::TGrantee(TRecordSession* session, IDataClass* dataClass, IRecordList* records)
+    : TDataRecord(session, dataClass, records) {
+  for (int32_t i = 0; i < gfCount; ++i) fIndex[static_cast<size_t>(i)] = IndexOfField(kFieldNames[i]);
+}
+
+TGrantee::~TGrantee() = default;
+
+RefPtr<TRecord> TGrantee::CreateRecord() {
+  return RefPtr<TRecord>(New<TGrantee>(RecordSession(), DataClass(), Records()));
+}
+
+const Variant& TGrantee::Value(TGranteeField field) const {
+  const int32_t index = fIndex[field];
+  return index < 0 ? NoValue() : GetValueByIndex(index);
+}
+
+std::string TGrantee::Text(TGranteeField field) const { return V2Str(Value(field)); }
+
+void TGrantee::SetValue(TGranteeField field, const Variant& value) {
+  if (fIndex[field] >= 0) SetValueByIndex(fIndex[field], value);
+}
+
+int16_t TGrantee::GranteeType() const { return static_cast<int16_t>(V2Int(Value(gfGranteeType), 0)); }
+
+int32_t TGrantee::LockingPeriod() const { return V2Int(Value(gfLockingPeriod), 0); }
+
+bool TGrantee::Enabled() const { return V2Bool(Value(gfEnabled), false); }
+
+bool TGrantee::IsRoot() const { return IsUser() && AnsiSameText(Name(), "root"); }
+
+void TGrantee::SetName(const std::string& value) {
+  if (value == Name()) return;
+  if (IsStored()) throw EAccessDenied("You cannot change the name of a grantee that alreay exists in the system.");
+  SetText(gfName, value);
+}
+
+TGranteeValues TGrantee::Values() const {
+  TGranteeValues values;
+  values.id = ID();
+  values.name = Name();
+  values.label = Text(gfLabel);
+  values.distinguishedName = Text(gfDistinguishedName);
+  values.enabled = Enabled();
+  values.granteeType = GranteeType();
+  values.description = Text(gfDescription);
+  values.occupation = Text(gfOccupation);
+  values.title = Text(gfTitle);
+  values.email = Text(gfEmail);
+  values.lockingPeriod = LockingPeriod();
+  return values;
+}
+
+TGranteeMembers* TGrantee::MembershipList(TGranteeContext context, bool open) {
+  RefPtr<TGranteeMembers>& list = context == TGranteeContext::mctxMemberOf ? fGranteeMemberOf : fGranteeMembers;
+  if (!list) {
+    list = RefPtr<TGranteeMembers>(
+        New<TGranteeMembers>(RecordSession(), DataClass(), TGranteeOwner{ID(), Text(gfDistinguishedName), context}));
+    if (open) list->Open();
+  }
+  return list.get();
+}
+
+TGranteeMembers* TGrantee::GetGranteeMemberOf() { return MembershipList(TGranteeContext::mctxMemberOf, true); }
+
+TGranteeMembers* TGrantee::GetGranteeMembers() { return MembershipList(TGranteeContext::mctxMembers, true); }
+
+bool TGrantee::IsMemberOf(const std::string& groupName) {
+  TGranteeMembers* groups = GetGranteeMemberOf();
+  for (int32_t i = 0; i < groups->Count(); ++i)
+    if (groups->Get(i)->Name() == groupName) return true;
+  return false;
+}
+
+bool TGrantee::InGroup(const char* groupID, bool& answer, bool& computed) {
+  if (IsUser() && !computed) {
+    computed = true;
+    answer = GetGranteeMemberOf()->GetByID(groupID) != nullptr;
+  }
+  return IsRoot() || answer;
+}
+
+bool TGrantee::IsAdministrator() {
+  return InGroup(kAdministratorsGroupID, fIsAdministratorGroup, fIsAdministratorGroupInitialized);
+}
+
+bool TGrantee::IsDeveloper() { return InGroup(kDevelopersGroupID, fIsDeveloperGroup, fIsDeveloperGroupInitialized); }
+
+void TGrantee::Assign(TRecord* source) {
+  auto* grantee = dynamic_cast<TGrantee*>(source);
+  if (!grantee)
+    throw Exception((source ? source->ClassName() : std::string("nil")) + " cannot be assigned to TGrantee");
+  TDataRecord::Assign(source);
+  if (grantee->fGranteeMembers) GetGranteeMembers()->Assign(grantee->fGranteeMembers.get());
+  if (grantee->fGranteeMemberOf) GetGranteeMemberOf()->Assign(grantee->fGranteeMemberOf.get());
+  fIsAdministratorGroup = grantee->fIsAdministratorGroup;
+  fIsAdministratorGroupInitialized = grantee->fIsAdministratorGroupInitialized;
+  fIsDeveloperGroup = grantee->fIsDeveloperGroup;
+  fIsDeveloperGroupInitialized = grantee->fIsDeveloperGroupInitialized;
+}
+
+// The data record's save has checked "c" or "w" already.
+void TGrantee::ServerRecordAdd(IParameters*, ILogAttributes*) { RecordSession()->GranteeAdd(Values()); }
+
+void TGrantee::ServerRecordEdit(IParameters*, bool, bool, ILogAttributes*) { RecordSession()->GranteeEdit(Values()); }
+
+// The data record's delete has checked "d" already and reaches here only for a stored grantee.
+void TGrantee::ServerRecordDelete(ILogAttributes*) { RecordSession()->GranteeDelete(ID()); }
+
+// --- TUser
+
+RefPtr<TUser> TUser::Create(TRecordSession* session) {
+  RefPtr<TDataClass> granteeClass = TDataClass::CreateChickenEggGrantee(session);
+  return RefPtr<TUser>(New<TUser>(session, granteeClass.get(), nullptr));
+}
+
+RefPtr<TRecord> TUser::CreateRecord() { return RefPtr<TRecord>(New<TUser>(RecordSession(), DataClass(), Records())); }
+
+void TUser::Load(IData* data, int32_t index, IData* memberOf) {
+  TDataRecord::Load(data, index);
+  // Rights checked on the grantee class follow the logged user's ACL.
+  if (TDataClass* granteeClass = DataClass()) granteeClass->SetAcl(Acl());
+  TGranteeMembers* groups = MembershipList(TGranteeContext::mctxMemberOf, false);
+  if (memberOf) groups->Load(memberOf);
+  // Loaded or not, the list counts as read: a user without member-of data is in no group.
+  groups->SetOpened(true);
+}
+
+void TGrantee::ChangePassword(const std::string& password, const std::string& oldPassword) {
+  CheckRight("p", true);
+  RecordSession()->GranteeChangePassword(ID(), password, oldPassword);
+}
+
+void TGrantee::ResetPassword(const std::string& newPassword) {
+  CheckRight("p", true);
+  RecordSession()->GranteeResetPassword(ID(), newPassword);
+}
+
+void TGrantee::ChangeLanguage(const std::string& language) { RecordSession()->GranteeChangeLanguage(ID(), language); }
+
+// --- TGroup
+
+RefPtr<TRecord> TGroup::CreateRecord() { return RefPtr<TRecord>(New<TGroup>(RecordSession(), DataClass(), Records())); }
+
+// --- TGranteeMember
+
+TGranteeMember::TGranteeMember(TRecordSession* session, IDataClass* dataClass, IRecordList* records,
+                               TGranteeOwner owner)
+    : TGrantee(session, dataClass, records), fOwner(std::move(owner)) {}
+
+RefPtr<TRecord> TGranteeMember::CreateRecord() {
+  return RefPtr<TRecord>(New<TGranteeMember>(RecordSession(), DataClass(), Records(), fOwner));
+}
+
+void TGranteeMember::BeforeSave(bool& allowSave) {
+  if (!allowSave) return;
+  const bool members = fOwner.context == TGranteeContext::mctxMembers;
+  if (!members && fOwner.context != TGranteeContext::mctxMemberOf) return;
+  VELMORAN_ASSERT(!IsStored(), "Cannot edit existing grantee relation. Just delete and add new.");
+  CheckRight("c", true);
+  if (members)
+    RecordSession()->GranteeRelationAdd(ID(), fOwner.id);
+  else
+    RecordSession()->GranteeRelationAdd(fOwner.id, ID());
+}
+
+void TGranteeMember::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
+  keepDeleted = false;
+  if (!allowDelete) return;
+  if (fOwner.context == TGranteeContext::mctxMembers) {
+    if (fOwner.id == kEveryoneGroupID)
+      throw EClientError(ClassName(), "BeforeDelete", -1, esWarning,
+                         "You cannot delete members from 'Everyone' group.");
+    CheckRight("d", true);
+    RecordSession()->GranteeRelationDelete(ID(), fOwner.id);
+  } else if (fOwner.context == TGranteeContext::mctxMemberOf) {
+    if (ID() == kEveryoneGroupID)
+      throw EClientError(ClassName(), "BeforeDelete", -1, esWarning, "You cannot delete 'Everyone' group ");
+    CheckRight("d", true);
+    RecordSession()->GranteeRelationDelete(fOwner.id, ID());
+  }
+}
+
+}  // namespace velmoran

@@ -1,0 +1,112 @@
+// The grantee lists: TGrantees (every grantee), TUsers, TGroups and the membership lists
+// TGranteeMembers. Each opens through its own request instead of the record read: "/grantee/read"
+// (with TYP 1 for users, 2 for groups), "/grantee/members" (the members of a group) or
+// "/grantee/memberof" (the groups of a grantee). An open list is not read again; no
+// condition, sorting or archive switch applies.
+//
+// The list's class is the session's "SYS$GRANTEE", or the bootstrap grantee class when the
+// session has none. A new grantee (Add) is an enabled "grantee" labelled "new grantee" with
+// empty texts and locking period 0; users get TYP 1, groups TYP 2. Nothing reaches the
+// server before the grantee is saved, except for Add(grantee), which saves the copy at once.
+//
+// Ownership: counted lists owning their records. Not synchronised.
+#pragma once
+
+#include <string>
+
+#include "client/records/grantees/grantee.h"
+#include "client/records/list/data_records.h"
+
+namespace velmoran {
+
+class TGrantees : public TDataRecords {
+public:
+  explicit TGrantees(TRecordSession* session);
+  // A list of grantees of the given class.
+  TGrantees(TRecordSession* session, IDataClass* dataClass);
+
+  void Open() override;
+  std::string ObjectType() const override { return "GRANTEE"; }
+  std::string KeyField() const override { return "ID"; }
+  RefPtr<TRecord> CreateRecord() override;
+  RefPtr<TRecords> CreateRecords() override;
+  void AfterAdd(TRecord* record) override;
+  // Only another grantee list; plain exception "<class> cannot be assigned to TGrantees".
+  void Assign(TRecords* source) override;
+  // Always refused: grantees are added with Add.
+  RefPtr<TRecord> Append(TRecord* record, bool makeCopy, bool lockEvents, bool attach) override;
+
+  TGrantee* Get(int32_t index) const { return TRecords::Get<TGrantee>(index); }
+  TGrantee* GetByID(const std::string& id) const;
+  TGrantee* GetByName(const std::string& name) const;
+  // A new enabled grantee; the second form with that name and label.
+  RefPtr<TGrantee> AddGrantee();
+  RefPtr<TGrantee> AddGrantee(const std::string& name, const std::string& label);
+  // A new grantee with every value of the given one whose field this list's class has
+  // (the ID too), saved at once.
+  RefPtr<TGrantee> AddGrantee(TGrantee* grantee);
+
+  // The session keeps one list of each kind (client/session/session_lists.h).
+  template <class Session>
+  static RefPtr<TGrantees> MakeSessionList(Session& session) {
+    return session.IsLoggedIn() ? RefPtr<TGrantees>(New<TGrantees>(&session)) : nullptr;
+  }
+
+protected:
+  // The data to load when the list opens; the type of grantee read (0 every one).
+  virtual RefPtr<IData> ReadGrantees();
+  virtual int16_t GranteeTypeOfNew() const { return 0; }
+};
+
+class TUsers : public TGrantees {
+public:
+  using TGrantees::TGrantees;
+  RefPtr<TRecord> CreateRecord() override;
+  RefPtr<TRecords> CreateRecords() override;
+  TUser* Get(int32_t index) const { return TRecords::Get<TUser>(index); }
+  template <class Session>
+  static RefPtr<TUsers> MakeSessionList(Session& session) {
+    return session.IsLoggedIn() ? RefPtr<TUsers>(New<TUsers>(&session)) : nullptr;
+  }
+
+protected:
+  RefPtr<IData> ReadGrantees() override;
+  int16_t GranteeTypeOfNew() const override { return 1; }
+};
+
+class TGroups : public TGrantees {
+public:
+  using TGrantees::TGrantees;
+  RefPtr<TRecord> CreateRecord() override;
+  RefPtr<TRecords> CreateRecords() override;
+  TGroup* Get(int32_t index) const { return TRecords::Get<TGroup>(index); }
+  template <class Session>
+  static RefPtr<TGroups> MakeSessionList(Session& session) {
+    return session.IsLoggedIn() ? RefPtr<TGroups>(New<TGroups>(&session)) : nullptr;
+  }
+
+protected:
+  RefPtr<IData> ReadGrantees() override;
+  int16_t GranteeTypeOfNew() const override { return 2; }
+};
+
+class TGranteeMembers : public TGrantees {
+public:
+  // On the class of the grantee it belongs to (the logged user's lists need no class list).
+  TGranteeMembers(TRecordSession* session, IDataClass* dataClass, TGranteeOwner owner);
+  RefPtr<TRecord> CreateRecord() override;
+  RefPtr<TRecords> CreateRecords() override;
+  // Takes the owner of a membership-list source as well.
+  void Assign(TRecords* source) override;
+  TGranteeMember* Get(int32_t index) const { return TRecords::Get<TGranteeMember>(index); }
+  const TGranteeOwner& Owner() const noexcept { return fOwner; }
+
+protected:
+  // Members or groups of the owner; nothing (the list stays closed) for another context.
+  RefPtr<IData> ReadGrantees() override;
+
+private:
+  TGranteeOwner fOwner;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,95 @@
+// A recording session for the grantee tests: the grantee requests are logged as
+// "<request>(<arguments separated by commas>)" in the order they are made, and the reads
+// answer from the tables given for them (none: no data). Everything else as
+// TFakeRecordSession: the logged user is User, the session has no class list, so grantee
+// lists use the bootstrap grantee class.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/model/data.h"
+#include "support/fake_record_session.h"
+
+namespace velmoran::test {
+
+// A table of texts with the given fields, one row per entry.
+inline RefPtr<IData> GranteeRows(const std::vector<std::string>& fields,
+                                 const std::vector<std::vector<std::string>>& rows) {
+  RefPtr<TData> data(New<TData>());
+  for (const auto& field : fields) data->GetFields()->Add(field);
+  data->SetRecordsCount(static_cast<int32_t>(rows.size()));
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c)
+      data->SetValue(static_cast<int32_t>(r), static_cast<int32_t>(c), Variant(rows[r][c]));
+  return RefPtr<IData>(data.get());
+}
+
+class TGranteeSessionFake : public TFakeRecordSession {
+public:
+  std::vector<std::string> Requests;
+  // Answers by request and its first argument ("GranteesRead" by the type as text).
+  std::map<std::string, RefPtr<IData>> Answers;
+  // The next request of that name raises this text after it is logged.
+  std::map<std::string, std::string> Refusals;
+
+  RefPtr<IData> GranteesRead(int16_t type) override { return Read("GranteesRead", std::to_string(type), {}); }
+  void GranteeAdd(const TGranteeValues& v) override { Note("GranteeAdd", Values(v)); }
+  void GranteeEdit(const TGranteeValues& v) override { Note("GranteeEdit", Values(v)); }
+  void GranteeDelete(const std::string& id) override { Note("GranteeDelete", {id}); }
+  RefPtr<IData> GranteeMembersRead(const std::string& id, const std::string& dn) override {
+    return Read("GranteeMembersRead", id, dn);
+  }
+  RefPtr<IData> GranteeMemberOfRead(const std::string& id, const std::string& dn) override {
+    return Read("GranteeMemberOfRead", id, dn);
+  }
+  void GranteeRelationAdd(const std::string& member, const std::string& group) override {
+    Note("GranteeRelationAdd", {member, group});
+  }
+  void GranteeRelationDelete(const std::string& member, const std::string& group) override {
+    Note("GranteeRelationDelete", {member, group});
+  }
+  void GranteeChangePassword(const std::string& id, const std::string& password, const std::string& old) override {
+    Note("GranteeChangePassword", {id, password, old});
+  }
+  void GranteeResetPassword(const std::string& id, const std::string& password) override {
+    Note("GranteeResetPassword", {id, password});
+  }
+  void GranteeChangeLanguage(const std::string& id, const std::string& language) override {
+    Note("GranteeChangeLanguage", {id, language});
+  }
+
+private:
+  static std::vector<std::string> Values(const TGranteeValues& v) {
+    return {v.id,
+            v.name,
+            v.label,
+            v.distinguishedName,
+            v.enabled ? "true" : "false",
+            std::to_string(v.granteeType),
+            v.description,
+            v.occupation,
+            v.title,
+            v.email,
+            std::to_string(v.lockingPeriod)};
+  }
+  void Note(const std::string& name, const std::vector<std::string>& args) {
+    std::string text = name + "(";
+    for (size_t i = 0; i < args.size(); ++i) text += (i ? "," : "") + args[i];
+    Requests.push_back(text + ")");
+    const auto refusal = Refusals.find(name);
+    if (refusal != Refusals.end()) {
+      const std::string message = refusal->second;
+      Refusals.erase(refusal);
+      throw Exception(message);
+    }
+  }
+  RefPtr<IData> Read(const std::string& name, const std::string& key, const std::string& dn) {
+    Note(name, name == "GranteesRead" ? std::vector<std::string>{key} : std::vector<std::string>{key, dn});
+    const auto it = Answers.find(name + ":" + key);
+    return it == Answers.end() ? RefPtr<IData>(New<TData>()) : it->second;
+  }
+};
+
+}  // namespace velmoran::test

@@ -1,0 +1,196 @@
+// Grantees and server settings of a session logged in to the test server as "anna", an
+// administrator: the users and groups are read, added, changed and deleted through the
+// grantee requests, memberships keep their order and their rules, and the server settings
+// come back in the types they were stored with.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/records/grantees/grantees.h"
+#include "client/session/loopback_login.h"
+#include "client/session/server_settings.h"
+#include "client/session/session.h"
+#include "client/session/session_fixture.h"
+#include "common/base/date_time.h"
+#include "communication/served_session.h"
+#include "communication/session_socket.h"
+#include "testserver/fixture_loader.h"
+#include "testserver/grantee_store.h"
+#include "testserver/test_server.h"
+
+using namespace velmoran;
+using namespace velmoran::testserver;
+
+namespace {
+
+constexpr const char kAnna[] = "U1";
+constexpr const char kStaff[] = "0000000000000000000000000000005F";
+
+StoredRow Grantee(const std::string& id, const std::string& name, int type, const std::string& members = "") {
+  StoredRow row = {{"ID", TestServer::Quote(id)},
+                   {"NAME", TestServer::Quote(name)},
+                   {"LABEL", TestServer::Quote(name)},
+                   {"DSDN", "\"\""},
+                   {"ENABLED", "\"T\""},
+                   {"TYP", std::to_string(type)},
+                   {"LOCKPER", "0"}};
+  if (!members.empty()) row.emplace_back("MEMBERS", members);
+  return row;
+}
+
+std::string Field(const StoredRow& row, const std::string& name) {
+  for (const auto& [field, json] : row)
+    if (field == name) return json;
+  return {};
+}
+
+class SessionGrantees : public test::SessionFolders {
+protected:
+  void SetUp() override {
+    SessionFolders::SetUp();
+    server.SetRowEncoder(test::EncodeRows);
+    server.LoadFixtures(BundledFixtures());
+    server.PutRecord(kGranteeClass, Grantee(kAnna, "anna", 1));
+    server.PutRecord(kGranteeClass, Grantee(kAdministratorsID, "admin", 2, std::string("[\"") + kAnna + "\"]"));
+    server.PutRecord(kGranteeClass, Grantee(kEveryoneID, "all", 2, std::string("[\"") + kAnna + "\"]"));
+    server.PutRecord(kGranteeClass, Grantee(kStaff, "staff", 2));
+    test::TLoginAnswer anna;
+    anna.user = "anna";
+    anna.group = kAdministratorsID;
+    test::AnswerLogin(server, anna);
+    TTransportOptions o;
+    o.caFile = server.CaFile();
+    o.connectTimeoutMs = 10000;
+    RefPtr<TClientSession> op(New<TClientSession>(o));
+    session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), nullptr);
+    ASSERT_TRUE(
+        session->Login("127.0.0.1:" + std::to_string(server.Port()), "anna", "secret", kCommandApplicationType, false));
+  }
+  void TearDown() override {
+    session.reset();
+    SessionFolders::TearDown();
+  }
+  TestServer server{[] {
+    ServerOptions options;
+    options.store = true;
+    return options;
+  }()};
+  std::unique_ptr<TSession> session;
+};
+
+TEST_F(SessionGrantees, AUserIsAddedChangedAndDeleted) {
+  RefPtr<TUsers> users = session->List<TUsers>();
+  ASSERT_TRUE(users);
+  users->Open();
+  ASSERT_EQ(users->Count(), 1);
+  RefPtr<TGrantee> bob = users->AddGrantee("bob", "Bob");
+  bob->SetEmail("bob@example.org");
+  bob->Save();
+  const std::string id = bob->ID();
+  auto stored = server.StoredRecord(kGranteeClass, id);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(Field(*stored, "NAME"), "\"bob\"");
+  EXPECT_EQ(Field(*stored, "ENABLED"), "\"T\"");
+  EXPECT_EQ(Field(*stored, "TYP"), "1");
+  EXPECT_EQ(Field(*stored, "EMAIL"), "\"bob@example.org\"");
+
+  bob->SetLabel("Robert");
+  bob->Save();
+  EXPECT_EQ(Field(*server.StoredRecord(kGranteeClass, id), "LABEL"), "\"Robert\"");
+
+  // A second "bob" is refused by the server and stays new.
+  RefPtr<TGrantee> again = users->AddGrantee("BOB", "Bob again");
+  EXPECT_ANY_THROW(again->Save());
+  EXPECT_EQ(again->Status(), usNew);
+
+  bob->Delete();
+  EXPECT_FALSE(server.StoredRecord(kGranteeClass, id));
+  EXPECT_EQ(users->GetByName("bob"), nullptr);
+}
+
+TEST_F(SessionGrantees, MembershipsKeepTheirOrderAndTheirRules) {
+  RefPtr<TGroups> groups = session->List<TGroups>();
+  groups->Open();
+  TGrantee* staff = groups->GetByName("staff");
+  ASSERT_NE(staff, nullptr);
+  RefPtr<TUsers> users = session->List<TUsers>();
+  users->Open();
+  RefPtr<TGrantee> carl = users->AddGrantee("carl", "Carl");
+  carl->Save();
+  staff->GetGranteeMembers()->AddGrantee(carl.get());
+  staff->GetGranteeMembers()->AddGrantee(users->GetByName("anna"));
+  // The server refuses a second membership of the same user.
+  EXPECT_ANY_THROW(users->GetByName("anna")->GetGranteeMemberOf()->AddGrantee(staff));
+
+  RefPtr<TGroups> fresh(New<TGroups>(session.get()));
+  fresh->Open();
+  TGranteeMembers* members = fresh->GetByName("staff")->GetGranteeMembers();
+  ASSERT_EQ(members->Count(), 2);
+  EXPECT_EQ(members->Get(0)->Name(), "carl");
+  EXPECT_EQ(members->Get(1)->Name(), "anna");
+
+  // Nobody leaves the group Everyone; leaving another group is sent member first.
+  TGranteeMembers* annasGroups = users->GetByName("anna")->GetGranteeMemberOf();
+  TGrantee* everyone = annasGroups->GetByID(kEveryoneID);
+  ASSERT_NE(everyone, nullptr);
+  EXPECT_THROW(everyone->Delete(), EClientError);
+  members->Get(0)->Delete();
+  ASSERT_EQ(members->Count(), 1);
+  RefPtr<TGroups> last(New<TGroups>(session.get()));
+  last->Open();
+  EXPECT_EQ(last->GetByName("staff")->GetGranteeMembers()->Count(), 1);
+  const auto requests = server.Requests();
+  std::vector<std::string> relations;
+  for (const RequestRecord& request : requests)
+    if (request.path.rfind("/grantee/relation/", 0) == 0) relations.push_back(request.path);
+  EXPECT_EQ(relations, (std::vector<std::string>{"/grantee/relation/add", "/grantee/relation/add",
+                                                 "/grantee/relation/add", "/grantee/relation/delete"}));
+}
+
+TEST_F(SessionGrantees, ServerSettingsComeBackInTheirTypes) {
+  RefPtr<TServerSettings> settings = session->List<TServerSettings>();
+  ASSERT_TRUE(settings);
+  const TDateTime when = EncodeDateTime(2026, 3, 4, 5, 6, 7, 8);
+  const TDateTime midnight = EncodeDate(2026, 12, 31);
+  settings->SetValue("Text", Variant(std::string("#plain text")));
+  settings->SetValue("Flag", Variant(true));
+  settings->SetValue("Count", Variant(int32_t{-42}));
+  settings->SetValue("Ratio", Variant(2.5));
+  settings->SetValue("When", Variant::FromDate(when));
+  settings->SetValue("Day", Variant::FromDate(midnight));
+  settings->SetValue("count", Variant(int32_t{43}));
+
+  std::vector<std::string> sent;
+  for (const RequestRecord& request : server.Requests())
+    if (request.path == "/settings/update") sent.push_back(request.params.at(1).value);
+  EXPECT_EQ(sent, (std::vector<std::string>{"\"#plain text\"", "\"#B:True\"", "\"#N:-42\"", "\"#F:2.5\"",
+                                            "\"#D:4.3.2026 5:06:07.8\"", "\"#D:31.12.2026\"", "\"#N:43\""}));
+
+  EXPECT_EQ(settings->Identifiers(), (std::vector<std::string>{"Text", "Flag", "Count", "Ratio", "When", "Day"}));
+  struct Case {
+    const char* ident;
+    Variant expected;
+  };
+  const Case cases[] = {
+      {"text", Variant(std::string("#plain text"))},
+      {"FLAG", Variant(true)},
+      {"Count", Variant(int64_t{43})},
+      {"Ratio", Variant(2.5)},
+      {"When", Variant::FromDate(when)},
+      {"Day", Variant::FromDate(midnight)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ident);
+    const Variant value = settings->GetValue(c.ident);
+    EXPECT_EQ(value.Type(), c.expected.Type());
+    EXPECT_EQ(value.AsString(), c.expected.AsString());
+  }
+  EXPECT_EQ(settings->ValueDefault("missing", Variant(7)).AsInt64(), 7);
+  settings->DeleteValue("Ratio");
+  EXPECT_FALSE(settings->ValueExists("ratio"));
+  EXPECT_THROW(settings->Clear(), Exception);
+}
+
+}  // namespace
