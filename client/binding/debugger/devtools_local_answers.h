@@ -1,6 +1,6 @@
 // Requests of DevTools clients that the engine's inspector does not know and the debugger
-// answers itself: Node.js's own domains, which clients made for Node.js (its "node inspect",
-// chrome-remote-interface's Node.js mode) enable before anything else and wait for.
+// answers itself: Node.js's own domains, which clients made for Node.js (its "node inspect"
+// among them) enable before anything else and wait for.
 #pragma once
 
 #include <optional>
