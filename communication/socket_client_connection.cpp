@@ -85,9 +85,12 @@ void TSocketClientConnection::Connect() {
     Log().LogInfo("Connected to " + fHost + ":" + std::to_string(fPort) + " (" + fTCPConnection->ProtocolName() + ")");
     ExchangeConnectionInfo(crConnect);
     if (fOnConnect) fOnConnect(this);
-  } catch (const ESocketError&) {
+  } catch (const ESocketError& e) {
     fTCPConnection->Disconnect();
-    throw Exception("Server '" + fHost + "' is not accessable!");
+    const std::string text = "Server '" + fHost + "' is not accessable!";
+    // The raised text names the host only; the log also has the port and the system's reason.
+    Log().LogError(text, fHost + ":" + std::to_string(fPort) + ": " + e.what());
+    throw Exception(text);
   } catch (...) {
     fTCPConnection->Disconnect();
     throw;

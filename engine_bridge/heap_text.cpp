@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "engine_bridge/v8_api.h"
 
@@ -28,7 +29,25 @@ std::u16string TextOf(const char16_t* text) {
   return text ? std::u16string(text) : std::u16string();
 }
 
-void LogLine(const std::string& line) noexcept {
+namespace {
+
+// The host's log; read and changed under the lock, so that a line never meets half a change.
+std::mutex g_log_mutex;
+LogCallback g_log_callback = nullptr;
+void* g_log_data = nullptr;
+
+}  // namespace
+
+void LogLine(const std::string& line, int32_t kind) noexcept {
+  try {
+    std::lock_guard lock(g_log_mutex);
+    if (g_log_callback) {
+      g_log_callback(kind, line.c_str(), g_log_data);
+      return;
+    }
+  } catch (...) {
+    // A host's log that raises loses the line to standard error below.
+  }
   std::fprintf(stderr, "v8: %s\n", line.c_str());
   std::fflush(stderr);
 }
@@ -39,4 +58,10 @@ using namespace velmoran::v8bridge;
 
 extern "C" VELMORAN_V8_EXPORT void v8_error_clear(char16_t* text) {
   HeapFree(text);
+}
+
+extern "C" VELMORAN_V8_EXPORT void v8_set_log(LogCallback callback, void* data) {
+  std::lock_guard lock(g_log_mutex);
+  g_log_callback = callback;
+  g_log_data = data;
 }

@@ -23,7 +23,10 @@ using velmoran::Utf8ToUtf16;
 
 std::u16string TextOf(const char16_t* text);  // empty for null
 
-// Writes one line to standard error, prefixed with the library's name.
-void LogLine(const std::string& line) noexcept;
+// Hands one line to the host's log (v8_set_log), or without one writes it to standard
+// error, prefixed with the library's name. kind: 0 information, 2 error.
+constexpr int32_t kLogInformation = 0;
+constexpr int32_t kLogError = 2;
+void LogLine(const std::string& line, int32_t kind = kLogError) noexcept;
 
 }  // namespace velmoran::v8bridge

@@ -299,6 +299,25 @@ void InspectorClient::DebugBreak() {
     session->breakProgram(v8_inspector::StringView(), v8_inspector::StringView());
 }
 
+void InspectorClient::ExceptionThrown(v8::Local<v8::Context> context, v8::Local<v8::Value> error) {
+  if (!Active() || context.IsEmpty()) return;
+  const auto text = [this](v8::Local<v8::Value> value) {
+    if (value.IsEmpty() || !value->IsString()) return std::u16string();
+    v8::Local<v8::String> string = value.As<v8::String>();
+    std::u16string units(static_cast<size_t>(string->Length()), u'\0');
+    string->Write(isolate_, reinterpret_cast<uint16_t*>(units.data()));
+    return units;
+  };
+  v8::Local<v8::Message> message = v8::Exception::CreateMessage(isolate_, error);
+  const std::u16string detailed = text(message->Get());
+  const std::u16string url = text(message->GetScriptResourceName());
+  const int line = message->GetLineNumber(context).FromMaybe(0);
+  const int column = message->GetStartColumn(context).FromMaybe(0) + 1;
+  inspector_->exceptionThrown(context, View(std::string_view("Uncaught")), error, View(detailed), View(url),
+                              static_cast<unsigned>(line), static_cast<unsigned>(column),
+                              inspector_->createStackTrace(message->GetStackTrace()), message->GetScriptOrigin().ScriptId());
+}
+
 v8_inspector::V8InspectorSession* InspectorClient::FirstSession() {
   return sessions_.empty() ? nullptr : sessions_.begin()->second.get();
 }

@@ -80,6 +80,9 @@ class InspectorClient final : public v8_inspector::V8InspectorClient {
   void DrainFromTask();
   // The isolate's thread: breaks the program at once in the session with the smallest id.
   void DebugBreak();
+  // The isolate's thread, inside the context: tells the sessions of an error that nothing
+  // caught (Runtime.exceptionThrown, as Node.js's inspector does).
+  void ExceptionThrown(v8::Local<v8::Context> context, v8::Local<v8::Value> error);
 
   void SetHostWork(DebuggerHostWorkCallback callback, void* data);
   void SetTerminate(DebuggerTerminateCallback callback, void* data);
@@ -158,5 +161,7 @@ namespace velmoran::v8bridge {
 
 // The debug-break global's work: breaks in the client's first session (null: nothing).
 void DebugBreakIn(void* inspector_client);
+// An uncaught error's report to the client's sessions (null: nothing).
+void ExceptionThrownIn(void* inspector_client, v8::Local<v8::Context> context, v8::Local<v8::Value> error);
 
 }  // namespace velmoran::v8bridge

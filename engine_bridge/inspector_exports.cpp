@@ -26,6 +26,10 @@ void DebugBreakIn(void* inspector_client) {
   if (inspector_client) static_cast<InspectorClient*>(inspector_client)->DebugBreak();
 }
 
+void ExceptionThrownIn(void* inspector_client, v8::Local<v8::Context> context, v8::Local<v8::Value> error) {
+  if (inspector_client) static_cast<InspectorClient*>(inspector_client)->ExceptionThrown(context, error);
+}
+
 }  // namespace velmoran::v8bridge
 
 extern "C" VELMORAN_V8_EXPORT V8InspectorClient v8_debugger_new(V8Isolate isolate, V8Context context,

@@ -153,7 +153,8 @@ extern "C" VELMORAN_V8_EXPORT void v8_isolate_free(V8Isolate isolate) {
       int32_t released = ReleaseIsolateWrappers(iso);
       DropRecordCache(iso);
       if (released > 0)
-        LogLine("v8_isolate_free: " + std::to_string(released) + " wrapped objects were never collected");
+        LogLine("v8_isolate_free: " + std::to_string(released) + " wrapped objects were never collected",
+                kLogInformation);
     }
     engine.platform->UnregisterIsolate(iso);
     iso->Dispose();

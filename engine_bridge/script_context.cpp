@@ -51,6 +51,28 @@ v8::MaybeLocal<v8::Value> RunThroughVm(v8::Local<v8::Context> context, v8::Local
   return run->Call(context, v8::Undefined(isolate), 1, args);
 }
 
+// Node.js's warnings (an experimental feature in use, a deprecation) go to the host's log,
+// not to standard error: its own writer is replaced by one that hands each warning over.
+constexpr const char* kWarningRouteSource =
+    "(process, log) => { process.removeAllListeners('warning');"
+    " process.on('warning', (w) => log(w instanceof Error ? w.name + ': ' + w.message : String(w))); }";
+
+void LogWarning(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::String::Utf8Value text(info.GetIsolate(), info[0]);
+  LogLine(std::string("Node.js: ") + (*text ? *text : ""), kLogInformation);
+}
+
+bool RouteWarnings(v8::Local<v8::Context> context, v8::Local<v8::Function> run, v8::Local<v8::Object> process) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> route;
+  v8::Local<v8::Function> log;
+  if (!RunThroughVm(context, run, kWarningRouteSource).ToLocal(&route) || !route->IsFunction() ||
+      !v8::Function::New(context, LogWarning).ToLocal(&log))
+    return false;
+  v8::Local<v8::Value> args[] = {process, log};
+  return !route.As<v8::Function>()->Call(context, v8::Undefined(isolate), 2, args).IsEmpty();
+}
+
 v8::MaybeLocal<v8::Value> StartExecution(ContextRecord* record, v8::Local<v8::Context> context,
                                          const node::StartExecutionCallbackInfo& info) {
   v8::Isolate* isolate = context->GetIsolate();
@@ -71,6 +93,7 @@ v8::MaybeLocal<v8::Value> StartExecution(ContextRecord* record, v8::Local<v8::Co
     return {};
   if (!to_path->IsFunction() || !to_url->IsFunction() || !wrapper->IsFunction()) return {};
   if (!InstallUncaughtHandling(context, install, info.process_object)) return {};
+  if (!RouteWarnings(context, run_fn, info.process_object)) return {};
   record->file_url_to_path.Reset(isolate, to_path.As<v8::Function>());
   record->path_to_file_url.Reset(isolate, to_url.As<v8::Function>());
   record->eval_script.Reset(isolate, wrapper.As<v8::Function>());

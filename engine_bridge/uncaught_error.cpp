@@ -1,6 +1,7 @@
 #include "engine_bridge/uncaught_error.h"
 
 #include "engine_bridge/error_report.h"
+#include "engine_bridge/inspector_client.h"
 
 namespace velmoran::v8bridge {
 
@@ -86,6 +87,7 @@ void ReportUncaught(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Lo
   ContextRecord* record = RecordOf(context);
   if (!record) return;
   ++record->uncaught_errors;
+  ExceptionThrownIn(record->inspector_client, context, error);
   ReportFromException(isolate, context, error);
 }
 

@@ -340,6 +340,9 @@ typedef void (*DebuggerHostWorkCallback)(void* data);
  * A client without one ends the process with kV8DebuggerTerminatedExitCode. */
 typedef void (*DebuggerTerminateCallback)(int32_t exit_code, void* data);
 VELMORAN_V8_INT32_ENUM{kV8DebuggerTerminatedExitCode = 1};
+/* Receives the library's own log lines and the engine's warnings (kind 0 information, 2 error,
+ * as in TErrorData), on any thread. */
+typedef void (*LogCallback)(int32_t kind, const char* text, void* data);
 
 #ifdef __cplusplus
 extern "C" {
@@ -348,6 +351,8 @@ extern "C" {
 
 /* Process, platform and isolates. */
 VELMORAN_V8_EXPORT uint8_t v8_init(Tv8Platform* platform);
+/* Where the library's log lines go from now on; null: standard error (the default). */
+VELMORAN_V8_EXPORT void v8_set_log(LogCallback callback, void* data);
 VELMORAN_V8_EXPORT void v8_cleanup(void);
 VELMORAN_V8_EXPORT V8Isolate v8_isolate_new(void);
 VELMORAN_V8_EXPORT void v8_isolate_free(V8Isolate isolate);

@@ -67,3 +67,14 @@ if [ ! -f /usr/share/nodejs/.velmoran-libnode ]; then
   as_root touch /usr/share/nodejs/.velmoran-libnode
 fi
 echo "setup: ready"
+
+# chrome-remote-interface, the DevTools client of the debugger's end-to-end test: pinned,
+# private to the build (build/npm), never global.
+cri_version="0.34.0"
+npm_dir="$root/build/npm"
+if command -v npm >/dev/null &&
+   ! grep -qs "\"version\": \"$cri_version\"" "$npm_dir/node_modules/chrome-remote-interface/package.json"; then
+  echo "setup: installing chrome-remote-interface $cri_version into $npm_dir"
+  mkdir -p "$npm_dir"
+  npm install --prefix "$npm_dir" --no-audit --no-fund --no-save "chrome-remote-interface@$cri_version"
+fi

@@ -1,5 +1,9 @@
 #include "client/documents/document_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -44,6 +48,36 @@ public:
 
 private:
   std::vector<std::string> fFiles;
+};
+
+// The folders that a fetch makes for its local copy: the missing ones of the chain are
+// made at once, and removed again (deepest first, each only when empty) unless the fetch
+// kept them, so that a failed fetch leaves no empty folder behind.
+class TNewFolders {
+public:
+  explicit TNewFolders(const std::string& folder) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat info;
+    while (path.size() > 1 && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+      fMade.push_back(path);
+      const size_t slash = path.rfind('/');
+      if (slash == std::string::npos || slash == 0) break;
+      path.resize(slash);
+    }
+    ForceLocalFolder(folder);
+  }
+  TNewFolders(const TNewFolders&) = delete;
+  TNewFolders& operator=(const TNewFolders&) = delete;
+  ~TNewFolders() {
+    if (!fKept)
+      for (const std::string& folder : fMade) ::rmdir(folder.c_str());
+  }
+  void Keep() { fKept = true; }
+
+private:
+  std::vector<std::string> fMade;  // deepest first
+  bool fKept = false;
 };
 
 }  // namespace
@@ -157,8 +191,8 @@ void TDocumentFile::RetrieveRaw(const std::string& destination) {
 }
 
 void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, const std::string& encoderHeader) {
+  TNewFolders folders(FolderOfPath(path));
   TWorkFiles work;
-  ForceLocalFolder(FolderOfPath(path));
   std::string content = work.Add(WorkFileBeside(path));
   FetchInto(content, path);
   if (GetIsEncrypted()) {
@@ -174,6 +208,7 @@ void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, c
   SetLastWriteTimeUTC(content, LastWriteTime());
   SetLocalCopyReadOnly(content, !(IsOwnerCheckedOutByMe() && !IsLink()));
   MoveIntoPlace(content, path);
+  folders.Keep();
 }
 
 RefPtr<IDocumentFiles> TDocumentFile::Children() {

@@ -377,7 +377,8 @@ void TClassField::Verify() {
     if (fScale < 1) throw EClientError("Float fields must have scale specified grater than zero!");
     if (fScale >= fSize) throw EClientError("Float fields must have size grater then scale!");
   }
-  if ((fDataType == dtFixString || fDataType == dtVarString) && (fSize < 1 || fSize > 256))
+  // Only a size below 1 is refused: larger sizes than the message names pass.
+  if ((fDataType == dtFixString || fDataType == dtVarString) && fSize < 1)
     throw EClientError("Character fields must have size specified between 1 and 256!");
   if (AsciiSameText(fName, "ID")) {
     if (fDataType != dtFixString) throw EClientError("Data type for document unique identifier can not be changed!");

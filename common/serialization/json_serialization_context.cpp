@@ -617,6 +617,8 @@ TElement TJSONSerializationContext::ReadCardinal(TElement parent, int32_t index,
   const TJsonNode* n = Child(parent, index);
   if (!n) return nullptr;
   const int64_t v = TextToInt64(n->ValueText());
+  // Refused rather than cut to the low 32 bits, which would silently read another number
+  // (4294967296 as 0, -1 as 4294967295).
   if (v < 0 || v > UINT32_MAX)
     throw EConvertError(QuoteForError(n->ValueText()) + " is not a valid unsigned 32-bit integer value");
   value = static_cast<uint32_t>(v);

@@ -513,6 +513,9 @@ TElement TOmniXMLSerializationContext::ReadInteger(TElement parent, int32_t inde
   VELMORAN_XML_READ(static_cast<int32_t>(CheckedInteger(text, INT32_MIN, INT32_MAX)))
 }
 TElement TOmniXMLSerializationContext::ReadCardinal(TElement parent, int32_t index, uint32_t& value) {
+  // A number outside 0..4294967295 is refused as a conversion error, not read as 64 bits and
+  // cut to the low 32: the cut would silently turn it into another number (4294967296 into
+  // 0, -1 into 4294967295), and no writer of these files writes such a number.
   VELMORAN_XML_READ(static_cast<uint32_t>(CheckedInteger(text, 0, UINT32_MAX)))
 }
 TElement TOmniXMLSerializationContext::ReadInt64(TElement parent, int32_t index, int64_t& value) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 #include "platform/ascii_text.h"
 
 namespace velmoran {
@@ -37,18 +38,18 @@ std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params,
                                      const std::vector<std::string>& valueSwitches) {
   const std::vector<bool> isValue = SwitchValueParameters(params, valueSwitches);
   const auto isSwitchAt = [&](size_t i) { return !isValue[i] && IsSwitch(params[i]); };
+  // The index of each key's first occurrence, by its lower-case form: one pass, so that a
+  // long command line is read in linear time.
+  std::unordered_map<std::string, size_t> first;
+  for (size_t i = 0; i < params.size(); ++i)
+    if (isSwitchAt(i)) first.try_emplace(AsciiLowerCase(std::string_view(params[i]).substr(1)), i);
   std::vector<TSwitch> result;
+  result.reserve(first.size());
   for (size_t at = 0; at < params.size(); ++at) {
     if (!isSwitchAt(at)) continue;
     std::string key = params[at].substr(1);
-    std::string value;
-    for (size_t i = 0; i < params.size(); ++i) {
-      if (isSwitchAt(i) && SameText(std::string_view(params[i]).substr(1), key)) {
-        if (i + 1 < params.size()) value = params[i + 1];
-        break;
-      }
-    }
-    result.emplace_back(std::move(key), std::move(value));
+    const size_t i = first.at(AsciiLowerCase(key));
+    result.emplace_back(std::move(key), i + 1 < params.size() ? params[i + 1] : std::string());
   }
   return result;
 }

@@ -76,8 +76,19 @@ void TProcessCommunicatorListener::SendError(const std::string& error) {
   fResultSync.Signal();
 }
 
+void TProcessCommunicatorListener::Stop() {
+  fStopRequested = true;
+  // Wakes the wait for the next command; the block is not read after a stop.
+  try {
+    fCmdSync.Signal();
+  } catch (const std::exception&) {
+    // A broken semaphore ends the wait on its own.
+  }
+}
+
 void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) {
   for (;;) {
+    if (fStopRequested) return;
     try {
       fCmdSync.Wait();
       // The host may make the command semaphore count more than once; one command is one wait.
@@ -86,6 +97,7 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
       Log().LogError("The command channel \"" + fID + "\" stopped waiting: " + e.Message(), "");
       return;
     }
+    if (fStopRequested) return;
     fErrorSent = false;
     const std::string command = ReadChannelText(fSharedData.Data(), kChannelCommand);
     Log().LogOperation("Processing Command: " + command);

@@ -19,6 +19,7 @@
 // its result.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -46,9 +47,12 @@ public:
 
   const std::string& ID() const noexcept { return fID; }
 
-  // Serves commands until "quit" (any letter case: status Terminate, one signal) or until
-  // waiting fails.
+  // Serves commands until "quit" (any letter case: status Terminate, one signal), until
+  // waiting fails or until Stop.
   void OnCommand(const TCommandCallback& onCommand);
+  // Ends OnCommand once the command it serves (if any) is answered; from any thread (the
+  // program's stop on SIGINT or SIGTERM).
+  void Stop();
   // Status ErrorInMemory with the text, and a signal: a failure outside any command.
   void SendError(const std::string& error);
 
@@ -63,6 +67,7 @@ private:
   TNamedSemaphore fCmdSync;
   TNamedSemaphore fResultSync;
   bool fErrorSent = false;  // SendError answered last
+  std::atomic<bool> fStopRequested{false};
 };
 
 }  // namespace velmoran

@@ -13,6 +13,7 @@
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/error_format.h"
 #include "programs/velmoran_command/orv_client.h"
+#include "programs/velmoran_command/stop_signals.h"
 
 namespace velmoran {
 
@@ -89,6 +90,11 @@ void TAppRunner::OnCommand(const std::string& command, const std::string& args, 
     constexpr int kIdlePassesBeforeGivingUp = 500;
     int idlePasses = 0;
     while (!state->terminated) {
+      if (const int signal = StopSignal(); signal != 0) {
+        state->terminated = true;
+        if (state->needError) state->error = StopText(signal);
+        break;
+      }
       const bool engineBusy = fClient.JSContextProcessMessages(true);
       const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0;
       MainThreadQueue::Drain();

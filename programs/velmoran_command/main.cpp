@@ -1,5 +1,7 @@
 // velmoran.command: logs in, runs one application through the generic application and
 // writes its result (programs/velmoran_command/program.h).
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -9,16 +11,18 @@
 #include "client/script_api/script_interface.h"
 #include "common/services/log.h"
 #include "programs/velmoran_command/program.h"
+#include "programs/velmoran_command/stop_signals.h"
 
 int main(int argc, char** argv) {
   using namespace velmoran;
   try {
     // A console program: every log record is echoed to standard output, terminal or not.
     if (auto* log = dynamic_cast<TLog*>(&Log())) log->SetConsoleEcho(true);
+    InstallStopSignals();
     InstallScriptInterface();
     InstallDocumentFiles();
     const std::vector<std::string> params(argv + 1, argv + argc);
-    return RunProgram(params, std::cin, std::cout);
+    return RunProgram(params, std::cin, std::cout, ::isatty(STDIN_FILENO) != 0);
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return ecFailed;

@@ -9,6 +9,7 @@
 
 #include "client/application/app/application.h"
 #include "client/binding/async/task_pool.h"
+#include "client/binding/debugger/v8_debugger.h"
 #include "client/marshalling/script_calls.h"
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
@@ -18,10 +19,12 @@
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/app_runner.h"
 #include "programs/velmoran_command/command_line.h"
+#include "programs/velmoran_command/debugger_watchdog.h"
 #include "programs/velmoran_command/error_format.h"
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/result_files.h"
 #include "programs/velmoran_command/session_creator.h"
+#include "programs/velmoran_command/stop_signals.h"
 
 namespace velmoran {
 
@@ -92,6 +95,11 @@ private:
   void ServeCommands();
   void OnRunSuccess(const Variant& result);
   void OnRunError(TErrorData* data);
+  // Whether SIGINT or SIGTERM asked the run to stop; the first time, the run ends with the
+  // signal's exit code and its text in the log and the error file.
+  bool StopRequested();
+  // The address a DevTools client attaches to, in the log whatever its levels.
+  void LogDebuggerAddress();
 
   const std::vector<std::string>& fParams;
   const TCommandLine& fLine;
@@ -103,7 +111,26 @@ private:
   std::unique_ptr<TProcessCommunicatorListener> fListener;
   bool fTerminated = false;
   int fRunExitCode = ecSuccess;
+  bool fStopped = false;
+  TDebuggerWatchdog fWatchdog;
 };
+
+bool TProgramRun::StopRequested() {
+  if (fStopped) return true;
+  const int signal = StopSignal();
+  if (signal == 0) return false;
+  fStopped = true;
+  fTerminated = true;
+  fRunExitCode = StopExitCode(signal);
+  Fail(StopText(signal));
+  return true;
+}
+
+void TProgramRun::LogDebuggerAddress() {
+  TDevToolsServer* server = Tv8Debugger::Server();
+  if (!server || !server->Listening()) return;
+  Log().Log("Debugger listening on ws://127.0.0.1:" + std::to_string(server->Port()) + "/" + server->TargetId());
+}
 
 void TProgramRun::Fail(const std::string& text) {
   Log().LogError(text, "");
@@ -183,7 +210,18 @@ int TProgramRun::RunGenericApplication() {
     Fail(std::string("The generic application ") + kGenericApplicationID + " does not exist.");
     return ecFailed;
   }
-  RefPtr<IApplication> instance = record->NewAppInstance(fClient->GetApplicationArguments().get(), false);
+  // With -pausedebug the instance is made once a DevTools client asked the script to run
+  // (or Ctrl-C released the wait); the engine then breaks on the first statement it runs.
+  RefPtr<IApplication> instance =
+      record->NewAppInstance(fClient->GetApplicationArguments().get(), fLine.pauseDebug);
+  if (StopRequested()) {
+    try {
+      if (instance) instance->Close(nullptr, nullptr);
+    } catch (...) {
+      // Closing is best effort: the stop is written already.
+    }
+    return fRunExitCode;
+  }
   if (!instance) {
     Fail(std::string("The generic application ") + kGenericApplicationID + " gave no instance to run.");
     return ecFailed;
@@ -193,7 +231,7 @@ int TProgramRun::RunGenericApplication() {
   instance->Run([this](const Variant& result) { OnRunSuccess(result); }, [this](TErrorData* data) { OnRunError(data); });
   if (fListener) {
     ServeCommands();
-    fRunExitCode = ecSuccess;
+    if (!StopRequested()) fRunExitCode = ecSuccess;
     fTerminated = true;
   }
   // A run whose engine, task pool and main-thread queue all stay idle for this many passes
@@ -201,6 +239,7 @@ int TProgramRun::RunGenericApplication() {
   constexpr int kIdlePassesBeforeGivingUp = 500;
   int idlePasses = 0;
   while (!fTerminated) {
+    if (StopRequested()) break;
     const bool engineBusy = fClient->JSContextProcessMessages(true);
     const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0;
     MainThreadQueue::Drain();
@@ -229,6 +268,12 @@ int TProgramRun::RunGenericApplication() {
 void TProgramRun::ServeCommands() {
   const TResultScripts scripts{fGetResult, fGetResultMeta, fGetResultContent};
   TAppRunner runner(*fClient, scripts, fLine.debug || fLine.pauseDebug);
+  // SIGINT or SIGTERM: the command being served ends with the stop's text, then the loop.
+  SetStopHook([client = fClient.get(), listener = fListener.get()] {
+    client->JSDebuggerWaitForDebuggerClientStop();
+    listener->Stop();
+  });
+  if (StopSignal() != 0) fListener->Stop();
   fListener->OnCommand([&runner](const std::string& command, const std::string& args, std::string* result,
                                  std::string* meta, std::string* error) {
     runner.OnCommand(command, args, result, meta, error);
@@ -249,9 +294,17 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   try {
     fClient->SetIsCommandMode(true);
     LogEnvironment(user);
-    if (fLine.pauseDebug) Log().LogOperation("Waiting for debugger client...");
+    if (fLine.pauseDebug) {
+      Log().LogOperation("Waiting for debugger client...");
+      fWatchdog.Start([client = fClient.get()] { return client->JSDebuggerWaitingForDebuggerClient(); });
+    }
     fClient->JSEngineCreate();
-    fClient->JSContextCreate(fLine.debug);
+    // The engine's set-up resets the process's signal handlers.
+    KeepStopSignals();
+    // -pausedebug waits for a client, so it needs the debugger too.
+    fClient->JSContextCreate(fLine.debug || fLine.pauseDebug);
+    LogDebuggerAddress();
+    SetStopHook([client = fClient.get()] { client->JSDebuggerWaitForDebuggerClientStop(); });
     const std::string& appsRoot = Environment().AppsRootDir();
     fClient->JSEval<Variant>(appsRoot + "dummyuibase.js", DummyUIBaseScript());
     fGetResult = nullptr;
@@ -271,6 +324,8 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   fGetResult = nullptr;
   fGetResultContent = nullptr;
   fGetResultMeta = nullptr;
+  SetStopHook(nullptr);
+  fWatchdog.Stop();
   if (fClient->IsLoggedUser()) fClient->Logout();
   fClient.reset();
   fListener.reset();
@@ -279,7 +334,8 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output) {
+int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output,
+               bool inputIsTerminal) {
   if (!MainThreadQueue::IsMainThread()) MainThreadQueue::SetMainThread();
   // The secrets of the environment are the program's alone: out of it before any script runs
   // (scripts and the debugger's clients read process.env).
@@ -288,7 +344,7 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   const TCommandLine line = ReadCommandLine(params);
   if (WantsUsage(line)) {
     WriteUsage(output);
-    ReadFirstLine(input);
+    if (inputIsTerminal) ReadFirstLine(input);
     return line.help ? ecSuccess : ecBadCommandLine;
   }
 

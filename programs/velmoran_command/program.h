@@ -35,7 +35,9 @@ inline constexpr const char* kPasswordVariable = "VELMORAN_PASSWORD";
 inline constexpr const char* kGenericApplicationID = "00000000000000000000000000100000";
 
 // The whole run over the parameters (without the program name); the usage text goes to
-// `output`, the usage pause and -passwordstdin read `input`.
-int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output);
+// `output`, the usage pause and -passwordstdin read `input`. The usage pause reads a line
+// only when `inputIsTerminal`: a program that feeds this one would never send it.
+int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output,
+               bool inputIsTerminal = true);
 
 }  // namespace velmoran

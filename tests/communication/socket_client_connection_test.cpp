@@ -217,6 +217,35 @@ TEST(SocketClientConnectionTest, AnUnreachableServerIsNotAccessable) {
   }
 }
 
+// The lines of the log file that hold the text.
+int LogLinesWith(const std::string& needle) {
+  Log().Save();
+  auto* log = dynamic_cast<TLog*>(&Log());
+  if (!log) return -1;
+  std::ifstream in(log->FileName());
+  int count = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(needle) != std::string::npos) ++count;
+  return count;
+}
+
+TEST(SocketClientConnectionTest, ARefusedConnectionIsLoggedWithThePortAndTheReason) {
+  // Nothing listens on port 1 of the loopback interface.
+  const std::string needle = "DESCRIPTION: 127.0.0.1:1: ";
+  const int before = LogLinesWith(needle);
+  TSocketClientConnection c;
+  c.SetHost("127.0.0.1");
+  c.SetPort(1);
+  try {
+    c.Connect();
+    FAIL() << "connected";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Server '127.0.0.1' is not accessable!");
+  }
+  EXPECT_EQ(LogLinesWith(needle), before + 1);
+  EXPECT_GT(LogLinesWith("refused"), 0) << "the system's reason";
+}
+
 TEST(SocketClientConnectionTest, DisconnectTellsTheSubscriberAndForgetsTheServerId) {
   TestServer server;
   auto c = NewConnection(server);

@@ -5,6 +5,8 @@
 // "<name>Result".
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fcntl.h>
 #include <semaphore.h>
 #include <sys/mman.h>
@@ -135,10 +137,10 @@ protected:
     LoadSample(*fServer, {kPassword, false});
   }
 
-  std::future<test::TProcessResult> Start(const std::string& password) {
+  std::future<test::TProcessResult> Start(const std::string& password, const test::TSignalWhen& signalWhen = {}) {
     const test::TSampleRun sample{fHome.path(), password};
-    return std::async(std::launch::async, [this, sample] {
-      return test::RunSample(*fServer, sample, {"-apprunner", fHost.Name()});
+    return std::async(std::launch::async, [this, sample, signalWhen] {
+      return test::RunSample(*fServer, sample, {"-apprunner", fHost.Name()}, signalWhen);
     });
   }
 
@@ -216,4 +218,21 @@ TEST_F(AppRunnerHost, RefusedLoginIsSentToTheHost) {
   const test::TProcessResult ended = run.get();
   test::ExpectNoFaultReport(ended);
   EXPECT_EQ(ended.exitCode, 3) << ended.output << ended.errors;
+}
+
+// SIGTERM while the program waits for the next command ends the loop: the user is logged out
+// and the exit code is 128 + the signal's number.
+TEST_F(AppRunnerHost, StopSignalEndsTheLoopAndLogsOut) {
+  auto run = Start(kPassword, {R"({"app":"Demo.Hello","count":2,"sum":3})", SIGTERM});
+  const TAnswer hello = fHost.Send(run, "Demo.Hello", kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
+  ASSERT_TRUE(hello.signalled);
+  EXPECT_EQ(hello.status, 1) << hello.result;
+  const test::TProcessResult ended = run.get();
+  ASSERT_TRUE(ended.started);
+  ASSERT_FALSE(ended.timedOut) << ended.output;
+  test::ExpectNoFaultReport(ended);
+  EXPECT_EQ(ended.exitCode, 143) << ended.output << ended.errors;
+  const std::vector<RequestRecord> requests = fServer->Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().path, "/logout");
 }

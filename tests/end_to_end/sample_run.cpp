@@ -7,7 +7,7 @@ namespace velmoran::test {
 std::string SampleHost(const testserver::TestServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
 
 TProcessResult RunSample(const testserver::TestServer& server, const TSampleRun& run,
-                         const std::vector<std::string>& switches) {
+                         const std::vector<std::string>& switches, const TSignalWhen& signalWhen) {
   std::map<std::string, std::string> environment = {{"HOME", run.home},
                                                     {"XDG_CONFIG_HOME", ""},
                                                     {"XDG_CACHE_HOME", ""},
@@ -20,7 +20,7 @@ TProcessResult RunSample(const testserver::TestServer& server, const TSampleRun&
   for (const auto& [name, value] : run.environment) environment[name] = value;
   std::vector<std::string> args = {ProgramUnderTest(), "-host", SampleHost(server), "-user", "demo"};
   args.insert(args.end(), switches.begin(), switches.end());
-  return RunProcess(args, ChangedEnvironment(environment), kSampleRunTimeLimitSeconds);
+  return RunProcess(args, ChangedEnvironment(environment), kSampleRunTimeLimitSeconds, signalWhen);
 }
 
 void ExpectNoFaultReport(const TProcessResult& run) {

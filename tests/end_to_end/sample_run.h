@@ -28,7 +28,7 @@ std::string SampleHost(const testserver::TestServer& server);
 
 // The program with "-host <the server> -user demo" and then the switches.
 TProcessResult RunSample(const testserver::TestServer& server, const TSampleRun& run,
-                         const std::vector<std::string>& switches);
+                         const std::vector<std::string>& switches, const TSignalWhen& signalWhen = {});
 
 // Expects a run that ended by itself, with no report of the sanitizers on its standard error
 // (a leak or a fault at the end of a run is reported while the run keeps its exit code).

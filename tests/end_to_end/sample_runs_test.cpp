@@ -117,6 +117,8 @@ TEST_P(SampleRuns, WritesWhatTheRunGave) {
   ASSERT_FALSE(run.timedOut) << run.output;
   test::ExpectNoFaultReport(run);
   EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
+  // Engine warnings and the library's notes go to the log: a run writes nothing to stderr.
+  EXPECT_EQ(run.errors, "");
   if (c.result.empty()) {
     EXPECT_FALSE(Exists(out));
   } else {

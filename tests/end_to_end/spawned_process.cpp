@@ -48,7 +48,8 @@ std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::str
 }
 
 TProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                          int timeLimitSeconds) {
+                          int timeLimitSeconds, const TSignalWhen& signalWhen) {
+  bool signalled = signalWhen.signal == 0;
   TProcessResult result;
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return result;
@@ -97,6 +98,10 @@ TProcessResult RunProcess(const std::vector<std::string>& args, const std::vecto
         continue;
       }
       texts[i]->append(buffer, static_cast<size_t>(n));
+    }
+    if (!signalled && result.output.find(signalWhen.output) != std::string::npos) {
+      ::kill(pid, signalWhen.signal);
+      signalled = true;
     }
   }
   for (const pollfd& fd : fds)

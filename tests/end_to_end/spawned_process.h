@@ -26,8 +26,14 @@ std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::str
 // of this build.
 std::string ProgramUnderTest();
 
+// A signal sent to the process once, as soon as its standard output holds the text.
+struct TSignalWhen {
+  std::string output;
+  int signal = 0;  // none
+};
+
 // args[0] is looked up in PATH when it holds no "/".
 TProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                          int timeLimitSeconds);
+                          int timeLimitSeconds, const TSignalWhen& signalWhen = {});
 
 }  // namespace velmoran::test

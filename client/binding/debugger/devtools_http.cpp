@@ -176,7 +176,9 @@ std::string_view HttpReason(int code) {
 std::string HttpResponse(int code, std::string_view content_type, std::string_view body) {
   std::string text = "HTTP/1.0 " + std::to_string(code) + " " + std::string(HttpReason(code)) + "\r\n";
   if (!content_type.empty()) text += "Content-Type: " + std::string(content_type) + "\r\n";
-  if (!body.empty()) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  // Also an empty body has its length: a client of HTTP/1.0 reads a body without one until the
+  // connection closes.
+  text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   text += "Cache-Control: no-cache\r\n\r\n";
   text += body;
   return text;
@@ -217,7 +219,10 @@ TDevToolsAnswer AnswerDevToolsRequest(std::string_view head, TDevToolsTarget tar
   if (!host) return {HttpResponse(403, {}, {}), false, true};
   if (!IsWebSocketRequest(headers)) {
     target.host = *host;
-    return {DevToolsResponse(head, target), false, false};
+    std::string response = DevToolsResponse(head, target);
+    // What the server does not serve ends its connection, as a refusal does.
+    const bool served = Begins(response, "HTTP/1.0 2");
+    return {std::move(response), false, !served};
   }
   if (!AllowedOrigin(headers, target.port)) return {HttpResponse(403, {}, {}), false, true};
   if (!Begins(head, "GET ") || RequestTarget(head) != "/" + target.id) return {HttpResponse(404, {}, {}), false, true};

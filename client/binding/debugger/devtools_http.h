@@ -48,7 +48,7 @@ std::string_view RequestTarget(std::string_view head);
 
 // The reason text of a status code ("Unknown Response Code" for codes without one).
 std::string_view HttpReason(int code);
-// A whole answer: status line, content type when given, length when there is a body,
+// A whole answer: status line, content type when given, the body's length (also 0),
 // "Cache-Control: no-cache", a blank line and the body.
 std::string HttpResponse(int code, std::string_view content_type, std::string_view body);
 
@@ -75,7 +75,8 @@ struct TDevToolsAnswer {
 // than this machine with the port listened on, and a websocket request from a foreign
 // Origin. Refused with 404, and closed: a websocket request other than "GET /<target id>".
 // A websocket request otherwise gets the handshake, any other request its discovery answer,
-// which names the host as the request did (target.host is replaced).
+// which names the host as the request did (target.host is replaced); a discovery request
+// that is not served (501, 404) also closes its connection.
 TDevToolsAnswer AnswerDevToolsRequest(std::string_view head, TDevToolsTarget target);
 
 }  // namespace velmoran

@@ -48,6 +48,7 @@ struct TDevToolsServer::Connection {
   TSocketStream stream;
   void* client = nullptr;
   std::atomic<bool> upgraded{false};
+  std::atomic<bool> close_sent{false};  // the server began the closing handshake
   std::mutex write_mutex;
   std::thread thread;   // set and taken under the server's connection lock
 };
@@ -117,6 +118,20 @@ bool TDevToolsServer::SendMessage(void* client, int32_t id, const std::string& t
   if (!connection) return false;
   try {
     connection->Write(EncodeWebSocketFrame(TWebSocketOpcode::kText, text));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TDevToolsServer::CloseSession(void* client, int32_t id, uint16_t code) {
+  const std::shared_ptr<Connection> connection = Find(client, id);
+  if (!connection) return false;
+  const char payload[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  try {
+    // The client's own close then ends the connection; it is not answered again.
+    connection->close_sent = true;
+    connection->Write(EncodeWebSocketFrame(TWebSocketOpcode::kClose, std::string_view(payload, 2)));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -199,7 +214,14 @@ void TDevToolsServer::Converse(Connection& connection) {
           connection.stream.ReadExact(data, size, message_due);
         }
       },
-      [&](const std::string& frame) { connection.Write(frame); }, _limits.max_message);
+      [&](const std::string& frame) {
+        // After the server's close, the client's close ends the handshake: no second one.
+        if (connection.close_sent && !frame.empty() &&
+            (static_cast<uint8_t>(frame[0]) & 0x0F) == static_cast<uint8_t>(TWebSocketOpcode::kClose))
+          return;
+        connection.Write(frame);
+      },
+      _limits.max_message);
   while (std::optional<std::string> message = reader.ReadMessage()) {
     WithHandlers([&](const TDevToolsHandlers& h) {
       if (h.on_message) h.on_message(connection.client, connection.id, *message);

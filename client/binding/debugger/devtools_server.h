@@ -41,6 +41,8 @@
 namespace velmoran {
 
 constexpr uint16_t kDefaultDebuggerPort = 9222;
+// The status code of the close frame that ends a session when the debugged program ends.
+constexpr uint16_t kWebSocketGoingAway = 1001;
 
 // A front end uses one websocket and now and then a discovery request; a few spare.
 constexpr size_t kMaxDevToolsConnections = 8;
@@ -99,6 +101,10 @@ public:
   // when there is none or the write failed (that connection is then ended). Waits for the
   // client at most the send time-out, and holds up no other connection meanwhile.
   bool SendMessage(void* client, int32_t id, const std::string& text);
+  // Begins the closing handshake of that client's upgraded connection with a close frame of
+  // the status code (RFC 6455); the client's close then ends the connection. False when
+  // there is no such connection or the write failed.
+  bool CloseSession(void* client, int32_t id, uint16_t code);
 
 private:
   struct Connection;

@@ -5,6 +5,7 @@
 #include <shared_mutex>
 #include <thread>
 
+#include "client/binding/debugger/devtools_local_answers.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/engine/v8_engine.h"
@@ -36,6 +37,27 @@ void Terminate(int32_t exit_code, void*) {
 }
 
 void DrainMainThreadQueue(void*) { MainThreadQueue::Drain(); }
+
+// The script's console writes to the program's output; a DevTools client sees its calls
+// only through the engine's own console, which this makes every console method call too
+// (once per context). The script never raises.
+constexpr char kConsoleScriptName[] = "debugger_console.js";
+constexpr char kConsoleToInspector[] = R"JS((() => {
+  try {
+    const mark = Symbol.for('velmoran.console.inspector');
+    if (console[mark]) return;
+    const engineConsole = require('inspector').console;
+    for (const name of Object.keys(engineConsole)) {
+      const own = console[name], engine = engineConsole[name];
+      if (typeof own !== 'function' || typeof engine !== 'function') continue;
+      console[name] = function (...args) {
+        engine.apply(engineConsole, args);
+        return own.apply(this, args);
+      };
+    }
+    Object.defineProperty(console, mark, { value: true });
+  } catch (e) {}
+})();)JS";
 
 }  // namespace
 
@@ -73,12 +95,23 @@ void Tv8Debugger::Start(int32_t wait_timeout_ms) {
     v8_debugger_set_terminate(_link->client, &Terminate, nullptr);
     if (MainThreadQueue::IsMainThread()) v8_debugger_set_host_work(_link->client, &DrainMainThreadQueue, nullptr);
   }
+  // The engine keeps what a pause on the next statement needs ("Break on start", a pause
+  // asked for while the script idles) only while its thread holds the isolate: released by
+  // the outermost lock, it is gone when the next call locks again. Entered, the context
+  // holds the lock between the library's calls as long as the debugger runs.
+  _context->Enter();
+  _entered = true;
   g_server->SetHandlers({
       [](int32_t id) { return OnConnect(id); },
       [this](void* client, int32_t id) { OnConnectionUpgraded(client, id); },
       [this](void* client, int32_t id, const std::string& text) { OnMessage(client, id, text); },
       [this](void* client, int32_t id) { OnDisconnect(client, id); },
   });
+  try {
+    _context->Run(kConsoleScriptName, kConsoleToInspector);
+  } catch (const std::exception&) {
+    // Without it the client misses the console's calls; debugging works all the same.
+  }
   bool was_listening;
   try {
     was_listening = g_server->Listen();
@@ -103,6 +136,10 @@ void Tv8Debugger::Stop() {
     std::unique_lock lock(_link->mutex);
     if (_link->client) v8_debugger_free(_context->Isolate(), _context->Handle(), _link->client);
     _link->client = nullptr;
+  }
+  if (_entered) {
+    _entered = false;
+    _context->Leave();
   }
   if (current && g_server) {
     g_server->ClearHandlers();
@@ -157,7 +194,12 @@ void Tv8Debugger::OnConnectionUpgraded(void* client, int32_t id) {
 }
 
 void Tv8Debugger::OnMessage(void* client, int32_t id, const std::string& text) {
-  if (client == this) ProcessMessage(id, Utf8ToUtf16(text));
+  if (client != this) return;
+  if (const std::optional<std::string> answer = LocalDevToolsAnswer(text)) {
+    if (g_server) g_server->SendMessage(this, id, *answer);
+    return;
+  }
+  ProcessMessage(id, Utf8ToUtf16(text));
 }
 
 void Tv8Debugger::OnDisconnect(void* client, int32_t id) {
@@ -179,6 +221,12 @@ void Tv8Debugger::OnDisconnect(void* client, int32_t id) {
 
 void Tv8Debugger::DebuggerCallback(int32_t session, const char16_t* text, int32_t length, void* data) {
   if (!g_server || length < 0) return;
+  if (length == 0) {
+    // The inspector's closing notice: the debugged context goes away. Clients cannot parse
+    // an empty message; they understand a close frame.
+    g_server->CloseSession(data, session, kWebSocketGoingAway);
+    return;
+  }
   const std::string message = Utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(length)));
   g_server->SendMessage(data, session, message);
 }

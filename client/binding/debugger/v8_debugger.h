@@ -81,6 +81,7 @@ private:
   std::shared_ptr<Link> _link;
   std::atomic<int32_t> _sessionCount{0};
   std::atomic<bool> _waiting_for_debugger_client{false};
+  bool _entered = false;  // the context is entered (its thread holds the isolate) while started
   // The start event: set by the first session while Start waits for it.
   std::mutex _start_mutex;
   std::condition_variable _start_event;

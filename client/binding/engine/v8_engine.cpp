@@ -8,10 +8,12 @@
 #include <mutex>
 
 #include "client/binding/engine/bootstrap_loader.h"
+#include "client/binding/engine/script_error.h"
 #include "client/binding/templates/class_template.h"
 #include "client/binding/templates/member_templates.h"
 #include "client/binding/handles/script_handles.h"
 #include "client/binding/engine/v8_context.h"
+#include "common/services/log.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -55,6 +57,16 @@ void CleanupAtExit() {
   if (process.initialised && process.isolates.empty()) v8_cleanup();
 }
 
+// The library's own lines and the engine's warnings: to the program's log, never to
+// standard error (a normal run writes nothing there). Information is written at the log's
+// information level, anything else as an error.
+void EngineLog(int32_t kind, const char* text, void*) {
+  if (kind == v8ekInformation)
+    Log().LogInfo(text ? text : "");
+  else
+    Log().LogError(text ? text : "", "");
+}
+
 }  // namespace
 
 Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TSessionBase* session)
@@ -74,6 +86,7 @@ Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TRegisterJavaClassCallba
       std::memset(&process.platform, 0, sizeof process.platform);
       VELMORAN_V8_RECORD_SET(&process.platform, _argc, static_cast<int32_t>(process.argv.size()));
       VELMORAN_V8_RECORD_SET(&process.platform, _argv, process.argv.empty() ? nullptr : process.argv.data());
+      v8_set_log(&EngineLog, nullptr);
       if (v8_init(&process.platform) != 1) throw Exception("The script engine could not be set up");
       process.initialised = true;
       std::atexit(&CleanupAtExit);

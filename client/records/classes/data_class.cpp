@@ -381,13 +381,14 @@ RefPtr<IDataClass> TDataClass::GetLogClass() {
 }
 
 std::string TDataClass::EffectiveApp(std::string (IDataClass::*app)()) {
-  // Up the base chain to the first class that names one, or to "SYS$APP"; a chain longer
-  // than any real hierarchy is taken for a loop and ends there.
+  // The value of the topmost class of the base chain, or of the first class named "SYS$APP"
+  // on the way up; a base's value replaces the class's own, also when that is set. A chain
+  // longer than any real hierarchy is taken for a loop and ends there.
   RefPtr<IDataClass> current(this);
   std::string result;
   for (int32_t steps = 0; current && steps < kMaxBaseChain; ++steps) {
     result = ((*current).*app)();
-    if (!result.empty() || current->GetName() == "SYS$APP") break;
+    if (current->GetName() == "SYS$APP") break;
     current = current->GetBaseClass();
   }
   return result;
@@ -473,18 +474,14 @@ void TDataClass::Save() {
   TDataRecord::Save();
 }
 
-void TDataClass::BeforeSave(bool& allowSave) {
-  // A custom class has neither record ACLs nor monitored access. The bits go before the
-  // record's values are taken for the request, so that the server stores what the class
-  // record then holds.
-  if (allowSave && IsCustomClass()) {
-    const uint32_t flags = static_cast<uint32_t>(GetFlags());
-    if (flags & kNotForCustomClasses) {
-      const int32_t index = DataClass()->FieldIndex(TSystemField::FLAGS);
-      SetValueByIndex(index, Variant(static_cast<int32_t>(flags & ~kNotForCustomClasses)), true, false, false, true);
-    }
-  }
-  TDataRecord::BeforeSave(allowSave);
+void TDataClass::DropCustomClassBits() {
+  // A custom class has neither record ACLs nor monitored access. The class record loses the
+  // bits as it is sent; the attributes, which the record's save built before, go as they are.
+  if (!IsCustomClass()) return;
+  const uint32_t flags = static_cast<uint32_t>(GetFlags());
+  if (!(flags & kNotForCustomClasses)) return;
+  const int32_t index = DataClass()->FieldIndex(TSystemField::FLAGS);
+  SetValueByIndex(index, Variant(static_cast<int32_t>(flags & ~kNotForCustomClasses)), true, false, false, true);
 }
 
 void TDataClass::ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog) {
@@ -499,6 +496,7 @@ void TDataClass::ServerRecordEdit(IParameters* attributes, bool unlock, bool, IL
 }
 
 void TDataClass::SendClass(bool adding, IParameters* attributes, bool unlock, ILogAttributes* changeLog) {
+  DropCustomClassBits();
   SaveClassMeta();
   TMemoryStream definition(GetDefinition()->ToString()), layout(GetAttributesLayoutCode()), script(GetScript());
   if (adding)

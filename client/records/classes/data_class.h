@@ -179,7 +179,6 @@ public:
   // --- Record operations
   RefPtr<TRecord> CreateRecord() override;
   std::string ObjectType() const override { return "CLASS"; }
-  void BeforeSave(bool& allowSave) override;
   void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
   bool IsModified() const override;
   // Copies from another class record; any other record raises.
@@ -208,6 +207,8 @@ private:
   // "/dataclass/add" or "/dataclass/edit" with the definition, layout code and script,
   // after the cache files were written.
   void SendClass(bool adding, IParameters* attributes, bool unlock, ILogAttributes* changeLog);
+  // A custom class loses the bits of record ACLs and monitored access (kNotForCustomClasses).
+  void DropCustomClassBits();
   // Stores a value into the field of that name as a builder does: silently, raising when
   // the definition file lacks the field.
   void SetBootstrapValue(const std::string& fileName, const char* field, const Variant& value);

@@ -95,10 +95,10 @@ TEST(DevToolsHttp, ResponsesByTheBeginningOfTheRequest) {
       {"GET /json HTTP/1.1\r\n\r\n", HttpResponse(200, "application/json; charset=UTF-8", list)},
       {"GET /json/activate/x HTTP/1.1\r\n\r\n", HttpResponse(200, "text/plain; charset=UTF-8", "Target activated")},
       {"GET /json/close/x HTTP/1.1\r\n\r\n", HttpResponse(200, "text/plain; charset=UTF-8", "Target is closing")},
-      {"GET /json/protocol HTTP/1.1\r\n\r\n", "HTTP/1.0 501 Not Implemented\r\nCache-Control: no-cache\r\n\r\n"},
-      {"GET /json/new?about:blank HTTP/1.1\r\n\r\n", "HTTP/1.0 501 Not Implemented\r\nCache-Control: no-cache\r\n\r\n"},
-      {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.0 404 Not Found\r\nCache-Control: no-cache\r\n\r\n"},
-      {"POST /json HTTP/1.1\r\n\r\n", "HTTP/1.0 404 Not Found\r\nCache-Control: no-cache\r\n\r\n"},
+      {"GET /json/protocol HTTP/1.1\r\n\r\n", "HTTP/1.0 501 Not Implemented\r\nContent-Length: 0\r\nCache-Control: no-cache\r\n\r\n"},
+      {"GET /json/new?about:blank HTTP/1.1\r\n\r\n", "HTTP/1.0 501 Not Implemented\r\nContent-Length: 0\r\nCache-Control: no-cache\r\n\r\n"},
+      {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nCache-Control: no-cache\r\n\r\n"},
+      {"POST /json HTTP/1.1\r\n\r\n", "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nCache-Control: no-cache\r\n\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
@@ -194,6 +194,12 @@ TEST(DevToolsHttp, WebSocketOnlyForTheTargetsOwnPathFromALocalFrontEnd) {
       {"discovery names the request's host", "GET /json HTTP/1.1\r\nHost: [::1]:9222\r\n\r\n",
        HttpResponse(200, "application/json; charset=UTF-8", DevToolsTargetList(Target("[::1]", 9222))), false, false},
       {"discovery for another host", "GET /json HTTP/1.1\r\nHost: evil.example:9222\r\n\r\n", forbidden, false, true},
+      // A client waits for the end of an answer it does not get served; the connection ends.
+      {"the protocol", "GET /json/protocol HTTP/1.1\r\nHost: localhost:9222\r\n\r\n",
+       "HTTP/1.0 501 Not Implemented\r\nContent-Length: 0\r\nCache-Control: no-cache\r\n\r\n", false, true},
+      {"a new target", "GET /json/new?x HTTP/1.1\r\nHost: localhost:9222\r\n\r\n",
+       HttpResponse(501, {}, {}), false, true},
+      {"an unknown path", "GET /x HTTP/1.1\r\nHost: localhost:9222\r\n\r\n", not_found, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

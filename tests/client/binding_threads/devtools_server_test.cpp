@@ -99,10 +99,17 @@ TEST_F(DevToolsServerTest, DiscoveryAnswersAndTheirConnectionEndReportsNoSession
                         server_.TargetId() + "\""),
               std::string::npos)
         << list;
-    EXPECT_EQ(client.Get("/json/protocol", host_).rfind("HTTP/1.0 501 ", 0), 0u);
-    EXPECT_EQ(client.Get("/favicon.ico", host_).rfind("HTTP/1.0 404 ", 0), 0u);
+    // An answer that is not served has its length, and ends its connection.
+    EXPECT_EQ(client.Get("/json/protocol", host_).rfind("HTTP/1.0 501 Not Implemented\r\nContent-Length: 0\r\n", 0),
+              0u);
+    EXPECT_TRUE(client.ClosedByServer());
   }
-  ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.connected.size() == 1; }));
+  {
+    WebSocketClient client(server_.Port());
+    EXPECT_EQ(client.Get("/favicon.ico", host_).rfind("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n", 0), 0u);
+    EXPECT_TRUE(client.ClosedByServer());
+  }
+  ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.connected.size() == 2; }));
   server_.Stop();
   EXPECT_TRUE(recorder_.Copy(recorder_.upgraded).empty());
   EXPECT_TRUE(recorder_.Copy(recorder_.disconnected).empty());
@@ -196,6 +203,23 @@ TEST_F(DevToolsServerTest, PingIsAnsweredAndCloseEndsTheSession) {
   ASSERT_TRUE(close);
   EXPECT_EQ(close->first, 0x88);
   EXPECT_TRUE(client.ClosedByServer());
+  EXPECT_TRUE(recorder_.WaitFor([&] { return recorder_.disconnected.size() == 1; }));
+}
+
+// The end of a debugged context closes its sessions with a close frame and a status code;
+// the client's close then ends the connection without a second close from the server.
+TEST_F(DevToolsServerTest, CloseSessionSendsACloseFrameWithItsStatusCode) {
+  WebSocketClient client(server_.Port());
+  Upgraded(client);
+  const int32_t id = recorder_.Copy(recorder_.upgraded).back();
+  EXPECT_FALSE(server_.CloseSession(&recorder_.client_tag, id + 1, kWebSocketGoingAway)) << "no such session";
+  ASSERT_TRUE(server_.CloseSession(&recorder_.client_tag, id, kWebSocketGoingAway));
+  const std::optional<ReceivedFrame> close = client.ReadFrame();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->first, 0x88);
+  EXPECT_EQ(close->payload, std::string("\x03\xE9", 2));
+  client.SendRaw(WebSocketClient::MaskedFrame(TWebSocketOpcode::kClose, std::string("\x03\xE9", 2)));
+  EXPECT_FALSE(client.ReadFrame()) << "the handshake is over: the connection ends";
   EXPECT_TRUE(recorder_.WaitFor([&] { return recorder_.disconnected.size() == 1; }));
 }
 

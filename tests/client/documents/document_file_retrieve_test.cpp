@@ -201,6 +201,20 @@ TEST(DocumentFileRetrieve, ChecksTheContentAgainstItsHash) {
   }
 }
 
+// The folders a failed fetch made for its local copy go again: no empty folder is left.
+TEST(DocumentFileRetrieve, AFetchThatFailsItsHashLeavesNoFolderItMade) {
+  DocumentsFixture f(DataClassFlag(dcfDocument) | DataClassFlag(dcfFileIntegrity));
+  f.Put({"F1", "index.mjs", "export const a = 1;", 0, Sha256Hex("other"), kLwt, true});
+  RefPtr<TApplication> app = f.App("Demo.Hello");
+  TDocumentFile* file = FirstFile(*app);
+  ASSERT_NE(file, nullptr);
+  const std::string folder = FolderOfPath(file->Path());
+  ASSERT_FALSE(std::filesystem::exists(folder));
+  EXPECT_THROW(file->Retrieve(false, ""), EClientError);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_TRUE(std::filesystem::is_directory(f.cacheRoot.dir.path())) << "what was there before stays";
+}
+
 TEST(DocumentFileRetrieve, RawFetchWritesTheContentAsStored) {
   DocumentsFixture f;
   const std::string stored = Enciphered(kScript);

@@ -135,11 +135,24 @@ TEST_F(EvaluatorTest, ErrorCallbackCountsWithAndWithoutHandled) {
     EXPECT_EQ(errors_.size(), c.context_reports);
     EXPECT_EQ(eval->Error().empty(), !c.record_filled) << eval->Error();
   }
-  // No error callback at all: the record is filled all the same.
+  // No error callback at all: the run raises the error, and the record is the empty one.
   auto plain = NewEval<int32_t>();
-  EXPECT_THROW(plain->Run(root_ + "x.js", "throw new Error('bare')"), Tv8Exception);
-  EXPECT_THAT(plain->Error(), HasSubstr("bare"));
-  EXPECT_EQ(VELMORAN_V8_RECORD_GET(plain->ErrorData(), _line), 1);
+  EXPECT_THROW(
+      {
+        try {
+          plain->Run(root_ + "x.js", "throw new Error('bare')");
+        } catch (const Tv8Exception& e) {
+          EXPECT_THAT(e.what(), HasSubstr("bare"));
+          throw;
+        }
+      },
+      Tv8Exception);
+  EXPECT_EQ(plain->Error(), "");
+  ASSERT_NE(plain->ErrorData(), nullptr);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(plain->ErrorData(), _kind), 0);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(plain->ErrorData(), _error), nullptr);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(plain->ErrorData(), _line), -1);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(plain->ErrorData(), _column), -1);
 }
 
 TEST_F(EvaluatorTest, FailingSuccessCallbackIsRecordedAndReleasesTheEvaluator) {

@@ -333,11 +333,14 @@ TEST(DataClass, EffectiveApplications) {
     const char* ownApp;
     const char* expected;
   } cases[] = {
-      {"its own when set", "NOTE", "BASE", "baseEditor", "ownEditor", "ownEditor"},
+      {"the base's even when its own is set", "NOTE", "BASE", "baseEditor", "ownEditor", "baseEditor"},
       {"the base's when its own is empty", "NOTE", "BASE", "baseEditor", "", "baseEditor"},
+      {"the topmost base's even when empty", "NOTE", "BASE", "", "ownEditor", ""},
       {"its own without a base", "NOTE", "", "", "ownEditor", "ownEditor"},
       {"SYS$APP answers its own even when empty", "SYS$APP", "BASE", "baseEditor", "", ""},
       {"a class derived from SYS$APP gets that of SYS$APP", "NOTE", "SYS$APP", "appEditor", "", "appEditor"},
+      {"that of SYS$APP also when the class names its own", "NOTE", "SYS$APP", "appEditor", "ownEditor",
+       "appEditor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -451,7 +454,7 @@ TEST(DataClassSave, EditSendsTheVersionAndTheChangedValues) {
   EXPECT_NE(edits[0].find(" VER=v1 definition layout SCRIPT "), std::string::npos) << edits[0];
 }
 
-TEST(DataClassSave, CustomClassesLoseAclsAndMonitoringBeforeTheValuesAreTaken) {
+TEST(DataClassSave, CustomClassesLoseAclsAndMonitoringAfterTheAttributesAreBuilt) {
   const struct {
     const char* name;
     bool stored;
@@ -479,7 +482,13 @@ TEST(DataClassSave, CustomClassesLoseAclsAndMonitoringBeforeTheValuesAreTaken) {
     EXPECT_EQ(cls->GetFlags(), 0x2800);
     const auto sent = Requests(fx.session, path);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].find("FLAGS=10240"), std::string::npos) << "the server stores what the class holds: " << sent[0];
+    // The attributes were built before the bits were dropped: a new class sends all its
+    // values as they were, an edited one only what changed.
+    EXPECT_EQ(sent[0].find("FLAGS=10240"), std::string::npos) << sent[0];
+    if (c.stored)
+      EXPECT_EQ(sent[0].find("FLAGS="), std::string::npos) << sent[0];
+    else
+      EXPECT_NE(sent[0].find("FLAGS=15360"), std::string::npos) << sent[0];
   }
 }
 

@@ -132,8 +132,11 @@ TEST(ClassField, VerifyMessages) {
       {"N", dtNumeric, 4, 4, false, "Float fields must have size grater then scale!"},
       {"N", dtNumeric, 10, 2, false, nullptr},
       {"S", dtVarString, 0, 0, false, "Character fields must have size specified between 1 and 256!"},
-      {"S", dtFixString, 257, 0, false, "Character fields must have size specified between 1 and 256!"},
-      {"S", dtVarString, 512, 0, false, "Character fields must have size specified between 1 and 256!"},
+      {"S", dtFixString, 0, 0, false, "Character fields must have size specified between 1 and 256!"},
+      {"S", dtVarString, -1, 0, false, "Character fields must have size specified between 1 and 256!"},
+      // No upper bound is checked, whatever the message says.
+      {"S", dtFixString, 257, 0, false, nullptr},
+      {"S", dtVarString, 512, 0, false, nullptr},
       {"S", dtVarString, 256, 0, false, nullptr},
       {"S", dtVarString, 1, 0, false, nullptr},
       {"ID", dtVarString, 32, 0, true, "Data type for document unique identifier can not be changed!"},

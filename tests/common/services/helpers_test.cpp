@@ -76,6 +76,23 @@ TEST(CmdLine, Switches) {
   for (const auto& c : cases) EXPECT_EQ(CmdLineSwitches(c.params), c.expected);
 }
 
+// A long command line is read in one pass: 200,000 distinct switches, each with its value,
+// and a repeat of the first in another case. Read by comparing each switch with those
+// before it, this would not end within the test's time limit.
+TEST(CmdLine, ManySwitchesAreReadInOnePass) {
+  constexpr int kCount = 200000;
+  std::vector<std::string> params;
+  for (int i = 0; i < kCount; ++i) {
+    params.push_back("-s" + std::to_string(i));
+    params.push_back("v" + std::to_string(i));
+  }
+  params.push_back("-S0");
+  const std::vector<TSwitch> switches = CmdLineSwitches(params);
+  ASSERT_EQ(switches.size(), static_cast<size_t>(kCount) + 1);
+  EXPECT_EQ(switches[12345], TSwitch("s12345", "v12345"));
+  EXPECT_EQ(switches.back(), TSwitch("S0", "v0")) << "a repeated key has the value of its first occurrence";
+}
+
 // A switch that takes a value takes the next parameter whatever it is: that parameter is
 // never a switch of its own.
 TEST(CmdLine, ValueSwitchesTakeTheNextParameter) {

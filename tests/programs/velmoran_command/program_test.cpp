@@ -25,10 +25,10 @@ struct TRun {
   std::string inputLeft;
 };
 
-TRun RunWith(const Params& params, const std::string& input = "") {
+TRun RunWith(const Params& params, const std::string& input = "", bool inputIsTerminal = true) {
   std::istringstream in(input);
   std::ostringstream out;
-  const int code = RunProgram(params, in, out);
+  const int code = RunProgram(params, in, out, inputIsTerminal);
   std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return {code, out.str(), left};
 }
@@ -50,6 +50,14 @@ TEST(Program, UsageReadsOneLineAndEnds) {
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 8);
     EXPECT_EQ(run.output.rfind("parameters:\n", 0), 0u);
     EXPECT_EQ(run.inputLeft, "second\n") << "exactly one line is read";
+  }
+}
+
+TEST(Program, UsageWaitsForALineOnlyFromATerminal) {
+  for (const Params& params : {Params{"-h"}, Params{"/data/a.json"}}) {
+    const TRun run = RunWith(params, "first\nsecond\n", false);
+    EXPECT_EQ(run.output.rfind("parameters:\n", 0), 0u);
+    EXPECT_EQ(run.inputLeft, "first\nsecond\n") << "nothing is read";
   }
 }
 

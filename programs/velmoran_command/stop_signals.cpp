@@ -1,0 +1,87 @@
+#include "programs/velmoran_command/stop_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace velmoran {
+
+namespace {
+
+std::atomic<int> g_signal{0};
+int g_wake[2] = {-1, -1};  // the handler writes, the watcher reads
+std::mutex g_hook_mutex;
+std::function<void()> g_hook;
+std::atomic<bool> g_installed{false};
+
+void OnSignal(int signal) {
+  // Only async-signal-safe calls here.
+  int none = 0;
+  if (!g_signal.compare_exchange_strong(none, signal)) _exit(StopExitCode(none));
+  const char byte = 1;
+  const int saved = errno;
+  [[maybe_unused]] const ssize_t written = ::write(g_wake[1], &byte, 1);
+  errno = saved;
+}
+
+void Watch() {
+  char byte;
+  while (::read(g_wake[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  const int signal = g_signal.load();
+  {
+    std::lock_guard lock(g_hook_mutex);
+    if (g_hook) g_hook();
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(kStopGraceSeconds));
+  // Still here: the stop did not finish in time.
+  _exit(StopExitCode(signal));
+}
+
+void Handle(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = &OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  static const bool watching = [] {
+    if (::pipe2(g_wake, O_CLOEXEC) != 0) return false;
+    std::thread(&Watch).detach();
+    return true;
+  }();
+  // Without its watcher a signal keeps its default: the process ends.
+  g_installed = watching;
+  KeepStopSignals();
+}
+
+void KeepStopSignals() {
+  if (!g_installed) return;
+  Handle(SIGINT);
+  Handle(SIGTERM);
+}
+
+int StopSignal() { return g_signal.load(); }
+
+int StopExitCode(int signal) { return 128 + signal; }
+
+void SetStopHook(std::function<void()> hook) {
+  std::lock_guard lock(g_hook_mutex);
+  g_hook = std::move(hook);
+}
+
+const char* StopText(int signal) {
+  return signal == SIGTERM ? "The run was stopped by SIGTERM." : "The run was stopped by SIGINT (Ctrl-C).";
+}
+
+}  // namespace velmoran

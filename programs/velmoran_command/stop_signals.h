@@ -1,0 +1,39 @@
+// Ctrl-C (SIGINT) and SIGTERM stop a run instead of killing the process: the signal is
+// noted, the main loop sees it, ends the run with its error file and logs the user out, and
+// the program exits with 128 + the signal's number (130, 143).
+//
+// The stop is bounded: when the program has not ended kStopGraceSeconds after the signal
+// (a script that never yields, a server that does not answer the logout), the process ends
+// with that exit code all the same. A second signal ends it at once.
+//
+// Threads: the handlers only note the signal and wake a watcher thread; the watcher calls
+// the stop hook (SetStopHook) and keeps the time. Everything else runs on the main thread.
+#pragma once
+
+#include <functional>
+
+namespace velmoran {
+
+// How long a stop may take before the process ends without finishing it.
+constexpr int kStopGraceSeconds = 10;
+
+// Installs the handlers of SIGINT and SIGTERM and starts the watcher (once per process).
+void InstallStopSignals();
+// Installs the handlers again when InstallStopSignals was called: the script engine's set-up
+// resets the process's signal handlers.
+void KeepStopSignals();
+
+// The signal that asked the program to stop; 0 while none did.
+int StopSignal();
+
+// The exit code of a stopped run: 128 + the signal's number.
+int StopExitCode(int signal);
+
+// Called on the watcher thread when the first signal arrives, e.g. to release a wait for a
+// debugger client. Null removes it.
+void SetStopHook(std::function<void()> hook);
+
+// The text of the error file and the log of a stopped run.
+const char* StopText(int signal);
+
+}  // namespace velmoran
