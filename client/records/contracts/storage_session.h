@@ -31,9 +31,14 @@ struct TStorageSettings {
   std::string FileName, FileHost, FileUser, FilePassword, FileDriver;
 };
 
+class TDataClassStorages;
+
 class IStorageSession {
 public:
   virtual ~IStorageSession() = default;
+  // The session's kept lists: all storages, and the attachments of every data class.
+  virtual RefPtr<TDataClassStorages> GetStorages() = 0;
+  virtual RefPtr<TDataClassStorages> GetDataClassStorages() = 0;
   // Raises the access-denied error when the logged user may not manage storages ("s").
   virtual void CheckStorageRight() = 0;
   // All storages; the attachments of one data class, or of every class for null.

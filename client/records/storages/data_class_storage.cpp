@@ -127,7 +127,7 @@ void TDataClassStorage::Assign(TRecord* source) {
 }
 
 RefPtr<TRecord> TDataClassStorage::CreateRecord() {
-  return RefPtr<TRecord>(New<TDataClassStorage>(Session(), __Fields(), fOwner, fDataClass.get()));
+  return RefPtr<TRecord>(New<TDataClassStorage>(Session(), __Fields(), fOwner, fDataClass));
 }
 
 void TDataClassStorage::BeforeSave(bool& allowSave) {
@@ -137,9 +137,9 @@ void TDataClassStorage::BeforeSave(bool& allowSave) {
   if (!allowSave) return;
   if (fDataClass) {
     if (IsNew())
-      session.DataClassStorageAttach(fDataClass.get(), this, false, GetActive());
+      session.DataClassStorageAttach(fDataClass, this, false, GetActive());
     else if (IsModified())
-      session.DataClassStorageUpdate(fDataClass.get(), this, GetActive());
+      session.DataClassStorageUpdate(fDataClass, this, GetActive());
     return;
   }
   if (!IsNew() && !IsModified()) return;
@@ -178,7 +178,7 @@ void TDataClassStorage::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
   TRecord::BeforeDelete(allowDelete, keepDeleted);
   if (!allowDelete || IsNew()) return;
   if (fDataClass)
-    session.DataClassStorageDetach(fDataClass.get(), this, true);
+    session.DataClassStorageDetach(fDataClass, this, true);
   else
     session.StorageDelete(GetID());
 }

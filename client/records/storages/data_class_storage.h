@@ -55,7 +55,7 @@ public:
   std::string GetStructureVerifyState();
   std::string GetStructureVerifyDescription();
   bool IsClassStorage() const noexcept { return fIsClassStorage; }
-  IDataClass* DataClass() const noexcept { return fDataClass.get(); }
+  IDataClass* DataClass() const noexcept { return fDataClass; }
   void SetDataClass(IDataClass* dataClass) { fDataClass = dataClass; }
 
   // Raw field access of the views.
@@ -76,7 +76,7 @@ protected:
 
 private:
   TDataClassStorages* fOwner;  // not counted
-  RefPtr<IDataClass> fDataClass;
+  IDataClass* fDataClass;  // not counted: the class keeps its storage lists
   RefPtr<IDataStorage> fDataStorage;
   RefPtr<IFileStorage> fFileStorage;
   bool fIsClassStorage;

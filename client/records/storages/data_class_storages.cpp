@@ -18,11 +18,11 @@ TDataClassStorages::TDataClassStorages(TSessionBase* session, bool isClassStorag
 TDataClassStorages::~TDataClassStorages() = default;
 
 RefPtr<TRecords> TDataClassStorages::CreateRecords() {
-  return RefPtr<TRecords>(New<TDataClassStorages>(Session(), fIsClassStorages, fDataClass.get(), fDataClassStoragesType));
+  return RefPtr<TRecords>(New<TDataClassStorages>(Session(), fIsClassStorages, fDataClass, fDataClassStoragesType));
 }
 
 RefPtr<TRecord> TDataClassStorages::CreateRecord() {
-  return RefPtr<TRecord>(New<TDataClassStorage>(Session(), __Fields(), this, fDataClass.get()));
+  return RefPtr<TRecord>(New<TDataClassStorage>(Session(), __Fields(), this, fDataClass));
 }
 
 std::string TDataClassStorages::CacheDir() { return Environment().CacheRootDir() + "Storages/"; }
@@ -31,7 +31,7 @@ void TDataClassStorages::Open() {
   if (IsOpened()) return;
   auto* session = dynamic_cast<IStorageSession*>(Session());
   if (!session) throw Exception("Storages need a session that reaches the server");
-  RefPtr<IData> rows = fIsClassStorages ? session->ClassStoragesRead(fDataClass.get()) : session->StoragesRead();
+  RefPtr<IData> rows = fIsClassStorages ? session->ClassStoragesRead(fDataClass) : session->StoragesRead();
   if (rows) Load(rows.get());
   TRecords::Open();
 }
@@ -78,7 +78,7 @@ RefPtr<IStorage> TDataClassStorages::AppendStorage(IStorage* storage) {
   if (!record) throw Exception("Storages.Append: no storage given");
   if (record->IsClassStorage()) {
     TRecords::Append(record, false, true, true);
-    record->SetDataClass(fDataClass.get());
+    record->SetDataClass(fDataClass);
     return RefPtr<IStorage>(record);
   }
   struct TLocked {
@@ -99,7 +99,7 @@ RefPtr<IStorage> TDataClassStorages::AppendStorage(IStorage* storage) {
     copy->InternalSetValueByIndex(copy->__Fields()->IndexOfName("STATE"), Variant("-"), false);
     copy->InternalSetValueByIndex(copy->__Fields()->IndexOfName("VERIFY"), Variant(""), false);
   }
-  copy->SetDataClass(fDataClass.get());
+  copy->SetDataClass(fDataClass);
   return RefPtr<IStorage>(copy);
 }
 
@@ -123,7 +123,7 @@ RefPtr<IStorage> TDataClassStorages::GetByName(const std::string& name) const {
 // without a data class answers too.
 RefPtr<TDataClassStorages> TDataClassStorages::GetByType(const TStorageType& type) {
   RefPtr<TDataClassStorages> out(
-      New<TDataClassStorages>(Session(), fIsClassStorages, fDataClass.get(), fDataClassStoragesType));
+      New<TDataClassStorages>(Session(), fIsClassStorages, fDataClass, fDataClassStoragesType));
   for (int32_t i = 0; i < Count(); ++i)
     if (GetObject(i)->GetType() == type) out->TRecords::Append(GetObject(i), false, true, false);
   return out;

@@ -18,7 +18,7 @@ public:
   ~TDataClassStorages() override;
 
   bool IsClassStorages() const noexcept { return fIsClassStorages; }
-  IDataClass* DataClass() const noexcept { return fDataClass.get(); }
+  IDataClass* DataClass() const noexcept { return fDataClass; }
   const TStorageType& StoragesType() const noexcept { return fDataClassStoragesType; }
 
   void Open() override;
@@ -48,7 +48,7 @@ protected:
 
 private:
   bool fIsClassStorages;
-  RefPtr<IDataClass> fDataClass;
+  IDataClass* fDataClass;  // not counted: the class keeps its storage lists
   TStorageType fDataClassStoragesType;
 };
 
