@@ -3,6 +3,7 @@
 #include "testserver/class_store.h"
 #include "testserver/document_store.h"
 #include "testserver/record_store.h"
+#include "testserver/storage_store.h"
 #include "testserver/transaction_store.h"
 
 namespace velmoran::testserver {
@@ -12,6 +13,7 @@ StoreList::StoreList() {
   Add<ClassStore>();  // before the records: it answers the record requests of "SYS$CLASS"
   Add<RecordStore>(transactions);
   Add<DocumentStore>();
+  Add<StorageStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {
