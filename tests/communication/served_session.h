@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/query/schema_interfaces.h"
 #include "support/storage_stub.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/session_contract.h"

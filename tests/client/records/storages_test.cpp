@@ -18,6 +18,8 @@ namespace {
 // Notes every storage request; refuses the right to manage storages when told.
 class TStorageSession : public TRecordSessionStub, public IStorageSession {
 public:
+  RefPtr<TDataClassStorages> GetStorages() override { return nullptr; }
+  RefPtr<TDataClassStorages> GetDataClassStorages() override { return nullptr; }
   void CheckStorageRight() override {
     if (Denied) throw Exception("You do not have 's' right granted");
   }
