@@ -1,3 +1,4 @@
+#include "testserver/schema_answers.h"
 #include "testserver/sample_system.h"
 
 #include <openssl/evp.h>
@@ -156,6 +157,7 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   server.LoadFixtures(BundledFixtures());
   server.LoadFixtures(folder);
   LoadFiles(server, fs::path(folder) / "files", sample, options.corrupt);
+  AnswerSchemaRequests(server);
   server.SetAnswerer("/login", [password = options.password](const RequestRecord& request) {
     return Login(request, password);
   });
