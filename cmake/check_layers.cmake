@@ -27,7 +27,7 @@ set(VELMORAN_LAYERS
 # a sub-folder the entry does not list is refused until it gets its place here.
 set(VELMORAN_SUBLAYERS
   "client/binding: engine handles templates debugger | async"
-  "client/records: contracts | events | classes record list relations locks versions grantees searches change_log icons"
+  "client/records: contracts | events | storages | classes record list relations locks versions grantees searches change_log icons"
   "client/application: events commands | app ui"
   "client/script_api: chain | global session records query attributes documents apps ui system management | registry")
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/base/variant.h"
+#include "common/query/schema_interfaces.h"
 #include "common/contracts/session_contract.h"
 #include "communication/socket_client_connection.h"
 #include "communication/socket_request.h"

@@ -5,6 +5,7 @@
 #include "common/base/var_utils.h"
 #include "common/model/class_definition.h"
 #include "common/model/file_transfer.h"
+#include "common/query/schema_verify.h"
 #include "communication/request_catalogue.h"
 
 namespace velmoran {
@@ -14,19 +15,9 @@ using Op = TCatalogueOp;
 namespace {
 
 
-// The schema verification as the server reports it: its JSON text, kept as it came until
-// the schema model reads it.
-class TReportedSchemaVerifies : public TInterfacedObject, public virtual ISchemaVerifies {
-public:
-  void LoadFromString(const std::string& text) override { fText = text; }
-  std::string SaveToString() override { return fText; }
-
-private:
-  std::string fText;
-};
-
-RefPtr<ISchemaVerifies> LoadVerifies(TCatalogueCall& call) {
-  RefPtr<ISchemaVerifies> verifies(New<TReportedSchemaVerifies>());
+// The findings the server reports under "VERIFY", for the class in the storage.
+RefPtr<ISchemaVerifies> LoadVerifies(TCatalogueCall& call, IDataClass* dataClass, IStorage* storage) {
+  RefPtr<ISchemaVerifies> verifies(New<TSchemaVerifies>(nullptr, storage, dataClass));
   verifies->LoadFromString(call.Result("VERIFY").AsString());
   return verifies;
 }
@@ -40,9 +31,10 @@ struct TClassStorage {
 };
 
 // The state messages when the caller wants them, then the verification when reported.
-RefPtr<ISchemaVerifies> MessagesAndVerifies(TCatalogueCall& call, TStringArray* messages) {
+RefPtr<ISchemaVerifies> MessagesAndVerifies(TCatalogueCall& call, TStringArray* messages, IDataClass* dataClass,
+                                            IStorage* storage) {
   if (messages) *messages = TextArrayResult(call.Result("STATEMSGS"));
-  return call.Has("VERIFY") ? LoadVerifies(call) : nullptr;
+  return call.Has("VERIFY") ? LoadVerifies(call, dataClass, storage) : nullptr;
 }
 
 Variant Kinds(TSchemaKinds kinds) { return Variant(static_cast<uint8_t>(kinds.Bits())); }
@@ -57,7 +49,7 @@ RefPtr<ISchemaVerifies> TClientSession::DataClassStorageAttach(IDataClass* dataC
   const TClassStorage names(dataClass, storage, Op::DataClassStorageAttach);
   TCatalogueCall call(*fSocketConnection, Op::DataClassStorageAttach);
   call.Run({names.storage, names.cls, Variant(createSchema), Variant(active)});
-  return MessagesAndVerifies(call, messages);
+  return MessagesAndVerifies(call, messages, dataClass, storage);
 }
 
 bool TClientSession::DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema,
@@ -74,7 +66,7 @@ RefPtr<ISchemaVerifies> TClientSession::DataClassStorageCreate(IDataClass* dataC
   const TClassStorage names(dataClass, storage, Op::DataClassStorageCreate);
   TCatalogueCall call(*fSocketConnection, Op::DataClassStorageCreate);
   call.Run({names.storage, names.cls, Kinds(kinds)});
-  return MessagesAndVerifies(call, messages);
+  return MessagesAndVerifies(call, messages, dataClass, storage);
 }
 
 std::string TClientSession::DataClassStorageCreateDDL(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds) {
@@ -104,7 +96,7 @@ RefPtr<ISchemaVerifies> ChangeSchema(TSocketClientConnection& connection, TCatal
   const TClassStorage names(dataClass, storage, op);
   TCatalogueCall call(connection, op);
   call.Run({names.storage, names.cls, TextArrayParam(fieldNames), TextArrayParam(indexNames)});
-  return MessagesAndVerifies(call, messages);
+  return MessagesAndVerifies(call, messages, dataClass, storage);
 }
 
 }  // namespace
@@ -135,7 +127,7 @@ RefPtr<ISchemaVerifies> TClientSession::DataClassStorageVerify(IDataClass* dataC
   const TClassStorage names(dataClass, storage, Op::DataClassStorageVerify);
   TCatalogueCall call(*fSocketConnection, Op::DataClassStorageVerify);
   call.Run({names.storage, names.cls});
-  return LoadVerifies(call);
+  return LoadVerifies(call, dataClass, storage);
 }
 
 void TClientSession::DataClassDocumentSchema(IDataClass* dataClass, IStorage* storage) {

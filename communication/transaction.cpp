@@ -120,7 +120,7 @@ TQueryDataArray TTransactionQuery::ReadDataMany() {
 void TTransactionQuery::CheckWorkingStorages(const TQueryStorageArray& storages, const std::string& operation) {
   for (const auto& storage : storages) {
     const std::string name = RequiredName(storage.get(), operation);
-    const TStorageType type = storage->GetStorageType();
+    const TStorageType type = storage->GetType();
     if (type != "W")
       throw Exception(Format("%s is %s storage. %s operation can be performed only on working storage.",
                              {Variant("'" + name + "'"), Variant(StorageTypeToStr(type)),
@@ -153,16 +153,15 @@ TSQLs TTransactionQuery::ReadSQLs() {
 // ---- TTransactionSchema ----------------------------------------------------------------------------
 
 TTransactionSchema::TTransactionSchema(TTransaction* transaction, IStorage* storage, IDataClass* dataClass)
-    : fTransaction(transaction), fStorage(storage), fDataClass(dataClass) {
-  RequiredName(storage, "Schema");
-  RequiredName(dataClass, "Schema");
-}
+    : TSchema(transaction ? transaction->Session() : nullptr, (RequiredName(storage, "Schema"), storage),
+              (RequiredName(dataClass, "Schema"), dataClass)),
+      fTransaction(transaction) {}
 
 // One schema request: the storage, the class and, but for the read, the schema's text; the
 // "SCHDATA" the server answers (empty when it sends none; a write reads nothing back).
 std::string TTransactionSchema::Post(TCatalogueOp op) {
   TCatalogueCall call(fTransaction->Session()->Connection(), op, fTransaction.get());
-  const Variant storage(fStorage->GetName()), cls(fDataClass->GetName());
+  const Variant storage(Storage()->GetName()), cls(DataClass()->GetName());
   if (op == TCatalogueOp::SchemaRead)
     call.Run({storage, cls});
   else
@@ -170,7 +169,13 @@ std::string TTransactionSchema::Post(TCatalogueOp op) {
   return op == TCatalogueOp::SchemaWrite ? std::string() : call.Result("SCHDATA").AsString();
 }
 
-void TTransactionSchema::Read() { LoadFromString(Post(TCatalogueOp::SchemaRead)); }
+void TTransactionSchema::Read() {
+  const std::string text = Post(TCatalogueOp::SchemaRead);
+  if (text.empty())
+    TableList()->Clear();
+  else
+    LoadFromString(text);
+}
 
 std::string TTransactionSchema::DDL() { return Post(TCatalogueOp::SchemaDDL); }
 

@@ -30,6 +30,7 @@
 #include "common/contracts/transaction_list.h"
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query.h"
+#include "common/query/schema.h"
 #include "communication/request_catalogue.h"
 
 namespace velmoran {
@@ -102,31 +103,23 @@ private:
   RefPtr<TTransaction> fTransaction;
 };
 
-// The schema of a transaction: holds one reference to its transaction, its storage and its
-// data class.
-class TTransactionSchema : public TInterfacedObject, public virtual ISchema {
+// The schema of a transaction: a schema of the class in the storage that reads, writes and
+// makes its data-definition text through the transaction, holding one reference to it.
+class TTransactionSchema : public TSchema {
 public:
   // Raises EArgumentException for a nil storage or data class.
   TTransactionSchema(TTransaction* transaction, IStorage* storage, IDataClass* dataClass);
 
-  void LoadFromString(const std::string& text) override { fText = text; }
-  std::string SaveToString() override { return fText; }
-  // Loads the schema from "SCHDATA" (empty when the server sends none).
+  // Loads the tables from "SCHDATA" (no tables when the server sends none).
   void Read() override;
   // The data-definition text the server makes of the schema (empty when it sends none).
   std::string DDL() override;
   void Write() override;
 
-  IStorage* Storage() const { return fStorage.get(); }
-  IDataClass* DataClass() const { return fDataClass.get(); }
-
 private:
   std::string Post(TCatalogueOp op);
 
   RefPtr<TTransaction> fTransaction;
-  RefPtr<IStorage> fStorage;
-  RefPtr<IDataClass> fDataClass;
-  std::string fText;
 };
 
 }  // namespace velmoran

@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/records/contracts/storage_session.h"
 #include "client/binding/templates/class_template.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/engine/v8_engine.h"
@@ -94,7 +95,7 @@ struct TSessionList<IIconList> {
   static RefPtr<IIconList> Make(TSession&) { return nullptr; }
 };
 
-class TSession : public TRecordSession, public virtual IOnServerMessage {
+class TSession : public TRecordSession, public virtual IOnServerMessage, public IStorageSession {
 public:
   // Keeps the creator and takes one communication session from it.
   TSession(TSessionCreator sessionCreator, TErrorCallback errorCallback);
@@ -296,6 +297,25 @@ public:
                        ILogAttributes* changeLog) override;
   RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
                                                TDateTime modifiedAfter) override;
+
+  // --- Storages (session_storages.cpp): the two kept lists and the requests of storage
+  // records.
+  RefPtr<TDataClassStorages> GetStorages() override;
+  RefPtr<TDataClassStorages> GetDataClassStorages() override;
+  void CheckStorageRight() override;
+  RefPtr<IData> StoragesRead() override;
+  RefPtr<IData> ClassStoragesRead(IDataClass* dataClass) override;
+  void StorageAdd(const TStorageSettings& settings) override;
+  void StorageEdit(const TStorageSettings& settings) override;
+  void StorageDelete(const std::string& id) override;
+  bool StorageTestDataStorageConnection(const std::string& id) override;
+  bool StorageTestFileStorageConnection(const std::string& id) override;
+  bool StorageBackupDataStorage(const std::string& id, const std::string& path) override;
+  bool StorageBackupFileStorage(const std::string& id, const std::string& path) override;
+  RefPtr<ISchemaVerifies> DataClassStorageAttach(IDataClass* dataClass, IStorage* storage, bool createSchema,
+                                                 bool active) override;
+  void DataClassStorageUpdate(IDataClass* dataClass, IStorage* storage, bool active) override;
+  void DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema) override;
 
   // --- Requests the session adapts (session_forwarders.cpp) before they reach the
   // communication session's request of the same name.

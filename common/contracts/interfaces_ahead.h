@@ -21,34 +21,11 @@ namespace velmoran {
 // or calls a query includes that header.
 class IQuery;
 
-// The schema of a data class in a storage as far as the contracts use it: its text form,
-// and the three operations a transaction runs on it (read it from the server, turn it into
-// the storage's data-definition text, write it back).
-class ISchema : public virtual IBaseInterface {
-public:
-  virtual void LoadFromString(const std::string& text) = 0;
-  virtual std::string SaveToString() = 0;
-  virtual void Read() = 0;
-  virtual std::string DDL() = 0;
-  virtual void Write() = 0;
-};
-// The verification of a data class's schema in a storage, as the server reports it in
-// its JSON form.
-class ISchemaVerifies : public virtual IBaseInterface {
-public:
-  virtual void LoadFromString(const std::string& text) = 0;
-  virtual std::string SaveToString() = 0;
-};
-
-// {5CDC2F59-52E8-47AA-A8B3-CDD25AF2C76B}
-inline constexpr const char* IID_IStorage = "{5CDC2F59-52E8-47AA-A8B3-CDD25AF2C76B}";
-// A storage of the server (a database with its file store), as requests name it.
-class IStorage : public virtual IBaseInterface {
-public:
-  virtual std::string GetName() = 0;
-  // "W" working, "A" archive, "B" backup.
-  virtual TStorageType GetStorageType() = 0;
-};
-
+// The schema and storage model lives in the query layer as well
+// (common/query/schema_interfaces.h, common/query/storage_interface.h); the contracts only
+// pass its objects along.
+class ISchema;
+class ISchemaVerifies;
+class IStorage;
 
 }  // namespace velmoran

@@ -18,6 +18,7 @@
 #include "common/model/data_interface.h"
 #include "common/model/parameters.h"
 #include "common/model/sorting.h"
+#include "common/query/storage_interface.h"
 
 namespace velmoran {
 

@@ -49,7 +49,8 @@ TSchemaKinds TableAndIndices() {
 }
 
 const std::string kMessages = TestServer::Result("STATEMSGS", R"(["m1","m2"])");
-const std::string kVerify = TestServer::Result("VERIFY", TestServer::Quote("{\"ok\":true}"));
+const std::string kVerifyText = R"([{"__name":"A","__kind":"mdvMissingField","__description":"missing"}])";
+const std::string kVerify = TestServer::Result("VERIFY", TestServer::Quote(kVerifyText));
 const std::vector<std::string> kStorageAndClass = {"STORAGE=\"MAIN\"", "CLS=\"ORDERS\""};
 
 std::vector<std::string> With(std::vector<std::string> first, const std::vector<std::string>& more) {
@@ -106,7 +107,7 @@ std::vector<TCatalogueCase> DataClassCases() {
          return Joined(*messages) + "|" + Shown(verifies);
        },
        "/classstorage/attach", 0, With(kStorageAndClass, {"CREATESCH=true", "ACTV=false"}), {},
-       kMessages + "," + kVerify, {}, "m1;m2;|{\"ok\":true}", "STATEMSGS", kVerify},
+       kMessages + "," + kVerify, {}, "m1;m2;|" + kVerifyText, "STATEMSGS", kVerify},
       {DataClassStorageDetach, "detach without messages",
        [](TCatalogueEnv& e) {
          return std::string(e.session.DataClassStorageDetach(Orders().get(), Main().get(), true, nullptr) ? "true"
@@ -145,7 +146,7 @@ std::vector<TCatalogueCase> DataClassCases() {
          return Shown(e.session.DataClassSchemaAlter(Orders().get(), Main().get(), {"A", "B"}, {"IX"}, messages.get()));
        },
        "/classstorage/alter", 0, With(kStorageAndClass, {"FIELDS=<object>", "INDICES=<object>"}), {},
-       kMessages + "," + kVerify, {}, "{\"ok\":true}", "STATEMSGS", kVerify},
+       kMessages + "," + kVerify, {}, kVerifyText, "STATEMSGS", kVerify},
       {DataClassSchemaDrop, "drop",
        [](TCatalogueEnv& e) {
          auto messages = WatchedMessages(e);
@@ -159,10 +160,10 @@ std::vector<TCatalogueCase> DataClassCases() {
          return Shown(e.session.DataClassSchemaRebuild(Orders().get(), Main().get(), {}, {"IX"}, messages.get()));
        },
        "/classstorage/rebuild", 0, With(kStorageAndClass, {"FIELDS=<any>", "INDICES=<object>"}), {},
-       kMessages + "," + kVerify, {}, "{\"ok\":true}", "STATEMSGS", kVerify},
+       kMessages + "," + kVerify, {}, kVerifyText, "STATEMSGS", kVerify},
       {DataClassStorageVerify, "verify",
        [](TCatalogueEnv& e) { return Shown(e.session.DataClassStorageVerify(Orders().get(), Main().get())); },
-       "/classstorage/verify", 0, kStorageAndClass, {}, kVerify, {}, "{\"ok\":true}", "VERIFY", ""},
+       "/classstorage/verify", 0, kStorageAndClass, {}, kVerify, {}, kVerifyText, "VERIFY", ""},
       {DataClassDocumentSchema, "document schema",
        [](TCatalogueEnv& e) {
          e.session.DataClassDocumentSchema(Orders().get(), Main().get());

@@ -24,6 +24,9 @@ RefPtr<IQuery> StartedQuery(TCatalogueEnv& e) {
   return t->Query(Main(), "ORDERS", "", false);
 }
 
+// A schema text as the client sends it.
+const std::string kSchemaText = R"({"__supported":true})";
+
 // The schema of ORDERS in MAIN in a started transaction (the store gives it id 1).
 RefPtr<ISchema> StartedSchema(TCatalogueEnv& e, const std::string& text) {
   RefPtr<ITransaction> t = e.session.AcquireTransaction();
@@ -133,16 +136,17 @@ std::vector<TCatalogueCase> TransactionCases() {
          return schema->SaveToString();
        },
        "/dataclass/schema/read", 1, {"SCHSTORAGE=\"MAIN\"", "SCHCLS=\"ORDERS\""}, {},
-       TestServer::Result("SCHDATA", TestServer::Quote(R"({"fields":[]})")), {}, R"({"fields":[]})"},
-      {SchemaDDL, "schema DDL", [](TCatalogueEnv& e) { return StartedSchema(e, "S1")->DDL(); },
-       "/dataclass/schema/ddl", 1, {"SCHSTORAGE=\"MAIN\"", "SCHCLS=\"ORDERS\"", "SCHDATA=\"S1\""}, {},
+       TestServer::Result("SCHDATA", TestServer::Quote(R"({"__supported":true,"__tables":[{"__table":"ORDERS"}]})")), {},
+       R"({"__supported":true,"__tables":[{"__table":"ORDERS"}]})"},
+      {SchemaDDL, "schema DDL", [](TCatalogueEnv& e) { return StartedSchema(e, kSchemaText)->DDL(); },
+       "/dataclass/schema/ddl", 1, {"SCHSTORAGE=\"MAIN\"", "SCHCLS=\"ORDERS\"", "SCHDATA=" + TestServer::Quote(kSchemaText)}, {},
        TestServer::Result("SCHDATA", TestServer::Quote("CREATE TABLE ORDERS")), {}, "CREATE TABLE ORDERS"},
       {SchemaWrite, "schema write",
        [](TCatalogueEnv& e) {
-         StartedSchema(e, "S1")->Write();
+         StartedSchema(e, kSchemaText)->Write();
          return std::string("done");
        },
-       "/dataclass/schema/write", 1, {"SCHSTORAGE=\"MAIN\"", "SCHCLS=\"ORDERS\"", "SCHDATA=\"S1\""}, {}, "", {},
+       "/dataclass/schema/write", 1, {"SCHSTORAGE=\"MAIN\"", "SCHCLS=\"ORDERS\"", "SCHDATA=" + TestServer::Quote(kSchemaText)}, {}, "", {},
        "done"},
   };
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/query/schema_interfaces.h"
+#include "support/storage_stub.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/session_contract.h"
 #include "communication/session_socket.h"
@@ -21,11 +23,11 @@ testserver::Reply JsonReply(std::string json, std::vector<std::string> frames = 
 // A reply with the results text and the data frames, described in its JSON.
 testserver::Reply AnswerReply(const std::string& results, std::vector<std::string> frames = {});
 
-class TTestStorage : public TInterfacedObject, public virtual IStorage {
+class TTestStorage : public TStorageStub {
 public:
   explicit TTestStorage(std::string name, TStorageType type = "W") : fName(std::move(name)), fType(std::move(type)) {}
   std::string GetName() override { return fName; }
-  TStorageType GetStorageType() override { return fType; }
+  TStorageType GetType() override { return fType; }
 
 private:
   std::string fName;

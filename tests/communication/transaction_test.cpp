@@ -114,10 +114,11 @@ TEST_F(TransactionRequests, ASchemaNeedsItsStorageAndClassAndAnAbsentTextReadsAs
   EXPECT_EQ(served.server.Requests().size(), sent) << "nothing is sent for a schema without its storage or class";
 
   RefPtr<ISchema> schema = t->Schema(main[0].get(), orders.get());
-  schema->LoadFromString("old");
+  schema->LoadFromString(R"({"__supported":true,"__tables":[{"__table":"OLD"}]})");
   served.server.SetReply("/dataclass/schema/read", AnswerReply(""));
   schema->Read();
-  EXPECT_EQ(schema->SaveToString(), "");
+  // No text read: no tables.
+  EXPECT_EQ(schema->SaveToString(), R"({"__supported":true})");
   served.server.SetReply("/dataclass/schema/ddl", AnswerReply(""));
   EXPECT_EQ(schema->DDL(), "");
   t->Commit();

@@ -35,6 +35,7 @@
 
 #include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
+#include "common/query/schema_interfaces.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query_interfaces.h"  // IQuery, handed out by Query()

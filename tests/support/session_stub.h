@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/query/schema_interfaces.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/session_contract.h"
 #include "support/not_implemented.h"

@@ -1,3 +1,4 @@
+#include "testserver/schema_answers.h"
 #include "testserver/sample_system.h"
 
 #include <openssl/evp.h>
@@ -203,6 +204,7 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   server.LoadFixtures(BundledFixtures());
   server.LoadFixtures(folder);
   LoadFiles(server, fs::path(folder) / "files", sample, options.corrupt);
+  AnswerSchemaRequests(server);
   if (options.administrator) MakeAdministrator(server);
   server.SetAnswerer("/login", [password = options.password, memberOf = GroupsOfTheUser(server)](
                                    const RequestRecord& request) { return Login(request, password, memberOf); });

@@ -5,6 +5,7 @@
 #include "testserver/grantee_store.h"
 #include "testserver/record_store.h"
 #include "testserver/settings_store.h"
+#include "testserver/storage_store.h"
 #include "testserver/transaction_store.h"
 
 namespace velmoran::testserver {
@@ -16,6 +17,7 @@ StoreList::StoreList() {
   Add<DocumentStore>();
   Add<GranteeStore>();
   Add<SettingsStore>();
+  Add<StorageStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

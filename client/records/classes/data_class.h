@@ -34,6 +34,7 @@
 #include <string>
 
 #include "client/records/classes/data_class_flags.h"
+#include "client/records/storages/data_class_storages.h"
 #include "client/records/record/data_record.h"
 #include "client/records/contracts/object_localization.h"
 #include "common/model/class_definition.h"
@@ -192,6 +193,13 @@ public:
   TSecurity* Security() override;
   void ResetSecurity() override;
 
+  // The class's active attachments to working ('W') and archive ('A') storages, taken from
+  // the session's attachments on first use and kept (data_class_storages.cpp).
+  RefPtr<TDataClassStorages> GetWorkingStorages();
+  RefPtr<TDataClassStorages> GetArchiveStorages();
+  // The first working storage; null when there is none.
+  RefPtr<IStorage> GetPrimaryStorage();
+
 private:
   // The bootstrap constructor of the class of classes.
   TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition> definition, const std::string& fileName,
@@ -229,6 +237,9 @@ private:
   std::string fScript;
   RefPtr<TRightInfos> fRightInfos;
   std::array<int32_t, static_cast<size_t>(TSystemField::Count_)> fIndices;
+  RefPtr<TDataClassStorages> ClassStorages(const TStorageType& type);
+  RefPtr<TDataClassStorages> fWorkingStorages;
+  RefPtr<TDataClassStorages> fArchiveStorages;
 };
 
 }  // namespace velmoran

@@ -51,6 +51,7 @@
 #include "client/records/list/data_records_options.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/contracts/record_session.h"
+#include "common/query/storage_interface.h"
 #include "common/base/date_time.h"
 #include "common/model/attributes.h"
 #include "common/model/condition.h"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/session/session.h"
@@ -56,6 +57,12 @@ void RegisterDataClassChain(Tv8Engine& engine) {
           "classParent",
           [](Tv8Context*, TDataClassJS* cls) { return RefPtr<TDataClassJS>(cls->ParentDataClassJS()); }, nullptr,
           "readonly classParent: __class")
+      .Property<RefPtr<TDataClassStorages>>(
+          "workingStorages", [](Tv8Context*, TDataClassJS* cls) { return cls->DataClass()->GetWorkingStorages(); },
+          nullptr, "readonly workingStorages: Storages")
+      .Property<RefPtr<TDataClassStorages>>(
+          "archiveStorages", [](Tv8Context*, TDataClassJS* cls) { return cls->DataClass()->GetArchiveStorages(); },
+          nullptr, "readonly archiveStorages: Storages")
       .TypeDefine("readonly all: __field");
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/query/schema_interfaces.h"
 #include "common/model/condition.h"
 #include "common/model/file_transfer.h"
 #include "common/base/interfaced_object.h"

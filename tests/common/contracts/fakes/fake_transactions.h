@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/query/schema_interfaces.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/transaction_contract.h"
 #include "common/contracts/transaction_list.h"

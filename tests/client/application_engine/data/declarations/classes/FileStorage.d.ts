@@ -1,3 +1,8 @@
 declare class FileStorage {
+  name: string;
+  driver: string;
+  host: string;
+  user: string;
+  password: string;
 }
 

@@ -1,3 +1,4 @@
 declare class Management {
+  static readonly storages: Storages;
 }
 

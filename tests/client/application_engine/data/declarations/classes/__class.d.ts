@@ -4,6 +4,8 @@ declare class __class {
   readonly classDatabaseName: string;
   readonly classAlias: string;
   readonly classParent: __class;
+  readonly workingStorages: Storages;
+  readonly archiveStorages: Storages;
   readonly all: __field;
 }
 

@@ -1,0 +1,73 @@
+// TDataClassStorages: a list of storage records, either of storages (the session's list of
+// all storages) or of attachments (the session's list of every class's attachments, or a
+// data class's working or archive storages, filled by the class from the former).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/records/storages/data_class_storage.h"
+#include "common/model/records.h"
+
+namespace velmoran {
+
+class TDataClassStorages : public TRecords {
+public:
+  TDataClassStorages(TSessionBase* session, bool isClassStorages, IDataClass* dataClass, TStorageType storageType);
+  ~TDataClassStorages() override;
+
+  bool IsClassStorages() const noexcept { return fIsClassStorages; }
+  IDataClass* DataClass() const noexcept { return fDataClass; }
+  const TStorageType& StoragesType() const noexcept { return fDataClassStoragesType; }
+
+  void Open() override;
+  // Refused on a data class's list; else needs the right to manage storages.
+  RefPtr<TRecord> Add() override;
+  // Only in a data class's list: an attachment joins as it is, any other storage as a new
+  // attachment of the class.
+  RefPtr<IStorage> AppendStorage(IStorage* storage);
+  void DeleteStorage(IStorage* storage);
+  TDataClassStorage* GetObject(int32_t index) const { return static_cast<TDataClassStorage*>(Get(index)); }
+  RefPtr<IStorage> GetStorage(int32_t index) const { return RefPtr<IStorage>(GetObject(index)); }
+  RefPtr<IStorage> GetByID(const std::string& id) const;
+  RefPtr<IStorage> GetByName(const std::string& name) const;
+  RefPtr<TDataClassStorages> GetByType(const TStorageType& type);
+  std::vector<RefPtr<IStorage>> ToArray() const;
+  std::vector<RefPtr<IStorage>> Filter(const std::function<bool(IStorage*)>& callback) const;
+
+  RefPtr<TRecords> CreateRecords() override;
+  RefPtr<TRecord> CreateRecord() override;
+  std::string ObjectType() const override { return "STORAGE"; }
+  std::string KeyField() const override { return "ID"; }
+  std::string CacheDir() override;
+  void Assign(TRecords* source) override;
+
+protected:
+  void AfterAdd(TRecord* record) override;
+
+private:
+  bool fIsClassStorages;
+  IDataClass* fDataClass;  // not counted: the class keeps its storage lists
+  TStorageType fDataClassStoragesType;
+};
+
+// The session's list of all storages and its list of every class's attachments.
+class TSessionStorages : public TDataClassStorages {
+public:
+  explicit TSessionStorages(TSessionBase* session) : TDataClassStorages(session, false, nullptr, "W") {}
+  template <class Session>
+  static RefPtr<TSessionStorages> MakeSessionList(Session& session) {
+    return RefPtr<TSessionStorages>(New<TSessionStorages>(&session));
+  }
+};
+class TSessionClassStorages : public TDataClassStorages {
+public:
+  explicit TSessionClassStorages(TSessionBase* session) : TDataClassStorages(session, true, nullptr, "W") {}
+  template <class Session>
+  static RefPtr<TSessionClassStorages> MakeSessionList(Session& session) {
+    return RefPtr<TSessionClassStorages>(New<TSessionClassStorages>(&session));
+  }
+};
+
+}  // namespace velmoran

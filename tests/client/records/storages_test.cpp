@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/records/storages/data_class_storages.h"
+#include "client/records/storages/storage_fields.h"
+#include "common/services/crypto.h"
+#include "support/class_model_helpers.h"
+#include "support/fake_data_class.h"
+#include "support/record_session_stub.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+// Notes every storage request; refuses the right to manage storages when told.
+class TStorageSession : public TRecordSessionStub, public IStorageSession {
+public:
+  RefPtr<TDataClassStorages> GetStorages() override { return nullptr; }
+  RefPtr<TDataClassStorages> GetDataClassStorages() override { return nullptr; }
+  void CheckStorageRight() override {
+    if (Denied) throw Exception("You do not have 's' right granted");
+  }
+  RefPtr<IData> StoragesRead() override { return nullptr; }
+  RefPtr<IData> ClassStoragesRead(IDataClass*) override { return nullptr; }
+  void StorageAdd(const TStorageSettings& s) override { Note("add", s); }
+  void StorageEdit(const TStorageSettings& s) override { Note("edit", s); }
+  void StorageDelete(const std::string& id) override { Calls.push_back("delete " + id); }
+  bool StorageTestDataStorageConnection(const std::string&) override { return true; }
+  bool StorageTestFileStorageConnection(const std::string&) override { return false; }
+  bool StorageBackupDataStorage(const std::string&, const std::string&) override { return true; }
+  bool StorageBackupFileStorage(const std::string&, const std::string&) override { return true; }
+  RefPtr<ISchemaVerifies> DataClassStorageAttach(IDataClass* c, IStorage* s, bool, bool active) override {
+    Calls.push_back("attach " + c->GetName() + " " + s->GetName() + (active ? " active" : ""));
+    return nullptr;
+  }
+  void DataClassStorageUpdate(IDataClass* c, IStorage* s, bool active) override {
+    Calls.push_back("update " + c->GetName() + " " + s->GetName() + (active ? " active" : " inactive"));
+  }
+  void DataClassStorageDetach(IDataClass* c, IStorage* s, bool) override {
+    Calls.push_back("detach " + c->GetName() + " " + s->GetName());
+  }
+
+  bool Denied = false;
+  std::vector<std::string> Calls;
+  TStorageSettings Last;
+
+private:
+  void Note(const char* what, const TStorageSettings& s) {
+    Calls.push_back(std::string(what) + " " + s.Type + " " + s.Name + " " + s.Label);
+    Last = s;
+  }
+};
+
+struct Fixture {
+  TStorageSession session;
+  RefPtr<TDataClassStorages> all{New<TDataClassStorages>(&session, false, nullptr, "W")};
+
+  TDataClassStorage* Saved(const std::string& name) {
+    auto* s = static_cast<TDataClassStorage*>(all->Add().get());
+    s->SetName(name);
+    s->Save();
+    session.Calls.clear();
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST(StorageRecords, NewStoragesAndTheirRules) {
+  Fixture f;
+  auto* s = static_cast<TDataClassStorage*>(f.all->Add().get());
+  EXPECT_EQ(s->GetID().size(), 32u);
+  EXPECT_EQ(s->GetName(), "STORAGE");
+  EXPECT_EQ(s->GetLabel(), "Storage");
+  EXPECT_EQ(s->GetType(), "W");
+  EXPECT_TRUE(s->GetActive());
+  s->SetType("AX");
+  EXPECT_EQ(s->GetType(), "A");
+  s->SetArchivalPeriodStart(45000.0);
+  EXPECT_EQ(s->GetArchivalPeriodStart(), 45000.0);
+  s->SetOptions("a,b");
+  EXPECT_EQ(s->GetOptions(), "a,b,");
+  s->SetOptions("");
+  EXPECT_EQ(s->GetOptions(), "");
+  s->Save();
+  EXPECT_EQ(f.session.Calls, std::vector<std::string>({"add A STORAGE Storage"}));
+  EXPECT_EQ(ThrownMessage([&] { s->SetType("W"); }), "It is not allowed to change existing Storage's type!");
+  EXPECT_EQ(s->GetType(), "A");
+}
+
+TEST(StorageRecords, RefusedSettings) {
+  struct Case {
+    const char* name;
+    std::function<void(TDataClassStorage&)> call;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"archive period of a working storage", [](TDataClassStorage& s) { s.SetArchivalPeriodEnd(1.0); },
+       "Archive Period is valid only for 'Archive' storage type!"},
+      {"read-only system storage",
+       [](TDataClassStorage& s) {
+         s.SetValueByName("ID", Variant(std::string(SystemStorageID)));
+         s.SetReadonly(true);
+       },
+       "System storage cannot be read-only!"},
+      {"no grantees on the system storage",
+       [](TDataClassStorage& s) {
+         s.SetValueByName("ID", Variant(std::string(SystemStorageID)));
+         s.SetReplicateGrantees(false);
+       },
+       "It is not allowed to disable grantees replication (record's security support) on the system storage!"},
+      {"grantees on a read-only storage",
+       [](TDataClassStorage& s) {
+         s.SetReadonly(true);
+         s.SetReplicateGrantees(true);
+       },
+       "We cannot replicate grantees on a read-only storage!"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    auto* s = static_cast<TDataClassStorage*>(f.all->Add().get());
+    EXPECT_EQ(ThrownMessage([&] { c.call(*s); }), c.message) << c.name;
+  }
+}
+
+TEST(StorageRecords, SystemStorageAndReadOnlyFlags) {
+  Fixture f;
+  auto* s = static_cast<TDataClassStorage*>(f.all->Add().get());
+  s->SetText("REPLG", "T");
+  s->SetReadonly(true);
+  EXPECT_EQ(s->Text("REPLG"), "F");
+  s->SetText("REPLG", "T");
+  EXPECT_FALSE(s->GetReplicateGrantees());
+  s->SetValueByName("ID", Variant(std::string(SystemStorageID)));
+  EXPECT_TRUE(s->GetIsSystem());
+  EXPECT_FALSE(s->GetReadonly());
+  s->SetText("REPLG", "F");
+  EXPECT_TRUE(s->GetReplicateGrantees());
+}
+
+TEST(StorageRecords, PasswordsStayEncipheredAndTravelSo) {
+  Fixture f;
+  TDataClassStorage* s = f.Saved("MAIN");
+  s->SetLabel("Main storage");
+  s->GetDataStorage()->SetPassword("secret");
+  EXPECT_NE(s->Text("DSPWD"), "secret");
+  EXPECT_EQ(DecryptPassword(s->Text("DSPWD")), "secret");
+  EXPECT_EQ(s->GetDataStorage()->GetPassword(), "secret");
+  s->Save();
+  EXPECT_EQ(f.session.Calls, std::vector<std::string>({"edit W MAIN Main storage"}));
+  EXPECT_EQ(f.session.Last.DataPassword, s->Text("DSPWD"));
+  EXPECT_EQ(DecryptPassword(f.session.Last.DataPassword), "secret");
+  // An empty password is stored enciphered too and reads back empty.
+  s->GetFileStorage()->SetPassword("");
+  EXPECT_FALSE(s->Text("FSPWD").empty());
+  EXPECT_EQ(s->GetFileStorage()->GetPassword(), "");
+}
+
+TEST(StorageRecords, AttachmentsOfADataClass) {
+  Fixture f;
+  TDataClassStorage* main = f.Saved("MAIN");
+  main->SetText("DSHOST", "db.example");
+  RefPtr<TFakeDataClass> orders(New<TFakeDataClass>("ORDERS"));
+  orders->ID = "0123456789ABCDEF0123456789ABCDEF";
+  RefPtr<TDataClassStorages> working(New<TDataClassStorages>(&f.session, true, orders.get(), "W"));
+  EXPECT_EQ(ThrownMessage([&] { working->Add(); }),
+            "Cannot call DataClass.Storages.Add(). Use DataClass.Storages.Append( storage ) intead! To add storage use "
+            "management.Storages.Add(). ");
+  EXPECT_EQ(ThrownMessage([&] { f.all->AppendStorage(main); }),
+            "TDataClassStorages.Append(const AStorage: TDataClassStorage) is only available on DataClass.Storages "
+            "collection");
+  RefPtr<IStorage> attached = working->AppendStorage(main);
+  auto* a = dynamic_cast<TDataClassStorage*>(attached.get());
+  ASSERT_TRUE(a);
+  EXPECT_NE(a, main);
+  EXPECT_TRUE(a->IsNew());
+  EXPECT_EQ(a->GetStructureVerifyState(), "-");
+  EXPECT_EQ(a->GetDataClassID(), orders->ID);
+  EXPECT_FALSE(a->GetIsValid());
+  EXPECT_FALSE(a->GetIsOperational());
+  // An attachment keeps no connection settings but its name.
+  EXPECT_EQ(a->GetDataStorage()->GetHostName(), "");
+  a->GetDataStorage()->SetHostName("other");
+  EXPECT_EQ(a->Text("DSHOST"), "db.example");
+  EXPECT_TRUE(a->GetDataStorage()->GetUTC());
+  a->Save();
+  a->SetActive(false);
+  a->Save();
+  EXPECT_EQ(f.session.Calls, std::vector<std::string>({"attach ORDERS MAIN active", "update ORDERS MAIN inactive"}));
+  EXPECT_EQ(working->GetByName("MAIN").get(), attached.get());
+  EXPECT_FALSE(working->GetByName("main"));
+  a->SetText("STATE", "O");
+  EXPECT_TRUE(a->GetIsOperational());
+  EXPECT_FALSE(a->GetIsValid());
+}
+
+TEST(StorageRecords, GetByTypeOfAListWithoutClass) {
+  Fixture f;
+  f.Saved("ONE");
+  auto* archive = static_cast<TDataClassStorage*>(f.all->Add().get());
+  archive->SetType("A");
+  f.Saved("TWO");
+  RefPtr<TDataClassStorages> working = f.all->GetByType("W");
+  ASSERT_EQ(working->Count(), 2);
+  EXPECT_EQ(working->GetObject(0)->GetName(), "ONE");
+  EXPECT_EQ(working->GetObject(1)->GetName(), "TWO");
+  EXPECT_EQ(f.all->Count(), 3);
+}
+
+TEST(StorageRecords, RightToManageStorages) {
+  Fixture f;
+  TDataClassStorage* s = f.Saved("MAIN");
+  TDataClassStorage* other = f.Saved("OTHER");
+  s->SetLabel("changed");
+  f.session.Denied = true;
+  EXPECT_EQ(ThrownMessage([&] { f.all->Add(); }), "You do not have 's' right granted");
+  // Editing a saved storage needs the right as well.
+  EXPECT_EQ(ThrownMessage([&] { other->SetLabel("changed"); }), "You do not have 's' right granted");
+  EXPECT_EQ(other->GetLabel(), "Storage");
+  EXPECT_EQ(ThrownMessage([&] { s->Save(); }), "You do not have 's' right granted");
+  EXPECT_EQ(ThrownMessage([&] { s->Delete(); }), "You do not have 's' right granted");
+  EXPECT_TRUE(f.session.Calls.empty());
+  EXPECT_EQ(ThrownMessage([&] { s->GetFileStorage()->FileDelete("x"); }),
+            "FileStorage.FileDelete cannot be used on the client side!");
+}
+
+TEST(StorageRecords, AttachmentFieldsFollowTheStorageFields) {
+  TClassFields* fields = ClassStorageFields();
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(fields, ClassStorageFields());
+  const int32_t n = fields->Count();
+  ASSERT_GE(n, 4);
+  EXPECT_EQ(fields->Get(n - 4)->GetName(), "CLS");
+  EXPECT_EQ(fields->Get(n - 3)->GetName(), "STATE");
+  EXPECT_EQ(fields->Get(n - 1)->GetName(), "ACTV");
+  for (const char* name : {"ID", "NAME", "LABEL", "TYP", "OPT", "APS", "APE", "READONLY", "REPLG", "DSDRIVER", "DSNAME",
+                           "DSHOST", "DSUSER", "DSPWD", "DSCHARSET", "DSUTC", "FSDRIVER", "FSNAME", "FSHOST", "FSUSER",
+                           "FSPWD", "DESCRIPTION"})
+    EXPECT_TRUE(fields->ByName(name)) << name;
+}

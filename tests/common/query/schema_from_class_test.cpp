@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/base/base_error.h"
+#include "tests/common/query/schema_fixtures.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+struct KindsCase {
+  const char* name;
+  TSchemaKinds kinds;
+  std::string table;
+};
+
+}  // namespace
+
+TEST(SchemaFromClass, KindsFormMakesTheExpectedTable) {
+  const std::string columns =
+      "|F ID dtFixString 32.0 must|F EMAIL dtVarString 60.0 must|F OWNER dtFixString 32.0|F BYNAME dtFixString "
+      "32.0|F NOREF dtFixString 32.0|F AGE dtInteger 0.0";
+  const std::string keys =
+      "|C PK_USER_EXT SYS$USER$EXT.ID PK|C FK_USER_EXT SYS$USER$EXT.ID FK SYS$USER.ID scrDeleteCascade"
+      "|C UK_USER_EXT_EMAIL SYS$USER$EXT.EMAIL UK|C FK_USER_EXT_OWNER SYS$USER$EXT.OWNER FK SYS$USER.ID"
+      "|C FK_USER_EXT_BYNAME SYS$USER$EXT.BYNAME FK SYS$USER.NAME";
+  const std::string indices = "|I IX_EMAIL (EMAIL) unique|I IX_PAIR (EMAIL,AGE)";
+  const KindsCase cases[] = {
+      {"all", AllSchemaKinds(), "T SYS$USER$EXT" + columns + keys + indices},
+      {"table", TSchemaKinds{sdkTable}, "T SYS$USER$EXT" + columns},
+      // Without the table kind the table stays unnamed while its keys name it.
+      {"constraints", TSchemaKinds{sdkConstraints}, "T " + keys},
+      {"indices", TSchemaKinds{sdkIndices}, "T " + indices},
+  };
+  for (const KindsCase& c : cases) {
+    TUserClasses classes;
+    RefPtr<TSchema> schema(New<TSchema>(classes.ext.get()));
+    schema->Create(c.kinds);
+    ASSERT_EQ(schema->CreateList()->Count(), 1) << c.name;
+    EXPECT_EQ(DumpTable(schema->CreateList()->Get(0)), c.table) << c.name;
+  }
+}
+
+TEST(SchemaFromClass, LookupKeysAndUniqueKeysFollowTheirFields) {
+  // A root class: no base link; a lower-case unique "id" gets its key, the key column stays.
+  RefPtr<TFakeDataClass> party(New<TFakeDataClass>("PARTY"));
+  AddField(party.get(), "TOWN", dtVarString, 20);
+  RefPtr<TFakeDataClass> cust(New<TFakeDataClass>("CUST", "", party.get()));
+  AddField(cust.get(), "CODE", dtVarString, 10);
+  party->GetDefinition()->Fields()->Get(0)->SetSource("PARTY");
+  RefPtr<TFakeDataClass> doc(New<TFakeDataClass>("DOC"));
+  AddField(doc.get(), "id", dtFixString, 32, true, true);
+  AddLookup(doc.get(), "BYTOWN", cust.get(), "TOWN");
+  cust->GetDefinition()->Fields()->Add(party->GetDefinition()->Fields()->Get(0));
+  RefPtr<TSchema> schema(New<TSchema>(doc.get()));
+  schema->Create(TSchemaKinds{sdkTable, sdkConstraints});
+  EXPECT_EQ(DumpTable(schema->CreateList()->Get(0)),
+            "T DOC|F ID dtFixString 32.0 must|F BYTOWN dtFixString 32.0|C PK_DOC DOC.ID PK|C UK_DOC_id DOC.id UK"
+            "|C FK_DOC_BYTOWN DOC.BYTOWN FK PARTY.TOWN");
+}
+
+TEST(SchemaFromClass, NamesFormTakesTheNamedColumnsAndIndices) {
+  TUserClasses classes;
+  RefPtr<TSchema> schema(New<TSchema>(classes.ext.get()));
+  // Names ignore letter case; a calculated field named here gets its column.
+  schema->Alter({"email", "TOTAL", "OWNER"}, {"ix_pair"});
+  EXPECT_EQ(DumpTable(schema->AlterList()->Get(0)),
+            "T SYS$USER$EXT|F EMAIL dtVarString 60.0 must|F TOTAL dtInteger 0.0|F OWNER dtFixString 32.0"
+            "|C UK_SYS$USER$EXT_EMAIL SYS$USER$EXT.EMAIL UK|C FK_SYS$USER$EXT_OWNER SYS$USER$EXT.OWNER FK SYS$USER.ID"
+            "|I IX_PAIR (EMAIL,AGE)");
+  schema->Drop({"AGE"}, {});
+  EXPECT_EQ(DumpTable(schema->DropList()->Get(0)), "T SYS$USER$EXT|F AGE dtInteger 0.0");
+}
+
+TEST(SchemaFromClass, RefusalsAreStructuredErrors) {
+  struct Case {
+    const char* name;
+    std::function<void(TSchema&)> call;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"base field", [](TSchema& s) { s.Alter({"AGE", "NAME"}, {}); },
+       "Schema alter is not possible. The field NAME does not exist in data class SYS$USER$EXT. It belongs to base "
+       "data class. To change it, please edit SYS$USER"},
+      {"unknown field", [](TSchema& s) { s.Drop({"NOPE"}, {}); },
+       "Schema alter is not possible. The field NOPE does not exist in data class SYS$USER$EXT"},
+      {"unknown index", [](TSchema& s) { s.Alter({}, {"IX_NOPE"}); },
+       "Schema alter is not possible. The index IX_NOPE does not exist in data class SYS$USER$EXT"},
+      {"unresolved lookup",
+       [](TSchema& s) {
+         s.DataClass()->GetFields()->ByName("BYNAME")->GetLookUp()->DataClassObject = nullptr;
+         s.Create(AllSchemaKinds());
+       },
+       "LookUp.DataClass object not initialized. Expecting class SYS$USER"},
+      {"missing key field",
+       [](TSchema& s) {
+         s.DataClass()->GetFields()->ByName("BYNAME")->GetLookUp()->SetKeyField("NICK");
+         s.Create(AllSchemaKinds());
+       },
+       "Key field NICK for lookup BYNAME does not exist in lookup class SYS$USER"},
+  };
+  for (const Case& c : cases) {
+    TUserClasses classes;
+    RefPtr<TSchema> schema(New<TSchema>(classes.ext.get()));
+    try {
+      c.call(*schema);
+      ADD_FAILURE() << c.name << ": nothing raised";
+    } catch (const EBaseError& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.name;
+    }
+  }
+  RefPtr<TSchema> none(New<TSchema>(nullptr));
+  EXPECT_THROW(none->Create(AllSchemaKinds()), EBaseError);
+  EXPECT_EQ(ThrownMessage([&] { none->Delete(); }), "Cannot initialize Schema form Data Class without data class!");
+}
+
+TEST(SchemaModel, ListsKeepOrReplaceTheirTables) {
+  TUserClasses classes;
+  RefPtr<TSchema> schema(New<TSchema>(classes.ext.get()));
+  schema->Create(TSchemaKinds{sdkTable});
+  schema->Create(TSchemaKinds{sdkTable});
+  schema->Delete();
+  schema->Delete();
+  EXPECT_EQ(schema->CreateList()->Count(), 1);
+  EXPECT_EQ(schema->DeleteList()->Count(), 2);
+  RefPtr<ISchemaTable> a = schema->AddTable("Orders");
+  EXPECT_EQ(a.get(), schema->AddTable("ORDERS").get());
+  EXPECT_EQ(schema->TableList()->Count(), 1);
+  TSchemaTable* t = schema->TableList()->Get(0);
+  RefPtr<ISchemaField> f = t->AddField("A", dtInteger, 0, 0, false, Variant());
+  EXPECT_EQ(f.get(), t->AddField("a", dtVarString, 9, 0, true, Variant()).get());
+  EXPECT_EQ(t->FieldList()->Get(0)->DataType(), dtInteger);
+  t->AddIndex("IX", false, {"A"});
+  t->AddIndex("IX", true, {"A"});
+  EXPECT_EQ(t->IndexList()->Count(), 2);
+  EXPECT_EQ(ThrownMessage([&] { schema->Read(); }), "Schema.Read is not implemented use TransactionSchema.Read");
+  EXPECT_EQ(ThrownMessage([&] { schema->Write(); }), "Schema.Write is not implemented use TransactionSchema.Write");
+  EXPECT_EQ(ThrownMessage([&] { schema->DDL(); }), "Schema.DDL is not implemented use TransactionSchema.CreateDDL");
+}
