@@ -51,12 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string_view body = std::string_view(response).substr(end + 4);
   const long long length = ContentLength(std::string_view(response).substr(0, end + 2));
-  if (length != (body.empty() ? -1 : static_cast<long long>(body.size()))) __builtin_trap();
+  // Every answer has its length, an empty body too.
+  if (length != static_cast<long long>(body.size())) __builtin_trap();
   if (answer.close) {
-    if (response.rfind("HTTP/1.0 403 ", 0) != 0 && response.rfind("HTTP/1.0 404 ", 0) != 0) __builtin_trap();
-    if (local && !IsWebSocketRequest(headers)) __builtin_trap();
+    // Refused (403), not found (404) or not served (501, discovery only): the connection ends.
+    const bool refused = response.rfind("HTTP/1.0 403 ", 0) == 0;
+    const bool notFound = response.rfind("HTTP/1.0 404 ", 0) == 0;
+    const bool notServed = response.rfind("HTTP/1.0 501 ", 0) == 0;
+    if (!refused && !notFound && !notServed) __builtin_trap();
+    if (local && !IsWebSocketRequest(headers) && refused) __builtin_trap();
+    if (notServed && (!local || IsWebSocketRequest(headers))) __builtin_trap();
     return 0;
   }
+  if (response.rfind("HTTP/1.0 2", 0) != 0) __builtin_trap();
   if (!local || IsWebSocketRequest(headers)) __builtin_trap();
   if (response.find("Content-Type: application/json") != std::string::npos) {
     rapidjson::Document document;
