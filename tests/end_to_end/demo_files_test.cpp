@@ -22,24 +22,15 @@ TEST(DemoFiles, WritesWhatItDidWithPathsFilesAndLibraries) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  ServerOptions options;
-  options.store = true;
-  TestServer server(options);
-  LoadSample(server, {kPassword, false});
-
-  velmoran::testing::TempDir home;
-  const std::string work = home / "work", in = home / "args.json", out = home / "result.json";
+  const auto server = test::StartSampleServer({kPassword, false});
+  const auto run = test::NewAppRun();
+  const std::string work = run->home / "work";
   std::filesystem::create_directories(work);
-  velmoran::testing::WriteFileText(in, std::string(R"({"dir":")") + work + R"(","libm":")" + kLibm +
-                                           R"(","sample":")" + VELMORAN_NATIVE_SAMPLE + R"("})");
-  const test::TProcessResult run =
-      test::RunSample(server, test::TSampleRun{home.path(), kPassword}, {"-app", "Demo.Files", "-in", in, "-out", out});
-
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut) << run.output;
-  test::ExpectNoFaultReport(run);
-  EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
-  EXPECT_EQ(velmoran::testing::ReadFileText(out),
+  test::RunSampleApp(*run, *server, kPassword, "Demo.Files",
+                     std::string(R"({"dir":")") + work + R"(","libm":")" + kLibm + R"(","sample":")" +
+                         VELMORAN_NATIVE_SAMPLE + R"("})");
+  test::ExpectEnded(*run, 0);
+  EXPECT_EQ(run->Result(),
             "\xEF\xBB\xBF"
             R"({"join":"data/sub/notes.txt","resolve":"/srv/data/x.json","ext":".txt","list":["lines.txt"],)"
             R"("isDir":true,"text":"žluťoučký kůň","bytes":13,"lines":["first line","second line"],"cos":1,"sum":10,)"

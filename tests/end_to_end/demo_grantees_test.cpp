@@ -29,28 +29,17 @@ TEST(DemoGrantees, AnAdministratorReadsTheAdministratorsAndResetsAPassword) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  ServerOptions options;
-  options.store = true;
-  TestServer server(options);
-  LoadSample(server, {kPassword, false, true});
-
-  velmoran::testing::TempDir home;
-  const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
-  velmoran::testing::WriteFileText(in, std::string(R"({"member":"anna","password":")") + kNewPassword + "\"}");
-  const test::TProcessResult run =
-      test::RunSample(server, {home.path(), kPassword}, {"-app", "Demo.Grantees", "-in", in, "-out", out});
-
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut) << run.output;
-  test::ExpectNoFaultReport(run);
-  EXPECT_EQ(run.exitCode, 0) << run.output << velmoran::testing::ReadFileText(error);
-  EXPECT_EQ(velmoran::testing::ReadFileText(out),
+  const auto server = test::StartSampleServer({kPassword, false, true});
+  const auto run = test::RunSampleApp(*server, kPassword, "Demo.Grantees",
+                                      std::string(R"({"member":"anna","password":")") + kNewPassword + "\"}");
+  test::ExpectEnded(*run, 0);
+  EXPECT_EQ(run->Result(),
             std::string(kBom) +
                 R"({"members":["anna","bob","demo"],"demoIsAdmin":true,"everyone":"all","adminIsOneObject":true})");
 
   std::vector<std::string> paths;
   std::vector<RequestRecord> resets;
-  for (const RequestRecord& request : server.Requests()) {
+  for (const RequestRecord& request : server->Requests()) {
     if (request.path.rfind("/grantee/", 0) == 0) paths.push_back(request.path + " " + TextParam(request, "ID"));
     if (request.path == "/grantee/password/reset") resets.push_back(request);
   }
@@ -62,7 +51,7 @@ TEST(DemoGrantees, AnAdministratorReadsTheAdministratorsAndResetsAPassword) {
   EXPECT_NE(sent, kNewPassword);
   EXPECT_EQ(sent.find(kNewPassword), std::string::npos);
   EXPECT_EQ(DecryptPassword(sent), kNewPassword);
-  for (const RequestRecord& request : server.Requests())
+  for (const RequestRecord& request : server->Requests())
     EXPECT_EQ(request.json.find(kNewPassword), std::string::npos) << request.path << " carries the password in clear";
 }
 
@@ -71,24 +60,12 @@ TEST(DemoGrantees, AUserWhoIsNoAdministratorCannotResetAPassword) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  ServerOptions options;
-  options.store = true;
-  TestServer server(options);
-  LoadSample(server, {kPassword, false, false});
-
-  velmoran::testing::TempDir home;
-  const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
-  velmoran::testing::WriteFileText(in, R"({"member":"anna","password":"x"})");
-  const test::TProcessResult run =
-      test::RunSample(server, {home.path(), kPassword}, {"-app", "Demo.Grantees", "-in", in, "-out", out});
-
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut) << run.output;
-  test::ExpectNoFaultReport(run);
-  EXPECT_EQ(run.exitCode, 1);
-  const std::string text = velmoran::testing::ReadFileText(error);
+  const auto server = test::StartSampleServer({kPassword, false, false});
+  const auto run = test::RunSampleApp(*server, kPassword, "Demo.Grantees", R"({"member":"anna","password":"x"})");
+  test::ExpectEnded(*run, 1);
+  const std::string text = run->Error();
   EXPECT_NE(text.find("User password reset is reserved for administrators only!"), std::string::npos) << text;
-  for (const RequestRecord& request : server.Requests()) EXPECT_NE(request.path, "/grantee/password/reset");
+  for (const RequestRecord& request : server->Requests()) EXPECT_NE(request.path, "/grantee/password/reset");
 }
 
 }  // namespace

@@ -34,27 +34,14 @@ TEST(NestedFiles, AnApplicationImportsModulesOfItsSubFolders) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  ServerOptions options;
-  options.store = true;
-  TestServer server(options);
-  LoadSample(server, {kPassword, false});
-
-  velmoran::testing::TempDir home;
-  const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
-  velmoran::testing::WriteFileText(in, R"({"name":"nested"})");
-  const test::TProcessResult run =
-      test::RunSample(server, {home.path(), kPassword}, {"-app", "Demo.Nested", "-in", in, "-out", out});
-
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut) << run.output;
-  test::ExpectNoFaultReport(run);
-  EXPECT_EQ(run.exitCode, 0) << run.output << velmoran::testing::ReadFileText(error);
-  EXPECT_EQ(velmoran::testing::ReadFileText(out),
-            std::string(kBom) + R"({"app":"Demo.Nested","greeting":"Hello, nested!"})");
-  EXPECT_FALSE(std::filesystem::exists(error)) << velmoran::testing::ReadFileText(error);
+  const auto server = test::StartSampleServer({kPassword, false});
+  const auto run = test::RunSampleApp(*server, kPassword, "Demo.Nested", R"({"name":"nested"})");
+  test::ExpectEnded(*run, 0);
+  EXPECT_EQ(run->Result(), std::string(kBom) + R"({"app":"Demo.Nested","greeting":"Hello, nested!"})");
+  EXPECT_EQ(run->Error(), "");
 
   // Each file in its place, in one cache folder of the application.
-  const std::string main = FileEndingWith(home.path(), "Demo/Nested/index.mjs");
+  const std::string main = FileEndingWith(run->home.path(), "Demo/Nested/index.mjs");
   ASSERT_FALSE(main.empty()) << "the main file was not fetched";
   const std::string folder = main.substr(0, main.size() - std::string("index.mjs").size());
   for (const char* relative : {"lib/util.mjs", "lib/text/words.mjs", "assets/empty.txt"}) {

@@ -1,5 +1,7 @@
 #include "end_to_end/sample_run.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 namespace velmoran::test {
@@ -27,6 +29,51 @@ void ExpectNoFaultReport(const TProcessResult& run) {
   EXPECT_EQ(run.signal, 0) << run.output << run.errors;
   for (const char* report : {"Sanitizer", "runtime error:"})
     EXPECT_EQ(run.errors.find(report), std::string::npos) << run.errors;
+}
+
+std::unique_ptr<testserver::TestServer> StartSampleServer(const testserver::SampleOptions& options) {
+  testserver::ServerOptions serverOptions;
+  serverOptions.store = true;
+  auto server = std::make_unique<testserver::TestServer>(serverOptions);
+  testserver::LoadSample(*server, options);
+  return server;
+}
+
+std::string TAppRun::Result() const { return velmoran::testing::ReadFileText(out); }
+
+std::string TAppRun::Error() const {
+  return std::filesystem::exists(error) ? velmoran::testing::ReadFileText(error) : std::string();
+}
+
+std::unique_ptr<TAppRun> NewAppRun() {
+  auto run = std::make_unique<TAppRun>();
+  run->in = run->home / "args.json";
+  run->out = run->home / "result.json";
+  run->error = run->home / "result.error";
+  return run;
+}
+
+void RunSampleApp(TAppRun& run, const testserver::TestServer& server, const std::string& password,
+                  const std::string& app, const std::string& arguments, const std::vector<std::string>& moreSwitches) {
+  velmoran::testing::WriteFileText(run.in, arguments);
+  std::vector<std::string> switches{"-app", app, "-in", run.in, "-out", run.out};
+  switches.insert(switches.end(), moreSwitches.begin(), moreSwitches.end());
+  run.process = RunSample(server, {run.home.path(), password}, switches);
+}
+
+std::unique_ptr<TAppRun> RunSampleApp(const testserver::TestServer& server, const std::string& password,
+                                      const std::string& app, const std::string& arguments,
+                                      const std::vector<std::string>& moreSwitches) {
+  std::unique_ptr<TAppRun> run = NewAppRun();
+  RunSampleApp(*run, server, password, app, arguments, moreSwitches);
+  return run;
+}
+
+void ExpectEnded(const TAppRun& run, int exitCode) {
+  ASSERT_TRUE(run.process.started);
+  ASSERT_FALSE(run.process.timedOut) << run.process.output;
+  ExpectNoFaultReport(run.process);
+  EXPECT_EQ(run.process.exitCode, exitCode) << run.process.output << run.process.errors << run.Error();
 }
 
 }  // namespace velmoran::test

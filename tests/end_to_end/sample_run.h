@@ -4,10 +4,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "end_to_end/spawned_process.h"
+#include "support/temp_env.h"
+#include "testserver/sample_system.h"
 #include "testserver/test_server.h"
 
 namespace velmoran::test {
@@ -33,5 +36,33 @@ TProcessResult RunSample(const testserver::TestServer& server, const TSampleRun&
 // Expects a run that ended by itself, with no report of the sanitizers on its standard error
 // (a leak or a fault at the end of a run is reported while the run keeps its exit code).
 void ExpectNoFaultReport(const TProcessResult& run);
+
+// The test server with its store and the sample system loaded.
+std::unique_ptr<testserver::TestServer> StartSampleServer(const testserver::SampleOptions& options);
+
+// One application of the sample system run with arguments under a temporary HOME: the
+// arguments in <home>/args.json, the result in <home>/result.json, its error file beside it.
+struct TAppRun {
+  velmoran::testing::TempDir home;
+  std::string in, out, error;
+  TProcessResult process;
+
+  std::string Result() const;  // the result file's text
+  std::string Error() const;   // the error file's text, "" without one
+};
+
+// A new run's files under a new temporary HOME (for a test that adds to that folder first).
+std::unique_ptr<TAppRun> NewAppRun();
+// Runs `app` with the arguments (JSON text); `moreSwitches` follow "-app … -in … -out …".
+void RunSampleApp(TAppRun& run, const testserver::TestServer& server, const std::string& password,
+                  const std::string& app, const std::string& arguments,
+                  const std::vector<std::string>& moreSwitches = {});
+std::unique_ptr<TAppRun> RunSampleApp(const testserver::TestServer& server, const std::string& password,
+                                      const std::string& app, const std::string& arguments,
+                                      const std::vector<std::string>& moreSwitches = {});
+
+// Expects a run that started, ended by itself in time, without a fault report, with the exit
+// code (the output and the error file's text shown when it differs).
+void ExpectEnded(const TAppRun& run, int exitCode);
 
 }  // namespace velmoran::test

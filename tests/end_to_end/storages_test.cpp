@@ -27,28 +27,17 @@ TEST(StoragesSample, ListsRenamesAndKeepsThePasswordEnciphered) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  ServerOptions options;
-  options.store = true;
-  TestServer server(options);
-  LoadSample(server, {kPassword, false});
-
-  velmoran::testing::TempDir home;
-  const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
-  velmoran::testing::WriteFileText(in, R"({"password":"db-s3cret"})");
-  const test::TProcessResult run =
-      test::RunSample(server, test::TSampleRun{home.path(), kPassword}, {"-app", "Demo.Storages", "-in", in, "-out", out});
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut) << run.output;
-  test::ExpectNoFaultReport(run);
-  ASSERT_EQ(run.exitCode, 0) << run.output << run.errors << velmoran::testing::ReadFileText(error);
-  EXPECT_EQ(velmoran::testing::ReadFileText(out),
+  const auto server = test::StartSampleServer({kPassword, false, true});  // demo is an administrator
+  const auto run = test::RunSampleApp(*server, kPassword, "Demo.Storages", R"({"password":"db-s3cret"})");
+  test::ExpectEnded(*run, 0);
+  EXPECT_EQ(run->Result(),
             std::string(kBom) +
                 R"({"working":[{"name":"SYSTEM","type":"W","system":true},{"name":"MAIN","type":"W","system":false}],)"
                 R"("label":"Main storage, renamed","password":"db-s3cret","type":"W",)"
                 R"("refused":"It is not allowed to change existing Storage's type!"})");
 
   std::vector<RequestRecord> edits;
-  for (const RequestRecord& r : server.Requests())
+  for (const RequestRecord& r : server->Requests())
     if (r.path == "/storage/edit") edits.push_back(r);
   ASSERT_EQ(edits.size(), 1u);
   EXPECT_EQ(TextParam(edits[0], "NAME"), "MAIN");

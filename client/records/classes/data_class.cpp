@@ -179,6 +179,9 @@ RefPtr<TDataClass> TDataClass::CreateSecondaryClass(TRecordSession* session, con
   result->SetBootstrapValue(kClassDefinitionFile, "NAME", Variant(definition->GetName()));
   result->SetBootstrapValue(kClassDefinitionFile, "JSNAME", Variant(definition->GetJavaScriptName()));
   result->SetBootstrapValue(kClassDefinitionFile, "FLAGS", Variant(int32_t{0}));
+  // The rights a class offers follow its name: a list made while the definition was set, before
+  // the name, goes.
+  result->fRightInfos = nullptr;
   result->SetModified(false);
   return result;
 }

@@ -107,6 +107,19 @@ TEST(BootstrapClass, SecondaryClasses) {
       << "the two share their ID";
 }
 
+// Setting a secondary class's definition checks a right of the new class record, which makes
+// its list of rights while the name is still unset; the grantee class must still offer the
+// rights of grantees ("Manage storages", "Manage paswords", ...), which follow its name.
+TEST(BootstrapClass, TheGranteeClassOffersTheRightsOfGrantees) {
+  TFakeRecordSession session;
+  RefPtr<TDataClass> grantee = TDataClass::CreateChickenEggGrantee(&session);
+  for (const char* right : {"c", "w", "d", "sql", "spl", "m", "o", "s", "p"}) {
+    SCOPED_TRACE(right);
+    EXPECT_NE(grantee->AvailableRights()->GetByRight(right), nullptr);
+  }
+  EXPECT_EQ(grantee->AvailableRights()->GetByRight("f"), nullptr) << "grantees are not finalized";
+}
+
 // The definition files pointed at a temporary folder for one test.
 struct DefinitionsFolder {
   DefinitionsFolder() { TDataClass::SetDefinitionsDir(folder.path()); }
