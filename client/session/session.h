@@ -336,6 +336,13 @@ public:
                            const std::string& acl) override;
   void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
                             const std::string& acl) override;
+  // The saved-search requests of records (session_searches.cpp): the queries travel as the
+  // JSON text of their top level.
+  void SearchAdd(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) override;
+  void SearchEdit(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) override;
+  void SearchDelete(const std::string& searchID) override;
+  void SearchGetDefinition(const std::string& searchID, TSearchQueries* queries) override;
+  void SearchSetDefinition(const std::string& searchID, TSearchQueries* queries) override;
   // Only for an administrator; null otherwise, without asking the server.
   RefPtr<IRecordLockInfos> GetLockedRecords();
   RefPtr<ILoggedUsers> GetLoggedUsers();
