@@ -59,6 +59,8 @@
 #include "common/base/smart_pointer.h"
 #include "common/contracts/session_contract.h"
 #include "common/model/named_properties.h"
+#include "common/services/session_settings.h"
+#include "common/services/settings.h"
 
 namespace velmoran {
 
@@ -86,6 +88,13 @@ template <>
 struct TSessionList<TDataClasses> {
   static RefPtr<TDataClasses> Make(TSession& session);
   static void Complete(TSession& session, TDataClasses& classes);
+};
+
+// The session's own settings, kept in memory: made on first use, also before login, and
+// released at logout with the other lists.
+template <>
+struct TSessionList<TSessionSettings> {
+  static RefPtr<TSessionSettings> Make(TSession&) { return RefPtr<TSessionSettings>(New<TSessionSettings>()); }
 };
 
 // No layer builds the session's icons yet: the session has none.
@@ -180,6 +189,10 @@ public:
   TDataClass* GetChickenEggDataClass() override;
   // All data classes: List<TDataClasses>(). Null while nobody is logged in.
   TDataClasses* GetDataClasses() override;
+  // The session's settings (List<TSessionSettings>()), as a settings storage.
+  RefPtr<ISettingsStorage> SessionSettings() { return RefPtr<ISettingsStorage>(List<TSessionSettings>().get()); }
+  // The program's settings (Settings(), common/services/settings.h); nothing is cached.
+  ISettingsStorage& LocalSettings() { return Settings(); }
   // The class "SYS$APP" of the data classes; looked up again while not found.
   RefPtr<IDataClass> GetAppDataClass();
   // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
