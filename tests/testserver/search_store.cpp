@@ -110,7 +110,6 @@ StoreAnswer SearchStore::Answer(const RequestRecord& request, const StoreContext
     return answer;
   }
   if (path == "/search/definition/set") {
-    if (!records.Record(kSearchClass, id)) return StoreError("Search " + id + " does not exist");
     if (definition)
       fDefinitions[id] = *definition;
     else

@@ -7,8 +7,8 @@
 //  - "/search/delete" with "ID": the record (right "d") and its definition go;
 //  - "/search/definition/get" with "ID": the result "DEFINITION", the kept definition
 //    compressed with zlib as a byte array; no result when none is kept;
-//  - "/search/definition/set" with "ID" and "DEFINITION" (none: the kept one goes) for an
-//    existing search.
+//  - "/search/definition/set" with "ID" and "DEFINITION" (none: the kept one goes), also
+//    for an ID that names no search yet.
 // A "DEFINITION" that is neither a text nor a byte array is refused; a refused request
 // changes nothing. Not synchronised: the server calls it under its own lock.
 #pragma once
