@@ -91,8 +91,8 @@ StoreAnswer SearchStore::Answer(const RequestRecord& request, const StoreContext
     return StoreError("\"DEFINITION\" of search " + id + " is neither a text nor a byte array");
 
   if (path == "/search/add" || path == "/search/edit") {
-    StoreAnswer answer = records.Change(path == "/search/add" ? 'c' : 'w', kSearchClass, id,
-                                        FieldsParam(request, "fields"), 0);
+    StoreAnswer answer =
+        records.Change(path == "/search/add" ? 'c' : 'w', kSearchClass, id, FieldsParam(request, "fields"), 0);
     if (answer.error) return answer;
     fDefinitions[id] = definition.value_or(std::string());
     return answer;

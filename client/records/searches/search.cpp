@@ -31,7 +31,9 @@ TSearch::TSearch(TRecordSession* session, IDataClass* dataClass, IRecordList* re
 
 TSearch::~TSearch() = default;
 
-RefPtr<TRecord> TSearch::CreateRecord() { return RefPtr<TRecord>(New<TSearch>(RecordSession(), DataClass(), Records())); }
+RefPtr<TRecord> TSearch::CreateRecord() {
+  return RefPtr<TRecord>(New<TSearch>(RecordSession(), DataClass(), Records()));
+}
 
 std::string TSearch::Text(TSearchField field) const {
   return fIndex[field] < 0 ? std::string() : V2Str(GetValueByIndex(fIndex[field]));
@@ -152,9 +154,7 @@ TSearches::TSearches(TRecordSession* session, IDataClass* dataClass) : TDataReco
 
 RefPtr<TRecord> TSearches::CreateRecord() { return RefPtr<TRecord>(New<TSearch>(RecordSession(), DataClass(), this)); }
 
-RefPtr<TRecords> TSearches::CreateRecords() {
-  return RefPtr<TRecords>(New<TSearches>(RecordSession(), DataClass()));
-}
+RefPtr<TRecords> TSearches::CreateRecords() { return RefPtr<TRecords>(New<TSearches>(RecordSession(), DataClass())); }
 
 TDateTime TSearches::NowUTC() const { return velmoran::NowUTC(); }
 

@@ -69,23 +69,25 @@ TSearchQuery::~TSearchQuery() {
 }
 
 const TPropertyTable& TSearchQuery::PropertyTable() {
-  static const TPropertyTable table(nullptr, {
-      Property<&TSearchQuery::fType>("Type").Default(qtNormal),
-      Property<&TSearchQuery::fID>("ID"),
-      Property<&TSearchQuery::GetName, &TSearchQuery::SetName>("Name"),
-      Property<&TSearchQuery::GetLabel, &TSearchQuery::SetLabel>("Label"),
-      Property<&TSearchQuery::GetDataClassName, &TSearchQuery::SetDataClassName>("DataClassName"),
-      Property<&TSearchQuery::GetSearchArchive, &TSearchQuery::SetSearchArchive>("SearchArchive").Default(0),
-      Property<&TSearchQuery::fCondition>("Condition").ReadOnly(),
-      Property<&TSearchQuery::GetSubQueries>("SubQueries"),
-      Property<&TSearchQuery::GetLimit, &TSearchQuery::SetLimit>("MaxRecordCount").Default(0),
-      Property<&TSearchQuery::GetLimit, &TSearchQuery::SetLimit>("Limit").Default(0),
-      Property<&TSearchQuery::GetOffset, &TSearchQuery::SetOffset>("Offset").Default(0),
-      Property<&TSearchQuery::fSorting>("Sorting").ReadOnly(),
-      Property<&TSearchQuery::fGrouping>("Grouping").ReadOnly(),
-      Property<&TSearchQuery::GetHavingCondition, &TSearchQuery::SetHavingCondition>("HavingCondition"),
-      Property<&TSearchQuery::GetDistinct, &TSearchQuery::SetDistinct>("Distinct").Default(0),
-  });
+  static const TPropertyTable table(
+      nullptr,
+      {
+          Property<&TSearchQuery::fType>("Type").Default(qtNormal),
+          Property<&TSearchQuery::fID>("ID"),
+          Property<&TSearchQuery::GetName, &TSearchQuery::SetName>("Name"),
+          Property<&TSearchQuery::GetLabel, &TSearchQuery::SetLabel>("Label"),
+          Property<&TSearchQuery::GetDataClassName, &TSearchQuery::SetDataClassName>("DataClassName"),
+          Property<&TSearchQuery::GetSearchArchive, &TSearchQuery::SetSearchArchive>("SearchArchive").Default(0),
+          Property<&TSearchQuery::fCondition>("Condition").ReadOnly(),
+          Property<&TSearchQuery::GetSubQueries>("SubQueries"),
+          Property<&TSearchQuery::GetLimit, &TSearchQuery::SetLimit>("MaxRecordCount").Default(0),
+          Property<&TSearchQuery::GetLimit, &TSearchQuery::SetLimit>("Limit").Default(0),
+          Property<&TSearchQuery::GetOffset, &TSearchQuery::SetOffset>("Offset").Default(0),
+          Property<&TSearchQuery::fSorting>("Sorting").ReadOnly(),
+          Property<&TSearchQuery::fGrouping>("Grouping").ReadOnly(),
+          Property<&TSearchQuery::GetHavingCondition, &TSearchQuery::SetHavingCondition>("HavingCondition"),
+          Property<&TSearchQuery::GetDistinct, &TSearchQuery::SetDistinct>("Distinct").Default(0),
+      });
   return table;
 }
 
@@ -215,7 +217,8 @@ void TSearchQuery::CheckMustConditionNeedsValue() {
 
 TDataRecords* TSearchQuery::GetRecords() const {
   if (!fRecords && fType != qtNormal)
-    throw Exception("TSearchQuery.Records on sub or detail queries are initialized only after calling Execute method!!!");
+    throw Exception(
+        "TSearchQuery.Records on sub or detail queries are initialized only after calling Execute method!!!");
   return fRecords.get();
 }
 
@@ -315,9 +318,7 @@ TSearchQuery* TSearchQueries::Add(IDataClass* dataClass) {
   return query;
 }
 
-TSearchQuery* TSearchQueries::Add(const std::string& dataClassName) {
-  return Add(ClassNamed(fSession, dataClassName));
-}
+TSearchQuery* TSearchQueries::Add(const std::string& dataClassName) { return Add(ClassNamed(fSession, dataClassName)); }
 
 TSearchQuery* TSearchQueries::GetByDataClassName(const std::string& name) const {
   for (TSearchQuery* query : *this)
@@ -364,12 +365,14 @@ void TSearchQueries::LoadFromStream(TStream& stream) {
   fIsModified = false;
 }
 
-void TSearchQueries::SaveToStream(TStream& stream) { TOrvCollection<TSearchQuery>::SaveToStream(stream, kWriteOptions); }
+void TSearchQueries::SaveToStream(TStream& stream) {
+  TOrvCollection<TSearchQuery>::SaveToStream(stream, kWriteOptions);
+}
 
 std::string TSearchQueries::ToJSON() { return ToString(kWriteOptions); }
 
 void TSearchQueries::ClearQueries() {
-  if (OnClear) OnClear(this);
+  if (fOnClear) fOnClear(this);
   Clear();
 }
 
@@ -394,9 +397,9 @@ void TSearchQueries::Execute() {
   try {
     CheckMustConditionNeedsValue();
     for (TSearchQuery* query : *this) {
-      if (OnBeforeQueryExecute) OnBeforeQueryExecute(query);
+      if (fOnBeforeQueryExecute) fOnBeforeQueryExecute(query);
       query->Execute(true);
-      if (OnAfterQueryExecute) OnAfterQueryExecute(query);
+      if (fOnAfterQueryExecute) fOnAfterQueryExecute(query);
     }
   } catch (...) {
     fExecuting = false;

@@ -207,18 +207,23 @@ public:
   // before- and after-execute handlers. Nothing while the level runs already.
   void Execute();
 
-  TQueryEvent OnBeforeQueryExecute;
-  TQueryEvent OnAfterQueryExecute;
-  TNotifyEvent OnClear;
+  // Called with each query before, respectively after, it runs; with the level before it
+  // is emptied.
+  void SetOnBeforeQueryExecute(TQueryEvent handler) { fOnBeforeQueryExecute = std::move(handler); }
+  void SetOnAfterQueryExecute(TQueryEvent handler) { fOnAfterQueryExecute = std::move(handler); }
+  void SetOnClear(TNotifyEvent handler) { fOnClear = std::move(handler); }
 
 private:
+  TQueryEvent fOnBeforeQueryExecute;
+  TQueryEvent fOnAfterQueryExecute;
+  TNotifyEvent fOnClear;
   TSearchQuery* fParentQuery;  // not owned
   TSearch* fSearch;            // not owned
   bool fIsModified = false;
   bool fLoading = false;
   bool fExecuting = false;
   TRecordSession* fSession;  // not owned
-  int32_t fNextNumber = 0;  // the running number of the next query
+  int32_t fNextNumber = 0;   // the running number of the next query
 
   friend class TSearchQuery;
 };

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "client/records/searches/search.h"
-#include "client/records/searches/search_queries.h"
 #include "client/records/data_class_fixture.h"
 #include "client/records/data_records_fixture.h"
+#include "client/records/searches/search.h"
+#include "client/records/searches/search_queries.h"
 #include "platform/stream.h"
 
 using namespace velmoran;
@@ -25,7 +25,9 @@ public:
   std::vector<std::string> Requests;
   std::map<std::string, std::string> Definitions;
 
-  void SearchAdd(const std::string& id, IParameters*, TSearchQueries* queries) override { Keep("SearchAdd", id, queries); }
+  void SearchAdd(const std::string& id, IParameters*, TSearchQueries* queries) override {
+    Keep("SearchAdd", id, queries);
+  }
   void SearchEdit(const std::string& id, IParameters*, TSearchQueries* queries) override {
     Keep("SearchEdit", id, queries);
   }
@@ -92,8 +94,7 @@ TEST(SearchQueriesTest, DefinitionJsonIsExact) {
     std::string expected;  // "<id0>" and "<id1>" stand for the queries' identifiers
   };
   const Case cases[] = {
-      {"one query of a class without searchable fields",
-       [](TSearchQueries& q) { q.Add("ORDER"); },
+      {"one query of a class without searchable fields", [](TSearchQueries& q) { q.Add("ORDER"); },
        R"([{"ID":"<id0>","Name":"ORDER","Label":"Orders","DataClassName":"ORDER","MaxRecordCount":5000,"Limit":5000}])"},
       {"a sub-query, sorting, grouping and every switch",
        [](TSearchQueries& q) {
@@ -110,8 +111,7 @@ TEST(SearchQueriesTest, DefinitionJsonIsExact) {
        R"("SubQueries":[{"Type":"qtSubqry","ID":"<id1>","Name":"ORDER","Label":"Orders","DataClassName":"ORDER"}],)"
        R"("MaxRecordCount":5000,"Limit":5000,"Offset":10,"Sorting":[{"field":"NAME","sort":"desc"}],)"
        R"("Grouping":[{"field":"NAME"}],"HavingCondition":"COUNT(*) > 1","Distinct":true}])"},
-      {"the default condition of searchable fields",
-       [](TSearchQueries& q) { q.Add("ITEM"); },
+      {"the default condition of searchable fields", [](TSearchQueries& q) { q.Add("ITEM"); },
        R"([{"ID":"<id0>","Name":"ITEM","Label":"Items","DataClassName":"ITEM",)"
        R"("Condition":[{"operator":"containing","field":"NAME","label":"Item name","params":[{"name":"NAME"}]},)"
        R"({"field":"QTY","label":"Quantity","params":[{"name":"QTY"}]}],"MaxRecordCount":5000,"Limit":5000}])"},
@@ -173,8 +173,8 @@ TEST(SearchQueriesTest, QueryRunsIntoAListWithItsSortingAndArchiveSwitch) {
   query->SetSearchArchive(true);
   query->GetSorting()->Add("NAME", "desc");
   std::vector<std::string> handlers;
-  queries.OnBeforeQueryExecute = [&](TSearchQuery* q) { handlers.push_back("before " + q->GetName()); };
-  queries.OnAfterQueryExecute = [&](TSearchQuery* q) { handlers.push_back("after " + q->GetName()); };
+  queries.SetOnBeforeQueryExecute([&](TSearchQuery* q) { handlers.push_back("before " + q->GetName()); });
+  queries.SetOnAfterQueryExecute([&](TSearchQuery* q) { handlers.push_back("after " + q->GetName()); });
   queries.Execute();
 
   EXPECT_EQ(handlers, (std::vector<std::string>{"before ORDER", "after ORDER"}));
@@ -202,7 +202,8 @@ TEST(SearchQueriesTest, RefusalsAreClearErrors) {
   queries.LoadFromStream(stream);
   ASSERT_EQ(queries.Count(), 1);
   EXPECT_TRUE(queries.Get(0)->GetReadOnly());
-  EXPECT_EQ(ThrownMessage([&] { queries.Execute(); }), "The data class \"GONE\" of the query \"Gone\" cannot be found.");
+  EXPECT_EQ(ThrownMessage([&] { queries.Execute(); }),
+            "The data class \"GONE\" of the query \"Gone\" cannot be found.");
   EXPECT_TRUE(f.session.Log().empty()) << "nothing is read";
 
   // A required condition item without value stops the run before any handler.
@@ -210,7 +211,7 @@ TEST(SearchQueriesTest, RefusalsAreClearErrors) {
   TSearchQuery* query = must.Add("ITEM");
   query->GetQueryCondition()->Get(0)->SetMust(true);
   bool called = false;
-  must.OnBeforeQueryExecute = [&](TSearchQuery*) { called = true; };
+  must.SetOnBeforeQueryExecute([&](TSearchQuery*) { called = true; });
   EXPECT_EQ(ThrownMessage([&] { must.Execute(); }), "A required field in the view condition is missing (Items)!");
   EXPECT_FALSE(called);
 
@@ -231,7 +232,10 @@ TEST(SearchesTest, SaveSetsFlagsBit11ByTheNumberOfQueries) {
     int32_t flagsSent;
   };
   const Case cases[] = {
-      {2, 0x5, 0x805}, {3, 0x800, 0x800}, {1, 0x805, 0x5}, {0, 0x801, 0x1},
+      {2, 0x5, 0x805},
+      {3, 0x800, 0x800},
+      {1, 0x805, 0x5},
+      {0, 0x801, 0x1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queries);
@@ -302,8 +306,7 @@ TEST(SearchesTest, NewSearchIsNamedAfterTheTime) {
   EXPECT_EQ(search->GetLabel(), " (copy)");
   EXPECT_EQ(search->ObjectType(), "SEARCH");
   RefPtr<TDataRecord> order(New<TDataRecord>(&f.session, f.orders.get(), nullptr));
-  EXPECT_EQ(ThrownMessage([&] { search->Assign(order.get()); }),
-            "TDataRecord cannot be assigned to TSearch");
+  EXPECT_EQ(ThrownMessage([&] { search->Assign(order.get()); }), "TDataRecord cannot be assigned to TSearch");
 }
 
 TEST(SearchesTest, SessionWithoutSearchClassIsAClearError) {
