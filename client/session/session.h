@@ -60,6 +60,8 @@
 #include "common/base/smart_pointer.h"
 #include "common/contracts/session_contract.h"
 #include "common/model/named_properties.h"
+#include "common/services/session_settings.h"
+#include "common/services/settings.h"
 
 namespace velmoran {
 
@@ -87,6 +89,13 @@ template <>
 struct TSessionList<TDataClasses> {
   static RefPtr<TDataClasses> Make(TSession& session);
   static void Complete(TSession& session, TDataClasses& classes);
+};
+
+// The session's own settings, kept in memory: made on first use, also before login, and
+// released at logout with the other lists.
+template <>
+struct TSessionList<TSessionSettings> {
+  static RefPtr<TSessionSettings> Make(TSession&) { return RefPtr<TSessionSettings>(New<TSessionSettings>()); }
 };
 
 // No layer builds the session's icons yet: the session has none.
@@ -181,6 +190,10 @@ public:
   TDataClass* GetChickenEggDataClass() override;
   // All data classes: List<TDataClasses>(). Null while nobody is logged in.
   TDataClasses* GetDataClasses() override;
+  // The session's settings (List<TSessionSettings>()), as a settings storage.
+  RefPtr<ISettingsStorage> SessionSettings() { return RefPtr<ISettingsStorage>(List<TSessionSettings>().get()); }
+  // The program's settings (Settings(), common/services/settings.h); nothing is cached.
+  ISettingsStorage& LocalSettings() { return Settings(); }
   // The class "SYS$APP" of the data classes; looked up again while not found.
   RefPtr<IDataClass> GetAppDataClass();
   // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
@@ -356,6 +369,13 @@ public:
                            const std::string& acl) override;
   void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
                             const std::string& acl) override;
+  // The saved-search requests of records (session_searches.cpp): the queries travel as the
+  // JSON text of their top level.
+  void SearchAdd(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) override;
+  void SearchEdit(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) override;
+  void SearchDelete(const std::string& searchID) override;
+  void SearchGetDefinition(const std::string& searchID, TSearchQueries* queries) override;
+  void SearchSetDefinition(const std::string& searchID, TSearchQueries* queries) override;
   // Only for an administrator; null otherwise, without asking the server.
   RefPtr<IRecordLockInfos> GetLockedRecords();
   RefPtr<ILoggedUsers> GetLoggedUsers();

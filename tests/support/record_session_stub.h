@@ -79,6 +79,11 @@ public:
   void GranteeChangeLanguage(const std::string&, const std::string&) override {
     Unimplemented("GranteeChangeLanguage");
   }
+  void SearchAdd(const std::string&, IParameters*, TSearchQueries*) override { Unimplemented("SearchAdd"); }
+  void SearchEdit(const std::string&, IParameters*, TSearchQueries*) override { Unimplemented("SearchEdit"); }
+  void SearchDelete(const std::string&) override { Unimplemented("SearchDelete"); }
+  void SearchGetDefinition(const std::string&, TSearchQueries*) override { Unimplemented("SearchGetDefinition"); }
+  void SearchSetDefinition(const std::string&, TSearchQueries*) override { Unimplemented("SearchSetDefinition"); }
   void RightsOnObjectGrant(IDataClass*, const std::string&, const std::string&, const std::string&) override {
     Unimplemented("RightsOnObjectGrant");
   }

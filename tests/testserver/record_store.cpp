@@ -4,6 +4,7 @@
 
 #include "testserver/json_values.h"  // RapidJSON with its hook
 #include "testserver/request_params.h"
+#include "testserver/row_order.h"
 #include "testserver/test_server.h"
 #include "testserver/transaction_store.h"
 
@@ -137,6 +138,7 @@ StoreAnswer RecordStore::Read(const RequestRecord& request, const RowView& view)
     rows = Rows(cls);
     if (const auto equalities = Equalities(request))
       std::erase_if(rows, [&](const StoredRow& row) { return !Matches(row, *equalities); });
+    SortRows(request, rows);
   }
   if (view)
     for (auto& row : rows) row = view(row);

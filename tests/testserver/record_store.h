@@ -12,6 +12,7 @@
 //    AnswerWith shapes each row as it is sent (the stored row stays as it is). A read whose
 //    "condition" only joins equalities of a field and one value with "and" answers the
 //    records that match them all; any other condition is not evaluated (every record).
+//    The rows come in the order of the read's "sort" (testserver/row_order.h).
 // Other stores change records through Change, within the same transactions, and add undo
 // steps of their own to a transaction with OnRollback.
 // Not synchronised: the server calls it under its own lock.

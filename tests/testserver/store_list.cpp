@@ -4,6 +4,7 @@
 #include "testserver/document_store.h"
 #include "testserver/grantee_store.h"
 #include "testserver/record_store.h"
+#include "testserver/search_store.h"
 #include "testserver/settings_store.h"
 #include "testserver/storage_store.h"
 #include "testserver/transaction_store.h"
@@ -18,6 +19,7 @@ StoreList::StoreList() {
   Add<GranteeStore>();
   Add<SettingsStore>();
   Add<StorageStore>();
+  Add<SearchStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

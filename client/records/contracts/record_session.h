@@ -22,6 +22,7 @@ namespace velmoran {
 class TDataClass;
 class TDataClasses;
 class TGrantees;
+class TSearchQueries;
 
 class TRecordSession : public TSessionBase {
 public:
@@ -114,6 +115,16 @@ public:
   virtual void GranteeChangeLanguage(const std::string& id, const std::string& language) = 0;
   // The session's list of users (type 1) or of groups (type 2), opened; null while it has none.
   virtual TGrantees* GranteeList(int16_t granteeType) { return nullptr; }
+
+  // --- Saved searches ("/search/..."): the definition travels as the JSON text of the
+  // queries' top level; each raises the server's structured error when refused.
+  virtual void SearchAdd(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) = 0;
+  virtual void SearchEdit(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) = 0;
+  virtual void SearchDelete(const std::string& searchID) = 0;
+  // Loads the stored definition into the queries; none stored empties them.
+  virtual void SearchGetDefinition(const std::string& searchID, TSearchQueries* queries) = 0;
+  // Null queries send no definition.
+  virtual void SearchSetDefinition(const std::string& searchID, TSearchQueries* queries) = 0;
 
   // --- Access lists ("/right/grant", "/right/revoke"): the access-list text (UTF-8) of the
   // object of the class, for the grantee's ID.

@@ -1,0 +1,318 @@
+// Saved searches and their queries on a recording session: the stored JSON form of the
+// definition, the FLAGS bit of a search with several queries, the search requests of the
+// record flow, and the record list a query runs into.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/records/data_class_fixture.h"
+#include "client/records/data_records_fixture.h"
+#include "client/records/searches/search.h"
+#include "client/records/searches/search_queries.h"
+#include "platform/stream.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+// Records the search requests as "<request>(<ID>[,<definition JSON>])" and keeps the
+// definitions it was given, by search ID, for SearchGetDefinition.
+class TSearchSessionFake : public TFakeRecordSession {
+public:
+  std::vector<std::string> Requests;
+  std::map<std::string, std::string> Definitions;
+
+  void SearchAdd(const std::string& id, IParameters*, TSearchQueries* queries) override {
+    Keep("SearchAdd", id, queries);
+  }
+  void SearchEdit(const std::string& id, IParameters*, TSearchQueries* queries) override {
+    Keep("SearchEdit", id, queries);
+  }
+  void SearchDelete(const std::string& id) override { Requests.push_back("SearchDelete(" + id + ")"); }
+  void SearchGetDefinition(const std::string& id, TSearchQueries* queries) override {
+    Requests.push_back("SearchGetDefinition(" + id + ")");
+    TMemoryStream stream;
+    const std::string& text = Definitions[id];
+    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    stream.SetPosition(0);
+    queries->LoadFromStream(stream);
+  }
+
+private:
+  void Keep(const char* request, const std::string& id, TSearchQueries* queries) {
+    Definitions[id] = queries->ToJSON();
+    Requests.push_back(std::string(request) + "(" + id + "," + Definitions[id] + ")");
+  }
+};
+
+struct SearchFixture {
+  SearchFixture() {
+    session.DataClasses = classes.get();
+    session.User->SetAdministrator(true);
+    searchClass = Listed("51" + std::string(30, '0'), kSearchClassName, "Search");
+    TClassFields& s = Fields(*searchClass);
+    for (const char* name : {"NAME", "LABEL", "DESCRIPTION", "CAT", "ICON"}) AddDataField(s, name);
+    AddDataField(s, "MON", dtInteger);
+    AddDataField(s, "FLAGS", dtInteger);
+    s.CalcDefaultFieldAttributes();
+    orders = Listed("52" + std::string(30, '0'), "ORDER", "Orders");
+    AddDataField(Fields(*orders), "NAME");
+    Fields(*orders).CalcDefaultFieldAttributes();
+    items = Listed("53" + std::string(30, '0'), "ITEM", "Items");
+    AddDataField(Fields(*items), "NAME", dtVarString, 0, "Item name")->SetVisibility("[search,result]");
+    AddDataField(Fields(*items), "QTY", dtInteger, 0, "Quantity")->SetVisibility("[search]");
+    AddDataField(Fields(*items), "NOTE")->SetVisibility("[result]");
+    Fields(*items).CalcDefaultFieldAttributes();
+  }
+  RefPtr<TDataClass> Listed(const std::string& id, const std::string& name, const std::string& label) {
+    RefPtr<TDataClass> c = NewTestClass(session, name, 0);
+    StoreClassValues(*c, id, name, 0, {});
+    c->InternalSetValueByIndex(c->IndexOfField("LABEL"), Variant(label), false);
+    AddDataField(Fields(*c), "ID", dtFixString, 32);
+    AddDataField(Fields(*c), "CLS", dtFixString, 32);
+    SetClassAcl(*c, "tester:Full");
+    classes->AppendClass(c.get());
+    return c;
+  }
+  static TClassFields& Fields(TDataClass& c) { return *c.GetDefinition()->Fields(); }
+
+  velmoran::testing::ScopedCacheRoot cacheRoot;
+  TSearchSessionFake session;
+  RefPtr<TTestDataClasses> classes = New<TTestDataClasses>(&session, true);
+  RefPtr<TDataClass> searchClass, orders, items;
+};
+
+}  // namespace
+
+TEST(SearchQueriesTest, DefinitionJsonIsExact) {
+  struct Case {
+    const char* what;
+    std::function<void(TSearchQueries&)> build;
+    std::string expected;  // "<id0>" and "<id1>" stand for the queries' identifiers
+  };
+  const Case cases[] = {
+      {"one query of a class without searchable fields", [](TSearchQueries& q) { q.Add("ORDER"); },
+       R"([{"ID":"<id0>","Name":"ORDER","Label":"Orders","DataClassName":"ORDER","MaxRecordCount":5000,"Limit":5000}])"},
+      {"a sub-query, sorting, grouping and every switch",
+       [](TSearchQueries& q) {
+         TSearchQuery* top = q.Add("ORDER");
+         top->SetSearchArchive(true);
+         top->SetOffset(10);
+         top->SetDistinct(true);
+         top->SetHavingCondition("COUNT(*) > 1");
+         top->GetSorting()->Add("NAME", "desc");
+         top->GetGrouping()->Add("NAME");
+         top->GetSubQueries()->Add("ORDER")->SetLimit(0);
+       },
+       R"([{"ID":"<id0>","Name":"ORDER","Label":"Orders","DataClassName":"ORDER","SearchArchive":true,)"
+       R"("SubQueries":[{"Type":"qtSubqry","ID":"<id1>","Name":"ORDER","Label":"Orders","DataClassName":"ORDER"}],)"
+       R"("MaxRecordCount":5000,"Limit":5000,"Offset":10,"Sorting":[{"field":"NAME","sort":"desc"}],)"
+       R"("Grouping":[{"field":"NAME"}],"HavingCondition":"COUNT(*) > 1","Distinct":true}])"},
+      {"the default condition of searchable fields", [](TSearchQueries& q) { q.Add("ITEM"); },
+       R"([{"ID":"<id0>","Name":"ITEM","Label":"Items","DataClassName":"ITEM",)"
+       R"("Condition":[{"operator":"containing","field":"NAME","label":"Item name","params":[{"name":"NAME"}]},)"
+       R"({"field":"QTY","label":"Quantity","params":[{"name":"QTY"}]}],"MaxRecordCount":5000,"Limit":5000}])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SearchFixture f;
+    TSearchQueries queries(&f.session, nullptr);
+    c.build(queries);
+    std::string expected = c.expected;
+    const std::string ids[] = {queries.Get(0)->ID(),
+                               queries.Get(0)->GetHasSubQueries() ? queries.Get(0)->GetSubQueries()->Get(0)->ID() : ""};
+    for (int k = 0; k < 2; ++k) {
+      const std::string mark = "<id" + std::to_string(k) + ">";
+      const auto at = expected.find(mark);
+      if (at != std::string::npos) expected.replace(at, mark.size(), ids[k]);
+    }
+    EXPECT_EQ(queries.ToJSON(), expected);
+    for (const std::string& id : ids)
+      if (!id.empty()) EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+
+    // Read back, the same text comes out, and nothing is marked modified.
+    TSearchQueries copy(&f.session, nullptr);
+    TMemoryStream stream;
+    stream.Write(expected.data(), static_cast<int64_t>(expected.size()));
+    stream.SetPosition(0);
+    copy.LoadFromStream(stream);
+    EXPECT_EQ(copy.ToJSON(), expected);
+    EXPECT_FALSE(copy.IsModified());
+  }
+}
+
+TEST(SearchQueriesTest, ChangesMarkTheLevelsUpwards) {
+  SearchFixture f;
+  TSearchQueries queries(&f.session, nullptr);
+  TSearchQuery* top = queries.Add("ORDER");
+  TSearchQuery* sub = top->GetSubQueries()->Add("ITEM");
+  EXPECT_EQ(sub->GetType(), qtSubqry);
+  EXPECT_EQ(sub->GetName(), "ITEM");
+  EXPECT_EQ(sub->GetDisplayPath(), "Orders/Items");
+  queries.SetModified(false);
+  top->GetSubQueries()->SetModified(false);
+
+  top->SetLimit(top->GetLimit());
+  EXPECT_FALSE(queries.IsModified()) << "the same limit changes nothing";
+  sub->GetSorting()->Add("NAME", "asc");
+  EXPECT_TRUE(top->GetSubQueries()->IsModified());
+  EXPECT_TRUE(queries.IsModified()) << "a sub-query's change reaches the top level";
+
+  top->SetDataClassName("ITEM");
+  EXPECT_FALSE(top->GetHasSubQueries()) << "another class drops the sub-queries";
+}
+
+TEST(SearchQueriesTest, QueryRunsIntoAListWithItsSortingAndArchiveSwitch) {
+  SearchFixture f;
+  TSearchQueries queries(&f.session, nullptr);
+  TSearchQuery* query = queries.Add("ORDER");
+  query->SetLimit(20);
+  query->SetSearchArchive(true);
+  query->GetSorting()->Add("NAME", "desc");
+  std::vector<std::string> handlers;
+  queries.SetOnBeforeQueryExecute([&](TSearchQuery* q) { handlers.push_back("before " + q->GetName()); });
+  queries.SetOnAfterQueryExecute([&](TSearchQuery* q) { handlers.push_back("after " + q->GetName()); });
+  queries.Execute();
+
+  EXPECT_EQ(handlers, (std::vector<std::string>{"before ORDER", "after ORDER"}));
+  ASSERT_NE(query->GetRecords(), nullptr);
+  EXPECT_EQ(query->GetRecords()->Label(), "Orders");
+  ASSERT_EQ(f.session.Log().size(), 1u);
+  const std::string& read = f.session.Log()[0];
+  EXPECT_NE(read.find("CLS=ORDER"), std::string::npos) << read;
+  EXPECT_NE(read.find("includeArchive=true"), std::string::npos) << read;
+  EXPECT_NE(read.find("maxRecordsCount=20"), std::string::npos) << read;
+  EXPECT_NE(read.find("sort=" + query->GetSorting()->ToString()), std::string::npos) << read;
+  EXPECT_NE(query->GetSorting()->ToString().find("desc"), std::string::npos);
+}
+
+TEST(SearchQueriesTest, RefusalsAreClearErrors) {
+  SearchFixture f;
+  TSearchQueries queries(&f.session, nullptr);
+  EXPECT_THROW(queries.Add("NO_SUCH_CLASS"), EAssertionFailed);
+
+  // A stored definition naming a class the session does not have.
+  const std::string json = R"([{"ID":"a","Name":"Gone","Label":"Gone","DataClassName":"GONE"}])";
+  TMemoryStream stream;
+  stream.Write(json.data(), static_cast<int64_t>(json.size()));
+  stream.SetPosition(0);
+  queries.LoadFromStream(stream);
+  ASSERT_EQ(queries.Count(), 1);
+  EXPECT_TRUE(queries.Get(0)->GetReadOnly());
+  EXPECT_EQ(ThrownMessage([&] { queries.Execute(); }),
+            "The data class \"GONE\" of the query \"Gone\" cannot be found.");
+  EXPECT_TRUE(f.session.Log().empty()) << "nothing is read";
+
+  // A required condition item without value stops the run before any handler.
+  TSearchQueries must(&f.session, nullptr);
+  TSearchQuery* query = must.Add("ITEM");
+  query->GetQueryCondition()->Get(0)->SetMust(true);
+  bool called = false;
+  must.SetOnBeforeQueryExecute([&](TSearchQuery*) { called = true; });
+  EXPECT_EQ(ThrownMessage([&] { must.Execute(); }), "A required field in the view condition is missing (Items)!");
+  EXPECT_FALSE(called);
+
+  // A definition that is no JSON array leaves the level not loading and not modified.
+  const std::string bad = "{";
+  TMemoryStream badStream;
+  badStream.Write(bad.data(), 1);
+  badStream.SetPosition(0);
+  EXPECT_ANY_THROW(queries.LoadFromStream(badStream));
+  EXPECT_FALSE(queries.GetLoading());
+  EXPECT_FALSE(queries.IsModified());
+}
+
+TEST(SearchesTest, SaveSetsFlagsBit11ByTheNumberOfQueries) {
+  struct Case {
+    int queries;
+    int32_t flagsBefore;
+    int32_t flagsSent;
+  };
+  const Case cases[] = {
+      {2, 0x5, 0x805},
+      {3, 0x800, 0x800},
+      {1, 0x805, 0x5},
+      {0, 0x801, 0x1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queries);
+    SearchFixture f;
+    RefPtr<TSearches> searches(New<TSearches>(&f.session));
+    RefPtr<TSearch> search = searches->AddSearch();
+    search->InternalSetValueByIndex(search->IndexOfField("ID"), Variant(std::string("s1")), false);
+    search->InternalSetValueByIndex(search->IndexOfField("FLAGS"), Variant(c.flagsBefore), false);
+    for (int k = 0; k < c.queries; ++k) search->Queries()->Add("ORDER");
+    search->Save();
+    EXPECT_EQ(V2Int(search->GetValueByName("FLAGS"), -1), c.flagsSent);
+    ASSERT_EQ(f.session.Requests.size(), 1u);
+    EXPECT_EQ(f.session.Requests[0], "SearchAdd(s1," + f.session.Definitions["s1"] + ")");
+    EXPECT_FALSE(search->Queries()->IsModified());
+    EXPECT_TRUE(f.session.Log().empty()) << "no record request";
+  }
+}
+
+TEST(SearchesTest, StoredSearchReadsItsDefinitionOnceAndAgainAfterCancel) {
+  SearchFixture f;
+  RefPtr<TSearches> searches(New<TSearches>(&f.session));
+  RefPtr<TSearch> search = searches->AddSearch();
+  search->InternalSetValueByIndex(search->IndexOfField("ID"), Variant(std::string("s1")), false);
+  search->SetName("mine");
+  search->Queries()->Add("ORDER");
+  search->Save();
+  EXPECT_EQ(searches->GetByName("mine"), search.get());
+  EXPECT_EQ(searches->GetByID("s1"), search.get());
+
+  RefPtr<TSearch> stored(static_cast<TSearch*>(search->CreateRecord().get()));
+  stored->Assign(search.get());
+  stored->SetStatus(usUnmodified);
+  RefPtr<TSearch> fresh(New<TSearch>(&f.session, f.searchClass.get(), nullptr));
+  fresh->InternalSetValueByIndex(fresh->IndexOfField("ID"), Variant(std::string("s1")), false);
+  fresh->SetStatus(usUnmodified);
+  f.session.Requests.clear();
+  ASSERT_EQ(fresh->Queries()->Count(), 1);
+  EXPECT_EQ(fresh->Queries()->Get(0)->GetDataClassName(), "ORDER");
+  fresh->Queries();
+  EXPECT_EQ(f.session.Requests, (std::vector<std::string>{"SearchGetDefinition(s1)"}));
+
+  fresh->Edit();
+  fresh->Queries()->Add("ITEM");
+  EXPECT_TRUE(fresh->IsModified());
+  fresh->Cancel();
+  ASSERT_EQ(fresh->Queries()->Count(), 1) << "the stored definition is back";
+  EXPECT_EQ(f.session.Requests.size(), 2u);
+
+  fresh->Queries()->Add("ITEM");
+  fresh->Save();
+  EXPECT_EQ(f.session.Requests.back(), "SearchEdit(s1," + f.session.Definitions["s1"] + ")");
+  EXPECT_NE(f.session.Definitions["s1"].find("\"ITEM\""), std::string::npos);
+  EXPECT_FALSE(fresh->IsModified());
+
+  fresh->Delete();
+  EXPECT_EQ(f.session.Requests.back(), "SearchDelete(s1)");
+}
+
+TEST(SearchesTest, NewSearchIsNamedAfterTheTime) {
+  struct TClockSearches : TSearches {
+    using TSearches::TSearches;
+    TDateTime NowUTC() const override { return EncodeDateTime(2025, 3, 3, 14, 5, 9, 0); }
+  };
+  SearchFixture f;
+  RefPtr<TClockSearches> searches(New<TClockSearches>(&f.session));
+  RefPtr<TSearch> search = searches->AddSearch();
+  EXPECT_EQ(search->GetName(), "3-3-25:14:5:9");
+  EXPECT_EQ(search->GetLabel(), " (copy)");
+  EXPECT_EQ(search->ObjectType(), "SEARCH");
+  RefPtr<TDataRecord> order(New<TDataRecord>(&f.session, f.orders.get(), nullptr));
+  EXPECT_EQ(ThrownMessage([&] { search->Assign(order.get()); }), "TDataRecord cannot be assigned to TSearch");
+}
+
+TEST(SearchesTest, SessionWithoutSearchClassIsAClearError) {
+  TFakeRecordSession session;
+  RefPtr<TTestDataClasses> classes = New<TTestDataClasses>(&session, true);
+  session.DataClasses = classes.get();
+  EXPECT_EQ(ThrownMessage([&] { RefPtr<TSearches> list(New<TSearches>(&session)); }),
+            "The data class SYS$SEARCH does not exist.");
+}
