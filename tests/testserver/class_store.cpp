@@ -89,47 +89,6 @@ StoredRow UserRow(const StoredRow& row, const std::string& user) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A class text as sent: a text, or a byte array ({"kind":"array","type":"byte","value":
-// "<hex>"}); nothing for null or a key without a value (no stream) or an absent key. False
-// for any other value.
-bool ClassText(const RequestRecord& request, const char* name, std::optional<std::string>& text) {
-  text.reset();
-  const std::string* json = Param(request, name);
-  if (!json || json->empty()) return true;
-  rapidjson::Document doc;
-  doc.Parse(json->data(), json->size());
-  if (doc.HasParseError()) return false;
-  if (doc.IsNull()) return true;
-  if (doc.IsString()) {
-    text.emplace(doc.GetString(), doc.GetStringLength());
-    return true;
-  }
-  if (!doc.IsObject()) return false;
-  const rapidjson::Value& root = doc;
-  const auto kind = root.FindMember("kind"), type = root.FindMember("type"), value = root.FindMember("value");
-  if (kind == root.MemberEnd() || !kind->value.IsString() || std::string_view(kind->value.GetString()) != "array" ||
-      type == root.MemberEnd() || !type->value.IsString() || std::string_view(type->value.GetString()) != "byte" ||
-      value == root.MemberEnd() || !value->value.IsString())
-    return false;
-  const std::string_view hex(value->value.GetString(), value->value.GetStringLength());
-  if (hex.size() % 2 != 0) return false;
-  std::string bytes;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
-    bytes += static_cast<char>(high * 16 + low);
-  }
-  text = std::move(bytes);
-  return true;
-}
-
 }  // namespace
 
 std::optional<int64_t> DateMillis(const std::string& json) {
@@ -232,7 +191,7 @@ StoreAnswer ClassStore::ChangeClass(const RequestRecord& request, RecordStore& r
       {"definition", &ClassTexts::definition}, {"layout", &ClassTexts::layout}, {"SCRIPT", &ClassTexts::script}};
   for (const auto& [name, member] : parts) {
     std::optional<std::string> text;
-    if (!ClassText(request, name, text))
+    if (!BytesParam(request, name, text))
       return StoreError(std::string("\"") + name + "\" of class " + id + " is neither a text nor a byte array");
     if (text) texts.*member = std::move(*text);
   }

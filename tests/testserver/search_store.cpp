@@ -14,45 +14,6 @@ namespace velmoran::testserver {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The bytes of a parameter sent as a text or a byte array ({"kind":"array","type":"byte",
-// "value":"<hexadecimal digits>"}); nothing when absent or null; false for another form.
-bool BytesOf(const RequestRecord& request, const char* name, std::optional<std::string>& bytes) {
-  bytes.reset();
-  const std::string* json = Param(request, name);
-  if (!json || json->empty()) return true;
-  rapidjson::Document doc;
-  doc.Parse(json->data(), json->size());
-  if (doc.HasParseError()) return false;
-  if (doc.IsNull()) return true;
-  if (doc.IsString()) {
-    bytes.emplace(doc.GetString(), doc.GetStringLength());
-    return true;
-  }
-  if (!doc.IsObject()) return false;
-  const auto kind = doc.FindMember("kind"), type = doc.FindMember("type"), value = doc.FindMember("value");
-  if (kind == doc.MemberEnd() || !kind->value.IsString() || std::string_view(kind->value.GetString()) != "array" ||
-      type == doc.MemberEnd() || !type->value.IsString() || std::string_view(type->value.GetString()) != "byte" ||
-      value == doc.MemberEnd() || !value->value.IsString())
-    return false;
-  const std::string_view hex(value->value.GetString(), value->value.GetStringLength());
-  if (hex.size() % 2 != 0) return false;
-  std::string out;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
-    out += static_cast<char>(high * 16 + low);
-  }
-  bytes = std::move(out);
-  return true;
-}
-
 std::string ByteArrayJson(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string hex;
@@ -87,7 +48,7 @@ StoreAnswer SearchStore::Answer(const RequestRecord& request, const StoreContext
   const std::string id = TextParam(request, "ID");
   if (id.empty()) return StoreError("A search request needs a text \"ID\"");
   std::optional<std::string> definition;
-  if (!BytesOf(request, "DEFINITION", definition))
+  if (!BytesParam(request, "DEFINITION", definition))
     return StoreError("\"DEFINITION\" of search " + id + " is neither a text nor a byte array");
 
   if (path == "/search/add" || path == "/search/edit") {
