@@ -30,12 +30,6 @@ ServerOptions StoreOptions() {
   return options;
 }
 
-std::string Field(const StoredRow& row, const std::string& name) {
-  for (const auto& [field, json] : row)
-    if (field == name) return json;
-  return {};
-}
-
 // The paths of the regular files below a folder of the sample, "/" between parts.
 std::set<std::string> SampleFiles(const std::string& below) {
   const std::filesystem::path folder = std::filesystem::path(SampleFolder()) / below;
@@ -48,10 +42,10 @@ std::set<std::string> SampleFiles(const std::string& below) {
 // The stored application files as "<application NAME>/<file NAME>".
 std::set<std::string> StoredApplicationFiles(const TestServer& server) {
   std::map<std::string, std::string> apps;  // NAME by VER
-  for (const StoredRow& app : server.StoredRecords("SYS$APP")) apps[Field(app, "VER")] = JsonText(Field(app, "NAME"));
+  for (const StoredRow& app : server.StoredRecords("SYS$APP")) apps[RowField(app, "VER")] = JsonText(RowField(app, "NAME"));
   std::set<std::string> files;
   for (const StoredRow& row : server.StoredRecords(kFileClass))
-    files.insert(apps[Field(row, "VER")] + "/" + JsonText(Field(row, "NAME")));
+    files.insert(apps[RowField(row, "VER")] + "/" + JsonText(RowField(row, "NAME")));
   return files;
 }
 
@@ -60,14 +54,14 @@ std::set<std::string> StoredApplicationFiles(const TestServer& server) {
 std::set<std::string> Mismatches(const TestServer& server) {
   std::set<std::string> names;
   for (const StoredRow& row : server.StoredRecords(kFileClass)) {
-    const auto file = server.StoredDocumentFile(JsonText(Field(row, "ARCHID")));
-    EXPECT_TRUE(file) << Field(row, "NAME");
+    const auto file = server.StoredDocumentFile(JsonText(RowField(row, "ARCHID")));
+    EXPECT_TRUE(file) << RowField(row, "NAME");
     if (!file) continue;
-    EXPECT_EQ(JsonText(Field(row, "NAME")), file->fileName);
+    EXPECT_EQ(JsonText(RowField(row, "NAME")), file->fileName);
     // The hash of an empty file is the empty text, as the client's.
-    EXPECT_EQ(JsonText(Field(row, "FHASH")).size(), file->bytes.empty() ? 0u : 64u);
+    EXPECT_EQ(JsonText(RowField(row, "FHASH")).size(), file->bytes.empty() ? 0u : 64u);
     const std::string hash = file->bytes.empty() ? std::string() : Sha256Hex(file->bytes);
-    if (hash != JsonText(Field(row, "FHASH")) || std::to_string(file->bytes.size()) != Field(row, "FSIZE"))
+    if (hash != JsonText(RowField(row, "FHASH")) || std::to_string(file->bytes.size()) != RowField(row, "FSIZE"))
       names.insert(file->documentID + "/" + file->fileName);
   }
   return names;
@@ -146,7 +140,7 @@ TEST_F(SampleSystem, AnApplicationIsReadByItsName) {
 TEST_F(SampleSystem, EachApplicationComesFromAFileOfItsName) {
   Load();
   std::set<std::string> names;
-  for (const StoredRow& app : server.StoredRecords("SYS$APP")) names.insert(JsonText(Field(app, "NAME")) + ".json");
+  for (const StoredRow& app : server.StoredRecords("SYS$APP")) names.insert(JsonText(RowField(app, "NAME")) + ".json");
   EXPECT_EQ(names, SampleFiles("records/SYS$APP"));
 }
 
@@ -172,14 +166,14 @@ TEST(SampleFiles, AnEmptyFileHashesToTheEmptyText) {
   LoadSample(server, {kPassword, false});
   std::vector<StoredRow> empty;
   for (const StoredRow& row : server.StoredRecords(kFileClass))
-    if (JsonText(Field(row, "NAME")) == "assets/empty.txt") empty.push_back(row);
+    if (JsonText(RowField(row, "NAME")) == "assets/empty.txt") empty.push_back(row);
   ASSERT_EQ(empty.size(), 1u);
-  const auto file = server.StoredDocumentFile(JsonText(Field(empty[0], "ARCHID")));
+  const auto file = server.StoredDocumentFile(JsonText(RowField(empty[0], "ARCHID")));
   ASSERT_TRUE(file);
   EXPECT_EQ(file->bytes, "");
-  EXPECT_EQ(Field(empty[0], "FSIZE"), "0");
-  EXPECT_EQ(JsonText(Field(empty[0], "FHASH")), "");
-  EXPECT_EQ(JsonText(Field(empty[0], "FHASH")), GetHashString(TBytes(file->bytes.begin(), file->bytes.end())));
+  EXPECT_EQ(RowField(empty[0], "FSIZE"), "0");
+  EXPECT_EQ(JsonText(RowField(empty[0], "FHASH")), "");
+  EXPECT_EQ(JsonText(RowField(empty[0], "FHASH")), GetHashString(TBytes(file->bytes.begin(), file->bytes.end())));
 }
 
 TEST(Sha256Hex, KnownDigests) {

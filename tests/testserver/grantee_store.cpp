@@ -18,15 +18,9 @@ constexpr const char kMembers[] = "MEMBERS";
 const char* const kValueNames[] = {"NAME",        "LABEL",      "DSDN",  "ENABLED", "TYP",
                                    "DESCRIPTION", "OCCUPATION", "TITLE", "EMAIL",   "LOCKPER"};
 
-std::string Field(const StoredRow& row, const std::string& name) {
-  for (const auto& [field, json] : row)
-    if (field == name) return json;
-  return {};
-}
-
 std::vector<std::string> MembersOf(const StoredRow& group) {
   std::vector<std::string> ids;
-  const std::string json = Field(group, kMembers);
+  const std::string json = RowField(group, kMembers);
   rapidjson::Document doc;
   doc.Parse(json.data(), json.size());
   if (doc.HasParseError() || !doc.IsArray()) return ids;
@@ -62,10 +56,10 @@ public:
   std::optional<StoredRow> Get(const std::string& id) const { return fRecords.Record(kGranteeClass, id); }
   std::optional<StoredRow> ByName(const std::string& name) const {
     for (const StoredRow& row : All())
-      if (SameTextIgnoringCase(JsonText(Field(row, "NAME")), name)) return row;
+      if (SameTextIgnoringCase(JsonText(RowField(row, "NAME")), name)) return row;
     return std::nullopt;
   }
-  bool IsGroup(const StoredRow& row) const { return Field(row, "TYP") == "2"; }
+  bool IsGroup(const StoredRow& row) const { return RowField(row, "TYP") == "2"; }
   bool InGroup(const std::string& memberID, const std::string& groupID) const {
     const auto group = Get(groupID);
     if (!group) return false;
@@ -112,7 +106,7 @@ StoreAnswer GranteeStore::Answer(const RequestRecord& request, const StoreContex
   if (path == "/grantee/read") {
     const std::string* type = Param(request, "TYP");
     std::vector<StoredRow> rows = grantees.All();
-    if (type) std::erase_if(rows, [&](const StoredRow& row) { return Field(row, "TYP") != *type; });
+    if (type) std::erase_if(rows, [&](const StoredRow& row) { return RowField(row, "TYP") != *type; });
     return Rows(records, rows);
   }
   const std::string id = TextParam(request, "ID");
@@ -126,12 +120,12 @@ StoreAnswer GranteeStore::Answer(const RequestRecord& request, const StoreContex
   if (path == "/grantee/memberof") {
     std::vector<StoredRow> rows;
     for (const StoredRow& row : grantees.All())
-      if (grantees.IsGroup(row) && grantees.InGroup(id, JsonText(Field(row, "ID")))) rows.push_back(row);
+      if (grantees.IsGroup(row) && grantees.InGroup(id, JsonText(RowField(row, "ID")))) rows.push_back(row);
     return Rows(records, rows);
   }
 
   const auto user = grantees.ByName(context.user);
-  const std::string userID = user ? JsonText(Field(*user, "ID")) : std::string();
+  const std::string userID = user ? JsonText(RowField(*user, "ID")) : std::string();
   const bool administrator = user && grantees.InGroup(userID, kAdministratorsID);
   const bool own = !userID.empty() && userID == id;
   const bool ownChange = path == "/grantee/password/change" || path == "/grantee/language/change";
@@ -139,7 +133,7 @@ StoreAnswer GranteeStore::Answer(const RequestRecord& request, const StoreContex
 
   if (path == "/grantee/add" || path == "/grantee/edit") {
     const StoredRow values = ValuesOf(request);
-    const std::string name = JsonText(Field(values, "NAME"));
+    const std::string name = JsonText(RowField(values, "NAME"));
     const auto existing = grantees.Get(id);
     const auto named = grantees.ByName(name);
     if (path == "/grantee/add") {
@@ -149,7 +143,7 @@ StoreAnswer GranteeStore::Answer(const RequestRecord& request, const StoreContex
       return {};
     }
     if (!existing) return StoreError("Grantee " + id + " does not exist");
-    if (Field(*existing, "NAME") != Field(values, "NAME")) return StoreError("The name of a grantee stays");
+    if (RowField(*existing, "NAME") != RowField(values, "NAME")) return StoreError("The name of a grantee stays");
     StoredRow row = *existing;
     for (const auto& [field, json] : values)
       if (field != "ID") records.SetField(kGranteeClass, id, field, json);
@@ -158,7 +152,7 @@ StoreAnswer GranteeStore::Answer(const RequestRecord& request, const StoreContex
   if (path == "/grantee/delete") {
     if (!grantees.Get(id)) return StoreError("Grantee " + id + " does not exist");
     for (const StoredRow& row : grantees.All()) {
-      const std::string groupID = JsonText(Field(row, "ID"));
+      const std::string groupID = JsonText(RowField(row, "ID"));
       std::vector<std::string> ids = MembersOf(row);
       if (std::erase(ids, id) > 0) grantees.SetMembers(groupID, ids);
     }

@@ -10,6 +10,12 @@
 
 namespace velmoran::testserver {
 
+std::string RowField(const StoredRow& row, const std::string& name) {
+  for (const auto& [field, json] : row)
+    if (field == name) return json;
+  return {};
+}
+
 namespace {
 
 void Merge(StoredRow& row, const StoredRow& fields) {

@@ -35,6 +35,8 @@ class TransactionStore;
 
 // One stored record: field names with their values as compact JSON, "ID" first.
 using StoredRow = std::vector<std::pair<std::string, std::string>>;
+// The field's value as compact JSON; empty when the row has no such field.
+std::string RowField(const StoredRow& row, const std::string& name);
 // Turns rows into the bytes of one data frame.
 using RowEncoder = std::function<std::string(const std::vector<StoredRow>& rows)>;
 // A stored row as a read answers it.

@@ -9,12 +9,6 @@ namespace velmoran::testserver {
 
 namespace {
 
-std::string Field(const StoredRow& row, const std::string& name) {
-  for (const auto& [key, value] : row)
-    if (key == name) return value;
-  return {};
-}
-
 // The compact JSON text of a parameter as it came; a JSON null when it is absent.
 std::string Json(const RequestRecord& request, const std::string& name) {
   const std::string* value = Param(request, name);
@@ -35,7 +29,7 @@ StoreAnswer StorageStore::Answer(const RequestRecord& request, const StoreContex
     if (Param(request, "CLS")) {
       const std::string cls = TextParam(request, "CLS");
       for (StoredRow& row : records.Rows(kClassStorageClass))
-        if (cls.empty() || Field(row, "CLS") == TestServer::Quote(cls)) rows.push_back(std::move(row));
+        if (cls.empty() || RowField(row, "CLS") == TestServer::Quote(cls)) rows.push_back(std::move(row));
     } else {
       rows = records.Rows(kStorageClass);
     }
@@ -46,7 +40,7 @@ StoreAnswer StorageStore::Answer(const RequestRecord& request, const StoreContex
   if (request.path == "/classstorage/update") {
     const std::string storage = TextParam(request, "STORAGE"), cls = TextParam(request, "CLS");
     for (const StoredRow& row : records.Rows(kClassStorageClass))
-      if (Field(row, "NAME") == TestServer::Quote(storage))
+      if (RowField(row, "NAME") == TestServer::Quote(storage))
         records.SetField(kClassStorageClass, row.front().second.substr(1, row.front().second.size() - 2), "ACTV",
                          Json(request, "ACTV"));
     return {};

@@ -40,12 +40,6 @@ StoredRow Grantee(const std::string& id, const std::string& name, int type, cons
   return row;
 }
 
-std::string Field(const StoredRow& row, const std::string& name) {
-  for (const auto& [field, json] : row)
-    if (field == name) return json;
-  return {};
-}
-
 class SessionGrantees : public test::SessionFolders {
 protected:
   void SetUp() override {
@@ -91,14 +85,14 @@ TEST_F(SessionGrantees, AUserIsAddedChangedAndDeleted) {
   const std::string id = bob->ID();
   auto stored = server.StoredRecord(kGranteeClass, id);
   ASSERT_TRUE(stored);
-  EXPECT_EQ(Field(*stored, "NAME"), "\"bob\"");
-  EXPECT_EQ(Field(*stored, "ENABLED"), "\"T\"");
-  EXPECT_EQ(Field(*stored, "TYP"), "1");
-  EXPECT_EQ(Field(*stored, "EMAIL"), "\"bob@example.org\"");
+  EXPECT_EQ(RowField(*stored, "NAME"), "\"bob\"");
+  EXPECT_EQ(RowField(*stored, "ENABLED"), "\"T\"");
+  EXPECT_EQ(RowField(*stored, "TYP"), "1");
+  EXPECT_EQ(RowField(*stored, "EMAIL"), "\"bob@example.org\"");
 
   bob->SetLabel("Robert");
   bob->Save();
-  EXPECT_EQ(Field(*server.StoredRecord(kGranteeClass, id), "LABEL"), "\"Robert\"");
+  EXPECT_EQ(RowField(*server.StoredRecord(kGranteeClass, id), "LABEL"), "\"Robert\"");
 
   // A second "bob" is refused by the server and stays new.
   RefPtr<TGrantee> again = users->AddGrantee("BOB", "Bob again");

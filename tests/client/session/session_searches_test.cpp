@@ -22,12 +22,6 @@ using namespace velmoran::testserver;
 
 namespace {
 
-std::string Field(const StoredRow& row, const std::string& name) {
-  for (const auto& [field, json] : row)
-    if (field == name) return json;
-  return {};
-}
-
 class SessionSearches : public test::SessionFolders {
 protected:
   void SetUp() override {
@@ -77,8 +71,8 @@ TEST_F(SessionSearches, SavedSearchRunsIntoASortedRecordList) {
   ASSERT_FALSE(id.empty());
   auto stored = server.StoredRecord(kSearchClass, id);
   ASSERT_TRUE(stored);
-  EXPECT_EQ(Field(*stored, "NAME"), "\"orders\"");
-  EXPECT_EQ(Field(*stored, "FLAGS"), "0");
+  EXPECT_EQ(RowField(*stored, "NAME"), "\"orders\"");
+  EXPECT_EQ(RowField(*stored, "FLAGS"), "0");
 
   // A new list reads the search; its definition comes with its own request.
   RefPtr<TSearches> again(New<TSearches>(session.get()));
@@ -99,7 +93,7 @@ TEST_F(SessionSearches, SavedSearchRunsIntoASortedRecordList) {
   // A second query sets FLAGS bit 11 with the edit.
   read->Queries()->Add("ORDER");
   read->Save();
-  EXPECT_EQ(Field(*server.StoredRecord(kSearchClass, id), "FLAGS"), "2048");
+  EXPECT_EQ(RowField(*server.StoredRecord(kSearchClass, id), "FLAGS"), "2048");
   EXPECT_EQ(Paths().back(), "/search/edit");
   read->Delete();
   EXPECT_FALSE(server.StoredRecord(kSearchClass, id));
