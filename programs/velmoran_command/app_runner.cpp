@@ -1,25 +1,21 @@
 #include "programs/velmoran_command/app_runner.h"
 
-#include <chrono>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 #include "client/application/app/application.h"
 #include "client/application/app/applications.h"
-#include "client/binding/async/task_pool.h"
 #include "client/marshalling/script_calls.h"
 #include "common/services/log.h"
-#include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/error_format.h"
 #include "programs/velmoran_command/orv_client.h"
+#include "programs/velmoran_command/run_pump.h"
 #include "programs/velmoran_command/stop_signals.h"
 
 namespace velmoran {
 
 namespace {
 
-constexpr const char* kNeverSettlesText = "The promise can never settle: the script has no pending work left";
 
 // The application of the command: the record of that ID, else the first of that NAME.
 RefPtr<TApplication> FindApplication(TOrvClient& client, const std::string& command) {
@@ -87,26 +83,18 @@ void TAppRunner::OnCommand(const std::string& command, const std::string& args, 
           state->terminated = true;
           if (state->needError) state->error = FormatErrorMessage(data);
         });
-    constexpr int kIdlePassesBeforeGivingUp = 500;
-    int idlePasses = 0;
-    while (!state->terminated) {
-      if (const int signal = StopSignal(); signal != 0) {
+    switch (PumpUntilSettled(fClient, [&state] { return state->terminated; }, fKeepWaiting)) {
+      case TPumpEnd::peStopped:
         state->terminated = true;
-        if (state->needError) state->error = StopText(signal);
+        if (state->needError) state->error = StopText(StopSignal());
         break;
-      }
-      const bool engineBusy = fClient.JSContextProcessMessages(true);
-      const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0;
-      MainThreadQueue::Drain();
-      if (state->terminated) break;
-      idlePasses = (engineBusy || handedOver || fKeepWaiting) ? 0 : idlePasses + 1;
-      if (idlePasses >= kIdlePassesBeforeGivingUp) {
+      case TPumpEnd::peNeverSettles:
         state->terminated = true;
         Log().LogError(kNeverSettlesText, "");
         if (state->needError) state->error = kNeverSettlesText;
         break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      case TPumpEnd::peSettled:
+        break;
     }
     try {
       instance->MakeWeak();

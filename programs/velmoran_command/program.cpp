@@ -1,14 +1,11 @@
 #include "programs/velmoran_command/program.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <istream>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "client/application/app/application.h"
-#include "client/binding/async/task_pool.h"
 #include "client/binding/debugger/v8_debugger.h"
 #include "client/marshalling/script_calls.h"
 #include "common/services/crypto.h"
@@ -23,6 +20,7 @@
 #include "programs/velmoran_command/error_format.h"
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/result_files.h"
+#include "programs/velmoran_command/run_pump.h"
 #include "programs/velmoran_command/session_creator.h"
 #include "programs/velmoran_command/stop_signals.h"
 
@@ -34,7 +32,6 @@ namespace {
 constexpr int kLoginTokenMinutes = 1;
 
 // What the engine reports of a promise that nothing can settle any more.
-constexpr const char* kNeverSettlesText = "The promise can never settle: the script has no pending work left";
 
 // Stand-ins of the user-interface classes that applications may name in a program without
 // a user interface.
@@ -234,24 +231,18 @@ int TProgramRun::RunGenericApplication() {
     if (!StopRequested()) fRunExitCode = ecSuccess;
     fTerminated = true;
   }
-  // A run whose engine, task pool and main-thread queue all stay idle for this many passes
-  // can never settle: nothing is left that could finish it. Not while a debugger may hold it.
-  constexpr int kIdlePassesBeforeGivingUp = 500;
-  int idlePasses = 0;
-  while (!fTerminated) {
-    if (StopRequested()) break;
-    const bool engineBusy = fClient->JSContextProcessMessages(true);
-    const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0;
-    MainThreadQueue::Drain();
-    if (fTerminated) break;
-    idlePasses = (engineBusy || handedOver || fLine.debug || fLine.pauseDebug) ? 0 : idlePasses + 1;
-    if (idlePasses >= kIdlePassesBeforeGivingUp) {
+  // Not given up as idle while a debugger may hold the run.
+  switch (PumpUntilSettled(*fClient, [this] { return fTerminated; }, fLine.debug || fLine.pauseDebug)) {
+    case TPumpEnd::peStopped:
+      StopRequested();
+      break;
+    case TPumpEnd::peNeverSettles:
       fTerminated = true;
       fRunExitCode = ecRunFailed;
       Fail(kNeverSettlesText);
       break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    case TPumpEnd::peSettled:
+      break;
   }
   fGetResult = nullptr;
   fGetResultContent = nullptr;
