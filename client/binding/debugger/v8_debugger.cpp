@@ -87,20 +87,29 @@ void Tv8Debugger::Start(int32_t wait_timeout_ms) {
   Stop();
   g_current = this;
   if (!g_server) g_server = std::make_unique<TDevToolsServer>(Tv8Engine::Version(), g_port);
+  // The engine keeps what a pause on the next statement needs ("Break on start", a pause
+  // asked for while the script idles) only while its thread holds the isolate: released by
+  // the outermost lock, it is gone when the next call locks again. Entered, the context
+  // holds the lock between the library's calls as long as the debugger runs. Entered first,
+  // so that this thread always takes the isolate's lock before the debugger's and the
+  // server's own locks (the server's threads take those two in that order).
+  _context->Enter();
+  _entered = true;
+  bool created;
   {
     // The inspector exists before the server can hand it a session.
     std::unique_lock lock(_link->mutex);
     _link->client = v8_debugger_new(_context->Isolate(), _context->Handle(), &Tv8Debugger::DebuggerCallback, this);
-    if (!_link->client) throw Exception("The script engine could not create the debugger");
-    v8_debugger_set_terminate(_link->client, &Terminate, nullptr);
-    if (MainThreadQueue::IsMainThread()) v8_debugger_set_host_work(_link->client, &DrainMainThreadQueue, nullptr);
+    created = _link->client != nullptr;
+    if (created) {
+      v8_debugger_set_terminate(_link->client, &Terminate, nullptr);
+      if (MainThreadQueue::IsMainThread()) v8_debugger_set_host_work(_link->client, &DrainMainThreadQueue, nullptr);
+    }
   }
-  // The engine keeps what a pause on the next statement needs ("Break on start", a pause
-  // asked for while the script idles) only while its thread holds the isolate: released by
-  // the outermost lock, it is gone when the next call locks again. Entered, the context
-  // holds the lock between the library's calls as long as the debugger runs.
-  _context->Enter();
-  _entered = true;
+  if (!created) {
+    Stop();
+    throw Exception("The script engine could not create the debugger");
+  }
   g_server->SetHandlers({
       [](int32_t id) { return OnConnect(id); },
       [this](void* client, int32_t id) { OnConnectionUpgraded(client, id); },
