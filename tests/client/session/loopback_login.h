@@ -2,11 +2,13 @@
 // the server information.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/session/session_fixture.h"
 #include "communication/served_session.h"
+#include "communication/session_socket.h"
 #include "testserver/test_server.h"
 
 namespace velmoran::test {
@@ -28,6 +30,20 @@ inline void AnswerLogin(testserver::TestServer& server, const TLoginAnswer& a) {
                                         frames));
   const std::string info = ServerInfoOf(a.version, a.systemName)->ToString();
   server.SetReply("/license/server/info", AnswerReply(TestServer::Result("systemInfo", TestServer::Quote(info))));
+}
+
+// A new session over its own TLS connection to the server, logged in (or not: the result of
+// the login is in `loggedIn`) as `user` with the password "secret".
+inline std::unique_ptr<TSession> LoopbackSession(const testserver::TestServer& server, bool& loggedIn,
+                                                 const std::string& user = "anna") {
+  TTransportOptions o;
+  o.caFile = server.CaFile();
+  o.connectTimeoutMs = 10000;
+  RefPtr<TClientSession> op(New<TClientSession>(o));
+  auto session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), nullptr);
+  loggedIn =
+      session->Login("127.0.0.1:" + std::to_string(server.Port()), user, "secret", kCommandApplicationType, false);
+  return session;
 }
 
 }  // namespace velmoran::test

@@ -99,15 +99,10 @@ protected:
 
   // A new session logged in as "anna" over its own TLS connection.
   TSession& LoggedSession() {
-    TTransportOptions o;
-    o.caFile = server.CaFile();
-    o.connectTimeoutMs = 10000;
-    RefPtr<TClientSession> op(New<TClientSession>(o));
-    sessions.push_back(std::make_unique<TSession>(RefPtr<ISession>(op.get()), nullptr));
-    TSession& session = *sessions.back();
-    EXPECT_TRUE(session.Login("127.0.0.1:" + std::to_string(server.Port()), "anna", "secret",
-                              kCommandApplicationType, false));
-    return session;
+    bool loggedIn = false;
+    sessions.push_back(test::LoopbackSession(server, loggedIn));
+    EXPECT_TRUE(loggedIn);
+    return *sessions.back();
   }
   // The classes of the session's list, with the requests it took to make it.
   TDataClasses* Classes(TSession& session, std::vector<RequestRecord>& requests) {

@@ -32,13 +32,9 @@ protected:
     test::TLoginAnswer anna;
     anna.user = "anna";
     test::AnswerLogin(server, anna);
-    TTransportOptions o;
-    o.caFile = server.CaFile();
-    o.connectTimeoutMs = 10000;
-    RefPtr<TClientSession> op(New<TClientSession>(o));
-    session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), nullptr);
-    ASSERT_TRUE(
-        session->Login("127.0.0.1:" + std::to_string(server.Port()), "anna", "secret", kCommandApplicationType, false));
+    bool loggedIn = false;
+    session = test::LoopbackSession(server, loggedIn);
+    ASSERT_TRUE(loggedIn);
   }
   void TearDown() override {
     session.reset();
