@@ -202,6 +202,9 @@ public:
   // Reports a text to the error callback: kind 0 information, 1 warning, 2 error; for kinds
   // other than 0 with up to callStackDepth frames of the running script.
   void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0);
+  void ReportError(int32_t kind, const std::string& text, int32_t callStackDepth) override {
+    Error(kind, text, Variant(), callStackDepth);
+  }
 
   // --- Script engine and context (session_engine.cpp)
   void JSEngineCreate();
@@ -335,11 +338,11 @@ public:
   // The storages of the data class (its ID; an empty text for null).
   RefPtr<IData> StoragesRead(IDataClass* dataClass);
   // Each in a newly acquired transaction.
-  RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation);
+  RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation) override;
   void DataClassDependencyEdit(const std::string& label, const std::string& scriptName, IDataClass* dataClass,
                                const std::string& fieldName, IDataClass* refDataClass,
                                const std::string& refFieldName, TDataClassTypes::DependencyType type,
-                               TDataClassTypes::DependencyRelation relation, int32_t position);
+                               TDataClassTypes::DependencyRelation relation, int32_t position) override;
   // The definition as its text form; in the given transaction or a newly acquired one.
   void DataClassSetMetadata(ITransaction* transaction, IDataClass* dataClass, TClassDefinition* definition,
                             const std::string& attributesLayout, const std::string& script);

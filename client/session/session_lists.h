@@ -67,6 +67,12 @@ public:
                           });
   }
 
+  // The kept list of type T; null when none is kept (nothing is built).
+  template <class T>
+  RefPtr<T> Peek() {
+    return SlotOf<T>().Cache.Peek();
+  }
+
   // Lets go of every kept list, the last built first (a list built from another goes before
   // it); the next use builds again.
   void ReleaseAll() {

@@ -70,6 +70,10 @@ void TSession::ReleaseCaches() {
   fAppDataClass.Take();
   fLoggedGrantee = nullptr;
   fLoggedUser = nullptr;
+  // The default-value records that lookup definitions cache hold their classes: dropped
+  // first, so that the classes and their records go with the lists.
+  if (RefPtr<TDataClasses> classes = fLists.Peek<TDataClasses>())
+    for (int32_t k = 0; k < classes->Count(); ++k) classes->Get(k)->ReleaseLookupDefaults();
   fLists.ReleaseAll();
 }
 

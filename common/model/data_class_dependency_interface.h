@@ -8,6 +8,7 @@
 #include "common/base/base_interface.h"
 #include "common/base/interfaced_object.h"
 #include "common/base/types.h"
+#include "platform/ascii_text.h"
 
 namespace velmoran {
 
@@ -22,6 +23,16 @@ public:
   virtual TDataClassTypes::DependencyType GetType() = 0;
   // The referenced data class; null when the session does not know it.
   virtual RefPtr<IDataClass> GetRefDataClassObject() = 0;
+  // The other class's name, "-" and its field ("Orders-CUSTOMER").
+  virtual std::string GetName() { return {}; }
+  virtual std::string GetLabel() { return {}; }
+  // The owning class and its field.
+  virtual std::string GetSrcDataClass() { return {}; }
+  virtual std::string GetSrcField() { return {}; }
+  // The other class and its field.
+  virtual std::string GetRefDataClass() { return {}; }
+  virtual std::string GetRefField() { return {}; }
+  virtual int32_t GetPosition() { return 0; }
 };
 
 // A list of dependencies, indexed from 0.
@@ -29,6 +40,12 @@ class IDataClassDependencies : public virtual IBaseInterface {
 public:
   virtual int32_t Count() = 0;
   virtual RefPtr<IDataClassDependency> Get(int32_t index) = 0;
+  // The first dependency whose name equals the text, ASCII case ignored; null when none.
+  virtual RefPtr<IDataClassDependency> GetByName(const std::string& name) {
+    for (int32_t k = 0; k < Count(); ++k)
+      if (RefPtr<IDataClassDependency> d = Get(k); d && AsciiSameText(d->GetName(), name)) return d;
+    return nullptr;
+  }
 };
 
 // The list of a class whose dependencies are not read: always empty.

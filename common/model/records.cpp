@@ -140,6 +140,13 @@ void TRecords::AddDeleted(TRecord* record) { fDeletedList.emplace_back(record); 
 
 void TRecords::ClearDeleted() { Release(fDeletedList); }
 
+void TRecords::RemoveDeleted(int32_t index) {
+  if (index < 0 || index >= DeletedCount()) return;
+  RefPtr<TRecord> leaving = fDeletedList[static_cast<size_t>(index)];
+  fDeletedList.erase(fDeletedList.begin() + index);
+  leaving->_LeftList(this);
+}
+
 // ---- Open state and cache -----------------------------------------------------------------
 
 void TRecords::Open() {

@@ -82,6 +82,9 @@ public:
   // When open: marks it closed, clears and raises the close event.
   virtual void Close();
   virtual void ClearDeleted();
+  // Drops the deleted record at the index (it leaves the list); an index outside the
+  // deleted records does nothing.
+  void RemoveDeleted(int32_t index);
   virtual void ClearCache(bool force);
   virtual void BeforeAdd() {}
   virtual void AfterAdd(TRecord* record) {}

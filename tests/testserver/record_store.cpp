@@ -30,7 +30,8 @@ void Merge(StoredRow& row, const StoredRow& fields) {
   }
 }
 
-// The equalities of a read's "condition": each item names a field and one value, with the
+// The equalities of a read's "condition": each item names a field (a class name and "." before
+// it are left out) and one value, with the
 // operator "equal" (or none) and the bind "and" (or none), as field -> value as compact
 // JSON. Nothing when there is no condition or it holds an item of any other form.
 // Adds the equalities of a condition's items to `out`: each "field equals one value" item,
@@ -55,7 +56,10 @@ bool AddEqualities(const rapidjson::Value& items, StoredRow& out) {
         params == item.MemberEnd() || !params->value.IsArray() || params->value.Size() != 1 ||
         !params->value[0].IsObject() || !params->value[0].HasMember("value"))
       return false;
-    out.emplace_back(field->value.GetString(), CompactJson(params->value[0]["value"]));
+    // A field qualified by its class ("OrderItem.ORDER_ID") names the row's field after the dot.
+    std::string name = field->value.GetString();
+    if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
+    out.emplace_back(std::move(name), CompactJson(params->value[0]["value"]));
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "testserver/store_list.h"
 
 #include "testserver/class_store.h"
+#include "testserver/dependency_store.h"
 #include "testserver/document_store.h"
 #include "testserver/grantee_store.h"
 #include "testserver/record_store.h"
@@ -20,6 +21,7 @@ StoreList::StoreList() {
   Add<SettingsStore>();
   Add<StorageStore>();
   Add<SearchStore>();
+  Add<DependencyStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

@@ -10,6 +10,7 @@
 #include "common/base/format.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
+#include "common/model/lookup_definition.h"
 #include "common/model/normalized_fields.h"
 #include "common/services/cache_folders.h"
 #include "common/services/environment.h"
@@ -347,9 +348,39 @@ void TDataClass::ReloadNormalizedFields() {
   if (fNormalizedFields) TClassFields::ReleaseAndNil(fNormalizedFields);
 }
 
-RefPtr<IDataClassDependencies> TDataClass::GetClassesDependOnMe() { return New<TNoDataClassDependencies>(); }
+RefPtr<TDataClassDependencys>& TDataClass::DependencyList(TDataClassTypes::DependencyRelation relation) {
+  RefPtr<TDataClassDependencys>& list =
+      relation == TDataClassTypes::DependencyRelation::ClassesDependOnMe ? fClassesDependOnMe : fIDependOnClasses;
+  if (!list) {
+    list = New<TDataClassDependencys>(RecordSession(), this, relation);
+    list->Open();
+  }
+  return list;
+}
 
-RefPtr<IDataClassDependencies> TDataClass::GetIDependOnClasses() { return New<TNoDataClassDependencies>(); }
+RefPtr<IDataClassDependencies> TDataClass::GetClassesDependOnMe() {
+  return RefPtr<IDataClassDependencies>(DependencyList(TDataClassTypes::DependencyRelation::ClassesDependOnMe).get());
+}
+
+RefPtr<IDataClassDependencies> TDataClass::GetIDependOnClasses() {
+  return RefPtr<IDataClassDependencies>(DependencyList(TDataClassTypes::DependencyRelation::IDependOnClasses).get());
+}
+
+namespace {
+
+void DropLookupDefaults(TClassFields* fields) {
+  if (!fields) return;
+  for (int32_t k = 0; k < fields->Count(); ++k)
+    if (TClassField* field = fields->Get(k); field && field->IsLookup())
+      if (TClassFieldLookupDefinition* lookup = field->GetLookUp()) lookup->DefaultValueRecord = nullptr;
+}
+
+}  // namespace
+
+void TDataClass::ReleaseLookupDefaults() {
+  DropLookupDefaults(fNormalizedFields);
+  if (fDefinition) DropLookupDefaults(fDefinition->Fields());
+}
 
 // ---- Related classes ------------------------------------------------------------------------
 
@@ -451,6 +482,20 @@ void TDataClass::Assign(TRecord* source) {
   }
   fAttributesLayoutCode = from->fAttributesLayoutCode;
   fScript = from->fScript;
+  for (auto relation : {TDataClassTypes::DependencyRelation::IDependOnClasses,
+                        TDataClassTypes::DependencyRelation::ClassesDependOnMe}) {
+    RefPtr<TDataClassDependencys>& own =
+        relation == TDataClassTypes::DependencyRelation::ClassesDependOnMe ? fClassesDependOnMe : fIDependOnClasses;
+    const RefPtr<TDataClassDependencys>& theirs = relation == TDataClassTypes::DependencyRelation::ClassesDependOnMe
+                                                      ? from->fClassesDependOnMe
+                                                      : from->fIDependOnClasses;
+    if (!theirs) {
+      own = nullptr;
+      continue;
+    }
+    if (!own) own = New<TDataClassDependencys>(RecordSession(), this, relation);
+    if (own != theirs) own->Assign(theirs.get());
+  }
 }
 
 void TDataClass::Copy(TRecord* source) {
@@ -464,6 +509,12 @@ void TDataClass::Copy(TRecord* source) {
   }
   fAttributesLayoutCode = from->GetAttributesLayoutCode();
   fScript = from->GetScript();
+  for (auto relation : {TDataClassTypes::DependencyRelation::IDependOnClasses,
+                        TDataClassTypes::DependencyRelation::ClassesDependOnMe}) {
+    RefPtr<TDataClassDependencys>& own = DependencyList(relation);
+    RefPtr<TDataClassDependencys>& theirs = from->DependencyList(relation);
+    if (own != theirs) own->Copy(theirs.get());
+  }
 }
 
 // ---- Saving and deleting --------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "client/records/classes/data_class_dependencies.h"
 #include "client/records/classes/data_class_flags.h"
 #include "client/records/storages/data_class_storages.h"
 #include "client/records/record/data_record.h"
@@ -44,6 +45,8 @@
 namespace velmoran {
 
 class TDataClasses;
+
+class TDataClassDependencys;
 
 class TDataClass : public TDataRecord, public virtual IDataClass {
 public:
@@ -95,6 +98,9 @@ public:
   TClassFields* GetNormalizedFields() override;
   RefPtr<IDataClassDependencies> GetClassesDependOnMe() override;
   RefPtr<IDataClassDependencies> GetIDependOnClasses() override;
+  // Drops the default-value records that the lookup definitions of the class's fields
+  // cache (they hold their own classes); the session does so at logout.
+  void ReleaseLookupDefaults();
   bool HasFiles() override { return HasFlag(dcfDocument); }
   bool IsDocumentClass() override { return HasFlag(dcfDocument); }
   bool IsDataClass() { return !HasFlag(dcfDocument); }
@@ -240,6 +246,9 @@ private:
   RefPtr<TDataClassStorages> ClassStorages(const TStorageType& type);
   RefPtr<TDataClassStorages> fWorkingStorages;
   RefPtr<TDataClassStorages> fArchiveStorages;
+  RefPtr<TDataClassDependencys> fIDependOnClasses;
+  RefPtr<TDataClassDependencys> fClassesDependOnMe;
+  RefPtr<TDataClassDependencys>& DependencyList(TDataClassTypes::DependencyRelation relation);
 };
 
 }  // namespace velmoran

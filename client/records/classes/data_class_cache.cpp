@@ -128,6 +128,8 @@ void TDataClass::SaveClassMeta() {
 
 void TDataClass::ReloadDefinition() {
   if (!fDefinition) return;
+  // The cached default-value records go with the definition they were cached on.
+  ReleaseLookupDefaults();
   fDefinition.reset();
   ReloadNormalizedFields();
   fScript.clear();

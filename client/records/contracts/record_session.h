@@ -45,6 +45,21 @@ public:
   // The server's current time (UTC); 0 while it is not known.
   virtual TDateTime ServerTime() { return 0; }
 
+  // Hands an error to the session's error channel (kind 2: a configuration fault of a
+  // data class, reported rather than raised) with that many script stack frames.
+  virtual void ReportError(int32_t kind, const std::string& text, int32_t callStackDepth) {}
+
+  // "/dataclass/dependency/read": the dependency rows of the class in that direction; null
+  // when the session reads none.
+  virtual RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation) {
+    return nullptr;
+  }
+  // "/dataclass/dependency/edit": one stored dependency row.
+  virtual void DataClassDependencyEdit(const std::string& label, const std::string& scriptName, IDataClass* dataClass,
+                                       const std::string& fieldName, IDataClass* refDataClass,
+                                       const std::string& refFieldName, TDataClassTypes::DependencyType type,
+                                       TDataClassTypes::DependencyRelation relation, int32_t position) {}
+
   // "/record/read": CLS, storage when given, includeArchive, maxRecordsCount when above 0,
   // condition, sort, security. One IData per data part of the answer.
   virtual TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,

@@ -208,12 +208,22 @@ bool TDataRecords::IsModifiedLocally() {
 
 void TDataRecords::ApplyChanges() {
   TSavingGuard saving(*this);
-  for (int32_t k = DeletedCount() - 1; k >= 0; --k)
+  // Each record leaves the deleted records as soon as the server has deleted it, so that a
+  // retry after a later failure does not delete it again.
+  for (int32_t k = DeletedCount() - 1; k >= 0; --k) {
     if (auto* record = GetDeleted<TDataRecord>(k)) record->DeleteRecord();
-  ClearDeleted();
+    RemoveDeleted(k);
+  }
   // Taken first: a save may add or remove records of the list.
   for (const RefPtr<TRecord>& record : ToArray())
     if (record->IsNew() || record->IsModified()) record->Save();
+}
+
+void TDataRecords::Expand() {
+  for (const RefPtr<TRecord>& record : ToArray()) {
+    TDataRecordDetailRelations* relations = static_cast<TDataRecord*>(record.get())->GetDetailRelations();
+    for (int32_t k = 0; k < relations->Count(); ++k) relations->Get(k)->Expand();
+  }
 }
 
 // ---- Rights ---------------------------------------------------------------------------------

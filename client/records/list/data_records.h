@@ -35,6 +35,7 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/record/data_record.h"
 #include "client/records/contracts/data_record_list.h"
+#include "client/records/contracts/master_record_relation.h"
 #include "client/records/list/data_records_options.h"
 #include "client/records/contracts/record_session.h"
 #include "common/model/condition.h"
@@ -43,32 +44,6 @@
 #include "common/model/sorting.h"
 
 namespace velmoran {
-
-// What a list asks of the relation that makes it a detail or lookup list of a record (the
-// record relations implement it). The relation outlives its list's use of it: the owner
-// record holds the relation, the relation holds the list.
-class IMasterRecordRelation {
-public:
-  // The record the relation belongs to (not counted).
-  virtual TDataRecord* OwnerRecord() = 0;
-  // The list's records are saved and deleted with their master.
-  virtual bool IsMasterDependent() = 0;
-  // A lookup relation (of a lookup field), rather than a detail relation.
-  virtual bool IsLookup() = 0;
-  virtual std::string Label() = 0;
-  // The unprocessed rule; null when the relation has none.
-  virtual RefPtr<ICondition> Rule() = 0;
-  // The list's condition holds the processed rule; the list clears it when it closes.
-  virtual bool RuleCalculated() = 0;
-  virtual void SetRuleCalculated(bool value) = 0;
-  // Writes the rule, with the owner's values, into the list's condition and sorting.
-  virtual void CheckRule() = 0;
-  // A lookup relation's record shown first in the list; null without one.
-  virtual TDataRecord* DefaultValueRecord() = 0;
-
-protected:
-  ~IMasterRecordRelation() = default;
-};
 
 class TDataRecords : public TRecords, public virtual IDataRecordList {
 public:
@@ -116,6 +91,28 @@ public:
   std::string CacheDir() override;
 
   // --- Records ----------------------------------------------------------------------------
+  // The record that the variant holds (an object or interface variant, or a script
+  // handle, of a data record); null for anything else.
+  static TDataRecord* FromVariant(const Variant& value) { return TDataRecord::FromVariant(value); }
+  // Every detail list below every record, made and opened, down the whole tree.
+  void Expand();
+  // Walks the active records in order (for (TDataRecord* r : list)).
+  class TEnumerator {
+  public:
+    TEnumerator(const TDataRecords* list, int32_t index) : fList(list), fIndex(index) {}
+    TDataRecord* operator*() const { return fList->Get<TDataRecord>(fIndex); }
+    TEnumerator& operator++() {
+      ++fIndex;
+      return *this;
+    }
+    bool operator!=(const TEnumerator& other) const { return fIndex != other.fIndex; }
+
+  private:
+    const TDataRecords* fList;  // not counted
+    int32_t fIndex;
+  };
+  TEnumerator begin() const { return {this, 0}; }
+  TEnumerator end() const { return {this, Count()}; }
   RefPtr<TRecord> CreateRecord() override;
   // A new, empty TDataRecords of the same class, deny rights, master relation and archive
   // switch (the base class, also for a subclass).

@@ -170,17 +170,4 @@ void TDataRecord::AfterDataChange(int32_t fieldIdx, const std::string& fieldName
   TRecord::AfterDataChange(fieldIdx, fieldName);
 }
 
-// ---- Detail relations -----------------------------------------------------------------------
-
-TDataRecordDetailRelation* TDataRecordDetailRelations::Get(int32_t index) const {
-  if (index < 0 || index >= Count())
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return fList[static_cast<size_t>(index)].get();
-}
-
-TDataRecordDetailRelation* TDataRecordDetailRelations::Add(RefPtr<TDataRecordDetailRelation> relation) {
-  fList.push_back(std::move(relation));
-  return fList.back().get();
-}
-
 }  // namespace velmoran

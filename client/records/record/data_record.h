@@ -46,6 +46,7 @@
 #include "client/records/contracts/access_denied.h"
 #include "client/records/classes/data_class_flags.h"
 #include "client/records/record/data_record_detail_relations.h"
+#include "client/records/record/data_record_lookup_relations.h"
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/list/data_records_options.h"
@@ -156,10 +157,37 @@ public:
   // Made on first use and set up from the class's dependencies.
   TDataRecordDetailRelations* GetDetailRelations();
   bool GetDetailRelationsCreated() const noexcept { return fDetailRelations != nullptr; }
+  // The index of the field of that name; an unknown name raises EListError.
+  int32_t CheckedFieldIndex(const std::string& name) const;
   void InitializeAttributes(IAttributes* attributes, bool copyExact);
   void InitializeAttributes(TDataRecord* source, bool copyExact);
   void InitializeAttributesFromCondition(ICondition* condition, TConditionOperators operators);
   void CopyAttributes(IAttributes* attributes, bool copyExact);
+
+  // --- Lookups (client/records/relations/record_lookups.cpp) ------------------------------
+  // The lookup relations, made on first use.
+  TDataRecordLookupRelations* GetLookupInfos();
+  bool GetLookupInfosCreated() const noexcept { return fLookupInfos != nullptr; }
+  // The relation of the field; null for a field that is no lookup field (and by name for
+  // an unknown name); an index outside the fields raises EListError.
+  TDataRecordLookupRelation* GetLookupInfo(int32_t fieldIndex);
+  TDataRecordLookupRelation* GetLookupInfo(const std::string& fieldName);
+  // The selectable records of the lookup field, opened unless the options say not to; a
+  // field that is no lookup field raises EClientError.
+  virtual TDataRecords* GetLookupData(int32_t fieldIndex);
+  TDataRecords* GetLookupData(const std::string& fieldName);
+  // The looked-up record of the field; null when none or for a field that is no lookup.
+  virtual TDataRecord* GetLookupValue(int32_t fieldIndex);
+  TDataRecord* GetLookupValue(const std::string& fieldName);
+  // The field takes the record's key and its sub-fields the record's values (all null
+  // without a record); a record of another class than the lookup's raises EClientError.
+  virtual void SetLookupValue(int32_t fieldIndex, TDataRecord* lookupRecord);
+  void SetLookupValue(const std::string& fieldName, TDataRecord* lookupRecord);
+  // The label of a static-lookup field's value; empty without one.
+  virtual std::string GetStaticLookupText(int32_t fieldIndex);
+  std::string GetStaticLookupText(const std::string& fieldName);
+  // Applies the looked-up record again, so that the sub-fields take its current values.
+  void RefreshLookupDetails(const std::string& fieldName);
 
   // --- Rights ------------------------------------------------------------------------------
   // The record's own ACL evaluation; null for a class without security.
@@ -251,6 +279,7 @@ private:
   RefPtr<ITransaction> fTransaction;
   bool fTransactionOwner = false;
   RefPtr<TDataRecordDetailRelations> fDetailRelations;
+  RefPtr<TDataRecordLookupRelations> fLookupInfos;
   std::unique_ptr<TSystemGeneratorInfos> fGeneratorInfos;  // made on first use
   std::string fLogChangeID;
   bool fExclusivelyLocked = false;

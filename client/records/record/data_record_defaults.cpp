@@ -140,11 +140,24 @@ void TDataRecord::InitMasterDependentValues() {
 
 // ---- Detail relations ---------------------------------------------------------------------------
 
-// Made on first use. Setting them up from the dependencies of classes that depend on this
-// one needs the class dependencies, which the data class does not carry yet: until then a
-// record has the relations its list or a caller adds.
+// Made on first use and set up from the classes that depend on this one: one detail
+// relation per master-detail dependency, in the list's order, whose rule takes the
+// master's field into the detail's field.
 TDataRecordDetailRelations* TDataRecord::GetDetailRelations() {
-  if (!fDetailRelations) fDetailRelations = New<TDataRecordDetailRelations>();
+  if (fDetailRelations) return fDetailRelations.get();
+  fDetailRelations = New<TDataRecordDetailRelations>(this);
+  if (!fDataClass->HasDetails()) return fDetailRelations.get();
+  RefPtr<IDataClassDependencies> dependencies = fDataClass->GetClassesDependOnMe();
+  for (int32_t k = 0; dependencies && k < dependencies->Count(); ++k) {
+    RefPtr<IDataClassDependency> d = dependencies->Get(k);
+    if (!d || d->GetType() != TDataClassTypes::DependencyType::MasterDetailDependency) continue;
+    RefPtr<TCondition> rule = New<TCondition>();
+    rule->Where(d->GetRefDataClass() + "." + d->GetRefField(), TConditionOperator::coEqual,
+                Variant(d->GetSrcDataClass() + "." + d->GetSrcField()), false);
+    rule->Get(0)->SetReference(true);
+    RefPtr<IDataClass> detailClass = d->GetRefDataClassObject();
+    fDetailRelations->Add(d->GetType(), detailClass.get(), d->GetName(), d->GetLabel(), rule.get(), nullptr);
+  }
   return fDetailRelations.get();
 }
 

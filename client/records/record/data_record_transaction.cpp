@@ -97,13 +97,26 @@ void TDataRecord::Assign(TRecord* source) {
     GetOptions()->Assign(*options);
   else
     fOptions = nullptr;
-  // Copies of the source's detail records come with the record relations; until then the
-  // relations are only made or cleared to match the source.
+  // The detail relations take copies of the source's detail records; relations made here
+  // follow the source's, without the set-up from the class.
   if (from->fDetailRelations) {
-    if (!fDetailRelations) fDetailRelations = New<TDataRecordDetailRelations>();
+    if (!fDetailRelations) {
+      fDetailRelations = New<TDataRecordDetailRelations>(this);
+      for (int32_t k = 0; k < from->fDetailRelations->Count(); ++k) {
+        TDataRecordDetailRelation* theirs = from->fDetailRelations->Get(k);
+        fDetailRelations->Add(theirs->Type(), theirs->DataClass(), theirs->Name(), theirs->Label(),
+                              theirs->Rule().get(), theirs->Sort().get());
+      }
+    }
+    if (fDetailRelations->Count() == from->fDetailRelations->Count())
+      fDetailRelations->CopyDetailRecords(from->fDetailRelations.get());
   } else if (fDetailRelations) {
     fDetailRelations->Clear();
   }
+  if (from->fLookupInfos)
+    GetLookupInfos()->CopyLookupRecords(from->fLookupInfos.get());
+  else if (fLookupInfos)
+    fLookupInfos->CopyLookupRecords(nullptr);
   if (from->fGeneratorInfos)
     GetGeneratorInfos()->Assign(*from->fGeneratorInfos);
   else if (fGeneratorInfos)
@@ -112,8 +125,10 @@ void TDataRecord::Assign(TRecord* source) {
 
 void TDataRecord::Copy(TRecord* source) {
   TRecord::Copy(source);
-  if (!dynamic_cast<TDataRecord*>(source))
+  auto* from = dynamic_cast<TDataRecord*>(source);
+  if (!from)
     throw Exception("Cannot copy from " + (source ? source->ClassName() : std::string("nil")) + " to TDataRecord");
+  if (from != this) GetDetailRelations()->CopyDetailRecords(from->GetDetailRelations());
 }
 
 }  // namespace velmoran

@@ -7,6 +7,8 @@
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_api/records/grantee_js.h"
 #include "client/script_api/records/record_js.h"
+#include "client/script_api/records/records_js.h"
+#include "client/records/list/data_records_array.h"
 #include "client/script_api/records/right_js.h"
 
 namespace velmoran {
@@ -17,6 +19,7 @@ namespace {
 void RecordChain(Tv8Engine& engine) {
   StandInChain<TDataRecord>(engine, "__record");
   RegisterRecordMembers(engine);
+  RegisterRecordRelationMembers(engine);
   RegisterRecordRightsMembers(engine);
 }
 
@@ -31,8 +34,8 @@ std::vector<TScriptClassRow> RecordClassRows() {
       {"__record_row", "", kStandIn, nullptr},
       {"__record_data", "", kStandIn, nullptr},
       {"__record", "", &kNative<TDataRecord>, &RecordChain},
-      {"__records", "", &kNative<TDataRecords>, nullptr},
-      {"__record_array", "", kStandIn, nullptr},
+      {"__records", "", &kNative<TDataRecords>, &RegisterRecordsChain},
+      {"__record_array", "", &kNative<TDataRecordsArray>, &RegisterRecordArrayChain},
       {"__record_field", "", kStandIn, nullptr},
       {"__log", "__record", kStandIn, nullptr},
       {"__logs", "__records", kStandIn, nullptr},

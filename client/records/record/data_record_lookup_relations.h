@@ -1,0 +1,74 @@
+// The lookup relations of a data record, one per lookup field, made on the first request
+// for the field:
+//
+//   TDataRecordLookupRelation: which record the field points at (LookupRecord: found in
+//     the relation's list or read from the server by the key, then held), which records
+//     may be chosen (LookupRecords, list lookups: the relation's list, filtered by the
+//     lookup's rule, with the default-value record first), and which record is offered
+//     first (the default-value record, read once per field definition and cached there).
+//   TDataRecordLookupRelations: the relations of one record, by field.
+//
+// Ownership: counted. The owner record holds the set, the set its relations, a relation
+// its looked-up record (one reference) besides what every relation holds; the lookup field
+// belongs to the class definition and is not counted. One thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/records/record/data_record_detail_relations.h"
+#include "common/model/class_fields.h"
+
+namespace velmoran {
+
+class TDataRecordLookupRelation : public TDataRecordRelation {
+public:
+  explicit TDataRecordLookupRelation(TDataRecord* ownerRecord);
+  ~TDataRecordLookupRelation() override;
+
+  TClassField* LookupField() const noexcept { return fLookupField; }
+  void SetLookupField(TClassField* value) noexcept { fLookupField = value; }
+  bool IsListLookup() const { return fLookupField && fLookupField->IsListLookup(); }
+  bool IsSearchLookup() const { return fLookupField && fLookupField->IsSearchLookup(); }
+  bool IsMasterLookup() const { return fLookupField && fLookupField->IsMasterLookup(); }
+  // The lookup's class is "SYS$DATA": the key may name a record of any class.
+  bool IsDataLink() const;
+  // The selectable records of a list lookup (the relation's list); null for other kinds.
+  TDataRecords* LookupRecords();
+  // The looked-up record, found or read on first demand; null when the owner's field is
+  // empty or nothing matches.
+  TDataRecord* GetLookupRecord();
+  // Holds the record (null: none); the owner's field stays as it is.
+  void SetLookupRecord(TDataRecord* value);
+  // The record held now, without finding or reading one.
+  TDataRecord* HeldRecord() const;
+
+private:
+  TClassField* fLookupField = nullptr;  // not counted
+  RefPtr<TRecord> fLookupRecord;        // a TDataRecord
+};
+
+class TDataRecordLookupRelations : public TInterfacedObject {
+public:
+  explicit TDataRecordLookupRelations(TDataRecord* ownerRecord) : fOwnerRecord(ownerRecord) {}
+
+  int32_t Count() const noexcept { return static_cast<int32_t>(fRelations.size()); }
+  // The field's relation, made when the field is a lookup field and has none yet; null
+  // for no field or another kind of field.
+  TDataRecordLookupRelation* Get(TClassField* lookupField);
+  // The relation of the owner's field of that name (ASCII case ignored); null when none.
+  TDataRecordLookupRelation* Get(const std::string& name);
+  TDataRecordLookupRelation* Add(TClassField* lookupField);
+  void Clear() { fRelations.clear(); }
+  // The relations of the source's fields with the records the source holds; the set
+  // itself as source fails an assertion; null changes nothing.
+  void CopyLookupRecords(TDataRecordLookupRelations* source);
+
+private:
+  TDataRecord* fOwnerRecord;  // not counted
+  std::vector<std::pair<TClassField*, RefPtr<TDataRecordLookupRelation>>> fRelations;
+};
+
+}  // namespace velmoran

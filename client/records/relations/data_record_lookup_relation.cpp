@@ -1,0 +1,139 @@
+// Lookup relations: the looked-up record, the selectable records and the default-value
+// record of a lookup field.
+#include "client/records/list/data_records.h"
+#include "client/records/record/data_record.h"
+#include "client/records/record/data_record_lookup_relations.h"
+#include "common/base/base_error.h"
+#include "common/base/var_utils.h"
+#include "common/model/lookup_definition.h"
+#include "platform/ascii_text.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char kDataLinkClass[] = "SYS$DATA";
+
+// A list of the class with the owner's deny rights and transaction, limited to one record
+// whose field equals the value, opened.
+RefPtr<TDataRecords> ReadOne(TDataRecord& owner, TDataClass& dataClass, const std::string& field,
+                             const Variant& value) {
+  IDataRecordList* ownerList = owner.DataRecords();
+  RefPtr<TDataRecords> list =
+      New<TDataRecords>(owner.RecordSession(), &dataClass, ownerList ? ownerList->DataDenyRights() : TRights());
+  list->SetTransaction(owner.GetTransaction().get());
+  list->GetCondition()->Where(dataClass.GetName() + "." + field, TConditionOperator::coEqual, value, false);
+  list->Options()->MaxRecordCount = 1;
+  list->Open();
+  return list;
+}
+
+TDataClass* LookupClass(TClassField* field) {
+  TClassFieldLookupDefinition* lookup = field ? field->GetLookUp() : nullptr;
+  return lookup ? dynamic_cast<TDataClass*>(lookup->DataClassObject) : nullptr;
+}
+
+// The default-value step: the record whose key is the field's default value, read once per
+// field definition while one is found and cached on the definition.
+TDataRecord* DefaultValueRecordOf(TDataRecord& owner, TClassField& field) {
+  TClassFieldLookupDefinition* lookup = field.GetLookUp();
+  if (!lookup) return nullptr;
+  if (!lookup->DefaultValueRecord) {
+    TDataRecordsOptions* options = owner.OptionsOrNull();
+    TDataClass* dataClass = LookupClass(&field);
+    if ((options && options->DisableLookupInitilization) || !dataClass || !VarHasValue(field.GetDefaultValue()))
+      return nullptr;
+    RefPtr<TDataRecords> list = ReadOne(owner, *dataClass, lookup->GetKeyField(), field.GetDefaultValue());
+    if (list->Count() > 0) lookup->DefaultValueRecord = RefPtr<IBaseInterface>(list->Get<TDataRecord>(0));
+  }
+  return dynamic_cast<TDataRecord*>(lookup->DefaultValueRecord.get());
+}
+
+}  // namespace
+
+// ---- TDataRecordLookupRelation -------------------------------------------------------------
+
+TDataRecordLookupRelation::TDataRecordLookupRelation(TDataRecord* ownerRecord) : TDataRecordRelation(ownerRecord) {
+  fType = DependencyType::LookupDependency;
+}
+
+TDataRecordLookupRelation::~TDataRecordLookupRelation() = default;
+
+bool TDataRecordLookupRelation::IsDataLink() const {
+  TClassFieldLookupDefinition* lookup = fLookupField ? fLookupField->GetLookUp() : nullptr;
+  return lookup && lookup->GetDataClass() == kDataLinkClass;
+}
+
+TDataRecords* TDataRecordLookupRelation::LookupRecords() { return IsListLookup() ? Records() : nullptr; }
+
+TDataRecord* TDataRecordLookupRelation::HeldRecord() const { return static_cast<TDataRecord*>(fLookupRecord.get()); }
+
+TDataRecord* TDataRecordLookupRelation::GetLookupRecord() {
+  if (fLookupRecord || !fOwnerRecord || !fLookupField) return HeldRecord();
+  const int32_t index = fOwnerRecord->IndexOfField(fLookupField->GetName());
+  if (index < 0) return nullptr;
+  const Variant key = fOwnerRecord->GetValueByIndex(index);
+  if (!VarHasValue(key)) return nullptr;
+  TClassFieldLookupDefinition* lookup = fLookupField->GetLookUp();
+  TDataRecords* list = RecordsCreated() ? Records() : nullptr;
+  if (list && lookup) fLookupRecord = list->Find<TDataRecord>(lookup->GetKeyField(), key, false);
+  if (!fLookupRecord) {
+    auto* dataClass = dynamic_cast<TDataClass*>(fDataClass.get());
+    if (!dataClass || !lookup) return nullptr;
+    RefPtr<TDataRecords> read = ReadOne(*fOwnerRecord, *dataClass, IsDataLink() ? "ID" : lookup->GetKeyField(), key);
+    if (read->Count() > 0) fLookupRecord = read->Get<TDataRecord>(0);
+    if (fLookupRecord && list) list->Append(fLookupRecord.get(), false, true, false);
+  }
+  return HeldRecord();
+}
+
+void TDataRecordLookupRelation::SetLookupRecord(TDataRecord* value) {
+  if (value == HeldRecord()) return;
+  fLookupRecord = value;
+  if (value && RecordsCreated())
+    if (TDataRecords* list = Records(); list && !list->GetByID(Variant(value->ID())))
+      list->Append(value, false, true, false);
+}
+
+// ---- TDataRecordLookupRelations ------------------------------------------------------------
+
+TDataRecordLookupRelation* TDataRecordLookupRelations::Get(TClassField* lookupField) {
+  if (!lookupField || !lookupField->IsLookup()) return nullptr;
+  for (const auto& [field, relation] : fRelations)
+    if (field == lookupField) return relation.get();
+  return Add(lookupField);
+}
+
+TDataRecordLookupRelation* TDataRecordLookupRelations::Get(const std::string& name) {
+  if (!fOwnerRecord) return nullptr;
+  return Get(fOwnerRecord->__Fields()->ByName(name));
+}
+
+TDataRecordLookupRelation* TDataRecordLookupRelations::Add(TClassField* lookupField) {
+  RefPtr<TDataRecordLookupRelation> relation = New<TDataRecordLookupRelation>(fOwnerRecord);
+  relation->SetLookupField(lookupField);
+  if (TDataClass* dataClass = LookupClass(lookupField)) relation->SetDataClass(dataClass);
+  relation->SetName(lookupField->GetName());
+  relation->SetLabel(lookupField->GetLabel());
+  if (TClassFieldLookupDefinition* lookup = lookupField->GetLookUp()) {
+    if (TCondition* rule = lookup->ConditionObject()) relation->SetRule(rule);
+    if (!lookup->GetSortField().empty()) relation->SetSort(lookup->GetSortField(), lookup->GetSortOrder());
+  }
+  if (fOwnerRecord) relation->SetDefaultValueRecord(DefaultValueRecordOf(*fOwnerRecord, *lookupField));
+  relation->SetIndex(Count());
+  fRelations.emplace_back(lookupField, relation);
+  return relation.get();
+}
+
+void TDataRecordLookupRelations::CopyLookupRecords(TDataRecordLookupRelations* source) {
+  VELMORAN_ASSERT(source != this, "CopyLookupRecords can not be called on itself.");
+  if (!source) return;
+  Clear();
+  for (const auto& [field, relation] : source->fRelations) {
+    // The same field by name: the source may be a record of a copied class definition.
+    TClassField* own = fOwnerRecord ? fOwnerRecord->__Fields()->ByName(field->GetName()) : field;
+    if (TDataRecordLookupRelation* mine = Get(own)) mine->SetLookupRecord(relation->HeldRecord());
+  }
+}
+
+}  // namespace velmoran

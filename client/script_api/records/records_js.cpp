@@ -1,0 +1,221 @@
+#include "client/script_api/records/records_js.h"
+
+#include <string>
+#include <vector>
+
+#include "client/binding/handles/script_handles.h"
+#include "client/records/list/data_records.h"
+#include "client/records/list/data_records_array.h"
+#include "client/records/record/data_record.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/records/data_class_js.h"
+#include "client/script_text/js_class_declarations.h"
+#include "client/session/session.h"
+#include "common/base/format.h"
+#include "platform/exception.h"
+
+namespace velmoran {
+
+namespace {
+
+// A script object as a Variant: a script value handle under its own type code, any other
+// object as an interface reference.
+Variant ObjectVariant(Tv8Object* obj) {
+  if (!obj) return Variant::Null();
+  uint16_t code = varUnknown;
+  if (auto* handle = dynamic_cast<Tv8JsObject*>(obj)) code = TTypeHelper::GetVariantType(handle->V8Type());
+  return Variant::FromInterface(RefPtr<IInterface>(obj), code == varEmpty ? uint16_t(varUnknown) : code);
+}
+
+TDataRecord* RecordArgument(const Variant& value, const char* member) {
+  if (!VarHasValue(value)) return nullptr;
+  if (TDataRecord* record = TDataRecord::FromVariant(value)) return record;
+  throw Exception(Format("%s expects a record.", {std::string(member)}));
+}
+
+Tv8Object* FunctionArgument(const Variant& value, const char* member) {
+  Tv8Object* function = TTypeHelper::VariantAsObject<Tv8Object>(value);
+  if (!function) throw Exception(Format("%s expects a function.", {std::string(member)}));
+  return function;
+}
+
+// Calls function.call(thisObject, ...args) synchronously.
+Variant CallWithThis(Tv8Object* function, Tv8Object* thisObject, std::vector<Variant> args) {
+  args.insert(args.begin(), ObjectVariant(thisObject));
+  return Tv8ObjectHelper::Call<Variant, Variant>(function, "call", args);
+}
+
+// The records a script function gave as an array; null elements are skipped.
+std::vector<TRecord*> RecordsOf(const Variant& value) {
+  std::vector<TRecord*> records;
+  if (!VarHasValue(value)) return records;
+  auto* array = TTypeHelper::VariantAsObject<Tv8Object>(value);
+  if (!array) return records;
+  const int32_t length = V2Int(Tv8ObjectHelper::Get<Variant>(array, "length"), 0);
+  for (int32_t k = 0; k < length; ++k)
+    if (TDataRecord* record = TDataRecord::FromVariant(Tv8ObjectHelper::Get<Variant>(array, std::to_string(k))))
+      records.push_back(record);
+  return records;
+}
+
+TDataRecords* MakeRecords(Tv8Context* context, const std::string& className, const Variant& dataClass) {
+  auto* cls = TTypeHelper::VariantAsObject<TDataClassJS>(dataClass);
+  VELMORAN_ASSERT(cls != nullptr && cls->DataClass() != nullptr,
+                  Format("Cannot create %s records object because Data Class parameter is missing!", {className}));
+  TSession& session = ScriptSession(context);
+  return New<TDataRecords>(&session, cls->DataClass(), false);
+}
+
+void AppendChecked(Tv8Context* context, TDataRecords* list, TDataRecord* record) {
+  TSession& session = ScriptSession(context);
+  if (session.IsDeveloperMode() && list->IsMasterDependent())
+    session.Error(1, "You should not use append() method on record's details. Use record.detailsName.add().",
+                  Variant(), 5);
+  list->Append(record, false, false, true);
+}
+
+}  // namespace
+
+void RegisterRecordsChain(Tv8Engine& engine) {
+  ScriptClassOf<TDataRecords>(engine, "__records")
+      .New<Variant>([](Tv8Context* context, const std::string& className, void*, const Variant& dataClass) {
+        return MakeRecords(context, className, dataClass);
+      })
+      .Function<RefPtr<TDataRecord>>("add", [](Tv8Context*, TDataRecords* list) { return list->AddRecord(); })
+      .Function<Variant, Variant>("append",
+                                  [](Tv8Context* context, TDataRecords* list, const Variant& record) {
+                                    AppendChecked(context, list, RecordArgument(record, "append"));
+                                    return record;
+                                  })
+      .Function<Variant, Variant>("push",
+                                  [](Tv8Context* context, TDataRecords* list, const Variant& record) {
+                                    AppendChecked(context, list, RecordArgument(record, "push"));
+                                    return record;
+                                  })
+      .Function<Variant, int32_t, Variant>("insert",
+                                           [](Tv8Context*, TDataRecords* list, const int32_t& index,
+                                              const Variant& record) {
+                                             list->Insert(index, RecordArgument(record, "insert"), false, false);
+                                             return record;
+                                           })
+      .Function<void, int32_t>("delete",
+                               [](Tv8Context*, TDataRecords* list, const int32_t& index) {
+                                 if (index >= 0 && index < list->Count()) list->Delete(index);
+                               })
+      .Function<void, Variant>(
+          "copyFrom",
+          [](Tv8Context*, TDataRecords* list, const Variant& source) {
+            auto* from = TTypeHelper::VariantAsObject<TDataRecords>(source);
+            if (!from) throw Exception("copyFrom expects a record list.");
+            list->Copy(from);
+          },
+          "copyFrom( source: __Records ): void")
+      .Function<void>("clear", [](Tv8Context*, TDataRecords* list) { list->Clear(); }, "clear(): void")
+      .Function<RefPtr<TDataRecords>>("reverse",
+                                      [](Tv8Context*, TDataRecords* list) {
+                                        list->Reverse();
+                                        return RefPtr<TDataRecords>(list);
+                                      })
+      .Function<RefPtr<TDataRecords>, Variant>(
+          "sort",
+          [](Tv8Context*, TDataRecords* list, const Variant& compare) {
+            Tv8Object* function = FunctionArgument(compare, "sort");
+            list->Sort(
+                [&](TRecord* a, TRecord* b) {
+                  return V2Int(CallWithThis(function, list, {ObjectVariant(a), ObjectVariant(b)}), 0);
+                },
+                true);
+            return RefPtr<TDataRecords>(list);
+          })
+      .Function<RefPtr<TDataRecords>, Variant>(
+          "topologicalSort",
+          [](Tv8Context*, TDataRecords* list, const Variant& dependencies) {
+            Tv8Object* function = FunctionArgument(dependencies, "topologicalSort");
+            list->TopologicalSort(
+                [&](TRecord* r) { return RecordsOf(CallWithThis(function, list, {ObjectVariant(r)})); });
+            return RefPtr<TDataRecords>(list);
+          })
+      .Function<bool, std::string>(
+          "checkRight",
+          [](Tv8Context*, TDataRecords* list, const std::string& right) {
+            return list->CheckRightSilent(right, false);
+          },
+          "checkRight( right: string ): boolean")
+      .Property<RefPtr<TDataRecord>>(
+          "masterRecord", [](Tv8Context*, TDataRecords* list) { return RefPtr<TDataRecord>(list->GetMasterRecord()); },
+          nullptr, "readonly masterRecord: __Record")
+      .IndexedProperty<RefPtr<TDataRecord>>(
+          [](Tv8Context*, TDataRecords* list, int32_t index) {
+            return RefPtr<TDataRecord>(index >= 0 && index < list->Count() ? list->Get<TDataRecord>(index) : nullptr);
+          },
+          nullptr, [](Tv8Context*, TDataRecords* list) { return list->Count(); },
+          [](Tv8Context*, TDataRecords* list, int32_t index) {
+            if (index >= 0 && index < list->Count()) list->Delete(index);
+          })
+      .TypeDefines(JSGenerate_ClassArrayManipulationMethodsTypeDefines("__record", {"findRecursive", "forEachRecursive"}));
+}
+
+void RegisterRecordArrayChain(Tv8Engine& engine) {
+  ScriptClassOf<TDataRecordsArray>(engine, "__record_array")
+      .New<int32_t>([](Tv8Context*, const std::string&, void*, const int32_t& size) {
+        return New<TDataRecordsArray>(size);
+      }, "constructor(size: number)")
+      .Function<Variant, Variant>(
+          "append",
+          [](Tv8Context*, TDataRecordsArray* array, const Variant& record) {
+            array->Append(RecordArgument(record, "append"));
+            return record;
+          },
+          "append( record: __Record ): __Record")
+      .Function<void, int32_t>(
+          "delete", [](Tv8Context*, TDataRecordsArray* array, const int32_t& index) { array->Delete(index); },
+          "delete( index ): void")
+      .Function<void, Variant>(
+          "remove",
+          [](Tv8Context*, TDataRecordsArray* array, const Variant& record) {
+            array->Remove(RecordArgument(record, "remove"));
+          },
+          "remove( record: __Record ): void")
+      .Function<void>("clear", [](Tv8Context*, TDataRecordsArray* array) { array->Clear(); }, "clear(): void")
+      .IndexedProperty<Variant>(
+          [](Tv8Context*, TDataRecordsArray* array, int32_t index) { return ObjectVariant(array->Get(index)); },
+          [](Tv8Context*, TDataRecordsArray* array, int32_t index, const Variant& record) {
+            array->Set(index, RecordArgument(record, "[index]"));
+          },
+          [](Tv8Context*, TDataRecordsArray* array) { return array->Count(); },
+          [](Tv8Context*, TDataRecordsArray* array, int32_t index) { array->Delete(index); },
+          "[Symbol.iterator](): Iterator<__Record>")
+      .TypeDefine("readonly length: number");
+}
+
+void RegisterRecordRelationMembers(Tv8Engine& engine) {
+  ScriptClassOf<TDataRecord>(engine, "__record")
+      .Function<RefPtr<TDataRecord>, int32_t>(
+          "__getL",
+          [](Tv8Context*, TDataRecord* record, const int32_t& index) {
+            return RefPtr<TDataRecord>(record->GetLookupValue(index));
+          })
+      .Function<void, int32_t, Variant>(
+          "__setL",
+          [](Tv8Context*, TDataRecord* record, const int32_t& index, const Variant& value) {
+            if (TDataRecord* looked = TDataRecord::FromVariant(value); looked || !VarHasValue(value))
+              record->SetLookupValue(index, looked);
+            else
+              record->SetValueByIndex(index, value);
+          })
+      .Function<RefPtr<TDataRecords>, int32_t>(
+          "__getD",
+          [](Tv8Context*, TDataRecord* record, const int32_t& index) {
+            TDataRecordDetailRelations* relations = record->GetDetailRelations();
+            return RefPtr<TDataRecords>(index >= 0 && index < relations->Count() ? relations->Get(index)->Records()
+                                                                                   : nullptr);
+          })
+      .Property<RefPtr<TDataRecord>>(
+          "masterRecord", [](Tv8Context*, TDataRecord* record) { return RefPtr<TDataRecord>(record->MasterRecord()); },
+          nullptr, "readonly masterRecord: __Record")
+      .Property<bool>(
+          "hasDetails", [](Tv8Context*, TDataRecord* record) { return record->DataClass()->HasDetails(); }, nullptr,
+          "readonly hasDetails: boolean");
+}
+
+}  // namespace velmoran
