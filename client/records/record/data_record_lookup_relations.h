@@ -9,7 +9,9 @@
 //   TDataRecordLookupRelations: the relations of one record, by field.
 //
 // Ownership: counted. The owner record holds the set, the set its relations, a relation
-// its looked-up record (one reference) besides what every relation holds; the lookup field
+// its looked-up record (one reference) besides what every relation holds, except when the
+// looked-up record is the owner itself or the owner's master: then the relation finds it
+// through the owner each time; the lookup field
 // belongs to the class definition and is not counted. One thread at a time.
 #pragma once
 
@@ -46,8 +48,15 @@ public:
   TDataRecord* HeldRecord() const;
 
 private:
+  // The record the relation points at without holding it: the owner itself or the owner's
+  // master (which holds the owner through its detail list), so that no reference cycle
+  // keeps them alive.
+  enum class TUncounted : uint8_t { None, Owner, Master };
+  TDataRecord* UncountedRecord() const;
+
   TClassField* fLookupField = nullptr;  // not counted
   RefPtr<TRecord> fLookupRecord;        // a TDataRecord
+  TUncounted fUncounted = TUncounted::None;
 };
 
 class TDataRecordLookupRelations : public TInterfacedObject {

@@ -66,10 +66,24 @@ bool TDataRecordLookupRelation::IsDataLink() const {
 
 TDataRecords* TDataRecordLookupRelation::LookupRecords() { return IsListLookup() ? Records() : nullptr; }
 
-TDataRecord* TDataRecordLookupRelation::HeldRecord() const { return static_cast<TDataRecord*>(fLookupRecord.get()); }
+TDataRecord* TDataRecordLookupRelation::UncountedRecord() const {
+  if (!fOwnerRecord) return nullptr;
+  switch (fUncounted) {
+    case TUncounted::Owner: return fOwnerRecord;
+    case TUncounted::Master: return fOwnerRecord->MasterRecord();
+    case TUncounted::None: break;
+  }
+  return nullptr;
+}
+
+TDataRecord* TDataRecordLookupRelation::HeldRecord() const {
+  return fUncounted != TUncounted::None ? UncountedRecord() : static_cast<TDataRecord*>(fLookupRecord.get());
+}
 
 TDataRecord* TDataRecordLookupRelation::GetLookupRecord() {
-  if (fLookupRecord || !fOwnerRecord || !fLookupField) return HeldRecord();
+  // A master the owner no longer hangs on is found anew.
+  if (fUncounted != TUncounted::None && !UncountedRecord()) fUncounted = TUncounted::None;
+  if (HeldRecord() || !fOwnerRecord || !fLookupField) return HeldRecord();
   const int32_t index = fOwnerRecord->IndexOfField(fLookupField->GetName());
   if (index < 0) return nullptr;
   const Variant key = fOwnerRecord->GetValueByIndex(index);
@@ -89,7 +103,11 @@ TDataRecord* TDataRecordLookupRelation::GetLookupRecord() {
 
 void TDataRecordLookupRelation::SetLookupRecord(TDataRecord* value) {
   if (value == HeldRecord()) return;
-  fLookupRecord = value;
+  fUncounted = !value || !fOwnerRecord           ? TUncounted::None
+               : value == fOwnerRecord           ? TUncounted::Owner
+               : value == fOwnerRecord->MasterRecord() ? TUncounted::Master
+                                                 : TUncounted::None;
+  fLookupRecord = fUncounted == TUncounted::None ? value : nullptr;
   if (value && RecordsCreated())
     if (TDataRecords* list = Records(); list && !list->GetByID(Variant(value->ID())))
       list->Append(value, false, true, false);

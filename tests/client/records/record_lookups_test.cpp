@@ -1,0 +1,154 @@
+// Record lookups: reading and setting the looked-up record, the default-value record cached
+// on the field's definition, and records freed once nothing outside holds them.
+#include <gtest/gtest.h>
+
+#include "client/records/classes/data_classes.h"
+#include "client/records/list/data_records.h"
+#include "common/model/data.h"
+#include "common/model/lookup_definition.h"
+#include "data_records_fixture.h"
+
+namespace velmoran::test {
+namespace {
+
+RefPtr<IData> CustomerRows(const std::vector<std::string>& ids) {
+  RefPtr<TData> data = New<TData>();
+  for (const char* f : {"ID", "NAME"}) data->GetFields()->Add(f);
+  data->SetRecordsCount(static_cast<int32_t>(ids.size()));
+  for (size_t r = 0; r < ids.size(); ++r) {
+    data->SetValue(static_cast<int32_t>(r), 0, Variant(ids[r]));
+    data->SetValue(static_cast<int32_t>(r), 1, Variant("customer " + ids[r]));
+  }
+  return data;
+}
+
+// ORDERS with the lookup field CUSTOMER (key ID of CUST) and the plain field MEMO.
+struct LookupFixture {
+  explicit LookupFixture(const Variant& defaultCustomer = Variant()) {
+    customers = NotesClass(session, 0, "CUST");
+    orders = NotesClass(session, 0, "ORDERS");
+    TClassField* field =
+        orders->GetDefinition()->Fields()->Add("CUSTOMER", "", "Customer", TDataClassField::Kind::LookUp, dtVarString,
+                                               defaultCustomer, 32, 0, false, false, -1, {}, "", false, "", false);
+    field->GetLookUp()->SetDataClass("CUST");
+    field->GetLookUp()->SetKeyField("ID");
+    orders->ReloadNormalizedFields();
+    Lookup()->DataClassObject = static_cast<IDataClass*>(customers.get());
+    for (TDataClass* c : {customers.get(), orders.get()}) SetClassAcl(*c, "tester:Full");
+  }
+  TClassFieldLookupDefinition* Lookup() { return orders->GetNormalizedFields()->ByName("CUSTOMER")->GetLookUp(); }
+  RefPtr<TDataRecord> Customer(const std::string& id) {
+    RefPtr<TDataRecord> r = New<TDataRecord>(&session, customers.get(), nullptr);
+    FillStored(*r, id);
+    r->SetStatus(usUnmodified);
+    return r;
+  }
+  RefPtr<TDataRecord> Order(const std::string& id) {
+    RefPtr<TDataRecord> r = New<TDataRecord>(&session, orders.get(), nullptr);
+    FillStored(*r, id);
+    r->SetStatus(usUnmodified);
+    return r;
+  }
+  TFakeRecordSession session;
+  RefPtr<TDataClass> customers, orders;
+};
+
+TEST(RecordLookups, SettingALookupTakesTheKeyAndHoldsTheRecord) {
+  LookupFixture f;
+  RefPtr<TDataRecord> order = f.Order("o1"), customer = f.Customer("c1");
+  order->Edit();
+  order->SetLookupValue("customer", customer.get());
+  EXPECT_EQ(order->GetValueByName("CUSTOMER").AsString(), "c1");
+  EXPECT_TRUE(order->GetValueIsChangedByName("CUSTOMER"));
+  EXPECT_EQ(order->GetLookupValue("CUSTOMER"), customer.get());
+  EXPECT_TRUE(f.session.Log().empty());
+  order->SetLookupValue("CUSTOMER", nullptr);
+  EXPECT_TRUE(order->GetValueByName("CUSTOMER").IsNull());
+  EXPECT_EQ(order->GetLookupValue("CUSTOMER"), nullptr);  // an empty key asks nobody
+  EXPECT_TRUE(f.session.Log().empty());
+}
+
+TEST(RecordLookups, ErrorsAreStructured) {
+  LookupFixture f;
+  RefPtr<TDataRecord> order = f.Order("o1"), other = f.Order("o2");
+  EXPECT_EQ(ThrownMessage([&] { order->SetLookupValue("CUSTOMER", other.get()); }),
+            "Cannot set lookup CUSTOMER (Customer) value of data class ORDERS where CUST is expected!");
+  const int32_t memo = order->IndexOfField("MEMO");
+  EXPECT_EQ(ThrownMessage([&] { order->GetLookupData(memo); }),
+            "Field with index " + std::to_string(memo) + " on data class ORDERS is not lookup.");
+  EXPECT_EQ(order->GetLookupInfo("MEMO"), nullptr);
+  EXPECT_EQ(order->GetLookupInfo("NOTHING"), nullptr);
+  EXPECT_EQ(order->GetLookupValue(memo), nullptr);
+  EXPECT_NE(ThrownMessage([&] { order->GetLookupValue("NOTHING"); }), "<nothing raised>");
+  EXPECT_NE(ThrownMessage([&] { order->GetLookupInfo(-1); }), "<nothing raised>");
+}
+
+TEST(RecordLookups, TheLookedUpRecordIsReadOnceByItsKey) {
+  LookupFixture f;
+  RefPtr<TDataRecord> order = f.Order("o1");
+  order->InternalSetValueByIndex(order->IndexOfField("CUSTOMER"), Variant("c9"), false);
+  f.session.ReadResults.push_back({CustomerRows({"c9"})});
+  TDataRecord* customer = order->GetLookupValue("CUSTOMER");
+  ASSERT_NE(customer, nullptr);
+  EXPECT_EQ(customer->ID(), "c9");
+  EXPECT_EQ(order->GetLookupValue("CUSTOMER"), customer);
+  ASSERT_EQ(f.session.Log().size(), 1u);
+  EXPECT_EQ(f.session.Log()[0],
+            "/record/read tid=0 CLS=CUST storage=- includeArchive=false maxRecordsCount=1 condition="
+            R"([{"operator":"(","subCondition":[{"field":"CUST.ID","params":[{"name":"CUST.ID_0","value":"c9"}]}]}])"
+            " sort={} security=true");
+}
+
+TEST(RecordLookups, TheDefaultValueRecordIsReadOncePerDefinitionAndReleased) {
+  LookupFixture f(Variant("c1"));
+  f.session.ReadResults.push_back({CustomerRows({"c1"})});
+  const int32_t baseline = f.customers->RefCount();
+  RefPtr<TDataRecord> first = f.Order("o1"), second = f.Order("o2");
+  TDataRecord* offered = first->GetLookupInfo("CUSTOMER")->DefaultValueRecord();
+  ASSERT_NE(offered, nullptr);
+  EXPECT_EQ(second->GetLookupInfo("CUSTOMER")->DefaultValueRecord(), offered);
+  EXPECT_EQ(f.session.Log().size(), 1u);
+  first = second = nullptr;
+  EXPECT_GT(f.customers->RefCount(), baseline);  // the cached record holds its class
+  f.orders->ReleaseLookupDefaults();
+  EXPECT_EQ(f.customers->RefCount(), baseline);
+}
+
+// What a logout leaves: once the script's references are gone and the cached default-value
+// records are dropped, every record is freed, its class's count back where it was: a
+// master with a detail list whose line looks up the master, a lookup back to the record
+// itself, and a looked-up record of another class.
+TEST(RecordLookups, NoReferenceCycleOutlivesTheLastReference) {
+  LookupFixture f(Variant("c1"));
+  RefPtr<TDataClass> lines = NotesClass(f.session, 0, "LINE");
+  TClassField* back = lines->GetDefinition()->Fields()->Add("ORDERREF", "", "Order", TDataClassField::Kind::LookUp,
+                                                            dtVarString, Variant(), 32, 0, false, false, -1, {}, "",
+                                                            false, "", false);
+  back->GetLookUp()->SetDataClass("ORDERS");
+  back->GetLookUp()->SetKeyField("ID");
+  lines->ReloadNormalizedFields();
+  lines->GetNormalizedFields()->ByName("ORDERREF")->GetLookUp()->DataClassObject = static_cast<IDataClass*>(f.orders.get());
+  SetClassAcl(*lines, "tester:Full");
+  f.session.ReadResults.push_back({CustomerRows({"c1"})});
+  const int32_t orders = f.orders->RefCount(), customers = f.customers->RefCount(), lineCount = lines->RefCount();
+  {
+    RefPtr<TDataRecord> order = f.Order("o1");
+    order->Edit();
+    order->SetLookupValue("CUSTOMER", f.Customer("c2").get());
+    RefPtr<TDataRecordDetailRelation> relation = New<TDataRecordDetailRelation>(order.get());
+    relation->SetDataClass(lines.get());
+    relation->SetName("lines");
+    order->GetDetailRelations()->Add(relation);
+    RefPtr<TDataRecord> line = relation->Records()->AddRecord();
+    line->SetLookupValue("ORDERREF", order.get());
+    EXPECT_EQ(line->GetLookupValue("ORDERREF"), order.get());
+    EXPECT_EQ(line->MasterRecord(), order.get());
+  }
+  f.orders->ReleaseLookupDefaults();
+  EXPECT_EQ(f.orders->RefCount(), orders);
+  EXPECT_EQ(f.customers->RefCount(), customers);
+  EXPECT_EQ(lines->RefCount(), lineCount);
+}
+
+}  // namespace
+}  // namespace velmoran::test
