@@ -17,6 +17,10 @@ void RegisterRecordMembers(Tv8Engine& engine) {
       .Function<Variant, int32_t>(
           "__getV", [](Tv8Context*, TDataRecord* record, const int32_t& index) { return record->GetValueByIndex(index); })
       .Function<void, int32_t, Variant, int32_t>(
+          "__setV", [](Tv8Context*, TDataRecord* record, const int32_t& index, const Variant& value,
+                       const int32_t& varType) { record->SetValueByIndex(index, ValueOfRawType(value, varType)); })
+      .Function<void>("save", [](Tv8Context*, TDataRecord* record) { record->Save(); }, "save(): void")
+      .Function<void, int32_t, Variant, int32_t>(
           "__isetV", [](Tv8Context*, TDataRecord* record, const int32_t& index, const Variant& value,
                         const int32_t& varType) {
             record->InternalSetValueByIndex(index, ValueOfRawType(value, varType), true);

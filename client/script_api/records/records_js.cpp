@@ -12,6 +12,7 @@
 #include "client/script_text/js_class_declarations.h"
 #include "client/session/session.h"
 #include "common/base/format.h"
+#include "common/model/lookup_definition.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -198,10 +199,19 @@ void RegisterRecordRelationMembers(Tv8Engine& engine) {
       .Function<void, int32_t, Variant>(
           "__setL",
           [](Tv8Context*, TDataRecord* record, const int32_t& index, const Variant& value) {
-            if (TDataRecord* looked = TDataRecord::FromVariant(value); looked || !VarHasValue(value))
+            if (TDataRecord* looked = TDataRecord::FromVariant(value)) {
               record->SetLookupValue(index, looked);
-            else
-              record->SetValueByIndex(index, value);
+              return;
+            }
+            record->SetValueByIndex(index, value);
+            // A key stored as it is: a looked-up record of another key is no longer the
+            // field's, so the next read finds the one the key names.
+            if (TDataRecordLookupRelation* relation = record->GetLookupInfo(index))
+              if (TDataRecord* held = relation->HeldRecord()) {
+                TClassFieldLookupDefinition* lookup = relation->LookupField()->GetLookUp();
+                const Variant key = lookup ? held->GetValueByName(lookup->GetKeyField()) : Variant();
+                if (!(key == record->GetValueByIndex(index))) relation->SetLookupRecord(nullptr);
+              }
           })
       .Function<RefPtr<TDataRecords>, int32_t>(
           "__getD",
