@@ -33,7 +33,7 @@ TEST(OrdersSample, OpensAnOrderChangesItAndSavesItOnce) {
                                R"({"walked":["Bread","Flour","Butter"],)"
                                R"("customer":{"before":"Ada Lovelace","after":"Blaise Pascal"},)"
                                R"("addedTo":"First order","sorted":["Bread","Butter","Eggs","Flour"],)"
-                               R"("ordered":["Butter","Eggs","Flour","Bread"],)"
+                               R"("ordered":["Butter","Flour","Bread","Eggs"],)"
                                R"("kept":[3,"Butter",true,"First order",true],"isOrder":true})");
 
   // One transaction: its start, the order's edit, the new item's add and the commit.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/binding/handles/script_handles.h"
+#include "client/marshalling/script_calls.h"
 #include "client/records/list/data_records.h"
 #include "client/records/list/data_records_array.h"
 #include "client/records/record/data_record.h"
@@ -49,6 +50,11 @@ Variant CallWithThis(Tv8Object* function, Tv8Object* thisObject, std::vector<Var
 // The records a script function gave as an array; null elements are skipped.
 std::vector<TRecord*> RecordsOf(const Variant& value) {
   std::vector<TRecord*> records;
+  if (value.IsArray()) {
+    for (size_t k = 0; k < value.ArrayCount(); ++k)
+      if (TDataRecord* record = TDataRecord::FromVariant(value.Element(k))) records.push_back(record);
+    return records;
+  }
   if (!VarHasValue(value)) return records;
   auto* array = TTypeHelper::VariantAsObject<Tv8Object>(value);
   if (!array) return records;
@@ -178,10 +184,10 @@ void RegisterRecordArrayChain(Tv8Engine& engine) {
           },
           "remove( record: __Record ): void")
       .Function<void>("clear", [](Tv8Context*, TDataRecordsArray* array) { array->Clear(); }, "clear(): void")
-      .IndexedProperty<Variant>(
-          [](Tv8Context*, TDataRecordsArray* array, int32_t index) { return ObjectVariant(array->Get(index)); },
-          [](Tv8Context*, TDataRecordsArray* array, int32_t index, const Variant& record) {
-            array->Set(index, RecordArgument(record, "[index]"));
+      .IndexedProperty<RefPtr<TDataRecord>>(
+          [](Tv8Context*, TDataRecordsArray* array, int32_t index) { return RefPtr<TDataRecord>(array->Get(index)); },
+          [](Tv8Context*, TDataRecordsArray* array, int32_t index, const RefPtr<TDataRecord>& record) {
+            array->Set(index, record.get());
           },
           [](Tv8Context*, TDataRecordsArray* array) { return array->Count(); },
           [](Tv8Context*, TDataRecordsArray* array, int32_t index) { array->Delete(index); },

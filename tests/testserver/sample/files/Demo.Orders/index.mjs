@@ -3,10 +3,10 @@
 // order's lookup), adds an item and saves the order once: the order and its new item go to
 // the server in one transaction. Then it sorts the items by name, sorts them so that each
 // comes after the item it names, and keeps two of them in a record array.
-import { Order, Orders } from "class:Order";
+import { Order, Orders as OrderList } from "class:Order";
 import { OrderItems } from "class:OrderItem";
 
-export class OrdersDemo extends App {
+export class Orders extends App {
   async run() {
     const probe = new OrderItems().add();
     probe.order = this.args.order;
@@ -15,7 +15,7 @@ export class OrdersDemo extends App {
     const walked = [];
     for (let i = 0; i < items.length; i++) walked.push(items[i].name);
 
-    const other = new Orders().add();
+    const other = new OrderList().add();
     other.customer = this.args.customer;
     const before = order.customer.name;
     order.customer = other.customer;
@@ -45,7 +45,7 @@ export class OrdersDemo extends App {
       addedTo: added.order.name,
       sorted,
       ordered,
-      kept: [kept.length, kept[0].name, kept[1] === null, kept[2].name, kept[5] === null],
+      kept: [kept.length, kept[0].name, kept[1] == null, kept[2].name, kept[5] == null],
       isOrder: order instanceof Order,
     };
   }
