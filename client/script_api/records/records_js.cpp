@@ -159,7 +159,8 @@ void RegisterRecordsChain(Tv8Engine& engine) {
           [](Tv8Context*, TDataRecords* list, int32_t index) {
             if (index >= 0 && index < list->Count()) list->Delete(index);
           })
-      .TypeDefines(JSGenerate_ClassArrayManipulationMethodsTypeDefines("__record", {"findRecursive", "forEachRecursive"}));
+      // "add" is left out: the record lists of other classes declare their own, with other arguments.
+      .TypeDefines(JSGenerate_ClassArrayManipulationMethodsTypeDefines("__record", {"add", "findRecursive", "forEachRecursive"}));
 }
 
 void RegisterRecordArrayChain(Tv8Engine& engine) {
@@ -176,7 +177,7 @@ void RegisterRecordArrayChain(Tv8Engine& engine) {
           "append( record: __Record ): __Record")
       .Function<void, int32_t>(
           "delete", [](Tv8Context*, TDataRecordsArray* array, const int32_t& index) { array->Delete(index); },
-          "delete( index ): void")
+          "delete( index: number ): void")
       .Function<void, Variant>(
           "remove",
           [](Tv8Context*, TDataRecordsArray* array, const Variant& record) {

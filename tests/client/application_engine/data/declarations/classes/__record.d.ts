@@ -1,7 +1,10 @@
 declare class __record {
+  readonly masterRecord: __Record;
+  readonly hasDetails: boolean;
   readonly rights: __recordRight[];
   readonly availableRights: Right[];
   readonly maximumRight: string[];
+  save(): void;
   grantRights( grantee: Grantee, allow: string[], deny: string[] ): void;
   revokeRights( grantee: Grantee ): void;
 }
