@@ -13,6 +13,10 @@
 //    application's VER, ARCHID, FLAG 0, FSIZE, LWT and FHASH, FileHash of the stored bytes);
 //    the client makes the folders of the names. With `corrupt`, the bytes stored for
 //    Demo.Hello's "sum.mjs" differ from the ones its FHASH was made of.
+//  - The data classes Customer, Order and OrderItem (classes/ with their rows in
+//    records/SYS$CLASS/): an Order has OrderItem details (the dependency rows of
+//    records/SYS$DEPENDENCY, testserver/dependency_store.h) and looks up its Customer; the
+//    order O1 of customer C1 with three items, and the customers C1 and C2.
 //  - The users and groups of records/SYS$GRANTEE.json (testserver/grantee_store.h): "demo"
 //    belongs to the group Everyone, and with `administrator` to the administrators as well.
 //    The login answers the groups of "demo" as they are when the sample loads.
