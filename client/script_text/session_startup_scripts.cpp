@@ -310,6 +310,9 @@ std::string StartupClassesBaseScript(bool developerMode, std::string& declaratio
     script += JSGenerate_ClassArrayManipulationMethods(c[0], c.size() > 1 ? c[1] : "", c.size() > 2 ? c[2] : "", {});
     script += "\n";
   }
+  // The native arrays walk with the array iterator, which reads `length` and the indices.
+  script += "for (const c of [__record_array, __record_data, __record_row]) c.prototype[Symbol.iterator] = "
+            "Array.prototype.values;\n";
   script += kRegistrations;
   if (developerMode) declarations = baseDeclarations + "\n" + kDeclarations;
   return script;

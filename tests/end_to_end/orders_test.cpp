@@ -34,7 +34,7 @@ TEST(OrdersSample, OpensAnOrderChangesItAndSavesItOnce) {
                                R"("customer":{"before":"Ada Lovelace","after":"Blaise Pascal"},)"
                                R"("addedTo":"First order","sorted":["Bread","Butter","Eggs","Flour"],)"
                                R"("ordered":["Butter","Flour","Bread","Eggs"],)"
-                               R"("kept":[3,"Butter",true,"First order",true],"isOrder":true})");
+                               R"("kept":[3,"Butter",true,"First order",true,3],"isOrder":true})");
 
   // One transaction: its start, the order's edit, the new item's add and the commit.
   std::vector<std::string> changes;

@@ -4,6 +4,7 @@
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
 #include "client/script_api/records/class_field_js.h"
+#include "client/script_api/records/record_data_js.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_api/records/grantee_js.h"
 #include "client/script_api/records/record_js.h"
@@ -31,8 +32,8 @@ std::vector<TScriptClassRow> RecordClassRows() {
       {"__grantees", "__records", &kNative<TGrantees>, &RegisterGranteesChain},
       {"__class", "", &kNative<TDataClassJS>, &RegisterDataClassChain},
       {"__field", "", &kNative<TClassFieldJS>, &RegisterClassFieldChain},
-      {"__record_row", "", kStandIn, nullptr},
-      {"__record_data", "", kStandIn, nullptr},
+      {"__record_row", "", &kNative<TDataRowJS>, &RegisterRecordRowChain},
+      {"__record_data", "", &kNative<TData>, &RegisterRecordDataChain},
       {"__record", "", &kNative<TDataRecord>, &RecordChain},
       {"__records", "", &kNative<TDataRecords>, &RegisterRecordsChain},
       {"__record_array", "", &kNative<TDataRecordsArray>, &RegisterRecordArrayChain},

@@ -1,3 +1,5 @@
 declare class __record_data {
+  [Symbol.iterator](): Iterator<__record_row>;
+  readonly length: number;
 }
 
