@@ -13,7 +13,10 @@ class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.aggregate_name == "median") {
+        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        cpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      }
       else if (run.aggregate_name == "cv") variations[run.run_name.function_name] = run.real_accumulated_time;
     ConsoleReporter::ReportRuns(runs);
   }
@@ -30,7 +33,16 @@ class MedianReporter : public benchmark::ConsoleReporter {
     return it == variations.end() ? 0.0 : it->second;
   }
 
+  // The median of the processor time of the benchmark's thread: on a shared machine a long
+  // repetition is taken off the processor more often than a short one, which the wall
+  // clock counts.
+  double CpuMedian(const std::string& name) const {
+    auto it = cpuMedians.find(name);
+    return it == cpuMedians.end() ? 0.0 : it->second;
+  }
+
   std::map<std::string, double> medians;
+  std::map<std::string, double> cpuMedians;
   std::map<std::string, double> variations;
 };
 

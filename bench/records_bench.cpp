@@ -5,12 +5,12 @@
 // back, goes through the index kept with the list; a find the index cannot take (a 64-bit
 // integer searched) scans. Each is measured next to its anchor, a flat scan of the same two
 // fields in a vector of structs. The benchmarks take turns in random order, repetition by
-// repetition; after them a summary gives the medians (and the lowest and highest
-// repetition) per row loaded and per record found at both sizes and how each grows from
+// repetition; after them a summary gives the medians of the thread's processor time (and
+// the lowest and highest repetition) per row loaded and per record found at both sizes and how each grows from
 // the smaller to the larger list (10.0 is linear in the number of rows).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <algorithm>
 #include <map>
@@ -95,15 +95,23 @@ std::map<std::pair<std::string, int32_t>, std::vector<double>>& Timings() {
   return t;
 }
 
+// The processor time of the calling thread in seconds: on the shared machine a long body is
+// taken off the processor more often than a short one, which the wall clock would count.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <class F>
 void Measure(benchmark::State& state, const char* name, F&& body) {
   const auto rows = static_cast<int32_t>(state.range(0));
   double total = 0;
   int64_t n = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     body(Shared(rows));
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += ThreadSeconds() - start;
     ++n;
   }
   if (n > 0) Timings()[{name, rows}].push_back(total / static_cast<double>(n));
@@ -168,12 +176,14 @@ void BM_RecordsScanFind(benchmark::State& state) {
   const auto rows = static_cast<int32_t>(state.range(0));
   const int32_t last = rows - 1;
   const Variant key = VarArrayOf({Variant("id" + std::to_string(last)), Variant(int64_t{last % 1000})});
+  Shared(rows);
   Measure(state, "scan find", [&](Table& t) { benchmark::DoNotOptimize(t.loaded->Find("ID,CODE", key, false)); });
 }
 
 // The anchor: the same search as a flat scan of a vector of structs.
 void BM_FlatScan(benchmark::State& state) {
   const int32_t last = static_cast<int32_t>(state.range(0)) - 1;
+  Shared(last + 1);
   const std::string id = "id" + std::to_string(last);
   const int32_t code = last % 1000;
   Measure(state, "flat scan", [&](Table& t) {
@@ -220,8 +230,8 @@ int main(int argc, char** argv) {
     const auto it = t.find({name, rows});
     return it == t.end() ? Spread() : SpreadOf(it->second);
   };
-  std::printf("\nRecord list of %zu columns (5 fields and the ACL), %d finds by ID and CODE; medians of %d repetitions "
-              "in random turns (lowest to highest)\n",
+  std::printf("\nRecord list of %zu columns (5 fields and the ACL), %d finds by ID and CODE; processor time, medians of "
+              "%d repetitions in random turns (lowest to highest)\n",
               std::size(kColumns), kFinds, kRepetitions);
   for (int32_t rows : kSizes) {
     const Spread load = at("load", rows), find = at("find", rows);

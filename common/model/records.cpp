@@ -511,7 +511,19 @@ TRecord* TRecords::FindRecord(const std::string& fields, const Variant& value, b
     if (exact[k]) texts[k] = values[k].StringView();
     needed = std::max(needed, static_cast<size_t>(indices[k]) + 1);
   }
-  for (const RefPtr<TRecord>& entry : fList) {
+  // A scan is bound by the memory of the records, each its own heap object with its values
+  // behind a second pointer: the values of a record a few places ahead are fetched while
+  // this one is compared, and the record further ahead before them.
+  constexpr size_t kAhead = 8;
+  const size_t count = fList.size();
+  const size_t first = static_cast<size_t>(indices.front());
+  for (size_t at = 0; at < count; ++at) {
+    if (at + 2 * kAhead < count) __builtin_prefetch(&fList[at + 2 * kAhead]->fValues);
+    if (at + kAhead < count) {
+      const std::vector<Variant>& ahead = fList[at + kAhead]->fValues;
+      if (ahead.size() > first) __builtin_prefetch(ahead.data() + first);
+    }
+    const RefPtr<TRecord>& entry = fList[at];
     const TRecord& record = *entry;
     bool match = true;
     if (record.fValues.size() < needed) {
