@@ -145,7 +145,7 @@ void BM_RecordsFindAfterAChange(benchmark::State& state) {
   Table& table = Shared(rows);
   const Variant key = LastKey(rows);
   const Variant ids[] = {Variant("id0"), Variant("id0 changed")};
-  benchmark::DoNotOptimize(table.loaded->Find("ID,CODE", key, false));  // the index in place
+  for (int k = 0; k < 2; ++k) benchmark::DoNotOptimize(table.loaded->Find("ID,CODE", key, false));  // the index in place
   int32_t toggle = 0;
   Measure(state, "find after a change", [&](Table& t) {
     t.loaded->Get(0)->InternalSetValueByIndex(0, ids[++toggle % 2], false);
@@ -160,7 +160,7 @@ void BM_RecordsFindAfterAListChange(benchmark::State& state) {
   const auto rows = static_cast<int32_t>(state.range(0));
   Table& table = Shared(rows);
   const Variant key = LastKey(rows);
-  benchmark::DoNotOptimize(table.loaded->Find("ID,CODE", key, false));
+  for (int k = 0; k < 2; ++k) benchmark::DoNotOptimize(table.loaded->Find("ID,CODE", key, false));
   const int32_t middle = rows / 2;
   Measure(state, "find after a list change", [&](Table& t) {
     RefPtr<TRecord> record(t.loaded->Get(middle));
