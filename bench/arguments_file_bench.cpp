@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
                 anchorLarge, large / anchorLarge);
     std::printf("check of the 2 MB file: %.3f ms, RapidJSON read and DOM parse: %.3f ms, ratio %.2f\n", small,
                 anchorSmall, small / anchorSmall);
+    std::printf("coefficients of variation: check %.0f%% and %.0f%%, RapidJSON %.0f%% and %.0f%%\n",
+                reporter.Variation("BM_VelmoranCheck/2MB") * 100, reporter.Variation("BM_VelmoranCheck/8MB") * 100,
+                reporter.Variation("BM_RapidJsonReadAndParse/2MB") * 100,
+                reporter.Variation("BM_RapidJsonReadAndParse/8MB") * 100);
     std::printf("growth from 2 to 8 MB: check %.2fx, RapidJSON %.2fx\n", large / small, anchorLarge / anchorSmall);
   }
   std::remove(File(2 * kMB).c_str());

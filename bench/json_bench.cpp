@@ -142,7 +142,10 @@ int main(int argc, char** argv) {
   const auto line = [&](const char* what, const char* ours, const char* anchorName, const char* anchor) {
     const double a = reporter.Median(ours), b = reporter.Median(anchor);
     if (a > 0 && b > 0)
-      std::printf("%s: %.3f ms, %s: %.3f ms, ratio %.2f\n", what, a, anchorName, b, a / b);
+      std::printf("%s: %.3f ms (cv %.0f%%), %s: %.3f ms (cv %.0f%%), ratio %.2f; processor time %.3f and %.3f ms, "
+                  "ratio %.2f\n",
+                  what, a, reporter.Variation(ours) * 100, anchorName, b, reporter.Variation(anchor) * 100, a / b,
+                  reporter.CpuMedian(ours), reporter.CpuMedian(anchor), reporter.CpuMedian(ours) / reporter.CpuMedian(anchor));
   };
   std::printf("\nmedians of %d repetitions, 10,000 parameters, %zu bytes of JSON\n", kRepetitions, Text().size());
   line("write", "BM_VelmoranWrite", "RapidJSON Writer", "BM_RapidJsonWriter");

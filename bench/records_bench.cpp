@@ -1,19 +1,25 @@
 // A record list loaded from a tabular result of 10,000 and of 100,000 rows x 6 columns,
 // and 1,000 records found in it by two fields (ID and CODE): the list keeps an index for
-// its finds, so a find should not grow with the list. A single find after a change of a
-// value (the index is stale, the find scans) is measured next to its anchor, a flat scan
-// of the same two fields in a vector of structs. After the benchmarks a summary gives the
-// time per row loaded and per record found at both sizes and how each grows from the
-// smaller to the larger list (10.0 is linear in the number of rows).
+// its finds, so a find should not grow with the list. A single find of the last record
+// right after a change of a key value, and right after a record left the list and came
+// back, goes through the index kept with the list; a find the index cannot take (a 64-bit
+// integer searched) scans. Each is measured next to its anchor, a flat scan of the same two
+// fields in a vector of structs. The benchmarks take turns in random order, repetition by
+// repetition; after them a summary gives the medians of the thread's processor time (and
+// the lowest and highest repetition) per row loaded and per record found at both sizes and how each grows from
+// the smaller to the larger list (10.0 is linear in the number of rows).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <string>
 #include <utility>
 
 #include "common/model/data.h"
+#include "bench/median_reporter.h"
 #include "bench_record_list.h"
 #include "common/model/records.h"
 
@@ -83,10 +89,18 @@ Table& Shared(int32_t rows) {
   return t;
 }
 
-// Seconds per iteration of each benchmark and size.
-std::map<std::pair<std::string, int32_t>, double>& Timings() {
-  static std::map<std::pair<std::string, int32_t>, double> t;
+// Seconds per iteration of each repetition of each benchmark and size.
+std::map<std::pair<std::string, int32_t>, std::vector<double>>& Timings() {
+  static std::map<std::pair<std::string, int32_t>, std::vector<double>> t;
   return t;
+}
+
+// The processor time of the calling thread in seconds: on the shared machine a long body is
+// taken off the processor more often than a short one, which the wall clock would count.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 template <class F>
@@ -95,12 +109,12 @@ void Measure(benchmark::State& state, const char* name, F&& body) {
   double total = 0;
   int64_t n = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     body(Shared(rows));
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += ThreadSeconds() - start;
     ++n;
   }
-  if (n > 0) Timings()[{name, rows}] = total / static_cast<double>(n);
+  if (n > 0) Timings()[{name, rows}].push_back(total / static_cast<double>(n));
 }
 
 void BM_RecordsLoad(benchmark::State& state) {
@@ -119,23 +133,57 @@ void BM_RecordsFindByTwoFields(benchmark::State& state) {
   });
 }
 
-// One find of the last record right after a value of the list changed: the stale index is
-// not used, the find scans the whole list.
+Variant LastKey(int32_t rows) {
+  const int32_t last = rows - 1;
+  return VarArrayOf({Variant("id" + std::to_string(last)), Variant(last % 1000)});
+}
+
+// One find of the last record right after the key value of the first record changed (and
+// changes back the next time): the index kept with the list answers.
 void BM_RecordsFindAfterAChange(benchmark::State& state) {
-  Table& table = Shared(static_cast<int32_t>(state.range(0)));
-  const int32_t last = static_cast<int32_t>(state.range(0)) - 1;
-  const Variant key = VarArrayOf({Variant("id" + std::to_string(last)), Variant(last % 1000)});
+  const auto rows = static_cast<int32_t>(state.range(0));
+  Table& table = Shared(rows);
+  const Variant key = LastKey(rows);
+  const Variant ids[] = {Variant("id0"), Variant("id0 changed")};
+  for (int k = 0; k < 2; ++k) benchmark::DoNotOptimize(table.loaded->Find("ID,CODE", key, false));  // the index in place
   int32_t toggle = 0;
   Measure(state, "find after a change", [&](Table& t) {
-    t.loaded->Get(0)->InternalSetValueByIndex(2, Variant("Customer 0" + std::string(toggle++ % 2, ' ')), false);
+    t.loaded->Get(0)->InternalSetValueByIndex(0, ids[++toggle % 2], false);
     benchmark::DoNotOptimize(t.loaded->Find("ID,CODE", key, false));
   });
-  benchmark::DoNotOptimize(table.loaded->Count());
+  table.loaded->Get(0)->InternalSetValueByIndex(0, ids[0], false);
+}
+
+// One find of the last record right after a record in the middle left the list and came
+// back at its place.
+void BM_RecordsFindAfterAListChange(benchmark::State& state) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  Table& table = Shared(rows);
+  const Variant key = LastKey(rows);
+  for (int k = 0; k < 2; ++k) benchmark::DoNotOptimize(table.loaded->Find("ID,CODE", key, false));
+  const int32_t middle = rows / 2;
+  Measure(state, "find after a list change", [&](Table& t) {
+    RefPtr<TRecord> record(t.loaded->Get(middle));
+    t.loaded->Remove(middle);
+    t.loaded->Insert(middle, record.get(), false, true);
+    benchmark::DoNotOptimize(t.loaded->Find("ID,CODE", key, false));
+  });
+}
+
+// One find of the last record that scans: its code searched as a 64-bit integer, which the
+// index does not take.
+void BM_RecordsScanFind(benchmark::State& state) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const int32_t last = rows - 1;
+  const Variant key = VarArrayOf({Variant("id" + std::to_string(last)), Variant(int64_t{last % 1000})});
+  Shared(rows);
+  Measure(state, "scan find", [&](Table& t) { benchmark::DoNotOptimize(t.loaded->Find("ID,CODE", key, false)); });
 }
 
 // The anchor: the same search as a flat scan of a vector of structs.
 void BM_FlatScan(benchmark::State& state) {
   const int32_t last = static_cast<int32_t>(state.range(0)) - 1;
+  Shared(last + 1);
   const std::string id = "id" + std::to_string(last);
   const int32_t code = last % 1000;
   Measure(state, "flat scan", [&](Table& t) {
@@ -149,39 +197,64 @@ void BM_FlatScan(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_RecordsLoad)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordsFindByTwoFields)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordsFindAfterAChange)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FlatScan)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
+constexpr int kRepetitions = 9;
+#define VELMORAN_RECORDS_BENCH(f, unit)                                                                         \
+  BENCHMARK(f)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(unit)->MinTime(0.05)->Repetitions(kRepetitions)       \
+      ->ReportAggregatesOnly(true)
+VELMORAN_RECORDS_BENCH(BM_RecordsLoad, benchmark::kMillisecond);
+VELMORAN_RECORDS_BENCH(BM_RecordsFindByTwoFields, benchmark::kMillisecond);
+VELMORAN_RECORDS_BENCH(BM_RecordsFindAfterAChange, benchmark::kMicrosecond);
+VELMORAN_RECORDS_BENCH(BM_RecordsFindAfterAListChange, benchmark::kMicrosecond);
+VELMORAN_RECORDS_BENCH(BM_RecordsScanFind, benchmark::kMicrosecond);
+VELMORAN_RECORDS_BENCH(BM_FlatScan, benchmark::kMicrosecond);
+
+// The median, the lowest and the highest of the repetitions.
+struct Spread {
+  double median = 0, low = 0, high = 0;
+};
+
+Spread SpreadOf(std::vector<double> times) {
+  if (times.empty()) return {};
+  std::sort(times.begin(), times.end());
+  const size_t n = times.size();
+  return {n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2, times.front(), times.back()};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  MedianReporter reporter;
+  if (!RunInterleaved(argc, argv, reporter)) return 1;
   const auto& t = Timings();
   auto at = [&](const char* name, int32_t rows) {
     const auto it = t.find({name, rows});
-    return it == t.end() ? 0.0 : it->second;
+    return it == t.end() ? Spread() : SpreadOf(it->second);
   };
-  std::printf("\nRecord list of %zu columns (5 fields and the ACL), %d finds by ID and CODE\n", std::size(kColumns), kFinds);
-  for (int32_t rows : kSizes)
-    std::printf("  %7d rows: load %8.2f ms (%6.1f ns per row), %d finds %9.2f ms (%8.2f us per find)\n", rows,
-                at("load", rows) * 1e3, at("load", rows) * 1e9 / rows, kFinds, at("find", rows) * 1e3,
-                at("find", rows) * 1e6 / kFinds);
+  std::printf("\nRecord list of %zu columns (5 fields and the ACL), %d finds by ID and CODE; processor time, medians of "
+              "%d repetitions in random turns (lowest to highest)\n",
+              std::size(kColumns), kFinds, kRepetitions);
   for (int32_t rows : kSizes) {
-    const double scan = at("find after a change", rows), flat = at("flat scan", rows);
-    if (flat > 0)
-      std::printf("  %7d rows: one find after a change (a scan) %8.1f us (%5.1f ns per row), flat scan %8.1f us; "
-                  "ratio %.2f\n",
-                  rows, scan * 1e6, scan * 1e9 / rows, flat * 1e6, scan / flat);
+    const Spread load = at("load", rows), find = at("find", rows);
+    std::printf("  %7d rows: load %8.2f ms (%6.1f ns per row; %.1f to %.1f), %d finds %9.3f ms (%8.3f us per find; "
+                "%.3f to %.3f)\n",
+                rows, load.median * 1e3, load.median * 1e9 / rows, load.low * 1e9 / rows, load.high * 1e9 / rows, kFinds,
+                find.median * 1e3, find.median * 1e6 / kFinds, find.low * 1e6 / kFinds, find.high * 1e6 / kFinds);
+  }
+  for (int32_t rows : kSizes) {
+    const Spread flat = at("flat scan", rows);
+    if (flat.median <= 0) continue;
+    std::printf("  %7d rows: flat scan %9.2f us (%.2f to %.2f, %5.2f ns per row)\n", rows, flat.median * 1e6,
+                flat.low * 1e6, flat.high * 1e6, flat.median * 1e9 / rows);
+    for (const char* name : {"find after a change", "find after a list change", "scan find"}) {
+      const Spread s = at(name, rows);
+      std::printf("  %7d rows: %-24s %9.2f us (%.2f to %.2f); ratio to the flat scan %.3f\n", rows, name,
+                  s.median * 1e6, s.low * 1e6, s.high * 1e6, s.median / flat.median);
+    }
   }
   const double growth = static_cast<double>(kSizes[1]) / kSizes[0];
-  for (const char* name : {"load", "find", "find after a change", "flat scan"})
-    if (at(name, kSizes[0]) > 0)
-      std::printf("  %s grows %.1fx from %d to %d rows (linear: %.1fx)\n", name, at(name, kSizes[1]) / at(name, kSizes[0]),
-                  kSizes[0], kSizes[1], growth);
+  for (const char* name : {"load", "find", "find after a change", "find after a list change", "scan find", "flat scan"})
+    if (at(name, kSizes[0]).median > 0)
+      std::printf("  %s grows %.1fx from %d to %d rows (linear: %.1fx)\n", name,
+                  at(name, kSizes[1]).median / at(name, kSizes[0]).median, kSizes[0], kSizes[1], growth);
   return 0;
 }

@@ -2,12 +2,16 @@
 // tagged binary form, with two anchors in the same run: a plain memcpy of the same byte
 // count (the floor) and a hand-written loop over a vector of plain structs that writes the
 // identical bytes and reads them back (what code that knows the column types up front
-// costs). After the benchmarks a summary gives MB/s of each and its ratios to both.
+// costs). The five take turns in random order, repetition by repetition, each timed by the
+// processor time of its thread (on the shared machine a long body is taken off the processor
+// more often than a short one, which the wall clock would count). After the benchmarks a
+// summary gives the median MB/s of each, the spread of its repetitions and its ratios to both.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <charconv>
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "common/model/data.h"
 
 using namespace velmoran;
@@ -221,10 +226,16 @@ Fixture& Shared() {
   return f;
 }
 
-// Seconds per iteration of each benchmark (the last run of each).
-std::map<std::string, double>& Timings() {
-  static std::map<std::string, double> t;
+// Seconds per iteration of each repetition of each benchmark.
+std::map<std::string, std::vector<double>>& Timings() {
+  static std::map<std::string, std::vector<double>> t;
   return t;
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 template <class F>
@@ -233,13 +244,26 @@ void Measure(benchmark::State& state, const char* name, F&& body) {
   double total = 0;
   int64_t n = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     body();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += ThreadSeconds() - start;
     ++n;
   }
   state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
-  if (n > 0) Timings()[name] = total / static_cast<double>(n);
+  if (n > 0) Timings()[name].push_back(total / static_cast<double>(n));
+}
+
+// The median of a benchmark's repetitions and each repetition's ratio to the anchor's
+// repetition of the same turn number (the lowest and highest of those ratios).
+struct Spread {
+  double median = 0, low = 0, high = 0;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
 }
 
 void BM_TabularBinaryWrite(benchmark::State& state) {
@@ -290,11 +314,14 @@ void BM_HandWrittenRead(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HandWrittenWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HandWrittenRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TabularBinaryWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TabularBinaryRead)->Unit(benchmark::kMillisecond);
+constexpr int kRepetitions = 11;
+#define VELMORAN_TABULAR_BENCH(f) \
+  BENCHMARK(f)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
+VELMORAN_TABULAR_BENCH(BM_Memcpy);
+VELMORAN_TABULAR_BENCH(BM_HandWrittenWrite);
+VELMORAN_TABULAR_BENCH(BM_HandWrittenRead);
+VELMORAN_TABULAR_BENCH(BM_TabularBinaryWrite);
+VELMORAN_TABULAR_BENCH(BM_TabularBinaryRead);
 
 }  // namespace
 
@@ -309,26 +336,37 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  MedianReporter reporter;
+  if (!RunInterleaved(argc, argv, reporter)) return 1;
   const double mb = static_cast<double>(Shared().bytes.size()) / 1e6;
-  std::printf("\nTabular result: %d rows x %d columns, %.1f MB in the binary form; sizeof(Variant) = %zu bytes\n", kRows,
-              kColumns, mb, sizeof(Variant));
+  std::printf("\nTabular result: %d rows x %d columns, %.1f MB in the binary form; sizeof(Variant) = %zu bytes; "
+              "processor time, medians of %d repetitions in random turns\n",
+              kRows, kColumns, mb, sizeof(Variant), kRepetitions);
   const auto& t = Timings();
-  auto time = [&t](const char* name) {
+  auto times = [&t](const char* name) {
     const auto it = t.find(name);
-    return it == t.end() ? 0.0 : it->second;
+    return it == t.end() ? std::vector<double>() : it->second;
   };
-  const double floor = time("memcpy");
+  const Spread floor = SpreadOf(times("memcpy"));
   for (const char* name : {"memcpy", "loop write", "loop read", "write", "read"}) {
-    const double s = time(name);
-    if (s <= 0) continue;
-    std::printf("  %-10s %9.1f MB/s  %8.2f ms  %7.1fx memcpy", name, mb / s, s * 1e3, floor > 0 ? s / floor : 0);
-    const double loop = std::strcmp(name, "write") == 0 ? time("loop write") : std::strcmp(name, "read") == 0 ? time("loop read") : 0;
-    if (loop > 0) std::printf("  %5.2fx the hand-written loop", s / loop);
+    const Spread s = SpreadOf(times(name));
+    if (s.median <= 0) continue;
+    std::printf("  %-10s %9.1f MB/s  %8.2f ms (%.2f to %.2f)  %7.2fx memcpy", name, mb / s.median, s.median * 1e3,
+                s.low * 1e3, s.high * 1e3, floor.median > 0 ? s.median / floor.median : 0);
+    const char* loop = std::strcmp(name, "write") == 0 ? "loop write" : std::strcmp(name, "read") == 0 ? "loop read" : nullptr;
+    if (loop && SpreadOf(times(loop)).median > 0) std::printf("  %5.2fx the hand-written loop", s.median / SpreadOf(times(loop)).median);
     std::printf("\n");
+  }
+  // The ratio to memcpy turn by turn: each repetition against the memcpy of the same number.
+  for (const char* name : {"write", "read"}) {
+    const std::vector<double> ours = times(name), anchor = times("memcpy");
+    std::vector<double> ratios;
+    for (size_t k = 0; k < ours.size() && k < anchor.size(); ++k)
+      if (anchor[k] > 0) ratios.push_back(ours[k] / anchor[k]);
+    const Spread r = SpreadOf(ratios);
+    if (!ratios.empty())
+      std::printf("  %-10s to memcpy repetition by repetition: median %.2fx (%.2f to %.2f)\n", name, r.median, r.low,
+                  r.high);
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "common/model/record.h"
 
-#include <atomic>
+#include <algorithm>
 
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
@@ -16,13 +16,50 @@ namespace velmoran {
 
 namespace {
 
-std::atomic<uint64_t> gRecordValuesEpoch{0};
+// Tells the record's holders of a change when the writes of the scope are done, also when
+// one of them raises half way.
+class TValuesChangedGuard {
+public:
+  TValuesChangedGuard(TRecord& record, void (TRecord::*notify)(int32_t) noexcept)
+      : fRecord(record), fNotify(notify) {}
+  ~TValuesChangedGuard() { (fRecord.*fNotify)(-1); }
+  TValuesChangedGuard(const TValuesChangedGuard&) = delete;
+  TValuesChangedGuard& operator=(const TValuesChangedGuard&) = delete;
+
+private:
+  TRecord& fRecord;
+  void (TRecord::*fNotify)(int32_t) noexcept;
+};
 
 }  // namespace
 
-uint64_t RecordValuesEpoch() noexcept { return gRecordValuesEpoch.load(std::memory_order_relaxed); }
+void TRecord::ValuesChanged(int32_t field) noexcept {
+  if (!fHolder) return;
+  fHolder->RecordValuesChanged(this, field);
+  // By index: a holder is told, it does not change the holders.
+  for (size_t k = 0; k < fMoreHolders.size(); ++k) fMoreHolders[k]->RecordValuesChanged(this, field);
+}
 
-void TRecord::ValuesChanged() noexcept { gRecordValuesEpoch.fetch_add(1, std::memory_order_relaxed); }
+void TRecord::_Hold(IRecordList* list) {
+  if (!fHolder)
+    fHolder = list;
+  else
+    fMoreHolders.push_back(list);
+}
+
+void TRecord::_Unhold(IRecordList* list) noexcept {
+  if (fHolder == list) {
+    if (fMoreHolders.empty()) {
+      fHolder = nullptr;
+    } else {
+      fHolder = fMoreHolders.back();
+      fMoreHolders.pop_back();
+    }
+    return;
+  }
+  const auto found = std::find(fMoreHolders.begin(), fMoreHolders.end(), list);
+  if (found != fMoreHolders.end()) fMoreHolders.erase(found);
+}
 
 TRecord::TRecord(TSessionBase* session, TClassFields* fields, IRecordList* records)
     : Tv8Object(session), fSession(session), fRecords(records), fFields(fields) {
@@ -117,7 +154,7 @@ bool TRecord::SetValueByIndex(int32_t index, const Variant& value, bool trackCha
     fValueChanged[slot] = true;
   }
   fValues[slot] = value;
-  ValuesChanged();
+  ValuesChanged(index);
   if (trackChanges && fStatus == usUnmodified && IsEditing()) SetStatus(usModified);
   if (calcFields) CalcFieldsSafe();
   if (afterChange) AfterDataChange(index, NameOfField(index));
@@ -131,12 +168,12 @@ bool TRecord::SetValueByName(const std::string& name, const Variant& value) {
 void TRecord::InternalSetValueByIndex(int32_t index, const Variant& value, bool fireEvent) {
   CheckIndex(index);
   fValues[static_cast<size_t>(index)] = value;
-  ValuesChanged();
+  ValuesChanged(index);
   if (fireEvent) RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterChange(this, index, NameOfField(index)); });
 }
 
 void TRecord::Clear() {
-  ValuesChanged();
+  const TValuesChangedGuard changed(*this, &TRecord::ValuesChanged);
   for (size_t k = 0; k < fValues.size(); ++k) {
     fValues[k] = Variant::Null();
     fOldValues[k] = Variant::Null();
@@ -317,12 +354,14 @@ void TRecord::Cancel() {
   BeforeCancel();
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeCancel(this); });
   if (fEditLock > 0) --fEditLock;
-  ValuesChanged();
-  for (size_t k = 0; k < fValues.size(); ++k) {
-    if (!fValueChanged[k]) continue;
-    fValues[k] = fOldValues[k];
-    fOldValues[k] = Variant::Null();
-    fValueChanged[k] = false;
+  {
+    const TValuesChangedGuard changed(*this, &TRecord::ValuesChanged);
+    for (size_t k = 0; k < fValues.size(); ++k) {
+      if (!fValueChanged[k]) continue;
+      fValues[k] = fOldValues[k];
+      fOldValues[k] = Variant::Null();
+      fValueChanged[k] = false;
+    }
   }
   const bool wasNew = fStatus == usNew;
   StoreStatus(wasNew ? usNewDeleted : usUnmodified);
@@ -344,11 +383,13 @@ void TRecord::Assign(TRecord* source) {
   fSession = source->fSession;
   StoreStatus(source->fStatus);
   const size_t count = std::min(fValues.size(), source->fValues.size());
-  ValuesChanged();
-  for (size_t k = 0; k < count; ++k) {
-    fValues[k] = source->fValues[k];
-    fValueChanged[k] = source->fValueChanged[k];
-    fOldValues[k] = source->fOldValues[k];
+  {
+    const TValuesChangedGuard changed(*this, &TRecord::ValuesChanged);
+    for (size_t k = 0; k < count; ++k) {
+      fValues[k] = source->fValues[k];
+      fValueChanged[k] = source->fValueChanged[k];
+      fOldValues[k] = source->fOldValues[k];
+    }
   }
   if (!ListIsCopying()) AfterDataChange(-1, "");
 }
@@ -365,7 +406,7 @@ void TRecord::Copy(TRecord* source) {
     if (!differs) continue;
     fOldValues[slot] = fValues[slot];
     fValues[slot] = value;
-    ValuesChanged();
+    ValuesChanged(k);
     if (fStatus == usUnmodified && IsEditing()) SetStatus(usModified);
   }
   if (!ListIsCopying()) AfterDataChange(-1, "");
@@ -375,9 +416,11 @@ void TRecord::Load(IData* data, int32_t index) {
   if (!data) throw Exception("TRecord.Load called with invalid IData");
   if (index < 0 || index >= data->GetRecordsCount())
     throw Exception("TRecord.Load called with invalid IData record index");
-  ValuesChanged();
-  for (int32_t k = 0; k < FieldCount(); ++k)
-    fValues[static_cast<size_t>(k)] = data->GetValueByName(index, NameOfField(k));
+  {
+    const TValuesChangedGuard changed(*this, &TRecord::ValuesChanged);
+    for (int32_t k = 0; k < FieldCount(); ++k)
+      fValues[static_cast<size_t>(k)] = data->GetValueByName(index, NameOfField(k));
+  }
   fAcl.clear();
   if (TStrings* columns = data->GetFields()) {
     for (int32_t c = 0; c < columns->Count(); ++c)

@@ -39,10 +39,6 @@
 
 namespace velmoran {
 
-// A count that moves whenever any record's values change (one count for every record of
-// the process): what the find indices of record lists check to know they still hold.
-uint64_t RecordValuesEpoch() noexcept;
-
 // {1787FC5F-FE87-44C3-B515-9C143C8136BB}
 inline constexpr const char* IID_IzeqRecord = "{1787FC5F-FE87-44C3-B515-9C143C8136BB}";
 // The marker through which lists hold records; _obj yields the record.
@@ -125,6 +121,11 @@ public:
   // The list no longer holds the record: when it owned it, the list that attached it
   // before becomes the owner again (null when there is none).
   void _LeftList(IRecordList* list) noexcept;
+  // A list takes one more entry of the record (_Hold) or lets one go (_Unhold): each list
+  // holding the record, attached or not, hears of every change of its values
+  // (IRecordList::RecordValuesChanged), once per entry.
+  void _Hold(IRecordList* list);
+  void _Unhold(IRecordList* list) noexcept;
   TSessionBase* Session() const noexcept { return fSession; }
   TClassFields* __Fields() const noexcept { return fFields.get(); }
   Variant GetID() { return GetValueByName(KeyField()); }
@@ -220,8 +221,9 @@ private:
   void RemoveFromList(IRecordList* list);
   void ResetOldValues();
   bool ListIsCopying() const { return fRecords && fRecords->AssignCopyingData(); }
-  // Moves RecordValuesEpoch: called by every writer of fValues.
-  static void ValuesChanged() noexcept;
+  // Tells the lists holding the record that the value of the field (-1: of any field) has
+  // changed: called by every writer of fValues after the write.
+  void ValuesChanged(int32_t field) noexcept;
 
   std::vector<Variant> fValues;
   std::vector<Variant> fOldValues;
@@ -231,6 +233,8 @@ private:
   TSessionBase* fSession;   // not counted
   IRecordList* fRecords;    // not counted; null when detached
   std::vector<IRecordList*> fEarlierOwners;  // not counted; lists that attached it before
+  IRecordList* fHolder = nullptr;            // not counted; the first list entry holding it
+  std::vector<IRecordList*> fMoreHolders;    // not counted; the other entries, one per entry
   RefPtr<TClassFields> fFields;
   int32_t fEditLock = 0;
   int32_t fCalculatingFields = 0;

@@ -34,6 +34,9 @@ public:
   virtual void AddDeleted(TRecord* record) = 0;
   // The list's cache folder; empty when it has none.
   virtual std::string CacheDir() = 0;
+  // A record the list holds (TRecord::_Hold) has changed the value of the field (-1: of
+  // any field); told once per entry of the record, after the change.
+  virtual void RecordValuesChanged(TRecord* record, int32_t field) noexcept {}
 
 protected:
   ~IRecordList() = default;

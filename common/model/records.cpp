@@ -45,6 +45,8 @@ private:
   bool& fFlag;
 };
 
+bool IsTextCode(uint16_t type) noexcept { return type == varOleStr || type == varString || type == varUString; }
+
 // A stable merge sort whose every step stays inside the array, whatever the comparison
 // answers (a comparison from a script need not be consistent).
 void MergeSort(std::vector<TRecord*>& items, const TRecords::TRecordComparison& comparison) {
@@ -108,18 +110,51 @@ void TRecords::JSMakeWeak(bool recursive) noexcept {
 }
 
 void TRecords::Release(std::vector<RefPtr<TRecord>>& entries) noexcept {
+  const bool active = &entries == &fList;
   std::vector<RefPtr<TRecord>> leaving;
   leaving.swap(entries);
+  if (active)
+    for (const std::unique_ptr<TRecordFindIndex>& index : fFindIndices) index->Clear();
   while (!leaving.empty()) {
+    if (active) leaving.back()->_Unhold(this);
     leaving.back()->_LeftList(this);
     leaving.pop_back();
   }
 }
 
+void TRecords::Enter(size_t at, const RefPtr<TRecord>& record) {
+  record->_Hold(this);
+  try {
+    fList.insert(fList.begin() + static_cast<std::ptrdiff_t>(at), record);
+  } catch (...) {
+    record->_Unhold(this);
+    throw;
+  }
+  try {
+    for (const std::unique_ptr<TRecordFindIndex>& index : fFindIndices) index->Add(record.get());
+  } catch (...) {
+    DropFindIndices();  // made again by later finds
+  }
+}
+
+void TRecords::Leave(size_t at) noexcept {
+  const RefPtr<TRecord> record = std::move(fList[at]);
+  fList.erase(fList.begin() + static_cast<std::ptrdiff_t>(at));
+  record->_Unhold(this);
+  for (const std::unique_ptr<TRecordFindIndex>& index : fFindIndices) index->Remove(record.get());
+}
+
+void TRecords::RecordValuesChanged(TRecord* record, int32_t field) noexcept {
+  try {
+    for (const std::unique_ptr<TRecordFindIndex>& index : fFindIndices) index->ValuesChanged(record, field);
+  } catch (...) {
+    DropFindIndices();  // made again by later finds
+  }
+}
+
 void TRecords::AppendCreated(const RefPtr<TRecord>& record) {
   record->_AttachTo(this);
-  ListChanged();
-  fList.push_back(record);
+  Enter(fList.size(), record);
 }
 
 void TRecords::Remove(TRecord* record) {
@@ -130,8 +165,7 @@ void TRecords::Remove(TRecord* record) {
 void TRecords::Remove(int32_t index) {
   if (index < 0 || index >= Count()) return;
   const RefPtr<TRecord> record = fList[static_cast<size_t>(index)];
-  ListChanged();
-  fList.erase(fList.begin() + index);
+  Leave(static_cast<size_t>(index));
   // A record the list holds twice stays attached while one entry remains.
   if (IndexOf(record.get()) < 0) record->_LeftList(this);
 }
@@ -219,8 +253,7 @@ RefPtr<TRecord> TRecords::Insert(int32_t atIndex, TRecord* record, bool makeCopy
     inserted->fEditLock = 1;
     inserted->StoreStatus(usNew);
   }
-  ListChanged();
-  fList.insert(fList.begin() + atIndex, inserted);
+  Enter(static_cast<size_t>(atIndex), inserted);
   inserted->_AttachTo(this);
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterInsert(this, inserted.get()); });
   return inserted;
@@ -236,8 +269,7 @@ RefPtr<TRecord> TRecords::Append(TRecord* record, bool makeCopy, bool lockEvents
   }
   RefPtr<TRecord> held(record);
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeInsert(this); });
-  ListChanged();
-  fList.push_back(held);
+  Enter(fList.size(), held);
   if (attach) held->_AttachTo(this);
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterInsert(this, held.get()); });
   return held;
@@ -275,7 +307,6 @@ void TRecords::Clear() {
   if (fList.empty()) return;
   {
     TFlagGuard deleting(fDeletingRecords);
-    ListChanged();
     Release(fList);
   }
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoClear(this, false); });
@@ -458,33 +489,62 @@ TRecord* TRecords::FindRecord(const std::string& fields, const Variant& value, b
   }
   const bool searchable = !caseInsensitive && std::all_of(values.begin(), values.end(), TRecordFindIndex::Searchable);
   if (searchable) {
-    // Any change of a record's values makes every index stale: finds between edits scan.
-    const uint64_t epoch = RecordValuesEpoch();
-    if (epoch != fFindIndexEpoch) {
-      ListChanged();
-      fFindIndexEpoch = epoch;
-    }
+    const TRecordFindIndex* found = nullptr;
     for (const std::unique_ptr<TRecordFindIndex>& index : fFindIndices)
-      if (index->Fields() == indices) return index->Find(fList, values);
-    const auto wanted = std::find(fFindIndexWanted.begin(), fFindIndexWanted.end(), indices);
-    if (wanted != fFindIndexWanted.end()) {
-      fFindIndexWanted.erase(wanted);
-      auto index = std::make_unique<TRecordFindIndex>(fList, indices);
-      if (index->Complete()) {
+      if (index->Fields() == indices) found = index.get();
+    if (!found) {
+      const auto wanted = std::find(fFindIndexWanted.begin(), fFindIndexWanted.end(), indices);
+      if (wanted != fFindIndexWanted.end()) {
+        fFindIndexWanted.erase(wanted);
+        auto index = std::make_unique<TRecordFindIndex>(fList, indices);
         if (fFindIndices.size() >= kMaxFindIndices) fFindIndices.erase(fFindIndices.begin());
         fFindIndices.push_back(std::move(index));
-        return fFindIndices.back()->Find(fList, values);
+        found = fFindIndices.back().get();
+      } else {
+        if (fFindIndexWanted.size() >= kMaxFindIndices) fFindIndexWanted.erase(fFindIndexWanted.begin());
+        fFindIndexWanted.push_back(indices);
       }
-    } else {
-      if (fFindIndexWanted.size() >= kMaxFindIndices) fFindIndexWanted.erase(fFindIndexWanted.begin());
-      fFindIndexWanted.push_back(indices);
     }
+    // An index is not used while a record lacks one of its fields: the scan raises there.
+    if (found && found->Complete()) return found->Find(fList, values);
   }
-  for (const RefPtr<TRecord>& record : fList) {
+  // The scan: a text searched exactly meets every text by its bytes (what
+  // RecordValuesMatch decides for two texts of any kinds), in line.
+  std::vector<std::string_view> texts(values.size());
+  std::vector<uint8_t> exact(values.size());
+  size_t needed = 0;  // the values a record must have for the fast path
+  for (size_t k = 0; k < values.size(); ++k) {
+    exact[k] = !caseInsensitive && IsTextCode(values[k].Type());
+    if (exact[k]) texts[k] = values[k].StringView();
+    needed = std::max(needed, static_cast<size_t>(indices[k]) + 1);
+  }
+  // A scan is bound by the memory of the records, each its own heap object with its values
+  // behind a second pointer: the values of a record a few places ahead are fetched while
+  // this one is compared, and the record further ahead before them.
+  constexpr size_t kAhead = 8;
+  const size_t count = fList.size();
+  const size_t first = static_cast<size_t>(indices.front());
+  for (size_t at = 0; at < count; ++at) {
+    if (at + 2 * kAhead < count) __builtin_prefetch(&fList[at + 2 * kAhead]->fValues);
+    if (at + kAhead < count) {
+      const std::vector<Variant>& ahead = fList[at + kAhead]->fValues;
+      if (ahead.size() > first) __builtin_prefetch(ahead.data() + first);
+    }
+    const RefPtr<TRecord>& entry = fList[at];
+    const TRecord& record = *entry;
     bool match = true;
-    for (size_t k = 0; k < indices.size() && match; ++k)
-      match = RecordValuesMatch(record->GetValueByIndex(indices[k]), values[k], caseInsensitive);
-    if (match) return record.get();
+    if (record.fValues.size() < needed) {
+      // Raises where the record lacks a field the find reaches.
+      for (size_t k = 0; k < indices.size() && match; ++k)
+        match = RecordValuesMatch(record.GetValueByIndex(indices[k]), values[k], caseInsensitive);
+    } else {
+      for (size_t k = 0; k < indices.size() && match; ++k) {
+        const Variant& v = record.fValues[static_cast<size_t>(indices[k])];
+        match = exact[k] && IsTextCode(v.Type()) ? v.StringView() == texts[k]
+                                                 : RecordValuesMatch(v, values[k], caseInsensitive);
+      }
+    }
+    if (match) return entry.get();
   }
   return nullptr;
 }
@@ -493,7 +553,18 @@ TRecord* TRecords::FindRecord(const std::string& fields, const Variant& value, b
 
 void TRecords::ReplaceOrder(const std::vector<TRecord*>& order) {
   std::vector<RefPtr<TRecord>> sorted(order.begin(), order.end());
-  ListChanged();
+  if (sorted.size() != fList.size()) {
+    // An entry of a record held twice has gone: the entries are taken again.
+    size_t held = 0;
+    try {
+      for (; held < sorted.size(); ++held) sorted[held]->_Hold(this);
+    } catch (...) {
+      while (held > 0) sorted[--held]->_Unhold(this);
+      throw;
+    }
+    for (const RefPtr<TRecord>& record : fList) record->_Unhold(this);
+    DropFindIndices();
+  }
   fList.swap(sorted);
 }
 
@@ -516,7 +587,6 @@ void TRecords::Sort(const TRecordComparison& comparison, bool fireSortEvent) {
 
 void TRecords::Reverse() {
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoBeforeSort(this); });
-  ListChanged();
   std::reverse(fList.begin(), fList.end());
   RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterSort(this); });
 }

@@ -231,28 +231,32 @@ private:
   static TRecord* At(const std::vector<RefPtr<TRecord>>& list, int32_t index);
   // Lets go of the entries (from the last to the first), telling each record.
   void Release(std::vector<RefPtr<TRecord>>& entries) noexcept;
-  // The new order replaces the active records (the same records).
+  // The new order replaces the active records (the same records; a record the list held
+  // twice may come once).
   void ReplaceOrder(const std::vector<TRecord*>& order);
   template <class F>
   void RaiseEvent(F&& raise) {
     if (fEventDispatcher) raise(*fEventDispatcher);
   }
 
-  // The find indices (one per list of fields, the last few used) are dropped whenever fList
-  // changes or any record's values change. An index is made by the second find of its
-  // fields without such a change between the two: a single find scans, cheaper than making
-  // the index, and so do finds between edits.
-  void ListChanged() const noexcept {
+  // The find indices (one per list of fields, the last few made) are kept with the list:
+  // told of every entry it takes and lets go and of every change of a value of a record
+  // it holds. An index is made by the second find of its fields: a single find scans,
+  // cheaper than making the index.
+  // The record enters the list at the index / the entry at the index leaves it.
+  void Enter(size_t at, const RefPtr<TRecord>& record);
+  void Leave(size_t at) noexcept;
+  void DropFindIndices() noexcept {
     fFindIndices.clear();
     fFindIndexWanted.clear();
   }
+  void RecordValuesChanged(TRecord* record, int32_t field) noexcept override;
   static constexpr size_t kMaxFindIndices = 4;
 
   std::vector<RefPtr<TRecord>> fList;
   std::vector<RefPtr<TRecord>> fDeletedList;
   mutable std::vector<std::unique_ptr<TRecordFindIndex>> fFindIndices;
   mutable std::vector<std::vector<int32_t>> fFindIndexWanted;  // fields of finds that scanned
-  mutable uint64_t fFindIndexEpoch = 0;                       // the RecordValuesEpoch they saw
   TSessionBase* fSession;  // not counted
   RefPtr<TClassFields> fFields;
   std::unique_ptr<TRecordEventDispatcher> fEventDispatcher;

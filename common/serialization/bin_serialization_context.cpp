@@ -153,6 +153,58 @@ public:
     return out;
   }
 
+  // In memory: skips a value element's tag and name when the bytes are all there and well
+  // formed, and tells whether it did; anything else is left to the checked reads.
+  bool SkipValueHeader() noexcept {
+    if (!fMem || Left() < 5 || fMem[fPos] != etValue) return false;
+    int32_t n;
+    std::memcpy(&n, fMem + fPos + 1, 4);
+    if (n < 0 || n > Left() - 5) return false;
+    fPos += 5 + static_cast<int64_t>(n);
+    return true;
+  }
+  // In memory: the type word and payload of a number, a date, a boolean or a null made
+  // straight into `out`, when the bytes are all there; false (nothing read) for any other
+  // value.
+  bool TakeScalar(std::vector<Variant>& out) {
+    if (!fMem || Left() < 2) return false;
+    uint16_t type;
+    std::memcpy(&type, fMem + fPos, 2);
+    const uint8_t* p = fMem + fPos + 2;
+    const int64_t left = Left() - 2;
+    auto get32 = [p] {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    };
+    auto get64 = [p] {
+      double v;
+      std::memcpy(&v, p, 8);
+      return v;
+    };
+    int64_t size = 0;
+    switch (type) {
+      case varEmpty: out.emplace_back(); break;
+      case varNull: out.push_back(Variant::Null()); break;
+      case varSmallint: if (left < 4) return false; out.emplace_back(static_cast<int16_t>(get32())); size = 4; break;
+      case varInteger: if (left < 4) return false; out.emplace_back(get32()); size = 4; break;
+      case varBoolean: if (left < 4) return false; out.emplace_back(get32() != 0); size = 4; break;
+      case varDouble: if (left < 8) return false; out.emplace_back(get64()); size = 8; break;
+      case varDate: if (left < 8) return false; out.push_back(Variant::FromDate(get64())); size = 8; break;
+      case varInt64: {
+        if (left < 8) return false;
+        int64_t v;
+        std::memcpy(&v, p, 8);
+        out.emplace_back(v);
+        size = 8;
+        break;
+      }
+      default: return false;
+    }
+    fPos += 2 + size;
+    return true;
+  }
+
 private:
   [[maybe_unused]] TBINSerializationContext& fCtx;
   TStream& fStream;
@@ -625,10 +677,12 @@ void TBINSerializationContext::ReadVariantRows(int32_t rows, int32_t columns, st
     if (!next(etBlockBegin)) in.Invalid("row " + std::to_string(r) + " is missing", rowAt);
     in.SkipShortText();
     for (int32_t f = 0; f < columns; ++f) {
-      const int64_t at = in.Pos();
-      if (!next(etValue)) in.Invalid("row " + std::to_string(r) + " ends before its value " + std::to_string(f), at);
-      in.SkipShortText();
-      values.push_back(TakeVariant(in, 0));
+      if (!in.SkipValueHeader()) {
+        const int64_t at = in.Pos();
+        if (!next(etValue)) in.Invalid("row " + std::to_string(r) + " ends before its value " + std::to_string(f), at);
+        in.SkipShortText();
+      }
+      if (!in.TakeScalar(values)) values.push_back(TakeVariant(in, 0));
     }
     const int64_t endAt = in.Pos();
     if (!next(etEnd))

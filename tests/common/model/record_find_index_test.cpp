@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/model/record_find_index.h"
 #include "common/model/record_value_match.h"
 #include "common/model/records.h"
+#include "support/counted_thing.h"
 #include "support/test_records.h"
 
 using namespace velmoran;
@@ -132,7 +134,6 @@ TEST(RecordFindIndex, FindsWhatAScanFindsForEveryKindOfValue) {
     SCOPED_TRACE(std::string(s.fields) + " = " + V2Str(s.value));
     TRecordFindIndex index(records, s.indices);
     EXPECT_TRUE(index.Complete());
-    EXPECT_TRUE(index.Current());
     EXPECT_EQ(index.Find(records, values), ScanFind(*m.list, s.indices, values));
   }
   EXPECT_FALSE(TRecordFindIndex::Searchable(Variant(2.5)));
@@ -236,4 +237,148 @@ TEST(RecordFindIndex, ARecordWithoutTheFieldStillRaises) {
     EXPECT_EQ(list->Find("NAME", Variant("Alpha"), false), list->Get(0)) << round;
     EXPECT_THROW(list->Find("NAME", Variant("Beta"), false), EListError) << round;
   }
+}
+
+namespace {
+
+// A script value whose text is its own.
+class TScriptText : public testing_support::CountedThing, public IVariantText {
+public:
+  explicit TScriptText(std::string text) : fText(std::move(text)) {}
+  std::string VariantText() override { return fText; }
+
+private:
+  std::string fText;
+};
+
+// A small generator, so that a failing sequence can be run again.
+class TSteps {
+public:
+  explicit TSteps(uint32_t seed) : fState(seed) {}
+  uint32_t Next(uint32_t below) {
+    fState = fState * 1664525u + 1013904223u;
+    return (fState >> 8) % below;
+  }
+
+private:
+  uint32_t fState;
+};
+
+// The searches checked after every step: keys from a small range, so that many records
+// share them, by the key field, by two fields and by a field of integers.
+std::vector<Search> StepSearches() {
+  std::vector<Search> searches;
+  for (int32_t k = 0; k < 6; ++k) {
+    const std::string id = "k" + std::to_string(k);
+    searches.push_back({"ID", {kId}, Variant(id)});
+    searches.push_back({"ID,CODE", {kId, kCode}, VarArrayOf({Variant(id), Variant(k % 3)})});
+    searches.push_back({"CODE", {kCode}, Variant(k % 4)});
+    searches.push_back({"CODE", {kCode}, Variant(std::to_string(k % 4))});
+  }
+  searches.push_back({"ID", {kId}, Variant("script")});
+  return searches;
+}
+
+// Each step changes the list or one of its records.
+void Step(TSteps& steps, TTestRecords& list, TTestRecords& other, std::deque<TScriptText>& texts, std::string& what) {
+  auto id = [&] { return "k" + std::to_string(steps.Next(6)); };
+  auto any = [&] { return static_cast<int32_t>(steps.Next(static_cast<uint32_t>(list.Count()))); };
+  const uint32_t kind = steps.Next(list.Count() == 0 ? 2 : 16);
+  switch (kind) {
+    case 0: what = "add"; AddRow(list, id(), "n", static_cast<int32_t>(steps.Next(3))); break;
+    case 1: {
+      what = "insert";
+      RefPtr<TRecord> r = list.CreateRecord();
+      r->InternalSetValueByIndex(kId, Variant(id()), false);
+      r->InternalSetValueByIndex(kCode, Variant(static_cast<int32_t>(steps.Next(3))), false);
+      list.Insert(static_cast<int32_t>(steps.Next(static_cast<uint32_t>(list.Count() + 1))), r.get(), false, true);
+      break;
+    }
+    case 2: what = "delete"; list.Delete(any()); break;
+    case 3: what = "remove"; list.Remove(any()); break;
+    case 4: what = "set the key"; list.Get(any())->SetValueByName("ID", Variant(id())); break;
+    case 5: what = "set the code"; list.Get(any())->SetValueByName("CODE", Variant(static_cast<int32_t>(steps.Next(4)))); break;
+    case 6: what = "set the code as text"; list.Get(any())->SetValueByName("CODE", Variant(std::to_string(steps.Next(4)))); break;
+    case 7: what = "set another field"; list.Get(any())->SetValueByName("NAME", Variant(id())); break;
+    case 8: what = "set the key to null"; list.Get(any())->InternalSetValueByIndex(kId, Variant::Null(), false); break;
+    case 9: {
+      what = "edit cancelled";
+      TRecord* r = list.Get(any());
+      r->Edit();
+      r->SetValueByName("ID", Variant(id()));
+      r->Cancel();
+      break;
+    }
+    case 10:
+      what = "sort";
+      list.Sort([](TRecord* a, TRecord* b) { return V2Str(a->GetValueByIndex(kId)).compare(V2Str(b->GetValueByIndex(kId))); },
+                false);
+      break;
+    case 11: what = "reverse"; list.Reverse(); break;
+    case 12: what = "held twice"; list.Append(list.Get(any()), false, true, false); break;
+    case 13: {
+      what = "changed through another list";
+      other.Append(list.Get(any()), false, true, false);
+      other.Get(other.Count() - 1)->SetValueByName("ID", Variant(id()));
+      break;
+    }
+    case 14: {
+      what = "a script value";
+      TScriptText& text = texts.emplace_back(steps.Next(2) ? "script" : id());
+      list.Get(any())->InternalSetValueByIndex(kId, Variant::FromInterface(RefPtr<IInterface>(&text), varJsObject), false);
+      break;
+    }
+    case 15:
+      if (steps.Next(8) == 0) {
+        what = "clear";
+        list.Clear();
+      } else {
+        what = "topological sort";  // a record held twice keeps one entry
+        list.TopologicalSort([](TRecord*) { return std::vector<TRecord*>(); });
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+// Long runs of changes of every kind, each followed by finds of keys many records share:
+// every find through the index kept with the list answers as a scan does.
+TEST(RecordFindIndex, KeptWithTheListThroughEveryKindOfChange) {
+  const std::vector<Search> searches = StepSearches();
+  for (const uint32_t seed : {1u, 7u, 42u, 2024u}) {
+    std::deque<TScriptText> texts;  // outlive the records holding them
+    ListFields fields;
+    RefPtr<TTestRecords> list = New<TTestRecords>(nullptr, &fields.list);
+    RefPtr<TTestRecords> other = New<TTestRecords>(nullptr, &fields.list);
+    TSteps steps(seed);
+    for (int32_t r = 0; r < 40; ++r) AddRow(*list, "k" + std::to_string(steps.Next(6)), "n", r % 3);
+    std::string what = "made";
+    for (int32_t step = 0; step < 400; ++step) {
+      for (const Search& s : searches) {
+        const TRecord* expected = ScanFind(*list, s.indices, ValuesOf(s));
+        ASSERT_EQ(list->Find(s.fields, s.value, false), expected)
+            << "seed " << seed << ", step " << step << " (" << what << "), " << s.fields << " = " << V2Str(s.value);
+      }
+      Step(steps, *list, *other, texts, what);
+    }
+    other->Clear();
+    list->Clear();
+  }
+}
+
+// A record that leaves the list, or a list freed before its records, hears no more of them.
+TEST(RecordFindIndex, ARecordThatLeftTellsTheListNothing) {
+  ListFields fields;
+  RefPtr<TTestRecords> list = New<TTestRecords>(nullptr, &fields.list);
+  RefPtr<TRecord> kept = AddRow(*list, "a", "Alpha", 1);
+  AddRow(*list, "b", "Beta", 2);
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(list->Find("ID", Variant("a"), false), kept.get());
+  list->Remove(0);
+  kept->SetValueByName("ID", Variant("b"));
+  EXPECT_EQ(list->Find("ID", Variant("b"), false), list->Get(0));
+  EXPECT_EQ(list->Find("ID", Variant("a"), false), nullptr);
+  list = nullptr;
+  kept->SetValueByName("ID", Variant("c"));  // its former list is gone
+  EXPECT_EQ(V2Str(kept->GetID()), "c");
 }

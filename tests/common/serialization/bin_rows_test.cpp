@@ -218,6 +218,11 @@ TEST(BinRowsTest, MalformedRowsAreClearErrors) {
       {"cut before the row end", list + row + value + value, "ends unexpectedly"},
       {"unknown tag", list + row + "\x07", "unknown tag 7"},
       {"bad text count", list + row + "\x02" + Le32(1000), "invalid length 1000"},
+      {"negative name count", list + row + "\x02" + Le32(-1), "invalid length -1"},
+      {"cut inside a name", list + row + "\x02" + Le32(2) + "V", "invalid length 2"},
+      {"cut inside a number", list + row + value.substr(0, 11), "ends unexpectedly"},
+      {"cut inside a double", list + row + "\x02" + Text("V0") + std::string("\x05\x00", 2) + Le32(0), "ends unexpectedly"},
+      {"cut after the type word", list + row + "\x02" + Text("V0") + std::string("\x14\x00", 2), "ends unexpectedly"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
