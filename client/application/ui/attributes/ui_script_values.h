@@ -39,6 +39,15 @@ std::string ScriptFunctionSource(Tv8Callable* function);
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promiseMessage);
 // The texts joined by the separator.
 std::string JoinTexts(const std::vector<std::string>& texts, const char* separator);
+// What a script constructor answers: the object without the caller's reference (count 0, as
+// New<T> makes it), for the binding to take the first one. The object must not be
+// referenced elsewhere only through this reference once the binding has it.
+template <class T>
+T* HandOverToScript(RefPtr<T> object) noexcept {
+  T* raw = object.Detach();
+  if (raw) static_cast<TInterfacedObject*>(raw)->_EndConstruction();
+  return raw;
+}
 // Whether the value is a script promise.
 bool IsScriptPromise(const Variant& value) noexcept;
 
