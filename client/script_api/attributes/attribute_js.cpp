@@ -318,9 +318,13 @@ void RegisterAttributeChain(Tv8Engine& engine) {
       .Property<Variant>(
           "data", [](Tv8Context*, TAttr* a) { return a->GetData(); },
           [](Tv8Context*, TAttr* a, const Variant& v) { a->SetData(v); }, "data: any")
-      .Function<Variant>("__designProperties", [](Tv8Context* c, TAttr* a) {
-        return DesignPropertiesOf(c, a, "__attribute.__DesignProperties.js", AttributeDesignSource(a), false);
-      });
+      .Function<Variant>("__designProperties",
+                         [](Tv8Context* c, TAttr* a) {
+                           return DesignPropertiesOf(c, a, "__attribute.__DesignProperties.js",
+                                                     AttributeDesignSource(a), false);
+                         })
+      // The script text that rebuilds the attribute (for design tools; not declared).
+      .Function<std::string>("__javascriptCode", [](Tv8Context*, TAttr* a) { return a->JavascriptCode(); });
 }
 
 void RegisterAttributePanelChain(Tv8Engine& engine) {

@@ -79,7 +79,9 @@ void RegisterFontChain(Tv8Engine& engine) {
             if (TUIFontStyle::IsFontStyleObject(&ScriptSession(context), v, style)) f->SetStyle(style.get());
             else f->SetStyle(nullptr);
           },
-          "style: FontStyle ");
+          "style: FontStyle ")
+      // The members of the object literal that rebuilds the font (not declared).
+      .Function<std::string>("__javascriptCode", [](Tv8Context*, T* f) { return f->JavascriptProperites(); });
 }
 
 void RegisterFontStyleChain(Tv8Engine& engine) {
