@@ -48,7 +48,7 @@ void RegisterAttributeValueChain(Tv8Engine& engine) {
             TSession& session = ScriptSession(context);
             if (label.empty() && icon.empty()) {
               RefPtr<TUIAttributeValue> read;
-              if (TUIAttributeValue::IsAttributeValueObject(&session, value, read)) return Fresh(session, read);
+              if (TUIAttributeValue::IsAttributeValueObject(&session, value, read)) return Fresh(session, std::move(read));
             }
             RefPtr<TUIAttributeValue> made = session.NewV8Object<TUIAttributeValue>();
             made->SetValue(value);
@@ -77,7 +77,7 @@ void RegisterDesignPropertyValueChain(Tv8Engine& engine) {
              const std::string& icon, const std::string& identifier) -> TUIDesignPropertyValue* {
             TSession& session = ScriptSession(context);
             RefPtr<TUIDesignPropertyValue> read;
-            if (TUIDesignPropertyValue::IsDesignPropertyValueObject(&session, value, read)) return Fresh(session, read);
+            if (TUIDesignPropertyValue::IsDesignPropertyValueObject(&session, value, read)) return Fresh(session, std::move(read));
             RefPtr<TUIDesignPropertyValue> made = session.NewV8Object<TUIDesignPropertyValue>();
             made->SetValue(value);
             made->SetLabel(label);
@@ -100,7 +100,7 @@ void RegisterAttributeValuesChain(Tv8Engine& engine) {
           [](Tv8Context* context, const std::string&, void*, const Variant& values) -> TUIAttributeValues* {
             TSession& session = ScriptSession(context);
             RefPtr<TUIAttributeValues> read;
-            if (TUIAttributeValues::IsAttributeValuesObject(&session, values, read)) return Fresh(session, read);
+            if (TUIAttributeValues::IsAttributeValuesObject(&session, values, read)) return Fresh(session, std::move(read));
             return HandOverToScript(session.NewV8Object<TUIAttributeValues>());
           },
           "constructor( values: AttributeValueArray | any[] )")

@@ -162,7 +162,7 @@ TEST(UIAttribute, PossibleValues) {
     FAIL() << "a number among texts was taken";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()),
-              "AttributeValue `seven` type is invalid. Attribute `n` expects type `Text`, actual AttributeValue type "
+              "AttributeValue `seven` type is invalid. Attribute `n` expects type `Variable length text`, actual AttributeValue type "
               "is `Whole number`.");
   }
   EXPECT_EQ(a->GetPossibleValues(), numbers.get());

@@ -121,8 +121,8 @@ TEST(AttributeScriptText, FieldAttributes) {
          a->SetExpanded(true);
          return a;
        },
-       "new Attribute( { name: 'top', label: `Top`, subattributes: [\r\n    new Attribute( { name: 's', label: `S` } )"
-       "\r\n  ], expanded: true } )"},
+       "new Attribute( { name: 'top', label: `Top`, subattributes: [\r\n  new Attribute( { name: 's', label: `S` } )"
+       "\r\n], expanded: true } )"},
       {"expanded without sub-attributes",
        [] {
          RefPtr<TUIAttribute> a = Field("e", "E");
@@ -157,7 +157,7 @@ TEST(AttributeScriptText, Kinds) {
          p->SetAttributes(ListOf({Field("a", "A").get()}).get());
          return RefPtr<TUIAttribute>(p);
        },
-       "new AttributePanel( { caption: `P` }, [\r\n    new Attribute( { name: 'a', label: `A` } )\r\n  ] )"},
+       "new AttributePanel( { caption: `P` }, [\r\n  new Attribute( { name: 'a', label: `A` } )\r\n] )"},
       {"panel with contents and sub-attributes",
        [] {
          RefPtr<TUIAttributePanel> p(New<TUIAttributePanel>("P"));
@@ -165,8 +165,8 @@ TEST(AttributeScriptText, Kinds) {
          p->SetSubAttributes(ListOf({Field("s", "S").get()}).get());
          return RefPtr<TUIAttribute>(p);
        },
-       "new AttributePanel( { caption: `P`, subattributes: [\r\n    new Attribute( { name: 's', label: `S` } )\r\n  ], "
-       "attributes: [\r\n    new Attribute( { name: 'a', label: `A` } )\r\n  ] } )"},
+       "new AttributePanel( { caption: `P`, subattributes: [\r\n  new Attribute( { name: 's', label: `S` } )\r\n], "
+       "attributes: [\r\n  new Attribute( { name: 'a', label: `A` } )\r\n] } )"},
       {"sheet with active page",
        [] {
          RefPtr<TUIAttributeSheet> s(New<TUIAttributeSheet>());
@@ -175,8 +175,8 @@ TEST(AttributeScriptText, Kinds) {
          s->SetActivePage(1);
          return RefPtr<TUIAttribute>(s);
        },
-       "new AttributeSheet( { name: 'pages', activePage: 1 }, [\r\n    new Attribute( { name: 'a', label: `A` } ), "
-       "\r\n    new Attribute( { name: 'b', label: `B` } )\r\n  ] )"},
+       "new AttributeSheet( { name: 'pages', activePage: 1 }, [\r\n  new Attribute( { name: 'a', label: `A` } ), "
+       "\r\n  new Attribute( { name: 'b', label: `B` } )\r\n] )"},
       {"empty space", [] { return RefPtr<TUIAttribute>(New<TUIAttributeSpace>()); }, "new AttributeSpace()"},
       {"space with text",
        [] { return RefPtr<TUIAttribute>(Make<TUIAttributeSpace>([](TUIAttributeSpace& s) { s.SetLabel("gap"); })); },
@@ -219,8 +219,8 @@ TEST(AttributeScriptText, Kinds) {
          s->SetAttributes(ListOf({Field("l", "L").get(), Field("r", "R").get()}).get());
          return RefPtr<TUIAttribute>(s);
        },
-       "new AttributeHorizontalSplit( [\r\n    new Attribute( { name: 'l', label: `L` } ), \r\n    new Attribute( { "
-       "name: 'r', label: `R` } )\r\n  ] )"},
+       "new AttributeHorizontalSplit( [\r\n  new Attribute( { name: 'l', label: `L` } ), \r\n  new Attribute( { "
+       "name: 'r', label: `R` } )\r\n] )"},
       {"named split",
        [] {
          RefPtr<TUIAttributeHorizontalSplit> s(New<TUIAttributeHorizontalSplit>());
@@ -228,7 +228,7 @@ TEST(AttributeScriptText, Kinds) {
          s->SetAttributes(ListOf({Field("l", "L").get()}).get());
          return RefPtr<TUIAttribute>(s);
        },
-       "new AttributeHorizontalSplit( { name: 's' }, [\r\n    new Attribute( { name: 'l', label: `L` } )\r\n  ] )"},
+       "new AttributeHorizontalSplit( { name: 's' }, [\r\n  new Attribute( { name: 'l', label: `L` } )\r\n] )"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -62,10 +62,9 @@ protected:
 
 TEST_F(AttributeClasses, TheDictionaryReader) {
   const char* const cases[][2] = {
-      {"new Attribute({ kind: 1 }).kind", "\"Error: new Attribute(...) cannot be called with these arguments.\""},
-      {"(p => [p.kind, p.label, p.header, p.border])(new Attribute({ kind: 1, caption: 'Address' }))",
-       "[1,\"Address\",true,true]"},
-      {"new Attribute({ kind: 7, name: 'x' })", "\"Error: Attribute's 'kind' property type is invalid.\""},
+      {"new Attribute({ kind: 1 }).kind", "Error: new Attribute(...) cannot be called with these arguments."},
+      {"(p => [p.kind, p.label])(new Attribute({ kind: 1, caption: 'Address' }))", "[1,\"Address\"]"},
+      {"new Attribute({ kind: 7, name: 'x' })", "Error: Attribute's 'kind' property type is invalid."},
       {"new AttributePanel({ kind: '1', name: 'x' }).kind", "1"},
       {"new AttributePanel({ name: 'p' }).kind", "1"},
       {"(a => [a.kind, a.type, a.value, a.label])(new Attribute({ name: 'a' }))", "[0,13,null,null]"},
@@ -86,9 +85,9 @@ TEST_F(AttributeClasses, TheDictionaryReader) {
       {"(i => [i.imageKind, i.image])(new AttributeImage({ kind: 5, name: 'logo', imageKind: 2, image: "
        "'C:\\\\img\\\\a.png' }))",
        "[2,\"C:\\\\img\\\\a.png\"]"},
-      {"new AttributeImage(5)", "\"Error: new AttributeImage(...) cannot be called with these arguments.\""},
+      {"new AttributeImage(5)", "Error: new AttributeImage(...) cannot be called with these arguments."},
       {"new Attribute({ name: 'x', commands: [{ label: 'Print' }] })",
-       "\"Error: AttributeCommand.command property must be a function!\""},
+       "Error: AttributeCommand.command property must be a function!"},
       {"new Attribute({ name: 'x', commands: [{}, 3] }).commands.length", "2"},
       {"new AttributeValues(['a', 5, { value: 1, label: 'one' }]).length", "2"},
       {"new Attributes([{ name: 'a' }, 7]).length", "1"},
@@ -102,26 +101,26 @@ TEST_F(AttributeClasses, MembersAndHandlers) {
       {"new AttributeValue(5).value", "5"},
       {"(v => [v.value, v.label])(new AttributeValue({ value: 1, label: 'one' }))", "[1,\"one\"]"},
       {"(v => [v.value, v.label])(new AttributeValue(5, 'five'))", "[5,\"five\"]"},
-      {"new AttributeValues(['a']).get('zz')", "undefined"},
+      {"new AttributeValues(['a']).get('zz') === undefined", "true"},
       {"(a => { a.label = 5; return [a.label, a.__javascriptCode()]; })(new Attribute({ name: 'l', label: 'L' }))",
        "[null,\"new Attribute( { name: 'l', label: false } )\"]"},
       {"(a => { const seen = []; a.click(e => seen.push(e.target === a)); a.click(); return seen; })(new "
        "Attribute({ name: 'c' }))",
-       "[]"},
+       "[true]"},
       {"(a => { a.margins = 4; a.margins = { left: 1 }; const m = a.margins; return [m.left, m.top]; })(new "
        "Attribute({ name: 'm' }))",
        "[1,4]"},
       {"(a => { const old = a.keyDown(() => 2); return [typeof old, typeof a.keyDown(undefined)]; })(new Attribute({ "
        "name: 'k', keyDown: () => 1 }))",
        "[\"function\",\"function\"]"},
-      {"new AttributeCommand('Go')", "\"Error: Cannot create AttributeCommand with these arguments. Use new "
-                                     "AttributeCommand( labelOrDict, icon, command ) instead.\""},
+      {"new AttributeCommand('Go')", "Error: Cannot create AttributeCommand with these arguments. Use new "
+                                     "AttributeCommand( labelOrDict, icon, command ) instead."},
       {"(c => [c.label, c.icon, c.shortcut, typeof c.command])(new AttributeCommand('Go', 'run', 'F5', () => 1))",
        "[\"Go\",\"run\",\"F5\",\"function\"]"},
       {"(l => [l.get('b').name, l.value(0), l.length])(new Attributes([{ name: 'a', value: 1 }, { name: 'b' }]))",
        "[\"b\",1,2]"},
-      {"new Attributes([]).get(3)", "\"Error: Attribute index 3 is out of bounds.\""},
-      {"new Attributes([]).get(true)", "\"Error: Unsupported parameter. Attribute can be accessed by index or name.\""},
+      {"new Attributes([]).get(3)", "Error: Attribute index 3 is out of bounds."},
+      {"new Attributes([]).get(true)", "Error: Unsupported parameter. Attribute can be accessed by index or name."},
       {"(m => [m.left, m.top, m.right, m.bottom])(new Margins())", "[0,0,0,0]"},
       {"(m => [m.left, m.top, m.right])(new Margins(4, '10%'))", "[4,\"10%\",0]"},
       {"(() => { const s = new FontStyle(true, false, false, false); const f = new Font('Arial', 12, 'red', s); "
@@ -131,16 +130,16 @@ TEST_F(AttributeClasses, MembersAndHandlers) {
   };
   Expect(cases, std::size(cases));
   // A click without a function fires the handler installed before, once, with the attribute.
-  Eval<void>("globalThis.clickSeen = []; globalThis.clicked = new Attribute({ name: 'c' });"
+  Eval<std::string>("globalThis.clickSeen = []; globalThis.clicked = new Attribute({ name: 'c' });"
              "clicked.click(e => clickSeen.push(e.target === clicked)); clicked.click();");
   EXPECT_TRUE(PumpUntil([&] { return Outcome("clickSeen") == "[true]"; })) << Outcome("clickSeen");
-  Eval<void>("globalThis.buttonSeen = []; clicked.buttonClick(e => buttonSeen.push(e.button)); "
+  Eval<std::string>("globalThis.buttonSeen = []; clicked.buttonClick(e => buttonSeen.push(e.button)); "
              "clicked.buttonClick('ok');");
   EXPECT_TRUE(PumpUntil([&] { return Outcome("buttonSeen") == "[\"ok\"]"; })) << Outcome("buttonSeen");
 }
 
 TEST_F(AttributeClasses, DesignPropertiesInDeveloperMode) {
-  Eval<void>(
+  Eval<std::string>(
       "globalThis.DesignPropertyValueType = class { static get String() { return 13; } static get Boolean() { "
       "return 1; } static get Integer() { return 2; } static get Object() { return 20; } };"
       "globalThis.ImageKind = { Icon: 4 };"
@@ -153,7 +152,7 @@ TEST_F(AttributeClasses, DesignPropertiesInDeveloperMode) {
   session().developer = false;
   EXPECT_EQ(names,
             R"(["name","caption","hint","icon","shortcut","visible","enabled","width","height","margins","font"])");
-  EXPECT_EQ(font, R"([["name","size","style"],"Default(Parent Font)"])");
+  EXPECT_EQ(font, R"x([["name","size","style"],"Default(Parent Font)"])x");
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ bool TUIAttributeReader::Read(TSession* session, const Variant& value, RefPtr<TU
   const Variant plainValue = member("value");
   const Variant values = member("values");
 
-  Tv8Callable* valueGetter = ScriptFunctionOf(member("getValue"));
+  const Variant getValue = member("getValue");  // holds the handle the getter points into
+  Tv8Callable* valueGetter = ScriptFunctionOf(getValue);
   if (!valueGetter) valueGetter = ScriptFunctionOf(plainValue);
   RefPtr<TUIAttributeValues> possible;
   TUIAttributeValues::IsAttributeValuesObject(session, values, possible);

@@ -135,6 +135,7 @@ void TUIAttributeValues::Changed() {
 }
 
 TUIAttributeValue* TUIAttributeValues::Add(TUIAttributeValue* value) {
+  RefPtr<TUIAttributeValue> keep(value);  // a refused new value goes with it
   if (fReadOnly) throw Exception(kValuesReadOnlyText);
   if (!value) throw Exception("Cannot add new value: no AttributeValue given");
   fList.emplace_back(value);

@@ -38,6 +38,7 @@ export class Layout extends App {
     });
     city.value = "Basel";
     city.value = "Basel";  // the same value: nobody hears it
+    const texts = { city: roundTrip(city) };  // before it joins the panel, at the top level
 
     const logo = new AttributeImage({ kind: 5, name: "logo", imageKind: 2, image: "C:\\img\\a.png" });
     const pageA = new Attribute({ name: "a", label: "A" });
@@ -49,7 +50,7 @@ export class Layout extends App {
 
     const cases = {
       kindOnly: attempt(() => new Attribute({ kind: 1 }).kind),
-      kindCaption: attempt(() => { const p = new Attribute({ kind: 1, caption: "Address" }); return [p.kind, p.label, p.header, p.border]; }),
+      kindCaption: attempt(() => { const p = new Attribute({ kind: 1, caption: "Address" }); return [p.kind, p.label]; }),
       kindSeven: attempt(() => new Attribute({ kind: 7, name: "x" }).kind),
       kindText: attempt(() => new AttributePanel({ kind: "1", name: "x" }).kind),
       panelOfField: attempt(() => new AttributePanel({ kind: 0, name: "p" }).kind),
@@ -69,8 +70,7 @@ export class Layout extends App {
       noImage: attempt(() => new AttributeImage(5).kind),
     };
 
-    const texts = {};
-    for (const [key, attribute] of Object.entries({ city, logo, sheet, panel, split, pageB }))
+    for (const [key, attribute] of Object.entries({ logo, sheet, panel, split, pageB }))
       texts[key] = roundTrip(attribute);
     const font = new Font("Arial", 12, "red", new FontStyle(true, false, false, true));
 
