@@ -190,7 +190,7 @@ void RegisterAttributeChain(Tv8Engine& engine) {
       .Property<Variant>(
           "margins", [](Tv8Context*, TAttr* a) { return NativeObjectVariant(a->GetMargins()); }, &SetMargins,
           "get margins(): Margins")
-      .TypeDefine("set margins(m: Margins | MarginsIntf | number | string): void")
+      .TypeDefine("set margins(m: Margins | MarginsIntf | number | string)")
       .Property<Variant>(
           "value", [](Tv8Context*, TAttr* a) { return a->GetValue(); },
           [](Tv8Context*, TAttr* a, const Variant& v) { a->SetValue(v); }, "value: any")
@@ -215,7 +215,7 @@ void RegisterAttributeChain(Tv8Engine& engine) {
               a->SetPossibleValues(nullptr);
           },
           "get values(): AttributeValues")
-      .TypeDefine("set values(m: AttributeValueArray | any[] ): void")
+      .TypeDefine("set values(m: AttributeValueArray | any[] )")
       .VELMORAN_GETTER_FUNCTION("getValues", GetPossibleValuesGetter, SetPossibleValuesGetter,
                                 "getValues: (a: any /*Attribute | __record*/)=>AttributeValues")
       .Property<Variant>(
@@ -224,11 +224,11 @@ void RegisterAttributeChain(Tv8Engine& engine) {
             a->SetAttributes(TTypeHelper::VariantAsObject<TUIAttributes>(v));
           },
           "get attributes(): Attributes")
-      .TypeDefine("set attributes(m: Attributes | AttributeArray): void")
+      .TypeDefine("set attributes(m: Attributes | AttributeArray)")
       .Property<Variant>(
           "subattributes", [](Tv8Context*, TAttr* a) { return NativeObjectVariant(a->GetSubAttributes()); },
           &SetSubattributes, "get subattributes(): Attributes")
-      .TypeDefine("set subattributes(m: Attributes | AttributeArray): void")
+      .TypeDefine("set subattributes(m: Attributes | AttributeArray)")
       .VELMORAN_GETTER_FUNCTION("getSubattributes", GetSubAttributesGetter, SetSubAttributesGetter,
                                 "getSubattributes: (a: any /*Attribute|__record*/)=>Attributes")
       .Property<bool>(
@@ -401,7 +401,7 @@ void RegisterAttributeSheetChain(Tv8Engine& engine) {
           "pages", [](Tv8Context*, T* a) { return NativeObjectVariant(a->GetAttributes()); },
           [](Tv8Context*, T* a, const Variant& v) { a->SetAttributes(TTypeHelper::VariantAsObject<TUIAttributes>(v)); },
           "get pages(): Attributes")
-      .TypeDefine("set pages(m: Attributes | AttributeArray): void")
+      .TypeDefine("set pages(m: Attributes | AttributeArray)")
       .Property<Variant>(
           "activePage",
           [](Tv8Context*, T* a) {

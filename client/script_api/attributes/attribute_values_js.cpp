@@ -117,7 +117,7 @@ void RegisterAttributeValuesChain(Tv8Engine& engine) {
           "append( attributeValue: AttributeValue ): AttributeValue")
       .Function<void, Variant>(
           "delete", [](Tv8Context*, TUIAttributeValues* list, const Variant& value) { list->Delete(value); },
-          "delete( value: any )")
+          "delete( value: any ): void")
       .Function<Variant, Variant>(
           "get",
           [](Tv8Context*, TUIAttributeValues* list, const Variant& value) {
