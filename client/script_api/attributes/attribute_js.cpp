@@ -95,28 +95,22 @@ void SetMargins(Tv8Context* context, TAttr* a, const Variant& value) {
   (void)context;
 }
 
-// Reads the dictionary for a kind, or makes an empty attribute of it.
+// Reads the dictionary for a kind, or makes an empty attribute of it. The caller hands the
+// object to the script only once it is done with it.
 template <class T>
-T* ReadOrNew(Tv8Context* context, const Variant& dict, int32_t kind, const char* refusal) {
+RefPtr<T> ReadOrNew(Tv8Context* context, const Variant& dict, int32_t kind, const char* refusal) {
   TSession& session = ScriptSession(context);
   RefPtr<TUIAttribute> read;
   if (TUIAttribute::IsAttributeObject(&session, dict, read, kind)) {
-    if (read->js_instance()) {
-      RefPtr<TUIAttribute> copy = read->NewOfKind(&session);
-      copy->Assign(static_cast<IAttribute*>(read.get()));
-      read = copy;
-    }
-    if (auto* result = dynamic_cast<T*>(read.get())) {
-      HandOverToScript(std::move(read));
-      return result;
-    }
-    // The dictionary named another kind through "kind": this class's object takes its state.
+    if (auto* result = dynamic_cast<T*>(read.get()); result && !read->js_instance()) return RefPtr<T>(result);
+    // Already a script's object, or the dictionary named another kind through "kind": this
+    // class's new object takes its state.
     RefPtr<T> made = session.NewV8Object<T>();
     made->Assign(static_cast<IAttribute*>(read.get()));
-    return HandOverToScript(std::move(made));
+    return made;
   }
   if (refusal) throw Exception(refusal);
-  return HandOverToScript(session.NewV8Object<T>());
+  return session.NewV8Object<T>();
 }
 
 void SetChildren(Tv8Context* context, TAttr* a, const Variant& value) {
@@ -131,9 +125,10 @@ void RegisterAttributeChain(Tv8Engine& engine) {
   ScriptClassOf<TAttr>(engine, "Attribute")
       .New<Variant, Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& dict, const Variant& sub) -> TAttr* {
-            TAttr* a = ReadOrNew<TAttr>(context, dict, akField, "new Attribute(...) cannot be called with these arguments.");
-            if (VarHasValue(sub)) SetSubattributes(context, a, sub);
-            return a;
+            RefPtr<TAttr> a =
+                ReadOrNew<TAttr>(context, dict, akField, "new Attribute(...) cannot be called with these arguments.");
+            if (VarHasValue(sub)) SetSubattributes(context, a.get(), sub);
+            return HandOverToScript(std::move(a));
           },
           "constructor( dict: AttributeIntf, subattributes?: Attributes | AttributeArray )")
       .Property<int32_t>("kind", [](Tv8Context*, TAttr* a) { return a->GetKind(); }, nullptr,
@@ -333,9 +328,9 @@ void RegisterAttributePanelChain(Tv8Engine& engine) {
   ScriptClassOf<T>(engine, "AttributePanel")
       .New<Variant, Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& dict, const Variant& attrs) -> T* {
-            T* a = ReadOrNew<T>(context, dict, akPanel, nullptr);
-            SetChildren(context, a, attrs);
-            return a;
+            RefPtr<T> a = ReadOrNew<T>(context, dict, akPanel, nullptr);
+            SetChildren(context, a.get(), attrs);
+            return HandOverToScript(std::move(a));
           },
           "constructor( dict: AttributePanelIntf, attributes?: Attributes | AttributeArray )")
       .Property<Variant>("caption", [](Tv8Context* c, T* a) { return LabelGet(c, a); },
@@ -370,16 +365,15 @@ void RegisterAttributeHorizontalSplitChain(Tv8Engine& engine) {
       .New<Variant, Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& first, const Variant& attrs) -> T* {
             TSession& session = ScriptSession(context);
-            RefPtr<TUIAttribute> read;
-            T* a = nullptr;
-            if (TUIAttribute::IsAttributeObject(&session, first, read, akHorizontalSplit)) {
+            RefPtr<T> a;
+            if (PlainScriptObjectOf(first) || TTypeHelper::VariantAsObject<TUIAttributeHorizontalSplit>(first)) {
               a = ReadOrNew<T>(context, first, akHorizontalSplit, nullptr);
             } else {
-              a = HandOverToScript(session.NewV8Object<T>());
-              SetChildren(context, a, first);
+              a = session.NewV8Object<T>();
+              SetChildren(context, a.get(), first);
             }
-            SetChildren(context, a, attrs);
-            return a;
+            SetChildren(context, a.get(), attrs);
+            return HandOverToScript(std::move(a));
           },
           "constructor( attributesOrDict: AttributeHorizontalSplitIntf | Attributes | AttributeArray, attributes?: "
           "Attributes | AttributeArray )")
@@ -392,9 +386,9 @@ void RegisterAttributeSheetChain(Tv8Engine& engine) {
   ScriptClassOf<T>(engine, "AttributeSheet")
       .New<Variant, Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& dict, const Variant& pages) -> T* {
-            T* a = ReadOrNew<T>(context, dict, akSheet, nullptr);
-            SetChildren(context, a, pages);
-            return a;
+            RefPtr<T> a = ReadOrNew<T>(context, dict, akSheet, nullptr);
+            SetChildren(context, a.get(), pages);
+            return HandOverToScript(std::move(a));
           },
           "constructor( dict: AttributeSheetIntf, sheetPages?: Attributes | AttributeArray )")
       .Property<Variant>(
@@ -430,7 +424,7 @@ void RegisterAttributeSpaceChain(Tv8Engine& engine) {
   ScriptClassOf<T>(engine, "AttributeSpace")
       .New<Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& dict) -> T* {
-            return ReadOrNew<T>(context, dict, akSpace, nullptr);
+            return HandOverToScript(ReadOrNew<T>(context, dict, akSpace, nullptr));
           },
           "constructor( dict?: AttributeSpaceIntf )")
       .Property<Variant>("text", [](Tv8Context* c, T* a) { return LabelGet(c, a); },
@@ -449,7 +443,7 @@ void RegisterAttributeButtonChain(Tv8Engine& engine) {
   ScriptClassOf<T>(engine, "AttributeButton")
       .New<Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& dict) -> T* {
-            return ReadOrNew<T>(context, dict, akButton, nullptr);
+            return HandOverToScript(ReadOrNew<T>(context, dict, akButton, nullptr));
           },
           "constructor( dict: AttributeButtonIntf )")
       .Property<std::string>(
@@ -471,7 +465,8 @@ void RegisterAttributeImageChain(Tv8Engine& engine) {
   ScriptClassOf<T>(engine, "AttributeImage")
       .New<Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& dict) -> T* {
-            return ReadOrNew<T>(context, dict, akImage, "new AttributeImage(...) cannot be called with these arguments.");
+            return HandOverToScript(
+                ReadOrNew<T>(context, dict, akImage, "new AttributeImage(...) cannot be called with these arguments."));
           },
           "constructor( dict: AttributeImageIntf )")
       .Property<Variant>(
