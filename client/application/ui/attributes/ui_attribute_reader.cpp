@@ -136,10 +136,10 @@ bool TUIAttributeReader::Read(TSession* session, const Variant& value, RefPtr<TU
     subList->SetParentAttribute(a.get());
   }
   t.SetSubAttributesGetter(ScriptFunctionOf(sub));
-  auto flag = [&](const char* name, bool& field, RefPtr<Tv8Callable>& getter, bool defaultValue) {
-    const Variant v = member(name);
-    field = V2Bool(v, defaultValue);
-    if (Tv8Callable* f = ScriptFunctionOf(v)) HoldScriptValue(getter, f);
+  auto flag = [&](const char* memberName, bool& target, RefPtr<Tv8Callable>& getterSlot, bool fallback) {
+    const Variant v = member(memberName);
+    target = V2Bool(v, fallback);
+    if (Tv8Callable* f = ScriptFunctionOf(v)) HoldScriptValue(getterSlot, f);
   };
   flag("readOnly", t.fReadOnly, t.fReadOnlyGetter, false);
   flag("visible", t.fVisible, t.fVisibleGetter, true);
@@ -163,10 +163,10 @@ bool TUIAttributeReader::Read(TSession* session, const Variant& value, RefPtr<TU
   t.fLabelStyled = member("labelStyled");
   t.fHint = V2Str(member("hint"));
   t.fAlignment = V2Int(member("alignment"), -1);
-  auto colour = [&](const char* name, std::string& field, RefPtr<Tv8Callable>& getter) {
-    const Variant v = member(name);
-    if (Tv8Callable* f = ScriptFunctionOf(v)) HoldScriptValue(getter, f);
-    else field = V2Str(v);
+  auto colour = [&](const char* memberName, std::string& target, RefPtr<Tv8Callable>& getterSlot) {
+    const Variant v = member(memberName);
+    if (Tv8Callable* f = ScriptFunctionOf(v)) HoldScriptValue(getterSlot, f);
+    else target = V2Str(v);
   };
   colour("background", t.fBackground, t.fBackgroundGetter);
   colour("foreground", t.fForeground, t.fForegroundGetter);
