@@ -30,6 +30,7 @@ const std::vector<TBaseClass>& BaseClasses() {
        "Number",
        {{"Field", "0"}, {"Panel", "1"}, {"Sheet", "2"}, {"Space", "3"}, {"Button", "4"}, {"Image", "5"},
         {"HorizontalSplit", "6"}}},
+      {"ImageKind", "Number", {{"Binary", "0"}, {"Base64", "1"}, {"File", "2"}, {"Url", "3"}, {"Icon", "4"}}},
       {"AttributeValueType",
        "Number",
        {{"Unknown", "0"},   {"Boolean", "1"},   {"Integer", "2"},  {"Largeint", "3"},   {"Numeric", "4"},

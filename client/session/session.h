@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -62,6 +63,7 @@
 #include "common/model/named_properties.h"
 #include "common/services/session_settings.h"
 #include "common/services/settings.h"
+#include "platform/font_names.h"
 
 namespace velmoran {
 
@@ -194,6 +196,12 @@ public:
   RefPtr<ISettingsStorage> SessionSettings() { return RefPtr<ISettingsStorage>(List<TSessionSettings>().get()); }
   // The program's settings (Settings(), common/services/settings.h); nothing is cached.
   ISettingsStorage& LocalSettings() { return Settings(); }
+  // The font family names the host offers: those fontconfig knows until a host sets others.
+  const std::vector<std::string>& AvailableFonts() {
+    if (!fAvailableFonts) fAvailableFonts = InstalledFontFamilies();
+    return *fAvailableFonts;
+  }
+  void SetAvailableFonts(std::vector<std::string> names) { fAvailableFonts = std::move(names); }
   // The class "SYS$APP" of the data classes; looked up again while not found.
   RefPtr<IDataClass> GetAppDataClass();
   // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
@@ -436,6 +444,7 @@ private:
   TServerMessageEvent fOnServerMessage;
   std::string fLanguage;
   bool fIsDeveloperMode = false;
+  std::optional<std::vector<std::string>> fAvailableFonts;
   bool fIsIDEMode = false;
   bool fIsCommandMode = false;
   bool fEnableLocalizationLogging = false;

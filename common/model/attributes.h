@@ -163,6 +163,14 @@ public:
   // Calls every registered handler with this attribute, the code and the related one.
   void DoChange(int32_t code, IAttribute* related);
 
+protected:
+  // Store without notices, for derived kinds that decide themselves what to announce.
+  void StoreValue(const Variant& value) { fValue = value; }
+  void StoreType(TFieldDataType type) { fType = type; }
+  void StoreName(const std::string& name) { fName = name; }
+  void StoreLabel(const std::string& label) { fLabel = label; }
+  const Variant& StoredValue() const { return fValue; }
+
 private:
   friend class TAttributes;
   const std::string& NameRef() const { return fName; }

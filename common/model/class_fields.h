@@ -148,6 +148,10 @@ public:
   const std::string& GetDescription() const { return fDescription; }
   void SetDescription(const std::string& value) { fDescription = value; }
   const std::string& GetHint() const { return fHint; }
+  const std::string& GetFormatDisplay() const { return fFormatDisplay; }
+  const std::string& GetFormatEdit() const { return fFormatEdit; }
+  const std::string& GetDisplayWidth() const { return fDisplayWidth; }
+  const std::string& GetDisplayHeight() const { return fDisplayHeight; }
   void SetHint(const std::string& value) { fHint = value; }
   const std::string& GetGeneratorName() const { return fGeneratorName; }
   void SetGeneratorName(const std::string& value) { fGeneratorName = value; }

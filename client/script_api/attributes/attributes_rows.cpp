@@ -1,5 +1,9 @@
 #include "client/script_api/attributes/attributes_rows.h"
 
+#include "client/application/ui/attributes/ui_attribute.h"
+#include "client/application/ui/attributes/ui_attribute_kinds.h"
+#include "client/script_api/attributes/attribute_js.h"
+#include "client/script_api/attributes/attribute_field_binding.h"
 #include "client/script_api/chain/interface_declarations.h"
 
 namespace velmoran {
@@ -91,22 +95,36 @@ std::string AttributeCommandDeclaration(const TClassTemplate& tmpl) {
                             true);
 }
 
+// The members of Attribute; the dictionary reader learns to bind data-class fields.
+void AttributeChain(Tv8Engine& engine) {
+  InstallAttributeFieldBinder();
+  RegisterAttributeChain(engine);
+}
+
 }  // namespace
 
 std::vector<TScriptClassRow> AttributeClassRows() {
   return {
-      {"AttributeValue", "", kStandIn, nullptr, &PlainGeneratedInterface},
-      {"DesignPropertyValue", "AttributeValue", kStandIn, nullptr, &PlainGeneratedInterface},
-      {"AttributeValues", "", kStandIn, nullptr},
-      {"Attribute", "", kStandIn, nullptr, &AttributeDeclaration},
-      {"AttributePanel", "Attribute", kStandIn, nullptr, &AttributeContainerDeclaration},
-      {"AttributeHorizontalSplit", "Attribute", kStandIn, nullptr, &AttributeContainerDeclaration},
-      {"AttributeSheet", "Attribute", kStandIn, nullptr, &AttributeSheetDeclaration},
-      {"AttributeSpace", "Attribute", kStandIn, nullptr, &AttributeSpaceDeclaration},
-      {"AttributeButton", "Attribute", kStandIn, nullptr, &AttributeLeafDeclaration},
-      {"AttributeImage", "Attribute", kStandIn, nullptr, &AttributeLeafDeclaration},
-      {"Attributes", "", kStandIn, nullptr},
-      {"AttributeCommand", "", kStandIn, nullptr, &AttributeCommandDeclaration},
+      {"AttributeValue", "", &kNative<TUIAttributeValue>, &RegisterAttributeValueChain, &PlainGeneratedInterface},
+      {"DesignPropertyValue", "AttributeValue", &kNative<TUIDesignPropertyValue>, &RegisterDesignPropertyValueChain,
+       &PlainGeneratedInterface},
+      {"AttributeValues", "", &kNative<TUIAttributeValues>, &RegisterAttributeValuesChain},
+      {"Attribute", "", &kNative<TUIAttribute>, &AttributeChain, &AttributeDeclaration},
+      {"AttributePanel", "Attribute", &kNative<TUIAttributePanel>, &RegisterAttributePanelChain,
+       &AttributeContainerDeclaration},
+      {"AttributeHorizontalSplit", "Attribute", &kNative<TUIAttributeHorizontalSplit>,
+       &RegisterAttributeHorizontalSplitChain, &AttributeContainerDeclaration},
+      {"AttributeSheet", "Attribute", &kNative<TUIAttributeSheet>, &RegisterAttributeSheetChain,
+       &AttributeSheetDeclaration},
+      {"AttributeSpace", "Attribute", &kNative<TUIAttributeSpace>, &RegisterAttributeSpaceChain,
+       &AttributeSpaceDeclaration},
+      {"AttributeButton", "Attribute", &kNative<TUIAttributeButton>, &RegisterAttributeButtonChain,
+       &AttributeLeafDeclaration},
+      {"AttributeImage", "Attribute", &kNative<TUIAttributeImage>, &RegisterAttributeImageChain,
+       &AttributeLeafDeclaration},
+      {"Attributes", "", &kNative<TUIAttributes>, &RegisterAttributesChain},
+      {"AttributeCommand", "", &kNative<TUIAttributeCommand>, &RegisterAttributeCommandChain,
+       &AttributeCommandDeclaration},
   };
 }
 

@@ -1,6 +1,8 @@
 #include "client/script_api/ui/ui_rows.h"
 
+#include "client/application/ui/attributes/ui_font.h"
 #include "client/script_api/chain/interface_declarations.h"
+#include "client/script_api/ui/font_js.h"
 
 namespace velmoran {
 
@@ -33,9 +35,9 @@ std::vector<TScriptClassRow> UIClassRows() {
       {"UIStatus", "", kStandIn, nullptr},
       {"View", "", kStandIn, nullptr},
       {"TopmostView", "View", kStandIn, nullptr},
-      {"Margins", "", kStandIn, nullptr, &MarginsDeclaration},
-      {"Font", "", kStandIn, nullptr, &FontDeclaration},
-      {"FontStyle", "", kStandIn, nullptr, &PlainGeneratedInterface},
+      {"Margins", "", &kNative<TUIMargins>, &RegisterMarginsChain, &MarginsDeclaration},
+      {"Font", "", &kNative<TUIFont>, &RegisterFontChain, &FontDeclaration},
+      {"FontStyle", "", &kNative<TUIFontStyle>, &RegisterFontStyleChain, &PlainGeneratedInterface},
   };
 }
 

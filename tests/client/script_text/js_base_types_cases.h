@@ -39,6 +39,7 @@ struct ExpectedClass {
 };
 inline const ExpectedClass kClasses[] = {
     {"AttributeKind", "Number", "Field:0,Panel:1,Sheet:2,Space:3,Button:4,Image:5,HorizontalSplit:6"},
+    {"ImageKind", "Number", "Binary:0,Base64:1,File:2,Url:3,Icon:4"},
     {"AttributeValueType", "Number",
      "Unknown:0,Boolean:1,Integer:2,Largeint:3,Numeric:4,Currency:5,Float:6,Double:7,Bcd:8,Date:9,Time:10,"
      "DateTime:11,FixString:12,String:13,Password:14,HyperLink:15,Memo:16,RichText:17,Blob:18,Image:19,Object:20"},

@@ -1,3 +1,6 @@
 declare class AttributeButton extends Attribute {
+  constructor( dict: AttributeButtonIntf );
+  icon: string;
+  caption: string;
 }
 

@@ -1,3 +1,9 @@
 declare class AttributeImage extends Attribute {
+  constructor( dict: AttributeImageIntf );
+  image: any;
+  imageKind: ImageKind;
+  proportional: boolean;
+  stretch: boolean;
+  transparent: boolean;
 }
 

@@ -1,3 +1,5 @@
 declare class AttributeSpace extends Attribute {
+  constructor( dict?: AttributeSpaceIntf );
+  text: string;
 }
 

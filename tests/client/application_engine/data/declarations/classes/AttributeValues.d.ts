@@ -1,3 +1,10 @@
 declare class AttributeValues {
+  constructor( values: AttributeValueArray | any[] );
+  [Symbol.iterator](): Iterator<AttributeValue>;
+  append( attributeValue: AttributeValue ): AttributeValue;
+  delete( value: any ): void;
+  get( value: any ): AttributeValue;
+  clear(): void;
+  readonly length: number;
 }
 

@@ -1,3 +1,40 @@
 declare class Attributes {
+  constructor( attrs: AttributeArray );
+  append( a: Attribute ): Attribute;
+  delete( index: number ): void;
+  get( indexOrName: number | string ): Attribute;
+  value( indexOrName: number | string ): any;
+  clear(): void;
+  [Symbol.iterator](): Iterator<Attribute>;
+  readonly length: number;
+  add(): Attribute;
+  append( record: Attribute ): Attribute;
+  insert( index: number, record: Attribute ): Attribute;
+  delete( index: number ): void;
+  sort( compareFunc: (r1: Attribute, r2: Attribute)=> number ): Attributes;
+  topologicalSort( getDependenciesFunc: (r: Attribute)=> Attribute[] ): Attributes;
+  push( r: Attribute | Attribute[] | Attributes ): number;
+  filter( f: (currentValue: Attribute, index: number, arr: Attributes)=> boolean ): Attributes;
+  map( f: (element: Attribute)=>any ): any[];
+  find( f: (currentValue: Attribute, index: number, arr: Attributes)=> boolean ): Attribute;
+  findRecursive( f: (currentValue: Attribute, index: number, arr: Attributes)=> boolean ): Attribute;
+  ids(): string[];
+  findIndex( f: (currentValue: Attribute, index: number, arr:Attributes)=> boolean ): number;
+  every( f: (currentValue: Attribute, index: number, arr: Attributes)=> boolean ): boolean;
+  some( f: (currentValue: Attribute, index: number, arr: Attributes)=> boolean ): boolean;
+  forEach( f: (currentValue: Attribute, index: number, arr: Attributes)=> any ): void;
+  forEachRecursive( f: (el: Attribute, index: number, arr: Attributes)=> any ): void;
+  includes( element: Attribute, start?: number | 0 ): boolean;
+  indexOf( element: Attribute, start?: number | 0 ): number;
+  lastIndexOf( element: Attribute, start?: number | 0 ): number;
+  reduce( f: (total: any, currentValue: any, currentIndex: number, arr: Attributes)=> any, initialValue: any ): any;
+  reduceRight( f: (total: any, currentValue: any, currentIndex: number, arr: Attributes)=> any, initialValue: any ): any;
+  shift(): Attribute;
+  pop(): Attribute;
+  first(): Attribute;
+  last(): Attribute;
+  concat( ...arrays: any[] ): Attributes;
+  slice( start: number, end: number ): Attributes;
+  splice( index: number, howmany: number, ...records: any[] ): Attributes;
 }
 

@@ -1,3 +1,5 @@
 declare class DesignPropertyValue extends AttributeValue {
+  constructor( valueOrDict: any | DesignPropertyValueIntf, label?: string, icon?: string, identifier?: string );
+  identifier: string;
 }
 

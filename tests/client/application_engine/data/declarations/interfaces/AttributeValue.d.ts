@@ -1,3 +1,6 @@
 declare interface AttributeValueIntf {
+  label?: string;
+  value?: any;
+  icon?: string;
 }
 

@@ -1,3 +1,4 @@
 declare interface DesignPropertyValueIntf extends AttributeValueIntf {
+  identifier?: string;
 }
 

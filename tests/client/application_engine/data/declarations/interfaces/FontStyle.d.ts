@@ -1,3 +1,7 @@
 declare interface FontStyleIntf {
+  strikethrough?: boolean;
+  underline?: boolean;
+  italic?: boolean;
+  bold?: boolean;
 }
 

@@ -1,0 +1,343 @@
+// Editor attributes: one element of a headless editor layout (a field bound to a value, or
+// through the kinds a panel, a sheet of pages, a space, a button, an image or a horizontal
+// split), and TUIAttributes, the nesting list of them. Nothing is drawn: an attribute keeps
+// its state, asks script functions that stand in for parts of it, calls script handlers and
+// announces every change as a numbered code to the handlers registered with OnChange:
+//
+//   2 label settings and status   4 value (also Invalidate, the image kind)
+//   10 visible   11 read-only   12 background, grid lines and the kinds' colours and flags
+//   13 foreground   14 hint   15 possible values   16 contained list   17 sub-attributes
+//   18 alignment   19 enabled   20 font   21 label width, width, height   22 margins
+//   23 button icon   25 expanded   26 editor underline   27 lookup and side buttons
+//   28 undefined text
+//
+// A setter notifies only when the value changes. Reading a dictionary
+// (IsAttributeObject, ui_attribute_reader.cpp) and Assign notify nothing. The script text
+// that rebuilds an attribute is JavascriptCode (ui_attribute_text.cpp).
+//
+// Ownership: an attribute holds its script functions, font, margins, value list and both
+// lists; the lists point back to it without a reference, and it clears those links when it
+// goes.
+//
+// Threads: the thread of the script context.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/application/ui/attributes/ui_attribute_command.h"
+#include "client/application/ui/attributes/ui_attribute_values.h"
+#include "client/application/ui/attributes/ui_font.h"
+#include "client/application/ui/attributes/ui_script_values.h"
+#include "client/binding/handles/script_handles.h"
+#include "common/model/attributes.h"
+
+namespace velmoran {
+
+class TSession;
+class TUIAttributes;
+
+enum TUIAttributeKind : int32_t {
+  akField = 0,
+  akPanel = 1,
+  akSheet = 2,
+  akSpace = 3,
+  akButton = 4,
+  akImage = 5,
+  akHorizontalSplit = 6,
+};
+
+enum TUIAttributeChangeCode : int32_t {
+  acVisible = 10,
+  acReadOnly = 11,
+  acBackground = 12,
+  acForeground = 13,
+  acHint = 14,
+  acPossibleValues = 15,
+  acAttributes = 16,
+  acSubAttributes = 17,
+  acAlignment = 18,
+  acEnabled = 19,
+  acFont = 20,
+  acSize = 21,
+  acMargins = 22,
+  acIcon = 23,
+  acExpanded = 25,
+  acEditorUnderline = 26,
+  acButtons = 27,
+  acUndefinedText = 28,
+};
+
+inline constexpr const char* kValueGetterPromiseText = "Value getter cannot return a promise.";
+inline constexpr const char* kAttributesGetterPromiseText = "Attributes getter cannot return a promise.";
+inline constexpr const char* kValuesGetterPromiseText = "AttributeValues getter cannot return a promise.";
+inline constexpr const char* kInvalidKindText = "Attribute's 'kind' property type is invalid.";
+
+// What a data-class field script object tells an attribute bound to it.
+struct TAttributeFieldBinding {
+  std::string name;
+  bool hasField = false;  // false: the field object has no class field
+  std::string label;
+  Variant defaultValue;
+  std::string displayWidth;
+  std::string displayHeight;
+  std::string formatDisplay;
+  std::string formatEdit;
+  TFieldDataType dataType = dtVarString;
+  int32_t size = 0;
+};
+// Answers whether the value is a data-class field script object, filling the binding. The
+// script interface installs it; without one no value is a field object.
+using TAttributeFieldBinder = bool (*)(const Variant& value, TAttributeFieldBinding& binding);
+void SetAttributeFieldBinder(TAttributeFieldBinder binder) noexcept;
+bool BindAttributeField(const Variant& value, TAttributeFieldBinding& binding);
+
+class TUIAttribute : public TAttribute {
+public:
+  TUIAttribute() = default;
+  explicit TUIAttribute(TSessionBase* session);
+  TUIAttribute(const std::string& name, const Variant& value, TFieldDataType type);
+  ~TUIAttribute() override;
+
+  TAttribute* NewEmpty() const override;
+  // A new attribute of this one's class in the session (for the dictionary reader).
+  virtual RefPtr<TUIAttribute> NewOfKind(TSession* session) const;
+
+  // TAttribute
+  Variant GetValue() override;
+  void SetValue(const Variant& value) override;
+  void Assign(IAttribute* source) override;
+
+  int32_t GetKind() const { return fKind; }
+  Variant GetData() const { return fData; }
+  void SetData(const Variant& value) { fData = value; }
+  void* GetDataPtr() const { return fDataPtr; }
+  void SetDataPtr(void* value) { fDataPtr = value; }
+
+  bool GetReadOnly();
+  void SetReadOnly(bool value);
+  Tv8Callable* GetReadOnlyGetter() const { return fReadOnlyGetter.get(); }
+  void SetReadOnlyGetter(Tv8Callable* getter) { HoldScriptValue(fReadOnlyGetter, getter); }
+  bool GetVisible();
+  void SetVisible(bool value);
+  Tv8Callable* GetVisibleGetter() const { return fVisibleGetter.get(); }
+  void SetVisibleGetter(Tv8Callable* getter) { HoldScriptValue(fVisibleGetter, getter); }
+  bool GetEnabled();
+  void SetEnabled(bool value);
+  Tv8Callable* GetEnabledGetter() const { return fEnabledGetter.get(); }
+  void SetEnabledGetter(Tv8Callable* getter) { HoldScriptValue(fEnabledGetter, getter); }
+
+  bool GetShowLabel() const { return fShowLabel; }
+  void SetShowLabel(bool value);
+  Variant GetLabelWidth() const { return fLabelWidth; }
+  void SetLabelWidth(const Variant& value);
+  int32_t GetLabelAlignment() const { return fLabelAlignment; }
+  void SetLabelAlignment(int32_t value);
+  Variant GetLabelSuffix() const { return fLabelSuffix; }
+  void SetLabelSuffix(const Variant& value);
+  Variant GetLabelStyled() const { return fLabelStyled; }
+  void SetLabelStyled(const Variant& value);
+  Variant GetDefaultValue() const { return fDefaultValue; }
+  void SetDefaultValue(const Variant& value) { fDefaultValue = value; }
+
+  TUIAttributeValues* GetPossibleValues();
+  void SetPossibleValues(TUIAttributeValues* values);
+  Tv8Callable* GetPossibleValuesGetter() const { return fPossibleValuesGetter.get(); }
+  void SetPossibleValuesGetter(Tv8Callable* getter) { HoldScriptValue(fPossibleValuesGetter, getter); }
+
+  TUIAttributes* GetAttributes() const { return fAttributes.get(); }
+  void SetAttributes(TUIAttributes* list);
+  TUIAttributes* GetSubAttributes();
+  void SetSubAttributes(TUIAttributes* list);
+  Tv8Callable* GetSubAttributesGetter() const { return fSubAttributesGetter.get(); }
+  void SetSubAttributesGetter(Tv8Callable* getter) { HoldScriptValue(fSubAttributesGetter, getter); }
+
+  int32_t GetAlignment() const { return fAlignment; }
+  void SetAlignment(int32_t value);
+  Tv8Callable* GetValueGetter() const { return fValueGetter.get(); }
+  void SetValueGetter(Tv8Callable* getter) { HoldScriptValue(fValueGetter, getter); }
+  Tv8Callable* GetValueSetter() const { return fValueSetter.get(); }
+  void SetValueSetter(Tv8Callable* setter) { HoldScriptValue(fValueSetter, setter); }
+
+  TUIFont* GetFont();
+  void SetFont(TUIFont* font);
+  TUIMargins* GetMargins();
+  void SetMargins(TUIMargins* margins);
+
+  Tv8Callable* GetClick() const { return fClick.get(); }
+  void SetClick(Tv8Callable* f) { HoldScriptValue(fClick, f); }
+  Tv8Callable* GetDoubleClick() const { return fDoubleClick.get(); }
+  void SetDoubleClick(Tv8Callable* f) { HoldScriptValue(fDoubleClick, f); }
+  Tv8Callable* GetButtonClick() const { return fButtonClick.get(); }
+  void SetButtonClick(Tv8Callable* f) { HoldScriptValue(fButtonClick, f); }
+  Tv8Callable* GetChange() const { return fChange.get(); }
+  void SetChange(Tv8Callable* f) { HoldScriptValue(fChange, f); }
+  Tv8Callable* GetKeyDown() const { return fKeyDown.get(); }
+  void SetKeyDown(Tv8Callable* f) { HoldScriptValue(fKeyDown, f); }
+
+  std::string GetShortcut() const { return fShortcut; }
+  void SetShortcut(const std::string& value) { fShortcut = value; }
+  const std::vector<RefPtr<TUIAttributeCommand>>& GetCommands() const { return fCommands; }
+  void SetCommands(std::vector<RefPtr<TUIAttributeCommand>> commands) { fCommands = std::move(commands); }
+  // The attribute owning the list that holds this one; nil at the top.
+  TUIAttribute* GetParentAttribute() const;
+  int32_t Level() const;
+
+  bool GetExpanded() const { return fExpanded; }
+  void SetExpanded(bool value);
+  std::string GetFormatDisplay() const { return fFormatDisplay; }
+  void SetFormatDisplay(const std::string& value) { fFormatDisplay = value; }
+  std::string GetFormatEdit() const { return fFormatEdit; }
+  void SetFormatEdit(const std::string& value) { fFormatEdit = value; }
+  Tv8JsObject* GetOptions() const { return fOptions.get(); }
+  void SetOptions(Tv8JsObject* options) { HoldScriptValue(fOptions, options); }
+
+  void SetEditorUnderline(const Variant& value);
+  Variant GetEditorUnderline() const { return fEditorUnderline; }
+  Variant GetButtonsAlwaysVisible() const { return fButtonsAlwaysVisible; }
+  void SetButtonsAlwaysVisible(const Variant& value);
+  Variant GetLookupButtons() const { return fLookupButtons; }
+  void SetLookupButtons(const Variant& value);
+  Variant GetStatus() const { return fStatus; }
+  void SetStatus(const Variant& value);
+  Variant GetChangeOnTyping() const { return fChangeOnTyping; }
+  void SetChangeOnTyping(const Variant& value) { fChangeOnTyping = value; }
+  Variant GetUndefinedText() const { return fUndefinedText; }
+  void SetUndefinedText(const Variant& value);
+  Variant GetGridLines() const { return fGridLines; }
+  void SetGridLines(const Variant& value);
+
+  std::string GetBackground();
+  void SetBackground(const std::string& value);
+  Tv8Callable* GetBackgroundGetter() const { return fBackgroundGetter.get(); }
+  void SetBackgroundGetter(Tv8Callable* getter) { HoldScriptValue(fBackgroundGetter, getter); }
+  std::string GetForeground();
+  void SetForeground(const std::string& value);
+  Tv8Callable* GetForegroundGetter() const { return fForegroundGetter.get(); }
+  void SetForegroundGetter(Tv8Callable* getter) { HoldScriptValue(fForegroundGetter, getter); }
+
+  std::string GetHint() const { return fHint; }
+  void SetHint(const std::string& value);
+  Variant GetWidth() const { return fWidth; }
+  void SetWidth(const Variant& value);
+  Variant GetHeight() const { return fHeight; }
+  void SetHeight(const Variant& value);
+
+  void Delete();
+  bool HasHandlers();
+  void Expand(bool recursive);
+  void Collapse(bool recursive);
+  void Invalidate(bool invalidateChildren);
+
+  // The members of a script object literal that rebuilds the attribute, and the whole
+  // constructor call (the kinds add their members and choose their constructor).
+  virtual std::string JavascriptProperites();
+  virtual std::string JavascriptCode();
+
+  // Calls a click handler with this as receiver and the event; the callbacks hear the end.
+  void CallClick(Tv8Callable* handler, Tv8Object* event, TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
+
+  // The value when it holds an IUIAttribute (no conversion).
+  static bool IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute);
+  // The dictionary reader: an attribute of the kind class (or derived) as it is; a plain
+  // script object that describes an attribute as a new one of the session, of the class
+  // its "kind" names or else of `kind`; else false.
+  static bool IsAttributeObject(TSession* session, const Variant& value, RefPtr<TUIAttribute>& attribute,
+                                int32_t kind = akField);
+
+protected:
+  // Stores without notices (the dictionary reader and the kinds' constructors).
+  void StoreShownLabel(const std::string& label, bool show);
+  int32_t fKind = akField;
+
+private:
+  friend struct TUIAttributeReader;
+  void StoreLists();
+  void ClearLinks() noexcept;
+  // The value of a getter function converted by the caller; none: the stored value.
+  Variant AskGetter(Tv8Callable* getter);
+
+  Variant fData;
+  void* fDataPtr = nullptr;
+  bool fReadOnly = false;
+  RefPtr<Tv8Callable> fReadOnlyGetter;
+  bool fVisible = true;
+  RefPtr<Tv8Callable> fVisibleGetter;
+  bool fEnabled = true;
+  RefPtr<Tv8Callable> fEnabledGetter;
+  bool fShowLabel = true;
+  int32_t fLabelAlignment = -1;
+  Variant fLabelWidth;
+  Variant fLabelSuffix;
+  Variant fLabelStyled;
+  bool fExpanded = false;
+  Variant fDefaultValue;
+  RefPtr<TUIAttributeValues> fPossibleValues;
+  RefPtr<Tv8Callable> fPossibleValuesGetter;
+  RefPtr<TUIAttributes> fAttributes;
+  RefPtr<TUIAttributes> fSubAttributes;
+  RefPtr<Tv8Callable> fSubAttributesGetter;
+  RefPtr<Tv8Callable> fValueGetter;
+  RefPtr<Tv8Callable> fValueSetter;
+  RefPtr<Tv8Callable> fClick;
+  RefPtr<Tv8Callable> fDoubleClick;
+  RefPtr<Tv8Callable> fButtonClick;
+  RefPtr<Tv8Callable> fKeyDown;
+  RefPtr<Tv8Callable> fChange;
+  std::string fShortcut;
+  RefPtr<TUIFont> fFont;
+  RefPtr<TUIMargins> fMargins;
+  std::vector<RefPtr<TUIAttributeCommand>> fCommands;
+  std::string fBackground;
+  RefPtr<Tv8Callable> fBackgroundGetter;
+  std::string fForeground;
+  RefPtr<Tv8Callable> fForegroundGetter;
+  std::string fHint;
+  Variant fWidth;
+  Variant fHeight;
+  int32_t fAlignment = -1;
+  std::string fFormatDisplay;
+  std::string fFormatEdit;
+  Variant fStatus;
+  Variant fUndefinedText;
+  Variant fChangeOnTyping;
+  Variant fLookupButtons;
+  Variant fButtonsAlwaysVisible;
+  Variant fEditorUnderline;
+  Variant fGridLines;
+  RefPtr<Tv8JsObject> fOptions;
+};
+
+// A predicate over attributes (Find).
+using TUIAttributeIs = std::function<bool(TUIAttribute*)>;
+
+class TUIAttributes : public TAttributes {
+public:
+  TUIAttributes() = default;
+  explicit TUIAttributes(TSessionBase* session);
+
+  TUIAttribute* Attribute(int32_t index) { return dynamic_cast<TUIAttribute*>(Get(index).get()); }
+  TUIAttribute* ParentAttribute() { return dynamic_cast<TUIAttribute*>(GetParent().get()); }
+  void IsModified(bool flag) override;
+  using TAttributes::IsModified;
+  bool HasHandlers();
+  TUIAttribute* Find(const TUIAttributeIs& predicate);
+  std::string JavascriptCode();
+
+  static bool IsAttributesObject(TSession* session, const Variant& value, RefPtr<TUIAttributes>& list);
+  static bool IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list);
+  // Calls the getter with this as receiver and argument and converts its answer; nil when
+  // it does not convert, a promise raises.
+  static RefPtr<TUIAttributes> CallAttributesGetter(Tv8Callable* getter, Tv8Object* self);
+
+protected:
+  TAttribute* NewItem() const override { return New<TUIAttribute>(); }
+};
+
+// The script text of a list (values or attributes) at the parent's level: "[", the items
+// indented, "]"; empty without items.
+std::string ListScriptText(const std::vector<std::string>& items, TUIAttribute* parent);
+
+}  // namespace velmoran

@@ -1,0 +1,133 @@
+// The kinds of attribute that arrange or decorate others: a panel with a header and a
+// border, a sheet of pages (its contained list), a blank space, a button, an image (its
+// value read as binary data, Base64 text, a file path, a URL or an icon name) and a
+// horizontal split. See ui_attribute.h for the change codes.
+//
+// Threads: the thread of the script context.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "client/application/ui/attributes/ui_attribute.h"
+
+namespace velmoran {
+
+enum TUIImageKind : int32_t { ikBinary = 0, ikBase64 = 1, ikFile = 2, ikUrl = 3, ikIcon = 4 };
+
+class TUIAttributePanel : public TUIAttribute {
+public:
+  TUIAttributePanel() : TUIAttributePanel(std::string()) {}
+  explicit TUIAttributePanel(const std::string& caption);
+  explicit TUIAttributePanel(TSessionBase* session);
+  TAttribute* NewEmpty() const override { return New<TUIAttributePanel>(); }
+  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  void Assign(IAttribute* source) override;
+
+  bool GetBorder() const { return fBorder; }
+  void SetBorder(bool value);
+  std::string GetBorderColor() const { return fBorderColor; }
+  void SetBorderColor(const std::string& value);
+  bool GetHeader() const { return fHeader; }
+  void SetHeader(bool value);
+  std::string GetHeaderBackground() const { return fHeaderBackground; }
+  void SetHeaderBackground(const std::string& value);
+
+  std::string JavascriptProperites() override;
+  std::string JavascriptCode() override;
+
+private:
+  bool fHeader = true;
+  std::string fHeaderBackground;
+  bool fBorder = true;
+  std::string fBorderColor;
+};
+
+class TUIAttributeSheet : public TUIAttribute {
+public:
+  TUIAttributeSheet();
+  explicit TUIAttributeSheet(TSessionBase* session);
+  TAttribute* NewEmpty() const override { return New<TUIAttributeSheet>(); }
+  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  void Assign(IAttribute* source) override;
+
+  std::string GetBorderColor() const { return fBorderColor; }
+  void SetBorderColor(const std::string& value);
+  int32_t GetActivePage() const { return fActivePage; }
+  void SetActivePage(int32_t value) { fActivePage = value; }
+
+  std::string JavascriptProperites() override;
+  std::string JavascriptCode() override;
+
+private:
+  int32_t fActivePage = 0;
+  std::string fBorderColor;
+};
+
+class TUIAttributeSpace : public TUIAttribute {
+public:
+  TUIAttributeSpace();
+  explicit TUIAttributeSpace(TSessionBase* session);
+  TAttribute* NewEmpty() const override { return New<TUIAttributeSpace>(); }
+  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  std::string JavascriptCode() override;
+};
+
+class TUIAttributeButton : public TUIAttribute {
+public:
+  TUIAttributeButton();
+  explicit TUIAttributeButton(TSessionBase* session);
+  TAttribute* NewEmpty() const override { return New<TUIAttributeButton>(); }
+  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  void Assign(IAttribute* source) override;
+
+  std::string GetIcon() const { return fIcon; }
+  void SetIcon(const std::string& value);
+
+  std::string JavascriptProperites() override;
+  std::string JavascriptCode() override;
+
+private:
+  std::string fIcon;
+};
+
+class TUIAttributeImage : public TUIAttribute {
+public:
+  TUIAttributeImage();
+  explicit TUIAttributeImage(TSessionBase* session);
+  TAttribute* NewEmpty() const override { return New<TUIAttributeImage>(); }
+  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  void Assign(IAttribute* source) override;
+
+  int32_t GetImageKind() const { return fImageKind; }
+  void SetImageKind(int32_t value);
+  bool GetProportional() const { return fProportional; }
+  void SetProportional(bool value);
+  bool GetStretch() const { return fStretch; }
+  void SetStretch(bool value);
+  bool GetTransparent() const { return fTransparent; }
+  void SetTransparent(bool value);
+
+  std::string JavascriptProperites() override;
+  std::string JavascriptCode() override;
+
+private:
+  int32_t fImageKind = ikIcon;
+  bool fProportional = false;
+  bool fStretch = false;
+  bool fTransparent = false;
+};
+
+class TUIAttributeHorizontalSplit : public TUIAttribute {
+public:
+  TUIAttributeHorizontalSplit();
+  explicit TUIAttributeHorizontalSplit(TSessionBase* session);
+  TAttribute* NewEmpty() const override { return New<TUIAttributeHorizontalSplit>(); }
+  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  std::string JavascriptCode() override;
+};
+
+// A new attribute of the kind number (0..6) in the session; nil for another number.
+RefPtr<TUIAttribute> NewAttributeOfKind(TSession* session, int32_t kind);
+
+}  // namespace velmoran

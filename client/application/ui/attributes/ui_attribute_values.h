@@ -1,0 +1,110 @@
+// The possible values of an attribute (a choice list with labels and icons) and the values
+// of design properties, which also carry the script identifier that names them.
+//
+// TUIAttributeValues keeps its parent attribute without a reference (the attribute clears
+// the link before it goes) and announces changes as code 15 on it.
+//
+// Threads: the thread of the script context.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/binding/handles/script_handles.h"
+#include "common/base/types.h"
+#include "common/base/v8_object.h"
+#include "common/base/variant.h"
+
+namespace velmoran {
+
+class TSession;
+class TUIAttribute;
+
+// A value as script text: dates as new Date(...), texts quoted, booleans, numbers as
+// script numbers, undefined and null as such; anything else as its whole number.
+std::string JsValueText(const Variant& value);
+
+class TUIAttributeValue : public Tv8Object {
+public:
+  TUIAttributeValue() = default;
+  explicit TUIAttributeValue(TSessionBase* session) : Tv8Object(session) {}
+  // A plain script object gives value, label and icon from its members; else as given.
+  TUIAttributeValue(TSessionBase* session, const Variant& value, const std::string& label, const std::string& icon);
+
+  std::string GetLabel() const { return fLabel; }
+  Variant GetValue() const { return fValue; }
+  std::string GetIcon() const { return fIcon; }
+  void SetLabel(const std::string& value) { fLabel = value; }
+  void SetValue(const Variant& value) { fValue = value; }
+  void SetIcon(const std::string& value) { fIcon = value; }
+  virtual void Assign(TUIAttributeValue* source);
+  std::string JavascriptCode() const;
+
+  static bool IsAttributeValueObject(TSession* session, const Variant& value, RefPtr<TUIAttributeValue>& result);
+
+private:
+  Variant fValue;
+  std::string fLabel;
+  std::string fIcon;
+};
+
+class TUIDesignPropertyValue : public TUIAttributeValue {
+public:
+  TUIDesignPropertyValue() = default;
+  explicit TUIDesignPropertyValue(TSessionBase* session) : TUIAttributeValue(session) {}
+  TUIDesignPropertyValue(TSessionBase* session, const Variant& value, const std::string& label,
+                         const std::string& icon, const std::string& jsIdentifier)
+      : TUIAttributeValue(session, value, label, icon), fJSIdentifier(jsIdentifier) {}
+
+  std::string GetJSIdentifier() const { return fJSIdentifier; }
+  void SetJSIdentifier(const std::string& value) { fJSIdentifier = value; }
+  void Assign(TUIAttributeValue* source) override;
+
+  static bool IsDesignPropertyValueObject(TSession* session, const Variant& value,
+                                          RefPtr<TUIDesignPropertyValue>& result);
+
+private:
+  std::string fJSIdentifier;
+};
+
+inline constexpr const char* kValuesReadOnlyText = "Cannot add new value, AttributeValues list is in ReadOnly state";
+
+class TUIAttributeValues : public Tv8Object {
+public:
+  TUIAttributeValues() = default;
+  explicit TUIAttributeValues(TSessionBase* session) : Tv8Object(session) {}
+
+  TUIAttributeValue* Add(TUIAttributeValue* value);
+  // A new value of the list's session.
+  TUIAttributeValue* Add(const Variant& value, const std::string& label);
+  void Delete(const Variant& value);
+  void Delete(int32_t index);
+  void Clear();
+  int32_t Count() const { return static_cast<int32_t>(fList.size()); }
+  TUIAttributeValue* Get(int32_t index) const;
+  bool GetReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value) { fReadOnly = value; }
+  TUIAttribute* GetParent() const { return fParent; }
+  void SetParent(TUIAttribute* parent) { fParent = parent; }
+  bool HaveLabels() const;
+  bool HaveIcons() const;
+  void Assign(TUIAttributeValues* source);
+  // Raises at the first value (not null or unassigned) of another data type.
+  void CheckValuesType(const std::string& attributeName, TFieldDataType dataType) const;
+  std::string JavascriptCode() const;
+
+  static bool IsAttributeValuesObject(TSession* session, const Variant& value, RefPtr<TUIAttributeValues>& result);
+  // Calls the getter with this as receiver and argument and converts its answer; nil when
+  // it does not convert, a promise raises.
+  static RefPtr<TUIAttributeValues> CallValuesGetter(Tv8Callable* getter, Tv8Object* self);
+
+private:
+  void Changed();
+
+  TUIAttribute* fParent = nullptr;  // not counted
+  std::vector<RefPtr<TUIAttributeValue>> fList;
+  bool fReadOnly = false;
+};
+
+}  // namespace velmoran

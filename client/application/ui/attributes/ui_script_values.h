@@ -1,0 +1,54 @@
+// What the attribute model needs of script values: telling plain script objects, script
+// functions and native objects apart in a Variant, reading members of plain objects, holding
+// script functions, calling getters and writing a function's source text.
+//
+// Threads: the thread of the values' script context.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/binding/handles/script_handles.h"
+#include "common/base/variant.h"
+
+namespace velmoran {
+
+class TSession;
+
+// The session behind a script context; nil without one.
+TSession* ScriptSessionOf(Tv8Context* context) noexcept;
+
+// The script function a Variant holds; nil for anything else.
+Tv8Callable* ScriptFunctionOf(const Variant& value) noexcept;
+// The plain script object (not a function, array, promise or native object) a Variant
+// holds; nil for anything else.
+Tv8JsObject* PlainScriptObjectOf(const Variant& value) noexcept;
+// The named member of a plain script object; unassigned for a missing member.
+Variant ScriptMember(Tv8JsObject* object, const char* name);
+// A Variant that gives scripts the native object (unassigned for nil).
+Variant NativeObjectVariant(Tv8Object* object);
+// A Variant that gives scripts the script value back (null for nil).
+Variant ScriptValueVariant(Tv8JsObject* object, uint16_t code);
+// Replaces the held script value: the new one is kept strong, the old one let go.
+void HoldScriptValue(RefPtr<Tv8Callable>& slot, Tv8Callable* value);
+void HoldScriptValue(RefPtr<Tv8JsObject>& slot, Tv8JsObject* value);
+// The source text of a script function (its own "toString").
+std::string ScriptFunctionSource(Tv8Callable* function);
+// Calls the getter synchronously with the object as this and as its one argument; a
+// promise raises the message.
+Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promiseMessage);
+// The texts joined by the separator.
+std::string JoinTexts(const std::vector<std::string>& texts, const char* separator);
+// What a script constructor answers: the object without the caller's reference (count 0, as
+// New<T> makes it), for the binding to take the first one. The object must not be
+// referenced elsewhere only through this reference once the binding has it.
+template <class T>
+T* HandOverToScript(RefPtr<T> object) noexcept {
+  T* raw = object.Detach();
+  if (raw) static_cast<TInterfacedObject*>(raw)->_EndConstruction();
+  return raw;
+}
+// Whether the value is a script promise.
+bool IsScriptPromise(const Variant& value) noexcept;
+
+}  // namespace velmoran

@@ -1,0 +1,198 @@
+// The editor attribute model without a script engine: defaults, the change codes that
+// setters announce (and those they keep quiet), lists that nest, fonts and margins.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/application/ui/attributes/ui_attribute.h"
+#include "client/application/ui/attributes/ui_attribute_kinds.h"
+
+namespace velmoran {
+namespace {
+
+// Records the codes an attribute announces.
+struct Listener {
+  explicit Listener(TUIAttribute* a) : attribute(a) {
+    a->OnChange(this, [this](IAttribute*, int32_t code, IAttribute*) { codes.push_back(code); });
+  }
+  ~Listener() { attribute->OnChange(this, nullptr); }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  TUIAttribute* attribute;
+  std::vector<int32_t> codes;
+};
+
+TEST(UIAttribute, DefaultsAndTheFontMadeOnFirstRead) {
+  RefPtr<TUIAttribute> a(New<TUIAttribute>());
+  EXPECT_TRUE(a->GetVisible());
+  EXPECT_TRUE(a->GetEnabled());
+  EXPECT_FALSE(a->GetReadOnly());
+  EXPECT_TRUE(a->GetShowLabel());
+  EXPECT_EQ(a->GetAlignment(), -1);
+  EXPECT_EQ(a->GetLabelAlignment(), -1);
+  EXPECT_EQ(a->GetKind(), akField);
+  TUIFont* font = a->GetFont();
+  EXPECT_EQ(font->GetName(), "Tahoma");
+  EXPECT_EQ(font->GetSize(), 10);
+  EXPECT_EQ(a->GetFont(), font);
+
+  RefPtr<TUIAttributePanel> panel(New<TUIAttributePanel>());
+  EXPECT_EQ(panel->GetKind(), akPanel);
+  EXPECT_TRUE(panel->GetHeader());
+  EXPECT_TRUE(panel->GetBorder());
+  EXPECT_EQ(panel->GetLabel(), "");
+  RefPtr<TUIAttributeImage> image(New<TUIAttributeImage>());
+  EXPECT_EQ(image->GetKind(), akImage);
+  EXPECT_EQ(image->GetImageKind(), ikIcon);
+  EXPECT_EQ(RefPtr<TUIAttributeSheet>(New<TUIAttributeSheet>())->GetActivePage(), 0);
+}
+
+TEST(UIAttribute, SettersAnnounceTheirCodesOnlyOnChange) {
+  RefPtr<TUIAttributeImage> a(New<TUIAttributeImage>());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<int32_t> codes;
+  } cases[] = {
+      {"value", [&] { a->SetValue(Variant(5)); }, {4}},
+      {"same value", [&] { a->SetValue(Variant(5)); }, {}},
+      {"visible", [&] { a->SetVisible(false); }, {10}},
+      {"visible again false", [&] { a->SetVisible(false); }, {}},
+      {"read-only", [&] { a->SetReadOnly(true); }, {11}},
+      {"enabled", [&] { a->SetEnabled(false); }, {19}},
+      {"show label", [&] { a->SetShowLabel(false); }, {2}},
+      {"label suffix", [&] { a->SetLabelSuffix(Variant(std::string(":"))); }, {2}},
+      {"status", [&] { a->SetStatus(Variant(true)); }, {2}},
+      {"background", [&] { a->SetBackground("Red"); }, {12}},
+      {"grid lines", [&] { a->SetGridLines(Variant(true)); }, {12}},
+      {"foreground", [&] { a->SetForeground("Blue"); }, {13}},
+      {"hint", [&] { a->SetHint("h"); }, {14}},
+      {"alignment", [&] { a->SetAlignment(2); }, {18}},
+      {"width", [&] { a->SetWidth(Variant(std::string("20ch"))); }, {21}},
+      {"margins", [&] { a->SetMargins(New<TUIMargins>()); }, {22}},
+      {"font", [&] { a->SetFont(New<TUIFont>()); }, {20}},
+      {"same font", [&] { a->SetFont(a->GetFont()); }, {}},
+      {"expanded", [&] { a->SetExpanded(true); }, {25}},
+      {"editor underline", [&] { a->SetEditorUnderline(Variant(true)); }, {26}},
+      {"lookup buttons", [&] { a->SetLookupButtons(Variant(true)); }, {27}},
+      {"undefined text", [&] { a->SetUndefinedText(Variant(std::string("-"))); }, {28}},
+      {"image kind", [&] { a->SetImageKind(ikUrl); }, {4}},
+      {"stretch", [&] { a->SetStretch(true); }, {12}},
+      {"quiet setters",
+       [&] {
+         a->SetData(Variant(1));
+         a->SetDefaultValue(Variant(2));
+         a->SetFormatDisplay("0");
+         a->SetShortcut("F2");
+         a->SetChangeOnTyping(Variant(true));
+       },
+       {}},
+      {"invalidate", [&] { a->Invalidate(false); }, {4, 10, 19}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listener listener(a.get());
+    c.change();
+    EXPECT_EQ(listener.codes, c.codes);
+  }
+}
+
+TEST(UIAttribute, ListsNestAndMarkEachOtherModified) {
+  RefPtr<TUIAttributes> top(New<TUIAttributes>());
+  RefPtr<TUIAttributePanel> panel(New<TUIAttributePanel>("P"));
+  RefPtr<TUIAttribute> first(New<TUIAttribute>("first", Variant(), dtVarString));
+  top->Add(static_cast<IAttribute*>(first.get()));
+  top->Add(static_cast<IAttribute*>(panel.get()));
+  RefPtr<TUIAttributes> contents(New<TUIAttributes>());
+  panel->SetAttributes(contents.get());
+  RefPtr<TUIAttribute> inner[3];
+  for (int i = 0; i < 3; ++i) {
+    inner[i] = RefPtr<TUIAttribute>(New<TUIAttribute>("inner" + std::to_string(i), Variant(), dtVarString));
+    contents->Add(static_cast<IAttribute*>(inner[i].get()));
+  }
+  EXPECT_EQ(panel->Level(), 0);
+  EXPECT_EQ(inner[0]->Level(), 1);
+  EXPECT_EQ(inner[0]->GetParentAttribute(), panel.get());
+  EXPECT_EQ(first->GetParentAttribute(), nullptr);
+
+  top->IsModified(false);
+  contents->IsModified(false);
+  inner[1]->SetValue(Variant(std::string("x")));
+  EXPECT_TRUE(contents->IsModified());
+  EXPECT_TRUE(top->IsModified());
+
+  EXPECT_EQ(top->Find([](TUIAttribute* a) { return a->GetName() == "inner2"; }), inner[2].get());
+  EXPECT_EQ(top->Find([](TUIAttribute* a) { return a->GetName() == "none"; }), nullptr);
+
+  Listener onPanel(panel.get());
+  Listener onInner(inner[0].get());
+  panel->Invalidate(true);
+  EXPECT_EQ(onPanel.codes, (std::vector<int32_t>{4, 10, 19}));
+  EXPECT_EQ(onInner.codes, (std::vector<int32_t>{4, 10, 19}));
+
+  RefPtr<TUIAttribute> loose(New<TUIAttribute>());
+  loose->Delete();  // in no list: nothing happens
+  inner[2]->Delete();
+  EXPECT_EQ(contents->Count(), 2);
+  EXPECT_FALSE(top->HasHandlers());
+}
+
+TEST(UIAttribute, PossibleValues) {
+  RefPtr<TUIAttribute> a(New<TUIAttribute>("n", Variant(), dtVarString));
+  RefPtr<TUIAttributeValues> values(New<TUIAttributeValues>());
+  values->Add(New<TUIAttributeValue>(nullptr, Variant::Null(), "none", ""));
+  values->Add(New<TUIAttributeValue>(nullptr, Variant(std::string("a")), "A", ""));
+  {
+    Listener listener(a.get());
+    a->SetPossibleValues(values.get());
+    EXPECT_EQ(listener.codes, (std::vector<int32_t>{15}));
+    a->SetPossibleValues(values.get());
+    values->Delete(Variant(std::string("zz")));
+    EXPECT_EQ(listener.codes, (std::vector<int32_t>{15}));
+    values->Clear();
+    values->Clear();
+    EXPECT_EQ(listener.codes, (std::vector<int32_t>{15, 15, 15}));
+  }
+  RefPtr<TUIAttributeValues> numbers(New<TUIAttributeValues>());
+  numbers->Add(New<TUIAttributeValue>(nullptr, Variant(7), "seven", ""));
+  try {
+    a->SetPossibleValues(numbers.get());
+    FAIL() << "a number among texts was taken";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "AttributeValue `seven` type is invalid. Attribute `n` expects type `Variable length text`, actual AttributeValue type "
+              "is `Whole number`.");
+  }
+  EXPECT_EQ(a->GetPossibleValues(), numbers.get());
+  numbers->SetReadOnly(true);
+  EXPECT_THROW(numbers->Add(New<TUIAttributeValue>()), std::exception);
+}
+
+TEST(UIFontAndMargins, StyleIsCopiedAndEmptyCannotChange) {
+  RefPtr<TUIFont> font(New<TUIFont>());
+  RefPtr<TUIFontStyle> other(New<TUIFontStyle>());
+  other->SetItalic(true);
+  font->SetStyle(other.get());
+  other->SetItalic(false);
+  EXPECT_TRUE(font->GetStyle()->GetItalic());
+  font->SetStyle(nullptr);
+  EXPECT_FALSE(font->GetStyle()->GetItalic());
+
+  RefPtr<TUIMargins> margins(New<TUIMargins>());
+  EXPECT_EQ(margins->GetLeft().AsInteger(), 0);
+  margins->SetLeft(Variant(std::string("10%")));
+  EXPECT_EQ(margins->GetLeft().AsString(), "10%");
+  EXPECT_THROW(margins->SetTop(Variant(std::string("wide"))), std::exception);
+
+  EXPECT_EQ(TUIMargins::Empty(), TUIMargins::Empty());
+  EXPECT_THROW(TUIMargins::Empty()->SetLeft(Variant(3)), std::exception);
+  EXPECT_EQ(TUIMargins::Empty()->GetLeft().AsInteger(), 0);
+  EXPECT_THROW(TUIFont::Empty()->SetName("Arial"), std::exception);
+  EXPECT_THROW(TUIFont::Empty()->GetStyle()->SetBold(true), std::exception);
+  EXPECT_EQ(TUIFont::Empty()->GetName(), "Tahoma");
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,159 @@
+// The attribute, font and margins script classes over the attribute model: the dictionary
+// reader's edge cases, the members, the handlers and the design properties.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_engine_fixture.h"
+#include "client/application/ui/attributes/ui_attribute.h"
+#include "client/application/ui/attributes/ui_attribute_kinds.h"
+#include "client/script_api/attributes/attribute_js.h"
+#include "client/script_api/ui/font_js.h"
+
+namespace velmoran::testing {
+namespace {
+
+[[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
+  engine->AddClass<TUIAttributeValue>("AttributeValue");
+  engine->AddClass<TUIDesignPropertyValue>("DesignPropertyValue");
+  engine->AddClass<TUIAttributeValues>("AttributeValues");
+  engine->AddClass<TUIAttribute>("Attribute");
+  engine->AddClass<TUIAttributePanel>("AttributePanel");
+  engine->AddClass<TUIAttributeHorizontalSplit>("AttributeHorizontalSplit");
+  engine->AddClass<TUIAttributeSheet>("AttributeSheet");
+  engine->AddClass<TUIAttributeSpace>("AttributeSpace");
+  engine->AddClass<TUIAttributeButton>("AttributeButton");
+  engine->AddClass<TUIAttributeImage>("AttributeImage");
+  engine->AddClass<TUIAttributes>("Attributes");
+  engine->AddClass<TUIAttributeCommand>("AttributeCommand");
+  engine->AddClass<TUIMargins>("Margins");
+  engine->AddClass<TUIFont>("Font");
+  engine->AddClass<TUIFontStyle>("FontStyle");
+  RegisterAttributeValueChain(*engine);
+  RegisterDesignPropertyValueChain(*engine);
+  RegisterAttributeValuesChain(*engine);
+  RegisterAttributeChain(*engine);
+  RegisterAttributePanelChain(*engine);
+  RegisterAttributeHorizontalSplitChain(*engine);
+  RegisterAttributeSheetChain(*engine);
+  RegisterAttributeSpaceChain(*engine);
+  RegisterAttributeButtonChain(*engine);
+  RegisterAttributeImageChain(*engine);
+  RegisterAttributeCommandChain(*engine);
+  RegisterAttributesChain(*engine);
+  RegisterMarginsChain(*engine);
+  RegisterFontChain(*engine);
+  RegisterFontStyleChain(*engine);
+});
+
+class AttributeClasses : public AppEngineTest {
+protected:
+  std::string Outcome(const std::string& expression) {
+    return Eval<std::string>("(() => { try { return JSON.stringify(" + expression +
+                             "); } catch (e) { return 'Error: ' + (e.message ?? e); } })()");
+  }
+  void Expect(const char* const (*cases)[2], size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(cases[i][0]);
+      EXPECT_EQ(Outcome(cases[i][0]), cases[i][1]);
+    }
+  }
+};
+
+TEST_F(AttributeClasses, TheDictionaryReader) {
+  const char* const cases[][2] = {
+      {"new Attribute({ kind: 1 }).kind", "Error: new Attribute(...) cannot be called with these arguments."},
+      {"(p => [p.kind, p.label])(new Attribute({ kind: 1, caption: 'Address' }))", "[1,\"Address\"]"},
+      {"new Attribute({ kind: 7, name: 'x' })", "Error: Attribute's 'kind' property type is invalid."},
+      {"new AttributePanel({ kind: '1', name: 'x' }).kind", "1"},
+      {"new AttributePanel({ name: 'p' }).kind", "1"},
+      {"(a => [a.kind, a.type, a.value, a.label])(new Attribute({ name: 'a' }))", "[0,13,null,null]"},
+      {"new Attribute({ name: 'a', label: 'A' }).label", "\"A\""},
+      {"new Attribute({ name: 'a', label: true }).label", "\"\""},
+      {"new Attribute({ name: 'a', label: false }).label === undefined", "true"},
+      {"new Attribute({ name: 'n', value: 5 }).type", "2"},
+      {"new Attribute({ name: 'c', values: ['x', 'y'] }).type", "13"},
+      {"new Attribute({ getValue: () => 'f1', value: () => 'f2' }).value", "\"f1\""},
+      {"(a => a.dblClick(() => 1) === a.doubleClick(() => 2))(new Attribute({ name: 'd', doubleClick: () => 0, "
+       "dblClick: () => 9 }))",
+       "false"},
+      {"(m => [m.left, m.top, m.right, m.bottom])(new Attribute({ name: 'x', margins: 4 }).margins)", "[4,4,4,4]"},
+      {"(m => [m.left, m.top])(new Attribute({ name: 'x', margins: { left: 2 } }).margins)", "[2,0]"},
+      {"(() => { const a = new Attribute({ name: 'a' }), b = new Attribute({ name: 'b' }); "
+       "return new AttributeSheet({ kind: 2, pages: [a, b], activePageIndex: b }).activePageIndex; })()",
+       "1"},
+      {"(i => [i.imageKind, i.image])(new AttributeImage({ kind: 5, name: 'logo', imageKind: 2, image: "
+       "'C:\\\\img\\\\a.png' }))",
+       "[2,\"C:\\\\img\\\\a.png\"]"},
+      {"new AttributeImage(5)", "Error: new AttributeImage(...) cannot be called with these arguments."},
+      {"new Attribute({ name: 'x', commands: [{ label: 'Print' }] })",
+       "Error: AttributeCommand.command property must be a function!"},
+      {"new Attribute({ name: 'x', commands: [{}, 3] }).commands.length", "2"},
+      {"new AttributeValues(['a', 5, { value: 1, label: 'one' }]).length", "2"},
+      {"new Attributes([{ name: 'a' }, 7]).length", "1"},
+      {"new Attributes([1, 2]).length", "0"},
+  };
+  Expect(cases, std::size(cases));
+}
+
+TEST_F(AttributeClasses, MembersAndHandlers) {
+  const char* const cases[][2] = {
+      {"new AttributeValue(5).value", "5"},
+      {"(v => [v.value, v.label])(new AttributeValue({ value: 1, label: 'one' }))", "[1,\"one\"]"},
+      {"(v => [v.value, v.label])(new AttributeValue(5, 'five'))", "[5,\"five\"]"},
+      {"new AttributeValues(['a']).get('zz') === undefined", "true"},
+      {"(a => { a.label = 5; return [a.label, a.__javascriptCode()]; })(new Attribute({ name: 'l', label: 'L' }))",
+       "[null,\"new Attribute( { name: 'l', label: false } )\"]"},
+      {"(a => { const seen = []; a.click(e => seen.push(e.target === a)); a.click(); return seen; })(new "
+       "Attribute({ name: 'c' }))",
+       "[true]"},
+      {"(a => { a.margins = 4; a.margins = { left: 1 }; const m = a.margins; return [m.left, m.top]; })(new "
+       "Attribute({ name: 'm' }))",
+       "[1,4]"},
+      {"(a => { const old = a.keyDown(() => 2); return [typeof old, typeof a.keyDown(undefined)]; })(new Attribute({ "
+       "name: 'k', keyDown: () => 1 }))",
+       "[\"function\",\"function\"]"},
+      {"new AttributeCommand('Go')", "Error: Cannot create AttributeCommand with these arguments. Use new "
+                                     "AttributeCommand( labelOrDict, icon, command ) instead."},
+      {"(c => [c.label, c.icon, c.shortcut, typeof c.command])(new AttributeCommand('Go', 'run', 'F5', () => 1))",
+       "[\"Go\",\"run\",\"F5\",\"function\"]"},
+      {"(l => [l.get('b').name, l.value(0), l.length])(new Attributes([{ name: 'a', value: 1 }, { name: 'b' }]))",
+       "[\"b\",1,2]"},
+      {"new Attributes([]).get(3)", "Error: Attribute index 3 is out of bounds."},
+      {"new Attributes([]).get(true)", "Error: Unsupported parameter. Attribute can be accessed by index or name."},
+      {"(m => [m.left, m.top, m.right, m.bottom])(new Margins())", "[0,0,0,0]"},
+      {"(m => [m.left, m.top, m.right])(new Margins(4, '10%'))", "[4,\"10%\",0]"},
+      {"(() => { const s = new FontStyle(true, false, false, false); const f = new Font('Arial', 12, 'red', s); "
+       "s.bold = false; return [f.name, f.size, f.style.bold, f.style === s]; })()",
+       "[\"Arial\",12,true,false]"},
+      {"new Attribute({ name: 'a' }).__designProperties()", "[]"},
+  };
+  Expect(cases, std::size(cases));
+  // A click without a function fires the handler installed before, once, with the attribute.
+  Eval<std::string>("globalThis.clickSeen = []; globalThis.clicked = new Attribute({ name: 'c' });"
+             "clicked.click(e => clickSeen.push(e.target === clicked)); clicked.click();");
+  EXPECT_TRUE(PumpUntil([&] { return Outcome("clickSeen") == "[true]"; })) << Outcome("clickSeen");
+  Eval<std::string>("globalThis.buttonSeen = []; clicked.buttonClick(e => buttonSeen.push(e.button)); "
+             "clicked.buttonClick('ok');");
+  EXPECT_TRUE(PumpUntil([&] { return Outcome("buttonSeen") == "[\"ok\"]"; })) << Outcome("buttonSeen");
+}
+
+TEST_F(AttributeClasses, DesignPropertiesInDeveloperMode) {
+  Eval<std::string>(
+      "globalThis.DesignPropertyValueType = class { static get String() { return 13; } static get Boolean() { "
+      "return 1; } static get Integer() { return 2; } static get Object() { return 20; } };"
+      "globalThis.ImageKind = { Icon: 4 };"
+      "globalThis.DesignProperty = class extends Attribute { constructor(name, type, value, defaultValue, values) "
+      "{ super({ name, label: name, type, value, defaultValue, values }); } };");
+  session().developer = true;
+  const std::string names = Outcome("new AttributeButton({ caption: 'Go' }).__designProperties().map(p => p.name)");
+  const std::string font = Outcome("(f => { const p = f.__designProperties(); return [p.map(e => e.name), "
+                                   "p[0].values[0].label]; })(new Font('Arial', 12))");
+  session().developer = false;
+  EXPECT_EQ(names,
+            R"(["name","caption","hint","icon","shortcut","visible","enabled","width","height","margins","font"])");
+  EXPECT_EQ(font, R"x([["name","size","style"],"Default(Parent Font)"])x");
+}
+
+}  // namespace
+}  // namespace velmoran::testing
