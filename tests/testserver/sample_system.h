@@ -13,6 +13,10 @@
 //    application's VER, ARCHID, FLAG 0, FSIZE, LWT and FHASH, FileHash of the stored bytes);
 //    the client makes the folders of the names. With `corrupt`, the bytes stored for
 //    Demo.Hello's "sum.mjs" differ from the ones its FHASH was made of.
+//  - The icons of "SYS$ICON" (records/SYS$ICON), the sequence generators of
+//    records/SYS$GENERATOR.json (testserver/generator_store.h) and the translations of
+//    records/SYS$LOCALIZATION.json ("SYS$APP" and "Demo.Settings" in de-DE, "SYS$APP" in
+//    fr-CH). "demo" has no language of its own.
 //  - The users and groups of records/SYS$GRANTEE.json (testserver/grantee_store.h): "demo"
 //    belongs to the group Everyone, and with `administrator` to the administrators as well.
 //    The login answers the groups of "demo" as they are when the sample loads.

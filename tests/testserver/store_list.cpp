@@ -2,6 +2,7 @@
 
 #include "testserver/class_store.h"
 #include "testserver/document_store.h"
+#include "testserver/generator_store.h"
 #include "testserver/grantee_store.h"
 #include "testserver/record_store.h"
 #include "testserver/search_store.h"
@@ -20,6 +21,7 @@ StoreList::StoreList() {
   Add<SettingsStore>();
   Add<StorageStore>();
   Add<SearchStore>();
+  Add<GeneratorStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

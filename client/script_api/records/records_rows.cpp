@@ -8,6 +8,7 @@
 #include "client/script_api/records/grantee_js.h"
 #include "client/script_api/records/record_js.h"
 #include "client/script_api/records/right_js.h"
+#include "client/script_api/session/note_js.h"
 
 namespace velmoran {
 
@@ -18,6 +19,7 @@ void RecordChain(Tv8Engine& engine) {
   StandInChain<TDataRecord>(engine, "__record");
   RegisterRecordMembers(engine);
   RegisterRecordRightsMembers(engine);
+  RegisterRecordNotesMembers(engine);
 }
 
 }  // namespace
