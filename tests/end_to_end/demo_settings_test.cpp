@@ -27,7 +27,7 @@ constexpr const char kBom[] = "\xEF\xBB\xBF";
 std::string RoundTrip() {
   return R"({"count":{"number":42},"ratio":{"number":2.5},"enabled":{"boolean":true},"disabled":{"boolean":false},)"
          R"("when":{"date":"2026-01-02T03:04:05.678Z"},"text":{"string":"grün & \"quoted\""},)"
-         R"("missing":{"number":7},"property":{"number":42},"removed":{"undefined":null}})";
+         R"("missing":{"number":7},"property":{"number":42},"removed":{"undefined":true}})";
 }
 
 TEST(DemoSettings, StoresGeneratorsTranslationsAndIcons) {

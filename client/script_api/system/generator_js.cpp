@@ -10,6 +10,17 @@ namespace velmoran {
 
 namespace {
 
+// A whole number that a script number holds exactly (|n| < 2^53) reaches scripts as a number,
+// not as a BigInt; any other value as it is.
+Variant ScriptNumber(const Variant& value) {
+  constexpr int64_t kExact = int64_t{1} << 53;
+  if (value.Type() != varInt64 && value.Type() != varUInt64) return value;
+  if (value.Type() == varUInt64 && value.AsUInt64() >= static_cast<uint64_t>(kExact)) return value;
+  const int64_t n = value.Type() == varUInt64 ? static_cast<int64_t>(value.AsUInt64()) : value.AsInt64();
+  if (n <= -kExact || n >= kExact) return value;
+  return Variant(static_cast<double>(n));
+}
+
 RefPtr<TSystemGeneratorJS> Wrap(TSystemGenerator* generator) {
   return generator ? RefPtr<TSystemGeneratorJS>(New<TSystemGeneratorJS>(RefPtr<TSystemGenerator>(generator)))
                    : RefPtr<TSystemGeneratorJS>();
@@ -54,7 +65,7 @@ void RegisterGeneratorChain(Tv8Engine& engine) {
       .Function<void, int32_t>(
           "reset", [](Tv8Context*, G* g, const int32_t& toValue) { g->Generator().Reset(toValue); },
           "reset(toValue: number): void")
-      .Function<Variant>("nextValue", [](Tv8Context*, G* g) { return g->Generator().NextValue(); },
+      .Function<Variant>("nextValue", [](Tv8Context*, G* g) { return ScriptNumber(g->Generator().NextValue()); },
                          "nextValue(): any");
 }
 

@@ -7,6 +7,7 @@ import { Icons } from "class:Icon";
 
 // A value with its type: dates as their ISO text.
 function typed(value) {
+  if (value === undefined) return { undefined: true };
   if (value instanceof Date) return { date: value.toISOString() };
   return { [typeof value]: value };
 }
