@@ -2,6 +2,7 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/session/session.h"
+#include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -42,6 +43,40 @@ void TObjectLocalization::ReportMissing(const std::string& textId) {
                                    "Localization app to translate it.");
 }
 
+// --- TLocalization
+
+TLocalization::TLocalization(TSession* session, IDataClass* dataClass, IRecordList* records)
+    : TDataRecord(session, dataClass, records), fOwner(session) {}
+
+RefPtr<TRecord> TLocalization::CreateRecord() {
+  return RefPtr<TRecord>(New<TLocalization>(fOwner, DataClass(), Records()));
+}
+
+void TLocalization::InitDefaultValues() {
+  TDataRecord::InitDefaultValues();
+  RefPtr<IGrantee> user = fOwner ? fOwner->GetLoggedUser() : nullptr;
+  const auto quietly = [this](const char* field, const Variant& value) {
+    const int32_t index = __Fields()->IndexOfName(field);
+    if (index >= 0) InternalSetValueByIndex(index, value, false);
+  };
+  quietly("MUSR", Variant(user ? user->GetID() : std::string()));
+  quietly("MDAT", Variant::FromDate(NowUTC()));
+  SetTextIsValid(false);
+}
+
+std::string TLocalization::GetTextLanguage() const { return TextOf(this, "LANG"); }
+void TLocalization::SetTextLanguage(const std::string& value) { SetValueByName("LANG", Variant(value)); }
+std::string TLocalization::GetTextObject() const { return TextOf(this, "TEXTOBJ"); }
+void TLocalization::SetTextObject(const std::string& value) { SetValueByName("TEXTOBJ", Variant(value)); }
+std::string TLocalization::GetTextId() const { return TextOf(this, "TEXTID"); }
+void TLocalization::SetTextId(const std::string& value) { SetValueByName("TEXTID", Variant(value)); }
+std::string TLocalization::GetText() const { return TextOf(this, "TEXT"); }
+void TLocalization::SetText(const std::string& value) { SetValueByName("TEXT", Variant(value)); }
+bool TLocalization::GetTextIsValid() const { return TextOf(this, "VALID") == "T"; }
+void TLocalization::SetTextIsValid(bool value) { SetValueByName("VALID", Variant(std::string(value ? "T" : "F"))); }
+std::string TLocalization::GetTextModifierID() const { return TextOf(this, "MUSR"); }
+TDateTime TLocalization::GetTextModificationDate() const { return V2DateTime(GetValueByName("MDAT")); }
+
 // --- TLocalizations
 
 TLocalizations::TLocalizations(TSession* session, IDataClass* dataClass)
@@ -49,6 +84,10 @@ TLocalizations::TLocalizations(TSession* session, IDataClass* dataClass)
 
 RefPtr<TRecords> TLocalizations::CreateRecords() {
   return RefPtr<TRecords>(New<TLocalizations>(fOwner, DataClass()));
+}
+
+RefPtr<TRecord> TLocalizations::CreateRecord() {
+  return RefPtr<TRecord>(New<TLocalization>(fOwner, DataClass(), this));
 }
 
 void TLocalizations::Load(IData* data) {

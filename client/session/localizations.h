@@ -52,6 +52,35 @@ private:
   std::set<std::string> fAlreadyReported;
 };
 
+// One row of the translations: LANG, TEXTOBJ, TEXTID, TEXT, VALID ("T" or "F"), MUSR (the
+// user who changed it last) and MDAT (when, UTC).
+class TLocalization : public TDataRecord {
+public:
+  TLocalization(TSession* session, IDataClass* dataClass, IRecordList* records);
+
+  RefPtr<TRecord> CreateRecord() override;
+  // The data record's defaults, then MUSR the logged user and MDAT now (UTC) without change
+  // marks, and VALID "F".
+  void InitDefaultValues() override;
+
+  std::string GetTextLanguage() const;
+  void SetTextLanguage(const std::string& value);
+  std::string GetTextObject() const;
+  void SetTextObject(const std::string& value);
+  std::string GetTextId() const;
+  void SetTextId(const std::string& value);
+  std::string GetText() const;
+  void SetText(const std::string& value);
+  // "T" is true; "F", empty or anything else false.
+  bool GetTextIsValid() const;
+  void SetTextIsValid(bool value);
+  std::string GetTextModifierID() const;
+  TDateTime GetTextModificationDate() const;
+
+private:
+  TSession* fOwner;  // not counted
+};
+
 class TLocalizations : public TDataRecords {
 public:
   // Over the data class, or the bootstrap localization class when it is null; archives
@@ -59,6 +88,7 @@ public:
   TLocalizations(TSession* session, IDataClass* dataClass);
 
   RefPtr<TRecords> CreateRecords() override;
+  RefPtr<TRecord> CreateRecord() override;
   // The base load, then the rows grouped by object.
   void Load(IData* data) override;
   // The object's translations; an empty one is made and kept when it has none.

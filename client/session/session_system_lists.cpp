@@ -34,7 +34,10 @@ void SetLanguageCondition(TLocalizations& list, const std::string& language) {
 // The languages of the switch "langs", in order, empty items left out.
 std::vector<std::string> SwitchLanguages() {
   std::vector<std::string> languages;
-  for (const TSwitch& entry : CmdLineSwitches()) {
+  // The values of the switches that take the next parameter are never read as switches (a
+  // password "-langs" stays a password).
+  for (const TSwitch& entry :
+       CmdLineSwitches(ProcessParameters(), {"user", "password", "logintoken", "app", "host", "langs"})) {
     if (!AsciiSameText(entry.first, "langs")) continue;
     std::string item;
     for (const char c : entry.second + ",") {

@@ -2,7 +2,7 @@
 // the local, session and server stores, an application's settings kept apart from another
 // application's, numbers drawn from the server's generators through their classes, the
 // translations of the first language that has some, and the icons of the system as statics
-// of their collection class.
+// of their collection class, and a note added to the application's record and deleted.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,7 +49,8 @@ TEST(DemoSettings, StoresGeneratorsTranslationsAndIcons) {
                 R"(please restart the application."},)"
                 R"("translated":{"classLabel":"Anwendung","untranslated":"Nothing to translate",)"
                 R"("application":"Einstellungen"},)"
-                R"("icons":{"folder":"Folder","sheet":"Invoice sheet"}})");
+                R"("icons":{"folder":"Folder","sheet":"Invoice sheet"},)"
+                R"("notes":{"text":"Erste Notiz ✓","creator":"demo","count":1,"after":0}})");
 
   // The server keeps typed texts; the numbers come from the generator requests.
   std::vector<std::string> updates, draws, languages;

@@ -5,6 +5,7 @@
 #include "testserver/generator_store.h"
 #include "testserver/grantee_store.h"
 #include "testserver/record_store.h"
+#include "testserver/remark_store.h"
 #include "testserver/search_store.h"
 #include "testserver/settings_store.h"
 #include "testserver/storage_store.h"
@@ -22,6 +23,7 @@ StoreList::StoreList() {
   Add<StorageStore>();
   Add<SearchStore>();
   Add<GeneratorStore>();
+  Add<RemarkStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

@@ -9,6 +9,7 @@
 
 #include "client/session/localizations.h"
 #include "client/session/recording_session.h"
+#include "client/session/remarks.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
 #include "client/session/system_generators.h"
@@ -31,6 +32,14 @@ public:
     Note("GeneratorAdd", id.size() == 32 ? std::string("<new id>") : id, name, code, start, increment);
   }
   void GeneratorDelete(const std::string& id, const std::string& name) override { Note("GeneratorDelete", id, name); }
+  void RemarkAdd(ITransaction*, IDataClass* dataClass, const std::string& recordID, TDateTime,
+                 const std::string& remark) override {
+    Note("RemarkAdd", dataClass, recordID, remark);
+  }
+  RefPtr<IData> RemarksRead(ITransaction*, IDataClass* dataClass, IStorage*, const std::string& recordID) override {
+    Note("RemarksRead", dataClass, recordID);
+    return Rows({"ID", "DAT", "CUSR", "NOTE"}, {{"N1", "46000.5", "U2", "from someone else"}});
+  }
   Variant GeneratorNextValue(const std::string& name) override {
     Note("GeneratorNextValue", name);
     return Variant(int32_t{1000});
@@ -136,6 +145,68 @@ TEST_F(SessionSystemLists, TranslationsAreGroupedByObjectOnEveryLoad) {
   ASSERT_NE(list->Get("SYS$APP", "Name"), nullptr);
   EXPECT_EQ(V2Str(list->Get("SYS$APP", "Name")->GetValueByName("ID")), "L3");
   EXPECT_EQ(list->Get("SYS$APP", "name"), nullptr);
+}
+
+TEST_F(SessionSystemLists, NotesAreAddedOnceAndDeletedOnlyByTheirCreator) {
+  RefPtr<TDataRecord> record(New<TDataRecord>(session.get(), session->GetChickenEggDataClass(), nullptr));
+  record->SetValueByName("ID", Variant(std::string("R1")));
+  RefPtr<TRemarks> notes(New<TRemarks>(session.get(), record.get()));
+  notes->Open();
+  notes->Open();  // read once
+  ASSERT_EQ(notes->Count(), 1);
+  TRemark* foreign = notes->GetRemark(0);
+  EXPECT_EQ(foreign->GetRemarkAsText(), "from someone else");
+  try {
+    foreign->Delete();
+    ADD_FAILURE() << "another user's note was deleted";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "You can delete only the notes you created!");
+  }
+
+  auto* note = static_cast<TRemark*>(notes->Add().get());
+  EXPECT_EQ(note->GetValueByName("ID").AsString().size(), 32u);
+  EXPECT_EQ(note->GetCreatorID(), "U1");
+  const std::string text = "Grüße, 日本";
+  note->SetRemarkAsText(text);
+  EXPECT_EQ(note->GetRemarkAsText(), text);
+  note->Save();
+  // A stored note is not changed: refused, not dropped silently at save.
+  try {
+    note->SetRemarkAsText("changed");
+    ADD_FAILURE() << "a stored note was changed";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "A stored note cannot be changed.");
+  }
+  EXPECT_EQ(note->GetRemarkAsText(), text);
+  note->Delete();
+  const std::vector<std::string> sent = op->Sent();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0], "RemarksRead(SYS$CLASS,R1)");
+  EXPECT_EQ(sent[1], "RemarkAdd(SYS$CLASS,R1," + text + ")");
+  EXPECT_EQ(sent[2].rfind("RemarkDelete(-,SYS$CLASS,R1,", 0), 0u) << sent[2];
+}
+
+TEST_F(SessionSystemLists, ANewTranslationIsUncheckedAndNamesItsModifier) {
+  RefPtr<TLocalizations> list(New<TLocalizations>(session.get(), nullptr));
+  auto* row = dynamic_cast<TLocalization*>(list->Add().get());
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetTextModifierID(), "U1");
+  EXPECT_GT(row->GetTextModificationDate(), 40000.0);
+  EXPECT_EQ(V2Str(row->GetValueByName("VALID")), "F");
+  const struct {
+    const char* stored;
+    bool valid;
+  } cases[] = {{"T", true}, {"F", false}, {"", false}};
+  for (const auto& c : cases) {
+    row->SetValueByName("VALID", Variant(std::string(c.stored)));
+    EXPECT_EQ(row->GetTextIsValid(), c.valid) << c.stored;
+  }
+  row->SetTextObject("SYS$APP");
+  row->SetTextId("Application");
+  row->SetText("Anwendung");
+  row->SetTextLanguage("de-DE");
+  EXPECT_EQ(list->Get("SYS$APP", "Application"), row);
+  EXPECT_EQ(row->GetTextLanguage(), "de-DE");
 }
 
 TEST_F(SessionSystemLists, TranslationsKeepAddSetAndRemoveApart) {

@@ -89,6 +89,12 @@ export class Settings extends App {
     };
     const icons = { folder: Icons.Folder ?? null, sheet: Icons.Invoice_sheet ?? null };
 
-    return { stores, apart, generated, translated, icons };
+    // A note on this application's record: added, read back, deleted by its creator.
+    const note = this.notes.add("Erste Notiz ✓");
+    const notes = { text: note.text, creator: note.creator ? note.creator.name : null, count: this.notes.length };
+    note.delete();
+    notes.after = this.notes.length;
+
+    return { stores, apart, generated, translated, icons, notes };
   }
 }
