@@ -51,6 +51,11 @@ void TSystemGenerator::SetJsObject(Tv8JsObject* object) {
   if (fJsObject) Tv8ObjectHelper::MakeStrong(fJsObject.get());
 }
 
+void TSystemGenerator::Save() {
+  fSavingChanges = IsChanged();
+  TRecord::Save();
+}
+
 void TSystemGenerator::BeforeSave(bool& allowSave) {
   TRecord::BeforeSave(allowSave);
   if (!allowSave) return;
@@ -58,7 +63,7 @@ void TSystemGenerator::BeforeSave(bool& allowSave) {
   TSession& session = OwnSession();
   if (IsNew())
     session.op()->GeneratorAdd(GetID(), GetName(), GetCode(), GetStart(), GetIncrement());
-  else if (IsModified())
+  else if (fSavingChanges)
     session.op()->GeneratorEdit(GetID(), GetName(), GetCode(), GetStart(), GetIncrement(), false);
   // The classes follow the list as it will be once saved.
   if (session.JSContextCreated()) session.JSEvaluateGenerators();

@@ -56,6 +56,10 @@ public:
   // A stored generator restarts at the value on the server; nothing for a new one.
   void Reset(int32_t toValue);
 
+  // Remembers whether the generator was changed: an unchanged one counts as modified while
+  // it is saved, and sends nothing.
+  void Save() override;
+
   RefPtr<Tv8JsObject> GetJsObject() override { return fJsObject; }
   void SetJsObject(Tv8JsObject* object) override;
 
@@ -67,6 +71,7 @@ private:
   TSession& OwnSession() const;
 
   RefPtr<Tv8JsObject> fJsObject;  // strong while held
+  bool fSavingChanges = false;    // the save under way has changes to send
 };
 
 class TSystemGenerators : public TRecords {
