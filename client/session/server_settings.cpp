@@ -1,6 +1,7 @@
 #include "client/session/server_settings.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/base/date_time.h"
@@ -92,8 +93,11 @@ Variant TServerSettings::Decode(const std::string& text, const Variant& defaultV
   if (text.starts_with("#N:")) {
     int64_t number = 0;
     const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
-    if (ec == std::errc() && end == rest.data() + rest.size() && !rest.empty()) return Variant(number);
-    return Variant(static_cast<int64_t>(V2Int(defaultValue, 0)));
+    // As the local settings read it: a 32-bit number comes back as one (a script number),
+    // only a larger one as a 64-bit number.
+    if (ec == std::errc() && end == rest.data() + rest.size() && !rest.empty())
+      return number >= INT32_MIN && number <= INT32_MAX ? Variant(static_cast<int32_t>(number)) : Variant(number);
+    return Variant(V2Int(defaultValue, 0));
   }
   if (text.starts_with("#F:")) {
     double number = 0;

@@ -18,24 +18,25 @@
 #include "common/base/interfaced_object.h"
 #include "common/base/variant.h"
 #include "common/model/data_interface.h"
+#include "common/services/settings_storage.h"
 
 namespace velmoran {
 
 class ISession;
 
-class TServerSettings : public TInterfacedObject {
+class TServerSettings : public TInterfacedObject, public ISettingsStorage {
 public:
   // The communication session stores the settings (not counted: it outlives the object).
   explicit TServerSettings(ISession* op) : fOp(op) {}
 
-  Variant GetValue(const std::string& ident) { return ValueDefault(ident, Variant()); }
-  Variant ValueDefault(const std::string& ident, const Variant& defaultValue);
-  bool ValueExists(const std::string& ident);
-  std::vector<std::string> Identifiers();
-  void SetValue(const std::string& ident, const Variant& value);
-  void DeleteValue(const std::string& ident);
+  Variant GetValue(const std::string& ident) override { return ValueDefault(ident, Variant()); }
+  Variant ValueDefault(const std::string& ident, const Variant& defaultValue) override;
+  bool ValueExists(const std::string& ident) override;
+  std::vector<std::string> Identifiers() override;
+  void SetValue(const std::string& ident, const Variant& value) override;
+  void DeleteValue(const std::string& ident) override;
   // Always refused: the server's settings are not cleared from a client.
-  void Clear();
+  void Clear() override;
 
   // The stored text of a value, and the value of a stored text (the default's type when it
   // does not convert).

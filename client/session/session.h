@@ -100,13 +100,27 @@ struct TSessionList<TSessionSettings> {
   static RefPtr<TSessionSettings> Make(TSession&) { return RefPtr<TSessionSettings>(New<TSessionSettings>()); }
 };
 
-// No layer builds the session's icons yet: the session has none.
+// The icons of "SYS$ICON" sorted by NAME, opened once (session_system_lists.cpp); none when
+// the session has no such class.
 template <>
 struct TSessionList<IIconList> {
-  static RefPtr<IIconList> Make(TSession&) { return nullptr; }
+  static RefPtr<IIconList> Make(TSession& session);
+};
+
+class TSystemGenerators;
+class TLocalizations;
+
+// The translations of the session's language (session_system_lists.cpp): none while the
+// session has no language; filled once it stands as the session's.
+template <>
+struct TSessionList<TLocalizations> {
+  static RefPtr<TLocalizations> Make(TSession& session);
+  static void Complete(TSession& session, TLocalizations& list);
 };
 
 class TSession : public TRecordSession, public virtual IOnServerMessage, public IStorageSession {
+  friend struct TSessionList<TLocalizations>;  // may choose the session's language
+
 public:
   // Keeps the creator and takes one communication session from it.
   TSession(TSessionCreator sessionCreator, TErrorCallback errorCallback);
@@ -207,6 +221,17 @@ public:
   // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
   // Test sessions answer a list of their own.
   virtual RefPtr<IIconList> GetIcons() { return List<IIconList>(); }
+  // --- System lists (session_system_lists.cpp)
+  // The server's sequence generators, read once; null while nobody is logged in.
+  RefPtr<TSystemGenerators> GetSystemGenerators();
+  RefPtr<IGenerator> GetGeneratorByName(const std::string& name) override;
+  // Makes the generator script ("$generators.js") from the generator list and evaluates it
+  // in the context; a failure is reported as a warning and changes nothing else.
+  void JSEvaluateGenerators();
+  // The translations of the session's language (with the switch "langs" for a user without
+  // a language of their own), read once; null while the session has no language.
+  RefPtr<TLocalizations> GetLocalizations();
+  RefPtr<IObjectLocalization> GetObjectLocalization(const std::string& object) override;
   // Reports a text to the error callback: kind 0 information, 1 warning, 2 error; for kinds
   // other than 0 with up to callStackDepth frames of the running script.
   void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0);
@@ -405,6 +430,9 @@ private:
   // leaving out those that have none or one that is no script identifier; each left-out
   // class is reported once as a warning.
   std::vector<std::string> StartupSystemClasses();
+  // The declaration lines of the icons for the class "SYS$ICON" (one static text per icon);
+  // empty for every other class.
+  std::string StartupIconDeclarations(TDataClass* dataClass);
   // Runs the work; a failure is logged with the text and goes no further.
   static void Quietly(const char* what, const std::function<void()>& work) noexcept;
   // Everything Logout releases, in its order; failures end the release.

@@ -9,6 +9,8 @@
 #include "client/script_text/js_text.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_context.h"
+#include "client/session/icons.h"
+#include "common/base/string_helpers.h"
 #include "client/session/session.h"
 #include "client/script_text/session_startup_scripts.h"
 #include "client/session/session_types_file.h"
@@ -85,9 +87,7 @@ void TSession::JSContextRunStartupScripts() {
       for (int32_t i = 0; i < classes->Count(); ++i) {
         TDataClass* dataClass = classes->Get(i);
         if (dataClass->GetJSName().empty()) continue;
-        // The icons of "SYS$ICON" come with the system lists of a later layer; until then
-        // its collection has no extra lines.
-        declare(JSGenerate_ClassTypeDefines(dataClass, "", onError));
+        declare(JSGenerate_ClassTypeDefines(dataClass, StartupIconDeclarations(dataClass), onError));
       }
     }
   }
@@ -96,12 +96,21 @@ void TSession::JSContextRunStartupScripts() {
   context->Run(TStartupScriptNames::Container(apps), StartupContainerScript());
   context->Run(TStartupScriptNames::PostInit(cache), StartupPostInitScript(systemClasses, developer));
 
-  // The system generators come with a later layer; until then the script declares none.
-  try {
-    context->Run(TStartupScriptNames::Generators(apps), JSGenerate_Generators({}));
-  } catch (const std::exception&) {
-    // A failing generator script leaves the context without generator functions.
+  // A failing generator script is reported and leaves the context without generator classes.
+  JSEvaluateGenerators();
+}
+
+std::string TSession::StartupIconDeclarations(TDataClass* dataClass) {
+  if (dataClass->GetName() != kIconClass) return {};
+  std::string lines;
+  RefPtr<IIconList> icons = GetIcons();
+  if (!icons) return lines;
+  for (const std::string& name : icons->Names()) {
+    const std::string identifier = AdjustForJavaScript(name);
+    if (identifier.empty() || identifier == "prototype" || identifier == "constructor") continue;
+    lines += "  static readonly " + identifier + ": string;\n";
   }
+  return lines;
 }
 
 void TSession::JSContextRunCleanupScript() {

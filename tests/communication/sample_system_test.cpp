@@ -3,6 +3,8 @@
 // SHA-256 hash, the empty text for an empty file), with the one file that --corrupt spoils.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -127,13 +129,23 @@ TEST_F(SampleSystem, AnApplicationIsReadByItsName) {
   }
   // Without a condition, or with one the store does not evaluate: every application.
   RefPtr<TCondition> other(New<TCondition>());
-  other->Where("NAME", TConditionOperator::coLike, Variant(std::string("Demo.%")));
+  other->Where("NAME", TConditionOperator::coContaining, Variant(std::string("Demo")));
   for (ICondition* condition : {static_cast<ICondition*>(nullptr), static_cast<ICondition*>(other.get())}) {
     const TDataArray data = session->RecordsRead(nullptr, apps.get(), nullptr, false, condition, nullptr, 0, false);
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0]->GetRecordsCount(), static_cast<int32_t>(SampleFiles("records/SYS$APP").size()))
         << "one fixture file an application";
   }
+  // A "like" pattern is evaluated: "%" stands for any run of characters.
+  RefPtr<TCondition> like(New<TCondition>());
+  like->Where("NAME", TConditionOperator::coLike, Variant(std::string("System.%")));
+  const TDataArray systemApps = session->RecordsRead(nullptr, apps.get(), nullptr, false, like.get(), nullptr, 0, false);
+  ASSERT_EQ(systemApps.size(), 1u);
+  std::vector<std::string> names;
+  for (int32_t r = 0; r < systemApps[0]->GetRecordsCount(); ++r)
+    names.push_back(systemApps[0]->GetValueByName(r, "NAME").AsString());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"System.Internals.Container", "System.Launcher"}));
 }
 
 // Each application is a fixture file of its own, named by the application's NAME.

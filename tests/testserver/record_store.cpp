@@ -1,5 +1,6 @@
 #include "testserver/record_store.h"
 
+#include <functional>
 #include <optional>
 
 #include "testserver/json_values.h"  // RapidJSON with its hook
@@ -30,9 +31,12 @@ void Merge(StoredRow& row, const StoredRow& fields) {
   }
 }
 
+// Marks a field name of the equalities whose item is a "like" pattern.
+constexpr const char kLikeMarker[] = "\x01like:";
+
 // The equalities of a read's "condition": each item names a field (a class name and "." before
-// it are left out) and one value, with the
-// operator "equal" (or none) and the bind "and" (or none), as field -> value as compact
+// it are left out) and one value, with the operator "equal" (or none, or "like") and the bind
+// "and" (or none), as field -> value as compact
 // JSON. Nothing when there is no condition or it holds an item of any other form.
 // Adds the equalities of a condition's items to `out`: each "field equals one value" item,
 // and the items of brackets, all joined by "and". False for any other condition.
@@ -52,14 +56,15 @@ bool AddEqualities(const rapidjson::Value& items, StoredRow& out) {
       if (sub == item.MemberEnd() || !AddEqualities(sub->value, out)) return false;
       continue;
     }
-    if (opText != "equal" || field == item.MemberEnd() || !field->value.IsString() ||
+    if ((opText != "equal" && opText != "like") || field == item.MemberEnd() || !field->value.IsString() ||
         params == item.MemberEnd() || !params->value.IsArray() || params->value.Size() != 1 ||
         !params->value[0].IsObject() || !params->value[0].HasMember("value"))
       return false;
-    // A field qualified by its class ("OrderItem.ORDER_ID") names the row's field after the dot.
+    // A field qualified by its class ("OrderItem.ORDER_ID") names the row's field after the dot;
+    // a "like" item keeps its pattern behind the field name's marker.
     std::string name = field->value.GetString();
     if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
-    out.emplace_back(std::move(name), CompactJson(params->value[0]["value"]));
+    out.emplace_back(std::string(opText == "like" ? kLikeMarker : "") + name, CompactJson(params->value[0]["value"]));
   }
   return true;
 }
@@ -74,10 +79,26 @@ std::optional<StoredRow> Equalities(const RequestRecord& request) {
   return equalities;
 }
 
+// Whether the stored value (compact JSON) is a text matching the pattern (compact JSON of a
+// text): "%" stands for any run of characters, "_" for one; no escapes.
+bool LikeMatches(const std::string& value, const std::string& pattern) {
+  if (value.size() < 2 || pattern.size() < 2 || value.front() != '"' || pattern.front() != '"') return false;
+  const std::string text = value.substr(1, value.size() - 2), like = pattern.substr(1, pattern.size() - 2);
+  const std::function<bool(size_t, size_t)> match = [&](size_t t, size_t p) -> bool {
+    if (p == like.size()) return t == text.size();
+    if (like[p] == '%') return match(t, p + 1) || (t < text.size() && match(t + 1, p));
+    return t < text.size() && (like[p] == '_' || like[p] == text[t]) && match(t + 1, p + 1);
+  };
+  return match(0, 0);
+}
+
 bool Matches(const StoredRow& row, const StoredRow& equalities) {
-  for (const auto& [name, value] : equalities) {
+  for (const auto& [key, value] : equalities) {
+    const bool like = key.starts_with(kLikeMarker);
+    const std::string name = like ? key.substr(std::string(kLikeMarker).size()) : key;
     bool found = false;
-    for (const auto& field : row) found = found || (field.first == name && field.second == value);
+    for (const auto& field : row)
+      found = found || (field.first == name && (like ? LikeMatches(field.second, value) : field.second == value));
     if (!found) return false;
   }
   return true;

@@ -10,8 +10,8 @@
 //  - "/record/get" answers the record of "CLS" and "ID" (or none) and "/record/read" every
 //    record of "CLS", each as one data frame made by the row encoder; a row view given to
 //    AnswerWith shapes each row as it is sent (the stored row stays as it is). A read whose
-//    "condition" only joins equalities of a field and one value with "and" answers the
-//    records that match them all; any other condition is not evaluated (every record).
+//    "condition" only joins equalities (or "like" patterns: "%" any run, "_" one character)
+//    of a field and one value with "and" answers the records that match them all; any other condition is not evaluated (every record).
 //    The rows come in the order of the read's "sort" (testserver/row_order.h).
 // Other stores change records through Change, within the same transactions, and add undo
 // steps of their own to a transaction with OnRollback.

@@ -6,6 +6,7 @@
 #include "common/base/date_time.h"
 #include "common/model/data.h"
 #include "platform/stream.h"
+#include "testserver/json_values.h"
 
 namespace velmoran::testserver {
 
@@ -20,7 +21,8 @@ Variant JsonScalar(const std::string& json) {
       json.compare(json.size() - kDateEnd.size(), kDateEnd.size(), kDateEnd) == 0 &&
       TryISO8601ToDate(json.substr(kDateStart.size(), json.size() - kDateStart.size() - kDateEnd.size()), date))
     return Variant::FromDate(date);
-  if (json.size() >= 2 && json.front() == '"') return Variant(json.substr(1, json.size() - 2));
+  // A text with its escapes read ("\n", "\"", ...).
+  if (json.size() >= 2 && json.front() == '"') return Variant(JsonText(json));
   if (json == "true" || json == "false") return Variant(json == "true");
   if (json == "null") return Variant::Null();
   int64_t whole = 0;

@@ -17,6 +17,10 @@
 //    records/SYS$CLASS/): an Order has OrderItem details (the dependency rows of
 //    records/SYS$DEPENDENCY, testserver/dependency_store.h) and looks up its Customer; the
 //    order O1 of customer C1 with three items, and the customers C1 and C2.
+//  - The icons of "SYS$ICON" (records/SYS$ICON), the sequence generators of
+//    records/SYS$GENERATOR.json (testserver/generator_store.h) and the translations of
+//    records/SYS$LOCALIZATION.json ("SYS$APP" and "Demo.Settings" in de-DE, "SYS$APP" in
+//    fr-CH). "demo" has no language of its own.
 //  - The users and groups of records/SYS$GRANTEE.json (testserver/grantee_store.h): "demo"
 //    belongs to the group Everyone, and with `administrator` to the administrators as well.
 //    The login answers the groups of "demo" as they are when the sample loads.

@@ -3,8 +3,10 @@
 #include "testserver/class_store.h"
 #include "testserver/dependency_store.h"
 #include "testserver/document_store.h"
+#include "testserver/generator_store.h"
 #include "testserver/grantee_store.h"
 #include "testserver/record_store.h"
+#include "testserver/remark_store.h"
 #include "testserver/search_store.h"
 #include "testserver/settings_store.h"
 #include "testserver/storage_store.h"
@@ -22,6 +24,8 @@ StoreList::StoreList() {
   Add<StorageStore>();
   Add<SearchStore>();
   Add<DependencyStore>();
+  Add<GeneratorStore>();
+  Add<RemarkStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

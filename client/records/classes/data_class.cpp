@@ -432,6 +432,11 @@ std::string TDataClass::EffectiveEditorApp() { return EffectiveApp(&IDataClass::
 
 std::string TDataClass::EffectiveSearchApp() { return EffectiveApp(&IDataClass::SearchApp); }
 
+RefPtr<IObjectLocalization> TDataClass::Localization() {
+  TRecordSession* session = RecordSession();
+  return session ? session->GetObjectLocalization(GetName()) : nullptr;
+}
+
 // ---- Rights ---------------------------------------------------------------------------------
 
 TRightInfos* TDataClass::AvailableRights() {

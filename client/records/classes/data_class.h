@@ -136,8 +136,9 @@ public:
   // The class's own application when set, else the base class's; "SYS$APP" always
   // answers its own.
   std::string EffectiveEditorApp() override;
-  // The class's localisation table; null while the session reads none.
-  virtual RefPtr<IObjectLocalization> Localization() { return nullptr; }
+  // The class's localisation table (the translations of the object of its NAME); null while
+  // the session reads none.
+  virtual RefPtr<IObjectLocalization> Localization();
   std::string EffectiveSearchApp() override;
 
   // --- Class values

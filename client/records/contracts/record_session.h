@@ -14,6 +14,7 @@
 
 #include "client/records/contracts/generator.h"
 #include "client/records/contracts/grantee_values.h"
+#include "client/records/contracts/object_localization.h"
 #include "common/base/v8_object.h"
 #include "common/contracts/session_contract.h"
 
@@ -32,6 +33,9 @@ public:
   virtual RefPtr<IGrantee> GetLoggedUser() = 0;
   // The session's system generator of that name; null when it has none.
   virtual RefPtr<IGenerator> GetGeneratorByName(const std::string& name) { return nullptr; }
+  // The translations of an object (a data class name, an application) in the session's
+  // language; null while the session reads none.
+  virtual RefPtr<IObjectLocalization> GetObjectLocalization(const std::string& object) { return nullptr; }
   // The session's list of all data classes; null while the session has none.
   virtual TDataClasses* GetDataClasses() = 0;
   // The classes the logged user may read (the logged user's own list); null while the

@@ -12,6 +12,7 @@
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/system/storage_js.h"
 #include "client/session/session.h"
 #include "common/base/date_time.h"
 #include "common/base/format.h"
@@ -253,6 +254,18 @@ void RegisterAppChain(Tv8Engine& engine) {
                                   "contextMenu( handler: (e: AppMouseEvent)=> any ): any")
       .Function<Variant, Variant>("keyDown", SetterOf(&TApplication::KeyDown, "keyDown"),
                                   "keyDown( handler: (e: AppKeyEvent)=> any ): any")
+      .Property<RefPtr<TLocalStorageJS>>(
+          "localStorage",
+          [](Tv8Context* context, TApplication* app) {
+            return RefPtr<TLocalStorageJS>(New<TLocalStorageJS>(ScriptSession(context), app->GetName()));
+          },
+          nullptr, "readonly localStorage: LocalStorage")
+      .Property<RefPtr<TSessionStorageJS>>(
+          "sessionStorage",
+          [](Tv8Context* context, TApplication* app) {
+            return RefPtr<TSessionStorageJS>(New<TSessionStorageJS>(ScriptSession(context), app->GetName()));
+          },
+          nullptr, "readonly sessionStorage: SessionStorage")
       .Inherits(parent);
 }
 

@@ -5,6 +5,7 @@
 #include "client/script_api/management/management_js.h"
 #include "client/script_api/management/storages_js.h"
 #include "client/session/session.h"
+#include "client/session/system_generators.h"
 
 namespace velmoran {
 
@@ -18,7 +19,10 @@ void RegisterManagementChain(Tv8Engine& engine) {
             if (storages) storages->Open();
             return storages;
           },
-          nullptr, "static readonly storages: Storages");
+          nullptr, "static readonly storages: Storages")
+      .StaticProperty<RefPtr<TSystemGenerators>>(
+          "generators", [](Tv8Context* context) { return ScriptSession(context).GetSystemGenerators(); }, nullptr,
+          "static readonly generators: Generators");
 }
 
 }  // namespace velmoran

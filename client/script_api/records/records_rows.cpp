@@ -11,6 +11,7 @@
 #include "client/script_api/records/records_js.h"
 #include "client/records/list/data_records_array.h"
 #include "client/script_api/records/right_js.h"
+#include "client/script_api/session/note_js.h"
 
 namespace velmoran {
 
@@ -22,6 +23,7 @@ void RecordChain(Tv8Engine& engine) {
   RegisterRecordMembers(engine);
   RegisterRecordRelationMembers(engine);
   RegisterRecordRightsMembers(engine);
+  RegisterRecordNotesMembers(engine);
 }
 
 }  // namespace

@@ -11,9 +11,13 @@ namespace velmoran {
 TObjectLocalizationJS::TObjectLocalizationJS(RefPtr<IObjectLocalization> data) : _data(std::move(data)) {}
 
 TObjectLocalizationJS* TObjectLocalizationJS::_new(Tv8Context* context, const std::string& obj) {
-  TDataClasses* classes = ScriptSession(context).GetDataClasses();
-  TDataClass* dataClass = classes ? classes->GetByName(obj) : nullptr;
-  return New<TObjectLocalizationJS>(dataClass ? dataClass->Localization() : nullptr);
+  // A data class answers its own table; any other object (an application, ...) the
+  // session's translations of that name; none while the session reads no translations.
+  TSession& session = ScriptSession(context);
+  TDataClasses* classes = session.GetDataClasses();
+  if (TDataClass* dataClass = classes ? classes->GetByName(obj) : nullptr)
+    return New<TObjectLocalizationJS>(dataClass->Localization());
+  return New<TObjectLocalizationJS>(session.GetObjectLocalization(obj));
 }
 
 std::string TObjectLocalizationJS::_get(const std::string& textId) const {

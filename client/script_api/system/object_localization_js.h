@@ -1,8 +1,8 @@
 // The script class ObjectLocalization over TObjectLocalizationJS: the translations of one
-// object's texts (a data class, named by its database name) in the session's language. The
-// module generated for each data class keeps one per class; its `__(textId)` answers the
-// translation, else the text id itself. An object the session's classes do not know, or a
-// class without a localisation table, has no translations.
+// object's texts (a data class named by its database name, an application) in the session's
+// language. The module generated for each data class keeps one per class; its `__(textId)`
+// answers the translation, else the text id itself. A session that reads no translations
+// (no language) has none.
 //
 // Ownership: the wrapper holds a reference on the translations.
 // Threads: the engine's thread.

@@ -2,9 +2,11 @@
 
 #include "client/script_api/chain/interface_declarations.h"
 #include "client/script_api/system/file_js.h"
+#include "client/script_api/system/generator_js.h"
 #include "client/script_api/system/library_js.h"
 #include "client/script_api/system/object_localization_js.h"
 #include "client/script_api/system/path_js.h"
+#include "client/script_api/system/storage_js.h"
 
 namespace velmoran {
 
@@ -36,18 +38,18 @@ std::string ObjectLocalizationDeclaration(const TClassTemplate&) {
 std::vector<TScriptClassRow> SystemClassRows() {
   return {
       {"OS", "", kStandIn, nullptr},
-      {"Environment", "", kStandIn, nullptr},
-      {"LocalStorage", "", kStandIn, nullptr},
-      {"SessionStorage", "", kStandIn, nullptr},
-      {"ServerStorage", "", kStandIn, nullptr},
+      {"Environment", "", &kNative<TEnvironmentJS>, &RegisterEnvironmentChain},
+      {"LocalStorage", "", &kNative<TLocalStorageJS>, &RegisterLocalStorageChain},
+      {"SessionStorage", "", &kNative<TSessionStorageJS>, &RegisterSessionStorageChain},
+      {"ServerStorage", "", &kNative<TServerStorageJS>, &RegisterServerStorageChain},
       {"__path", "", &kNative<TPathJS>, &RegisterPathChain},
       {"__file", "", &kNative<TFileJS>, &RegisterFileChain},
       {"Zip", "", kStandIn, nullptr},
       {"Library", "", &kNative<TLibraryJS>, &RegisterLibraryChain},
       {"LibraryMethod", "", &kNative<TLibraryMethodJS>, &RegisterLibraryMethodChain},
       {"Timer", "", kStandIn, nullptr},
-      {"Generator", "", kStandIn, nullptr},
-      {"Generators", "", kStandIn, nullptr},
+      {"Generator", "", &kNative<TSystemGeneratorJS>, &RegisterGeneratorChain},
+      {"Generators", "", &kNative<TSystemGenerators>, &RegisterGeneratorsChain},
       {"ObjectLocalization", "", &kNative<TObjectLocalizationJS>, &RegisterObjectLocalizationChain,
        &ObjectLocalizationDeclaration},
   };

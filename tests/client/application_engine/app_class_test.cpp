@@ -73,7 +73,9 @@ TEST_F(AppClass, MembersComeInOrderWithTheirDeclarations) {
                                                {"icon", "icon: string"},
                                                {"base", "get base(): App"},
                                                {"children", "readonly children: Apps"},
-                                               {"path", "readonly path: string"}}));
+                                               {"path", "readonly path: string"},
+                                               {"localStorage", "readonly localStorage: LocalStorage"},
+                                               {"sessionStorage", "readonly sessionStorage: SessionStorage"}}));
   EXPECT_EQ(Members(app->StaticFunctions()), (Pairs{{"__runOnServer", ""},
                                                     {"__runOnServerAsync", ""},
                                                     {"resetServerAppRunners", "resetServerAppRunners(): any"}}));

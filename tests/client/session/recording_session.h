@@ -190,6 +190,8 @@ private:
     return v ? "obj" : "-";
   }
 
+protected:
+  // Writes the request to Sent() (also for the fakes of a test that answer more requests).
   template <class... A>
   void Note(const std::string& name, const A&... args) {
     std::lock_guard<std::mutex> guard(fSentLock);

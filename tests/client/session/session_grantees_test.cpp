@@ -166,7 +166,7 @@ TEST_F(SessionGrantees, ServerSettingsComeBackInTheirTypes) {
   const Case cases[] = {
       {"text", Variant(std::string("#plain text"))},
       {"FLAG", Variant(true)},
-      {"Count", Variant(int64_t{43})},
+      {"Count", Variant(int32_t{43})},  // a 32-bit number reads back as one (a script number)
       {"Ratio", Variant(2.5)},
       {"When", Variant::FromDate(when)},
       {"Day", Variant::FromDate(midnight)},

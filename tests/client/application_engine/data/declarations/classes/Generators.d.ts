@@ -1,3 +1,4 @@
 declare class Generators {
+  add(): Generator;
 }
 

@@ -1,4 +1,5 @@
 declare class Management {
   static readonly storages: Storages;
+  static readonly generators: Generators;
 }
 

@@ -1,3 +1,8 @@
 declare class Note {
+  readonly creator: Grantee;
+  readonly text: string;
+  readonly remarkDate: Date;
+  save(): void;
+  delete(): void;
 }
 

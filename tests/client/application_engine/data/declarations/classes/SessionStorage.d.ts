@@ -1,3 +1,9 @@
 declare class SessionStorage {
+  constructor(name: string);
+  [x: string | number | symbol]: any;
+  setItem(key: string, value: any): void;
+  getItem(key: string, defaultValue?: any): any;
+  removeItem(key: string): void;
+  clear(): void;
 }
 

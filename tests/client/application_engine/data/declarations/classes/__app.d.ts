@@ -9,6 +9,8 @@ declare class __app extends __record {
   get base(): App;
   readonly children: Apps;
   readonly path: string;
+  readonly localStorage: LocalStorage;
+  readonly sessionStorage: SessionStorage;
   resetServerAppRunners(): any;
   newInstance(args: AppArguments, pauseDebuger?: boolean | false ): App;
   newInstanceAsync( args: AppArguments, pauseDebuger?: boolean | false ): Promise<App>;

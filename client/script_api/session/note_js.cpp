@@ -1,0 +1,77 @@
+#include "client/script_api/session/note_js.h"
+
+#include <string>
+
+#include "client/binding/engine/script_error.h"
+#include "client/records/grantees/grantee.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/session/remarks.h"
+#include "client/session/session.h"
+#include "common/base/date_time.h"
+
+namespace velmoran {
+
+void RegisterNoteChain(Tv8Engine& engine) {
+  ScriptClassOf<TRemark>(engine, "Note")
+      .New([](Tv8Context*, const std::string&, void*) -> TRemark* {
+        throw Tv8Exception(3, "Cannot create Remark on its own. Use record.remarks.add(\"remark text\") instead.");
+      })
+      .Property<RefPtr<TGrantee>>(
+          "creator",
+          [](Tv8Context*, TRemark* note) {
+            RefPtr<IGrantee> creator = note->GetCreator();
+            return RefPtr<TGrantee>(dynamic_cast<TGrantee*>(creator.get()));
+          },
+          nullptr, "readonly creator: Grantee")
+      .Property<std::string>(
+          "text", [](Tv8Context*, TRemark* note) { return note->GetRemarkAsText(); }, nullptr, "readonly text: string")
+      .Property<Variant>(
+          "remarkDate",
+          [](Tv8Context*, TRemark* note) {
+            const TDateTime date = note->GetRemarkDate();
+            return IsNoDate(date) ? Variant() : Variant::FromDate(date);
+          },
+          nullptr, "readonly remarkDate: Date")
+      .Function<void>("save", [](Tv8Context*, TRemark* note) { note->Save(); }, "save(): void")
+      .Function<void>("delete", [](Tv8Context*, TRemark* note) { note->Delete(); }, "delete(): void");
+}
+
+void RegisterNotesChain(Tv8Engine& engine) {
+  ScriptClassOf<TRemarks>(engine, "Notes")
+      .New([](Tv8Context*, const std::string&, void*) -> TRemarks* {
+        throw Tv8Exception(3, "Cannot create Remarks on its own. Use record.remarks instead.");
+      })
+      .Function<RefPtr<TRemark>, std::string>(
+          "add",
+          [](Tv8Context*, TRemarks* notes, const std::string& text) {
+            RefPtr<TRemark> note(static_cast<TRemark*>(notes->Add().get()));
+            note->SetRemarkAsText(text);
+            note->Save();
+            return note;
+          },
+          "add(text: string): Note")
+      .IndexedProperty<RefPtr<TRemark>>(
+          [](Tv8Context*, TRemarks* notes, int32_t index) {
+            return RefPtr<TRemark>(index >= 0 && index < notes->Count() ? notes->GetRemark(index) : nullptr);
+          },
+          nullptr, [](Tv8Context*, TRemarks* notes) { return notes->Count(); },
+          [](Tv8Context*, TRemarks* notes, int32_t index) {
+            if (index >= 0 && index < notes->Count()) notes->Delete(index);
+          },
+          "[Symbol.iterator](): Iterator<Note>")
+      .TypeDefine("readonly length: number");
+}
+
+void RegisterRecordNotesMembers(Tv8Engine& engine) {
+  ScriptClassOf<TDataRecord>(engine, "__record")
+      .Property<RefPtr<TRemarks>>(
+          "notes",
+          [](Tv8Context* context, TDataRecord* record) {
+            RefPtr<TRemarks> notes(New<TRemarks>(&ScriptSession(context), record));
+            notes->Open();
+            return notes;
+          },
+          nullptr, "readonly notes: Notes");
+}
+
+}  // namespace velmoran

@@ -1,0 +1,36 @@
+// The script classes Generator and Generators over the session's sequence generators
+// (client/session/system_generators.h). A script names a generator by a class of its own
+// name: the session's generator script declares, for each generator, a class of the
+// generator's NAME derived from Generator and lists it under `generators`, so that
+// `new generators.Invoice()` (or a class derived from it) wraps the generator "Invoice".
+// Every script object of one name shares the one generator record of the session's list.
+//
+// Ownership: a Generator object holds its generator record. Threads: the engine's thread.
+#pragma once
+
+#include <string>
+
+#include "client/session/system_generators.h"
+#include "common/base/v8_object.h"
+
+namespace velmoran {
+
+class Tv8Context;
+class Tv8Engine;
+
+class TSystemGeneratorJS : public Tv8Object {
+public:
+  explicit TSystemGeneratorJS(RefPtr<TSystemGenerator> generator);
+
+  // The generator whose NAME is the class name; raises when the session has none.
+  static TSystemGeneratorJS* _new(Tv8Context* context, const std::string& className);
+  TSystemGenerator& Generator() const { return *fGenerator; }
+
+private:
+  RefPtr<TSystemGenerator> fGenerator;
+};
+
+void RegisterGeneratorChain(Tv8Engine& engine);
+void RegisterGeneratorsChain(Tv8Engine& engine);
+
+}  // namespace velmoran

@@ -1,0 +1,54 @@
+#include "client/session/icons.h"
+
+#include "platform/ascii_text.h"
+#include "common/base/var_utils.h"
+
+namespace velmoran {
+
+TIcon::TIcon(TRecordSession* session, IDataClass* dataClass, IRecordList* records)
+    : TDataRecord(session, dataClass, records) {}
+
+RefPtr<TRecord> TIcon::CreateRecord() { return RefPtr<TRecord>(New<TIcon>(RecordSession(), DataClass(), nullptr)); }
+
+std::string TIcon::Name() { return V2Str(GetValueByName("NAME")); }
+std::string TIcon::Format() { return V2Str(GetValueByName("EXT")); }
+void TIcon::SetFormat(const std::string& ext) {
+  const int32_t index = __Fields()->IndexOfName("EXT");
+  if (index >= 0) InternalSetValueByIndex(index, Variant(ext), false);
+}
+std::string TIcon::IconData() { return V2Str(GetValueByName("DATA")); }
+
+TIcons::TIcons(TRecordSession* session, IDataClass* dataClass) : TDataRecords(session, dataClass, false) {}
+
+RefPtr<TRecord> TIcons::CreateRecord() { return RefPtr<TRecord>(New<TIcon>(RecordSession(), DataClass(), this)); }
+
+RefPtr<TRecords> TIcons::CreateRecords() { return RefPtr<TRecords>(New<TIcons>(RecordSession(), DataClass())); }
+
+TIcon* TIcons::GetByIconID(const std::string& id) {
+  Open();
+  return dynamic_cast<TIcon*>(GetByID(Variant(id)));
+}
+
+RefPtr<IIcon> TIcons::GetByName(const std::string& name) {
+  Open();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TIcon* icon = GetIcon(i); icon && AsciiSameText(icon->Name(), name)) return RefPtr<IIcon>(icon);
+  return nullptr;
+}
+
+TIcon* TIcons::GetByIconIndex(int32_t index) {
+  Open();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TIcon* icon = GetIcon(i); icon && icon->IconIndex() == index) return icon;
+  return nullptr;
+}
+
+std::vector<std::string> TIcons::Names() {
+  Open();
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TIcon* icon = GetIcon(i)) names.push_back(icon->Name());
+  return names;
+}
+
+}  // namespace velmoran

@@ -1,0 +1,51 @@
+// The icons of the system: the records of "SYS$ICON" (NAME, EXT the image format, DATA the
+// image bytes), the session's list of them sorted by NAME. Look-ups by name ignore ASCII
+// letter case; a look-up that finds nothing answers null.
+//
+// Ownership: counted; the session holds its list. Not synchronised: one thread at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/records/list/data_records.h"
+#include "client/session/icon_interface.h"
+
+namespace velmoran {
+
+inline constexpr const char* kIconClass = "SYS$ICON";
+
+class TIcon : public TDataRecord, public virtual IIcon {
+public:
+  TIcon(TRecordSession* session, IDataClass* dataClass, IRecordList* records);
+
+  RefPtr<TRecord> CreateRecord() override;
+  std::string Name() override;
+  std::string Format() override;
+  // Writes the format without change marks or events.
+  void SetFormat(const std::string& ext);
+  std::string IconData() override;
+  // Set by the user interface model; -1 until then.
+  int32_t IconIndex() const noexcept { return fIconIndex; }
+  void SetIconIndex(int32_t value) noexcept { fIconIndex = value; }
+
+private:
+  int32_t fIconIndex = -1;
+};
+
+class TIcons : public TDataRecords, public virtual IIconList {
+public:
+  TIcons(TRecordSession* session, IDataClass* dataClass);
+
+  RefPtr<TRecord> CreateRecord() override;
+  RefPtr<TRecords> CreateRecords() override;
+
+  TIcon* GetIcon(int32_t index) const { return Get<TIcon>(index); }
+  // Each opens the list first.
+  TIcon* GetByIconID(const std::string& id);
+  RefPtr<IIcon> GetByName(const std::string& name) override;
+  TIcon* GetByIconIndex(int32_t index);
+  std::vector<std::string> Names() override;
+};
+
+}  // namespace velmoran

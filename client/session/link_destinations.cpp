@@ -1,0 +1,127 @@
+#include "client/session/link_destinations.h"
+
+#include "client/session/session.h"
+#include "common/base/var_utils.h"
+#include "common/services/cache.h"
+
+namespace velmoran {
+
+namespace {
+
+std::string TextOf(const TRecord* record, const char* field) { return V2Str(record->GetValueByName(field)); }
+
+}  // namespace
+
+// --- TLinkDestination
+
+TLinkDestination::TLinkDestination(TRecordSession* session, IDataClass* dataClass, IRecordList* records)
+    : TDataRecord(session, dataClass, records) {}
+
+RefPtr<TRecord> TLinkDestination::CreateRecord() {
+  return RefPtr<TRecord>(New<TLinkDestination>(RecordSession(), DataClass(), nullptr));
+}
+
+std::string TLinkDestination::GetName() const { return TextOf(this, "NAME"); }
+std::string TLinkDestination::GetSourceClassName() const { return TextOf(this, "SCLS"); }
+std::string TLinkDestination::GetDestinationClassName() const { return TextOf(this, "TCLS"); }
+std::string TLinkDestination::GetDestinationDetailClassName() const { return TextOf(this, "TDCLS"); }
+std::string TLinkDestination::GetDestinationFieldName() const { return TextOf(this, "TFIELD"); }
+std::string TLinkDestination::GetDestinationSearch() const { return TextOf(this, "TSRC"); }
+
+// --- TLinkDestinations
+
+TLinkDestinations::TLinkDestinations(TRecordSession* session, IDataClass* dataClass, IDataClass* ofDataClass)
+    : TDataRecords(session, dataClass, false), fOfDataClass(ofDataClass) {}
+
+RefPtr<TRecord> TLinkDestinations::CreateRecord() {
+  return RefPtr<TRecord>(New<TLinkDestination>(RecordSession(), DataClass(), this));
+}
+
+RefPtr<TRecords> TLinkDestinations::CreateRecords() {
+  return RefPtr<TRecords>(New<TLinkDestinations>(RecordSession(), DataClass(), fOfDataClass.get()));
+}
+
+void TLinkDestinations::BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting) {
+  TDataRecords::BeforeOpen(condition, sorting);
+  if (fOfDataClass) condition->Where("SCLS", TConditionOperator::coEqual, Variant(fOfDataClass->GetName()));
+  sorting->Add("NAME", "asc");
+}
+
+TLinkDestination* TLinkDestinations::GetByName(const std::string& name) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TLinkDestination* d = GetDestination(i); d && d->GetName() == name) return d;
+  return nullptr;
+}
+
+TLinkDestination* TLinkDestinations::GetBySourceClassName(const std::string& className) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TLinkDestination* d = GetDestination(i);
+    if (!d) continue;
+    const Variant source = d->GetValueByName("SCLS");
+    if (className.empty() ? (source.IsNull() || source.IsEmpty()) : V2Str(source) == className) return d;
+  }
+  return nullptr;
+}
+
+// --- TNewFileTemplate
+
+TNewFileTemplate::TNewFileTemplate(TRecordSession* session, IDataClass* dataClass, IRecordList* records)
+    : TDataRecord(session, dataClass, records) {}
+
+RefPtr<TRecord> TNewFileTemplate::CreateRecord() {
+  return RefPtr<TRecord>(New<TNewFileTemplate>(RecordSession(), DataClass(), nullptr));
+}
+
+std::string TNewFileTemplate::GetName() const { return TextOf(this, "NAME"); }
+void TNewFileTemplate::SetName(const std::string& value) { SetValueByName("NAME", Variant(value)); }
+std::string TNewFileTemplate::GetFileTypeLabel() const { return TextOf(this, "TYP"); }
+void TNewFileTemplate::SetFileTypeLabel(const std::string& value) { SetValueByName("TYP", Variant(value)); }
+
+RefPtr<IIcon> TNewFileTemplate::GetIcon() {
+  if (!fIcon)
+    if (auto* session = dynamic_cast<TSession*>(RecordSession()))
+      if (RefPtr<IIconList> icons = session->GetIcons()) fIcon = icons->GetByName(TextOf(this, "ICON"));
+  return fIcon;
+}
+
+void TNewFileTemplate::SetIcon(IIcon* icon) {
+  fIcon = icon;
+  SetValueByName("ICON", icon ? Variant(icon->Name()) : Variant());
+}
+
+// --- TNewFileTemplates
+
+TNewFileTemplates::TNewFileTemplates(TRecordSession* session, IDataClass* dataClass)
+    : TDataRecords(session, dataClass, false) {
+  SetDisableSecurity(true);
+  Options()->ForceAllFieldsUpdate = true;
+}
+
+RefPtr<TRecord> TNewFileTemplates::CreateRecord() {
+  return RefPtr<TRecord>(New<TNewFileTemplate>(RecordSession(), DataClass(), this));
+}
+
+RefPtr<TRecords> TNewFileTemplates::CreateRecords() {
+  return RefPtr<TRecords>(New<TNewFileTemplates>(RecordSession(), DataClass()));
+}
+
+void TNewFileTemplates::BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting) {
+  TDataRecords::BeforeOpen(condition, sorting);
+  sorting->Add("TYP", "asc");
+}
+
+void TNewFileTemplates::ExcludeFromCache(const std::string& folder) { Cache().Exclude(folder); }
+
+TNewFileTemplate* TNewFileTemplates::GetByName(const std::string& name) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TNewFileTemplate* t = GetTemplate(i); t && t->GetName() == name) return t;
+  return nullptr;
+}
+
+TNewFileTemplate* TNewFileTemplates::GetByFileTypeLabel(const std::string& label) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TNewFileTemplate* t = GetTemplate(i); t && t->GetFileTypeLabel() == label) return t;
+  return nullptr;
+}
+
+}  // namespace velmoran

@@ -1,0 +1,124 @@
+#include "client/session/localizations.h"
+
+#include "client/binding/engine/script_error.h"
+#include "client/session/session.h"
+#include "common/base/date_time.h"
+#include "common/base/var_utils.h"
+
+namespace velmoran {
+
+namespace {
+
+RefPtr<IDataClass> LocalizationClass(TSession* session, IDataClass* dataClass) {
+  if (dataClass) return RefPtr<IDataClass>(dataClass);
+  return RefPtr<IDataClass>(TDataClass::CreateChickenEggLocalization(session).get());
+}
+
+std::string TextOf(const TRecord* record, const char* field) { return V2Str(record->GetValueByName(field)); }
+
+}  // namespace
+
+// --- TObjectLocalization
+
+TObjectLocalization::TObjectLocalization(TSession* session, std::string textObject)
+    : fSession(session), fTextObject(std::move(textObject)) {}
+
+void TObjectLocalization::Add(const std::string& textId, const std::string& text) { fData.emplace(textId, text); }
+void TObjectLocalization::Set(const std::string& textId, const std::string& text) { fData[textId] = text; }
+void TObjectLocalization::Remove(const std::string& textId) { fData.erase(textId); }
+bool TObjectLocalization::Exists(const std::string& textId) const { return fData.count(textId) != 0; }
+
+std::string TObjectLocalization::Get(const std::string& textId) {
+  const auto found = fData.find(textId);
+  if (found != fData.end()) return found->second;
+  ReportMissing(textId);
+  return textId;
+}
+
+void TObjectLocalization::ReportMissing(const std::string& textId) {
+  if (!fSession || !fSession->EnableLocalizationLogging() || !fSession->JSContextCreated()) return;
+  if (!fAlreadyReported.insert(textId).second) return;
+  fSession->Error(v8ekWarning, fTextObject + " resource string '" + textId +
+                                   "' does not have translation. Double-click to add localization. Use "
+                                   "Localization app to translate it.");
+}
+
+// --- TLocalization
+
+TLocalization::TLocalization(TSession* session, IDataClass* dataClass, IRecordList* records)
+    : TDataRecord(session, dataClass, records), fOwner(session) {}
+
+RefPtr<TRecord> TLocalization::CreateRecord() {
+  return RefPtr<TRecord>(New<TLocalization>(fOwner, DataClass(), Records()));
+}
+
+void TLocalization::InitDefaultValues() {
+  TDataRecord::InitDefaultValues();
+  RefPtr<IGrantee> user = fOwner ? fOwner->GetLoggedUser() : nullptr;
+  const auto quietly = [this](const char* field, const Variant& value) {
+    const int32_t index = __Fields()->IndexOfName(field);
+    if (index >= 0) InternalSetValueByIndex(index, value, false);
+  };
+  quietly("MUSR", Variant(user ? user->GetID() : std::string()));
+  quietly("MDAT", Variant::FromDate(NowUTC()));
+  SetTextIsValid(false);
+}
+
+std::string TLocalization::GetTextLanguage() const { return TextOf(this, "LANG"); }
+void TLocalization::SetTextLanguage(const std::string& value) { SetValueByName("LANG", Variant(value)); }
+std::string TLocalization::GetTextObject() const { return TextOf(this, "TEXTOBJ"); }
+void TLocalization::SetTextObject(const std::string& value) { SetValueByName("TEXTOBJ", Variant(value)); }
+std::string TLocalization::GetTextId() const { return TextOf(this, "TEXTID"); }
+void TLocalization::SetTextId(const std::string& value) { SetValueByName("TEXTID", Variant(value)); }
+std::string TLocalization::GetText() const { return TextOf(this, "TEXT"); }
+void TLocalization::SetText(const std::string& value) { SetValueByName("TEXT", Variant(value)); }
+bool TLocalization::GetTextIsValid() const { return TextOf(this, "VALID") == "T"; }
+void TLocalization::SetTextIsValid(bool value) { SetValueByName("VALID", Variant(std::string(value ? "T" : "F"))); }
+std::string TLocalization::GetTextModifierID() const { return TextOf(this, "MUSR"); }
+TDateTime TLocalization::GetTextModificationDate() const { return V2DateTime(GetValueByName("MDAT")); }
+
+// --- TLocalizations
+
+TLocalizations::TLocalizations(TSession* session, IDataClass* dataClass)
+    : TDataRecords(session, LocalizationClass(session, dataClass).get(), false), fOwner(session) {}
+
+RefPtr<TRecords> TLocalizations::CreateRecords() {
+  return RefPtr<TRecords>(New<TLocalizations>(fOwner, DataClass()));
+}
+
+RefPtr<TRecord> TLocalizations::CreateRecord() {
+  return RefPtr<TRecord>(New<TLocalization>(fOwner, DataClass(), this));
+}
+
+void TLocalizations::Load(IData* data) {
+  TDataRecords::Load(data);
+  // Rows of one object need not come together: each joins its object's dictionary.
+  std::string current;
+  TObjectLocalization* object = nullptr;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TRecord* record = TRecords::Get(i);
+    if (!record) continue;
+    const std::string name = TextOf(record, "TEXTOBJ");
+    if (!object || name != current) {
+      current = name;
+      object = ForObject(name).get();
+    }
+    object->Add(TextOf(record, "TEXTID"), TextOf(record, "TEXT"));
+  }
+}
+
+RefPtr<TObjectLocalization> TLocalizations::ForObject(const std::string& object) {
+  RefPtr<TObjectLocalization>& entry = fClasses[object];
+  if (!entry) entry = RefPtr<TObjectLocalization>(New<TObjectLocalization>(fOwner, object));
+  return entry;
+}
+
+TDataRecord* TLocalizations::Get(const std::string& object, const std::string& textId) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TDataRecord* record = TRecords::Get<TDataRecord>(i);
+    if (record && TextOf(record, "TEXTOBJ") == object && TextOf(record, "TEXTID") == textId) return record;
+  }
+  return nullptr;
+}
+
+}  // namespace velmoran

@@ -1,0 +1,120 @@
+#include "client/session/remarks.h"
+
+#include <mutex>
+
+#include "client/records/grantees/grantees.h"
+#include "client/session/session.h"
+#include "common/base/date_time.h"
+#include "common/base/var_utils.h"
+#include "common/services/environment.h"
+#include "common/services/guid.h"
+
+namespace velmoran {
+
+namespace {
+
+// The fields of every list of notes, read once per process.
+TClassFields* RemarkFields() {
+  static std::mutex lock;
+  static RefPtr<TClassFields>* shared = new RefPtr<TClassFields>();  // lives to the end
+  std::lock_guard<std::mutex> guard(lock);
+  if (!*shared) {
+    RefPtr<TClassFields> fields(new TClassFields("$REMARK", true));
+    fields->LoadFromFile(Environment().ApplicationDir() + kRemarkFieldsFile);
+    fields->SetDataClass("$REMARK");
+    *shared = fields;
+  }
+  return shared->get();
+}
+
+}  // namespace
+
+// --- TRemark
+
+TRemark::TRemark(TSession* session, TClassFields* fields, TRemarks* records, TDataRecord* dataRecord)
+    : TRecord(session, fields, records), fDataRecord(dataRecord) {}
+
+TSession& TRemark::OwnSession() const { return *static_cast<TSession*>(Session()); }
+
+RefPtr<TRecord> TRemark::CreateRecord() {
+  return RefPtr<TRecord>(New<TRemark>(&OwnSession(), __Fields(), nullptr, fDataRecord));
+}
+
+std::string TRemark::GetRemarkAsText() const {
+  const Variant value = GetValueByName("NOTE");
+  if (value.IsArray() && value.ElementType() == varByte) return value.Bytes();
+  return V2Str(value);
+}
+
+void TRemark::SetRemarkAsText(const std::string& text) { SetValueByName("NOTE", Variant(text)); }
+
+TDateTime TRemark::GetRemarkDate() const { return V2DateTime(GetValueByName("DAT")); }
+
+std::string TRemark::GetCreatorID() const { return V2Str(GetValueByName("CUSR")); }
+
+RefPtr<IGrantee> TRemark::GetCreator() {
+  if (!fCreator) {
+    TGrantees* users = OwnSession().GranteeList(1);
+    if (TGrantee* user = users ? users->GetByID(GetCreatorID()) : nullptr) fCreator = RefPtr<IGrantee>(user);
+  }
+  return fCreator;
+}
+
+void TRemark::BeforeEdit() {
+  // The server keeps no change of a stored note: refused before anything changes.
+  if (!IsNew()) throw Exception("A stored note cannot be changed.");
+  TRecord::BeforeEdit();
+}
+
+void TRemark::BeforeSave(bool& allowSave) {
+  TRecord::BeforeSave(allowSave);
+  if (!allowSave || !IsNew() || !fDataRecord) return;
+  OwnSession().op()->RemarkAdd(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
+                               V2Str(fDataRecord->GetID()), GetRemarkDate(), GetRemarkAsText());
+}
+
+void TRemark::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
+  TRecord::BeforeDelete(allowDelete, keepDeleted);
+  if (!allowDelete || !fDataRecord) return;
+  RefPtr<IGrantee> user = OwnSession().GetLoggedUser();
+  if (!user || GetCreatorID() != user->GetID()) throw Exception("You can delete only the notes you created!");
+  OwnSession().op()->RemarkDelete(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
+                                  V2Str(fDataRecord->GetID()), GetRemarkDate());
+}
+
+// --- TRemarks
+
+TRemarks::TRemarks(TSession* session, TDataRecord* dataRecord)
+    : TRecords(session, RemarkFields()), fOwner(session), fDataRecord(dataRecord) {}
+
+RefPtr<TRecords> TRemarks::CreateRecords() { return RefPtr<TRecords>(New<TRemarks>(fOwner, fDataRecord)); }
+
+RefPtr<TRecord> TRemarks::CreateRecord() {
+  return RefPtr<TRecord>(New<TRemark>(fOwner, __Fields(), this, fDataRecord));
+}
+
+void TRemarks::Assign(TRecords* source) {
+  if (source && !dynamic_cast<TRemarks*>(source))
+    throw Exception(source->ClassName() + " cannot be assigned to TRemarks");
+  TRecords::Assign(source);
+}
+
+void TRemarks::Open() {
+  if (IsOpened() || !fDataRecord) return;
+  RefPtr<IData> rows = fOwner->op()->RemarksRead(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
+                                                 fDataRecord->Storage(), V2Str(fDataRecord->GetID()));
+  if (rows) Load(rows.get());
+  TRecords::Open();
+}
+
+void TRemarks::AfterAdd(TRecord* record) {
+  TRecords::AfterAdd(record);
+  auto* remark = static_cast<TRemark*>(record);
+  remark->SetValueByName("ID", Variant(NewGuid()));
+  remark->SetValueByName("DAT", Variant::FromDate(NowUTC()));
+  RefPtr<IGrantee> user = fOwner->GetLoggedUser();
+  remark->SetValueByName("CUSR", Variant(user ? user->GetID() : std::string()));
+  remark->SetValueByName("NOTE", Variant(std::string()));
+}
+
+}  // namespace velmoran

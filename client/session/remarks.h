@@ -1,0 +1,80 @@
+// The notes users attach to a data record: TRemarks, the list of one record's notes, read
+// with "/record/remark/read" when opened, and TRemark, one note (ID, DAT the creation time in
+// UTC, CUSR the creating user, NOTE the text). The fields come from "remarks.fields" next to
+// the program, read once per process.
+//
+// A new note is sent with "/record/remark/add" when it is saved; a stored note cannot be
+// changed: editing it raises "A stored note cannot be changed." before anything changes.
+// Only the user who created a note may delete it ("You can delete only the notes you
+// created!"); the server knows a note by its record and its date.
+//
+// Ownership: counted; a list and its notes know their data record (not counted: the record
+// outlives them). Not synchronised: one thread at a time.
+#pragma once
+
+#include <string>
+
+#include "client/records/record/data_record.h"
+#include "common/model/record.h"
+#include "common/model/records.h"
+
+namespace velmoran {
+
+class TSession;
+class TRemarks;
+
+inline constexpr const char* kRemarkFieldsFile = "remarks.fields";
+
+class TRemark : public TRecord {
+public:
+  TRemark(TSession* session, TClassFields* fields, TRemarks* records, TDataRecord* dataRecord);
+
+  std::string ObjectType() const override { return "REMARK"; }
+  std::string KeyField() const override { return "ID"; }
+  RefPtr<TRecord> CreateRecord() override;
+
+  // NOTE as text (its UTF-8 bytes as stored).
+  std::string GetRemarkAsText() const;
+  void SetRemarkAsText(const std::string& text);
+  TDateTime GetRemarkDate() const;
+  std::string GetCreatorID() const;
+  // The creating user of the session's users; null when the session has no such user.
+  RefPtr<IGrantee> GetCreator();
+  TDataRecord* DataRecord() const noexcept { return fDataRecord; }
+
+protected:
+  void BeforeEdit() override;
+  void BeforeSave(bool& allowSave) override;
+  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
+
+private:
+  TSession& OwnSession() const;
+
+  TDataRecord* fDataRecord;  // not counted
+  RefPtr<IGrantee> fCreator;
+};
+
+class TRemarks : public TRecords {
+public:
+  TRemarks(TSession* session, TDataRecord* dataRecord);
+
+  std::string ObjectType() const override { return "REMARK"; }
+  std::string KeyField() const override { return "ID"; }
+  RefPtr<TRecords> CreateRecords() override;
+  RefPtr<TRecord> CreateRecord() override;
+  // Only a list of notes is accepted.
+  void Assign(TRecords* source) override;
+  // Reads the record's notes once.
+  void Open() override;
+  TRemark* GetRemark(int32_t index) const { return Get<TRemark>(index); }
+  TDataRecord* DataRecord() const noexcept { return fDataRecord; }
+
+protected:
+  void AfterAdd(TRecord* record) override;
+
+private:
+  TSession* fOwner;          // not counted
+  TDataRecord* fDataRecord;  // not counted
+};
+
+}  // namespace velmoran

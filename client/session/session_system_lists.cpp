@@ -1,0 +1,127 @@
+// TSession: its system lists (the sequence generators, the icons, the translations of its
+// language) and the generator script of its context.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/v8_context.h"
+#include "client/script_text/js_generators_script.h"
+#include "client/script_text/session_startup_scripts.h"
+#include "client/session/icons.h"
+#include "client/session/localizations.h"
+#include "client/session/session.h"
+#include "client/session/system_generators.h"
+#include "common/services/cache.h"
+#include "common/services/cmd_line_switches.h"
+#include "common/services/environment.h"
+#include "platform/ascii_text.h"
+
+namespace velmoran {
+
+namespace {
+
+// The read condition of one language: a tag with a region exactly, else every region of it.
+void SetLanguageCondition(TLocalizations& list, const std::string& language) {
+  RefPtr<ICondition> condition = list.GetCondition();
+  condition->Clear();
+  if (language.find('-') != std::string::npos)
+    condition->Where("LANG", TConditionOperator::coEqual, Variant(language));
+  else
+    condition->Where("LANG", TConditionOperator::coLike, Variant(language + "-%"));
+}
+
+// The languages of the switch "langs", in order, empty items left out.
+std::vector<std::string> SwitchLanguages() {
+  std::vector<std::string> languages;
+  // The values of the switches that take the next parameter are never read as switches (a
+  // password "-langs" stays a password).
+  for (const TSwitch& entry :
+       CmdLineSwitches(ProcessParameters(), {"user", "password", "logintoken", "app", "host", "langs"})) {
+    if (!AsciiSameText(entry.first, "langs")) continue;
+    std::string item;
+    for (const char c : entry.second + ",") {
+      if (c != ',') {
+        item += c;
+        continue;
+      }
+      if (!item.empty()) languages.push_back(item);
+      item.clear();
+    }
+    break;
+  }
+  return languages;
+}
+
+}  // namespace
+
+RefPtr<IIconList> TSessionList<IIconList>::Make(TSession& session) {
+  TDataClasses* classes = session.GetDataClasses();
+  TDataClass* iconClass = classes ? classes->GetByName(kIconClass) : nullptr;
+  if (!iconClass) return nullptr;
+  RefPtr<TIcons> icons(New<TIcons>(&session, iconClass));
+  icons->GetSorting()->Add("NAME", "asc");
+  icons->Open();
+  Cache().Exclude(icons->CacheDir());
+  return RefPtr<IIconList>(icons.get());
+}
+
+RefPtr<TLocalizations> TSessionList<TLocalizations>::Make(TSession& session) {
+  if (session.Language().empty() || !session.IsLoggedIn()) return nullptr;
+  RefPtr<TLocalizations> list(New<TLocalizations>(&session, nullptr));
+  list->GetSorting()->Add("TEXTOBJ", "asc");
+  return list;
+}
+
+void TSessionList<TLocalizations>::Complete(TSession& session, TLocalizations& list) {
+  const TUser* user = session.LoggedUser();
+  if (user && user->Language().empty()) {
+    for (const std::string& language : SwitchLanguages()) {
+      SetLanguageCondition(list, language);
+      list.Close();
+      list.Open();
+      if (list.Count() > 0) {
+        session.fLanguage = language;
+        return;
+      }
+    }
+  }
+  SetLanguageCondition(list, session.fLanguage);
+  list.Close();
+  list.Open();
+}
+
+RefPtr<TSystemGenerators> TSession::GetSystemGenerators() { return List<TSystemGenerators>(); }
+
+RefPtr<IGenerator> TSession::GetGeneratorByName(const std::string& name) {
+  RefPtr<TSystemGenerators> generators = GetSystemGenerators();
+  return RefPtr<IGenerator>(generators ? generators->GetByName(name) : nullptr);
+}
+
+void TSession::JSEvaluateGenerators() {
+  if (!_js_context) return;
+  const auto onError = [this](int32_t kind, const std::string& message, const Variant& data, int32_t depth) {
+    Error(kind, message, data, depth);
+  };
+  try {
+    std::vector<TGeneratorScriptSource> sources;
+    if (RefPtr<TSystemGenerators> generators = GetSystemGenerators())
+      for (int32_t i = 0; i < generators->Count(); ++i)
+        if (TSystemGenerator* generator = generators->GetGenerator(i))
+          sources.push_back({generator->GetName(), generator->GetCode()});
+    _js_context->Run(TStartupScriptNames::Generators(Environment().AppsRootDir()),
+                     JSGenerate_Generators(sources, onError));
+  } catch (const std::exception& e) {
+    // The classes of the previous evaluation stay in place.
+    Error(v8ekWarning, std::string("The generator classes could not be made: ") + e.what());
+  }
+}
+
+RefPtr<TLocalizations> TSession::GetLocalizations() { return List<TLocalizations>(); }
+
+RefPtr<IObjectLocalization> TSession::GetObjectLocalization(const std::string& object) {
+  RefPtr<TLocalizations> localizations = GetLocalizations();
+  return RefPtr<IObjectLocalization>(localizations ? localizations->ForObject(object).get() : nullptr);
+}
+
+}  // namespace velmoran

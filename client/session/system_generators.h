@@ -1,0 +1,117 @@
+// TSystemGenerators: the server's named number sequences (records of "SYS$GENERATOR"), the
+// session's list of them, read once with "/generator/read" and kept to logout. Its fields
+// come from "generators.fields" next to the program: ID, NAME, CODE (the generator's script
+// code), STARTWITH and INCREMENTBY.
+//
+// A generator is saved with "/generator/add" (new) or "/generator/edit" (modified; a stored
+// one that is not modified sends nothing) and deleted with "/generator/delete" (stored ones
+// only). After every save the session's generator script ("$generators.js") is made again
+// from the list and evaluated; a failing evaluation is reported as a warning and leaves the
+// classes of the previous one in place. A failed add or edit stops the save before that.
+//
+// The script object of a generator (an instance of its script class, made by the first
+// record that draws a value from it) is kept strong while attached; a save lets it go.
+//
+// Ownership: counted; the session holds the list, the list its records. Not synchronised:
+// one thread at a time.
+#pragma once
+
+#include <string>
+
+#include "client/records/contracts/generator.h"
+#include "common/model/class_fields.h"
+#include "common/model/record.h"
+#include "common/model/records.h"
+
+namespace velmoran {
+
+class TSession;
+class TSystemGenerators;
+
+inline constexpr const char* kGeneratorClass = "SYS$GENERATOR";
+inline constexpr const char* kGeneratorFieldsFile = "generators.fields";
+
+class TSystemGenerator : public TRecord, public virtual IGenerator {
+public:
+  TSystemGenerator(TSession* session, TClassFields* fields, TSystemGenerators* records);
+  ~TSystemGenerator() override;
+
+  std::string ObjectType() const override { return "SYSTEMGENERATOR"; }
+  std::string KeyField() const override { return "ID"; }
+  RefPtr<TRecord> CreateRecord() override;
+  // Only a generator is accepted.
+  void Assign(TRecord* source) override;
+
+  std::string GetID() const;
+  std::string GetName() override;
+  void SetName(const std::string& value);
+  std::string GetCode() const;
+  void SetCode(const std::string& value);
+  int32_t GetStart() const;
+  void SetStart(int32_t value);
+  int32_t GetIncrement() const;
+  void SetIncrement(int32_t value);
+  // The server's next value of the sequence named NAME.
+  Variant NextValue();
+  // A stored generator restarts at the value on the server; nothing for a new one.
+  void Reset(int32_t toValue);
+
+  // Remembers whether the generator was changed: an unchanged one counts as modified while
+  // it is saved, and sends nothing.
+  void Save() override;
+
+  RefPtr<Tv8JsObject> GetJsObject() override { return fJsObject; }
+  void SetJsObject(Tv8JsObject* object) override;
+
+protected:
+  void BeforeSave(bool& allowSave) override;
+  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
+
+private:
+  TSession& OwnSession() const;
+
+  RefPtr<Tv8JsObject> fJsObject;  // strong while held
+  bool fSavingChanges = false;    // the save under way has changes to send
+};
+
+class TSystemGenerators : public TRecords {
+public:
+  // Over the fields of "generators.fields" in the program's folder.
+  explicit TSystemGenerators(TSession* session);
+  TSystemGenerators(TSession* session, TClassFields* fields);
+
+  std::string ObjectType() const override { return "SYSTEMGENERATOR"; }
+  std::string KeyField() const override { return "ID"; }
+  RefPtr<TRecords> CreateRecords() override;
+  RefPtr<TRecord> CreateRecord() override;
+  std::string CacheDir() override;
+  // Only a generator list is accepted.
+  void Assign(TRecords* source) override;
+  // Reads the generators once.
+  void Open() override;
+
+  TSystemGenerator* GetGenerator(int32_t index) const { return Get<TSystemGenerator>(index); }
+  // The first generator of exactly that ID or NAME; null when none.
+  TSystemGenerator* GetByID(const std::string& id) const;
+  TSystemGenerator* GetByName(const std::string& name) const;
+
+  // The fields of "generators.fields" in the program's folder.
+  static RefPtr<TClassFields> LoadFields();
+
+  template <class Session>
+  static RefPtr<TSystemGenerators> MakeSessionList(Session& session) {
+    return session.IsLoggedIn() ? RefPtr<TSystemGenerators>(New<TSystemGenerators>(&session)) : nullptr;
+  }
+  template <class Session>
+  static void CompleteSessionList(Session&, TSystemGenerators& list) {
+    list.Open();
+  }
+
+protected:
+  void AfterAdd(TRecord* record) override;
+
+private:
+  TSession* fOwner;  // not counted: the session outlives its lists
+};
+
+}  // namespace velmoran

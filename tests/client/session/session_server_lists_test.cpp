@@ -1,0 +1,119 @@
+// The system lists a session reads from the server's records, logged in to the test server
+// as "anna": the icons (sorted by name, found without regard to case), the link destinations
+// and the new-file templates (found by their exact texts, a template's icon through the
+// icons); a server without their classes gives none.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/session/icons.h"
+#include "client/session/link_destinations.h"
+#include "client/session/loopback_login.h"
+#include "client/session/session.h"
+#include "client/session/session_fixture.h"
+#include "testserver/fixture_loader.h"
+#include "testserver/request_params.h"
+#include "testserver/test_server.h"
+
+using namespace velmoran;
+using namespace velmoran::testserver;
+
+namespace {
+
+class SessionServerLists : public test::SessionFolders {
+protected:
+  void LogIn(bool withLists) {
+    server.SetRowEncoder(test::EncodeRows);
+    server.LoadFixtures(BundledFixtures());
+    if (withLists) server.LoadFixtures(std::string(VELMORAN_TEST_DATA) + "/system_lists");
+    test::TLoginAnswer anna;
+    anna.user = "anna";
+    test::AnswerLogin(server, anna);
+    bool loggedIn = false;
+    session = test::LoopbackSession(server, loggedIn);
+    ASSERT_TRUE(loggedIn);
+  }
+  void TearDown() override {
+    session.reset();
+    SessionFolders::TearDown();
+  }
+  // The "sort" of each read of the class.
+  std::vector<std::string> SortsOf(const std::string& cls) const {
+    std::vector<std::string> sorts;
+    for (const RequestRecord& request : server.Requests())
+      if (request.path == "/record/read" && TextParam(request, "CLS") == cls) {
+        const std::string* sort = Param(request, "sort");
+        sorts.push_back(sort ? *sort : "");
+      }
+    return sorts;
+  }
+
+  TestServer server{[] {
+    ServerOptions options;
+    options.store = true;
+    return options;
+  }()};
+  std::unique_ptr<TSession> session;
+};
+
+TEST_F(SessionServerLists, IconsAreSortedAndFoundWithoutRegardToCase) {
+  LogIn(true);
+  RefPtr<IIconList> icons = session->GetIcons();
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(session->GetIcons(), icons) << "read once";
+  EXPECT_EQ(icons->Names(), (std::vector<std::string>{"Archive", "folder"}));
+  RefPtr<IIcon> folder = icons->GetByName("FOLDER");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->Name(), "folder");
+  EXPECT_EQ(folder->Format(), "png");
+  EXPECT_EQ(icons->GetByName("nothing"), nullptr);
+  auto* list = dynamic_cast<TIcons*>(icons.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetByIconIndex(3), nullptr) << "no icon carries the index";
+  list->GetIcon(1)->SetIconIndex(3);
+  EXPECT_EQ(list->GetByIconIndex(3), list->GetIcon(1));
+  EXPECT_EQ(list->GetByIconID("I2"), list->GetIcon(0));
+  EXPECT_EQ(SortsOf("SYS$ICON").size(), 1u);
+}
+
+TEST_F(SessionServerLists, LinkDestinationsAndTemplatesAreFoundByTheirExactTexts) {
+  LogIn(true);
+  RefPtr<TLinkDestinations> links = session->List<TLinkDestinations>();
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->Count(), 2);
+  ASSERT_NE(links->GetByName("to orders"), nullptr);
+  EXPECT_EQ(links->GetByName("to orders")->GetDestinationFieldName(), "CUST");
+  EXPECT_EQ(links->GetByName("To orders"), nullptr);
+  EXPECT_EQ(links->GetBySourceClassName("CUSTOMER")->GetDestinationClassName(), "ORDER");
+  ASSERT_NE(links->GetBySourceClassName(""), nullptr) << "the destination without source class";
+  EXPECT_EQ(links->GetBySourceClassName("")->GetDestinationSearch(), "recent");
+
+  RefPtr<TNewFileTemplates> templates = session->List<TNewFileTemplates>();
+  ASSERT_NE(templates, nullptr);
+  ASSERT_NE(templates->GetByName("Text"), nullptr);
+  EXPECT_EQ(templates->GetByName("text"), nullptr);
+  TNewFileTemplate* text = templates->GetByFileTypeLabel("Text document");
+  ASSERT_EQ(text, templates->GetByName("Text"));
+  ASSERT_NE(text->GetIcon(), nullptr) << "its icon, named \"Folder\", is \"folder\"";
+  EXPECT_EQ(text->GetIcon()->Name(), "folder");
+  EXPECT_EQ(templates->GetByName("Sheet")->GetIcon(), nullptr);
+  EXPECT_TRUE(templates->Options()->ForceAllFieldsUpdate);
+
+  const std::vector<std::string> linkSorts = SortsOf("SYS$LINKDEST"), templateSorts = SortsOf("SYS$NEWFILE");
+  ASSERT_EQ(linkSorts.size(), 1u);
+  EXPECT_NE(linkSorts[0].find("NAME"), std::string::npos) << linkSorts[0];
+  ASSERT_EQ(templateSorts.size(), 1u);
+  EXPECT_NE(templateSorts[0].find("TYP"), std::string::npos) << templateSorts[0];
+}
+
+TEST_F(SessionServerLists, AServerWithoutTheClassesHasNone) {
+  LogIn(false);
+  EXPECT_EQ(session->GetIcons(), nullptr);
+  EXPECT_EQ(session->GetIcons(), nullptr);
+  EXPECT_EQ(session->List<TLinkDestinations>(), nullptr);
+  EXPECT_EQ(session->List<TNewFileTemplates>(), nullptr);
+}
+
+}  // namespace
