@@ -311,8 +311,8 @@ std::string StartupClassesBaseScript(bool developerMode, std::string& declaratio
     script += "\n";
   }
   // The native arrays walk with the array iterator, which reads `length` and the indices.
-  script += "for (const c of [__record_array, __record_data, __record_row]) c.prototype[Symbol.iterator] = "
-            "Array.prototype.values;\n";
+  script += "for (const c of [globalThis.__record_array, globalThis.__record_data, globalThis.__record_row])\n"
+            "  if (typeof c === 'function') c.prototype[Symbol.iterator] = Array.prototype.values;\n";
   script += kRegistrations;
   if (developerMode) declarations = baseDeclarations + "\n" + kDeclarations;
   return script;

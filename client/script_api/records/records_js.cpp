@@ -151,10 +151,9 @@ void RegisterRecordsChain(Tv8Engine& engine) {
       .Property<RefPtr<TDataRecord>>(
           "masterRecord", [](Tv8Context*, TDataRecords* list) { return RefPtr<TDataRecord>(list->GetMasterRecord()); },
           nullptr, "readonly masterRecord: __Record")
-      // Outside the list, null (not undefined).
-      .IndexedProperty<Variant>(
+      .IndexedProperty<RefPtr<TDataRecord>>(
           [](Tv8Context*, TDataRecords* list, int32_t index) {
-            return ObjectVariant(index >= 0 && index < list->Count() ? list->Get<TDataRecord>(index) : nullptr);
+            return RefPtr<TDataRecord>(index >= 0 && index < list->Count() ? list->Get<TDataRecord>(index) : nullptr);
           },
           nullptr, [](Tv8Context*, TDataRecords* list) { return list->Count(); },
           [](Tv8Context*, TDataRecords* list, int32_t index) {
@@ -186,11 +185,10 @@ void RegisterRecordArrayChain(Tv8Engine& engine) {
           },
           "remove( record: __Record ): void")
       .Function<void>("clear", [](Tv8Context*, TDataRecordsArray* array) { array->Clear(); }, "clear(): void")
-      // Outside the array and for an empty slot, null (not undefined).
-      .IndexedProperty<Variant>(
-          [](Tv8Context*, TDataRecordsArray* array, int32_t index) { return ObjectVariant(array->Get(index)); },
-          [](Tv8Context*, TDataRecordsArray* array, int32_t index, const Variant& record) {
-            array->Set(index, RecordArgument(record, "__record_array"));
+      .IndexedProperty<RefPtr<TDataRecord>>(
+          [](Tv8Context*, TDataRecordsArray* array, int32_t index) { return RefPtr<TDataRecord>(array->Get(index)); },
+          [](Tv8Context*, TDataRecordsArray* array, int32_t index, const RefPtr<TDataRecord>& record) {
+            array->Set(index, record.get());
           },
           [](Tv8Context*, TDataRecordsArray* array) { return array->Count(); },
           [](Tv8Context*, TDataRecordsArray* array, int32_t index) { array->Delete(index); },

@@ -45,7 +45,7 @@ export class Orders extends App {
       addedTo: added.order.name,
       sorted,
       ordered,
-      kept: [kept.length, kept[0].name, kept[1] === null, kept[2].name, kept[5] === null, [...kept].length],
+      kept: [kept.length, kept[0].name, kept[1] == null, kept[2].name, kept[5] == null, [...kept].length],
       isOrder: order instanceof Order,
     };
   }

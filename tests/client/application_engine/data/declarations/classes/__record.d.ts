@@ -4,8 +4,8 @@ declare class __record {
   readonly rights: __recordRight[];
   readonly availableRights: Right[];
   readonly maximumRight: string[];
-  save(): void;
   readonly notes: Notes;
+  save(): void;
   grantRights( grantee: Grantee, allow: string[], deny: string[] ): void;
   revokeRights( grantee: Grantee ): void;
 }
