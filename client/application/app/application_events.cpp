@@ -16,15 +16,6 @@ namespace {
 
 constexpr const char* kContextMenuPromise = "contextMenu handler cannot return a promise.";
 
-// A script object as a Variant: a script value handle under its own type code, any other
-// object as an interface reference.
-Variant ScriptObjectVariant(Tv8Object* obj) {
-  if (!obj) return Variant();
-  uint16_t code = varUnknown;
-  if (auto* handle = dynamic_cast<Tv8JsObject*>(obj)) code = TTypeHelper::GetVariantType(handle->V8Type());
-  return Variant::FromInterface(RefPtr<IInterface>(obj), code == varEmpty ? uint16_t(varUnknown) : code);
-}
-
 }  // namespace
 
 Tv8Object* TApplication::Event(const std::string& name) {
@@ -36,7 +27,7 @@ Tv8Object* TApplication::Event(const std::string& name) {
 Variant TApplication::Event(const std::string& name, Tv8Object* handler) {
   if (!_events) return Variant();
   // The Variant holds the previous handler, which the dictionary lets go of below.
-  const Variant previous = ScriptObjectVariant(Event(name));
+  const Variant previous = TTypeHelper::ObjectAsVariant(Event(name));
   if (handler)
     _events->AddOrSetValue(name, handler);
   else
@@ -64,7 +55,7 @@ Variant TApplication::FireEvent(const std::string& name, const std::vector<Varia
   if (!onSuccess && !onError) {
     // handler.call(instance, ...args): a promise that the handler returns is answered as it
     // is, not waited for.
-    std::vector<Variant> callArgs{ScriptObjectVariant(this)};
+    std::vector<Variant> callArgs{TTypeHelper::ObjectAsVariant(this)};
     callArgs.insert(callArgs.end(), args.begin(), args.end());
     return Tv8ObjectHelper::Call<Variant, Variant>(function.get(), "call", callArgs);
   }
@@ -84,7 +75,7 @@ Variant TApplication::FireEvent(const std::string& name, const std::vector<Varia
 void TApplication::FireViewEvent(const char* name, const RefPtr<Tv8JsViewEvent>& event,
                                  TSuccessCallbackNoValue onDone, TErrorCallback onError) {
   FireEvent(
-      name, {ScriptObjectVariant(event.get())},
+      name, {TTypeHelper::ObjectAsVariant(event.get())},
       [event, onDone = std::move(onDone)](const Variant&) {
         if (onDone) onDone();
         event->Clear();
@@ -163,7 +154,7 @@ TCommandArray TApplication::ContextMenu(const TMouseEventArg& arg) {
   event->Init(this, arg);
   Variant value;
   try {
-    value = FireEvent("contextMenu", {ScriptObjectVariant(event.get())}, nullptr, nullptr);
+    value = FireEvent("contextMenu", {TTypeHelper::ObjectAsVariant(event.get())}, nullptr, nullptr);
   } catch (...) {
     event->Clear();
     throw;

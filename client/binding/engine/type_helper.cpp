@@ -55,6 +55,13 @@ int32_t TTypeHelper::GetV8Type(uint16_t var_type) noexcept {
   }
 }
 
+Variant TTypeHelper::ObjectAsVariant(Tv8Object* obj) {
+  if (!obj) return Variant();
+  uint16_t code = varUnknown;
+  if (auto* handle = dynamic_cast<Tv8JsObject*>(obj)) code = GetVariantType(handle->V8Type());
+  return Variant::FromInterface(RefPtr<IInterface>(obj), code == varEmpty ? uint16_t(varUnknown) : code);
+}
+
 uint16_t TTypeHelper::GetVariantType(int32_t code) noexcept {
   if (code >= kV8TypedArray && code <= kV8TypedArray + 0x1F5) {
     const uint16_t element = GetVariantType(code - kV8TypedArray);

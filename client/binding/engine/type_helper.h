@@ -86,6 +86,9 @@ struct TTypeHelper {
   static uint16_t GetVariantType(int32_t code) noexcept;
   // Raises "Only Tv8Object objects are supported" for an object that is not a Tv8Object.
   static void InheritsAssert(TObject* obj);
+  // An object as a Variant: a script value handle under the type code of its value, any other
+  // object (a native one) as an interface reference of type 13; nil as an empty Variant.
+  static Variant ObjectAsVariant(Tv8Object* obj);
   // The Tv8Object behind a Variant of type 9, 13, 73 or 512..517; nil for any other.
   static Tv8Object* VariantAsV8Object(const Variant& v) noexcept;
   template <class T>

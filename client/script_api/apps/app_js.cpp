@@ -32,10 +32,6 @@ constexpr const char* kBaseError =
 // The class name under which a new record gets its default values and cannot run.
 constexpr const char* kGenericAppClass = "App";
 
-Variant ObjectVariant(Tv8Object* obj) {
-  return obj ? Variant::FromInterface(RefPtr<IInterface>(obj), varUnknown) : Variant();
-}
-
 // A date field as scripts see it: undefined while the record has none.
 Variant DateValue(TDateTime value) { return IsNoDate(value) ? Variant() : Variant::FromDate(value); }
 
@@ -198,7 +194,7 @@ void RegisterAppChain(Tv8Engine& engine) {
           "base",
           [](Tv8Context*, TApplication* app) {
             RefPtr<IApplication> base = app->GetBaseApp();
-            return ObjectVariant(base ? dynamic_cast<Tv8Object*>(base->_obj()) : nullptr);
+            return TTypeHelper::ObjectAsVariant(base ? dynamic_cast<Tv8Object*>(base->_obj()) : nullptr);
           },
           [](Tv8Context*, TApplication* app, const Variant& value) { TAppJS::_set_base(app, value); },
           "get base(): App")

@@ -2,6 +2,7 @@
 #include "client/script_api/attributes/attribute_js.h"
 
 #include "client/application/ui/attributes/ui_attribute.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
@@ -44,7 +45,7 @@ Variant ClickMember(Tv8Context* context, TAttr* a, const Variant& handler, bool 
   }
   if (!current) return Variant();
   RefPtr<Tv8JsObject> event = Tv8JsObject::New(context);
-  event->Set<Variant>("target", NativeObjectVariant(a));
+  event->Set<Variant>("target", TTypeHelper::ObjectAsVariant(a));
   if (button) event->Set<std::string>("button", V2Str(handler));
   else {
     event->Set<int32_t>("x", 0);
@@ -183,7 +184,7 @@ void RegisterAttributeChain(Tv8Engine& engine) {
           "height", [](Tv8Context*, TAttr* a) { return a->GetHeight(); },
           [](Tv8Context*, TAttr* a, const Variant& v) { a->SetHeight(v); }, "height: number | string")
       .Property<Variant>(
-          "margins", [](Tv8Context*, TAttr* a) { return NativeObjectVariant(a->GetMargins()); }, &SetMargins,
+          "margins", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetMargins()); }, &SetMargins,
           "get margins(): Margins")
       .TypeDefine("set margins(m: Margins | MarginsIntf | number | string)")
       .Property<Variant>(
@@ -200,7 +201,7 @@ void RegisterAttributeChain(Tv8Engine& engine) {
           "defaultValue", [](Tv8Context*, TAttr* a) { return a->GetDefaultValue(); },
           [](Tv8Context*, TAttr* a, const Variant& v) { a->SetDefaultValue(v); }, "defaultValue: any")
       .Property<Variant>(
-          "values", [](Tv8Context*, TAttr* a) { return NativeObjectVariant(a->GetPossibleValues()); },
+          "values", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetPossibleValues()); },
           [](Tv8Context* context, TAttr* a, const Variant& v) {
             RefPtr<TUIAttributeValues> list;
             a->SetPossibleValuesGetter(nullptr);
@@ -214,14 +215,14 @@ void RegisterAttributeChain(Tv8Engine& engine) {
       .VELMORAN_GETTER_FUNCTION("getValues", GetPossibleValuesGetter, SetPossibleValuesGetter,
                                 "getValues: (a: any /*Attribute | __record*/)=>AttributeValues")
       .Property<Variant>(
-          "attributes", [](Tv8Context*, TAttr* a) { return NativeObjectVariant(a->GetAttributes()); },
+          "attributes", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetAttributes()); },
           [](Tv8Context*, TAttr* a, const Variant& v) {
             a->SetAttributes(TTypeHelper::VariantAsObject<TUIAttributes>(v));
           },
           "get attributes(): Attributes")
       .TypeDefine("set attributes(m: Attributes | AttributeArray)")
       .Property<Variant>(
-          "subattributes", [](Tv8Context*, TAttr* a) { return NativeObjectVariant(a->GetSubAttributes()); },
+          "subattributes", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetSubAttributes()); },
           &SetSubattributes, "get subattributes(): Attributes")
       .TypeDefine("set subattributes(m: Attributes | AttributeArray)")
       .VELMORAN_GETTER_FUNCTION("getSubattributes", GetSubAttributesGetter, SetSubAttributesGetter,
@@ -258,7 +259,7 @@ void RegisterAttributeChain(Tv8Engine& engine) {
           "alignment", [](Tv8Context*, TAttr* a) { return a->GetAlignment(); },
           [](Tv8Context*, TAttr* a, const int32_t& v) { a->SetAlignment(v); }, "alignment: Alignment")
       .Property<Variant>(
-          "font", [](Tv8Context*, TAttr* a) { return NativeObjectVariant(a->GetFont()); },
+          "font", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetFont()); },
           [](Tv8Context* context, TAttr* a, const Variant& v) {
             RefPtr<TUIFont> font;
             if (TUIFont::IsFontObject(&ScriptSession(context), v, font)) a->SetFont(font.get());
@@ -272,10 +273,10 @@ void RegisterAttributeChain(Tv8Engine& engine) {
           [](Tv8Context*, TAttr* a, const std::string& v) { a->SetFormatEdit(v); }, "formatEdit: string")
       .Function<void>("delete", [](Tv8Context*, TAttr* a) { a->Delete(); }, "delete(): void")
       .Property<Variant>(
-          "parent", [](Tv8Context*, TAttr* a) { return NativeObjectVariant(a->GetParentAttribute()); }, nullptr,
+          "parent", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetParentAttribute()); }, nullptr,
           "readonly parent: Attribute")
       .Property<Variant>(
-          "children", [](Tv8Context*, TAttr* a) { return NativeObjectVariant(a->GetSubAttributes()); }, nullptr,
+          "children", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetSubAttributes()); }, nullptr,
           "readonly children: Attributes")
       .Function<void, bool>(
           "invalidate", [](Tv8Context*, TAttr* a, const bool& children) { a->Invalidate(children); },
@@ -306,7 +307,7 @@ void RegisterAttributeChain(Tv8Engine& engine) {
           "commands",
           [](Tv8Context*, TAttr* a) {
             std::vector<Variant> items;
-            for (const auto& command : a->GetCommands()) items.push_back(NativeObjectVariant(command.get()));
+            for (const auto& command : a->GetCommands()) items.push_back(TTypeHelper::ObjectAsVariant(command.get()));
             return VarArrayOf(items);
           },
           nullptr, "readonly commands: AttributeCommand[]")
@@ -392,7 +393,7 @@ void RegisterAttributeSheetChain(Tv8Engine& engine) {
           },
           "constructor( dict: AttributeSheetIntf, sheetPages?: Attributes | AttributeArray )")
       .Property<Variant>(
-          "pages", [](Tv8Context*, T* a) { return NativeObjectVariant(a->GetAttributes()); },
+          "pages", [](Tv8Context*, T* a) { return TTypeHelper::ObjectAsVariant(a->GetAttributes()); },
           [](Tv8Context*, T* a, const Variant& v) { a->SetAttributes(TTypeHelper::VariantAsObject<TUIAttributes>(v)); },
           "get pages(): Attributes")
       .TypeDefine("set pages(m: Attributes | AttributeArray)")
@@ -401,7 +402,7 @@ void RegisterAttributeSheetChain(Tv8Engine& engine) {
           [](Tv8Context*, T* a) {
             TUIAttributes* pages = a->GetAttributes();
             const int32_t i = a->GetActivePage();
-            return pages && i >= 0 && i < pages->Count() ? NativeObjectVariant(pages->Attribute(i)) : Variant();
+            return pages && i >= 0 && i < pages->Count() ? TTypeHelper::ObjectAsVariant(pages->Attribute(i)) : Variant();
           },
           nullptr, "readonly activePage: Attribute")
       .Property<int32_t>(

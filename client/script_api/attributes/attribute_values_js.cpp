@@ -112,7 +112,7 @@ void RegisterAttributeValuesChain(Tv8Engine& engine) {
               item = ScriptSession(context).NewV8Object<TUIAttributeValue>();
               item->SetValue(value);
             }
-            return NativeObjectVariant(list->Add(item.get()));
+            return TTypeHelper::ObjectAsVariant(list->Add(item.get()));
           },
           "append( attributeValue: AttributeValue ): AttributeValue")
       .Function<void, Variant>(
@@ -122,13 +122,13 @@ void RegisterAttributeValuesChain(Tv8Engine& engine) {
           "get",
           [](Tv8Context*, TUIAttributeValues* list, const Variant& value) {
             for (int32_t i = 0; i < list->Count(); ++i)
-              if (TVarUtils::IsSame(list->Get(i)->GetValue(), value)) return NativeObjectVariant(list->Get(i));
+              if (TVarUtils::IsSame(list->Get(i)->GetValue(), value)) return TTypeHelper::ObjectAsVariant(list->Get(i));
             return Variant();
           },
           "get( value: any ): AttributeValue")
       .Function<void>("clear", [](Tv8Context*, TUIAttributeValues* list) { list->Clear(); }, "clear(): void")
       .IndexedProperty<Variant>(
-          [](Tv8Context*, TUIAttributeValues* list, int32_t i) { return NativeObjectVariant(list->Get(i)); }, nullptr,
+          [](Tv8Context*, TUIAttributeValues* list, int32_t i) { return TTypeHelper::ObjectAsVariant(list->Get(i)); }, nullptr,
           [](Tv8Context*, TUIAttributeValues* list) { return list->Count(); },
           [](Tv8Context*, TUIAttributeValues* list, int32_t i) {
             if (i >= 0 && i < list->Count()) list->Delete(i);
@@ -193,7 +193,7 @@ void RegisterAttributesChain(Tv8Engine& engine) {
             if (!TUIAttribute::IsAttributeObject(&ScriptSession(context), value, attribute))
               throw Exception("Attributes.append expects an Attribute.");
             list->Add(static_cast<IAttribute*>(attribute.get()));
-            return NativeObjectVariant(attribute.get());
+            return TTypeHelper::ObjectAsVariant(attribute.get());
           },
           "append( a: Attribute ): Attribute")
       .Function<void, Variant>(
@@ -211,7 +211,7 @@ void RegisterAttributesChain(Tv8Engine& engine) {
             std::string name;
             const int32_t index = AttributeIndex(list, key, name);
             RefPtr<IAttribute> a = index < 0 && VarTypeIsStr(key.Type()) ? list->Get(name) : list->Get(index);
-            return NativeObjectVariant(dynamic_cast<Tv8Object*>(a.get()));
+            return TTypeHelper::ObjectAsVariant(dynamic_cast<Tv8Object*>(a.get()));
           },
           "get( indexOrName: number | string ): Attribute")
       .Function<Variant, Variant>(
@@ -226,7 +226,7 @@ void RegisterAttributesChain(Tv8Engine& engine) {
       .Function<void>("clear", [](Tv8Context*, TUIAttributes* list) { list->Clear(); }, "clear(): void")
       .IndexedProperty<Variant>(
           [](Tv8Context*, TUIAttributes* list, int32_t i) {
-            return i >= 0 && i < list->Count() ? NativeObjectVariant(list->Attribute(i)) : Variant();
+            return i >= 0 && i < list->Count() ? TTypeHelper::ObjectAsVariant(list->Attribute(i)) : Variant();
           },
           [](Tv8Context* context, TUIAttributes* list, int32_t i, const Variant& value) {
             RefPtr<TUIAttribute> attribute;

@@ -1,6 +1,7 @@
 #include "client/script_api/attributes/design_properties.h"
 
 #include "client/application/ui/attributes/ui_attribute.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
@@ -129,7 +130,7 @@ Variant DesignPropertiesOf(Tv8Context* context, Tv8Object* object, const std::st
   const Variant function = Eval<Variant>(context, scriptName, source);
   Tv8Callable* callable = ScriptFunctionOf(function);
   if (!callable) throw Exception("The design properties of " + scriptName + " are no function.");
-  return callable->CallAsFunction<Variant, Variant>(nullptr, NativeObjectVariant(object), nullptr, nullptr);
+  return callable->CallAsFunction<Variant, Variant>(nullptr, TTypeHelper::ObjectAsVariant(object), nullptr, nullptr);
 }
 
 }  // namespace velmoran

@@ -20,15 +20,6 @@ namespace velmoran {
 
 namespace {
 
-// A script object as a Variant: a script value handle under its own type code, any other
-// object as an interface reference.
-Variant ObjectVariant(Tv8Object* obj) {
-  if (!obj) return Variant::Null();
-  uint16_t code = varUnknown;
-  if (auto* handle = dynamic_cast<Tv8JsObject*>(obj)) code = TTypeHelper::GetVariantType(handle->V8Type());
-  return Variant::FromInterface(RefPtr<IInterface>(obj), code == varEmpty ? uint16_t(varUnknown) : code);
-}
-
 TDataRecord* RecordArgument(const Variant& value, const char* member) {
   if (!VarHasValue(value)) return nullptr;
   if (TDataRecord* record = TDataRecord::FromVariant(value)) return record;
@@ -43,7 +34,7 @@ Tv8Object* FunctionArgument(const Variant& value, const char* member) {
 
 // Calls function.call(thisObject, ...args) synchronously.
 Variant CallWithThis(Tv8Object* function, Tv8Object* thisObject, std::vector<Variant> args) {
-  args.insert(args.begin(), ObjectVariant(thisObject));
+  args.insert(args.begin(), TTypeHelper::ObjectAsVariant(thisObject));
   return Tv8ObjectHelper::Call<Variant, Variant>(function, "call", args);
 }
 
@@ -129,7 +120,7 @@ void RegisterRecordsChain(Tv8Engine& engine) {
             Tv8Object* function = FunctionArgument(compare, "sort");
             list->Sort(
                 [&](TRecord* a, TRecord* b) {
-                  return V2Int(CallWithThis(function, list, {ObjectVariant(a), ObjectVariant(b)}), 0);
+                  return V2Int(CallWithThis(function, list, {TTypeHelper::ObjectAsVariant(a), TTypeHelper::ObjectAsVariant(b)}), 0);
                 },
                 true);
             return RefPtr<TDataRecords>(list);
@@ -139,7 +130,7 @@ void RegisterRecordsChain(Tv8Engine& engine) {
           [](Tv8Context*, TDataRecords* list, const Variant& dependencies) {
             Tv8Object* function = FunctionArgument(dependencies, "topologicalSort");
             list->TopologicalSort(
-                [&](TRecord* r) { return RecordsOf(CallWithThis(function, list, {ObjectVariant(r)})); });
+                [&](TRecord* r) { return RecordsOf(CallWithThis(function, list, {TTypeHelper::ObjectAsVariant(r)})); });
             return RefPtr<TDataRecords>(list);
           })
       .Function<bool, std::string>(

@@ -20,10 +20,6 @@ Variant TextArray(const std::vector<std::string>& texts) {
   return VarArrayOf(values);
 }
 
-Variant ObjectVariant(Tv8Object* object) {
-  return object ? Variant::FromInterface(RefPtr<IInterface>(object), varUnknown) : Variant();
-}
-
 // The record's own access list; null when its class keeps none per record.
 TRecordSecurity* RecordSecurity(TDataRecord* record) { return dynamic_cast<TRecordSecurity*>(record->Security()); }
 
@@ -60,7 +56,7 @@ Variant TDataRecordJS::_get_rights(TSession& session, TDataRecord* record) {
       RefPtr<TDataRecordRightJS> right(New<TDataRecordRightJS>(RefPtr<IGrantee>(grantee),
                                                                security->AllowedRights(grantee).ToArray(),
                                                                security->DeniedRights(grantee).ToArray()));
-      items.push_back(ObjectVariant(right.get()));
+      items.push_back(TTypeHelper::ObjectAsVariant(right.get()));
     }
   }
   return VarArrayOf(items);
@@ -73,7 +69,7 @@ Variant TDataRecordJS::_get_available_rights(TDataRecord* record) {
       for (int32_t i = 0; i < rights->Count(); ++i) {
         const TRightInfo* info = rights->Get(i);
         RefPtr<TRightJS> right(New<TRightJS>(info->Label(), info->Right(), info->EffectiveRights().ToArray()));
-        items.push_back(ObjectVariant(right.get()));
+        items.push_back(TTypeHelper::ObjectAsVariant(right.get()));
       }
   return VarArrayOf(items);
 }
@@ -119,7 +115,7 @@ void RegisterRecordRightChain(Tv8Engine& engine) {
       .Property<Variant>(
           "grantee",
           [](Tv8Context*, TDataRecordRightJS* right) {
-            return ObjectVariant(dynamic_cast<Tv8Object*>(right->_grantee.get()));
+            return TTypeHelper::ObjectAsVariant(dynamic_cast<Tv8Object*>(right->_grantee.get()));
           },
           nullptr, "readonly grantee: Grantee")
       .Property<Variant>(

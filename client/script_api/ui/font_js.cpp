@@ -1,5 +1,6 @@
 #include "client/script_api/ui/font_js.h"
 
+#include "client/binding/engine/type_helper.h"
 #include "client/application/ui/attributes/ui_font.h"
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/script_api/attributes/attribute_js.h"
@@ -73,7 +74,7 @@ void RegisterFontChain(Tv8Engine& engine) {
           "size", [](Tv8Context*, T* f) { return f->GetSize(); },
           [](Tv8Context*, T* f, const int32_t& v) { f->SetSize(v); }, "size: number")
       .Property<Variant>(
-          "style", [](Tv8Context*, T* f) { return NativeObjectVariant(f->GetStyle()); },
+          "style", [](Tv8Context*, T* f) { return TTypeHelper::ObjectAsVariant(f->GetStyle()); },
           [](Tv8Context* context, T* f, const Variant& v) {
             RefPtr<TUIFontStyle> style;
             if (TUIFontStyle::IsFontStyleObject(&ScriptSession(context), v, style)) f->SetStyle(style.get());

@@ -78,7 +78,7 @@ void TUIAttribute::SetValue(const Variant& value) {
   StoreValue(value);
   if (GetType() == dtSpec) StoreType(TypeFromVariant(value));
   if (TAttributes* list = ParentList()) list->IsModified(true);
-  const Variant selfVariant = NativeObjectVariant(this);
+  const Variant selfVariant = TTypeHelper::ObjectAsVariant(this);
   if (fValueSetter) {
     RefPtr<Tv8Callable> setter = fValueSetter;
     setter->CallAsFunction<Variant, Variant, Variant>(this, selfVariant, value, nullptr, nullptr);
@@ -413,7 +413,7 @@ void TUIAttribute::Assign(IAttribute* source) {
 void TUIAttribute::CallClick(Tv8Callable* handler, Tv8Object* event, TSuccessCallback<Variant> onSuccess,
                              TErrorCallback onError) {
   if (!handler) return;
-  handler->CallAsFunction<Variant, Variant>(this, NativeObjectVariant(event), std::move(onSuccess),
+  handler->CallAsFunction<Variant, Variant>(this, TTypeHelper::ObjectAsVariant(event), std::move(onSuccess),
                                             std::move(onError));
 }
 
@@ -490,7 +490,7 @@ bool TUIAttributes::IsAttributesObject(TSession* session, const Variant& value, 
 
 RefPtr<TUIAttributes> TUIAttributes::CallAttributesGetter(Tv8Callable* getter, Tv8Object* self) {
   const Variant result =
-      getter->CallAsFunction<Variant, Variant>(self, NativeObjectVariant(self), nullptr, nullptr);
+      getter->CallAsFunction<Variant, Variant>(self, TTypeHelper::ObjectAsVariant(self), nullptr, nullptr);
   RefPtr<TUIAttributes> list;
   TSession* session = ScriptSessionOf(getter->js_context());
   if (IsAttributesObject(session, result, list)) return list;

@@ -241,7 +241,7 @@ bool TUIAttributeValues::IsAttributeValuesObject(TSession* session, const Varian
 
 RefPtr<TUIAttributeValues> TUIAttributeValues::CallValuesGetter(Tv8Callable* getter, Tv8Object* self) {
   const Variant result =
-      getter->CallAsFunction<Variant, Variant>(self, NativeObjectVariant(self), nullptr, nullptr);
+      getter->CallAsFunction<Variant, Variant>(self, TTypeHelper::ObjectAsVariant(self), nullptr, nullptr);
   RefPtr<TUIAttributeValues> list;
   if (IsAttributeValuesObject(ScriptSessionOf(getter->js_context()), result, list)) return list;
   if (IsScriptPromise(result)) throw Exception(kValuesGetterPromiseText);

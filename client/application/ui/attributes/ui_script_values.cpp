@@ -27,10 +27,6 @@ Tv8JsObject* PlainScriptObjectOf(const Variant& value) noexcept {
 
 Variant ScriptMember(Tv8JsObject* object, const char* name) { return Tv8ObjectHelper::Get<Variant>(object, name); }
 
-Variant NativeObjectVariant(Tv8Object* object) {
-  return object ? Variant::FromInterface(RefPtr<IInterface>(object), varUnknown) : Variant();
-}
-
 Variant ScriptValueVariant(Tv8JsObject* object, uint16_t code) {
   return object ? Variant::FromInterface(RefPtr<IInterface>(object), code) : Variant::Null();
 }
@@ -68,7 +64,7 @@ bool IsScriptPromise(const Variant& value) noexcept {
 }
 
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promiseMessage) {
-  Variant result = getter->CallAsFunction<Variant, Variant>(self, NativeObjectVariant(self), nullptr, nullptr);
+  Variant result = getter->CallAsFunction<Variant, Variant>(self, TTypeHelper::ObjectAsVariant(self), nullptr, nullptr);
   if (IsScriptPromise(result)) throw Exception(promiseMessage);
   return result;
 }

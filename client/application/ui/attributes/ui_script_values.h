@@ -25,8 +25,6 @@ Tv8Callable* ScriptFunctionOf(const Variant& value) noexcept;
 Tv8JsObject* PlainScriptObjectOf(const Variant& value) noexcept;
 // The named member of a plain script object; unassigned for a missing member.
 Variant ScriptMember(Tv8JsObject* object, const char* name);
-// A Variant that gives scripts the native object (unassigned for nil).
-Variant NativeObjectVariant(Tv8Object* object);
 // A Variant that gives scripts the script value back (null for nil).
 Variant ScriptValueVariant(Tv8JsObject* object, uint16_t code);
 // Replaces the held script value: the new one is kept strong, the old one let go.
