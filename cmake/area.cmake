@@ -33,12 +33,15 @@ endfunction()
 # One test executable per library: every *.cpp (and *.c) below tests/<dir>/, named <name>_tests.
 # LABELS gives every test of the executable those CTest labels: "threads" marks the executables
 # that the ThreadSanitizer pass builds and runs, "end_to_end" the runs of the program that the
-# test command repeats against the optimised build; ONE_PROCESS runs the whole executable as
-# one CTest entry, or with SHARDS n as n entries that each run every n-th test (GoogleTest's
-# sharding), in a process each. SLOW names tests of a discovered executable that take long,
-# so that CTest starts them first.
+# test command repeats against the optimised build. An executable is one CTest entry, or with
+# SHARDS n, n entries that each run every n-th test (GoogleTest's sharding), in a process each:
+# a process per test would spend most of the time starting sanitised processes (and the engine,
+# where the tests need it). ONE_PROCESS marks the executables whose every test needs the
+# script engine; they take longest, so they start first. SLOW names tests that take much longer
+# than the rest: each is an entry of its own that starts first, and the shards leave it out.
+# DISCOVER makes every test an entry of its own, for executables whose tests each run a program.
 function(velmoran_tests name dir)
-  cmake_parse_arguments(A "ONE_PROCESS" "SHARDS" "DEPS;LABELS;SLOW" ${ARGN})
+  cmake_parse_arguments(A "ONE_PROCESS;DISCOVER" "SHARDS" "DEPS;LABELS;SLOW" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
        "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c")
   get_property(support GLOBAL PROPERTY VELMORAN_TEST_SUPPORT_SOURCES)
@@ -59,41 +62,46 @@ function(velmoran_tests name dir)
   if("threads" IN_LIST A_LABELS)
     add_dependencies(velmoran_threads_tests ${name}_tests)
   endif()
-  if(A_ONE_PROCESS)
-    # Executables whose every test needs the script engine, which a process sets up once:
-    # the tests share one process (a process per test would start the engine per test, many
-    # times the cost), or one process per shard. They take longest, so they start first.
-    if(NOT A_SHARDS OR A_SHARDS LESS 2)
-      add_test(NAME ${name} COMMAND ${name}_tests)
-      set(entries ${name})
-    else()
-      set(entries)
-      math(EXPR last "${A_SHARDS} - 1")
-      foreach(i RANGE ${last})
-        add_test(NAME ${name}.shard${i} COMMAND ${name}_tests)
-        set_tests_properties(${name}.shard${i} PROPERTIES
-          ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
-        list(APPEND entries ${name}.shard${i})
-      endforeach()
-    endif()
-    set_tests_properties(${entries} PROPERTIES TIMEOUT 1200 COST 1000)
+  if(A_DISCOVER)
     if(A_LABELS)
-      set_tests_properties(${entries} PROPERTIES LABELS "${A_LABELS}")
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${A_LABELS}")
+    else()
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
     endif()
-  elseif(A_LABELS)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${A_LABELS}")
-  else()
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    return()
   endif()
+  set(environment)
   if(A_SLOW)
-    # Read by CTest after the discovered tests (the include files run in order).
-    set(slow_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_slow_tests.cmake")
-    set(text "")
-    foreach(test IN LISTS A_SLOW)
-      # CTest passes over a name that no longer names a test.
-      string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES COST 500)\n")
+    list(JOIN A_SLOW ":" slow)
+    set(environment "GTEST_FILTER=-${slow}")
+  endif()
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name}_tests)
+    set(entries ${name})
+    if(environment)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    endif()
+  else()
+    set(entries)
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}.shard${i} COMMAND ${name}_tests)
+      set_tests_properties(${name}.shard${i} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i};${environment}")
+      list(APPEND entries ${name}.shard${i})
     endforeach()
-    file(WRITE "${slow_file}" "${text}")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${slow_file}")
+  endif()
+  if(A_ONE_PROCESS)
+    set_tests_properties(${entries} PROPERTIES TIMEOUT 1200 COST 1000)
+  else()
+    set_tests_properties(${entries} PROPERTIES TIMEOUT 1200 COST 100)
+  endif()
+  foreach(test IN LISTS A_SLOW)
+    add_test(NAME ${test} COMMAND ${name}_tests --gtest_filter=${test})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 1200 COST 2000)
+    list(APPEND entries ${test})
+  endforeach()
+  if(A_LABELS)
+    set_tests_properties(${entries} PROPERTIES LABELS "${A_LABELS}")
   endif()
 endfunction()
