@@ -111,7 +111,7 @@ TEST(TextFileReader, WellFormedUtf8AroundAsciiRuns) {
 TEST(TextFileReader, WellFormedUtf8TextIsTheWayThroughUtf16) {
   for (const std::string& text :
        {std::string(), std::string("plain ASCII"), std::string("h\xC3\xA9llo \xF0\x9F\x98\x80 \xEF\xBF\xBD"),
-        std::string("nul\0inside", 11), std::string("\xC3"), std::string("a\x80b"), std::string("\xC0\xAF"),
+        std::string("nul\0inside", 11), std::string("\xC3"), std::string("a\x80" "b"), std::string("\xC0\xAF"),
         std::string("\xED\xA0\x80"), std::string("\xF4\x90\x80\x80"), std::string(20, 'a') + "\xE2\x82",
         std::string("\xFF\xFE")}) {
     SCOPED_TRACE(text);
