@@ -8,7 +8,8 @@
 // program before); a cold run starts from an empty HOME. A second server holds 100 more
 // system classes: its warm runs give what each added class costs. "node -e 1+1" is measured
 // as well. All take turns for eleven rounds; the medians are reported with the spread of
-// the per-round ratios (lowest to highest).
+// the per-round ratios (lowest to highest), once by the wall clock and once by the processor
+// time (user and system) of the process, which the load of a shared machine moves far less.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +34,10 @@ constexpr const char kPassword[] = "bench-sample-password";
 constexpr const char kResult[] = "\xEF\xBB\xBF{\"app\":\"Demo.Hello\",\"count\":2,\"sum\":3}";
 
 using velmoran::test::RunProcess;
+
+// The processor time of each candidate's runs in milliseconds, in the order of the rounds.
+std::map<std::string, std::vector<double>> gProcessorTimes;
+std::string gCandidate;  // the candidate whose run is being timed
 
 // A fixture folder of `count` more system classes (SYS$BENCH000, ...), each a copy of the
 // change log's class with its own names, readable by the sample's user.
@@ -96,6 +101,7 @@ struct TSampleRun {
   bool Run(const std::vector<std::string>& command = {}) {
     std::remove((home / "result.json").c_str());
     const auto run = RunProcess(command.empty() ? args : command, environment, kTimeLimitSeconds);
+    gProcessorTimes[gCandidate].push_back(run.processorSeconds * 1000);
     return run.exitCode == 0 && velmoran::testing::ReadFileText(home / "result.json") == kResult;
   }
   // Empties HOME but for the arguments file: the next run finds no cache.
@@ -109,7 +115,8 @@ TSampleRun* gSample = nullptr;
 TSampleRun* gCold = nullptr;
 TSampleRun* gMoreClasses = nullptr;
 
-void RunEach(benchmark::State& state, const std::function<bool()>& run, const char* what) {
+void RunEach(benchmark::State& state, const char* candidate, const std::function<bool()>& run, const char* what) {
+  gCandidate = candidate;
   for (auto _ : state) {
     if (!run()) {
       state.SkipWithError(what);
@@ -120,7 +127,9 @@ void RunEach(benchmark::State& state, const std::function<bool()>& run, const ch
 
 bool RunNode() {
   static const std::vector<std::string> environment = velmoran::test::ChangedEnvironment({{"NODE_EXTRA_CA_CERTS", ""}});
-  return RunProcess({"node", "-e", "1+1"}, environment, kTimeLimitSeconds).exitCode == 0;
+  const auto run = RunProcess({"node", "-e", "1+1"}, environment, kTimeLimitSeconds);
+  gProcessorTimes[gCandidate].push_back(run.processorSeconds * 1000);
+  return run.exitCode == 0;
 }
 
 // The candidates' per-round ratios to the anchor: the median and the lowest and highest.
@@ -136,6 +145,52 @@ TRatio RatioOf(const std::vector<double>& ours, const std::vector<double>& ancho
   std::sort(r.begin(), r.end());
   const size_t n = r.size();
   return {n % 2 ? r[n / 2] : (r[n / 2 - 1] + r[n / 2]) / 2, r.front(), r.back()};
+}
+
+double MedianOf(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// What each added class costs, round by round: the median and the lowest and highest.
+TRatio PerClassOf(const std::vector<double>& base, const std::vector<double>& added) {
+  std::vector<double> perClass;
+  for (size_t k = 0; k < std::min(base.size(), added.size()); ++k)
+    perClass.push_back((added[k] - base[k]) / kAddedClasses);
+  if (perClass.empty()) return {};
+  std::sort(perClass.begin(), perClass.end());
+  return {MedianOf(perClass), perClass.front(), perClass.back()};
+}
+
+// The lines of one measure (the wall clock or the processor time) of all candidates.
+void PrintFigures(const char* measure, const std::map<std::string, std::vector<double>>& times) {
+  const auto of = [&times](const char* name) {
+    const auto found = times.find(name);
+    return found == times.end() ? std::vector<double>() : found->second;
+  };
+  const std::vector<double> warmRuns = of("BM_SampleRun"), anchorRuns = of("BM_NodeAnchor"),
+                            coldRuns = of("BM_SampleRunCold"), moreRuns = of("BM_SampleRunMoreClasses"),
+                            nodeRuns = of("BM_NodeStartup");
+  const double ours = MedianOf(warmRuns), anchor = MedianOf(anchorRuns), coldRun = MedianOf(coldRuns),
+               more = MedianOf(moreRuns), node = MedianOf(nodeRuns);
+  std::printf("%s, median of %d rounds:\n", measure, kRounds);
+  if (ours > 0 && anchor > 0) {
+    const TRatio warm = RatioOf(warmRuns, anchorRuns), cold = RatioOf(coldRuns, anchorRuns);
+    std::printf("  velmoran.command running Demo.Hello warm %.1f ms, cold %.1f ms; "
+                "anchor node bench/sample_anchor.mjs %.1f ms\n",
+                ours, coldRun, anchor);
+    std::printf("  ratio warm %.2f (rounds %.2f to %.2f; aim <= 1.4), cold %.2f (rounds %.2f to %.2f; aim <= 1.4)\n",
+                warm.median, warm.low, warm.high, cold.median, cold.low, cold.high);
+  }
+  if (ours > 0 && more > 0) {
+    const TRatio perClass = PerClassOf(warmRuns, moreRuns);
+    std::printf("  %d more system classes, warm: %.1f ms; each added class %.3f ms (rounds %.3f to %.3f; aim < 0.5)\n",
+                kAddedClasses, more, perClass.median, perClass.low, perClass.high);
+  }
+  if (ours > 0 && node > 0)
+    std::printf("  node -e 1+1 %.1f ms; ratio of the warm run to it %.2f\n", node, ours / node);
 }
 
 }  // namespace
@@ -159,13 +214,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   RegisterRounds(kRounds, {{"BM_SampleRun", [](benchmark::State& state) {
-                              RunEach(state, [] { return gSample->Run(); }, "the run of Demo.Hello failed");
+                              RunEach(state, "BM_SampleRun", [] { return gSample->Run(); }, "the run of Demo.Hello failed");
                             }},
                            {"BM_NodeAnchor", [](benchmark::State& state) {
-                              RunEach(state, [] { return gSample->Run(gSample->anchorArgs); },
+                              RunEach(state, "BM_NodeAnchor", [] { return gSample->Run(gSample->anchorArgs); },
                                       "the anchor script failed");
                             }},
                            {"BM_SampleRunCold", [](benchmark::State& state) {
+                              gCandidate = "BM_SampleRunCold";
                               for (auto _ : state) {
                                 state.PauseTiming();
                                 gCold->ClearHome();
@@ -177,39 +233,21 @@ int main(int argc, char** argv) {
                               }
                             }},
                            {"BM_SampleRunMoreClasses", [](benchmark::State& state) {
-                              RunEach(state, [] { return gMoreClasses->Run(); },
+                              RunEach(state, "BM_SampleRunMoreClasses", [] { return gMoreClasses->Run(); },
                                       "the run with more classes failed");
                             }},
                            {"BM_NodeStartup", [](benchmark::State& state) {
-                              RunEach(state, RunNode, "could not run node -e 1+1");
+                              RunEach(state, "BM_NodeStartup", RunNode, "could not run node -e 1+1");
                             }}});
+  gProcessorTimes.clear();  // the first runs above filled the caches and are not counted
   RoundReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.Median("BM_SampleRun");
-  const double anchor = reporter.Median("BM_NodeAnchor");
-  const double coldRun = reporter.Median("BM_SampleRunCold");
-  const double more = reporter.Median("BM_SampleRunMoreClasses");
-  const double node = reporter.Median("BM_NodeStartup");
-  if (ours > 0 && anchor > 0) {
-    const TRatio warm = RatioOf(reporter.Times("BM_SampleRun"), reporter.Times("BM_NodeAnchor"));
-    const TRatio cold = RatioOf(reporter.Times("BM_SampleRunCold"), reporter.Times("BM_NodeAnchor"));
-    std::printf("median start to result, %d rounds: velmoran.command running Demo.Hello warm %.1f ms, cold %.1f ms; "
-                "anchor node bench/sample_anchor.mjs %.1f ms\n",
-                kRounds, ours, coldRun, anchor);
-    std::printf("  ratio warm %.2f (rounds %.2f to %.2f; aim <= 1.4), cold %.2f (rounds %.2f to %.2f; aim <= 1.4)\n",
-                warm.median, warm.low, warm.high, cold.median, cold.low, cold.high);
-  }
-  if (ours > 0 && more > 0) {
-    std::vector<double> perClass;
-    const std::vector<double> base = reporter.Times("BM_SampleRun"), added = reporter.Times("BM_SampleRunMoreClasses");
-    for (size_t k = 0; k < std::min(base.size(), added.size()); ++k)
-      perClass.push_back((added[k] - base[k]) / kAddedClasses);
-    std::sort(perClass.begin(), perClass.end());
-    std::printf("  %d more system classes, warm: %.1f ms; each added class %.3f ms (rounds %.3f to %.3f; aim < 0.5)\n",
-                kAddedClasses, more, (more - ours) / kAddedClasses, perClass.front(), perClass.back());
-  }
-  if (ours > 0 && node > 0)
-    std::printf("  node -e 1+1 %.1f ms; ratio of the warm run to it %.2f\n", node, ours / node);
+  PrintFigures("start to result by the wall clock", {{"BM_SampleRun", reporter.Times("BM_SampleRun")},
+                                                     {"BM_NodeAnchor", reporter.Times("BM_NodeAnchor")},
+                                                     {"BM_SampleRunCold", reporter.Times("BM_SampleRunCold")},
+                                                     {"BM_SampleRunMoreClasses", reporter.Times("BM_SampleRunMoreClasses")},
+                                                     {"BM_NodeStartup", reporter.Times("BM_NodeStartup")}});
+  PrintFigures("processor time (user and system) of the process", gProcessorTimes);
   benchmark::Shutdown();
   return 0;
 }

@@ -2,8 +2,8 @@
 
 #include "common/base/base_error.h"
 #include "common/services/crypto.h"
+#include "common/services/text_file_reader.h"
 #include "platform/exception.h"
-#include "platform/utf_codec.h"
 
 namespace velmoran {
 
@@ -16,7 +16,7 @@ std::string DecipherText(const std::string& content, std::string_view marker, co
   if (!content.starts_with(marker)) return content;
   try {
     // Well-formed UTF-8 whatever the key made of the bytes.
-    return Utf16ToUtf8(Utf8ToUtf16(Decrypt(content.substr(marker.size()), FileKey(), PasswordIV())));
+    return WellFormedUtf8Text(Decrypt(content.substr(marker.size()), FileKey(), PasswordIV()));
   } catch (const Exception& e) {
     throw EClientError("Crypto", "DecipherText", -1, esError,
                        "The " + what + " \"" + source + "\" cannot be deciphered: " + e.Message());

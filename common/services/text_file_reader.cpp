@@ -24,6 +24,7 @@ constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
 
 constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kEndProbe = 512;
 
 // Windows-1252 from 80 to 9F; the rest of the code page is Latin-1. The undefined bytes keep
 // their own value (C1 control characters).
@@ -110,6 +111,11 @@ bool IsWellFormedUtf8(std::string_view bytes) noexcept {
   return true;
 }
 
+std::string WellFormedUtf8Text(std::string text) {
+  if (IsWellFormedUtf8(text)) return text;
+  return Utf16ToUtf8(Utf8ToUtf16(text));
+}
+
 namespace {
 
 // The text of the bytes read from a file: kept as they are when they are UTF-8 already.
@@ -133,13 +139,27 @@ std::string ReadTextFile(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead);
   std::string bytes;
   try {
-    // Read to the end rather than to the size: files of special file systems report none.
+    // Read to the end rather than to the size: files of special file systems report none,
+    // and a file may grow while it is read. The size it reports is the first step, so that a
+    // small file costs no large buffer; the end is found with a small read on the stack.
+    int64_t reported = 0;
+    try {
+      reported = file.Size();
+    } catch (const EStreamError&) {
+    }
+    size_t step = reported > 0 ? static_cast<size_t>(reported) : kReadChunk;
     for (;;) {
       const size_t had = bytes.size();
-      bytes.resize(had + kReadChunk);
-      const int64_t got = file.Read(bytes.data() + had, static_cast<int64_t>(kReadChunk));
+      bytes.resize(had + step);
+      const int64_t got = file.Read(bytes.data() + had, static_cast<int64_t>(step));
       bytes.resize(had + static_cast<size_t>(got));
       if (got == 0) break;
+      if (static_cast<size_t>(got) < step) continue;  // a short read: ask again
+      std::array<char, kEndProbe> probe;
+      const int64_t more = file.Read(probe.data(), static_cast<int64_t>(probe.size()));
+      if (more == 0) break;
+      bytes.append(probe.data(), static_cast<size_t>(more));
+      step = kReadChunk;
     }
   } catch (const EReadError& e) {
     throw EReadError("Cannot read file \"" + fileName + "\". " + e.Message());

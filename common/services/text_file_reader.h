@@ -47,4 +47,9 @@ std::string TextFromUtf16Bytes(std::string_view bytes, bool bigEndian);
 // Whether the bytes are well-formed UTF-8.
 bool IsWellFormedUtf8(std::string_view bytes) noexcept;
 
+// The text with every malformed UTF-8 sequence replaced by U+FFFD, as the way through
+// UTF-16 (Utf16ToUtf8(Utf8ToUtf16(text))) gives it; a well-formed text comes back as it is,
+// without that way.
+std::string WellFormedUtf8Text(std::string text);
+
 }  // namespace velmoran

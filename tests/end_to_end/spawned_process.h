@@ -15,6 +15,7 @@ struct TProcessResult {
   int signal = 0;         // the signal that ended it, 0 when it exited by itself
   std::string output;     // standard output
   std::string errors;     // standard error
+  double processorSeconds = 0;  // user and system time of the process and the children it waited for
 };
 
 // The environment of this process with `changes` applied: a value replaces (or adds) the

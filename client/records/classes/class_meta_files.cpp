@@ -31,7 +31,7 @@ bool RegularFileStatus(const std::string& fileName, struct stat& st) {
 }
 
 // The text with every malformed sequence replaced by U+FFFD.
-std::string WellFormedUtf8(std::string_view bytes) { return Utf16ToUtf8(Utf8ToUtf16(bytes)); }
+std::string WellFormedUtf8(std::string_view bytes) { return WellFormedUtf8Text(std::string(bytes)); }
 
 }  // namespace
 

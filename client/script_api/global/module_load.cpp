@@ -1,7 +1,9 @@
 // loadModule and downloadDataClass of the module loader (client/script_api/global/velmoran_modules.h).
 #include <sys/stat.h>
 
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "client/script_text/js_class_script.h"
 #include "client/script_text/js_text.h"
@@ -44,12 +46,52 @@ std::string IconMembers(TSession& session) {
   return out;
 }
 
+// The modules of data classes that this process has written or found in place, by path: the
+// bytes of the file and the text they hold. A load of such a file that still holds those
+// bytes takes the text as it is instead of deciphering it again; any other file is read and
+// deciphered as before.
+class TModuleTexts {
+public:
+  void Remember(const std::string& path, const std::string& bytes, const std::string& text) {
+    // Only a text that deciphering would give back byte for byte.
+    const bool exact = IsWellFormedUtf8(text);
+    const std::lock_guard<std::mutex> lock(fLock);
+    if (!exact) {
+      fTexts.erase(path);
+      return;
+    }
+    fTexts.insert_or_assign(path, TEntry{bytes, text});
+  }
+  // The text of the file's bytes when they are the remembered ones.
+  bool Find(const std::string& path, const std::string& bytes, std::string& text) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    const auto found = fTexts.find(path);
+    if (found == fTexts.end() || found->second.bytes != bytes) return false;
+    text = found->second.text;
+    return true;
+  }
+
+private:
+  struct TEntry {
+    std::string bytes, text;
+  };
+  std::mutex fLock;
+  std::unordered_map<std::string, TEntry> fTexts;
+};
+
+TModuleTexts& ModuleTexts() {
+  static TModuleTexts texts;
+  return texts;
+}
+
 }  // namespace
 
 bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result) {
   if (session.IsDeveloperMode() || !TPathHelper::IsScriptFile(path) || !IsRegularFile(path)) return false;
   // Deciphered before anything is handed over: a damaged file raises and nothing runs.
-  const std::string text = DecipherText(ReadTextFile(path), kEncipheredModuleMarker, path);
+  const std::string content = ReadTextFile(path);
+  std::string text;
+  if (!ModuleTexts().Find(path, content, text)) text = DecipherText(content, kEncipheredModuleMarker, path);
   if (result) {
     result->Set<std::string>("__format", "module");
     result->Set<std::string>("__source", text);
@@ -76,8 +118,9 @@ bool DownloadDataClass(TSession& session, const std::string& specifier, const st
   ForceClassFolder(folder);
   // The module is made again from the class on every download: a file that holds its bytes
   // already is left alone, and none is flushed to disk.
-  WriteRebuildableFile(target, session.IsDeveloperMode() ? text : EncipherText(text, kEncipheredModuleMarker),
-                       kDataClassModuleMode);
+  const std::string content = session.IsDeveloperMode() ? text : EncipherText(text, kEncipheredModuleMarker);
+  WriteRebuildableFile(target, content, kDataClassModuleMode);
+  if (!session.IsDeveloperMode()) ModuleTexts().Remember(target, content, text);
 
   if (request) {
     request->Set<std::string>("__path", target);

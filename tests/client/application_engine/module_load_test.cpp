@@ -189,6 +189,40 @@ TEST_F(ModuleLoad, DownloadDataClassRewritesTheModuleOnlyWhenItsBytesChange) {
   }
 }
 
+// The loader takes the module a download has just written; once the file holds other bytes,
+// it takes what the file holds, and a damaged file still raises.
+TEST_F(ModuleLoad, LoadModuleAfterADownloadReadsWhatTheFileHoldsNow) {
+  const std::string file = session().AppClass()->CacheDir() + "class.mjs";
+  const std::string other = "export const other = '\xC3\xA9';\n";
+  const struct {
+    const char* what;
+    std::string content;  // written after the download; empty: the downloaded module stays
+    std::string source;   // what the loader hands over; empty: the generated module
+    bool raises;
+  } cases[] = {
+      {"as downloaded", "", "", false},
+      {"another enciphered module", EncipherText(other, kEncipheredModuleMarker), other, false},
+      {"a plain module", other, other, false},
+      {"one byte more", "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+    const std::string generated = DecipherText(ReadBytes(file), kEncipheredModuleMarker, file);
+    ASSERT_NE(generated.find("export class Application"), std::string::npos);
+    if (c.raises) WriteBytes(file, ReadBytes(file) + "!");
+    if (!c.content.empty()) WriteBytes(file, c.content);
+    RefPtr<Tv8JsObject> result = Record();
+    if (c.raises) {
+      EXPECT_THROW(LoadModule(session(), file, result.get()), EClientError);
+      EXPECT_EQ(Field(result.get(), "__source"), "");
+      continue;
+    }
+    EXPECT_TRUE(LoadModule(session(), file, result.get()));
+    EXPECT_EQ(Field(result.get(), "__source"), c.source.empty() ? generated : c.source);
+  }
+}
+
 TEST_F(ModuleLoad, DownloadDataClassOfAnUnknownClassRaises) {
   for (const std::string specifier : {"NoSuchClass", "application", "SYS$APP", ""}) {
     SCOPED_TRACE(specifier);

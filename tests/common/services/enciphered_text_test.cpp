@@ -65,6 +65,22 @@ TEST(EncipheredText, Base64LinesOf76WithCrLfAndLineBreaksAcceptedOnReading) {
   for (const std::string& variant : {lfOnly, oneLine}) EXPECT_EQ(DecipherText(kMarker + variant, kMarker, "f"), text);
 }
 
+// Deciphered bytes that are no well-formed UTF-8 come out with U+FFFD in place of each
+// malformed sequence.
+TEST(EncipheredText, DecipheredTextIsWellFormedUtf8) {
+  CipherSettings settings;
+  const struct {
+    std::string stored, text;
+  } cases[] = {{"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+               {"\xC0\xAF!", "\xEF\xBF\xBD\xEF\xBF\xBD!"},
+               {"cut \xE2\x82", "cut \xEF\xBF\xBD"},
+               {"kept \xE2\x82\xAC", "kept \xE2\x82\xAC"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DecipherText(kMarker + Encrypt(c.stored, kKey, kIV), kEncipheredModuleMarker, "f"), c.text);
+  }
+}
+
 TEST(EncipheredText, WithoutTheMarkerTheTextIsPlain) {
   CipherSettings settings;
   const std::string enciphered = Encrypt("hidden", kKey, kIV);

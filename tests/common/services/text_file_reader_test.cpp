@@ -107,6 +107,19 @@ TEST(TextFileReader, WellFormedUtf8AroundAsciiRuns) {
   }
 }
 
+// A well-formed text comes back as it is; any other the way UTF-16 gives it back.
+TEST(TextFileReader, WellFormedUtf8TextIsTheWayThroughUtf16) {
+  for (const std::string& text :
+       {std::string(), std::string("plain ASCII"), std::string("h\xC3\xA9llo \xF0\x9F\x98\x80 \xEF\xBF\xBD"),
+        std::string("nul\0inside", 11), std::string("\xC3"), std::string("a\x80" "b"), std::string("\xC0\xAF"),
+        std::string("\xED\xA0\x80"), std::string("\xF4\x90\x80\x80"), std::string(20, 'a') + "\xE2\x82",
+        std::string("\xFF\xFE")}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(WellFormedUtf8Text(text), Utf16ToUtf8(Utf8ToUtf16(text)));
+    if (IsWellFormedUtf8(text)) EXPECT_EQ(WellFormedUtf8Text(text), text);
+  }
+}
+
 TEST(TextFileReader, ReadsWholeFiles) {
   TempDir dir;
   WriteFileText(dir / "latin.json", "{\"n\":\"M\xFCller\"}");
@@ -119,6 +132,18 @@ TEST(TextFileReader, ReadsWholeFiles) {
   big += std::string(70000, 'y');
   WriteFileText(dir / "big.txt", big);
   EXPECT_EQ(ReadTextFile(dir / "big.txt"), big);
+  // Sizes around the steps the reader takes.
+  for (size_t size : {size_t{1}, size_t{511}, size_t{512}, size_t{513}, size_t{64 * 1024}, size_t{64 * 1024 + 1},
+                      size_t{200000}}) {
+    std::string text(size, 'x');
+    for (size_t i = 0; i < size; i += 97) text[i] = static_cast<char>('a' + i % 26);
+    WriteFileText(dir / "sized.txt", text);
+    EXPECT_EQ(ReadTextFile(dir / "sized.txt"), text) << size;
+  }
+  // A file that reports no size is read to its end.
+  const std::string status = ReadTextFile("/proc/self/status");
+  EXPECT_NE(status.find("Name:"), std::string::npos);
+  EXPECT_NE(status.find("VmSize"), std::string::npos);
 }
 
 TEST(TextFileReader, ErrorsNameTheFile) {
