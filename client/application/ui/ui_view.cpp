@@ -431,7 +431,13 @@ Variant TUIView::Show(const std::vector<std::string>& buttons, TViewCloseCallbac
     return sink->Show(this, buttons, std::move(onClose));
   }
   // Without a host nobody else would ever tell the caller that the view closed.
-  if (!sink && onClose) _pendingShows.push_back(std::move(onClose));
+  // A view closed already answers at once.
+  if (!sink && onClose) {
+    if (_destroying)
+      onClose();
+    else
+      _pendingShows.push_back(std::move(onClose));
+  }
   SetVisible(true);
   return Variant(true);
 }

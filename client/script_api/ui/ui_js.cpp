@@ -55,7 +55,7 @@ TBrowseOptions TUIJS::_browse_options(const Variant& value) {
   options.FileName = text("file");
   const Variant filter = Tv8ObjectHelper::Get<Variant>(object, "filter");
   if (filter.IsArray()) {
-    for (const Variant& item : filter.AsArray()) options.Filter.push_back(V2Str(item));
+    for (size_t i = 0; i < filter.ArrayCount(); ++i) options.Filter.push_back(V2Str(filter[i]));
   } else if (VarHasValue(filter)) {
     options.Filter.push_back(V2Str(filter));
   }

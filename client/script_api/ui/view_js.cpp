@@ -19,6 +19,7 @@
 #include "client/session/session.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
+#include "common/services/path_helper.h"
 #include "platform/main_thread_queue.h"
 
 namespace velmoran {
