@@ -55,7 +55,7 @@ TUIView::TUIView(Tv8Context* js_context, void* js_instance, TUIManager* ui,
     _caption = app->GetLabel();
     if (_caption.empty() && entry->Application) _caption = entry->Application->GetLabel();
   }
-  _app = app;
+  _app = RefPtr<TApplication>(app);
   _app_cache_register = topMost && app;
   if (_parent) _parent->AddChild(this);
   if (IUIViewEvents* sink = Sink()) sink->CreateView(this, _view_implementation, _visible, _topMost, _border);
@@ -523,8 +523,8 @@ void TUIView::DoOnDestroy() {
   }
   const std::vector<RefPtr<TUIView>> children = _children;
   for (auto child = children.rbegin(); child != children.rend(); ++child) (*child)->DoOnDestroy();
-  if (TApplication* app = _app) {
-    RefPtr<TApplication> keep(app);
+  if (RefPtr<TApplication> keep = _app) {
+    TApplication* app = keep.get();
     if (!_parent) {
       std::vector<TUIView*>& views = app->TopmostViews();
       auto found = std::find(views.begin(), views.end(), this);
@@ -533,7 +533,7 @@ void TUIView::DoOnDestroy() {
     if (_app_cache_register) {
       _app_cache_register = false;
       try {
-        ApplicationInstances(app->Session(), app->GetName()).Remove(app);
+        ApplicationInstances(app->Session(), app->GetName()).Remove(keep.get());
       } catch (...) {
         // An application renamed to nothing has no entry to leave.
       }

@@ -66,7 +66,7 @@ public:
   ~TUIView() override;
 
   TUIManager* UI() const noexcept { return _UI.get(); }
-  TApplication* App() const noexcept { return _app; }
+  TApplication* App() const noexcept { return _app.get(); }
   TUIView* Parent() const noexcept { return _parent; }
   bool TopMost() const noexcept { return _topMost; }
   TObject* Implementation() const noexcept { return _view_implementation; }
@@ -210,7 +210,8 @@ private:
   bool FireFocus(TBuiltinEvent builtin, const char* name, TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
 
   TUIManagerRef _UI;
-  TApplication* _app = nullptr;  // not counted; nil after teardown
+  // Counted, so that a view never reaches an application that is gone; nil after teardown.
+  RefPtr<TApplication> _app;
   bool _app_cache_register = false;
   TUIView* _parent = nullptr;  // not counted
   bool _topMost = false;

@@ -142,7 +142,7 @@ bool TUIView::FireMouse(TBuiltinEvent builtin, const char* name, RefPtr<Tv8JsVie
   auto passOn = [up, appEntry](TUIView* view, const TMouseEventArg& record, TSuccessCallbackNoValue success,
                                TErrorCallback error) -> bool {
     if (view->_parent) return (view->_parent->*up)(view->Translated(record), std::move(success), std::move(error));
-    if (appEntry && view->_app) return (view->_app->*appEntry)(record, std::move(success), std::move(error));
+    if (appEntry && view->_app) return (view->_app.get()->*appEntry)(record, std::move(success), std::move(error));
     if (success) success();
     return false;
   };
