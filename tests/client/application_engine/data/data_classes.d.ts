@@ -4,5 +4,4 @@ declare class App extends __App {}
 declare class Apps extends __Apps {}
 declare class Grantee extends __Grantee {}
 declare class Grantees extends __Grantees {}
-
 declare class Icons {}
