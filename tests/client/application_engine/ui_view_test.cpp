@@ -314,6 +314,31 @@ TEST_F(UIViews, ARecordingHostHearsTheCallsInOrder) {
   host->pendingShow = nullptr;
 }
 
+TEST_F(UIViews, UnhandledInputTravelsUpTheTreeToTheApplication) {
+  Attach();
+  Eval<bool>(
+      "globalThis.seen = []; globalThis.page = new Page(app); globalThis.box = new View('', 'Box', page);\n"
+      "page.click((e) => { seen.push('page:' + e.x + ',' + e.y + ':' + (e.target === page)); });\n"
+      "app.click((e) => { seen.push('app:' + e.x + ',' + e.y); }); true");
+  TUIView* box = app->TopmostViews().at(0)->Children().at(0).get();
+  TOutcome clicked, keyed, focused;
+  // The box has no handler: the page hears the point as the host translates it, then the
+  // application (the page's handler left "handled" false) with the page's record.
+  box->Click(TMouseEventArg::Create(box, 1, 2, true, false, false, false, false, false), clicked.Done(),
+             clicked.Error());
+  ASSERT_TRUE(PumpUntil([&] { return clicked.Reported(); }));
+  EXPECT_EQ(Outcome("seen"), "[\"page:11,22:true\",\"app:11,22\"]");
+  // Keys never reach the application; without handlers the caller hears false at once.
+  EXPECT_FALSE(box->KeyDown(TKeyEventArg::Create(box, 13, "Enter", false, false, false), keyed.Flag(), keyed.Error()));
+  EXPECT_EQ(keyed.values, std::vector<std::string>{"false"});
+  // Focus without a handler calls nothing back.
+  EXPECT_FALSE(box->Focus(focused.Value(), focused.Error()));
+  Pump();
+  EXPECT_FALSE(focused.Reported());
+  EXPECT_TRUE(clicked.errors.empty());
+  Eval<bool>("app.click(); delete globalThis.box; true");
+}
+
 TEST_F(UIViews, ProxiesDoNotReachAManagerThatIsGone) {
   RefPtr<TRecordingHost> sink(New<TRecordingHost>());
   RefPtr<TUIManager> manager(New<TUIManager>(&session()));
