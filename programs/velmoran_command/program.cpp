@@ -34,10 +34,11 @@ constexpr int kLoginTokenMinutes = 1;
 // What the engine reports of a promise that nothing can settle any more.
 
 // Stand-ins of the user-interface classes that applications may name in a program without
-// a user interface.
+// a user interface: empty classes for the views this client does not provide yet (View is
+// the real class, which HostView names).
 std::string DummyUIBaseScript() {
   static const char* const kClasses[] = {
-      "PageView",     "View",          "ScrollableView",  "RecordsView",      "AttributesView",
+      "PageView",     "ScrollableView",  "RecordsView",      "AttributesView",
       "FilesView",    "FileView",      "NotesView",       "TextView",         "TextEditView",
       "MemoView",     "CheckBoxView",  "RadioButtonView", "ComboBoxView",     "DateTimeView",
       "LinkView",     "ProgressView",  "SliderView",      "Button",           "ImageView",

@@ -7,6 +7,7 @@
 #include "client/application/app/application.h"
 #include "client/application/app/application_arguments.h"
 #include "client/application/app/applications.h"
+#include "client/application/ui/ui_view.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
@@ -205,6 +206,15 @@ void RegisterAppChain(Tv8Engine& engine) {
           "readonly children: Apps")
       .Property<std::string>(
           "path", [](Tv8Context*, TApplication* app) { return app->CacheDir(); }, nullptr, "readonly path: string")
+      .Property<Variant>(
+          "views",
+          [](Tv8Context*, TApplication* app) {
+            std::vector<Variant> views;
+            if (app->HasTopmostViews())
+              for (TUIView* view : app->TopmostViews()) views.push_back(TTypeHelper::ObjectAsVariant(view));
+            return VarArrayOf(views);
+          },
+          nullptr, "readonly views: View[]")
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServer", RunOnServer)
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServerAsync", RunOnServer,
                                                                                  std::string(), kAsync)

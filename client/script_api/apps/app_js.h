@@ -3,7 +3,7 @@
 // the name of the class being constructed (runnable unless that name is "App"; an "App"
 // gets the record's default values). Its members launch instances (newInstance,
 // newInstanceAsync), read and write the record's fields (id, createdOn, modifiedOn, name,
-// className, label, icon, base, children, path), run applications on the server (the
+// className, label, icon, base, children, path, views), run applications on the server (the
 // hidden statics __runOnServer and __runOnServerAsync, resetServerAppRunners) and set or
 // fire the instance's event handlers (event, activate, close, click, dblClick, doubleClick,
 // contextMenu, keyDown).

@@ -3,6 +3,10 @@
 #include "client/application/ui/attributes/ui_font.h"
 #include "client/script_api/chain/interface_declarations.h"
 #include "client/script_api/ui/font_js.h"
+#include "client/application/ui/ui_manager.h"
+#include "client/application/ui/ui_view.h"
+#include "client/script_api/ui/ui_js.h"
+#include "client/script_api/ui/view_js.h"
 
 namespace velmoran {
 
@@ -19,12 +23,15 @@ std::string FontDeclaration(const TClassTemplate&) {
                          "  style?: FontStyle | FontStyleIntf;"});
 }
 
+// The cursor codes are the host's own: plain numbers for scripts.
+std::string CursorDeclaration(const TClassTemplate&) { return "declare type Cursor = number;\r\n\r\n"; }
+
 }  // namespace
 
 std::vector<TScriptClassRow> UIClassRows() {
   return {
-      {"UI", "", kStandIn, nullptr},
-      {"UISession", "", kStandIn, nullptr},
+      {"UI", "", &kNative<TUIManager>, &RegisterUIChain, &CursorDeclaration},
+      {"UISession", "", &kNative<TUISession>, &RegisterUISessionChain},
       {"UINavigation", "", kStandIn, nullptr},
       {"UINavigationNode", "", kStandIn, nullptr},
       {"UINavigationNodes", "", kStandIn, nullptr},
@@ -33,8 +40,8 @@ std::vector<TScriptClassRow> UIClassRows() {
       {"UIMainMenu", "", kStandIn, nullptr},
       {"UIMessages", "", kStandIn, nullptr},
       {"UIStatus", "", kStandIn, nullptr},
-      {"View", "", kStandIn, nullptr},
-      {"TopmostView", "View", kStandIn, nullptr},
+      {"View", "", &kNative<TUIView>, &RegisterViewChain},
+      {"TopmostView", "View", &kNative<TUITopmostView>, &RegisterTopmostViewChain},
       {"Margins", "", &kNative<TUIMargins>, &RegisterMarginsChain, &MarginsDeclaration},
       {"Font", "", &kNative<TUIFont>, &RegisterFontChain, &FontDeclaration},
       {"FontStyle", "", &kNative<TUIFontStyle>, &RegisterFontStyleChain, &PlainGeneratedInterface},

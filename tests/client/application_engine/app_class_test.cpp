@@ -74,6 +74,7 @@ TEST_F(AppClass, MembersComeInOrderWithTheirDeclarations) {
                                                {"base", "get base(): App"},
                                                {"children", "readonly children: Apps"},
                                                {"path", "readonly path: string"},
+                                               {"views", "readonly views: View[]"},
                                                {"localStorage", "readonly localStorage: LocalStorage"},
                                                {"sessionStorage", "readonly sessionStorage: SessionStorage"}}));
   EXPECT_EQ(Members(app->StaticFunctions()), (Pairs{{"__runOnServer", ""},

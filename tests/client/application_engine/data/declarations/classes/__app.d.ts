@@ -9,6 +9,7 @@ declare class __app extends __record {
   get base(): App;
   readonly children: Apps;
   readonly path: string;
+  readonly views: View[];
   readonly localStorage: LocalStorage;
   readonly sessionStorage: SessionStorage;
   resetServerAppRunners(): any;

@@ -1,0 +1,116 @@
+#include "client/application/ui/ui_view_font.h"
+
+#include "client/application/ui/ui_view.h"
+
+namespace velmoran {
+
+TUIViewFont::TUIViewFont(Tv8Context* js_context, TUIView* view) : _view(view) { this->js_context(js_context); }
+
+IUIViewEvents* TUIViewFont::Sink() const noexcept {
+  TUIManager* ui = _view ? _view->UI() : nullptr;
+  return ui ? ui->ViewEvents() : nullptr;
+}
+
+std::string TUIViewFont::GetName() {
+  if (IUIViewEvents* sink = Sink()) {
+    std::string name = TUIFont::GetName();
+    sink->GetFont(_view, &name, nullptr, nullptr, nullptr, nullptr, nullptr);
+    TUIFont::SetName(name);
+  }
+  return TUIFont::GetName();
+}
+
+int32_t TUIViewFont::GetSize() {
+  if (IUIViewEvents* sink = Sink()) {
+    int32_t size = TUIFont::GetSize();
+    sink->GetFont(_view, nullptr, &size, nullptr, nullptr, nullptr, nullptr);
+    TUIFont::SetSize(size);
+  }
+  return TUIFont::GetSize();
+}
+
+void TUIViewFont::SetName(const std::string& value) {
+  TUIFont::SetName(value);
+  if (IUIViewEvents* sink = Sink()) {
+    std::string name = value;
+    sink->SetFont(_view, &name, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+void TUIViewFont::SetSize(int32_t value) {
+  TUIFont::SetSize(value);
+  if (IUIViewEvents* sink = Sink()) {
+    int32_t size = value;
+    sink->SetFont(_view, nullptr, &size, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+TUIViewMargins::TUIViewMargins(Tv8Context* js_context, TUIView* view) : _view(view) { this->js_context(js_context); }
+
+IUIViewEvents* TUIViewMargins::Sink() const noexcept {
+  TUIManager* ui = _view ? _view->UI() : nullptr;
+  return ui ? ui->ViewEvents() : nullptr;
+}
+
+Variant TUIViewMargins::HostSide(TSide side, const Variant& stored) {
+  IUIViewEvents* sink = Sink();
+  if (!stored.IsNull() || !sink) return stored;
+  int32_t value = 0;
+  int32_t* sides[4] = {nullptr, nullptr, nullptr, nullptr};
+  sides[side] = &value;
+  sink->GetMargins(_view, sides[0], sides[1], sides[2], sides[3]);
+  return Variant(value);
+}
+
+Variant TUIViewMargins::GetLeft() { return HostSide(sdLeft, TUIMargins::GetLeft()); }
+Variant TUIViewMargins::GetTop() { return HostSide(sdTop, TUIMargins::GetTop()); }
+Variant TUIViewMargins::GetRight() { return HostSide(sdRight, TUIMargins::GetRight()); }
+Variant TUIViewMargins::GetBottom() { return HostSide(sdBottom, TUIMargins::GetBottom()); }
+
+int32_t TUIViewMargins::Pixels(TSide side) {
+  IUIViewEvents* sink = Sink();
+  const bool horizontal = side == sdLeft || side == sdRight;
+  const int32_t total = horizontal ? sink->GetWidth(_view->Parent()) : sink->GetHeight(_view->Parent());
+  const int32_t charSize = horizontal ? _view->CharWidth() : _view->CharHeight();
+  TUISize* sizes[4] = {&_Left(), &_Top(), &_Right(), &_Bottom()};
+  return sizes[side]->Get(total, charSize, 0);
+}
+
+void TUIViewMargins::SendSide(TSide side) {
+  IUIViewEvents* sink = Sink();
+  if (!sink) return;
+  int32_t value = Pixels(side);
+  int32_t* sides[4] = {nullptr, nullptr, nullptr, nullptr};
+  sides[side] = &value;
+  sink->SetMargins(_view, sides[0], sides[1], sides[2], sides[3]);
+}
+
+void TUIViewMargins::SetLeft(const Variant& value) {
+  TUIMargins::SetLeft(value);
+  SendSide(sdLeft);
+}
+
+void TUIViewMargins::SetTop(const Variant& value) {
+  TUIMargins::SetTop(value);
+  SendSide(sdTop);
+}
+
+void TUIViewMargins::SetRight(const Variant& value) {
+  TUIMargins::SetRight(value);
+  SendSide(sdRight);
+}
+
+void TUIViewMargins::SetBottom(const Variant& value) {
+  TUIMargins::SetBottom(value);
+  SendSide(sdBottom);
+}
+
+void TUIViewMargins::Assign(TUIMargins* source) {
+  TUIMargins::Assign(source);
+  IUIViewEvents* sink = Sink();
+  if (!sink) return;
+  int32_t left = Pixels(sdLeft), top = Pixels(sdTop), right = Pixels(sdRight), bottom = Pixels(sdBottom);
+  sink->SetMargins(_view, &left, &top, &right, &bottom);
+}
+
+}  // namespace velmoran

@@ -1,0 +1,57 @@
+// The font and margins of a view: the value classes of fonts and margins whose accessors go
+// to the host through the view's manager. Without a view, manager or sink they answer their
+// stored values (font "Tahoma" 10; margins unset = Null).
+//
+// Both keep an uncounted back reference to their view, which the view clears when it goes.
+//
+// Threads: the thread of the script context.
+#pragma once
+
+#include "client/application/ui/attributes/ui_font.h"
+
+namespace velmoran {
+
+class TUIView;
+class IUIViewEvents;
+
+class TUIViewFont : public TUIFont {
+public:
+  TUIViewFont(Tv8Context* js_context, TUIView* view);
+  std::string GetName() override;
+  int32_t GetSize() override;
+  void SetName(const std::string& value) override;
+  void SetSize(int32_t value) override;
+  // The view is gone: only the stored values remain.
+  void Detach() noexcept { _view = nullptr; }
+
+private:
+  IUIViewEvents* Sink() const noexcept;
+  TUIView* _view;  // not counted
+};
+
+class TUIViewMargins : public TUIMargins {
+public:
+  TUIViewMargins(Tv8Context* js_context, TUIView* view);
+  Variant GetBottom() override;
+  Variant GetLeft() override;
+  Variant GetRight() override;
+  Variant GetTop() override;
+  void SetBottom(const Variant& value) override;
+  void SetLeft(const Variant& value) override;
+  void SetRight(const Variant& value) override;
+  void SetTop(const Variant& value) override;
+  // Copies the four sides, then sends them all to the host.
+  void Assign(TUIMargins* source) override;
+  void Detach() noexcept { _view = nullptr; }
+
+private:
+  enum TSide { sdLeft, sdTop, sdRight, sdBottom };
+  IUIViewEvents* Sink() const noexcept;
+  Variant HostSide(TSide side, const Variant& stored);
+  // The side in pixels against the parent's width (left, right) or height (top, bottom).
+  int32_t Pixels(TSide side);
+  void SendSide(TSide side);
+  TUIView* _view;  // not counted
+};
+
+}  // namespace velmoran
