@@ -1,6 +1,7 @@
 // The sample application Demo.Timer run by the program: a Timer ticks three times with itself
 // as `this` and is cleared (it cannot be started again), the application names the user who
-// made it and its owner, and the run ends by itself once the timer is cleared.
+// made it and its owner, lists no running instance (it has no top-most view), and the run
+// ends by itself once the timer is cleared.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +27,7 @@ TEST(DemoTimer, TicksThreeTimesIsClearedAndTheRunEnds) {
   EXPECT_EQ(run->Result(), std::string(kBom) +
                                R"({"app":"Demo.Timer","ticks":3,"timerAsThis":true,)"
                                R"("restart":"Timer is already cleared, therefeore cannot be started.",)"
-                               R"("creator":"demo","owner":"demo","running":1})");
+                               R"("creator":"demo","owner":"demo","running":0})");
   EXPECT_EQ(run->process.errors, "") << "a normal run writes nothing to standard error";
 }
 
