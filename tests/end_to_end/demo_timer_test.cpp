@@ -1,7 +1,8 @@
 // The sample application Demo.Timer run by the program: a Timer ticks three times with itself
-// as `this` and is cleared (it cannot be started again), the application names the user who
-// made it and its owner, lists no running instance (it has no top-most view), and the run
-// ends by itself once the timer is cleared.
+// as `this` and is cleared (it cannot be started again), the application's part (a record read
+// from the server) names the user who made it, changed it and owns it, while the running
+// instance names nobody; no instance is listed (it has no top-most view), and the run ends by
+// itself once the timer is cleared.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +28,7 @@ TEST(DemoTimer, TicksThreeTimesIsClearedAndTheRunEnds) {
   EXPECT_EQ(run->Result(), std::string(kBom) +
                                R"({"app":"Demo.Timer","ticks":3,"timerAsThis":true,)"
                                R"("restart":"Timer is already cleared, therefeore cannot be started.",)"
-                               R"("creator":"demo","owner":"demo","running":0})");
+                               R"("instanceCreator":null,"creator":"demo","modifier":"demo","owner":"demo","running":0})");
   EXPECT_EQ(run->process.errors, "") << "a normal run writes nothing to standard error";
 }
 
