@@ -116,17 +116,15 @@ void TTimerJS::OnTimer() {
   RefPtr<Tv8Callable> callback = fCallback;
   Tv8Context* context = callback->js_context();
   if (!context) return;
-  bool reported = false;
   try {
-    callback->CallAsFunction<Variant>(this, nullptr, [context, &reported](TErrorData* error) {
-      reported = true;
-      context->Error(error);
-    });
+    callback->CallAsFunction<Variant>(this, nullptr, nullptr);
+  } catch (const Tv8Exception&) {
+    // The script's error: the engine has handed it, with its position, to the context's
+    // error callback already. The timer goes on.
   } catch (const std::exception& e) {
-    // The script's error went to the error callback above; anything else goes there now.
-    if (!reported) context->Error(v8ekError, e.what());
+    context->Error(v8ekError, e.what());
   } catch (...) {
-    if (!reported) context->Error(v8ekError, "The Timer callback failed.");
+    context->Error(v8ekError, "The Timer callback failed.");
   }
 }
 
