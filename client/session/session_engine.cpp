@@ -49,6 +49,8 @@ void TSession::JSEngineDestroy() {
 void TSession::JSContextCreate(bool debug) {
   JSContextDestroy();
   VELMORAN_ASSERT(fJavaScriptEngine != nullptr, "Cannot create JSContext without JSEngine!");
+  // The script timers tick again in the new context.
+  for (auto& extension : fExtensions) extension.second->ContextCreating();
   fContext = fJavaScriptEngine->NewContext(fIsDeveloperMode, fErrorCallback);
   _js_context = fContext.get();
   if (debug) {

@@ -1,7 +1,7 @@
 // An object of a later layer that a session keeps for its lifetime (the application cache,
-// the user-interface manager): made on the first TSession::Extension<T>() call, told when
-// the session's script context is destroyed, and destroyed with the session's caches,
-// before its script engine.
+// the user-interface manager): made on the first TSession::Extension<T>() call, told before
+// the session's script context is made and when it is destroyed, and destroyed with the
+// session's caches, before its script engine.
 #pragma once
 
 namespace velmoran {
@@ -9,6 +9,8 @@ namespace velmoran {
 class TSessionExtension {
 public:
   virtual ~TSessionExtension() = default;
+  // A new script context of the session is about to be made (an earlier one is gone).
+  virtual void ContextCreating() {}
   // The session's script context is being destroyed (after its clean-up scripts ran).
   virtual void ContextDestroyed() {}
 };

@@ -321,6 +321,9 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   if (fClient->IsLoggedUser()) fClient->Logout();
   fClient.reset();
   fListener.reset();
+  // Ticks of timers that are gone may still wait in the queue: they find no timer and let
+  // their worker threads end before the program does.
+  MainThreadQueue::Drain();
   return exitCode;
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "client/binding/async/task_pool.h"
+#include "client/script_api/system/timer_js.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/stop_signals.h"
@@ -18,7 +19,9 @@ TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settl
   while (!settled()) {
     if (StopSignal() != 0) return TPumpEnd::peStopped;
     const bool engineBusy = client.JSContextProcessMessages(true);
-    const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0;
+    // A running script timer will tick again: its callback may settle the run.
+    const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0 ||
+                            TTimerJS::RunningCount(client.Session()) > 0;
     MainThreadQueue::Drain();
     if (settled()) break;
     idlePasses = (engineBusy || handedOver || keepWaiting) ? 0 : idlePasses + 1;

@@ -14,7 +14,7 @@ inline constexpr const char* kNeverSettlesText = "The promise can never settle: 
 enum class TPumpEnd {
   peSettled,       // `settled` answered true
   peStopped,       // SIGINT or SIGTERM asked the run to stop
-  peNeverSettles,  // engine, task pool and main-thread queue stayed idle: nothing can settle it
+  peNeverSettles,  // engine, task pool, main-thread queue and script timers stayed idle: nothing can settle it
 };
 
 // Pumps until `settled` holds, a stop signal arrives or the run can never settle. With

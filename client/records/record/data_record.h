@@ -120,6 +120,15 @@ public:
   std::string GetCreatorID() const;
   std::string GetOwnerID() const;
   std::string GetModifierID() const;
+  // The users in CUSR and MUSR and the user or group in OUSR, from the session's lists
+  // (data_record_grantees.cpp); null when unknown. Each is kept once found, for as long as
+  // the field still holds its id.
+  RefPtr<IGrantee> GetCreator();
+  RefPtr<IGrantee> GetModifier();
+  RefPtr<IGrantee> GetOwner();
+  // Writes the grantee's id into OUSR (an ordinary change) when the class has the field and
+  // keeps the grantee as the owner; null only forgets the kept owner.
+  void SetOwner(IGrantee* grantee);
   TDateTime GetCreationDate() const;
   TDateTime GetModificationDate() const;
   // The document's version id (VER); empty when the class lacks it.
@@ -289,6 +298,10 @@ private:
   int32_t fDisableSecurity = 0;
   // The after-permanent-delete events are still to be raised by AfterDelete.
   bool fAfterPermanentDeletePending = false;
+  // The grantees of CUSR, MUSR and OUSR once found (data_record_grantees.cpp).
+  RefPtr<IGrantee> fCreator;
+  RefPtr<IGrantee> fModifier;
+  RefPtr<IGrantee> fOwner;
 };
 
 }  // namespace velmoran

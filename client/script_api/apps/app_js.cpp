@@ -6,11 +6,14 @@
 
 #include "client/application/app/application.h"
 #include "client/application/app/application_arguments.h"
+#include "client/application/app/application_cache.h"
 #include "client/application/app/applications.h"
 #include "client/application/ui/ui_view.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/grantees/grantee.h"
+#include "client/records/list/data_records_array.h"
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/system/storage_js.h"
@@ -80,6 +83,24 @@ TMethodHandler<TApplication, Variant, Variant> MouseSetterOf(TEventSetter setter
     const Variant previous = (app->*setter)(HandlerOf(handler, member));
     return VarHasValue(handler) ? previous : Variant();
   };
+}
+
+// A grantee of the record as the script object that shows it; nil for none.
+RefPtr<TGrantee> GranteeObject(const RefPtr<IGrantee>& grantee) {
+  return RefPtr<TGrantee>(grantee ? dynamic_cast<TGrantee*>(grantee->_obj()) : nullptr);
+}
+
+// The new owner: a grantee object, or nothing (null and undefined).
+IGrantee* OwnerOf(const Variant& value) {
+  return OptionalScriptObject<TGrantee>(value, "App.owner accepts a Grantee object.");
+}
+
+// Every running instance of the session, oldest first.
+RefPtr<TDataRecordsArray> RunningInstances(Tv8Context* context) {
+  RefPtr<TDataRecordsArray> array(New<TDataRecordsArray>());
+  for (const RefPtr<IApplication>& instance : ApplicationInstances(&ScriptSession(context)))
+    array->Append(instance ? dynamic_cast<TDataRecord*>(instance->_obj()) : nullptr);
+  return array;
 }
 
 // The members that take any arguments and do nothing.
@@ -169,12 +190,25 @@ void RegisterAppChain(Tv8Engine& engine) {
           "newInstanceAsync( args: AppArguments, pauseDebuger?: boolean | false ): Promise<App>")
       .Property<std::string>(
           "id", [](Tv8Context*, TApplication* app) { return app->ID(); }, nullptr, "readonly id: string")
+      .Property<RefPtr<TGrantee>>(
+          "creator", [](Tv8Context*, TApplication* app) { return GranteeObject(app->GetCreator()); }, nullptr,
+          "readonly creator: Grantee")
       .Property<Variant>(
           "createdOn", [](Tv8Context*, TApplication* app) { return DateValue(app->GetCreationDate()); }, nullptr,
           "readonly createdOn: Date")
+      .Property<RefPtr<TGrantee>>(
+          "modifier", [](Tv8Context*, TApplication* app) { return GranteeObject(app->GetModifier()); }, nullptr,
+          "readonly modifier: Grantee")
       .Property<Variant>(
           "modifiedOn", [](Tv8Context*, TApplication* app) { return DateValue(app->GetModificationDate()); },
           nullptr, "readonly modifiedOn: Date")
+      .Property<Variant>(
+          "owner",
+          [](Tv8Context*, TApplication* app) {
+            return TTypeHelper::ObjectAsVariant(GranteeObject(app->GetOwner()).get());
+          },
+          [](Tv8Context*, TApplication* app, const Variant& value) { app->SetOwner(OwnerOf(value)); },
+          "owner: Grantee")
       .Property<std::string>(
           "name", [](Tv8Context*, TApplication* app) { return app->GetName(); },
           [](Tv8Context*, TApplication* app, const std::string& value) { app->SetName(value); }, "name: string")
@@ -215,6 +249,7 @@ void RegisterAppChain(Tv8Engine& engine) {
             return VarArrayOf(views);
           },
           nullptr, "readonly views: View[]")
+      .StaticProperty<RefPtr<TDataRecordsArray>>("__instances", RunningInstances, nullptr)
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServer", RunOnServer)
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServerAsync", RunOnServer,
                                                                                  std::string(), kAsync)

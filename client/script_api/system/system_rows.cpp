@@ -7,6 +7,7 @@
 #include "client/script_api/system/object_localization_js.h"
 #include "client/script_api/system/path_js.h"
 #include "client/script_api/system/storage_js.h"
+#include "client/script_api/system/timer_js.h"
 
 namespace velmoran {
 
@@ -47,7 +48,7 @@ std::vector<TScriptClassRow> SystemClassRows() {
       {"Zip", "", kStandIn, nullptr},
       {"Library", "", &kNative<TLibraryJS>, &RegisterLibraryChain},
       {"LibraryMethod", "", &kNative<TLibraryMethodJS>, &RegisterLibraryMethodChain},
-      {"Timer", "", kStandIn, nullptr},
+      {"Timer", "", &kNative<TTimerJS>, &RegisterTimerChain},
       {"Generator", "", &kNative<TSystemGeneratorJS>, &RegisterGeneratorChain},
       {"Generators", "", &kNative<TSystemGenerators>, &RegisterGeneratorsChain},
       {"ObjectLocalization", "", &kNative<TObjectLocalizationJS>, &RegisterObjectLocalizationChain,

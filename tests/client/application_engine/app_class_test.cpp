@@ -13,7 +13,10 @@
 #include "client/binding/templates/class_template.h"
 #include "client/binding/templates/member_templates.h"
 #include "client/marshalling/script_calls.h"
+#include "client/application/app/application_cache.h"
+#include "client/records/list/data_records_array.h"
 #include "client/script_api/apps/app_js.h"
+#include "client/script_api/records/records_js.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 #include "support/test_icons.h"
@@ -22,6 +25,12 @@ namespace velmoran::testing {
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// The record array that __app.__instances answers.
+[[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
+  engine->AddClass<TDataRecordsArray>("__record_array");
+  RegisterRecordArrayChain(*engine);
+});
 
 class AppClass : public AppInstanceTest {
 protected:
@@ -65,8 +74,11 @@ TEST_F(AppClass, MembersComeInOrderWithTheirDeclarations) {
                    {"contextMenu", "contextMenu( handler: (e: AppMouseEvent)=> any ): any"},
                    {"keyDown", "keyDown( handler: (e: AppKeyEvent)=> any ): any"}}));
   EXPECT_EQ(Members(app->Properties()), (Pairs{{"id", "readonly id: string"},
+                                               {"creator", "readonly creator: Grantee"},
                                                {"createdOn", "readonly createdOn: Date"},
+                                               {"modifier", "readonly modifier: Grantee"},
                                                {"modifiedOn", "readonly modifiedOn: Date"},
+                                               {"owner", "owner: Grantee"},
                                                {"name", "name: string"},
                                                {"className", "readonly className: string"},
                                                {"label", "label: string"},
@@ -77,6 +89,7 @@ TEST_F(AppClass, MembersComeInOrderWithTheirDeclarations) {
                                                {"views", "readonly views: View[]"},
                                                {"localStorage", "readonly localStorage: LocalStorage"},
                                                {"sessionStorage", "readonly sessionStorage: SessionStorage"}}));
+  EXPECT_EQ(Members(app->StaticProperties()), (Pairs{{"__instances", ""}}));
   EXPECT_EQ(Members(app->StaticFunctions()), (Pairs{{"__runOnServer", ""},
                                                     {"__runOnServerAsync", ""},
                                                     {"resetServerAppRunners", "resetServerAppRunners(): any"}}));
@@ -340,6 +353,39 @@ TEST_F(AppClass, CloseWaitsForTheTopMostViews) {
   EXPECT_TRUE(Eval<bool>("globalThis.settled === undefined")) << "pending while the view has not closed";
   view->Report();
   EXPECT_EQ(Settled(), "true");
+}
+
+
+// The running instances of the session as a record array, hidden from enumeration.
+TEST_F(AppClass, InstancesListsTheRunningInstances) {
+  EXPECT_EQ(Outcome("__app.__instances.length"), "0");
+  RefPtr<TApplication> demo = Demo();
+  RefPtr<TApplication> other = Construct("globalThis.other = new (class Other extends __app {})()");
+  ApplicationInstances(&session(), "Demo").Add(demo.get());
+  ApplicationInstances(&session(), "Other").Add(other.get());
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"__app.__instances.length", "2"},
+      {"__app.__instances instanceof __record_array", "true"},
+      {"[0, 1].map(i => __app.__instances[i]).filter(a => a === app || a === other).length", "2"},
+      {"Object.keys(__app).includes('__instances')", "false"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression), c.expected) << c.expression;
+  ApplicationInstances(&session(), "Other").Clear();
+  EXPECT_EQ(Outcome("__app.__instances.length"), "1");
+  ApplicationInstances(&session(), "Demo").Clear();
+}
+
+// The owner takes a grantee or nothing; anything else is refused before the record changes.
+TEST_F(AppClass, TheOwnerRefusesWhatIsNotAGrantee) {
+  RefPtr<TApplication> app = Demo();
+  for (const char* value : {"5", "'demo'", "{}"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Outcome(std::string("app.owner = ") + value), "Error: App.owner accepts a Grantee object.");
+  }
+  EXPECT_FALSE(app->IsModified());
 }
 
 }  // namespace

@@ -239,7 +239,13 @@ void ClearEngineReports() { g_seen.clear(); }
 class TContextWatcher : public TSessionExtension {
 public:
   int destroyedContexts = 0;
+  int creatingContexts = 0;
+  bool contextWhenCreating = true;
   void ContextDestroyed() override { ++destroyedContexts; }
+  void ContextCreating() override {
+    ++creatingContexts;
+    contextWhenCreating = g_session->JSContextCreated();
+  }
 };
 
 TEST_F(SessionEngine, ExtensionsAreToldWhenTheContextGoes) {
@@ -249,5 +255,12 @@ TEST_F(SessionEngine, ExtensionsAreToldWhenTheContextGoes) {
   EXPECT_EQ(watcher.destroyedContexts, before + 1);
   g_session->JSContextDestroy();
   EXPECT_EQ(watcher.destroyedContexts, before + 1) << "no context, nothing to tell";
+  const int creating = watcher.creatingContexts;
   g_session->JSContextCreate(false);
+  EXPECT_EQ(watcher.creatingContexts, creating + 1);
+  EXPECT_FALSE(watcher.contextWhenCreating) << "told before the new context is made";
+  // A context made over an existing one: the old one goes first, then the new one comes.
+  g_session->JSContextCreate(false);
+  EXPECT_EQ(watcher.destroyedContexts, before + 2);
+  EXPECT_EQ(watcher.creatingContexts, creating + 2);
 }

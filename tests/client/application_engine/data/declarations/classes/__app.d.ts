@@ -1,7 +1,10 @@
 declare class __app extends __record {
   readonly id: string;
+  readonly creator: Grantee;
   readonly createdOn: Date;
+  readonly modifier: Grantee;
   readonly modifiedOn: Date;
+  owner: Grantee;
   name: string;
   readonly className: string;
   label: string;

@@ -1,0 +1,126 @@
+// The grantees a record names: its creator and modifier among the session's users, its owner
+// among the users and then the groups, each kept while its field keeps the id, and the owner
+// set by a script.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/records/grantees/grantees.h"
+#include "data_records_fixture.h"
+#include "grantee_session_fake.h"
+
+namespace velmoran::test {
+namespace {
+
+const std::vector<std::string> kFields = {"ID", "NAME", "LABEL", "DSDN", "ENABLED", "TYP", "LOCKPER"};
+const std::string kAnna = "0000000000000000000000000000A001";
+const std::string kBob = "0000000000000000000000000000A002";
+const std::string kClerks = "0000000000000000000000000000C001";
+const std::string kNobody = "0000000000000000000000000000F001";
+
+// The session's users (anna, bob) and groups (clerks), read once.
+class TListsSession : public TGranteeSessionFake {
+public:
+  TGrantees* GranteeList(int16_t type) override {
+    if (type == 1) return Opened(users, type);
+    if (type == 2) return Opened(groups, type);
+    return nullptr;
+  }
+  RefPtr<TGrantees> users, groups;
+
+private:
+  TGrantees* Opened(RefPtr<TGrantees>& list, int16_t type) {
+    if (!list) {
+      list = type == 1 ? RefPtr<TGrantees>(New<TUsers>(this)) : RefPtr<TGrantees>(New<TGroups>(this));
+      list->Open();
+    }
+    return list.get();
+  }
+};
+
+class DataRecordGrantees : public ::testing::Test {
+protected:
+  DataRecordGrantees() {
+    session.Answers["GranteesRead:1"] =
+        GranteeRows(kFields, {{kAnna, "anna", "Anna", "", "T", "1", "0"}, {kBob, "bob", "Bob", "", "T", "1", "0"}});
+    session.Answers["GranteesRead:2"] = GranteeRows(kFields, {{kClerks, "clerks", "Clerks", "", "T", "2", "0"}});
+    dataClass = NotesClass(session, 0);
+    SetClassAcl(*dataClass, "tester:Full");
+    record = New<TDataRecord>(&session, dataClass.get(), nullptr);
+    FillStored(*record, "n1");
+  }
+  void Set(const char* field, const std::string& id) {
+    record->InternalSetValueByIndex(record->IndexOfField(field), Variant(id), false);
+  }
+  static std::string NameOf(const RefPtr<IGrantee>& grantee) { return grantee ? grantee->GetName() : "(none)"; }
+
+  TListsSession session;
+  RefPtr<TDataClass> dataClass;
+  RefPtr<TDataRecord> record;
+};
+
+TEST_F(DataRecordGrantees, CreatorModifierAndOwnerComeFromTheSessionsLists) {
+  const struct {
+    const char* field;
+    std::string id;
+    const char* creator;
+    const char* modifier;
+    const char* owner;
+  } cases[] = {
+      {"CUSR", kAnna, "anna", "(none)", "(none)"},
+      {"MUSR", kBob, "anna", "bob", "(none)"},
+      {"OUSR", kBob, "anna", "bob", "bob"},
+      {"OUSR", kClerks, "anna", "bob", "clerks"},  // a group when no user has the id
+      {"CUSR", kNobody, "(none)", "bob", "clerks"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "=" + c.id);
+    Set(c.field, c.id);
+    EXPECT_EQ(NameOf(record->GetCreator()), c.creator);
+    EXPECT_EQ(NameOf(record->GetModifier()), c.modifier);
+    EXPECT_EQ(NameOf(record->GetOwner()), c.owner);
+  }
+}
+
+TEST_F(DataRecordGrantees, AGranteeIsKeptWhileItsFieldKeepsTheId) {
+  Set("CUSR", kAnna);
+  RefPtr<IGrantee> first = record->GetCreator();
+  ASSERT_TRUE(first);
+  session.users = nullptr;  // the session's list went (a new login): the kept user stays
+  EXPECT_EQ(record->GetCreator().get(), first.get());
+  Set("CUSR", kBob);  // another id: looked up anew in the session's list as it is now
+  EXPECT_EQ(NameOf(record->GetCreator()), "bob");
+  EXPECT_NE(record->GetCreator().get(), first.get());
+}
+
+TEST_F(DataRecordGrantees, SettingTheOwnerWritesItsIdAsAChange) {
+  record->SetStatus(usUnmodified);
+  RefPtr<IGrantee> clerks(session.GranteeList(2)->GetByID(kClerks));
+  record->SetOwner(clerks.get());
+  EXPECT_EQ(record->GetOwnerID(), kClerks);
+  EXPECT_TRUE(record->IsModified());
+  EXPECT_EQ(record->GetOwner().get(), clerks.get());
+  // Nothing only forgets the kept owner: OUSR stays, and names the owner again.
+  record->SetOwner(nullptr);
+  EXPECT_EQ(record->GetOwnerID(), kClerks);
+  EXPECT_EQ(NameOf(record->GetOwner()), "clerks");
+}
+
+TEST(DataRecordGranteesWithoutFields, AClassWithoutOwnerFieldKeepsTheOwnerSet) {
+  TListsSession session;
+  session.Answers["GranteesRead:1"] = GranteeRows(kFields, {{kAnna, "anna", "Anna", "", "T", "1", "0"}});
+  RefPtr<TDataClass> plain = NewTestClass(session, "PLAIN", 0);
+  AddDataField(*plain->GetDefinition()->Fields(), "ID", dtFixString);
+  plain->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
+  RefPtr<TDataRecord> record = New<TDataRecord>(&session, plain.get(), nullptr);
+  EXPECT_FALSE(record->GetCreator());
+  EXPECT_FALSE(record->GetOwner());
+  RefPtr<IGrantee> anna(session.GranteeList(1)->GetByID(kAnna));
+  record->SetOwner(anna.get());
+  EXPECT_EQ(record->GetOwner().get(), anna.get());
+  EXPECT_EQ(record->GetOwnerID(), std::string(32, '0'));
+}
+
+}  // namespace
+}  // namespace velmoran::test
