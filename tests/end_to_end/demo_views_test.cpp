@@ -1,7 +1,8 @@
 // The sample application Demo.Views run by the program without a display: its page lists
 // itself on the application, a close handler that cancels keeps it open, showModal settles
 // once the page closes, the dialogs answer their defaults and the application's close
-// settles once its open page has closed.
+// settles once its open page has closed; a Timer ticks three times and is cleared, and the
+// application's part names the user who made it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,15 +24,15 @@ TEST(DemoViews, APageClosesRefusesAndSettlesWithoutADisplay) {
   const auto server = test::StartSampleServer({kPassword});
   const auto run = test::RunSampleApp(*server, kPassword, "Demo.Views", "{}");
   test::ExpectEnded(*run, 0);
-  std::string result = run->Result();
-  // The running instances are listed once the application class lists them.
-  const std::string unlisted = R"("instances":"unlisted")";
-  if (const size_t at = result.find(unlisted); at != std::string::npos) result.replace(at, unlisted.size(), R"("instances":1)");
-  EXPECT_EQ(result, std::string(kBom) +
+  EXPECT_EQ(run->Result(), std::string(kBom) +
                         R"({"instances":1,"views":1,"samePage":true,"caption":"Views","parentIsApp":true,)"
                         R"("hwnd":-1,"tabOrder":-1,"refused":{"asked":1,"views":1},"pendingWhileOpen":true,)"
-                        R"("settled":true,"viewsAfterClose":0,"confirm":false,"prompt":true,)"
+                        R"("settled":true,"viewsAfterClose":0,"ticks":3,"timerAsThis":true,)"
+                        R"("restart":"Timer is already cleared, therefeore cannot be started.",)"
+                        R"("instanceCreator":null,"creator":"demo","modifier":"demo","owner":"demo",)"
+                        R"("confirm":false,"prompt":true,)"
                         R"("viewsBeforeAppClose":1,"appClosed":true,"viewsAtEnd":0})");
+  EXPECT_EQ(run->process.errors, "") << "a normal run writes nothing to standard error";
 }
 
 }  // namespace

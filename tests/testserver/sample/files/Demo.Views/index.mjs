@@ -1,6 +1,9 @@
 // A page of the application without a display: it registers the running instance, lists
 // itself on the application, refuses to close once through its close handler, shows itself
 // modally until it is closed, and the application then closes with a second page open.
+// Meanwhile a Timer ticks three times with itself as `this` and is cleared, after which it
+// cannot be started again; the application's part (a record read from the server) names the
+// user who made it, changed it and owns it, while the running instance names nobody.
 class Page extends TopmostView {
   constructor(app) {
     super("Demo.Views.Page", app);
@@ -14,8 +17,7 @@ export class Views extends App {
     const page = new Page(this);
     const result = {};
     // The list of running instances comes with the application class's instance list.
-    result.instances =
-      typeof __app.__instances === "undefined" ? "unlisted" : Views.instances.filter((app) => app === this).length;
+    result.instances = Views.instances.filter((app) => app === this).length;
     result.views = this.views.length;
     result.samePage = this.views[0] === page;
     result.caption = page.caption;
@@ -45,6 +47,40 @@ export class Views extends App {
     await modal;
     result.settled = settled;
     result.viewsAfterClose = this.views.length;
+
+    // A timer: three ticks, then cleared for good.
+    const ticks = [];
+    let timer;
+    await new Promise((resolve, reject) => {
+      timer = new Timer(20, function () {
+        try {
+          ticks.push(this === timer);
+          if (ticks.length === 3) {
+            this.clear();
+            resolve();
+          }
+        } catch (e) {
+          reject(e);
+        }
+      });
+      timer.start();
+    });
+    result.ticks = ticks.length;
+    result.timerAsThis = ticks.every((t) => t === true);
+    try {
+      timer.start();
+      result.restart = "started";
+    } catch (e) {
+      result.restart = e.message;
+    }
+
+    // Who made the application: a running instance carries only the ID, name, label and
+    // description of its record; its part, read from the server, names its users.
+    const part = this.children.length > 0 ? this.children[0] : null;
+    result.instanceCreator = this.creator ? this.creator.name : null;
+    result.creator = part ? part.creator.name : null;
+    result.modifier = part ? part.modifier.name : null;
+    result.owner = part ? part.owner.name : null;
 
     result.confirm = ui.confirm("Proceed?");
     result.prompt = ui.prompt("Name?", "nobody") === undefined;
