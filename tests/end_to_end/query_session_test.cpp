@@ -49,9 +49,9 @@ TEST(QuerySessionSample, ScopeServicesAndASecondSession) {
   ASSERT_TRUE(customer.has_value());
   EXPECT_EQ(RowField(*customer, "NAME"), "\"Ada King\"");
 
-  EXPECT_EQ(server->ServiceLog(), (std::vector<std::string>{"message 100002 Hello from a script to demo@* session -1",
-                                                            R"(app Demo.Hello {"values":[1,2]} wait)",
-                                                            "scheduler check"}));
+  EXPECT_EQ(server->ServiceLog(),
+            (std::vector<std::string>{"message 100002 Hello from a script to demo@* session -1",
+                                      R"(app Demo.Hello {"values":[1,2]} wait)", "scheduler check"}));
 
   // The program's login, the refused one and the second session's on connections of their
   // own; the scheduler check went through the second session, which logged out at the end.

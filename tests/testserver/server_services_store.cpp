@@ -36,8 +36,7 @@ StoreAnswer ServerServicesStore::Message(const RequestRecord& request) {
   rapidjson::Document message;
   const std::string text = TextParam(request, "message");
   message.Parse(text.c_str(), text.size());
-  if (message.HasParseError() || !message.IsObject() || !message.HasMember("_type") ||
-      !message["_type"].IsUint())
+  if (message.HasParseError() || !message.IsObject() || !message.HasMember("_type") || !message["_type"].IsUint())
     return StoreError("The message is no server message: " + text);
   const std::string messageText =
       message.HasMember("_message") && message["_message"].IsString() ? message["_message"].GetString() : "";
@@ -57,8 +56,8 @@ StoreAnswer ServerServicesStore::AppRun(const RequestRecord& request, const Stor
   StoreAnswer answer;
   std::string results;
   if (RawParam(request, "result") == "true")
-    results = TestServer::Result(
-        "result", TestServer::Quote("{\"ran\":" + TestServer::Quote(name) + ",\"args\":" + TestServer::Quote(args) + "}"));
+    results = TestServer::Result("result", TestServer::Quote("{\"ran\":" + TestServer::Quote(name) +
+                                                             ",\"args\":" + TestServer::Quote(args) + "}"));
   if (RawParam(request, "meta") == "true")
     results += (results.empty() ? "" : ",") + TestServer::Result("meta", TestServer::Quote(""));
   answer.results = results;

@@ -28,8 +28,8 @@ void RegisterSendMessageFunction(Tv8Engine& engine) {
       "sendMessage",
       [](Tv8Context* context, const std::string& text, const Variant& userOrGroup, const Variant& computer) {
         RefPtr<TServerMessage> message(New<TServerMessage>(kNotificationMessage, text));
-        ScriptSession(context).op()->PostServerMessage(kAllSessions, OptionalName(userOrGroup),
-                                                        OptionalName(computer), message->ToString(), false);
+        ScriptSession(context).op()->PostServerMessage(kAllSessions, OptionalName(userOrGroup), OptionalName(computer),
+                                                       message->ToString(), false);
       },
       "");
 }

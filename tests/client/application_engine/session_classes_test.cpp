@@ -141,10 +141,11 @@ TEST_F(SessionClasses, TheGlobalFunctionsReachTheServerThroughTheCurrentSession)
   std::vector<std::string> services;
   const std::vector<std::string> calls = AppServer().Calls();
   for (size_t i = from; i < calls.size(); ++i)
-    if (const std::string& call = calls[i]; call == "PostServerMessage" || call == "ServerRestart" || call == "EndSession" || call == "SchedulerRecheck")
+    if (const std::string& call = calls[i];
+        call == "PostServerMessage" || call == "ServerRestart" || call == "EndSession" || call == "SchedulerRecheck")
       services.push_back(call);
-  EXPECT_EQ(services, (std::vector<std::string>{"PostServerMessage", "PostServerMessage", "ServerRestart",
-                                                "EndSession", "SchedulerRecheck"}));
+  EXPECT_EQ(services, (std::vector<std::string>{"PostServerMessage", "PostServerMessage", "ServerRestart", "EndSession",
+                                                "SchedulerRecheck"}));
 }
 
 }  // namespace
