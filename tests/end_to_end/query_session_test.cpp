@@ -30,7 +30,7 @@ TEST(QuerySessionSample, ScopeServicesAndASecondSession) {
   const auto server = test::StartSampleServer({kPassword});
   const std::string arguments =
       R"({"customer":"C1","name":"Ada King","message":"Hello from a script",)"
-      R"("app":{"id":"5A3E1C0000000000000000000000D001","name":"Demo.Hello","args":{"values":[1,2]}},)"
+      R"("other":{"id":"5A3E1C0000000000000000000000D001","name":"Demo.Hello","args":{"values":[1,2]}},)"
       R"("system":")" +
       test::SampleHost(*server) + R"(","unreachable":"127.0.0.1:1","password":")" + kPassword + R"("})";
   const auto run = test::RunSampleApp(*server, kPassword, "Demo.QuerySession", arguments);

@@ -19,14 +19,14 @@ export class QuerySession extends App {
     scope.commit(); // the second commit does nothing
 
     sendMessage(a.message, "demo");
-    const ran = JSON.parse(runAppOnServer(a.app.id, a.app.name, JSON.stringify(a.app.args), true));
+    const ran = JSON.parse(runAppOnServer(a.other.id, a.other.name, JSON.stringify(a.other.args), true));
 
     const refused = new Session(a.system, "demo", a.password + "-wrong");
     let unreachable = "no error";
     try {
       new Session(a.unreachable, "demo", a.password);
     } catch (e) {
-      unreachable = e instanceof Error ? "Error" : typeof e;
+      unreachable = e instanceof Error ? e.message : typeof e;
     }
     const second = new Session(a.system, "demo", a.password);
     const context = new SessionContext(second);
