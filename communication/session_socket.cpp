@@ -252,7 +252,10 @@ void TClientSession::SchedulerRecheck() { fSocketConnection->PostRequest(TReques
 
 // ---- Server messages ------------------------------------------------------------
 
-void TClientSession::EndSession(int64_t) { NotSupported("EndSession"); }
+void TClientSession::EndSession(int64_t sessionID) {
+  RefPtr<TServerMessage> message(New<TServerMessage>(kServerMessageSessionEnded, std::string()));
+  PostServerMessage(sessionID, std::string(), std::string(), message->ToString(), false);
+}
 
 void TClientSession::PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer,
                                        const std::string& message, bool propagated) {

@@ -14,6 +14,7 @@
 //                           object and the error reports
 //   session_startup.cpp     the start-up scripts of a new context and its clean-up script
 //                           (texts in session_startup_scripts.cpp)
+//   session_scope_transaction.cpp  the transaction of the script transaction scopes
 //
 // Life cycle: constructed (not logged in) -> Login true -> logged in -> Logout (also at
 // Login, ReLogin and destruction) -> not logged in. A clone shares the script engine of its
@@ -36,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -145,7 +147,8 @@ public:
   // server ("/logout") and raises again.
   bool Login(const std::string& system, const std::string& userName, const std::string& password,
              const std::string& applicationType, bool developerMode);
-  // Releases the caches and the script engine and logs out of the server; never raises.
+  // Releases the caches and the script engine (a clone leaves the engine and context it
+  // shares alone) and logs out of the server; never raises.
   void Logout() noexcept;
   // Logs out and in again with the kept system, user and password.
   void ReLogin();
@@ -191,6 +194,15 @@ public:
   bool IsCommandMode() const noexcept { return fIsCommandMode; }
   void SetCommandMode(bool value) noexcept { fIsCommandMode = value; }
   void OnServerMessage(ISession* session, IServerMessage* message) override;
+
+  // --- The scope transaction (session_scope_transaction.cpp): the one transaction of this
+  // session that the script class TransactionScope starts, commits and rolls back, and that
+  // the script work of the session joins while it is set. Made by the first scope and kept
+  // for the session's lifetime; pool threads read it (asynchronous script members).
+  // The scope transaction; null until the first scope.
+  RefPtr<ITransaction> ScopeTransaction() const;
+  // The scope transaction, acquired from the communication session first when there is none.
+  RefPtr<ITransaction> AcquireScopeTransaction();
 
   // --- Caches and lists (session_caches.cpp). Made on first use; the lists are released
   // at logout.
@@ -485,6 +497,8 @@ private:
   std::map<IDataClass*, TDataClassTemplates> fDataClassTemplates;
   std::map<std::type_index, RefPtr<TClassTemplate>> fClassTemplatesCache;
   std::vector<std::pair<std::type_index, std::unique_ptr<TSessionExtension>>> fExtensions;  // in order made
+  mutable std::mutex fScopeTransactionLock;  // guards fScopeTransaction
+  RefPtr<ITransaction> fScopeTransaction;
 };
 
 }  // namespace velmoran

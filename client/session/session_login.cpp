@@ -60,7 +60,10 @@ void TSession::Logout() noexcept {
   const bool loggedIn = fLoggedUser != nullptr;
   if (loggedIn) fLoggedUser->MakeWeak();
   ReleaseExtensions();
-  Quietly("releasing the script engine", [this] { JSEngineDestroy(); });
+  // A clone shares the engine and context of its origin and owns neither: its logout (also
+  // the one that begins each of its logins) leaves them standing, so that the origin's
+  // scripts keep their globals and the logged-in clone can still show objects to scripts.
+  if (!fIsClone) Quietly("releasing the script engine", [this] { JSEngineDestroy(); });
   Quietly("releasing the caches", [this] { ReleaseCaches(); });
   if (loggedIn) Quietly("the server logout", [this] { fOp->GranteeLogOut(); });
   fServerInfo = nullptr;

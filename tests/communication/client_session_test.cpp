@@ -382,27 +382,21 @@ TEST_F(ClientSessionTest, PushedMessagesReachEverySubscriberOnceInOrder) {
   EXPECT_EQ(two->Log.size(), 4u);
 }
 
-TEST_F(ClientSessionTest, OperationsOfLaterStagesSayTheyAreNotSupported) {
+// Ending another server session posts the session-ended message (type 100001, no text) to
+// that session, not propagated; ids above 2^31 travel unchanged.
+TEST_F(ClientSessionTest, EndingAnotherSessionPostsTheSessionEndedMessageToIt) {
   TestServer server;
+  server.SetReply("/login", LoginReply("anna"));
   auto s = NewSession(server);
-  // The operations still to come, each named in its message; nothing reaches the server.
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-  };
-  const std::vector<Case> cases = {
-      {"EndSession", [&] { s->EndSession(1); }},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    try {
-      k.call();
-      ADD_FAILURE() << "no error";
-    } catch (const ENotSupportedException& e) {
-      EXPECT_EQ(e.Message(), std::string("TClientSession.") + k.name + " is not supported yet");
-    }
-  }
-  EXPECT_EQ(server.Connections(), 0);
+  Login(*s, server);
+  s->EndSession(int64_t(5000000001));
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].path, "/message");
+  std::vector<std::string> params;
+  for (const auto& p : requests[1].params) params.push_back(p.name + "=" + p.value);
+  EXPECT_EQ(params, (std::vector<std::string>{"session=5000000001", "user=\"\"", "host=\"\"",
+                                              R"(message="{\"_type\":100001}")", "propagated=false"}));
 }
 
 }  // namespace

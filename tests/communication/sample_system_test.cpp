@@ -199,3 +199,28 @@ TEST(FileHash, IsTheDigestAndTheEmptyTextForNoBytes) {
 }
 
 }  // namespace
+
+// The services that scripts call through global functions: answered and logged in order;
+// an application that is not stored, or a message that is no server message, fails and is
+// not logged.
+TEST_F(SampleSystem, TheServerServicesAreAnsweredAndLogged) {
+  Load();
+  RefPtr<TClientSession> session = NewSession();
+  ASSERT_TRUE(LogIn(*session, "demo", kPassword));
+  session->PostServerMessage(-1, "demo", "", R"({"_type":100002,"_message":"Hi there"})", false);
+  session->EndSession(int64_t(5000000001));
+  session->ServerRestart();
+  session->SchedulerRecheck();
+  std::string result = "unset", meta = "unset";
+  session->AppRun("5A3E1C0000000000000000000000D001", "Demo.Hello", R"({"a":1})", "", true, &result, &meta);
+  EXPECT_EQ(result, R"({"ran":"Demo.Hello","args":"{\"a\":1}"})");
+  EXPECT_EQ(meta, "");
+  session->AppRun("5A3E1C0000000000000000000000D001", "Demo.Hello", "x", "", false, nullptr, nullptr);
+  EXPECT_ANY_THROW(session->AppRun("5A3E1C0000000000000000000000D001", "Demo.Other", "", "", true, &result, nullptr));
+  EXPECT_ANY_THROW(session->AppRun("5A3E1C0000000000000000000000DFFF", "Demo.Hello", "", "", true, &result, nullptr));
+  EXPECT_ANY_THROW(session->PostServerMessage(1, "", "", "not a message", true));
+  EXPECT_EQ(server.ServiceLog(),
+            (std::vector<std::string>{"message 100002 Hi there to demo@* session -1",
+                                      "message 100001  to *@* session 5000000001", "restart", "scheduler check",
+                                      R"(app Demo.Hello {"a":1} wait)", "app Demo.Hello x nowait"}));
+}

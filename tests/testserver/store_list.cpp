@@ -8,6 +8,7 @@
 #include "testserver/record_store.h"
 #include "testserver/remark_store.h"
 #include "testserver/search_store.h"
+#include "testserver/server_services_store.h"
 #include "testserver/settings_store.h"
 #include "testserver/storage_store.h"
 #include "testserver/transaction_store.h"
@@ -26,6 +27,7 @@ StoreList::StoreList() {
   Add<DependencyStore>();
   Add<GeneratorStore>();
   Add<RemarkStore>();
+  Add<ServerServicesStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

@@ -23,6 +23,7 @@
 #include "testserver/fixture_loader.h"
 #include "testserver/json_values.h"
 #include "testserver/request_params.h"
+#include "testserver/server_services_store.h"
 #include "testserver/transaction_store.h"
 
 namespace velmoran::testserver {
@@ -542,6 +543,11 @@ void TestServer::SetRowEncoder(RowEncoder encoder) {
 std::vector<std::string> TestServer::TransactionLog() const {
   std::lock_guard lock(fMutex);
   return fStores.Get<TransactionStore>().Log();
+}
+
+std::vector<std::string> TestServer::ServiceLog() const {
+  std::lock_guard lock(fMutex);
+  return fStores.Get<ServerServicesStore>().Log();
 }
 
 std::optional<StoredRow> TestServer::StoredRecord(const std::string& cls, const std::string& id) const {

@@ -179,6 +179,9 @@ public:
   // The transactions the store has started and ended, as "start <id>", "commit <id>" and
   // "rollback <id>" in the order it carried them out; failed requests are not listed.
   std::vector<std::string> TransactionLog() const;
+  // The server services the store carried out (messages, restarts, scheduler checks,
+  // application runs; testserver/server_services_store.h), in order; failed ones are not listed.
+  std::vector<std::string> ServiceLog() const;
   std::optional<StoredRow> StoredRecord(const std::string& cls, const std::string& id) const;
   // Every record of the class, by ID.
   std::vector<StoredRow> StoredRecords(const std::string& cls) const;

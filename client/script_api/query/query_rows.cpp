@@ -1,6 +1,8 @@
 #include "client/script_api/query/query_rows.h"
 
 #include "client/script_api/chain/interface_declarations.h"
+#include "client/script_api/session/transaction_scope_js.h"
+#include "client/session/transaction_scope.h"
 
 namespace velmoran {
 
@@ -36,7 +38,7 @@ std::string FilterDeclaration(const TClassTemplate&) {
 
 std::vector<TScriptClassRow> QueryClassRows() {
   return {
-      {"TransactionScope", "", kStandIn, nullptr},
+      {"TransactionScope", "", &kNative<TTransactionScopeJS>, &RegisterTransactionScopeChain},
       {"__query", "", kStandIn, nullptr},
       {"QueryParameter", "", kStandIn, nullptr, &QueryParameterDeclaration},
       {"Parameter", "", kStandIn, nullptr, &PlainGeneratedInterface},

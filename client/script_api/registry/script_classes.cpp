@@ -5,6 +5,7 @@
 
 #include "client/script_api/registry/declaration_file.h"
 #include "client/script_api/registry/script_class_groups.h"
+#include "client/script_api/registry/script_functions.h"
 
 namespace velmoran {
 
@@ -88,6 +89,7 @@ void RegisterScriptClasses(Tv8Engine& engine, TDeclarationBuffer* declarations) 
       if (*row.parent) engine.GetClass(row.name)->SetParent(engine.GetClass(row.parent));
     }
     if (declarations) declarations->AfterChain(row, *engine.GetClass(row.name));
+    if (std::string(row.name) == kScriptFunctionsAfter) RegisterScriptFunctions(engine);
   }
 }
 

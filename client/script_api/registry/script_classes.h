@@ -27,7 +27,8 @@ const std::vector<std::string>& ScriptClassChainOrder();
 const std::vector<TScriptClassRow>& ScriptClassTable();
 
 // Adds every class of the table to the engine, then runs the chains in chain order; after
-// each chain the declaration buffer (when given) hears of the class.
+// each chain the declaration buffer (when given) hears of the class. The global functions
+// are registered after the chain that script_functions.h names.
 void RegisterScriptClasses(Tv8Engine& engine, TDeclarationBuffer* declarations);
 
 }  // namespace velmoran

@@ -2,13 +2,14 @@
 
 #include "client/session/remarks.h"
 #include "client/script_api/session/note_js.h"
+#include "client/script_api/session/session_js.h"
 
 namespace velmoran {
 
 std::vector<TScriptClassRow> SessionClassRows() {
   return {
-      {"Session", "", kStandIn, nullptr},
-      {"SessionContext", "", kStandIn, nullptr},
+      {"Session", "", &kNative<TSessionJS>, &RegisterSessionChain},
+      {"SessionContext", "", &kNative<TSessionContextJS>, &RegisterSessionContextChain},
       {"Note", "", &kNative<TRemark>, &RegisterNoteChain},
       {"Notes", "", &kNative<TRemarks>, &RegisterNotesChain},
   };

@@ -212,7 +212,8 @@ TEST(ScriptInterfaceTest, TheDeclarationFileIsWrittenInDeveloperModeOnly) {
 }
 
 // The compiler accepts the file with what the start-up of a context appends to it, over
-// stand-ins of what the data classes of a server declare.
+// stand-ins of what the data classes of a server declare, and script code that uses the
+// session classes and the global functions.
 TEST(ScriptInterfaceTest, TheCompilerAcceptsTheDeclarationFile) {
   if (!velmoran::testing::HasTypeScriptCompiler()) GTEST_SKIP() << "no TypeScript compiler";
   velmoran::testing::TempDir dir;
@@ -220,8 +221,9 @@ TEST(ScriptInterfaceTest, TheCompilerAcceptsTheDeclarationFile) {
   StartupClassesBaseScript(true, startup);
   WriteFileText(dir / "types.d.ts", DeclarationFiles().developer + startup + StartupAliasesDeclarations());
   fs::copy_file(std::string(VELMORAN_TEST_DATA) + "/data_classes.d.ts", dir / "data_classes.d.ts");
+  fs::copy_file(std::string(VELMORAN_TEST_DATA) + "/session_usage.ts", dir / "session_usage.ts");
   const auto run = velmoran::testing::RunTypeScriptCompiler(
-      dir.path(), "--noEmit --strict --target es2020 --lib es2020 types.d.ts data_classes.d.ts");
+      dir.path(), "--noEmit --strict --target es2020 --lib es2020 types.d.ts data_classes.d.ts session_usage.ts");
   EXPECT_EQ(run.status, 0) << run.output;
 }
 

@@ -1,3 +1,5 @@
 declare class Session {
+  constructor( system: string, user: string, password: string );
+  readonly isValid: boolean;
 }
 

@@ -1,3 +1,5 @@
 declare class SessionContext {
+  constructor(session: Session);
+  close(): void;
 }
 

@@ -1,3 +1,5 @@
 declare class TransactionScope {
+  commit(): void;
+  rollback(): void;
 }
 

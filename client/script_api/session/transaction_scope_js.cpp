@@ -1,0 +1,22 @@
+#include "client/script_api/session/transaction_scope_js.h"
+
+#include <string>
+
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/session/session.h"
+#include "client/session/transaction_scope.h"
+
+namespace velmoran {
+
+void RegisterTransactionScopeChain(Tv8Engine& engine) {
+  ScriptClassOf<TTransactionScopeJS>(engine, "TransactionScope")
+      .New([](Tv8Context* context, const std::string&, void*) -> TTransactionScopeJS* {
+        return TTransactionScopeJS::Open(ScriptSession(context));
+      })
+      .Function<void>(
+          "commit", [](Tv8Context*, TTransactionScopeJS* scope) { scope->Commit(); }, "commit(): void")
+      .Function<void>(
+          "rollback", [](Tv8Context*, TTransactionScopeJS* scope) { scope->Rollback(); }, "rollback(): void");
+}
+
+}  // namespace velmoran
