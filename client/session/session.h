@@ -261,6 +261,11 @@ public:
   // Answers whether the engine had work (false without a context).
   bool JSContextProcessMessages(bool highPriority);
   TClassTemplate* JSGetClassTemplate(const std::string& name) const;
+  // Drops the script class templates cached for the data class (a temporary class leaving
+  // the context). On the engine's thread.
+  void JSForgetDataClass(IDataClass* dataClass) { fDataClassTemplates.erase(dataClass); }
+  // The transaction that script transaction scopes share; null until the first scope.
+  RefPtr<ITransaction> ScopeTransaction() const { return fScopeTransaction; }
   void JSDebuggerStart(int32_t waitTimeout);
   void JSDebuggerStop();
   bool JSDebuggerWaitForDebuggerClient();
@@ -483,6 +488,7 @@ private:
     RefPtr<TClassTemplate> record, records;
   };
   std::map<IDataClass*, TDataClassTemplates> fDataClassTemplates;
+  RefPtr<ITransaction> fScopeTransaction;
   std::map<std::type_index, RefPtr<TClassTemplate>> fClassTemplatesCache;
   std::vector<std::pair<std::type_index, std::unique_ptr<TSessionExtension>>> fExtensions;  // in order made
 };

@@ -1,6 +1,8 @@
 #include "client/script_api/query/query_rows.h"
 
 #include "client/script_api/chain/interface_declarations.h"
+#include "client/script_api/query/query_js.h"
+#include "client/script_api/query/query_values_js.h"
 
 namespace velmoran {
 
@@ -37,13 +39,13 @@ std::string FilterDeclaration(const TClassTemplate&) {
 std::vector<TScriptClassRow> QueryClassRows() {
   return {
       {"TransactionScope", "", kStandIn, nullptr},
-      {"__query", "", kStandIn, nullptr},
-      {"QueryParameter", "", kStandIn, nullptr, &QueryParameterDeclaration},
-      {"Parameter", "", kStandIn, nullptr, &PlainGeneratedInterface},
-      {"Sorting", "", kStandIn, nullptr, &SortingDeclaration},
-      {"Grouping", "", kStandIn, nullptr, &GroupingDeclaration},
-      {"Summary", "", kStandIn, nullptr, &SummaryDeclaration},
-      {"Filter", "", kStandIn, nullptr, &FilterDeclaration},
+      {"__query", "", &kNative<TQuery>, &RegisterQueryChain},
+      {"QueryParameter", "", &kNative<TQueryParameter>, &RegisterQueryParameterChain, &QueryParameterDeclaration},
+      {"Parameter", "", &kNative<TParameter>, &RegisterParameterChain, &PlainGeneratedInterface},
+      {"Sorting", "", &kNative<TSortingItem>, &RegisterSortingChain, &SortingDeclaration},
+      {"Grouping", "", &kNative<TGroupingItem>, &RegisterGroupingChain, &GroupingDeclaration},
+      {"Summary", "", &kNative<TSummaryItem>, &RegisterSummaryChain, &SummaryDeclaration},
+      {"Filter", "", &kNative<TFiltering>, &RegisterFilterChain, &FilterDeclaration},
   };
 }
 

@@ -2,7 +2,9 @@
 
 #include <map>
 #include <stdexcept>
+#include <string_view>
 
+#include "client/script_api/global/global_functions.h"
 #include "client/script_api/registry/declaration_file.h"
 #include "client/script_api/registry/script_class_groups.h"
 
@@ -88,6 +90,8 @@ void RegisterScriptClasses(Tv8Engine& engine, TDeclarationBuffer* declarations) 
       if (*row.parent) engine.GetClass(row.name)->SetParent(engine.GetClass(row.parent));
     }
     if (declarations) declarations->AfterChain(row, *engine.GetClass(row.name));
+    // The global functions follow the transaction scope's chain.
+    if (std::string_view(row.name) == "TransactionScope") RegisterGlobalFunctions(engine);
   }
 }
 
