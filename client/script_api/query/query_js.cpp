@@ -194,7 +194,7 @@ void TQueryJS::_update(TQuery* query, const std::vector<Variant>& fields) {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (TClassFieldJS* field = AsField(fields[i]))
       parameters->Add(field->Name(), fields[i], false);
-    else if (VarIsStr(fields[i]))
+    else if (fields[i].IsString())
       parameters->Add(V2Str(fields[i]), fields[i], false);
     else
       Refuse(Format("Invalid field%d parameter! Update( <table or data class>, ...field1 ) can be called with "
@@ -248,7 +248,7 @@ Variant ParametersArray(TQuery* query) {
   std::vector<Variant> items;
   RefPtr<IQueryParameters> parameters = query->Parameters();
   for (int32_t i = 0; parameters && i < parameters->Count(); ++i)
-    if (TQueryParameter* parameter = dynamic_cast<TQueryParameter*>(parameters->Get(i).get()))
+    if (TQueryParameter* parameter = dynamic_cast<TQueryParameter*>(parameters->ByIndex(i).get()))
       items.push_back(TTypeHelper::ObjectAsVariant(parameter));
   return VarArrayOf(items);
 }

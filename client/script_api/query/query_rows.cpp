@@ -34,12 +34,15 @@ std::string FilterDeclaration(const TClassTemplate&) {
                          "  operator?: WhereOperator;", "  value?: any;"});
 }
 
+// The type that `having` answers, which nothing else declares: the query itself.
+std::string QueryDeclaration(const TClassTemplate&) { return "declare type __QueryHaving<Ts> = __Query<Ts>;\r\n\r\n"; }
+
 }  // namespace
 
 std::vector<TScriptClassRow> QueryClassRows() {
   return {
       {"TransactionScope", "", kStandIn, nullptr},
-      {"__query", "", &kNative<TQuery>, &RegisterQueryChain},
+      {"__query", "", &kNative<TQuery>, &RegisterQueryChain, &QueryDeclaration},
       {"QueryParameter", "", &kNative<TQueryParameter>, &RegisterQueryParameterChain, &QueryParameterDeclaration},
       {"Parameter", "", &kNative<TParameter>, &RegisterParameterChain, &PlainGeneratedInterface},
       {"Sorting", "", &kNative<TSortingItem>, &RegisterSortingChain, &SortingDeclaration},

@@ -59,7 +59,8 @@ void RegisterSQLFunctions(Tv8Engine& engine) {
         TSession& session = ScriptSession(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
         return ExecuteSQLRecords(session, StoragesOf(storages), sql, ParametersOf(params).get(), transaction.get());
-      });
+      },
+      "");
   engine.Function<RefPtr<TDataRecords>, Variant, std::string, TRest<Variant>>(
       "executeSQLProcedure",
       [](Tv8Context* context, const Variant& storages, const std::string& procedure,
@@ -68,7 +69,8 @@ void RegisterSQLFunctions(Tv8Engine& engine) {
         RefPtr<ITransaction> transaction = TransactionOf(session);
         return ExecuteSQLProcedureRecords(session, StoragesOf(storages), procedure, ParametersOf(params).get(),
                                           transaction.get());
-      });
+      },
+      "");
 }
 
 }  // namespace velmoran
