@@ -6,6 +6,7 @@
 
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/classes/ocr_templates.h"
 #include "client/records/grantees/grantee.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/query/query_js.h"
@@ -197,6 +198,13 @@ void RegisterDataClassChain(Tv8Engine& engine) {
       .Property<bool>("hasFileIntegrity", flag(&TDataClass::HasFileIntegrity), nullptr,
                       "readonly hasFileIntegrity: boolean")
       .Property<bool>("logsChanges", flag(&TDataClass::IsLoggingChanges), nullptr, "readonly logsChanges: boolean")
+      // The list's own script class is the record list's; "OCRTemplates" names no declared type.
+      .Property<RefPtr<TDataRecords>>(
+          "ocrTemplates",
+          [](Tv8Context* context, TDataClassJS* cls) {
+            return RefPtr<TDataRecords>(TOCRTemplates::Opened(&ScriptSession(context), cls->DataClass()).get());
+          },
+          nullptr, "readonly ocrTemplates: __Records")
       .Function<RefPtr<TQuery>>("query", Started<>(&Nothing))
       .Function<RefPtr<TQuery>, Variant, int32_t, Variant, Variant>(
           "where", Started<Variant, int32_t, Variant, Variant>(&Where))
