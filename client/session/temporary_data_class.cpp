@@ -28,39 +28,45 @@ void EvalScript(Tv8Context* context, const std::string& name, const std::string&
 
 }  // namespace
 
+// ---- TTemporaryDataClassTable ----------------------------------------------------------------------
+
+TTemporaryDataClassTable::~TTemporaryDataClassTable() = default;
+
+void TTemporaryDataClassTable::Release(TTemporaryDataClass* cls) {
+  RefPtr<TTemporaryDataClass> leaving;  // dropped after the lock
+  std::lock_guard<std::mutex> guard(lock);
+  const auto entry = entries.find(cls->Index());
+  if (entry != entries.end() && entry->second.get() == cls) leaving = std::move(entry->second);
+}
+
 // ---- TTemporaryDataClass ----------------------------------------------------------------------------
 
 TTemporaryDataClass::TTemporaryDataClass(TSession* session, Tv8Context* context, TTemporaryDataClassTable* table)
-    : TDataClass(session, ClassOfClasses(session), nullptr), fSession(session), fContext(context), fTable(table) {
-  std::vector<TTemporaryDataClass*> unused;
+    : TDataClass(session, ClassOfClasses(session), nullptr), fSession(session), fContext(context) {
+  std::vector<RefPtr<TTemporaryDataClass>> unused;
   {
-    std::lock_guard<std::mutex> guard(fTable->lock);
-    for (auto& [key, entry] : fTable->entries) {
+    std::lock_guard<std::mutex> guard(table->lock);
+    for (auto& [key, entry] : table->entries) {
       if (!entry)
         fIndex = key;
       else if (entry->IsUnused())
         unused.push_back(entry);
     }
-    if (fIndex == -1) fIndex = fTable->nextKey++;
-    fTable->entries[fIndex] = this;
+    if (fIndex == -1) fIndex = table->nextKey++;
+    table->entries[fIndex] = RefPtr<TTemporaryDataClass>(this);
   }
   // Made on the context's thread (TTemporaryDataClasses::Make), where the script classes live.
-  for (TTemporaryDataClass* entry : unused) entry->RemoveFromContext();
+  for (const RefPtr<TTemporaryDataClass>& entry : unused) {
+    entry->RemoveFromContext();
+    table->Release(entry.get());
+  }
   GetDefinition();
-  std::lock_guard<std::mutex> guard(fTable->lock);
-  ++fTable->created;
-}
-
-TTemporaryDataClass::~TTemporaryDataClass() {
-  std::lock_guard<std::mutex> guard(fTable->lock);
-  const auto entry = fTable->entries.find(fIndex);
-  if (entry != fTable->entries.end() && entry->second == this) entry->second = nullptr;
+  std::lock_guard<std::mutex> guard(table->lock);
+  ++table->created;
 }
 
 void TTemporaryDataClass::RemoveFromContext() {
   if (!fSession->JSContext() || !fContext) return;
-  // This call may hold the last references on the class: keep it until the end.
-  RefPtr<TTemporaryDataClass> self(this);
   fSession->JSForgetDataClass(this);
   const std::string jsName = GetJSName();
   fContext->RemoveClass(jsName);
@@ -75,18 +81,22 @@ TTemporaryDataClassDataRecords::~TTemporaryDataClassDataRecords() {
 
 TTemporaryDataClasses::TTemporaryDataClasses() : fTable(New<TTemporaryDataClassTable>()) {}
 
-TTemporaryDataClasses::~TTemporaryDataClasses() = default;
+TTemporaryDataClasses::~TTemporaryDataClasses() {
+  std::map<int32_t, RefPtr<TTemporaryDataClass>> leaving;  // dropped after the lock
+  std::lock_guard<std::mutex> guard(fTable->lock);
+  leaving.swap(fTable->entries);
+}
 
 RefPtr<TTemporaryDataClass> TTemporaryDataClasses::Get(int32_t index) {
   std::lock_guard<std::mutex> guard(fTable->lock);
   const auto entry = fTable->entries.find(index);
-  return RefPtr<TTemporaryDataClass>(entry == fTable->entries.end() ? nullptr : entry->second);
+  return entry == fTable->entries.end() ? nullptr : entry->second;
 }
 
 RefPtr<TTemporaryDataClass> TTemporaryDataClasses::Get(const std::string& jsName) {
   std::lock_guard<std::mutex> guard(fTable->lock);
   for (const auto& [key, entry] : fTable->entries)
-    if (entry && entry->GetJSName() == jsName) return RefPtr<TTemporaryDataClass>(entry);
+    if (entry && entry->GetJSName() == jsName) return entry;
   return nullptr;
 }
 
@@ -102,7 +112,10 @@ void TTemporaryDataClasses::RemoveFromContext(bool unusedOnly) {
     for (const auto& [key, entry] : fTable->entries)
       if (entry && (!unusedOnly || entry->IsUnused())) classes.emplace_back(entry);
   }
-  for (const auto& cls : classes) cls->RemoveFromContext();
+  for (const auto& cls : classes) {
+    cls->RemoveFromContext();
+    fTable->Release(cls.get());
+  }
 }
 
 void TTemporaryDataClasses::RemoveUnusedFromContext() { RemoveFromContext(true); }

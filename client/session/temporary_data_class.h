@@ -5,16 +5,18 @@
 // (TTemporaryDataClassDataRecords) flags the class unused when it goes.
 //
 // The session keeps the table of its temporary classes (TTemporaryDataClasses, a session
-// extension): key -> class, where the key of a destroyed class stays with no class and is
-// given to the next class made; new keys start at 10000. Before every fiftieth class made
-// (the first included) the context collects garbage, the script classes of the classes
-// flagged unused leave the context, and garbage is collected again. When the context is torn
-// down, every temporary class leaves it.
+// extension): key -> class, new keys from 10000. The table holds a reference on each class
+// until the class leaves the context; its key then stays with no class and is given to the
+// next class made. Before every fiftieth class made (the first included) the context
+// collects garbage, the classes flagged unused leave the context (and the table), and
+// garbage is collected again. When the context is torn down, every temporary class leaves it.
 //
 // Threads: the table and the creation counter are guarded by the table's mutex: the
 // asynchronous query and SQL members read results on the task pool, and the last reference
-// to a class may go on any thread. Making a class, generating and evaluating its script and
-// removing script classes run on the context's thread (Make hands them over and waits).
+// to a class or list may go on any thread. The table's own reference keeps every class it
+// names alive, so that no walk of the table meets a class being destroyed. Making a class,
+// generating and evaluating its script and removing script classes run on the context's
+// thread (Make hands them over and waits).
 #pragma once
 
 #include <atomic>
@@ -35,15 +37,19 @@ class TSession;
 class Tv8Context;
 class TTemporaryDataClass;
 
-// The guarded state of a session's temporary classes; classes hold a reference on it, so
-// that one destroyed after the session's table can still leave it.
+// The guarded state of a session's temporary classes.
 class TTemporaryDataClassTable : public TInterfacedObject {
 public:
   static constexpr int32_t kFirstKey = 10000;
   static constexpr int32_t kCollectionPeriod = 50;
+  ~TTemporaryDataClassTable() override;
+
+  // Takes the class out of the table (its key stays, with no class); nothing when the key
+  // names another class.
+  void Release(TTemporaryDataClass* cls);
 
   std::mutex lock;
-  std::map<int32_t, TTemporaryDataClass*> entries;  // not counted; nil once destroyed
+  std::map<int32_t, RefPtr<TTemporaryDataClass>> entries;  // nil once the class left
   int32_t nextKey = kFirstKey;
   int32_t created = 0;  // classes made so far
 };
@@ -51,10 +57,10 @@ public:
 class TTemporaryDataClass : public TDataClass {
 public:
   // A new class record of the session's class of classes, registered in the table: the key
-  // of a destroyed class when there is one (the last such key), else the next new key; the
-  // classes flagged unused that it meets leave the context. Counts one creation.
+  // of a class that left when there is one (the last such key), else the next new key; the
+  // classes flagged unused that it meets leave the context and the table. Counts one
+  // creation.
   TTemporaryDataClass(TSession* session, Tv8Context* context, TTemporaryDataClassTable* table);
-  ~TTemporaryDataClass() override;
 
   int32_t Index() const noexcept { return fIndex; }
   Tv8Context* Context() const noexcept { return fContext; }
@@ -68,7 +74,6 @@ public:
 private:
   TSession* fSession;  // not counted: the session outlives its classes' script side
   Tv8Context* fContext;
-  RefPtr<TTemporaryDataClassTable> fTable;
   int32_t fIndex = -1;
   std::atomic<bool> fUnused{false};
 };
@@ -83,10 +88,11 @@ public:
 class TTemporaryDataClasses : public TSessionExtension {
 public:
   TTemporaryDataClasses();
-  ~TTemporaryDataClasses() override;
 
   void ContextDestroyed() override { RemoveAllFromContext(); }
 
+  // Every class leaves the table (the session's extensions go before its engine).
+  ~TTemporaryDataClasses() override;
   // The class of that key; null when none.
   RefPtr<TTemporaryDataClass> Get(int32_t index);
   // The first class in key order with that script name (case-sensitive); null when none.

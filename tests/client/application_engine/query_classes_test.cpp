@@ -3,6 +3,7 @@
 // the session's temporary data classes.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 
 #include "app_engine_fixture.h"
@@ -115,19 +116,28 @@ TEST_F(QueryClasses, QueriesComeOnlyFromDataClasses) {
             "Error: Cannot create Query object on its own. Use SomeClass.query() or SomeClass.select() method instead.");
 }
 
-// The first class gets key 10000; the key of a destroyed class goes to the next one.
+// The first class gets key 10000; a class whose list went leaves the table at the next
+// creation, and its key goes to the one after.
 TEST_F(QueryClasses, TemporaryClassKeysAreReused) {
   auto& classes = TTemporaryDataClasses::Of(session());
   RefPtr<TTemporaryDataClassTable> table(New<TTemporaryDataClassTable>());
-  RefPtr<TTemporaryDataClass> first(New<TTemporaryDataClass>(&session(), context(), table.get()));
-  RefPtr<TTemporaryDataClass> second(New<TTemporaryDataClass>(&session(), context(), table.get()));
+  auto make = [&] { return RefPtr<TTemporaryDataClass>(New<TTemporaryDataClass>(&session(), context(), table.get())); };
+  RefPtr<TTemporaryDataClass> first = make();
+  RefPtr<TTemporaryDataClass> second = make();
   EXPECT_EQ(first->Index(), 10000);
   EXPECT_EQ(second->Index(), 10001);
-  first = nullptr;
-  RefPtr<TTemporaryDataClass> third(New<TTemporaryDataClass>(&session(), context(), table.get()));
-  EXPECT_EQ(third->Index(), 10000);
-  EXPECT_EQ(table->created, 3);
+  {
+    RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session(), first.get(), false));
+  }
+  EXPECT_TRUE(first->IsUnused());
+  EXPECT_FALSE(second->IsUnused());
+  EXPECT_EQ(make()->Index(), 10002);
+  EXPECT_EQ(table->entries.at(10000), nullptr);
+  EXPECT_EQ(make()->Index(), 10000);
+  EXPECT_EQ(table->created, 4);
   EXPECT_EQ(classes.Get(std::string("no such class")), nullptr);
+  std::lock_guard<std::mutex> guard(table->lock);
+  table->entries.clear();
 }
 
 }  // namespace

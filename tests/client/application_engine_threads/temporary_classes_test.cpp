@@ -1,7 +1,7 @@
 // The session's temporary data classes made by several threads at once, as the asynchronous
-// selects make them on the task pool: each gets a key of its own, keys of dropped classes
-// come back, the lists flag their classes unused when they go, and the main thread reads
-// the table meanwhile.
+// selects make them on the task pool: each gets a key of its own, the lists flag their
+// classes unused when they go, unused classes leave the table at later creations, and the
+// main thread reads the table meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -56,9 +56,11 @@ TEST_F(TemporaryClassThreads, ThreadsMakingAndDroppingClassesGetKeysOfTheirOwn) 
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(clashes.load(), 0);
   EXPECT_EQ(table->created, kThreads * kRounds);
-  // Every class is gone: at most one key per thread was ever in use.
-  EXPECT_LE(table->entries.size(), static_cast<size_t>(kThreads));
-  for (const auto& [key, entry] : table->entries) EXPECT_EQ(entry, nullptr) << key;
+  // What stays in the table was flagged unused and leaves at the next creation.
+  std::lock_guard<std::mutex> guard(table->lock);
+  EXPECT_LE(table->entries.size(), static_cast<size_t>(2 * kThreads));
+  for (const auto& [key, entry] : table->entries) EXPECT_TRUE(!entry || entry->IsUnused()) << key;
+  table->entries.clear();
   EXPECT_EQ(classes.CreatedCount(), before);
 }
 
