@@ -61,6 +61,10 @@ TTemporaryDataClass::TTemporaryDataClass(TSession* session, Tv8Context* context,
     table->Release(entry.get());
   }
   GetDefinition();
+  // A name from the start (the makers name the class again): its fields are normalised
+  // under it.
+  SetName("__anonymous_" + std::to_string(fIndex));
+  SetJSName(GetName());
   std::lock_guard<std::mutex> guard(table->lock);
   ++table->created;
 }

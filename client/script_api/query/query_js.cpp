@@ -323,7 +323,8 @@ void RegisterQueryChain(Tv8Engine& engine) {
             TQueryJS::_order(query, field, order);
             return Same(query);
           },
-          "orderBy( field: string | __field, order?: SortOrder | SortOrder.Asc ): __Query<Ts>")
+          // "SortOrder.Asc" (the default) is a value, not a type: the type checker refuses it here.
+          "orderBy( field: string | __field, order?: SortOrder ): __Query<Ts>")
       .Function<RefPtr<TQuery>, Variant>(
           "groupBy",
           [](Tv8Context*, TQuery* query, const Variant& field) {

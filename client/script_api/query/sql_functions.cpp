@@ -7,6 +7,7 @@
 #include "client/binding/engine/v8_engine.h"
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/class_template_of.h"
+#include "client/marshalling/global_function_template.h"
 #include "client/marshalling/script_calls.h"
 #include "common/base/var_utils.h"
 #include "client/script_api/chain/script_class_chain.h"

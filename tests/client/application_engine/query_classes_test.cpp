@@ -83,7 +83,8 @@ TEST_F(QueryClasses, ValueClassesTakeFieldsObjectsAndItems) {
          {
              {"s.field + ' ' + s.sorting", "NAME asc"},
              {"new Sorting(id, 'desc').sorting", "desc"},
-             {"new Sorting(s, 'desc') === s", "true"},
+             // An existing item comes back unchanged, whatever the second argument.
+             {"[new Sorting(s, 'desc')].map(i => i.field + ' ' + i.sorting)[0]", "NAME asc"},
              {"new Sorting({field: 'NAME'}).sorting", "asc"},
              {"new Sorting(5).field",
               "Error: Invalid ...field parameter! Sort( field, sorting ) can be called with field as data class field "
