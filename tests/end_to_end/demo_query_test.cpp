@@ -27,7 +27,8 @@ TEST(QuerySample, SelectsJoinsAndRunsSQL) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  const auto server = test::StartSampleServer({kPassword, false, false});
+  // An administrator: running SQL needs the right "sql".
+  const auto server = test::StartSampleServer({kPassword, false, true});
   const auto run = test::RunSampleApp(*server, kPassword, "Demo.Query", "{}");
   test::ExpectEnded(*run, 0);
   EXPECT_EQ(run->Result(), std::string(kBom) +

@@ -39,8 +39,8 @@ Reply Answer(const std::string& results, std::vector<std::string> frames = {}) {
   return reply;
 }
 
-// "/login": the user's row (its access list lets "demo" run SQL) and the user's groups
-// (`memberOf`) for "demo" with the right password, "loginSuccess" false for anyone else. "demo" has no language of its own: the
+// "/login": the user's row and the user's groups (`memberOf`) for "demo" with the right
+// password, "loginSuccess" false for anyone else. "demo" has no language of its own: the
 // client takes its language from the switch "-langs" or from its environment.
 Reply Login(const RequestRecord& request, const std::string& password, const std::string& memberOf) {
   bool granted = TextParam(request, "NAME") == kSampleUser;
@@ -53,8 +53,7 @@ Reply Login(const RequestRecord& request, const std::string& password, const std
   }
   if (!granted) return Answer(TestServer::Result("loginSuccess", "false"));
   return Answer(TestServer::Result("loginSuccess", "true") + "," + TestServer::Result("sid", "1"),
-                {DataFrame({"ID", "NAME", "LABEL", "DSDN", "TYP", "LANG", "ACL"},
-                           {kUserID, kSampleUser, "Demo", "", "1", "", std::string(kSampleUser) + ":sql"}),
+                {DataFrame({"ID", "NAME", "LABEL", "DSDN", "TYP", "LANG"}, {kUserID, kSampleUser, "Demo", "", "1", ""}),
                  memberOf});
 }
 

@@ -184,7 +184,9 @@ void RegisterSortingChain(Tv8Engine& engine) {
             if (ItemField(field, dataClass, name)) {
               return NewSorting(dataClass, name, TextOr(sort, "asc"));
             }
-            if (TSortingItem* item = TSortingItemHelper::IsSortingItem(field)) return item;
+            // An existing item comes back as a copy: a script object stands for one native item.
+            if (TSortingItem* item = TSortingItemHelper::IsSortingItem(field))
+              return item->js_instance() ? NewSorting(item->GetDataClass(), item->GetField(), item->GetSort()) : item;
             Refuse("Invalid ...field parameter! Sort( field, sorting ) can be called with field as data class field "
                    "object or name string!");
           },
@@ -202,7 +204,8 @@ void RegisterGroupingChain(Tv8Engine& engine) {
           [](Tv8Context*, const std::string&, void*, const Variant& field) -> TGroupingItem* {
             std::string dataClass, name;
             if (ItemField(field, dataClass, name)) return NewGrouping(dataClass, name);
-            if (TGroupingItem* item = TGroupingItemHelper::IsGroupingItem(field)) return item;
+            if (TGroupingItem* item = TGroupingItemHelper::IsGroupingItem(field))
+              return item->js_instance() ? NewGrouping(item->GetDataClass(), item->GetFieldName()) : item;
             Refuse("Invalid ...field parameter! group( field ) can be called with field as data class field object or "
                    "name string!");
           },
@@ -224,6 +227,10 @@ void RegisterSummaryChain(Tv8Engine& engine) {
             } else if (!(item = TSummaryItemHelper::IsSummaryItem(field))) {
               Refuse("Invalid field parameter! Summary( field, kind, position ) can be called with field as data "
                      "class field object or name string!");
+            } else if (item->js_instance()) {
+              TSummaryItem* copy = NewSummary(item->GetDataClass(), item->GetField(), item->GetKind(), item->GetPosition());
+              copy->SetFormat(item->GetFormat());
+              item = copy;
             }
             item->SetKind(TextOr(kind, "sum"));
             item->SetPosition(TextOr(position, "footer"));
