@@ -38,12 +38,14 @@ TEST_F(TemporaryClassThreads, ThreadsMakingAndDroppingClassesGetKeysOfTheirOwn) 
           std::lock_guard<std::mutex> guard(keysLock);
           if (!liveKeys.insert(cls->Index()).second) ++clashes;
         }
+        RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session(), cls.get(), false));
         {
-          RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session(), cls.get(), false));
+          // The key of a class in use is its own; once its list goes, the key may be given on.
+          std::lock_guard<std::mutex> guard(keysLock);
+          liveKeys.erase(cls->Index());
         }
+        list = nullptr;
         EXPECT_TRUE(cls->IsUnused());
-        std::lock_guard<std::mutex> guard(keysLock);
-        liveKeys.erase(cls->Index());
         cls = nullptr;
       }
       ++done;
