@@ -213,7 +213,7 @@ private:
     std::string out = Head(f.JSName + "__LookupField", f.JSLookupBase);
     out += Expand("  as(alias) {\n"
                   "    return new {JSCLASS}__LookupField(this.dataClass, this.fieldIndex, this.fieldSource, "
-                  "this.fieldDatabaseName, this.fieldName, this.fieldParent);  \n"
+                  "this.fieldDatabaseName, this.fieldName, this.fieldParent).__withAlias(alias);  \n"
                   "  }\n");
     for (const TJsClassField& field : f.Fields) out += FieldObject(field, true);
     return out += kClassEnd;

@@ -68,7 +68,7 @@ constexpr const char* kClassAndField = R"(class __Class extends __class {
 )";
 
 constexpr const char* kField = R"(class __Field extends __field {
-  as(alias) { return new __Field(this.dataClass, this.fieldIndex, this.fieldSource, this.fieldDatabaseName, this.fieldName, this.fieldParent); }
+  as(alias) { return new __Field(this.dataClass, this.fieldIndex, this.fieldSource, this.fieldDatabaseName, this.fieldName, this.fieldParent).__withAlias(alias); }
 }
 )";
 

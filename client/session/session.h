@@ -273,6 +273,9 @@ public:
   // Answers whether the engine had work (false without a context).
   bool JSContextProcessMessages(bool highPriority);
   TClassTemplate* JSGetClassTemplate(const std::string& name) const;
+  // Drops the script class templates cached for the data class (a temporary class leaving
+  // the context). On the engine's thread.
+  void JSForgetDataClass(IDataClass* dataClass) { fDataClassTemplates.erase(dataClass); }
   void JSDebuggerStart(int32_t waitTimeout);
   void JSDebuggerStop();
   bool JSDebuggerWaitForDebuggerClient();

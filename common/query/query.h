@@ -262,6 +262,16 @@ public:
   const std::vector<std::string>& DataClassAliases() const { return fDataClassAliases; }
   void CheckIfExecuted() const;
 
+  // --- Script side: the `__class` object of the root class (set by whoever makes the query
+  // for a script; the select of scripts requires it), and the field list that `update`
+  // collects for `values`, with the kind of statement it completes (3: update; 0: none).
+  Tv8Object* JSDataClass() const { return fJSDataClass.get(); }
+  void SetJSDataClass(Tv8Object* value) { fJSDataClass = value; }
+  IParameters* JSParameters() const { return fJSParameters.get(); }
+  void SetJSParameters(IParameters* value) { fJSParameters = value; }
+  int32_t JSFlags() const { return fJSFlags; }
+  void SetJSFlags(int32_t value) { fJSFlags = value; }
+
   // Lookup joins, select lists and verification.
   void EnsureLookupJoins(TClassField* field, const std::string& fieldSource, const std::string& fieldName,
                          const std::string& fieldAlias);
@@ -326,6 +336,9 @@ private:
   int32_t fOwnEntries = 0;
   std::recursive_mutex fLock;
   bool fExecuted = false;
+  RefPtr<Tv8Object> fJSDataClass;
+  RefPtr<IParameters> fJSParameters;
+  int32_t fJSFlags = 0;
 };
 
 }  // namespace velmoran

@@ -5,6 +5,7 @@
 #include "testserver/document_store.h"
 #include "testserver/generator_store.h"
 #include "testserver/grantee_store.h"
+#include "testserver/query_store.h"
 #include "testserver/record_store.h"
 #include "testserver/remark_store.h"
 #include "testserver/search_store.h"
@@ -28,6 +29,7 @@ StoreList::StoreList() {
   Add<GeneratorStore>();
   Add<RemarkStore>();
   Add<ServerServicesStore>();
+  Add<QueryStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

@@ -1,6 +1,8 @@
 #include "client/script_api/query/query_rows.h"
 
 #include "client/script_api/chain/interface_declarations.h"
+#include "client/script_api/query/query_js.h"
+#include "client/script_api/query/query_values_js.h"
 #include "client/script_api/session/transaction_scope_js.h"
 #include "client/session/transaction_scope.h"
 
@@ -34,18 +36,21 @@ std::string FilterDeclaration(const TClassTemplate&) {
                          "  operator?: WhereOperator;", "  value?: any;"});
 }
 
+// The type that `having` answers, which nothing else declares: the query itself.
+std::string QueryDeclaration(const TClassTemplate&) { return "declare type __QueryHaving<Ts> = __Query<Ts>;\r\n\r\n"; }
+
 }  // namespace
 
 std::vector<TScriptClassRow> QueryClassRows() {
   return {
       {"TransactionScope", "", &kNative<TTransactionScopeJS>, &RegisterTransactionScopeChain},
-      {"__query", "", kStandIn, nullptr},
-      {"QueryParameter", "", kStandIn, nullptr, &QueryParameterDeclaration},
-      {"Parameter", "", kStandIn, nullptr, &PlainGeneratedInterface},
-      {"Sorting", "", kStandIn, nullptr, &SortingDeclaration},
-      {"Grouping", "", kStandIn, nullptr, &GroupingDeclaration},
-      {"Summary", "", kStandIn, nullptr, &SummaryDeclaration},
-      {"Filter", "", kStandIn, nullptr, &FilterDeclaration},
+      {"__query", "", &kNative<TQuery>, &RegisterQueryChain, &QueryDeclaration},
+      {"QueryParameter", "", &kNative<TQueryParameter>, &RegisterQueryParameterChain, &QueryParameterDeclaration},
+      {"Parameter", "", &kNative<TParameter>, &RegisterParameterChain, &PlainGeneratedInterface},
+      {"Sorting", "", &kNative<TSortingItem>, &RegisterSortingChain, &SortingDeclaration},
+      {"Grouping", "", &kNative<TGroupingItem>, &RegisterGroupingChain, &GroupingDeclaration},
+      {"Summary", "", &kNative<TSummaryItem>, &RegisterSummaryChain, &SummaryDeclaration},
+      {"Filter", "", &kNative<TFiltering>, &RegisterFilterChain, &FilterDeclaration},
   };
 }
 

@@ -1,9 +1,11 @@
 #include "client/script_api/records/class_field_js.h"
 
 #include <utility>
+#include <vector>
 
 #include "client/script_api/chain/script_class_chain.h"
 #include "common/base/format.h"
+#include "common/base/var_utils.h"
 #include "common/model/class_fields.h"
 
 namespace velmoran {
@@ -14,6 +16,15 @@ TClassField* FieldAt(TDataClassJS* dataClass, int32_t index) {
   if (index < 0) return nullptr;
   TClassFields* fields = dataClass->DataClass()->GetNormalizedFields();
   return fields && index < fields->Count() ? fields->Get(index) : nullptr;
+}
+
+// A prefix followed by "_" when it is not empty.
+std::string Prefixed(const std::string& prefix) { return prefix.empty() ? prefix : prefix + "_"; }
+
+Variant TextArray(const std::vector<std::string>& texts) {
+  std::vector<Variant> values;
+  for (const std::string& text : texts) values.emplace_back(text);
+  return VarArrayOf(values);
 }
 
 }  // namespace
@@ -43,11 +54,102 @@ TClassFieldJS* TClassFieldJS::_new(TDataClassJS* dataClass, int32_t fieldIndex, 
 
 TClassField* TClassFieldJS::Field() const { return FieldAt(_jsDataClass.get(), _fieldIndex); }
 
-std::string TClassFieldJS::FullNameJS() const {
-  return _jsParentField ? _jsParentField->FullNameJS() + "." + _jsName : _jsName;
+RefPtr<TClassFieldJS> TClassFieldJS::WithAggregate(const std::string& aggregate) const {
+  RefPtr<TClassFieldJS> copy(
+      New<TClassFieldJS>(_jsDataClass.get(), _fieldIndex, _source, _name, _jsName, _jsParentField.get()));
+  copy->_alias = _alias;
+  copy->_aggregate = aggregate;
+  return copy;
 }
 
+std::string TClassFieldJS::Label() const {
+  const TClassField* field = Field();
+  return field ? field->GetLabel() : std::string();
+}
+
+TDataClassJS* TClassFieldJS::RootDataClassJS() const {
+  return _jsParentField ? _jsParentField->RootDataClassJS() : _jsDataClass.get();
+}
+
+std::string TClassFieldJS::FullName() const {
+  return (_jsParentField ? _jsParentField->FullName() + "_" : std::string()) + (_alias.empty() ? _name : _alias);
+}
+
+std::string TClassFieldJS::FullNameJS() const {
+  return (_jsParentField ? _jsParentField->FullNameJS() + "." : std::string()) + (_alias.empty() ? _jsName : _alias);
+}
+
+std::string TClassFieldJS::FullLabel() const {
+  return (_jsParentField ? _jsParentField->FullLabel() + "/" : std::string()) + Label();
+}
+
+std::string TClassFieldJS::sql_FieldPath() const {
+  return _jsParentField ? _jsParentField->sql_FieldPath() + "_" + _name : _name;
+}
+
+std::string TClassFieldJS::sql_AliasOrName() const {
+  if (!_alias.empty()) return _alias;
+  return _jsParentField ? _jsParentField->sql_AliasOrName() + "_" + _name : _name;
+}
+
+std::string TClassFieldJS::sql_Name() const {
+  return _jsParentField ? _jsParentField->sql_AliasOrName() + "_" + _name : _name;
+}
+
+std::string TClassFieldJS::sql_SourceRoot(bool forceClassAlias) const {
+  if (_jsParentField) return _jsParentField->sql_SourceRoot(forceClassAlias);
+  if (!_jsDataClass) return _source;
+  const std::string& alias = _jsDataClass->Alias();
+  const std::string prefix = forceClassAlias ? (alias.empty() ? _jsDataClass->Name() : alias) : alias;
+  return Prefixed(prefix) + _source;
+}
+
+std::string TClassFieldJS::sql_Source(bool forceClassAlias) const {
+  std::string source = sql_SourceRoot(forceClassAlias);
+  if (_jsParentField) source += "_" + _jsParentField->sql_FieldPath() + "_" + _source;
+  return source;
+}
+
+int32_t TClassFieldJS::ScriptFieldType(const TClassField* field) {
+  if (!field) return 0;
+  switch (field->GetDataType()) {
+    case dtSpec: return 0;
+    case dtBoolean: return 1;
+    case dtInteger:
+    case dtLargeint: return 2;
+    case dtNumeric:
+    case dtCurrency:
+    case dtFloat:
+    case dtDouble:
+    case dtFMTBcd: return 7;
+    case dtDate: return 9;
+    case dtTime: return 10;
+    case dtDateTime: return 11;
+    case dtFixString:
+    case dtVarString: return 13;
+    default: break;
+  }
+  const int32_t type = static_cast<int32_t>(field->GetDataType());
+  return type >= dtPassword && type <= dtObject ? type : 0;
+}
+
+namespace {
+
+// A read-only property of the class field; `none` without class field.
+template <class V>
+TPropertyGetHandler<TClassFieldJS, V> OfField(V (*read)(const TClassField&), V none) {
+  return [read, none](Tv8Context*, TClassFieldJS* object) {
+    const TClassField* field = object->Field();
+    return field ? read(*field) : none;
+  };
+}
+
+}  // namespace
+
 void RegisterClassFieldChain(Tv8Engine& engine) {
+  auto aggregate = [](const char* name) {
+    return [name](Tv8Context*, TClassFieldJS* field) { return field->WithAggregate(name); };
+  };
   ScriptClassOf<TClassFieldJS>(engine, "__field")
       .New<Variant, int32_t, std::string, std::string, std::string, Variant>(
           [](Tv8Context*, const std::string&, void*, const Variant& dataClass, const int32_t& fieldIndex,
@@ -66,22 +168,97 @@ void RegisterClassFieldChain(Tv8Engine& engine) {
       .Property<RefPtr<TDataClassJS>>(
           "dataClass", [](Tv8Context*, TClassFieldJS* field) { return RefPtr<TDataClassJS>(field->DataClassJS()); },
           nullptr, "readonly dataClass: __class")
+      .Property<RefPtr<TClassFieldJS>>("COUNT", aggregate("COUNT"), nullptr, "readonly COUNT: __field")
+      .Property<RefPtr<TClassFieldJS>>("MAX", aggregate("MAX"), nullptr, "readonly MAX: __field")
+      .Property<RefPtr<TClassFieldJS>>("MIN", aggregate("MIN"), nullptr, "readonly MIN: __field")
+      .Property<RefPtr<TClassFieldJS>>("AVG", aggregate("AVG"), nullptr, "readonly AVG: __field")
+      .Property<RefPtr<TClassFieldJS>>("SUM", aggregate("SUM"), nullptr, "readonly SUM: __field")
       .Property<std::string>(
           "fieldName", [](Tv8Context*, TClassFieldJS* field) { return field->NameJS(); }, nullptr,
           "readonly fieldName: string")
       .Property<std::string>(
+          "fieldFullName", [](Tv8Context*, TClassFieldJS* field) { return field->FullNameJS(); }, nullptr,
+          "readonly fieldFullName: string")
+      .Property<std::string>(
           "fieldDatabaseName", [](Tv8Context*, TClassFieldJS* field) { return field->Name(); }, nullptr,
           "readonly fieldDatabaseName: string")
+      .Property<std::string>(
+          "fieldLabel", [](Tv8Context*, TClassFieldJS* field) { return field->Label(); }, nullptr,
+          "readonly fieldLabel: string")
+      .Property<std::string>(
+          "fieldHint", OfField<std::string>([](const TClassField& f) { return f.GetHint(); }, ""), nullptr,
+          "readonly fieldHint: string")
+      .Property<std::string>(
+          "fieldDefaultValue",
+          OfField<std::string>([](const TClassField& f) { return V2Str(f.GetDefaultValue()); }, ""), nullptr,
+          "readonly fieldDefaultValue: any")
+      .Property<int32_t>(
+          "fieldType", [](Tv8Context*, TClassFieldJS* field) { return TClassFieldJS::ScriptFieldType(field->Field()); },
+          nullptr, "readonly fieldType: AttributeValueType")
+      .Property<int32_t>(
+          "fieldSize", OfField<int32_t>([](const TClassField& f) { return f.GetSize(); }, 0), nullptr,
+          "readonly fieldSize: number")
       .Property<int32_t>(
           "fieldIndex", [](Tv8Context*, TClassFieldJS* field) { return field->FieldIndex(); }, nullptr,
           "readonly fieldIndex: number")
       .Property<std::string>(
           "fieldSource", [](Tv8Context*, TClassFieldJS* field) { return field->Source(); }, nullptr,
           "readonly fieldSource: string")
+      .Property<std::string>(
+          "fieldAlias", [](Tv8Context*, TClassFieldJS* field) { return field->Alias(); }, nullptr,
+          "readonly fieldAlias: string")
       .Property<RefPtr<TClassFieldJS>>(
           "fieldParent",
           [](Tv8Context*, TClassFieldJS* field) { return RefPtr<TClassFieldJS>(field->ParentFieldJS()); }, nullptr,
-          "readonly fieldParent: __field");
+          "readonly fieldParent: __field")
+      .Property<Variant>(
+          "fieldVisibility",
+          [](Tv8Context*, TClassFieldJS* object) {
+            std::vector<std::string> names;
+            if (const TClassField* field = object->Field()) {
+              const TDataClassField::Visibility flags = field->VisibilityFlags();
+              if (flags.Contains(TDataClassField::inSearch)) names.emplace_back("search");
+              if (flags.Contains(TDataClassField::inResult)) names.emplace_back("result");
+              if (flags.Contains(TDataClassField::inAttribute)) names.emplace_back("attribute");
+            }
+            return TextArray(names);
+          },
+          nullptr, "readonly fieldVisibility: ClassFieldVisibility[]")
+      .Property<Variant>(
+          "fieldSupportedWhereOperators",
+          [](Tv8Context*, TClassFieldJS* object) {
+            std::vector<Variant> ops;
+            if (const TClassField* field = object->Field()) {
+              const TConditionOperators supported = field->GetSupportConditionOperators();
+              for (int32_t op = 0; op <= 34; ++op)
+                if (supported.Contains(static_cast<TConditionOperator>(op))) ops.emplace_back(op);
+            }
+            return VarArrayOf(ops);
+          },
+          nullptr, "readonly fieldSupportedWhereOperators: WhereOperator[]")
+      .Property<bool>(
+          "isLookup", OfField<bool>([](const TClassField& f) { return f.IsLookup(); }, false), nullptr,
+          "readonly isLookup: boolean")
+      .Property<bool>(
+          "isStaticLookup", OfField<bool>([](const TClassField& f) { return f.IsStaticLookup(); }, false), nullptr,
+          "readonly isStaticLookup: boolean")
+      .Property<bool>(
+          "isCalculated", OfField<bool>([](const TClassField& f) { return f.IsCalculated(); }, false), nullptr,
+          "readonly isCalculated: boolean")
+      .Property<bool>(
+          "isOverridden", OfField<bool>([](const TClassField& f) { return f.IsOverridden(); }, false), nullptr,
+          "readonly isOverridden: boolean")
+      .Property<bool>(
+          "isAutoGenerated", OfField<bool>([](const TClassField& f) { return f.IsAutoGenerated(); }, false), nullptr,
+          "readonly isAutoGenerated: boolean")
+      .Property<bool>(
+          "isOptional", OfField<bool>([](const TClassField& f) { return !f.IsMust(); }, false), nullptr,
+          "readonly isOptional: boolean")
+      .Function<RefPtr<TClassFieldJS>, std::string>(
+          "__withAlias", [](Tv8Context*, TClassFieldJS* field, const std::string& alias) {
+            field->SetAlias(alias);
+            return RefPtr<TClassFieldJS>(field);
+          });
 }
 
 }  // namespace velmoran

@@ -2,7 +2,10 @@
 // of queries), possibly reached through a lookup field of another class (its parent), or
 // the all-fields pseudo field (a negative index). The module generated for each data class
 // makes one per field on first use; the members read what the field was made with
-// (dataClass, fieldIndex, fieldSource, fieldDatabaseName, fieldName, fieldParent).
+// (dataClass, fieldIndex, fieldSource, fieldDatabaseName, fieldName, fieldParent), the
+// class field's texts, type, flags and visibility, and the names along the lookup path;
+// COUNT, MAX, MIN, AVG and SUM answer a new copy naming that aggregate of the column. The
+// hidden member __withAlias(alias) gives the field an alias (the generated `as`).
 //
 // `new __field(dataClass, fieldIndex, fieldSource, fieldName, fieldJSname, parent)` fails
 // with an assertion for an index past the class's normalized fields, and with a script
@@ -42,8 +45,28 @@ public:
   const std::string& Source() const noexcept { return _source; }
   const std::string& Name() const noexcept { return _name; }
   const std::string& NameJS() const noexcept { return _jsName; }
-  // The script names along the lookup path, joined by ".".
+  const std::string& Alias() const noexcept { return _alias; }
+  void SetAlias(const std::string& alias) { _alias = alias; }
+  const std::string& sql_Aggregate() const noexcept { return _aggregate; }
+  // A new field object for the same column naming the aggregate ("COUNT", ...).
+  RefPtr<TClassFieldJS> WithAggregate(const std::string& aggregate) const;
+  std::string Label() const;
+
+  // The wrapper at the root of the lookup chain (this field's own without a parent field).
+  TDataClassJS* RootDataClassJS() const;
+  // Names along the lookup path (parent's first).
+  std::string FullName() const;
+  // The script names (or aliases) along the lookup path, joined by ".".
   std::string FullNameJS() const;
+  std::string FullLabel() const;
+  std::string sql_FieldPath() const;
+  std::string sql_AliasOrName() const;
+  std::string sql_Name() const;
+  std::string sql_SourceRoot(bool forceClassAlias) const;
+  std::string sql_Source(bool forceClassAlias) const;
+
+  // The script enumeration AttributeValueType of a data type; 0 for none.
+  static int32_t ScriptFieldType(const TClassField* field);
 
 private:
   RefPtr<TDataClassJS> _jsDataClass;
@@ -51,6 +74,8 @@ private:
   std::string _source;
   std::string _name;
   std::string _jsName;
+  std::string _alias;
+  std::string _aggregate;
   RefPtr<TClassFieldJS> _jsParentField;
 };
 

@@ -5,10 +5,13 @@
 // record class.
 //
 // `new __class(dcDBName, dcJSname, dcAlias, parentClass)` looks the class up by database
-// name in the session's class list; an unknown name fails with the assertion "Cannot
-// create <name> record object because Data Class cannot be found. ...". A missing alias or
-// parent is none. The members read the names given and the parent (className,
-// classDatabaseName, classAlias, classParent).
+// name in the session's class list, then among the session's temporary classes by script
+// name; an unknown name fails with the assertion "Cannot create <name> record object because
+// Data Class cannot be found. ...". A missing alias or parent is none. The members read the
+// names given, the parent, the class record's texts, flags and rights, and start queries:
+// each query member makes a query of the class in the session's scope transaction (or a
+// newly acquired one), with the security check unless the user is an administrator, and
+// applies the query member of the same name (query/query_js.h).
 //
 // Ownership: the wrapper holds a reference on its data class and on its parent's wrapper.
 // Threads: the engine's thread.
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "client/records/classes/data_class.h"
+#include "common/query/query.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {
@@ -39,6 +43,16 @@ public:
   const std::string& Name() const noexcept { return _name; }
   const std::string& NameJS() const noexcept { return _jsName; }
   const std::string& Alias() const noexcept { return _alias; }
+  // `_alias` followed by "_" when not empty; the alias, else the name (with "_").
+  std::string sql_AliasPrefix() const { return _alias.empty() ? _alias : _alias + "_"; }
+  std::string sql_AliasOrName() const { return _alias.empty() ? _name : _alias; }
+  std::string sql_AliasOrNamePrefix() const {
+    const std::string text = sql_AliasOrName();
+    return text.empty() ? text : text + "_";
+  }
+
+  // A new query of the class for a script of the context, carrying this object.
+  RefPtr<TQuery> QueryStart(Tv8Context* context);
 
 private:
   RefPtr<TDataClass> _data_class;

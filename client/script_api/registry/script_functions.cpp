@@ -1,5 +1,6 @@
 #include "client/script_api/registry/script_functions.h"
 
+#include "client/script_api/query/sql_functions.h"
 #include "client/script_api/session/session_functions.h"
 
 namespace velmoran {
@@ -7,8 +8,8 @@ namespace velmoran {
 const std::vector<TScriptFunctionRow>& ScriptFunctionTable() {
   static const std::vector<TScriptFunctionRow> kFunctions = {
       {"sendMessage", &RegisterSendMessageFunction},
-      {"executeSQL", nullptr},
-      {"executeSQLProcedure", nullptr},
+      {"executeSQL", &RegisterExecuteSQLFunction},
+      {"executeSQLProcedure", &RegisterExecuteSQLProcedureFunction},
       {"restartServer", &RegisterRestartServerFunction},
       {"endSession", &RegisterEndSessionFunction},
       {"runAppOnServer", &RegisterRunAppOnServerFunction},

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -205,6 +206,8 @@ TEST(ScriptInterfaceTest, TheDeclarationFileIsWrittenInDeveloperModeOnly) {
   for (const TScriptClassRow& row : ScriptClassTable()) {
     std::string head = std::string("declare class ") + row.name;
     head += *row.parent ? std::string(" extends ") + row.parent + " {\r\n" : std::string(" {\r\n");
+    // Queries are declared as the generic interface that the start-up's __Query implements.
+    if (std::string_view(row.name) == "__query") head = "declare interface __Query<Ts> {\r\n";
     const size_t next = types.find(head, at);
     EXPECT_NE(next, std::string::npos) << row.name;
     if (next != std::string::npos) at = next;

@@ -40,7 +40,7 @@ const char* const kInvoiceText =
     "class Invoice__LookupField extends __Field { \n"
     "  as(alias) {\n"
     "    return new Invoice__LookupField(this.dataClass, this.fieldIndex, this.fieldSource, this.fieldDatabaseName, "
-    "this.fieldName, this.fieldParent);  \n"
+    "this.fieldName, this.fieldParent).__withAlias(alias);  \n"
     "  }\n"
     "  #no = undefined;\n"
     "  get no() {\n"

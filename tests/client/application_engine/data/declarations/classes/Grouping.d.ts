@@ -1,3 +1,5 @@
 declare class Grouping {
+  constructor( field: string | __field );
+  readonly field: string;
 }
 

@@ -1,3 +1,6 @@
 declare class Parameter {
+  constructor(name: string, value: any);
+  name: string;
+  value: any;
 }
 

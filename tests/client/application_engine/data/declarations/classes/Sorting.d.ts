@@ -1,3 +1,6 @@
 declare class Sorting {
+  constructor( field: string|__field, sort?: SortingOrder  );
+  readonly field: string;
+  readonly sorting: SortingOrder;
 }
 

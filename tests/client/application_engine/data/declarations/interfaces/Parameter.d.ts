@@ -1,3 +1,5 @@
 declare interface ParameterIntf {
+  name?: string;
+  value?: any;
 }
 

@@ -1,0 +1,143 @@
+// The select of scripts: the selection list, the request and the record list of the result.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client/binding/engine/script_error.h"
+#include "client/records/classes/data_class.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/query/query_js.h"
+#include "client/session/session.h"
+#include "client/session/temporary_data_class.h"
+#include "common/base/string_helpers.h"
+#include "common/model/class_fields.h"
+#include "platform/ascii_text.h"
+
+namespace velmoran {
+
+namespace {
+
+std::string Prefixed(const std::string& prefix) { return prefix.empty() ? prefix : prefix + "_"; }
+
+void LoadAll(TDataRecords& list, const TQueryDataArray& data) {
+  for (const RefPtr<IData>& block : data) list.Load(block.get());
+}
+
+// One class with aliases: a class derived from the root class whose selected fields carry
+// the names the selection gives them.
+void ShapeAliased(TTemporaryDataClass& cls, TDataClassJS* root, const TQuerySelectArray& selection) {
+  const std::string index = std::to_string(cls.Index());
+  cls.SetBaseClass(root->DataClass());
+  cls.SetName(root->Alias().empty() ? root->Name() + "_aliased_" + index : root->Alias());
+  cls.SetJSName(root->Alias().empty() ? root->NameJS() + "_aliased_" + index : root->Alias());
+  cls.ReloadNormalizedFields();
+  TClassFields* fields = cls.GetNormalizedFields();
+  for (const TQuerySelect& entry : selection) {
+    TClassField* field = fields->ByName(entry.FieldName);
+    if (!field || (AsciiSameText(field->GetName(), entry.FieldAlias) && field->GetJavaScriptName() == entry.FieldAliasJS))
+      continue;
+    field->SetSource(cls.GetName());
+    field->SetName(entry.FieldAlias);
+    field->SetJavaScriptName(entry.FieldAliasJS);
+  }
+}
+
+// Several classes: a class of its own with one field per column of the first data block
+// that a selection entry names.
+void ShapeAnonymous(TTemporaryDataClass& cls, TDataClassJS* root, const TQuerySelectArray& selection,
+                    const TQueryDataArray& data) {
+  const std::string index = std::to_string(cls.Index());
+  const bool named = root->DataClass() != nullptr;
+  cls.SetName(named ? root->Name() + "_anonymous_" + index : "__anonymous_" + index);
+  cls.SetJSName(named ? root->NameJS() + "_anonymous_" + index : "__anonymous_" + index);
+  TClassFields* fields = cls.GetDefinition()->Fields();
+  fields->Clear();
+  TStrings* columns = data.empty() || !data[0] ? nullptr : data[0]->GetFields();
+  for (int32_t c = 0; columns && c < columns->Count(); ++c) {
+    const std::string& column = columns->Get(c);
+    const auto entry = std::find_if(selection.begin(), selection.end(),
+                                    [&](const TQuerySelect& s) { return AsciiSameText(s.FieldAlias, column); });
+    if (entry == selection.end()) continue;
+    TClassField* field = nullptr;
+    if (entry->Field) {
+      field = fields->Add(entry->Field);
+    } else {
+      field = fields->Add(column, column, column, TDataClassField::Kind::Data, dtVarString, Variant(), 0, 0, false,
+                          false, -1, {}, "", false, cls.GetName(), false);
+    }
+    field->SetName(entry->FieldAlias.empty() ? entry->FieldName : entry->FieldAlias);
+    field->SetJavaScriptName(LowerCaseFirstChar(column));
+    field->SetSource(cls.GetName());
+    if (AsciiSameText(field->GetName(), "ID")) field->SetMust(true);
+  }
+  cls.ReloadNormalizedFields();
+}
+
+}  // namespace
+
+RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const std::vector<Variant>& fields,
+                                       bool distinct) {
+  auto* root = dynamic_cast<TDataClassJS*>(query->JSDataClass());
+  // A query without its data class is a script error, not an assertion.
+  if (!root || !root->DataClass()) throw Tv8Exception(3, "query must have jsDataClass specified.");
+  TSession& session = ScriptSession(context);
+  TQuerySelectArray selection;
+  std::vector<TClassFieldJS*> selected;
+  std::vector<std::string> classNames;
+  int32_t aliases = 0;
+  if (fields.empty()) {
+    TQuery::SelectAll(selection, root->DataClass(), Prefixed(root->Alias()), "");
+  } else {
+    for (const Variant& argument : fields) {
+      TClassFieldJS* field = AsField(argument);
+      if (!field)
+        throw Tv8Exception(3, "Invalid ...fields parameter! Select( ...fields ) can be called with ...fields as open "
+                              "list of data class field objects!");
+      EnsureLookupJoins(query, field->ParentFieldJS());
+      if (!field->Alias().empty()) ++aliases;
+      const std::string& name = field->DataClassJS()->Name();
+      if (!name.empty() && std::find(classNames.begin(), classNames.end(), name) == classNames.end())
+        classNames.push_back(name);
+      selected.push_back(field);
+    }
+    for (TClassFieldJS* field : selected) {
+      const bool force = ForceAlias(query, field);
+      if (TClassField* classField = field->Field()) {
+        const std::string output = OutputName(field);
+        selection.push_back(
+            Select(classField, field->sql_Source(force), field->Name(), output, output, field->sql_Aggregate()));
+      } else {
+        TDataClassJS* owner = field->DataClassJS();
+        const std::string prefix = force ? (owner->Alias().empty() ? owner->Name() : owner->Alias()) : owner->Alias();
+        TQuery::SelectAll(selection, owner->DataClass(), Prefixed(prefix), field->Alias());
+      }
+    }
+  }
+  if (root->DataClass()->HasSecurity()) selection.push_back(Select(nullptr, "", "ACL", "", "", ""));
+  if (session.IsDeveloperMode()) query->SetVerifyQuery(true);
+  const TQueryDataArray data = query->IsExecuted()
+                                   ? query->ReadDataMany()
+                                   : (distinct ? query->SelectDistinct(selection) : query->Select(selection));
+
+  if (classNames.size() <= 1 && root->Alias().empty() && aliases == 0) {
+    RefPtr<TDataRecords> list(New<TDataRecords>(&session, root->DataClass(), false));
+    LoadAll(*list, data);
+    return list;
+  }
+  TTemporaryDataClasses& classes = TTemporaryDataClasses::Of(session);
+  if (classNames.size() <= 1) {
+    RefPtr<TTemporaryDataClass> cls =
+        classes.Make(session, [&](TTemporaryDataClass& made) { ShapeAliased(made, root, selection); });
+    RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session, cls.get(), false));
+    LoadAll(*list, data);
+    return list;
+  }
+  RefPtr<TTemporaryDataClass> cls =
+      classes.Make(session, [&](TTemporaryDataClass& made) { ShapeAnonymous(made, root, selection, data); });
+  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session, cls.get(), false));
+  list->SetReadOnly(true);
+  LoadAll(*list, data);
+  return list;
+}
+
+}  // namespace velmoran

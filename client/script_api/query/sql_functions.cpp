@@ -1,0 +1,80 @@
+#include "client/script_api/query/sql_functions.h"
+
+#include <string>
+#include <vector>
+
+#include "client/binding/engine/type_helper.h"
+#include "client/binding/engine/v8_engine.h"
+#include "client/binding/handles/script_handles.h"
+#include "client/marshalling/class_template_of.h"
+#include "client/marshalling/global_function_template.h"
+#include "client/marshalling/script_calls.h"
+#include "common/base/var_utils.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/session/session.h"
+#include "client/session/session_sql.h"
+#include "common/model/parameters.h"
+
+namespace velmoran {
+
+namespace {
+
+// The storage objects of an array, in order; nothing for any other value.
+TStorageArray StoragesOf(const Variant& value) {
+  TStorageArray storages;
+  auto take = [&](const Variant& element) {
+    if (RefPtr<IStorage> storage = TTypeHelper::VariantAsInterface<IStorage>(element)) storages.push_back(storage);
+  };
+  if (value.IsArray()) {
+    for (size_t i = 0; i < value.ArrayCount(); ++i) take(value.Element(i));
+    return storages;
+  }
+  // A script array arrives as its object: a storage object itself has no "length".
+  auto* array = TTypeHelper::VariantAsObject<Tv8JsObject>(value);
+  if (!array) return storages;
+  const Variant length = Tv8ObjectHelper::Get<Variant>(array, "length");
+  for (int32_t i = 0; VarHasValue(length) && i < V2Int(length, 0); ++i)
+    take(Tv8ObjectHelper::Get<Variant>(array, std::to_string(i)));
+  return storages;
+}
+
+RefPtr<TParameters> ParametersOf(const std::vector<Variant>& values) {
+  RefPtr<TParameters> parameters(New<TParameters>());
+  for (const Variant& value : values)
+    if (auto* parameter = TTypeHelper::VariantAsObject<TParameter>(value))
+      parameters->Add(parameter->GetName(), parameter->GetValue(), parameter->GetKind());
+  return parameters;
+}
+
+RefPtr<ITransaction> TransactionOf(TSession& session) {
+  RefPtr<ITransaction> transaction = session.ScopeTransaction();
+  return transaction ? transaction : session.AcquireTransaction();
+}
+
+}  // namespace
+
+void RegisterExecuteSQLFunction(Tv8Engine& engine) {
+  engine.Function<RefPtr<TDataRecords>, Variant, std::string, TRest<Variant>>(
+      "executeSQL",
+      [](Tv8Context* context, const Variant& storages, const std::string& sql, const std::vector<Variant>& params) {
+        TSession& session = ScriptSession(context);
+        RefPtr<ITransaction> transaction = TransactionOf(session);
+        return ExecuteSQLRecords(session, StoragesOf(storages), sql, ParametersOf(params).get(), transaction.get());
+      },
+      "");
+}
+
+void RegisterExecuteSQLProcedureFunction(Tv8Engine& engine) {
+  engine.Function<RefPtr<TDataRecords>, Variant, std::string, TRest<Variant>>(
+      "executeSQLProcedure",
+      [](Tv8Context* context, const Variant& storages, const std::string& procedure,
+         const std::vector<Variant>& params) {
+        TSession& session = ScriptSession(context);
+        RefPtr<ITransaction> transaction = TransactionOf(session);
+        return ExecuteSQLProcedureRecords(session, StoragesOf(storages), procedure, ParametersOf(params).get(),
+                                          transaction.get());
+      },
+      "");
+}
+
+}  // namespace velmoran

@@ -1,0 +1,63 @@
+#include "client/session/session_sql.h"
+
+#include "client/records/contracts/access_denied.h"
+#include "client/records/grantees/grantee.h"
+#include "client/session/session.h"
+#include "client/session/temporary_data_class.h"
+#include "common/base/string_helpers.h"
+#include "common/containers/string_list.h"
+#include "common/model/class_fields.h"
+
+namespace velmoran {
+
+namespace {
+
+void CheckSQLRight(TSession& session) {
+  TUser* user = session.LoggedUser();
+  if (!user) throw EAccessDenied("You do not have 'sql' right granted.");
+  user->CheckRight("sql", false);
+}
+
+// One text field per column of the result, named by the column.
+void TakeColumns(TTemporaryDataClass& cls, IData* data) {
+  const std::string name = "__anonymous_" + std::to_string(cls.Index());
+  cls.SetName(name);
+  cls.SetJSName(name);
+  TClassFields* fields = cls.GetDefinition()->Fields();
+  fields->Clear();
+  TStrings* columns = data->GetFields();
+  for (int32_t i = 0; i < columns->Count(); ++i) {
+    const std::string& column = columns->Get(i);
+    fields->Add(column, LowerCaseFirstChar(column), column, TDataClassField::Kind::Data, dtVarString, Variant(), 0,
+                0, false, false, -1, {}, "", false, name, false);
+  }
+  cls.ReloadNormalizedFields();
+}
+
+RefPtr<TDataRecords> Records(TSession& session, RefPtr<IData> data) {
+  if (!data) return nullptr;
+  RefPtr<TTemporaryDataClass> cls =
+      TTemporaryDataClasses::Of(session).Make(session, [&](TTemporaryDataClass& made) { TakeColumns(made, data.get()); });
+  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session, cls.get(), false));
+  list->Load(data.get());
+  list->SetReadOnly(true);
+  list->SetOpened(true);
+  return list;
+}
+
+}  // namespace
+
+RefPtr<TDataRecords> ExecuteSQLRecords(TSession& session, const TStorageArray& storages, const std::string& sql,
+                                       IParameters* parameters, ITransaction* transaction) {
+  CheckSQLRight(session);
+  return Records(session, session.op()->ExecuteSQL(transaction, storages, sql, parameters));
+}
+
+RefPtr<TDataRecords> ExecuteSQLProcedureRecords(TSession& session, const TStorageArray& storages,
+                                                const std::string& procedure, IParameters* parameters,
+                                                ITransaction* transaction) {
+  CheckSQLRight(session);
+  return Records(session, session.op()->ExecuteSQLProcedure(transaction, storages, procedure, parameters));
+}
+
+}  // namespace velmoran

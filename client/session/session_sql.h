@@ -1,0 +1,31 @@
+// The session's typed SQL: a statement or a stored procedure run through the communication
+// session, its result rows returned as a read-only, opened record list of a new temporary
+// data class named "__anonymous_<key>" whose fields are the result's columns (text fields,
+// script names beginning with a lower-case letter), with its script classes evaluated in the
+// session's context (client/session/temporary_data_class.h).
+//
+// The logged user must hold the right "sql" (unknown rights not granted); otherwise the
+// access-denied error is raised and nothing is sent. A statement that returns no data gives
+// null and makes no class.
+//
+// Threads: any thread (the asynchronous script members call it on the task pool); the
+// evaluations run on the context's thread.
+#pragma once
+
+#include <string>
+
+#include "client/records/list/data_records.h"
+#include "common/contracts/transaction_contract.h"
+#include "common/model/parameters.h"
+
+namespace velmoran {
+
+class TSession;
+
+RefPtr<TDataRecords> ExecuteSQLRecords(TSession& session, const TStorageArray& storages, const std::string& sql,
+                                       IParameters* parameters, ITransaction* transaction);
+RefPtr<TDataRecords> ExecuteSQLProcedureRecords(TSession& session, const TStorageArray& storages,
+                                                const std::string& procedure, IParameters* parameters,
+                                                ITransaction* transaction);
+
+}  // namespace velmoran

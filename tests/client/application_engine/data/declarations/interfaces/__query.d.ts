@@ -1,0 +1,2 @@
+declare type __QueryHaving<Ts> = __Query<Ts>;
+
