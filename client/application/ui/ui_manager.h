@@ -117,7 +117,6 @@ public:
 
 private:
   TUIManagerRef _UI;
-  bool _Visible = true;  // kept for the host; never read
 };
 
 class TUIManager : public Tv8Object {
