@@ -5,6 +5,7 @@
 #include "testserver/document_store.h"
 #include "testserver/generator_store.h"
 #include "testserver/grantee_store.h"
+#include "testserver/lock_store.h"
 #include "testserver/record_store.h"
 #include "testserver/remark_store.h"
 #include "testserver/search_store.h"
@@ -26,6 +27,7 @@ StoreList::StoreList() {
   Add<DependencyStore>();
   Add<GeneratorStore>();
   Add<RemarkStore>();
+  Add<LockStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {
