@@ -1,5 +1,6 @@
 #include "client/records/change_log/log_changes.h"
 
+#include "client/records/classes/data_classes.h"
 #include "client/records/grantees/grantees.h"
 #include "common/base/var_utils.h"
 
@@ -29,6 +30,16 @@ TLogChange::TLogChange(TRecordSession* session, IDataClass* logClass, IRecordLis
     : TDataRecord(session, logClass, records) {}
 
 TLogChange::~TLogChange() = default;
+
+TDataClass* TLogChange::DefaultLogClass(TRecordSession* session) {
+  TDataClasses* classes = session ? session->GetDataClasses() : nullptr;
+  TDataClass* found = classes ? classes->GetByName(kDefaultLogClass) : nullptr;
+  if (!found)
+    throw EClientError("TLogChange", "DefaultLogClass", -1, esWarning,
+                       std::string("The change-log class ") + kDefaultLogClass +
+                           " is not known to this session: the entry cannot be stored.");
+  return found;
+}
 
 RefPtr<TRecord> TLogChange::CreateRecord() { return New<TLogChange>(RecordSession(), DataClass(), Records()); }
 

@@ -29,6 +29,11 @@ public:
   TLogChange(TRecordSession* session, IDataClass* logClass, IRecordList* records);
   ~TLogChange() override;
 
+  // The name of the log class that entries made by scripts go to.
+  static constexpr const char* kDefaultLogClass = "LOG$DEFAULT";
+  // The session's default log class; a session without it raises EClientError.
+  static TDataClass* DefaultLogClass(TRecordSession* session);
+
   RefPtr<TRecord> CreateRecord() override;
 
   // The session's user named by USR; null when there is none.

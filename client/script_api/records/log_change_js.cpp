@@ -7,7 +7,6 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
-#include "client/records/classes/data_classes.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_text/js_class_declarations.h"
 #include "client/session/session.h"
@@ -50,11 +49,7 @@ TLogChange* TLogChangeJS::_new(Tv8Context* context, const std::string& action, c
                                const std::string& recordClass, const std::string& recordId,
                                const Variant& attributes) {
   TSession& session = ScriptSession(context);
-  TDataClasses* classes = session.GetDataClasses();
-  TDataClass* logClass = classes ? classes->GetByName(kDefaultLogClass) : nullptr;
-  if (!logClass)
-    throw EClientError("TLogChange", "Create", -1, esWarning,
-                       std::string("The change-log class ") + kDefaultLogClass + " is not known to this session.");
+  TDataClass* logClass = TLogChange::DefaultLogClass(&session);
   // One reference while the entry is filled and saved; a failure frees it.
   TLogChange* change = NewReferenced<TLogChange>(&session, logClass, nullptr);
   try {

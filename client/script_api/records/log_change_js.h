@@ -19,8 +19,6 @@ class Tv8Context;
 class Tv8Engine;
 
 struct TLogChangeJS {
-  // The class name of the default change log.
-  static constexpr const char* kDefaultLogClass = "LOG$DEFAULT";
   // A new entry of the default log class, saved, without a reference held (the script
   // wrapper takes the first). A session without that class raises EClientError; errors of
   // the save and of the JSON conversion reach the script, and nothing is stored then.
