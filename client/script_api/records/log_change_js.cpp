@@ -30,7 +30,8 @@ std::string EngineJson(Tv8Context* context, const Variant& value) {
   const Variant stringify = Eval<Variant>(context, "__log.attributes", "(o)=> JSON.stringify(o)");
   Tv8Object* function = TTypeHelper::VariantAsObject<Tv8Object>(stringify);
   if (!function) throw Exception("JSON.stringify is not available in this context.");
-  return V2Str(Tv8ObjectHelper::Call<Variant, Variant>(function, "call", {Variant(), value}));
+  const std::vector<Variant> args{Variant(), value};  // no receiver: the script's global object
+  return V2Str(Tv8ObjectHelper::Call<Variant, Variant>(function, "call", args));
 }
 
 void SetField(TLogChange& change, const char* field, const Variant& value) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <string>
@@ -161,9 +162,24 @@ TEST_F(RecordState, RefusalsNameTheRecordItsClassAndTheHolder) {
       EXPECT_EQ(e.Method(), "ExclusivelyLock");
     }
     EXPECT_FALSE(ticket->IsExclusivelyLocked());
-    server.HoldLock("Ticket", c.id, {"nobody", "unknown"});  // next case: not a refusal it knows
-    EXPECT_FALSE(Ticket(c.id)->ExclusiveLock(true)) << "an unknown status refuses without an error";
   }
+  server.HoldLock("Ticket", "T1", {"nobody", "unknown"});
+  EXPECT_FALSE(Ticket("T1")->ExclusiveLock(true)) << "a status it does not know refuses without an error";
+}
+
+TEST_F(RecordState, TheRefusalOfAMasterNamesTheMaster) {
+  TDataRecord* order = Open("Order").GetByID(Variant("O1"));
+  ASSERT_NE(order, nullptr);
+  TDataRecord* item = order->GetDetailRelations()->GetByDataClassName("OrderItem")->Records()->Get<TDataRecord>(0);
+  server.HoldLock("Order", "O1", {"5A3E1C00000000000000000000000A01", "modified"});
+  try {
+    item->ExclusiveLock(false);
+    ADD_FAILURE() << "the lock was not refused";
+  } catch (const EExclusivelyLockError& e) {
+    EXPECT_EQ(e.Description(), "Record 'First order' (Order) is changed by anna (Anna).\nPlease, refresh the record query.");
+  }
+  EXPECT_FALSE(item->IsExclusivelyLocked());
+  EXPECT_FALSE(order->IsExclusivelyLocked());
 }
 
 TEST_F(RecordState, AFinalizedRecordStopsTheLockBeforeAnyRequest) {
@@ -234,7 +250,7 @@ TEST_F(RecordState, AServerThatKnowsEveryIDEndsTheSearchWithAnError) {
   TDataRecords& tickets = Open("Ticket");
   RefPtr<TDataRecord> added = tickets.AddRecord();
   server.SetAnswerer("/record/get", [](const RequestRecord&) {
-    return AnswerReply("", {EncodeRows({{{"ID", "\"any\""}}})});
+    return AnswerReply("", {EncodeRows(std::vector<StoredRow>{StoredRow{{"ID", "\"any\""}}})});
   });
   try {
     added->EnsureUniqueID();
@@ -248,7 +264,7 @@ TEST_F(RecordState, AServerThatKnowsEveryIDEndsTheSearchWithAnError) {
 TEST_F(RecordState, TheChangeLogShowsTheNewestFifteenChangesFirst) {
   for (int k = 1; k <= 20; ++k) {
     char id[40], date[64];
-    std::snprintf(id, sizeof id, "LOGENTRY%024d", k);
+    std::snprintf(id, sizeof id, "%032d", k);
     std::snprintf(date, sizeof date, R"({"type":"date","value":"2026-05-%02dT08:00:00.000Z"})", k);
     server.PutRecord("LOG$DEFAULT", {{"ID", TestServer::Quote(id)},
                                      {"USR", k == 20 ? "\"bob\"" : "\"someone gone\""},
@@ -265,8 +281,8 @@ TEST_F(RecordState, TheChangeLogShowsTheNewestFifteenChangesFirst) {
   ASSERT_NE(changes, nullptr);
   EXPECT_EQ(ticket->GetLogChanges(), changes) << "kept";
   ASSERT_EQ(changes->Count(), 15);
-  EXPECT_EQ(changes->Get(0)->ID(), "LOGENTRY000000000000000000000020");
-  EXPECT_EQ(changes->Get(14)->ID(), "LOGENTRY000000000000000000000005") << "T2's entry 7 is not there";
+  EXPECT_EQ(changes->Get(0)->ID(), "00000000000000000000000000000020");
+  EXPECT_EQ(changes->Get(14)->ID(), "00000000000000000000000000000005") << "T2's entry 7 is not there";
 
   TLogChange* newest = changes->Get(0);
   EXPECT_EQ(newest->Label(), "Read");
