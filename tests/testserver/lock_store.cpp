@@ -30,6 +30,7 @@ bool ReadEntries(const rapidjson::Value& value, std::vector<LockEntry>& entries)
     inner.Parse(value.GetString(), value.GetStringLength());
     return !inner.HasParseError() && ReadEntries(inner, entries);
   }
+  if (value.IsNull()) return true;  // no entries
   if (value.IsObject() && value.HasMember("value")) return ReadEntries(value["value"], entries);
   if (!value.IsArray()) return false;
   for (const auto& item : value.GetArray()) {
@@ -92,10 +93,10 @@ StoreAnswer LockStore::Answer(const RequestRecord& request, const StoreContext& 
 StoreAnswer LockStore::Lock(const RequestRecord& request, const StoreContext& context) {
   std::vector<LockEntry> entries;
   const std::string* locks = Param(request, "locks");
-  if (locks) {
+  if (locks && !locks->empty()) {  // an empty list travels as no value
     rapidjson::Document doc;
     doc.Parse(locks->data(), locks->size());
-    if (doc.HasParseError() || !ReadEntries(doc, entries)) return StoreError("The lock entries cannot be read");
+    if (doc.HasParseError() || !ReadEntries(doc, entries)) return StoreError("The lock entries cannot be read: " + *locks);
   }
   RecordStore& records = context.stores.Get<RecordStore>();
   bool granted = true;
@@ -126,10 +127,10 @@ StoreAnswer LockStore::Lock(const RequestRecord& request, const StoreContext& co
 StoreAnswer LockStore::Unlock(const RequestRecord& request, const StoreContext& context) {
   std::vector<LockEntry> entries;
   const std::string* locks = Param(request, "locks");
-  if (locks) {
+  if (locks && !locks->empty()) {  // an empty list travels as no value
     rapidjson::Document doc;
     doc.Parse(locks->data(), locks->size());
-    if (doc.HasParseError() || !ReadEntries(doc, entries)) return StoreError("The lock entries cannot be read");
+    if (doc.HasParseError() || !ReadEntries(doc, entries)) return StoreError("The lock entries cannot be read: " + *locks);
   }
   const std::string* force = Param(request, "force");
   const bool forced = force && *force == "true";

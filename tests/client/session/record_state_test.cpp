@@ -250,7 +250,7 @@ TEST_F(RecordState, AServerThatKnowsEveryIDEndsTheSearchWithAnError) {
   TDataRecords& tickets = Open("Ticket");
   RefPtr<TDataRecord> added = tickets.AddRecord();
   server.SetAnswerer("/record/get", [](const RequestRecord&) {
-    return AnswerReply("", {EncodeRows(std::vector<StoredRow>{StoredRow{{"ID", "\"any\""}}})});
+    return test::AnswerReply("", {EncodeRows(std::vector<StoredRow>{StoredRow{{"ID", "\"any\""}}})});
   });
   try {
     added->EnsureUniqueID();
