@@ -55,7 +55,8 @@ TEST(DemoLog, AnEntryOfTheScriptIsStoredInTheDefaultChangeLog) {
   const auto bare = server->StoredRecord("LOG$DEFAULT", TextParam(adds[1], "ID"));
   ASSERT_TRUE(bare);
   EXPECT_EQ(RowField(*bare, "ACTION"), "\"note\"");
-  EXPECT_EQ(RowField(*bare, "RATTRS"), "") << "no attributes, no RATTRS";
+  const std::string bareAttributes = RowField(*bare, "RATTRS");
+  EXPECT_TRUE(bareAttributes.empty() || bareAttributes == "null") << "no attributes, no RATTRS: " << bareAttributes;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "client/script_api/records/log_change_js.h"
 
 #include <cctype>
+#include <cstdint>
 #include <vector>
 
 #include "client/binding/engine/type_helper.h"
@@ -36,6 +37,18 @@ std::string EngineJson(Tv8Context* context, const Variant& value) {
 
 void SetField(TLogChange& change, const char* field, const Variant& value) {
   change.SetValueByIndex(change.CheckedFieldIndex(field), value);
+}
+
+// A value read from the stored JSON as scripts expect it: whole numbers that JSON gave as
+// 64-bit integers become plain numbers (an int32 where it fits), not big integers.
+Variant ScriptValue(const Variant& value) {
+  if (value.Type() != varInt64 && value.Type() != varUInt64) return value;
+  if (value.Type() == varInt64) {
+    const int64_t whole = value.AsInt64();
+    if (whole >= INT32_MIN && whole <= INT32_MAX) return Variant(static_cast<int32_t>(whole));
+    return Variant(static_cast<double>(whole));
+  }
+  return Variant(value.AsDouble());
 }
 
 Variant ArrayOf(const std::vector<Variant>& items) {
@@ -81,8 +94,8 @@ Variant TLogChangeJS::_attributes(Tv8Context* context, TLogChange* change) {
     RefPtr<IAttribute> attribute = attributes->Get(k);
     RefPtr<Tv8JsObject> item = Tv8JsObject::New(context);
     item->Set<std::string>("name", attribute->GetName());
-    item->Set<Variant>("value", attribute->GetValue());
-    item->Set<Variant>("oldValue", attribute->GetOldValue());
+    item->Set<Variant>("value", ScriptValue(attribute->GetValue()));
+    item->Set<Variant>("oldValue", ScriptValue(attribute->GetOldValue()));
     items.push_back(TTypeHelper::ObjectAsVariant(item.get()));
   }
   return ArrayOf(items);
