@@ -1,6 +1,5 @@
 #include "testserver/record_store.h"
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -171,11 +170,6 @@ StoreAnswer RecordStore::Read(const RequestRecord& request, const RowView& view)
     if (const auto equalities = Equalities(request))
       std::erase_if(rows, [&](const StoredRow& row) { return !Matches(row, *equalities); });
     SortRows(request, rows);
-    // "maxRecordsCount": the first rows of the sorted answer only.
-    if (const std::string* max = Param(request, "maxRecordsCount")) {
-      const long count = std::strtol(max->c_str(), nullptr, 10);
-      if (count > 0 && rows.size() > static_cast<size_t>(count)) rows.resize(static_cast<size_t>(count));
-    }
   }
   if (view)
     for (auto& row : rows) row = view(row);

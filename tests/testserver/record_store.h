@@ -13,7 +13,6 @@
 //    "condition" only joins equalities (or "like" patterns: "%" any run, "_" one character)
 //    of a field and one value with "and" answers the records that match them all; any other condition is not evaluated (every record).
 //    The rows come in the order of the read's "sort" (testserver/row_order.h).
-//    A read's "maxRecordsCount" above 0 keeps only that many of the sorted rows.
 // Other stores change records through Change, within the same transactions, and add undo
 // steps of their own to a transaction with OnRollback.
 // Not synchronised: the server calls it under its own lock.
