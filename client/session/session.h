@@ -362,6 +362,16 @@ public:
   RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
                                                TDateTime modifiedAfter) override;
 
+  // --- Record state and locks (session_record_state.cpp): passed on as they are.
+  RefPtr<IData> RecordGet(ITransaction* transaction, IDataClass* dataClass, const std::string& id) override;
+  void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                        TDateTime accessDate) override;
+  void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id) override;
+  void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                        const TStringArray& versionIDs) override;
+  bool RecordsLock(IRecordLockInfos* lockInfos) override;
+  bool RecordsUnlock(bool force, IRecordLockInfos* lockInfos) override;
+
   // --- Storages (session_storages.cpp): the two kept lists and the requests of storage
   // records.
   RefPtr<TDataClassStorages> GetStorages() override;

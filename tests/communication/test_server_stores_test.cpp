@@ -68,7 +68,7 @@ TEST(TestServerStores, TheFirstStoreThatServesARequestAnswersIt) {
       {"class metadata", Request("/dataclass/metadata"), TestServer::Result("meta", TestServer::Quote(
            R"([{"id":"C1","definition":"","layout":"","script":""}])")), "", ""},
       {"no store's request", Request("/keepalive"), std::nullopt, "", ""},
-      {"a record request of no known path", Request("/record/lock", "ORDERS"), std::nullopt, "", ""},
+      {"a record request of no known path", Request("/record/nothing", "ORDERS"), std::nullopt, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

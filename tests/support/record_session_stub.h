@@ -33,6 +33,16 @@ public:
   void RecordReplace(ITransaction*, IDataClass*, const std::string&, const std::string&, bool) override {
     Unimplemented("RecordReplace");
   }
+  RefPtr<IData> RecordGet(ITransaction*, IDataClass*, const std::string&) override { return Unanswered("RecordGet"); }
+  void RecordMarkAsRead(ITransaction*, IDataClass*, const std::string&, TDateTime) override {
+    Unimplemented("RecordMarkAsRead");
+  }
+  void RecordFinalize(ITransaction*, IDataClass*, const std::string&) override { Unimplemented("RecordFinalize"); }
+  void DocumentFinalize(ITransaction*, IDataClass*, const std::string&, const TStringArray&) override {
+    Unimplemented("DocumentFinalize");
+  }
+  bool RecordsLock(IRecordLockInfos*) override { return Unanswered("RecordsLock"); }
+  bool RecordsUnlock(bool, IRecordLockInfos*) override { return Unanswered("RecordsUnlock"); }
   void DocumentAdd(ITransaction*, IDataClass*, const std::string&, IParameters*, IFileTransfer*, bool,
                    ILogAttributes*) override {
     Unimplemented("DocumentAdd");

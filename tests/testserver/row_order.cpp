@@ -48,7 +48,9 @@ int Compare(const std::string* a, const std::string* b) {
     const double x = da.GetDouble(), y = db.GetDouble();
     return x < y ? -1 : (x > y ? 1 : 0);
   }
-  return JsonText(*a).compare(JsonText(*b));
+  // Texts without their quotes; anything else (dates in their wire form) by its JSON.
+  if (a->starts_with('"') && b->starts_with('"')) return JsonText(*a).compare(JsonText(*b));
+  return a->compare(*b);
 }
 
 }  // namespace

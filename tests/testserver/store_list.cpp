@@ -5,6 +5,7 @@
 #include "testserver/document_store.h"
 #include "testserver/generator_store.h"
 #include "testserver/grantee_store.h"
+#include "testserver/lock_store.h"
 #include "testserver/query_store.h"
 #include "testserver/record_store.h"
 #include "testserver/remark_store.h"
@@ -30,6 +31,7 @@ StoreList::StoreList() {
   Add<RemarkStore>();
   Add<ServerServicesStore>();
   Add<QueryStore>();
+  Add<LockStore>();
 }
 
 std::optional<StoreAnswer> StoreList::Answer(const RequestRecord& request, const std::string& user) {

@@ -575,6 +575,11 @@ void TestServer::PutRecord(const std::string& cls, StoredRow row) {
   fStores.Get<RecordStore>().Put(cls, std::move(row));
 }
 
+void TestServer::HoldLock(const std::string& cls, const std::string& id, HeldLock held) {
+  std::lock_guard lock(fMutex);
+  fStores.Get<LockStore>().Hold(cls, id, std::move(held));
+}
+
 void TestServer::LoadFixtures(const std::string& folder) {
   Fixtures fixtures = ReadFixtures(folder);
   std::lock_guard lock(fMutex);

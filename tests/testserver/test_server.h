@@ -51,6 +51,7 @@
 
 #include "testserver/class_store.h"
 #include "testserver/document_store.h"
+#include "testserver/lock_store.h"
 #include "testserver/record_store.h"
 #include "testserver/store_list.h"
 #include "testserver/test_ca.h"
@@ -186,6 +187,8 @@ public:
   // Every record of the class, by ID.
   std::vector<StoredRow> StoredRecords(const std::string& cls) const;
   void PutRecord(const std::string& cls, StoredRow row);
+  // A lock on the record that every lock request meets (testserver/lock_store.h).
+  void HoldLock(const std::string& cls, const std::string& id, HeldLock lock);
   // The logged user's rights on a class for the store's record changes ("c" add, "w"
   // edit, "d" delete); a class not named has them all.
   void SetRights(const std::string& cls, const std::string& rights);

@@ -96,6 +96,23 @@ public:
   virtual void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                               bool unlockRecord, ILogAttributes* changeLog) = 0;
 
+  // --- Record state and locks.
+  // "/record/get" without the archive: the record of the class with the ID; no row when
+  // the server has none.
+  virtual RefPtr<IData> RecordGet(ITransaction* transaction, IDataClass* dataClass, const std::string& id) = 0;
+  // "/record/markread": CLS, ID, ACSDAT.
+  virtual void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                TDateTime accessDate) = 0;
+  // "/record/finalize": CLS, ID.
+  virtual void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id) = 0;
+  // "/document/finalize": CLS, ID and the version IDs.
+  virtual void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                const TStringArray& versionIDs) = 0;
+  // "/record/lock" and "/record/unlock": true when the server did it for every entry; the
+  // entries are replaced by the server's answer on them.
+  virtual bool RecordsLock(IRecordLockInfos* lockInfos) = 0;
+  virtual bool RecordsUnlock(bool force, IRecordLockInfos* lockInfos) = 0;
+
   // "/dataclass/add": ID, fields, definition, layout, SCRIPT, changedFields when given,
   // files when a transfer is given.
   virtual void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,

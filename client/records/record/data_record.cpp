@@ -1,6 +1,7 @@
 #include "client/records/record/data_record.h"
 
 #include "client/binding/engine/type_helper.h"
+#include "client/records/change_log/log_changes.h"
 #include "client/records/record/generator_info.h"
 #include "common/base/var_utils.h"
 #include "common/model/records.h"

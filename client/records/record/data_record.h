@@ -64,6 +64,7 @@ namespace velmoran {
 class TDataClass;
 class TSystemGeneratorInfos;
 class TDocumentFiles;
+class TLogChanges;
 
 class TDataRecord : public TRecord {
 public:
@@ -150,6 +151,35 @@ public:
   bool IsDetailsModified() const;
   // The value of the field at the index of a system field; Null when the class lacks it.
   Variant SystemValue(TSystemField field) const;
+
+  // --- Exclusive locks (client/records/locks/data_record_locks.cpp) -----------------------
+  // Locks the record, its masters while it is master-dependent and, with lockDetails, its
+  // master-dependent details in one request; true when the server locked them. A refusal
+  // raises EExclusivelyLockError naming the record, its class and the holder; an answer
+  // that refuses without a known status answers false.
+  virtual bool ExclusiveLock(bool lockDetails);
+  // Unlocks the record and its master-dependent details (modified ones stay locked).
+  virtual void ExclusiveUnlock();
+
+  // --- State, read marks and identity (data_record_state.cpp) -----------------------------
+  // Not finalized and the right "f"; a document moreover stored and not checked out.
+  virtual bool CanFinalize();
+  // Finalizes a stored record on the server (STATUS bit 8); nothing for a new, finalized
+  // or checked-out record or a memory class.
+  void Finalize();
+  // ACSSTAT: 0 unread, 1 read, 2 changed since read; 1 when the class lacks ACSSTAT.
+  uint16_t AccessStatus() const;
+  void MarkAsRead();
+  void MarkAsUnRead();
+  void CalcUserAccessStatus();
+  // A new record takes the first ID from its own upwards that the server does not know.
+  void EnsureUniqueID();
+  // The record's change log, made and opened on first use; null unless the class logs
+  // changes and has a log class.
+  TLogChanges* GetLogChanges();
+  bool GetLogChangesCreated() const noexcept { return fLogChanges != nullptr; }
+  // Drops the change log so that the next use reads it again.
+  void ResetLogChanges();
 
   // --- Options and companions --------------------------------------------------------------
   // The options, made empty on first use.
@@ -280,6 +310,8 @@ private:
   void ServerDelete();
   void SetSystemValue(TSystemField field, const Variant& value, bool notify);
   bool ReachesServerOnDelete() const;
+  // The lock or unlock of the record group; see ExclusiveLock.
+  bool InternalProtect(bool lockDetails, bool lock, bool force);
 
   TDataClass* fDataClass;              // one reference held, none when it is the record itself
   bool fOwnDataClass = false;          // the record is its own data class
@@ -292,6 +324,7 @@ private:
   std::unique_ptr<TSystemGeneratorInfos> fGeneratorInfos;  // made on first use
   std::string fLogChangeID;
   bool fExclusivelyLocked = false;
+  RefPtr<TLogChanges> fLogChanges;  // made on first use, dropped by an edit
   std::unique_ptr<TSecurity> fSecurity;
   RefPtr<TDataRecordsOptions> fOptions;
   RefPtr<IDocumentFiles> fFiles;

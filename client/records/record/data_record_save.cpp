@@ -119,6 +119,8 @@ void TDataRecord::EditOnServer(TDateTime now) {
   const bool checkIn = fDataClass->IsDocumentClass() && !IsCheckedOut() && verIndex >= 0 &&
                        GetValueIsChangedByIndex(verIndex);
   ServerRecordEdit(params.get(), !fExclusivelyLocked, checkIn, changeLog.get());
+  // The change log is read again on its next use, with this change.
+  ResetLogChanges();
   if (fDataClass->IsMonitoredUserAccess() && !(fOptions && fOptions->DisableMonitoredUserAccess))
     SetSystemValue(TSystemField::ACSDAT, SystemValue(TSystemField::MDAT), false);
   RaiseDataEvent(Records(), &TDataRecordEventDispatcher::DoOnAfterPermanentChange);

@@ -7,6 +7,7 @@
 #include "client/script_api/records/record_data_js.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_api/records/grantee_js.h"
+#include "client/script_api/records/log_change_js.h"
 #include "client/script_api/records/record_js.h"
 #include "client/script_api/records/records_js.h"
 #include "client/records/list/data_records_array.h"
@@ -40,8 +41,8 @@ std::vector<TScriptClassRow> RecordClassRows() {
       {"__records", "", &kNative<TDataRecords>, &RegisterRecordsChain},
       {"__record_array", "", &kNative<TDataRecordsArray>, &RegisterRecordArrayChain},
       {"__record_field", "", kStandIn, nullptr},
-      {"__log", "__record", kStandIn, nullptr},
-      {"__logs", "__records", kStandIn, nullptr},
+      {"__log", "__record", &kNative<TLogChange>, &RegisterLogChangeChain},
+      {"__logs", "__records", &kNative<TLogChanges>, &RegisterLogChangesChain},
       {"Right", "", &kNative<TRightJS>, &RegisterRightChain},
       {"__recordRight", "", &kNative<TDataRecordRightJS>, &RegisterRecordRightChain},
   };

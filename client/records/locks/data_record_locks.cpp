@@ -1,0 +1,138 @@
+// TDataRecord: exclusive server locks on a record group (the record, its masters while it
+// is master-dependent, and on request its master-dependent details), taken and released in
+// one request, with the server's refusals turned into messages that name the holder.
+#include <vector>
+
+#include "client/records/grantees/grantees.h"
+#include "client/records/list/data_records.h"
+#include "client/records/record/data_record.h"
+#include "common/base/date_time.h"
+#include "common/model/record_lock_info.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kFinalizedText = "Record '%s' (%s) is finalized and cannot be locked.";
+constexpr const char* kForceUnlockText =
+    "Use 'System Management\u2192Locked Records' app to force unlock, or contact your administrator!";
+
+// The records of one lock or unlock, in the order they were collected.
+class TLockGroup {
+public:
+  TLockGroup(TRecordSession* session, bool lock) : fLock(lock) {
+    if (RefPtr<IGrantee> user = session->GetLoggedUser()) fUserName = user->GetName();
+  }
+
+  void Collect(TDataRecord* record, bool withDetails) {
+    Test(record);
+    if (withDetails) CollectDetails(record);
+  }
+  void Test(TDataRecord* record) {
+    if (record->IsFinalized())
+      throw EClientError(record->ClassName(), "InternalProtect", -1, esWarning,
+                         Format(kFinalizedText, {Variant(record->GetCaption()), Variant(ClassLabel(record))}));
+    if (record->IsNew() || record->IsNewDeleted()) return;
+    if (fLock && record->IsExclusivelyLocked()) return;
+    if (!fLock && record->IsModified()) return;
+    if (record->DataClass()->IsMemoryClass()) return;
+    IRecordLockInfo* entry = fEntries->Add();
+    entry->SetCls(record->DataClass()->GetName());
+    entry->SetID(record->ID());
+    entry->SetUser(fUserName);
+    fRecords.push_back(record);
+  }
+  TRecordLockInfos* Entries() const { return fEntries.get(); }
+  const std::vector<TDataRecord*>& Records() const { return fRecords; }
+  const std::string& UserName() const { return fUserName; }
+
+  static std::string ClassLabel(TDataRecord* record) { return record->DataClass()->GetLabel(); }
+
+  // Depth first: each record of each master-dependent detail list, then its own details.
+  void CollectDetails(TDataRecord* record) {
+    if (!record->DataClass()->HasDetails()) return;
+    TDataRecordDetailRelations* relations = record->GetDetailRelations();
+    if (!relations) return;
+    for (int32_t k = 0; k < relations->Count(); ++k) {
+      TDataRecordDetailRelation* relation = relations->Get(k);
+      if (!relation->IsMasterDependent()) continue;
+      TDataRecords* details = relation->Records();
+      if (!details) continue;
+      for (int32_t i = 0; i < details->Count(); ++i) Collect(details->Get<TDataRecord>(i), true);
+    }
+  }
+
+private:
+  bool fLock;
+  std::string fUserName;
+  RefPtr<TRecordLockInfos> fEntries{New<TRecordLockInfos>()};
+  std::vector<TDataRecord*> fRecords;  // not counted: each is held by its list or the caller
+};
+
+// The holder of a lock as the message shows it: a known user's name and label, else the
+// server's value as it came.
+std::string UserText(TRecordSession* session, const std::string& user) {
+  if (TGrantees* users = session->GranteeList(1))
+    if (TGrantee* found = users->GetByID(user))
+      return Format("%s (%s)", {Variant(found->GetName()), Variant(found->GetLabel())});
+  return user;
+}
+
+}  // namespace
+
+bool TDataRecord::ExclusiveLock(bool lockDetails) { return InternalProtect(lockDetails, true, false); }
+
+void TDataRecord::ExclusiveUnlock() { InternalProtect(true, false, false); }
+
+bool TDataRecord::InternalProtect(bool lockDetails, bool lock, bool force) {
+  TLockGroup group(fRecordSession, lock);
+  group.Test(this);
+  if (lock)
+    for (TDataRecord* record = this; record->IsMasterDependent();) {
+      record = record->MasterRecord();
+      if (!record) break;
+      group.Test(record);
+    }
+  if (lockDetails) group.CollectDetails(this);
+
+  TRecordLockInfos* entries = group.Entries();
+  const bool done = lock ? fRecordSession->RecordsLock(entries) : fRecordSession->RecordsUnlock(force, entries);
+  if (done) {
+    for (TDataRecord* record : group.Records()) record->SetExclusivelyLocked(lock);
+    return true;
+  }
+  for (int32_t k = 0; k < entries->Count(); ++k) {
+    IRecordLockInfo* entry = entries->Get(k);
+    TDataRecord* record = nullptr;
+    for (TDataRecord* sent : group.Records())
+      if (sent->ID() == entry->GetID()) record = sent;
+    // An answer on a record that was not sent says nothing about this group.
+    if (!record) continue;
+    const std::string status = entry->GetStatus();
+    const Variant caption(record->GetCaption()), label(TLockGroup::ClassLabel(record));
+    std::string message;
+    if (status == "locked") {
+      const Variant user(UserText(fRecordSession, entry->GetUser()));
+      const Variant date(DateTimeToStr(entry->GetLockDate()));
+      message = entry->GetUser() == group.UserName()
+                    ? Format("Record '%s' (%s) is locked by %s on %s in another session!", {caption, label, user, date})
+                    : Format("Record '%s' (%s) is locked by %s on %s", {caption, label, user, date});
+      message += "\n";
+      message += kForceUnlockText;
+    } else if (status == "modified") {
+      message = Format("Record '%s' (%s) is changed by %s.", {caption, label, Variant(UserText(fRecordSession, entry->GetUser()))}) +
+                "\nPlease, refresh the record query.";
+    } else if (status == "checked-out") {
+      message = Format("Record '%s' (%s) is checked out by %s and cannot be locked.",
+                       {caption, label, Variant(UserText(fRecordSession, entry->GetUser()))});
+    } else if (status == "finalized") {
+      message = Format(kFinalizedText, {caption, label});
+    } else {
+      continue;
+    }
+    throw EExclusivelyLockError(ClassName(), "ExclusivelyLock", -1, esWarning, message);
+  }
+  return false;
+}
+
+}  // namespace velmoran

@@ -1,0 +1,89 @@
+// What a record makes of the server's answers to a lock, without a server: an answered entry
+// that names no record of the request is passed over, and a session without the default
+// change-log class refuses a new entry of it with a clear error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/records/change_log/log_changes.h"
+#include "client/records/data_records_fixture.h"
+#include "common/model/record_lock_info.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+// Refuses every lock with the entries it is given.
+class TRefusingSession : public TFakeRecordSession {
+public:
+  std::vector<std::pair<std::string, std::string>> Answer;  // record ID and status
+  std::vector<std::string> SentIDs;
+  bool RecordsLock(IRecordLockInfos* locks) override {
+    SentIDs.clear();
+    for (int32_t k = 0; k < locks->Count(); ++k) SentIDs.push_back(locks->Get(k)->GetID());
+    locks->Clear();
+    for (const auto& [id, status] : Answer) {
+      IRecordLockInfo* entry = locks->Add();
+      entry->SetID(id);
+      entry->SetStatus(status);
+      entry->SetUser("someone");
+    }
+    return false;
+  }
+};
+
+struct LockFixture {
+  LockFixture() : dataClass(NotesClass(session, 0)) {
+    SetClassAcl(*dataClass, "tester:Full");
+    list = New<TTestDataRecords>(&session, dataClass.get());
+    record = New<TDataRecord>(&session, dataClass.get(), list.get());
+    FillStored(*record, "N1");
+    list->Append(record.get(), false, true, true);
+    record->SetStatus(usUnmodified);
+  }
+  TRefusingSession session;
+  RefPtr<TDataClass> dataClass;
+  RefPtr<TTestDataRecords> list;
+  RefPtr<TDataRecord> record;
+};
+
+TEST(RecordLocks, AnAnswerOnARecordThatWasNotSentIsPassedOver) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> answer;
+    bool raises;
+  };
+  const std::vector<Case> cases = {
+      {"only a stranger", {{"OTHER", "locked"}}, false},
+      {"a stranger first, then the record", {{"OTHER", "locked"}, {"N1", "modified"}}, true},
+      {"the record with a status nobody knows", {{"N1", "busy"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LockFixture fx;
+    fx.session.Answer = c.answer;
+    if (c.raises) {
+      EXPECT_THROW(fx.record->ExclusiveLock(false), EExclusivelyLockError);
+    } else {
+      EXPECT_FALSE(fx.record->ExclusiveLock(false));
+    }
+    EXPECT_EQ(fx.session.SentIDs, std::vector<std::string>{"N1"});
+    EXPECT_FALSE(fx.record->IsExclusivelyLocked());
+  }
+}
+
+TEST(RecordLocks, ASessionWithoutTheDefaultChangeLogClassSaysSo) {
+  TFakeRecordSession session;
+  try {
+    TLogChange::DefaultLogClass(&session);
+    ADD_FAILURE() << "no error";
+  } catch (const EClientError& e) {
+    EXPECT_EQ(e.Description(),
+              "The change-log class LOG$DEFAULT is not known to this session: the entry cannot be stored.");
+  }
+}
+
+}  // namespace
