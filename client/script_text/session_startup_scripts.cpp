@@ -103,7 +103,9 @@ constexpr const char* kAppHead = R"(class __App extends __app {
   static get label() { return this.dataClass.label; }
 )";
 
-constexpr const char* kAppTail = R"(  static get instances() { return __app.__instances.filter(app => app instanceof this); }
+// The running instances come as a record array, which has no array methods: they are copied
+// into an array first.
+constexpr const char* kAppTail = R"(  static get instances() { return Array.from(__app.__instances).filter(app => app instanceof this); }
   static #serverCall(appArgs) {
     if (typeof appArgs !== "string" && !(appArgs instanceof String)) appArgs = JSON.stringify(appArgs);
     if (!this.__desc) this.__desc = __App.#descOf(this.name);
