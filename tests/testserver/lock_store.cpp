@@ -1,5 +1,6 @@
 #include "testserver/lock_store.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,16 @@ std::string EntriesJson(const std::vector<LockEntry>& entries) {
   return out + "]";
 }
 
+// The request's lock entries ("locks"); an answer of refusal when they cannot be read.
+std::optional<StoreAnswer> ReadRequestEntries(const RequestRecord& request, std::vector<LockEntry>& entries) {
+  const std::string* locks = Param(request, "locks");
+  if (!locks || locks->empty()) return std::nullopt;  // an empty list travels as no value
+  rapidjson::Document doc;
+  doc.Parse(locks->data(), locks->size());
+  if (doc.HasParseError() || !ReadEntries(doc, entries)) return StoreError("The lock entries cannot be read: " + *locks);
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool LockStore::Serves(const RequestRecord& request) const {
@@ -92,12 +103,7 @@ StoreAnswer LockStore::Answer(const RequestRecord& request, const StoreContext& 
 
 StoreAnswer LockStore::Lock(const RequestRecord& request, const StoreContext& context) {
   std::vector<LockEntry> entries;
-  const std::string* locks = Param(request, "locks");
-  if (locks && !locks->empty()) {  // an empty list travels as no value
-    rapidjson::Document doc;
-    doc.Parse(locks->data(), locks->size());
-    if (doc.HasParseError() || !ReadEntries(doc, entries)) return StoreError("The lock entries cannot be read: " + *locks);
-  }
+  if (auto refused = ReadRequestEntries(request, entries)) return *refused;
   RecordStore& records = context.stores.Get<RecordStore>();
   bool granted = true;
   for (LockEntry& e : entries) {
@@ -126,12 +132,7 @@ StoreAnswer LockStore::Lock(const RequestRecord& request, const StoreContext& co
 
 StoreAnswer LockStore::Unlock(const RequestRecord& request, const StoreContext& context) {
   std::vector<LockEntry> entries;
-  const std::string* locks = Param(request, "locks");
-  if (locks && !locks->empty()) {  // an empty list travels as no value
-    rapidjson::Document doc;
-    doc.Parse(locks->data(), locks->size());
-    if (doc.HasParseError() || !ReadEntries(doc, entries)) return StoreError("The lock entries cannot be read: " + *locks);
-  }
+  if (auto refused = ReadRequestEntries(request, entries)) return *refused;
   const std::string* force = Param(request, "force");
   const bool forced = force && *force == "true";
   for (const LockEntry& e : entries) {

@@ -152,14 +152,8 @@ TCommandArray TApplication::ContextMenu(const TMouseEventArg& arg) {
   if (!BuiltinEventExists(beContextMenu)) return {};
   RefPtr<Tv8JsViewMouseEvent> event = fSession->NewV8Event<Tv8JsViewMouseEvent>();
   event->Init(this, arg);
-  Variant value;
-  try {
-    value = FireEvent("contextMenu", {TTypeHelper::ObjectAsVariant(event.get())}, nullptr, nullptr);
-  } catch (...) {
-    event->Clear();
-    throw;
-  }
-  event->Clear();
+  const Variant value = event->FireClearing(
+      [&] { return FireEvent("contextMenu", {TTypeHelper::ObjectAsVariant(event.get())}, nullptr, nullptr); });
   return CommandsOf(value, kContextMenuPromise);
 }
 

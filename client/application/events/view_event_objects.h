@@ -26,6 +26,20 @@ public:
   // Clear, then drops one reference.
   void __Release();
 
+  // Runs fire (a handler call with this event) and clears the event afterwards, also when
+  // fire raises; answers what fire answered.
+  template <class TFire>
+  auto FireClearing(TFire&& fire) {
+    try {
+      auto value = fire();
+      Clear();
+      return value;
+    } catch (...) {
+      Clear();
+      throw;
+    }
+  }
+
 private:
   bool _hasTarget = false;
   bool _hasOriginalTarget = false;

@@ -248,14 +248,8 @@ TCommandArray TUIView::ContextMenu(const TMouseEventArg& arg) {
   if (_builtinEventExists[veContextMenu] && EventExists("contextMenu") && js_context()) {
     RefPtr<Tv8JsViewMouseEvent> event = js_context()->NewEvent<Tv8JsViewMouseEvent>();
     event->Init(this, arg);
-    Variant value;
-    try {
-      value = FireEvent("contextMenu", {TTypeHelper::ObjectAsVariant(event.get())}, nullptr, nullptr);
-    } catch (...) {
-      event->Clear();
-      throw;
-    }
-    event->Clear();
+    const Variant value = event->FireClearing(
+        [&] { return FireEvent("contextMenu", {TTypeHelper::ObjectAsVariant(event.get())}, nullptr, nullptr); });
     if (TTypeHelper::VariantAsObject<Tv8Promise>(value)) throw Exception(kContextMenuPromise);
     result = TCommand::FromArray(_app ? _app->Session() : nullptr, this, value);
   }
