@@ -1,7 +1,7 @@
 // The session's temporary data classes of several threads at once, as the asynchronous
-// selects have them made on the context's thread and use them on the task pool: each gets a key of its own, the lists flag their
-// classes unused when they go, unused classes leave the table at later creations, and the
-// main thread reads the table meanwhile.
+// selects have them made on the context's thread and use them on the task pool: each gets a
+// key of its own, the lists flag their classes unused when they go, unused classes leave the
+// table at later creations, and the main thread reads the table meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
