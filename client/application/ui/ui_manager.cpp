@@ -2,6 +2,7 @@
 
 #include "client/binding/engine/type_helper.h"
 #include "client/documents/document_file.h"
+#include "client/marshalling/script_calls.h"
 #include "client/session/session.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"

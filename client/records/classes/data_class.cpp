@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "client/binding/engine/type_helper.h"
 #include "client/records/classes/class_meta_files.h"
@@ -439,11 +440,26 @@ RefPtr<IObjectLocalization> TDataClass::Localization() {
 
 // ---- Rights ---------------------------------------------------------------------------------
 
+namespace {
+
+// Guards the first making of a class's right infos: the asynchronous selects make temporary
+// classes on several pool threads at once, and each checks its rights on the shared class of
+// classes. Recursive: making them may ask another class for its own.
+std::recursive_mutex& RightInfosLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+}  // namespace
+
 TRightInfos* TDataClass::AvailableRights() {
   if (TRightInfos* own = GetDefinition()->Rights(); own && own->Count() > 0) return own;
+  std::lock_guard<std::recursive_mutex> guard(RightInfosLock());
   if (!fRightInfos) {
-    fRightInfos = New<TRightInfos>();
-    fRightInfos->Init(this);
+    // Published once whole: no thread meets a list still being filled.
+    RefPtr<TRightInfos> made(New<TRightInfos>());
+    made->Init(this);
+    fRightInfos = made;
   }
   return fRightInfos.get();
 }

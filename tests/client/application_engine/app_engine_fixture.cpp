@@ -11,6 +11,7 @@
 #include "client/script_text/js_text.h"
 #include "client/binding/engine/script_error.h"
 #include "common/model/data.h"
+#include "common/query/query.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
 #include "support/temp_env.h"
@@ -119,6 +120,37 @@ public:
     ::testing::AddGlobalTestEnvironment(new AppEngineEnvironment);
 
 }  // namespace
+
+namespace {
+
+// A data-class query whose reading answers no rows.
+class TNoRowsQuery : public TQuery {
+public:
+  using TQuery::TQuery;
+  TQueryDataArray ReadDataMany() override { return {}; }
+};
+
+// A transaction of the fake whose data-class queries answer no rows.
+class TQueryingTransaction : public fakes::TFakeTransaction {
+public:
+  TQueryingTransaction(fakes::TFakeTransactionServer* server, ITransactions* open, ISession* session)
+      : fakes::TFakeTransaction(server, open, session), fQuerySession(session) {}
+  using fakes::TFakeTransaction::Query;
+  RefPtr<IQuery> Query(const TStorageArray& storages, IDataClass* dataClass, const std::string& alias,
+                       bool checkSecurity) override {
+    return RefPtr<IQuery>(New<TNoRowsQuery>(fQuerySession, storages, dataClass, alias, checkSecurity));
+  }
+
+private:
+  ISession* fQuerySession;  // not counted: the session outlives its transactions in tests
+};
+
+}  // namespace
+
+RefPtr<ITransaction> TAppEngineServer::AcquireTransaction() {
+  if (!fQueries) return fakes::TFakeSession::AcquireTransaction();
+  return RefPtr<ITransaction>(New<TQueryingTransaction>(&Server(), Transactions().get(), this));
+}
 
 RefPtr<IData> TAppEngineServer::SettingsRead() {
   fakes::TFakeSession::SettingsRead();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -34,9 +35,15 @@
 namespace velmoran::testing {
 
 // The communication session under the session: AppRun notes its arguments (as
-// "id|name|arguments|languages|wait") and answers appRunResult; the rest as the fake does.
+// "id|name|arguments|languages|wait") and answers appRunResult; with queries on, its
+// transactions make data-class queries that answer no rows (selects run without a server);
+// the rest as the fake does.
 class TAppEngineServer : public fakes::TFakeSession {
 public:
+  RefPtr<ITransaction> AcquireTransaction() override;
+  // Off (the default): queries are empty references, as for the fake.
+  void SetQueries(bool on) { fQueries = on; }
+
   // The rows of SetAppServerSettings.
   RefPtr<IData> SettingsRead() override;
   void AppRun(const std::string& applicationID, const std::string& applicationName, const std::string& arguments,
@@ -48,6 +55,7 @@ private:
   std::mutex fLock;  // guards both: AppRun may come from the task pool
   std::vector<std::string> fAppRuns;
   std::string fAppRunResult;
+  std::atomic<bool> fQueries{false};
 };
 
 class TAppEngineSession : public TSession {

@@ -1,7 +1,7 @@
-// The session's temporary data classes made by several threads at once, as the asynchronous
-// selects make them on the task pool: each gets a key of its own, the lists flag their
-// classes unused when they go, unused classes leave the table at later creations, and the
-// main thread reads the table meanwhile.
+// The session's temporary data classes of several threads at once, as the asynchronous
+// selects have them made on the context's thread and use them on the task pool: each gets a
+// key of its own, the lists flag their classes unused when they go, unused classes leave the
+// table at later creations, and the main thread reads the table meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,7 +33,10 @@ TEST_F(TemporaryClassThreads, ThreadsMakingAndDroppingClassesGetKeysOfTheirOwn) 
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&] {
       for (int round = 0; round < kRounds; ++round) {
-        RefPtr<TTemporaryDataClass> cls(New<TTemporaryDataClass>(&session(), nullptr, table.get()));
+        // As the selects do: the class is made on the context's thread (its record checks its
+        // rights on the shared class of classes), its list on the pool thread.
+        RefPtr<TTemporaryDataClass> cls;
+        MainThreadQueue::Synchronize([&] { cls = New<TTemporaryDataClass>(&session(), nullptr, table.get()); });
         {
           std::lock_guard<std::mutex> guard(keysLock);
           if (!liveKeys.insert(cls->Index()).second) ++clashes;
