@@ -3,5 +3,5 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAN_TESTS=OFF
+bash "$root/scripts/configure_clang.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DVELMORAN_TESTS=OFF
 cmake --build "$root/build/release" -j "${JOBS:-$(nproc)}"

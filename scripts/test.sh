@@ -25,9 +25,10 @@ cmake --build "$root/build/test" -j "$jobs"
 # synchronised.
 side_builds() {
   set -euo pipefail
-  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAN_TESTS=OFF
+  bash "$root/scripts/configure_clang.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release \
+    -DVELMORAN_TESTS=OFF
   cmake --build "$root/build/release" -j "$jobs" --target velmoran_command
-  cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
+  bash "$root/scripts/configure_clang.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
     -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_BENCH=OFF
   cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests
 }

@@ -72,9 +72,10 @@ void TWatchedCleaner::Execute() {
 
 bool TWatchedCleaner::Sleep() {
   using namespace std::chrono;
-  const auto interval = milliseconds(uint64_t{fCleanInterval.load()} * 1000);
+  // The interval is read at every slice: one changed while the thread sleeps applies at once.
+  const auto interval = [this] { return milliseconds(uint64_t{fCleanInterval.load()} * 1000); };
   std::unique_lock<std::mutex> lock(fStopLock);
-  for (milliseconds slept{0}; slept < interval;) {
+  for (milliseconds slept{0}; slept < interval();) {
     if (fTerminated) return false;
     const auto slice = milliseconds(fCleanFrequency > 0 ? fCleanFrequency.load() : 1u);
     fStopSignal.wait_for(lock, slice, [this] { return fTerminated; });

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app_engine_fixture.h"
+#include "client/marshalling/class_template_of.h"
 #include "client/script_api/query/query_js.h"
 #include "client/script_api/query/query_values_js.h"
 #include "client/script_api/records/class_field_js.h"
