@@ -1,10 +1,12 @@
 #include "client/script_api/system/system_rows.h"
 
 #include "client/script_api/chain/interface_declarations.h"
+#include "client/script_api/system/environment_js.h"
 #include "client/script_api/system/file_js.h"
 #include "client/script_api/system/generator_js.h"
 #include "client/script_api/system/library_js.h"
 #include "client/script_api/system/object_localization_js.h"
+#include "client/script_api/system/os_js.h"
 #include "client/script_api/system/path_js.h"
 #include "client/script_api/system/storage_js.h"
 #include "client/script_api/system/timer_js.h"
@@ -38,7 +40,7 @@ std::string ObjectLocalizationDeclaration(const TClassTemplate&) {
 
 std::vector<TScriptClassRow> SystemClassRows() {
   return {
-      {"OS", "", kStandIn, nullptr},
+      {"OS", "", &kNative<TOSJS>, &RegisterOSChain},
       {"Environment", "", &kNative<TEnvironmentJS>, &RegisterEnvironmentChain},
       {"LocalStorage", "", &kNative<TLocalStorageJS>, &RegisterLocalStorageChain},
       {"SessionStorage", "", &kNative<TSessionStorageJS>, &RegisterSessionStorageChain},
