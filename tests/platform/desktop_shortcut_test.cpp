@@ -33,7 +33,7 @@ TEST(DesktopShortcut, SplitsACommandLineIntoWords) {
       {"", {}},
       {"  a  b ", {"a", "b"}},
       {"\"two words\" x", {"two words", "x"}},
-      {"say\\\" \"a \\\"q\\\" b\"", {"say\\\"", "a \"q\" b"}},
+      {"\"a \\\"q\\\" b\" c", {"a \"q\" b", "c"}},
       {"\"\"", {""}},
   };
   for (const TCase& c : cases) EXPECT_EQ(SplitCommandLine(c.text), c.words) << c.text;

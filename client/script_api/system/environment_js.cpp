@@ -120,9 +120,15 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
       .StaticProperty<Variant>(
           "user",
           [session](Tv8Context* context) {
-            TUser* user = session(context).LoggedUser();
-            return user ? Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(user)), varUnknown)
-                        : Variant();
+            TSession& owner = session(context);
+            TUser* user = owner.LoggedUser();
+            if (!user) return Variant();
+            // The user as a record of the session's users, whose script class is the
+            // grantee class of the server; the logged record itself when the list lacks it.
+            if (auto* users = dynamic_cast<TUsers*>(owner.GranteeList(1)))
+              for (int32_t i = 0; i < users->Count(); ++i)
+                if (TUser* listed = users->Get(i); listed && listed->GetName() == user->GetName()) user = listed;
+            return Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(user)), varUnknown);
           },
           nullptr, "static readonly user: Grantee")
       .StaticProperty<Str>(

@@ -36,12 +36,18 @@ std::string ObjectLocalizationDeclaration(const TClassTemplate&) {
                          "  selectFilter?: string | '';"});
 }
 
+// The certificates of Environment.certificates: the server's certificate class is not read
+// by this client, so the type only names what a certificate object would be.
+std::string EnvironmentDeclaration(const TClassTemplate&) {
+  return FixedInterface({"declare interface Certificate {"});
+}
+
 }  // namespace
 
 std::vector<TScriptClassRow> SystemClassRows() {
   return {
       {"OS", "", &kNative<TOSJS>, &RegisterOSChain},
-      {"Environment", "", &kNative<TEnvironmentJS>, &RegisterEnvironmentChain},
+      {"Environment", "", &kNative<TEnvironmentJS>, &RegisterEnvironmentChain, &EnvironmentDeclaration},
       {"LocalStorage", "", &kNative<TLocalStorageJS>, &RegisterLocalStorageChain},
       {"SessionStorage", "", &kNative<TSessionStorageJS>, &RegisterSessionStorageChain},
       {"ServerStorage", "", &kNative<TServerStorageJS>, &RegisterServerStorageChain},
