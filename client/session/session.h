@@ -153,6 +153,12 @@ public:
   // Logs out and in again with the kept system, user and password.
   void ReLogin();
   std::string LoginHost() const { return fLoggedSystem; }
+  // The password of the login for scripts: "" unless the setting ScriptsSeePassword is
+  // "True" (session_credentials.cpp).
+  std::string ScriptPassword() const;
+  // A login token of the logged user's name and the password of the login; "" while nobody
+  // is logged in.
+  std::string LoginToken() const;
   TUser* LoggedUser() const noexcept { return fLoggedUser.get(); }
   // The logged user when an administrator, else null.
   TUser* AdministrationUser() const noexcept;
@@ -442,6 +448,8 @@ public:
   RefPtr<ILoggedUsers> GetLoggedUsers();
 
 protected:
+  // The list of all data classes when it is built already, else null (never builds it).
+  virtual TDataClasses* BuiltDataClasses() { return fLists.Peek<TDataClasses>().get(); }
   // Evaluates the start-up scripts of a new context (session_startup.cpp), in their order;
   // in developer mode also extends the type declaration file. JSContextCreate calls it last.
   // Virtual so that tests can put stand-ins of the script interface in place first.
@@ -460,6 +468,10 @@ private:
   std::string StartupIconDeclarations(TDataClass* dataClass);
   // Runs the work; a failure is logged with the text and goes no further.
   static void Quietly(const char* what, const std::function<void()>& work) noexcept;
+  // At the teardown of the context: every data class of the list of all classes (when the
+  // list was built) clears its script object's caches and lets it go, and the engine
+  // forgets the script classes of its records and lists (session_class_teardown.cpp).
+  void JSUninitDataClasses() noexcept;
   // Everything Logout releases, in its order; failures end the release.
   void ReleaseCaches();
   // Destroys the extensions, last made first.

@@ -76,6 +76,7 @@ void TSession::JSContextDestroy() {
   if (!fIsClone) {
     fClassTemplatesCache.clear();
     fDataClassTemplates.clear();
+    JSUninitDataClasses();
   }
   // Frees the context only when this session made it; a clone's shared context stays.
   fContext.reset();

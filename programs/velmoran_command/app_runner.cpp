@@ -93,6 +93,10 @@ void TAppRunner::OnCommand(const std::string& command, const std::string& args, 
         Log().LogError(kNeverSettlesText, "");
         if (state->needError) state->error = kNeverSettlesText;
         break;
+      case TPumpEnd::peHalted:
+        state->terminated = true;
+        if (state->needError) state->error = "The application ended the program.";
+        break;
       case TPumpEnd::peSettled:
         break;
     }

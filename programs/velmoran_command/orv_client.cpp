@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/application/app/session_arguments.h"
 #include "common/services/cmd_line_switches.h"
 #include "common/services/environment.h"
 #include "platform/known_folders.h"
@@ -69,6 +70,7 @@ void TOrvClient::JSContextCreate(bool debug) {
   fApplicationArguments = nullptr;
   fSession->JSContextCreate(debug);
   fApplicationArguments = NewApplicationArguments(ApplicationSwitches(fParameters));
+  fSession->Extension<TSessionArguments>().Set(fApplicationArguments);
 }
 
 void TOrvClient::JSContextDestroy() {

@@ -21,7 +21,15 @@
 #include <vector>
 
 #include "client/application/app/application_arguments.h"
+#include "client/application/ui/ui_manager.h"
+#include "client/documents/viewers/file_viewers.h"
+#include "client/records/grantees/grantees.h"
+#include "client/session/link_destinations.h"
+#include "client/session/localizations.h"
 #include "client/session/session.h"
+#include "common/model/record_lock_info.h"
+#include "common/model/user_statistics.h"
+#include "client/session/system_generators.h"
 #include "common/base/smart_pointer.h"
 #include "common/model/server_message.h"
 #include "programs/velmoran_command/client_notifier.h"
@@ -68,6 +76,65 @@ public:
   template <class R>
   TSmartPointer<R> Get(IDataClass* dataClass, bool searchArchive, const std::string& id,
                        ITransaction* transaction = nullptr);
+  // The record operations by class name look the class up among the logged user's classes
+  // and raise EClientError when nobody is logged in or the user has no such class
+  // (orv_client_records.cpp).
+  // A new record of the class (no list), bound to the transaction, its defaults set.
+  TSmartPointer<TDataRecord> NewDataRecord(const std::string& className, ITransaction* transaction = nullptr);
+  TSmartPointer<TDataRecord> NewDataRecord(IDataClass* dataClass, ITransaction* transaction = nullptr);
+  // A new record list of the class, not opened.
+  TSmartPointer<TDataRecords> NewDataRecords(const std::string& className, bool searchArchive = false,
+                                             ITransaction* transaction = nullptr);
+  TSmartPointer<TDataRecords> NewDataRecords(IDataClass* dataClass, bool searchArchive = false,
+                                             ITransaction* transaction = nullptr);
+  // The stored record; empty when the server has none.
+  TSmartPointer<TDataRecord> GetDataRecord(const std::string& className, const std::string& id,
+                                           bool searchArchive = false, ITransaction* transaction = nullptr);
+  TSmartPointer<TDataRecord> GetDataRecord(IDataClass* dataClass, const std::string& id, bool searchArchive = false,
+                                           ITransaction* transaction = nullptr);
+  // The record of the storage with the id, of the class its row names; empty when none.
+  TSmartPointer<TDataRecord> GetDataRecord(IStorage* storage, const std::string& id,
+                                           ITransaction* transaction = nullptr);
+  // A new list of the first record's class holding the records themselves; empty for none.
+  TSmartPointer<TDataRecords> FromArray(const std::vector<RefPtr<TDataRecord>>& records);
+
+  // --- The session's values and lists (forwarded; null or empty while there are none)
+  std::string System() const { return fSession->LoginHost(); }
+  std::string SystemId() { return fSession->SystemId(); }
+  std::string SystemName() { return fSession->SystemName(); }
+  std::string SystemVersion() { return fSession->SystemVersion(); }
+  std::string Language() const { return fSession->Language(); }
+  TUser* LoggedUser() const noexcept { return fSession->LoggedUser(); }
+  TUser* AdministrationUser() const noexcept { return fSession->AdministrationUser(); }
+  bool IsLoggedAdministrator() const noexcept { return fSession->AdministrationUser() != nullptr; }
+  RefPtr<INamedProperties> ServerInfo() const { return fSession->ServerInfo(); }
+  std::string ServerInfoVersion() { return fSession->ServerInfoVersion(); }
+  std::string ServerHost() { return fSession->ServerHost(); }
+  TDateTime ServerTime() { return fSession->ServerTime(); }
+  bool ServerHasCommand() { return fSession->ServerHasCommand(); }
+  std::string ApplicationType() { return fSession->GetApplicationType(); }
+  bool IsSecureConnection() { return fSession->IsSecureConnection(); }
+  bool IsDeveloperMode() { return fSession->IsDeveloperMode(); }
+  bool IsIDEMode() const noexcept { return fSession->IsIDEMode(); }
+  void SetIsIDEMode(bool value) noexcept { fSession->SetIDEMode(value); }
+  const std::vector<std::string>& AvailableFonts() { return fSession->AvailableFonts(); }
+  void SetAvailableFonts(std::vector<std::string> names) { fSession->SetAvailableFonts(std::move(names)); }
+  RefPtr<TSystemGenerators> SystemGenerators() { return fSession->GetSystemGenerators(); }
+  RefPtr<IIconList> Icons() { return fSession->GetIcons(); }
+  RefPtr<TDataClassStorages> Storages() { return fSession->GetStorages(); }
+  RefPtr<TUsers> Users() { return fSession->List<TUsers>(); }
+  RefPtr<TGroups> Groups() { return fSession->List<TGroups>(); }
+  RefPtr<TGrantees> Grantees() { return fSession->List<TGrantees>(); }
+  RefPtr<TLinkDestinations> LinkDestinations() { return fSession->List<TLinkDestinations>(); }
+  RefPtr<TNewFileTemplates> NewFileTemplates() { return fSession->List<TNewFileTemplates>(); }
+  RefPtr<TLocalizations> Localizations() { return fSession->GetLocalizations(); }
+  RefPtr<TFileViewers> FileViewers() { return fSession->List<TFileViewers>(); }
+  TUIManager* UIManager() { return GetUIManager(fSession.get()); }
+  RefPtr<IRecordLockInfos> GetLockedRecords() { return fSession->GetLockedRecords(); }
+  RefPtr<ILoggedUsers> GetLoggedUsers() { return fSession->GetLoggedUsers(); }
+  bool EnableCache() const;
+  void SetEnableCache(bool value);
+  void ClearCache();
 
   // --- Application arguments
   // The parameters the arguments of a new script context are built from (the process's

@@ -14,6 +14,7 @@
 #include "common/services/process_communicator_listener.h"
 #include "common/services/setting_defaults.h"
 #include "platform/main_thread_queue.h"
+#include "platform/program_quit.h"
 #include "programs/velmoran_command/app_runner.h"
 #include "programs/velmoran_command/command_line.h"
 #include "programs/velmoran_command/debugger_watchdog.h"
@@ -242,6 +243,14 @@ int TProgramRun::RunGenericApplication() {
       fRunExitCode = ecRunFailed;
       Fail(kNeverSettlesText);
       break;
+    case TPumpEnd::peHalted: {
+      // The script logged the session out and asked the program to end with this code.
+      int32_t exitCode = ecSuccess;
+      ProgramQuitRequested(&exitCode);
+      fTerminated = true;
+      fRunExitCode = exitCode;
+      break;
+    }
     case TPumpEnd::peSettled:
       break;
   }

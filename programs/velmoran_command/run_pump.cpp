@@ -6,6 +6,7 @@
 #include "client/binding/async/task_pool.h"
 #include "client/script_api/system/timer_js.h"
 #include "platform/main_thread_queue.h"
+#include "platform/program_quit.h"
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/stop_signals.h"
 
@@ -18,6 +19,7 @@ TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settl
   int idlePasses = 0;
   while (!settled()) {
     if (StopSignal() != 0) return TPumpEnd::peStopped;
+    if (ProgramQuitRequested()) return TPumpEnd::peHalted;
     const bool engineBusy = client.JSContextProcessMessages(true);
     // A running script timer will tick again: its callback may settle the run.
     const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0 ||

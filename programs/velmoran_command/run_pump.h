@@ -15,6 +15,7 @@ enum class TPumpEnd {
   peSettled,       // `settled` answered true
   peStopped,       // SIGINT or SIGTERM asked the run to stop
   peNeverSettles,  // engine, task pool, main-thread queue and script timers stayed idle: nothing can settle it
+  peHalted,        // a script asked the program to end (os.halt, platform/program_quit.h)
 };
 
 // Pumps until `settled` holds, a stop signal arrives or the run can never settle. With

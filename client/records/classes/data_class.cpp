@@ -564,10 +564,11 @@ void TDataClass::ServerRecordAdd(IParameters* attributes, ILogAttributes* change
   JoinClassLists();
 }
 
-// The check-in flag does not travel with a class. The class's dependencies, versions and
-// script classes are not kept here, so nothing of theirs is refreshed.
+// The check-in flag does not travel with a class. The script modules of the class and of
+// the classes that depend on it are unloaded, so that the next import loads them anew.
 void TDataClass::ServerRecordEdit(IParameters* attributes, bool unlock, bool, ILogAttributes* changeLog) {
   SendClass(false, attributes, unlock, changeLog);
+  UnloadClass(true);
 }
 
 void TDataClass::SendClass(bool adding, IParameters* attributes, bool unlock, ILogAttributes* changeLog) {
@@ -586,6 +587,7 @@ void TDataClass::SendClass(bool adding, IParameters* attributes, bool unlock, IL
 void TDataClass::ServerRecordDelete(ILogAttributes* changeLog) {
   RecordSession()->DataClassDelete(GetTransaction().get(), ID(), GetName(), changeLog);
   LeaveClassLists();
+  UnloadClass(false);
   const std::string folder = WithoutDelimiter(CacheDir());
   if (IsFolderNoFollow(folder)) ForceRemDirectories(folder);
 }

@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "client/binding/engine/v8_engine.h"
 #include "client/records/classes/data_class_dependencies.h"
 #include "client/records/classes/data_class_flags.h"
 #include "client/records/storages/data_class_storages.h"
@@ -207,6 +208,36 @@ public:
   // The first working storage; null when there is none.
   RefPtr<IStorage> GetPrimaryStorage();
 
+  // --- Script hooks (data_class_script_hooks.cpp)
+  // The class's script object (the static data class of its generated record class): set
+  // by the script interface when it makes that object, forgotten by UninitClass and by the
+  // object when it goes. Not counted (the object counts the class).
+  void SetScriptClassObject(Tv8Object* object) noexcept { fScriptClassObject = object; }
+  void ForgetScriptClassObject(const Tv8Object* object) noexcept {
+    if (fScriptClassObject == object) fScriptClassObject = nullptr;
+  }
+  Tv8Object* ScriptClassObject() const noexcept { return fScriptClassObject; }
+  // Forgets the script modules of the class ("class:<JSNAME>") and, with the flag, of every
+  // class that depends on it (depth first, each once; the dependants first) in the
+  // session's script context, so that the next import loads them anew. A script name that
+  // is no identifier is skipped with a warning. Never raises: a failure is logged and ends
+  // the unloading.
+  void UnloadClass(bool unloadDependantClasses) noexcept;
+  // Clears the cached translations and layout of the class's script object (when it has
+  // one in the session's context) and lets the object go.
+  void UninitClass();
+  // The property "attributesLayout" of the class's script object; empty without one.
+  Variant AttributesLayout();
+  // Opens the search mask of the class: its static `search` called with the query; the
+  // chosen record goes to onSuccess, an error to onError; returns at once. Raises for a
+  // script name that is no identifier, and without a script context.
+  void ShowSearchMask(const Variant& query, TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
+  // The class's values, flags and a copy of its definition in the form packages keep.
+  std::unique_ptr<TDataClassPersistence> ExportMetadata();
+  // Takes the values of the form (the category from its definition, "System" when empty),
+  // the flags of its booleans (every other bit cleared) and a copy of its definition.
+  void ImportMetadata(TDataClassPersistence* persistence);
+
 private:
   // The bootstrap constructor of the class of classes.
   TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition> definition, const std::string& fileName,
@@ -249,6 +280,7 @@ private:
   RefPtr<TDataClassStorages> fArchiveStorages;
   RefPtr<TDataClassDependencys> fIDependOnClasses;
   RefPtr<TDataClassDependencys> fClassesDependOnMe;
+  Tv8Object* fScriptClassObject = nullptr;  // not counted; see SetScriptClassObject
   RefPtr<TDataClassDependencys>& DependencyList(TDataClassTypes::DependencyRelation relation);
 };
 

@@ -63,6 +63,8 @@ public:
   RefPtr<IDataClass> GetSrcDataClassObject();
   // The session's class whose NAME is REF_CLASS_NAME (with case); null when unknown.
   RefPtr<IDataClass> GetRefDataClassObject() override;
+  // The other class as the row has resolved it already; null while it has not.
+  TDataClass* ResolvedDataClass() const noexcept { return fDataClass; }
 
 private:
   std::string Text(const char* field) const;

@@ -1,4 +1,5 @@
 #include "client/binding/engine/script_error.h"
+#include "client/records/grantees/grantees.h"
 #include "client/records/storages/data_class_storages.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_class_row.h"
@@ -9,9 +10,20 @@
 
 namespace velmoran {
 
+namespace {
+
+// The session's list as the script sees it; undefined while there is none.
+Variant GranteesVariant(TGrantees* list) {
+  return list ? Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(list)), varUnknown) : Variant();
+}
+
+}  // namespace
+
 void RegisterManagementChain(Tv8Engine& engine) {
-  StandInChain<TManagementJS>(engine, "Management");
   ScriptClassOf<TManagementJS>(engine, "Management")
+      .New([](Tv8Context*, const std::string&, void*) -> TManagementJS* {
+        throw Tv8Exception(3, "Cannot create \"Management\" object on its own. Management has only static members.");
+      })
       .StaticProperty<RefPtr<TDataClassStorages>>(
           "storages",
           [](Tv8Context* context) {
@@ -20,6 +32,12 @@ void RegisterManagementChain(Tv8Engine& engine) {
             return storages;
           },
           nullptr, "static readonly storages: Storages")
+      .StaticProperty<Variant>(
+          "users", [](Tv8Context* context) { return GranteesVariant(ScriptSession(context).GranteeList(1)); }, nullptr,
+          "static readonly users: Grantees")
+      .StaticProperty<Variant>(
+          "groups", [](Tv8Context* context) { return GranteesVariant(ScriptSession(context).GranteeList(2)); }, nullptr,
+          "static readonly groups: Grantees")
       .StaticProperty<RefPtr<TSystemGenerators>>(
           "generators", [](Tv8Context* context) { return ScriptSession(context).GetSystemGenerators(); }, nullptr,
           "static readonly generators: Generators");

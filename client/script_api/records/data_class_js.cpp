@@ -37,17 +37,27 @@ TDataClassJS::TDataClassJS(TDataClass* dataClass, TDataClassJS* parent, std::str
     : _data_class(dataClass), _parent_js_data_class(parent), _name(std::move(name)), _jsName(std::move(jsName)),
       _alias(std::move(alias)) {}
 
+TDataClassJS::~TDataClassJS() {
+  if (_data_class) _data_class->ForgetScriptClassObject(this);
+}
+
 TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBName, const std::string& dcJSname,
                                  const std::string& dcAlias, TDataClassJS* parentClass) {
   TSession& session = ScriptSession(context);
   TDataClasses* classes = session.GetDataClasses();
   RefPtr<TDataClass> dataClass(classes ? classes->GetByName(dcDBName) : nullptr);
+  const bool listed = dataClass != nullptr;
   if (!dataClass) dataClass = TTemporaryDataClasses::Of(session).Get(dcDBName);
   VELMORAN_ASSERT(dataClass != nullptr,
                   Format("Cannot create %s record object because Data Class cannot be found. Data Class index is "
                          "incorect. Please, check JavaScript generation.!",
                          {dcDBName}));
-  return New<TDataClassJS>(dataClass.get(), parentClass, dcDBName, dcJSname, dcAlias);
+  TDataClassJS* made = New<TDataClassJS>(dataClass.get(), parentClass, dcDBName, dcJSname, dcAlias);
+  // The first plain object of a class of the session's list is its script object (the
+  // static data class of its record class), which the context's teardown lets go.
+  if (listed && dcAlias.empty() && !parentClass && !dataClass->ScriptClassObject())
+    dataClass->SetScriptClassObject(made);
+  return made;
 }
 
 RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {

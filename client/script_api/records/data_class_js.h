@@ -32,6 +32,8 @@ class TDataClassJS : public Tv8Object {
 public:
   TDataClassJS(TDataClass* dataClass, TDataClassJS* parent, std::string name, std::string jsName,
                std::string alias);
+  // Leaves the class, which forgets it when it was the class's script object.
+  ~TDataClassJS() override;
 
   // The constructor's routine: raises the assertion when the session has no class of
   // that database name.

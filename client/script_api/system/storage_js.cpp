@@ -132,10 +132,8 @@ void RegisterServerStorageChain(Tv8Engine& engine) {
   RegisterStorageMembers(tmpl, false);
 }
 
-void RegisterEnvironmentChain(Tv8Engine& engine) {
-  StandInChain<TEnvironmentJS>(engine, "Environment");
-  ScriptClassOf<TEnvironmentJS>(engine, "Environment")
-      .StaticProperty<RefPtr<TServerStorageJS>>(
+void RegisterEnvironmentStorageMembers(TClassTemplateOf<TEnvironmentJS>& tmpl) {
+  tmpl.StaticProperty<RefPtr<TServerStorageJS>>(
           "serverStorage",
           [](Tv8Context* context) {
             return RefPtr<TServerStorageJS>(New<TServerStorageJS>(ScriptSession(context)));

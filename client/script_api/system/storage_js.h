@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "client/marshalling/class_template_of.h"
 #include "common/base/v8_object.h"
 #include "common/base/variant.h"
 #include "common/services/settings_storage.h"
@@ -77,13 +78,14 @@ public:
 void RegisterLocalStorageChain(Tv8Engine& engine);
 void RegisterSessionStorageChain(Tv8Engine& engine);
 void RegisterServerStorageChain(Tv8Engine& engine);
-// The statics `serverStorage`, `localStorage` and `sessionStorage` of Environment.
-void RegisterEnvironmentChain(Tv8Engine& engine);
-
-// The native class of the script class Environment: statics only.
+// The native class of the script class Environment: statics only (environment_js.h).
 class TEnvironmentJS : public Tv8Object {
 public:
   TEnvironmentJS() = delete;
 };
+
+// The statics `serverStorage`, `localStorage` and `sessionStorage` of Environment, its last
+// members.
+void RegisterEnvironmentStorageMembers(TClassTemplateOf<TEnvironmentJS>& tmpl);
 
 }  // namespace velmoran

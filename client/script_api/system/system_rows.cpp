@@ -1,10 +1,12 @@
 #include "client/script_api/system/system_rows.h"
 
 #include "client/script_api/chain/interface_declarations.h"
+#include "client/script_api/system/environment_js.h"
 #include "client/script_api/system/file_js.h"
 #include "client/script_api/system/generator_js.h"
 #include "client/script_api/system/library_js.h"
 #include "client/script_api/system/object_localization_js.h"
+#include "client/script_api/system/os_js.h"
 #include "client/script_api/system/path_js.h"
 #include "client/script_api/system/storage_js.h"
 #include "client/script_api/system/timer_js.h"
@@ -34,12 +36,18 @@ std::string ObjectLocalizationDeclaration(const TClassTemplate&) {
                          "  selectFilter?: string | '';"});
 }
 
+// The certificates of Environment.certificates: the server's certificate class is not read
+// by this client, so the type only names what a certificate object would be.
+std::string EnvironmentDeclaration(const TClassTemplate&) {
+  return FixedInterface({"declare interface Certificate {"});
+}
+
 }  // namespace
 
 std::vector<TScriptClassRow> SystemClassRows() {
   return {
-      {"OS", "", kStandIn, nullptr},
-      {"Environment", "", &kNative<TEnvironmentJS>, &RegisterEnvironmentChain},
+      {"OS", "", &kNative<TOSJS>, &RegisterOSChain},
+      {"Environment", "", &kNative<TEnvironmentJS>, &RegisterEnvironmentChain, &EnvironmentDeclaration},
       {"LocalStorage", "", &kNative<TLocalStorageJS>, &RegisterLocalStorageChain},
       {"SessionStorage", "", &kNative<TSessionStorageJS>, &RegisterSessionStorageChain},
       {"ServerStorage", "", &kNative<TServerStorageJS>, &RegisterServerStorageChain},

@@ -81,6 +81,7 @@ public:
 
 protected:
   void JSContextRunStartupScripts() override;
+  TDataClasses* BuiltDataClasses() override { return fClasses.get(); }
 
 private:
   RefPtr<TDataClasses> fClasses;

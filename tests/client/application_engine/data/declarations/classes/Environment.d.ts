@@ -1,6 +1,47 @@
 declare class Environment {
+  static readonly host: string;
+  static readonly user: Grantee;
+  static readonly password: string;
+  static readonly logintoken: string;
+  static readonly systemId: string;
+  static readonly systemName: string;
+  static readonly systemVersion: string;
+  static readonly exeName: string;
+  static readonly isIDE: boolean;
+  static readonly isCommandMode: boolean;
+  static readonly isDeveloperMode: boolean;
+  static readonly isDebuggerMode: boolean;
+  static readonly VSCode: string;
+  static readonly serverHasCommand: boolean;
+  static readonly language: string;
+  static readonly languages: { code: string, name: string }[];
+  static readonly isLightTheme: boolean;
+  static readonly isDarkTheme: boolean;
+  static readonly isSystemTheme: boolean;
+  static readonly workspace: string;
+  static readonly rootDir: string;
+  static readonly rootAppDir: string;
+  static readonly rootClassDir: string;
+  static readonly scriptDir: string;
+  static readonly dir: string;
+  static readonly path: string;
+  static readonly scriptPath: string;
+  static readonly tmpdir: string;
+  static readonly tempDirectory: string;
+  static readonly picturesDirectory: string;
+  static readonly musicDirectory: string;
+  static readonly videosDirectory: string;
+  static readonly documentsDirectory: string;
+  static readonly downloadsDirectory: string;
+  static readonly loggedUsers: any[];
+  static readonly lockedRecords: Attribute[];
+  static readonly certificates: Certificate[];
+  static readonly args: AppArguments;
   static readonly serverStorage: ServerStorage;
   static readonly localStorage: LocalStorage;
   static readonly sessionStorage: SessionStorage;
+  static getTmpFile( ext?: string | ".~tmp" ): string;
+  static getTmpFile( ext?: string | ".~tmp" ): string;
+  static getTempFile( ext?: string | ".~tmp" ): string;
 }
 

@@ -1,0 +1,156 @@
+#include "client/documents/viewers/file_viewers.h"
+
+#include <cctype>
+#include <mutex>
+#include <vector>
+
+#include "common/base/format.h"
+#include "common/base/var_utils.h"
+#include "common/services/cache.h"
+#include "common/services/environment.h"
+#include "common/services/log.h"
+#include "common/services/path_helper.h"
+#include "platform/confined_path.h"
+#include "platform/exception.h"
+#include "platform/utf_codec.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kLibraryExtension = ".so";
+
+std::mutex gViewersDirLock;
+std::string& ViewersDirOverride() {
+  static std::string folder;
+  return folder;
+}
+
+std::string WithoutLeadingDots(const std::string& type) {
+  const size_t first = type.find_first_not_of('.');
+  return first == std::string::npos ? std::string() : type.substr(first);
+}
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The name with its extension replaced (added when it has none).
+std::string ChangeExtension(const std::string& name, const std::string& extension) {
+  const size_t slash = name.rfind('/');
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0) return name + extension;
+  return name.substr(0, dot) + extension;
+}
+
+}  // namespace
+
+// --- TFileView
+
+TFileView::TFileView(TRecordSession* session, IDataClass* dataClass, IRecordList* records)
+    : TDataRecord(session, dataClass, records) {}
+
+TFileView::~TFileView() { UnloadLibrary(); }
+
+RefPtr<TRecord> TFileView::CreateRecord() {
+  return RefPtr<TRecord>(New<TFileView>(RecordSession(), DataClass(), nullptr));
+}
+
+std::string TFileView::GetFileType() const { return V2Str(GetValueByName("TYP")); }
+void TFileView::SetFileType(const std::string& value) { SetValueByName("TYP", Variant(value)); }
+std::string TFileView::GetLibrary_() const { return V2Str(GetValueByName("LIB")); }
+void TFileView::SetLibrary_(const std::string& value) { SetValueByName("LIB", Variant(value)); }
+int32_t TFileView::GetSizeLimitForAutoLoad() const {
+  const Variant value = GetValueByName("FILELIMIT");
+  return VarHasValue(value) ? value.AsInteger() : 0;
+}
+void TFileView::SetSizeLimitForAutoLoad(int32_t value) { SetValueByName("FILELIMIT", Variant(value)); }
+
+std::string TFileView::ViewersDir() {
+  std::lock_guard<std::mutex> guard(gViewersDirLock);
+  const std::string& folder = ViewersDirOverride();
+  return folder.empty() ? Environment().ApplicationDir() + "viewers" : folder;
+}
+
+void TFileView::SetViewersDir(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(gViewersDirLock);
+  ViewersDirOverride() = folder;
+}
+
+void TFileView::UnloadLibrary() noexcept {
+  fCreateViewer = nullptr;
+  if (fLibrary) fLibrary->Unload();
+  fLibrary.reset();
+}
+
+void TFileView::LoadViewer() {
+  if (Loaded()) return;
+  if (!fLibrary) {
+    RefPtr<IDocumentFiles> files = Files();
+    for (int32_t i = 0; files && i < files->Count(); ++i) {
+      RefPtr<IDocumentFile> file = files->Get(i);
+      if (!file || file->IsFolder()) continue;
+      file->Retrieve(false, std::string());
+      const std::string path = file->LocalPath();
+      if (!path.ends_with(kLibraryExtension)) continue;
+      std::unique_ptr<TNativeLibrary> library = TNativeLibrary::Open(path);
+      if (!library) throw Exception(Format("Failed to load viewer library %s!", {path}));
+      // The last library file is kept; the earlier ones are unloaded.
+      UnloadLibrary();
+      fLibrary = std::move(library);
+    }
+  }
+  if (!fLibrary) {
+    const std::string name = GetLibrary_();
+    // LIB names one file of the viewers folder, never a path.
+    const std::string base = ConfinedPath(ViewersDir(), name);
+    const std::string path = ChangeExtension(base, kLibraryExtension);
+    fLibrary = TNativeLibrary::Open(path);
+    if (!fLibrary) throw Exception(Format("Viewer library %s does not exist!", {path}));
+  }
+  fCreateViewer = reinterpret_cast<TCreateViewer>(fLibrary->Symbol("CreateViewer"));
+  if (!fCreateViewer) {
+    UnloadLibrary();
+    throw Exception("The viewer library of " + GetFileType() + " has no export CreateViewer.");
+  }
+}
+
+void* TFileView::CreateViewer(uint64_t parentWindow) {
+  LoadViewer();
+  if (!fCreateViewer) return nullptr;
+  const std::u16string type = Utf8ToUtf16(GetFileType());
+  return fCreateViewer(type.c_str(), parentWindow);
+}
+
+// --- TFileViewers
+
+TFileViewers::TFileViewers(TRecordSession* session, IDataClass* dataClass) : TDataRecords(session, dataClass, false) {
+  SetDisableSecurity(true);
+  Options()->ForceAllFieldsUpdate = true;
+}
+
+RefPtr<TRecord> TFileViewers::CreateRecord() {
+  return RefPtr<TRecord>(New<TFileView>(RecordSession(), DataClass(), this));
+}
+
+RefPtr<TRecords> TFileViewers::CreateRecords() {
+  return RefPtr<TRecords>(New<TFileViewers>(RecordSession(), DataClass()));
+}
+
+TFileView* TFileViewers::GetByFileType(const std::string& fileType) const {
+  const std::string type = WithoutLeadingDots(fileType);
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TFileView* viewer = GetViewer(i); viewer && SameTextIgnoringCase(WithoutLeadingDots(viewer->GetFileType()), type))
+      return viewer;
+  if (type.empty() && fileType.empty()) return nullptr;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TFileView* viewer = GetViewer(i); viewer && viewer->GetFileType() == "*") return viewer;
+  return nullptr;
+}
+
+void TFileViewers::ExcludeFromCache(const std::string& folder) { Cache().Exclude(folder); }
+
+}  // namespace velmoran

@@ -1,0 +1,252 @@
+#include "client/script_api/system/environment_js.h"
+
+#include <filesystem>
+#include <string>
+
+#include "client/application/app/session_arguments.h"
+#include "client/binding/engine/script_error.h"
+#include "client/marshalling/script_eval.h"
+#include "client/records/grantees/grantees.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/system/path_js.h"
+#include "client/script_api/system/storage_js.h"
+#include "client/script_text/js_text.h"
+#include "client/session/session.h"
+#include "common/base/date_time.h"
+#include "common/model/record_lock_info.h"
+#include "common/model/user_statistics.h"
+#include "common/services/environment.h"
+#include "platform/known_folders.h"
+#include "platform/locale_names.h"
+
+namespace velmoran {
+
+namespace {
+
+using Str = std::string;
+
+Variant EvalArray(Tv8Context* context, const Str& scriptName, const Str& source) {
+  return Eval<Variant>(context, scriptName, source);
+}
+
+Str Literal(const Str& text) { return JsStringLiteral(text); }
+
+Str DateLiteral(TDateTime value) { return "new Date(" + std::to_string(DateTimeToJSTime(value)) + ")"; }
+
+Str LoggedUsersScript(ILoggedUsers* users) {
+  Str text = "[";
+  for (int32_t i = 0; users && i < users->Count(); ++i) {
+    ILoggedUserStatistics* user = users->Get(i);
+    text += "{sid: " + std::to_string(user->GetSID()) + ", id: " + Literal(user->GetID()) +
+            ", name: " + Literal(user->GetUserName()) + ", label: " + Literal(user->GetLabel()) +
+            ", computer: " + Literal(user->GetComputer()) + ", ipAddress: " + Literal(user->GetIPAddress()) +
+            ", lastLoginAt: " + DateLiteral(user->GetLastLoginAt()) +
+            ", lastRequestAt: " + DateLiteral(user->GetLastRequestAt()) +
+            ", bytesSent: " + std::to_string(static_cast<int32_t>(user->GetBytesSent())) +
+            ", bytesReceived: " + std::to_string(static_cast<int32_t>(user->GetBytesReceived())) + "}, ";
+  }
+  return text + "]";
+}
+
+// "name (label)" of the user the session's user list knows by that name, else the text.
+Str LockUser(TSession& session, const Str& user) {
+  RefPtr<TUsers> users = session.List<TUsers>();
+  if (!users) return user;
+  users->Open();
+  for (int32_t i = 0; i < users->Count(); ++i) {
+    TUser* known = users->Get(i);
+    if (known && known->GetName() == user) return known->GetName() + " (" + known->GetLabel() + ")";
+  }
+  return user;
+}
+
+Str LockedRecordsScript(TSession& session, IRecordLockInfos* locks) {
+  Str text = "[";
+  for (int32_t i = 0; locks && i < locks->Count(); ++i) {
+    IRecordLockInfo* lock = locks->Get(i);
+    // The id enters the script as an escaped literal, never as code.
+    text += "{dataclass: " + Literal(lock->GetCls()) + ", id: " + Literal(lock->GetID()) +
+            ", lockUser: " + Literal(LockUser(session, lock->GetUser())) + ", lockComputer: " +
+            Literal(lock->GetComp()) + ", lockIP: " + Literal(lock->GetIPAddress()) +
+            ", lockTime: " + Literal(DateTimeToStr(lock->GetLockDate())) +
+            ", unlock: ()=> env.unlockRecord(" + Literal(lock->GetID()) + ")}, ";
+  }
+  return text + "]";
+}
+
+void UnlockRecord(TSession& session, const Str& id) {
+  if (!session.AdministrationUser())
+    throw Tv8Exception(3, "Forced unlocking of records is reserved for administrators only!");
+  RefPtr<TRecordLockInfos> locks(New<TRecordLockInfos>());
+  locks->Add()->SetID(id);
+  session.RecordsUnlock(true, locks.get());
+}
+
+Str ThemeSetting(Tv8Context* context) {
+  Variant value = ScriptSession(context).LocalSettings().ValueDefault("Style", Variant(Str()));
+  return VarHasValue(value) ? value.AsString() : Str();
+}
+
+Str WithoutTrailingSlash(Str folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+std::string LanguagesScript() {
+  Str text = "[";
+  for (const TLocaleName& language : SystemLanguages())
+    text += "{code: " + Literal(language.code) + ", name: " + Literal(language.name) + "}, ";
+  return text + "]";
+}
+
+void RegisterEnvironmentChain(Tv8Engine& engine) {
+  auto text = [](Str (*read)(Tv8Context*)) { return read; };
+  auto tempFile = [](Tv8Context*, const Variant& ext) {
+    return Environment().TemporaryFile(VarHasValue(ext) ? ext.AsString() : Str());
+  };
+  auto folder = [](TKnownFolder which) { return [which](Tv8Context*) { return KnownFolderPath(which); }; };
+  auto scriptDir = [](Tv8Context* context) { return TPathJS::ScriptFolder(context); };
+  auto scriptPath = [](Tv8Context* context) { return context ? context->CurrentScriptPath() : Str(); };
+  auto session = [](Tv8Context* context) -> TSession& { return ScriptSession(context); };
+  auto& tmpl = ScriptClassOf<TEnvironmentJS>(engine, "Environment");
+  tmpl.New([](Tv8Context*, const Str&, void*) -> TEnvironmentJS* {
+        throw Tv8Exception(3, "Cannot create \"Environment\" object on its own. Environment has only static members.");
+      })
+      .StaticProperty<Str>(
+          "host", text([](Tv8Context* c) { return ScriptSession(c).LoginHost(); }), nullptr,
+          "static readonly host: string")
+      .StaticProperty<Variant>(
+          "user",
+          [session](Tv8Context* context) {
+            TSession& owner = session(context);
+            TUser* user = owner.LoggedUser();
+            if (!user) return Variant();
+            // The user as a record of the session's users, whose script class is the
+            // grantee class of the server; the logged record itself when the list lacks it.
+            if (auto* users = dynamic_cast<TUsers*>(owner.GranteeList(1)))
+              for (int32_t i = 0; i < users->Count(); ++i)
+                if (TUser* listed = users->Get(i); listed && listed->GetName() == user->GetName()) user = listed;
+            return Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(user)), varUnknown);
+          },
+          nullptr, "static readonly user: Grantee")
+      .StaticProperty<Str>(
+          "password", text([](Tv8Context* c) { return ScriptSession(c).ScriptPassword(); }), nullptr,
+          "static readonly password: string")
+      .StaticProperty<Str>(
+          "logintoken", text([](Tv8Context* c) { return ScriptSession(c).LoginToken(); }), nullptr,
+          "static readonly logintoken: string")
+      .StaticProperty<Str>(
+          "systemId", text([](Tv8Context* c) { return ScriptSession(c).SystemId(); }), nullptr,
+          "static readonly systemId: string")
+      .StaticProperty<Str>(
+          "systemName", text([](Tv8Context* c) { return ScriptSession(c).SystemName(); }), nullptr,
+          "static readonly systemName: string")
+      .StaticProperty<Str>(
+          "systemVersion", text([](Tv8Context* c) { return ScriptSession(c).SystemVersion(); }), nullptr,
+          "static readonly systemVersion: string")
+      .StaticProperty<Str>(
+          "exeName", [](Tv8Context*) { return Environment().ApplicationFileName(); }, nullptr,
+          "static readonly exeName: string")
+      .StaticProperty<bool>(
+          "isIDE", [session](Tv8Context* c) { return session(c).IsIDEMode(); }, nullptr,
+          "static readonly isIDE: boolean")
+      .StaticProperty<bool>(
+          "isCommandMode", [session](Tv8Context* c) { return session(c).IsCommandMode(); }, nullptr,
+          "static readonly isCommandMode: boolean")
+      .StaticProperty<bool>(
+          "isDeveloperMode", [session](Tv8Context* c) { return session(c).IsDeveloperMode(); }, nullptr,
+          "static readonly isDeveloperMode: boolean")
+      .StaticProperty<bool>(
+          "isDebuggerMode", [](Tv8Context* c) { return c && c->IsDebugging(); }, nullptr,
+          "static readonly isDebuggerMode: boolean")
+      .StaticProperty<Str>(
+          "VSCode", [](Tv8Context*) { return Environment().GetVSCodePath(); }, nullptr,
+          "static readonly VSCode: string")
+      .StaticProperty<bool>(
+          "serverHasCommand", [session](Tv8Context* c) { return session(c).ServerHasCommand(); }, nullptr,
+          "static readonly serverHasCommand: boolean")
+      .StaticProperty<Str>(
+          "language", [session](Tv8Context* c) { return session(c).Language(); }, nullptr,
+          "static readonly language: string")
+      .StaticProperty<Variant>(
+          "languages", [](Tv8Context* c) { return EvalArray(c, "__env.__Languages.js", LanguagesScript()); }, nullptr,
+          "static readonly languages: { code: string, name: string }[]")
+      .StaticProperty<bool>(
+          "isLightTheme", [](Tv8Context* c) { return ThemeSetting(c) != "Dark"; }, nullptr,
+          "static readonly isLightTheme: boolean")
+      .StaticProperty<bool>(
+          "isDarkTheme", [](Tv8Context* c) { return ThemeSetting(c) == "Dark"; }, nullptr,
+          "static readonly isDarkTheme: boolean")
+      .StaticProperty<bool>(
+          "isSystemTheme", [](Tv8Context* c) { return ThemeSetting(c) == "Auto"; }, nullptr,
+          "static readonly isSystemTheme: boolean")
+      .StaticProperty<Str>(
+          "workspace", [](Tv8Context*) { return WithoutTrailingSlash(Environment().CacheRootDir()); }, nullptr,
+          "static readonly workspace: string")
+      .StaticProperty<Str>(
+          "rootDir", [](Tv8Context*) { return Environment().CacheRootDir(); }, nullptr,
+          "static readonly rootDir: string")
+      .StaticProperty<Str>(
+          "rootAppDir", [](Tv8Context*) { return Environment().AppsRootDir(); }, nullptr,
+          "static readonly rootAppDir: string")
+      .StaticProperty<Str>(
+          "rootClassDir", [](Tv8Context*) { return Environment().ClassRootDir(); }, nullptr,
+          "static readonly rootClassDir: string")
+      .StaticProperty<Str>("scriptDir", scriptDir, nullptr, "static readonly scriptDir: string")
+      .StaticProperty<Str>("dir", scriptDir, nullptr, "static readonly dir: string")
+      .StaticProperty<Str>("path", scriptPath, nullptr, "static readonly path: string")
+      .StaticProperty<Str>("scriptPath", scriptPath, nullptr, "static readonly scriptPath: string")
+      .StaticProperty<Str>(
+          "tmpdir", [](Tv8Context*) { return Environment().TemporaryDir(); }, nullptr, "static readonly tmpdir: string")
+      .StaticProperty<Str>(
+          "tempDirectory", [](Tv8Context*) { return Environment().TemporaryDir(); }, nullptr,
+          "static readonly tempDirectory: string")
+      .StaticFunction<Str, Variant>("tmpfile", tempFile, "static getTmpFile( ext?: string | \".~tmp\" ): string")
+      .StaticFunction<Str, Variant>("getTmpFile", tempFile, "static getTmpFile( ext?: string | \".~tmp\" ): string")
+      .StaticFunction<Str, Variant>("getTempFile", tempFile, "static getTempFile( ext?: string | \".~tmp\" ): string")
+      .StaticProperty<Str>("picturesDirectory", folder(TKnownFolder::kfPictures), nullptr,
+                           "static readonly picturesDirectory: string")
+      .StaticProperty<Str>("musicDirectory", folder(TKnownFolder::kfMusic), nullptr,
+                           "static readonly musicDirectory: string")
+      .StaticProperty<Str>("videosDirectory", folder(TKnownFolder::kfVideos), nullptr,
+                           "static readonly videosDirectory: string")
+      .StaticProperty<Str>("documentsDirectory", folder(TKnownFolder::kfDocuments), nullptr,
+                           "static readonly documentsDirectory: string")
+      .StaticProperty<Str>("downloadsDirectory", folder(TKnownFolder::kfDownloads), nullptr,
+                           "static readonly downloadsDirectory: string")
+      .StaticProperty<Variant>(
+          "loggedUsers",
+          [session](Tv8Context* c) {
+            RefPtr<ILoggedUsers> users = session(c).GetLoggedUsers();
+            return EvalArray(c, "__env.__loggedUsers.js", LoggedUsersScript(users.get()));
+          },
+          nullptr, "static readonly loggedUsers: any[]")
+      .StaticProperty<Variant>(
+          "lockedRecords",
+          [session](Tv8Context* c) {
+            RefPtr<IRecordLockInfos> locks = session(c).GetLockedRecords();
+            return EvalArray(c, Environment().AppsRootDir() + "__unlockRecord.js",
+                             LockedRecordsScript(session(c), locks.get()));
+          },
+          nullptr, "static readonly lockedRecords: Attribute[]")
+      .StaticFunction<void, Str>("unlockRecord", [session](Tv8Context* c, const Str& id) {
+        UnlockRecord(session(c), id);
+      })
+      .StaticProperty<Variant>(
+          // The server's certificate class is not read by this client: no certificates.
+          "certificates", [](Tv8Context* c) { return EvalArray(c, "__env.__certificates.js", "[]"); }, nullptr,
+          "static readonly certificates: Certificate[]")
+      .StaticProperty<Variant>(
+          "args",
+          [session](Tv8Context* c) {
+            const RefPtr<TApplicationArguments>& args = session(c).Extension<TSessionArguments>().Get();
+            return args ? Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(args.get())), varUnknown)
+                        : Variant();
+          },
+          nullptr, "static readonly args: AppArguments");
+  RegisterEnvironmentStorageMembers(tmpl);
+}
+
+}  // namespace velmoran

@@ -1,0 +1,99 @@
+#include "client/script_api/system/os_js.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "client/application/ui/ui_manager.h"
+#include "client/binding/engine/script_error.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/session/session.h"
+#include "common/services/log.h"
+#include "platform/desktop_shortcut.h"
+#include "platform/main_thread_queue.h"
+#include "platform/program_quit.h"
+#include "platform/shell_process.h"
+
+namespace velmoran {
+
+namespace {
+
+using Str = std::string;
+using Strs = std::vector<std::string>;
+
+int32_t Exec(Tv8Context*, const Str& program, const Strs& args) { return ShellExecute(program, args); }
+
+// The arguments of `print` as lp's options: each word of each argument.
+Strs PrintOptions(const Strs& args) {
+  Strs options;
+  for (const Str& arg : args)
+    for (Str& word : SplitCommandLine(arg)) options.push_back(std::move(word));
+  return options;
+}
+
+}  // namespace
+
+void RegisterOSChain(Tv8Engine& engine) {
+  ScriptClassOf<TOSJS>(engine, "OS")
+      .New([](Tv8Context*, const Str&, void*) -> TOSJS* {
+        throw Tv8Exception(3, "Cannot create \"os\" object on its own. os has only static members.");
+      })
+      .StaticFunction<int32_t, Str, TRest<Str>>("exec", &Exec,
+                                                "static exec( program: string, ...args: string[] ): number")
+      .StaticFunction<int32_t, Str, TRest<Str>>(
+          "execAsync", &Exec, "static execAsync( program: string, ...args: string[] ): Promise<number>", kAsync)
+      .StaticFunction<bool, Str, Str, Str, Str>(
+          "createShortcut",
+          [](Tv8Context*, const Str& location, const Str& name, const Str& path, const Str& args) {
+            try {
+              return std::filesystem::exists(WriteDesktopShortcut(location, name, path, args));
+            } catch (const std::exception& e) {
+              Log().LogError("os.createShortcut failed", e.what());
+              return false;
+            }
+          },
+          "static createShortcut( location: string, name: string, path: string, args: string ): boolean")
+      .StaticFunction<void>(
+          "halt",
+          [](Tv8Context* context) {
+            TSession* session = &ScriptSession(context);
+            // Always from the queue, after the script work under way.
+            MainThreadQueue::Queue([session] {
+              try {
+                if (session->op()) session->op()->GranteeLogOut();
+              } catch (const std::exception& e) {
+                Log().LogError("os.halt: the logout failed", e.what());
+              }
+              RequestProgramQuit(0);
+            });
+          },
+          "static halt(): void")
+      .StaticProperty<int32_t>(
+          "lastError", [](Tv8Context*) { return static_cast<int32_t>(errno); }, nullptr,
+          "static readonly lastError: number")
+      .StaticProperty<Str>(
+          "lastErrorMessage", [](Tv8Context*) { return SystemErrorMessage(errno); }, nullptr,
+          "static readonly lastErrorMessage: string")
+      .StaticFunction<Str, int32_t>(
+          "errorMessage", [](Tv8Context*, const int32_t& code) { return SystemErrorMessage(code); },
+          "static errorMessage( code: number ): string")
+      .StaticFunction<bool, Str, TRest<Str>>(
+          "print",
+          [](Tv8Context*, const Str& path, const Strs& args) { return ShellPrint(path, PrintOptions(args)) > 32; },
+          "static print( file_path: string, ...args: string[] ): boolean")
+      .StaticFunction<Str>(
+          "selectPrinter",
+          [](Tv8Context* context) { return GetUIManager(&ScriptSession(context))->SelectPrinter(); },
+          "static selectPrinter(): string")
+      .StaticProperty<Variant>(
+          "printers", [](Tv8Context* context) { return GetUIManager(&ScriptSession(context))->Printers(); }, nullptr,
+          "static readonly printers: string[]")
+      .StaticProperty<Str>(
+          "defaultPrinter",
+          [](Tv8Context* context) { return GetUIManager(&ScriptSession(context))->GetDefaultPrinter(); },
+          [](Tv8Context* context, const Str& name) { GetUIManager(&ScriptSession(context))->SetDefaultPrinter(name); },
+          "static defaultPrinter: string");
+}
+
+}  // namespace velmoran

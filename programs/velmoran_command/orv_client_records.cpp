@@ -1,0 +1,95 @@
+// The record operations of the client object and its cache switches.
+#include "common/services/cache.h"
+#include "programs/velmoran_command/orv_client.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kUnknownClass = "Data Class %s either does not exist, or you have insufficient rights";
+
+// The class of that name among the logged user's classes.
+IDataClass* UserClass(TSession& session, const std::string& className, const char* noUser, const char* method,
+                      const char* unknownMethod) {
+  if (!session.IsLoggedIn()) throw EClientError("TOrvClient", method, -1, esError, noUser);
+  TDataClasses* classes = session.GetUserDataClasses();
+  if (!classes) classes = session.GetDataClasses();
+  TDataClass* dataClass = classes ? classes->GetByName(className) : nullptr;
+  if (!dataClass)
+    throw EClientError("TOrvClient", unknownMethod, -1, esError, Format(kUnknownClass, {Variant(className)}));
+  return dataClass;
+}
+
+}  // namespace
+
+TSmartPointer<TDataRecord> TOrvClient::NewDataRecord(const std::string& className, ITransaction* transaction) {
+  return NewDataRecord(UserClass(*fSession, className, "Cannot create a record with no user is logger in!",
+                                 "Client.New", "Client.New"),
+                       transaction);
+}
+
+TSmartPointer<TDataRecord> TOrvClient::NewDataRecord(IDataClass* dataClass, ITransaction* transaction) {
+  VELMORAN_ASSERT(dataClass != nullptr, "Cannot create TDataRecord with no Data Class specitied!");
+  RefPtr<TDataRecord> record(New<TDataRecord>(fSession.get(), dataClass, nullptr));
+  if (transaction) record->SetTransaction(transaction);
+  record->InitDefaultValues();
+  return TSmartPointer<TDataRecord>(record.get());
+}
+
+TSmartPointer<TDataRecords> TOrvClient::NewDataRecords(const std::string& className, bool searchArchive,
+                                                       ITransaction* transaction) {
+  return NewDataRecords(UserClass(*fSession, className, "Cannot create a record with no logged in user!",
+                                  "Client.New", "CreateRecords"),
+                        searchArchive, transaction);
+}
+
+TSmartPointer<TDataRecords> TOrvClient::NewDataRecords(IDataClass* dataClass, bool searchArchive,
+                                                       ITransaction* transaction) {
+  if (!dataClass)
+    throw EClientError("TOrvClient", "CreateRecords", -1, esError, "Cannot create TDataRecords with unknown Data Class!");
+  RefPtr<TDataRecords> records(New<TDataRecords>(fSession.get(), dataClass, searchArchive));
+  if (transaction) records->SetTransaction(transaction);
+  return TSmartPointer<TDataRecords>(records.get());
+}
+
+TSmartPointer<TDataRecord> TOrvClient::GetDataRecord(const std::string& className, const std::string& id,
+                                                     bool searchArchive, ITransaction* transaction) {
+  return GetDataRecord(UserClass(*fSession, className, "Cannot retrieve a record with no user is logger in!",
+                                 "Client.Get", "Client.Get"),
+                       id, searchArchive, transaction);
+}
+
+TSmartPointer<TDataRecord> TOrvClient::GetDataRecord(IDataClass* dataClass, const std::string& id, bool searchArchive,
+                                                     ITransaction* transaction) {
+  return Get<TDataRecord>(dataClass, searchArchive, id, transaction);
+}
+
+TSmartPointer<TDataRecord> TOrvClient::GetDataRecord(IStorage* storage, const std::string& id,
+                                                     ITransaction* transaction) {
+  RefPtr<IData> data = fSession->op()->RecordRead(transaction, storage, id);
+  if (!data || data->GetRecordsCount() < 1) return {};
+  const std::string className = data->GetValueByName(0, "CLS").AsString();
+  TDataClasses* classes = fSession->GetDataClasses();
+  TDataClass* dataClass = classes ? classes->GetByName(className) : nullptr;
+  VELMORAN_ASSERT(dataClass != nullptr, "Cannot create TDataRecord with no Data Class specitied!");
+  RefPtr<TDataRecord> record(New<TDataRecord>(fSession.get(), dataClass, nullptr));
+  if (transaction) record->SetTransaction(transaction);
+  record->InitDefaultValues();
+  record->Load(data.get(), 0);
+  return TSmartPointer<TDataRecord>(record.get());
+}
+
+TSmartPointer<TDataRecords> TOrvClient::FromArray(const std::vector<RefPtr<TDataRecord>>& records) {
+  if (records.empty() || !records.front()) return {};
+  RefPtr<TDataRecords> list(New<TDataRecords>(fSession.get(), records.front()->DataClass(), false));
+  list->ClearCache(true);
+  for (const RefPtr<TDataRecord>& record : records)
+    if (record) list->Append(record.get(), false, false, true);
+  return TSmartPointer<TDataRecords>(list.get());
+}
+
+bool TOrvClient::EnableCache() const { return Cache().Enabled(); }
+void TOrvClient::SetEnableCache(bool value) { Cache().SetEnabled(value); }
+void TOrvClient::ClearCache() { Cache().Clear(); }
+
+}  // namespace velmoran

@@ -1,0 +1,117 @@
+// File viewers: the look-up by file type with its "*" fall-back, and the loading of a
+// viewer's library (a test library that exports CreateViewer with C linkage) from the
+// viewers folder and from the record's own document files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "client/documents/viewers/file_viewers.h"
+#include "documents_fixture.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+// What the test library's viewer object holds.
+struct TSampleViewer {
+  char fileType[64];
+  uint64_t parent;
+};
+
+std::string FileBytes(const std::string& path) { return velmoran::testing::ReadFileText(path); }
+
+struct FileViewersTest : ::testing::Test {
+  FileViewersTest() {
+    // The application class with the viewer fields besides its own.
+    TClassDefinition definition;
+    definition.Assign(fixture.appClass->GetDefinition());
+    AddDataField(*definition.Fields(), "LIB", dtVarString, 64);
+    AddDataField(*definition.Fields(), "FILELIMIT", dtInteger);
+    definition.Fields()->CalcDefaultFieldAttributes();
+    fixture.appClass->SetDefinition(&definition);
+  }
+  ~FileViewersTest() override { TFileView::SetViewersDir(""); }
+
+  RefPtr<TFileView> Viewer(const std::string& type, const std::string& library, TFileViewers* list = nullptr) {
+    RefPtr<TFileView> viewer = New<TFileView>(fixture.session.get(), fixture.appClass.get(), list);
+    viewer->SetDisableSecurity(true);
+    viewer->SetFileType(type);
+    viewer->SetLibrary_(library);
+    return viewer;
+  }
+
+  DocumentsFixture fixture;
+  velmoran::testing::TempDir viewers;
+};
+
+TEST_F(FileViewersTest, FindsTheViewerOfATypeElseTheOneForAnyType) {
+  RefPtr<TFileViewers> list = New<TFileViewers>(fixture.session.get(), fixture.appClass.get());
+  for (const char* type : {"pdf", ".txt.", "*"}) list->Append(Viewer(type, "lib").get(), false, false, true);
+  struct TCase {
+    const char* asked;
+    const char* found;  // TYP of the viewer found; nullptr for none
+  } cases[] = {{".PDF", "pdf"}, {"pdf", "pdf"}, {"..Pdf", "pdf"}, {"txt.", ".txt."},
+               {"doc", "*"},    {"", nullptr},   {".", "*"}};
+  for (const TCase& c : cases) {
+    TFileView* found = list->GetByFileType(c.asked);
+    if (!c.found) {
+      EXPECT_EQ(found, nullptr) << c.asked;
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << c.asked;
+    EXPECT_EQ(found->GetFileType(), c.found) << c.asked;
+  }
+}
+
+TEST_F(FileViewersTest, LoadsTheLibraryOfTheViewersFolderWithItsExtensionReplaced) {
+  const std::string sample = VELMORAN_VIEWER_SAMPLE;
+  TFileView::SetViewersDir(std::filesystem::path(sample).parent_path().string());
+  RefPtr<TFileView> viewer = Viewer("pdf", "viewer_sample.old");
+  EXPECT_FALSE(viewer->Loaded());
+  auto* made = static_cast<TSampleViewer*>(viewer->CreateViewer(42));
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(viewer->Loaded());
+  EXPECT_TRUE(viewer->IsValid());
+  EXPECT_STREQ(made->fileType, "pdf");
+  EXPECT_EQ(made->parent, 42u);
+  // A second viewer loads nothing again.
+  EXPECT_NE(viewer->CreateViewer(7), nullptr);
+  EXPECT_EQ(made->parent, 7u);
+}
+
+TEST_F(FileViewersTest, RefusesAMissingLibraryALibraryWithoutTheExportAndANameThatIsAPath) {
+  const std::string sample = VELMORAN_VIEWER_SAMPLE;
+  TFileView::SetViewersDir(std::filesystem::path(sample).parent_path().string());
+  EXPECT_NE(ThrownMessage([&] { Viewer("pdf", "missing")->LoadViewer(); }).find("missing.so does not exist!"),
+            std::string::npos);
+  // The native-call sample library exports no CreateViewer: it is unloaded again.
+  const std::string other = std::filesystem::path(VELMORAN_NATIVE_SAMPLE).filename().string();
+  TFileView::SetViewersDir(std::filesystem::path(VELMORAN_NATIVE_SAMPLE).parent_path().string());
+  RefPtr<TFileView> withoutExport = Viewer("pdf", other);
+  EXPECT_NE(ThrownMessage([&] { withoutExport->LoadViewer(); }).find("has no export CreateViewer"), std::string::npos);
+  EXPECT_FALSE(withoutExport->Loaded());
+  EXPECT_FALSE(withoutExport->IsValid());
+  EXPECT_NE(ThrownMessage([&] { Viewer("pdf", "../viewers/x")->LoadViewer(); }), "<nothing raised>");
+}
+
+TEST_F(FileViewersTest, LoadsTheLastLibraryAmongTheRecordsFilesAndNeverTheViewersFolder) {
+  TFileView::SetViewersDir(viewers.path());  // empty: a look there would fail
+  const std::string bytes = FileBytes(VELMORAN_VIEWER_SAMPLE);
+  fixture.Put("F1", "readme.txt", "not a library");
+  fixture.Put("F2", "first.so", bytes);
+  fixture.Put("F3", "viewer.so", bytes);
+  RefPtr<TFileView> viewer = Viewer("png", "elsewhere");
+  viewer->InternalSetValueByIndex(viewer->IndexOfField("ID"), Variant("5" + std::string(30, '0') + "9"), false);
+  viewer->InternalSetValueByIndex(viewer->IndexOfField("NAME"), Variant("Png viewer"), false);
+  if (viewer->IndexOfField("VER") >= 0)
+    viewer->InternalSetValueByIndex(viewer->IndexOfField("VER"), Variant(DocumentsFixture::kVersion), false);
+  viewer->SetModified(false);
+  auto* made = static_cast<TSampleViewer*>(viewer->CreateViewer(1));
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->fileType, "png");
+}
+
+}  // namespace
