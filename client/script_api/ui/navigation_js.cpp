@@ -58,6 +58,25 @@ RefPtr<IIcon> IconNamed(Tv8Context* context, const std::string& name) {
 
 std::string IconName(IIcon* icon) { return icon ? icon->Name() : std::string(); }
 
+// The application list that a script hands over: an application list as it is; a list of
+// records of the application class (what a query of App answers) as the application records
+// of those ids, read again as such, in the list's order; nil for anything else.
+RefPtr<TApplications> ApplicationsOf(Tv8Context* context, const Variant& value) {
+  if (auto* apps = TTypeHelper::VariantAsObject<TApplications>(value)) return RefPtr<TApplications>(apps);
+  auto* list = TTypeHelper::VariantAsObject<TDataRecords>(value);
+  if (!list) return nullptr;
+  TSession& session = ScriptSession(context);
+  RefPtr<TApplications> read(New<TApplications>(&session, nullptr, false));
+  read->Open();
+  RefPtr<TApplications> apps(New<TApplications>(&session, nullptr, false));
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    auto* record = dynamic_cast<TDataRecord*>(list->Get<TRecord>(i));
+    TApplication* app = record ? read->GetByID(record->ID()) : nullptr;
+    if (app) apps->Append(app, false, true, false);
+  }
+  return apps;
+}
+
 // The handler members: called with a function (or any value but undefined for the context
 // menu) they store it and answer the previous handler; without an argument they run the
 // click or double click.
@@ -132,9 +151,7 @@ void RegisterUINavigationChain(Tv8Engine& engine) {
       })
       .Property<Variant>(
           "source", [](Tv8Context*, T* n) { return TTypeHelper::ObjectAsVariant(n->Source()); },
-          [](Tv8Context*, T* n, const Variant& value) {
-            n->Source(TTypeHelper::VariantAsObject<TApplications>(value));
-          },
+          [](Tv8Context* c, T* n, const Variant& value) { n->Source(ApplicationsOf(c, value).get()); },
           "source: any")
       .Function<void>("show", [](Tv8Context*, T* n) { n->Show(); }, "show(): void")
       .Function<void>("hide", [](Tv8Context*, T* n) { n->Hide(); }, "hide(): void")

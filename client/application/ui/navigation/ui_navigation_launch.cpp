@@ -288,7 +288,13 @@ bool StartLaunch(TUINavigationNode* node, TLaunchKind kind, IDocumentFile* file,
   };
   auto onError = [self](TErrorData*) { self->RunningApp(false); };
   RefPtr<Tv8Eval<Variant>> eval(New<Tv8Eval<Variant>>(context));
-  eval->Run(scriptName, script, onSuccess, onError);
+  try {
+    eval->Run(scriptName, script, onSuccess, onError);
+  } catch (const std::exception&) {
+    // A launch that fails at once (a failing import) ends as the failure callback says:
+    // the node may launch again, nothing else happens.
+    self->RunningApp(false);
+  }
   return true;
 }
 
@@ -296,7 +302,7 @@ bool StartLaunch(TUINavigationNode* node, TLaunchKind kind, IDocumentFile* file,
 
 Variant TUINavigationNode::DblClick() {
   if (RefPtr<Tv8Callable> handler = _DblClickHandler)
-    return handler->CallAsFunction<Variant, Variant>(this, std::vector<Variant>{}, nullptr, nullptr);
+    return CallNodeHandler(handler.get(), this);
   RefPtr<TApplication> app = _App;
   if (!app) return Variant();
   const std::string type = app->GetType();

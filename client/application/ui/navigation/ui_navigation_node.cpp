@@ -57,6 +57,16 @@ bool SamePath(const std::string& a, const std::string& b) { return !a.empty() &&
 
 }  // namespace
 
+// handler.call(node): the handler runs with the node as `this`; a promise that it returns is
+// answered as it is, not waited for.
+Variant CallNodeHandler(Tv8Callable* handler, TUINavigationNode* node) {
+  return Tv8ObjectHelper::Call<Variant, Variant>(handler, "call", std::vector<Variant>{TTypeHelper::ObjectAsVariant(node)});
+}
+
+namespace {
+
+}  // namespace
+
 // ---- TUINavigationNode ------------------------------------------------------------------------
 
 TUINavigationNode::TUINavigationNode(TUINavigation* navigation, TUINavigationNodes* owner)
@@ -264,13 +274,13 @@ Variant TUINavigationNode::ContextMenu(const Variant& handler) { return Exchange
 Variant TUINavigationNode::Click() {
   RefPtr<Tv8Callable> handler = _ClickHandler;
   if (!handler) return Variant();
-  return handler->CallAsFunction<Variant, Variant>(this, std::vector<Variant>{}, nullptr, nullptr);
+  return CallNodeHandler(handler.get(), this);
 }
 
 TCommandArray TUINavigationNode::ContextMenu() {
   RefPtr<Tv8Callable> handler = _ContextMenuHandler;
   if (!handler) return _App ? _App->Commands() : TCommandArray();
-  const Variant value = handler->CallAsFunction<Variant, Variant>(this, std::vector<Variant>{}, nullptr, nullptr);
+  const Variant value = CallNodeHandler(handler.get(), this);
   if (TTypeHelper::VariantAsObject<Tv8Promise>(value)) throw Exception(kMenuPromise);
   return TCommand::FromArray(_App ? _App->Session() : fSession, this, value);
 }

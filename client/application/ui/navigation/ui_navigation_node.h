@@ -144,6 +144,9 @@ private:
   bool _RunningApp = false;
 };
 
+// Runs a node's script handler with the node as `this` (a promise is answered, not awaited).
+Variant CallNodeHandler(Tv8Callable* handler, TUINavigationNode* node);
+
 class TUINavigationNodes : public Tv8Object {
 public:
   TUINavigationNodes(TUINavigation* navigation, TUINavigationNode* parentNode);
