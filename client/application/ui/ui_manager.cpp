@@ -93,6 +93,16 @@ void TUIManager::Clear() {
   if (_Navigation) _Navigation->Clear();
 }
 
+void TUIManager::ContextDestroyed() {
+  Clear();
+  if (RefPtr<TUINavigation> navigation = std::move(_Navigation)) navigation->DetachFromManager();
+  _MainView = nullptr;
+  _Toolbar = nullptr;
+  _MainMenu = nullptr;
+  _Messages = nullptr;
+  _StatusBar = nullptr;
+}
+
 template <class T>
 static T* Made(RefPtr<T>& slot, TUIManager* manager) {
   if (!slot) slot = RefPtr<T>(New<T>(manager));
@@ -204,7 +214,7 @@ TUIManagerHolder::~TUIManagerHolder() {
 }
 
 void TUIManagerHolder::ContextDestroyed() {
-  if (manager) manager->Clear();
+  if (manager) manager->ContextDestroyed();
 }
 
 TUIManager* ExistingUIManager(TSession* session) {

@@ -148,6 +148,9 @@ public:
   TUIStatusBar* StatusBar();
   // Clears the navigation tree when there is one.
   void Clear();
+  // The session's script context goes: the navigation tree and the proxies, which belong to
+  // that context, are let go (made again on first use); the sinks stay.
+  void ContextDestroyed();
 
   int64_t HWND();
   int32_t Cursor();
@@ -196,8 +199,8 @@ private:
 class TUIManagerHolder : public TSessionExtension {
 public:
   ~TUIManagerHolder() override;
-  // The navigation tree lets go of its nodes, and so of their script handlers, before the
-  // context goes.
+  // The manager lets go of what belongs to the context that goes (ContextDestroyed above):
+  // the navigation tree with its nodes and their script handlers, and the proxies.
   void ContextDestroyed() override;
   RefPtr<TUIManager> manager;
 };

@@ -30,9 +30,7 @@ constexpr const char* kIconRefused =
     "NavigationNode.Icon property accepts either icon name or Icon object. Icon object is obtained via \"await "
     "Icon.where().selectAsync()\" query, or created using \"new Icon()\".";
 
-Variant NodeValue(TUINavigationNode* node) {
-  return node ? TTypeHelper::ObjectAsVariant(node) : Variant::Null();
-}
+RefPtr<TUINavigationNode> NodeValue(TUINavigationNode* node) { return RefPtr<TUINavigationNode>(node); }
 
 Variant NodesArray(const std::vector<TUINavigationNode*>& nodes) {
   std::vector<Variant> items;
@@ -155,7 +153,7 @@ void RegisterUINavigationChain(Tv8Engine& engine) {
           "source: any")
       .Function<void>("show", [](Tv8Context*, T* n) { n->Show(); }, "show(): void")
       .Function<void>("hide", [](Tv8Context*, T* n) { n->Hide(); }, "hide(): void")
-      .Function<Variant, Variant>(
+      .Function<RefPtr<TUINavigationNode>, Variant>(
           "find",
           [](Tv8Context* c, T* n, const Variant& what) {
             return NodeValue(TUINavigationNodeJS::_find(c, n->Root(), what));
@@ -168,13 +166,11 @@ void RegisterUINavigationChain(Tv8Engine& engine) {
           },
           "findAll( appOrClassOrComparer: string|__app|__class|((n: UINavigationNode)=>Boolean) ): "
           "UINavigationNode[]")
-      .Property<Variant>(
+      .Property<RefPtr<TUINavigationNode>>(
           "focused", [](Tv8Context*, T* n) { return NodeValue(n->Focused()); },
-          [](Tv8Context*, T* n, const Variant& value) {
-            n->Focused(TTypeHelper::VariantAsObject<TUINavigationNode>(value));
-          },
+          [](Tv8Context*, T* n, const RefPtr<TUINavigationNode>& value) { n->Focused(value.get()); },
           "focused: UINavigationNode")
-      .Property<Variant>(
+      .Property<RefPtr<TUINavigationNode>>(
           "root", [](Tv8Context*, T* n) { return NodeValue(n->Root()); }, nullptr, "root: UINavigationNode")
       .Property<bool>(
           "searchBox", [](Tv8Context*, T* n) { return n->ShowSearchBox(); },
@@ -253,12 +249,12 @@ void RegisterUINavigationNodeChain(Tv8Engine& engine) {
           "overlayIcon", [](Tv8Context*, T* n) { return IconName(n->OverlayIcon()); },
           [](Tv8Context* c, T* n, const std::string& value) { n->OverlayIcon(IconNamed(c, value).get()); },
           "overlayIcon: string")
-      .Property<Variant>(
+      .Property<RefPtr<TUINavigationNode>>(
           "parent", [](Tv8Context*, T* n) { return NodeValue(n->Parent()); }, nullptr,
           "readonly parent: UINavigationNode")
       .Function<void>("delete", [](Tv8Context*, T* n) { n->Delete(); }, "delete(): void")
       .Function<void>("remove", [](Tv8Context*, T* n) { n->Remove(); }, "remove(): void")
-      .Function<Variant, Variant>(
+      .Function<RefPtr<TUINavigationNode>, Variant>(
           "find", [](Tv8Context* c, T* n, const Variant& what) { return NodeValue(TUINavigationNodeJS::_find(c, n, what)); },
           "find( appOrClassOrComparer: string|__app|__class|((n: UINavigationNode)=>Boolean) ): UINavigationNode")
       .Function<Variant, Variant>(

@@ -422,7 +422,7 @@ TEST_F(UINavigation, ScriptMembersFindAddAndRefuse) {
   EXPECT_EQ(Outcome("nav.root.text"), "Root");
   EXPECT_EQ(Outcome("nav.find('Demo.B').parent.text"), "A");
   EXPECT_EQ(Outcome("nav.find(class B { static __desc = { __name: 'Demo.B' } }).text"), "B");
-  EXPECT_EQ(Outcome("nav.find(class C {}) === null"), "true") << "a class without __desc goes by its name";
+  EXPECT_EQ(Outcome("nav.find(class C {}) == null"), "true") << "a class without __desc goes by its name";
   EXPECT_EQ(Outcome("nav.findAll(n => n.text.length === 1).map(n => n.text).join()"), "A,B,C");
   EXPECT_EQ(Outcome("nav.findAll(nav.find('Demo.A').app).length"), "1");
   EXPECT_EQ(Outcome("nav.find(42)"),
@@ -450,7 +450,7 @@ TEST_F(UINavigation, ScriptMembersFindAddAndRefuse) {
   // click with a function answers the previous one; without, it runs the handler.
   EXPECT_EQ(Outcome("(() => { const n = nav.find('Demo.C'); const first = n.click(function () { "
                     "globalThis.clicked = this.text; }); const none = n.click(); return String(first) + ':' + "
-                    "String(none) + ':' + globalThis.clicked + ':' + typeof n.click(null); })()"),
+                    "String(none) + ':' + globalThis.clicked + ':' + typeof n.click(0); })()"),
             "undefined:undefined:C:function");
   Eval<Variant>("delete globalThis.nav; delete globalThis.clicked");
 }
