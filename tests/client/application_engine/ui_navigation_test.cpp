@@ -5,6 +5,7 @@
 // scripts, their escaping, one launch at a time, the recent-application list) and the panes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,13 @@
 #include "client/application/ui/navigation/ui_navigation.h"
 #include "client/application/ui/navigation/ui_navigation_launch.h"
 #include "client/application/ui/ui_manager.h"
+#include "client/application/app/application_cache.h"
+#include "client/script_api/global/velmoran_modules.h"
+#include "common/services/environment.h"
 #include "client/marshalling/evaluator.h"
 #include "client/script_api/ui/navigation_js.h"
+#include "client/script_api/ui/ui_js.h"
+#include "support/test_icons.h"
 #include "common/base/base_error.h"
 #include "common/model/data.h"
 
@@ -279,6 +285,16 @@ TEST_F(UINavigation, HandlersAreStoredRunAsTheNodeAndClearedByAnythingElse) {
   node->ContextMenu(Variant());
 }
 
+TEST_F(UINavigation, TheModuleLookupTakesTheApplicationOfTheTreeBeforeReadingIt) {
+  ServeRows(kTree);
+  navigation->Source(OpenApps().get());
+  ServeRows({});  // a read from here on finds nothing
+  TApplication* inTree = navigation->FindApp("Demo.B")->App();
+  DownloadModule(session(), "import", "velmoran:", "Demo.B", Environment().AppsRootDir() + "__test.js", nullptr);
+  EXPECT_EQ(ApplicationCache(&session(), "Demo.B")->Application.get(), static_cast<IApplication*>(inTree));
+  ApplicationCacheOf(&session()).Clear();
+}
+
 // ---- Launching ---------------------------------------------------------------------------------
 
 TEST_F(UINavigation, TheDefaultLaunchScriptIsFilledWithTheNames) {
@@ -453,6 +469,27 @@ TEST_F(UINavigation, ScriptMembersFindAddAndRefuse) {
                     "String(none) + ':' + globalThis.clicked + ':' + typeof n.click(0); })()"),
             "undefined:undefined:C:function");
   Eval<Variant>("delete globalThis.nav; delete globalThis.clicked");
+}
+
+TEST_F(UINavigation, AToastImageNamedAfterAnIconIsAPrivateTemporaryFileForTheCallOnly) {
+  session().icons = RefPtr<IIconList>(New<test::TTestIcons>(std::vector<std::string>{"bell"}));
+  std::string file;
+  {
+    TToastImage image(context(), Variant(std::string("bell")));
+    file = image.file;
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.rfind(Environment().TemporaryDir(), 0), 0u) << file;
+    EXPECT_TRUE(file.ends_with(".png")) << file;
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(image.address.rfind("file://", 0), 0u) << image.address;
+  }
+  EXPECT_FALSE(std::filesystem::exists(file)) << "the image goes after the call";
+  TToastImage web(context(), Variant(std::string("HTTPS://example.org/a.png")));
+  EXPECT_EQ(web.address, "HTTPS://example.org/a.png");
+  EXPECT_TRUE(web.file.empty());
+  TToastImage unknown(context(), Variant(std::string("nobell.png")));
+  EXPECT_TRUE(unknown.file.empty());
+  EXPECT_TRUE(unknown.address.ends_with("/nobell.png")) << unknown.address;
 }
 
 TEST_F(UINavigation, PanesAndMessages) {
