@@ -1,5 +1,4 @@
-// Answers how many values it was told to expect and what they add up to (nothing when it is
-// started without arguments, as from the navigation tree).
+// Answers how many values it was told to expect and what they add up to (none given: nothing).
 import { sum } from "./sum.mjs";
 
 export class Hello extends App {
