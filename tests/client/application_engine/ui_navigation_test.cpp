@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app_instance_fixture.h"
 #include "client/application/app/applications.h"
+#include "client/documents/document_file.h"
+#include "client/documents/document_files.h"
 #include "client/application/ui/navigation/ui_navigation.h"
 #include "client/application/ui/navigation/ui_navigation_launch.h"
 #include "client/application/ui/ui_manager.h"
@@ -283,6 +286,41 @@ TEST_F(UINavigation, HandlersAreStoredRunAsTheNodeAndClearedByAnythingElse) {
     EXPECT_STREQ(e.what(), "Context menu handler cannot return a promise.");
   }
   node->ContextMenu(Variant());
+}
+
+// In IDE mode a node lists what the cache folder of its application's files holds besides the
+// stored files, once: plain files and folders, never what a link leads to.
+TEST_F(UINavigation, InIdeModeExpandListsTheCachedFilesOnceWithoutFollowingLinks) {
+  namespace fs = std::filesystem;
+  RefPtr<TApplication> app = Record("Demo.Ide", "A", {});
+  const std::string folder = app->FilesCacheDir();
+  const std::string outside = AppDir() + "/ide-outside";
+  fs::create_directories(folder + "sub");
+  fs::create_directories(outside);
+  std::ofstream(folder + "a.txt") << "a";
+  std::ofstream(outside + "/secret.txt") << "s";
+  fs::create_directory_symlink(outside, folder + "link");
+  fs::create_symlink(outside + "/secret.txt", folder + "linked.txt");
+  SetDocumentFilesFactory([this](TDataRecord* record) -> RefPtr<IDocumentFiles> {
+    return RefPtr<IDocumentFiles>(New<TDocumentFiles>(&session(), record, nullptr));
+  });
+  session().SetIDEMode(true);
+  RefPtr<TUINavigationNode> node(New<TUINavigationNode>(navigation, nullptr));
+  node->App(app.get(), false);
+  node->Expand(false, true);
+  node->Expand(false, true);
+  session().SetIDEMode(false);
+  std::vector<std::string> listed;
+  for (int32_t i = 0; i < node->Nodes()->Count(); ++i) {
+    TUINavigationNode* child = node->Nodes()->Get(i);
+    listed.push_back(child->Text() + (child->File()->GetIsFolder() ? "/" : "") + ":" +
+                     std::to_string(child->HasNodes() ? child->Nodes()->Count() : 0));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"a.txt:0", "sub/:1"})) << "the folder has its placeholder child";
+  EXPECT_EQ(node->Nodes()->Get(1)->Nodes()->Get(0)->Text(), "...");
+  node = nullptr;
+  fs::remove_all(folder);
+  fs::remove_all(outside);
 }
 
 TEST_F(UINavigation, TheModuleLookupTakesTheApplicationOfTheTreeBeforeReadingIt) {
