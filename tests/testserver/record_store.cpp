@@ -33,10 +33,13 @@ void Merge(StoredRow& row, const StoredRow& fields) {
 
 // Marks a field name of the equalities whose item is a "like" pattern.
 constexpr const char kLikeMarker[] = "\x01like:";
+// Marks a field name of the equalities whose item asks for no value ("null": missing, null or
+// empty).
+constexpr const char kNullMarker[] = "\x01null:";
 
 // The equalities of a read's "condition": each item names a field (a class name and "." before
 // it are left out) and one value, with the operator "equal" (or none, or "like") and the bind
-// "and" (or none), as field -> value as compact
+// "and" (or none), and "null" items (the field has no value), as field -> value as compact
 // JSON. Nothing when there is no condition or it holds an item of any other form.
 // Adds the equalities of a condition's items to `out`: each "field equals one value" item,
 // and the items of brackets, all joined by "and". False for any other condition.
@@ -54,6 +57,12 @@ bool AddEqualities(const rapidjson::Value& items, StoredRow& out) {
     if (opText == "(") {
       const auto sub = item.FindMember("subCondition");
       if (sub == item.MemberEnd() || !AddEqualities(sub->value, out)) return false;
+      continue;
+    }
+    if (opText == "null" && field != item.MemberEnd() && field->value.IsString()) {
+      std::string name = field->value.GetString();
+      if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
+      out.emplace_back(kNullMarker + name, std::string());
       continue;
     }
     if ((opText != "equal" && opText != "like") || field == item.MemberEnd() || !field->value.IsString() ||
@@ -94,6 +103,12 @@ bool LikeMatches(const std::string& value, const std::string& pattern) {
 
 bool Matches(const StoredRow& row, const StoredRow& equalities) {
   for (const auto& [key, value] : equalities) {
+    if (key.starts_with(kNullMarker)) {
+      const std::string name = key.substr(std::string(kNullMarker).size());
+      for (const auto& field : row)
+        if (field.first == name && field.second != "null" && field.second != "\"\"") return false;
+      continue;
+    }
     const bool like = key.starts_with(kLikeMarker);
     const std::string name = like ? key.substr(std::string(kLikeMarker).size()) : key;
     bool found = false;

@@ -1,5 +1,7 @@
 #include "client/application/ui/ui_manager.h"
 
+#include "client/application/ui/navigation/ui_navigation.h"
+
 #include "client/binding/engine/type_helper.h"
 #include "client/documents/document_file.h"
 #include "client/marshalling/script_calls.h"
@@ -83,7 +85,22 @@ TUIManager::TUIManager(TSession* session)
 
 TUIManager::~TUIManager() {
   _NavigationEventsEnabled = false;
+  if (RefPtr<TUINavigation> navigation = std::move(_Navigation)) navigation->DetachFromManager();
   *fCell = nullptr;
+}
+
+void TUIManager::Clear() {
+  if (_Navigation) _Navigation->Clear();
+}
+
+void TUIManager::ContextDestroyed() {
+  Clear();
+  if (RefPtr<TUINavigation> navigation = std::move(_Navigation)) navigation->DetachFromManager();
+  _MainView = nullptr;
+  _Toolbar = nullptr;
+  _MainMenu = nullptr;
+  _Messages = nullptr;
+  _StatusBar = nullptr;
 }
 
 template <class T>
@@ -92,6 +109,7 @@ static T* Made(RefPtr<T>& slot, TUIManager* manager) {
   return slot.get();
 }
 
+TUINavigation* TUIManager::Navigation() { return Made(_Navigation, this); }
 TUIMainView* TUIManager::MainView() { return Made(_MainView, this); }
 TUIToolbar* TUIManager::Toolbar() { return Made(_Toolbar, this); }
 TUIMainMenu* TUIManager::MainMenu() { return Made(_MainMenu, this); }
@@ -193,6 +211,14 @@ TUIManagerHolder::~TUIManagerHolder() {
   manager->Sync(static_cast<IUINavigationEvents*>(nullptr));
   manager->Clear();
   manager = nullptr;
+}
+
+void TUIManagerHolder::ContextDestroyed() {
+  if (manager) manager->ContextDestroyed();
+}
+
+TUIManager* ExistingUIManager(TSession* session) {
+  return session ? session->Extension<TUIManagerHolder>().manager.get() : nullptr;
 }
 
 TUIManager* GetUIManager(TSession* session) {

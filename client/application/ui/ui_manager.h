@@ -27,6 +27,7 @@ namespace velmoran {
 class TSession;
 class TRecord;
 class TUIManager;
+class TUINavigation;
 
 // A handle on a manager that answers null once the manager has been destroyed.
 class TUIManagerRef {
@@ -137,13 +138,19 @@ public:
   void NavigationEventsEnabled(bool value) noexcept { _NavigationEventsEnabled = value; }
 
   // Each made on first use with this manager.
+  TUINavigation* Navigation();
+  // The navigation tree when it was made already; nil otherwise.
+  TUINavigation* ExistingNavigation() const noexcept { return _Navigation.get(); }
   TUIMainView* MainView();
   TUIToolbar* Toolbar();
   TUIMainMenu* MainMenu();
   TUIMessages* Messages();
   TUIStatusBar* StatusBar();
-  // Clears the navigation tree once there is one.
-  void Clear() {}
+  // Clears the navigation tree when there is one.
+  void Clear();
+  // The session's script context goes: the navigation tree and the proxies, which belong to
+  // that context, are let go (made again on first use); the sinks stay.
+  void ContextDestroyed();
 
   int64_t HWND();
   int32_t Cursor();
@@ -173,6 +180,7 @@ private:
   Variant DialogCall(const char* name, const std::vector<Variant>& args);
 
   TSession* _Session;  // not owned
+  RefPtr<TUINavigation> _Navigation;
   RefPtr<IUINavigationEvents> _NavigationEvents;
   bool _NavigationEventsEnabled = true;
   RefPtr<IUIViewEvents> _ViewEvents;
@@ -191,10 +199,15 @@ private:
 class TUIManagerHolder : public TSessionExtension {
 public:
   ~TUIManagerHolder() override;
+  // The manager lets go of what belongs to the context that goes (ContextDestroyed above):
+  // the navigation tree with its nodes and their script handlers, and the proxies.
+  void ContextDestroyed() override;
   RefPtr<TUIManager> manager;
 };
 
 // The session's manager, made on first use.
 TUIManager* GetUIManager(TSession* session);
+// The session's manager when it was made already; nil otherwise.
+TUIManager* ExistingUIManager(TSession* session);
 
 }  // namespace velmoran

@@ -13,6 +13,7 @@
 #include "client/application/app/application.h"
 #include "client/application/app/application_cache.h"
 #include "client/application/app/applications.h"
+#include "client/application/ui/navigation/ui_navigation.h"
 #include "client/documents/document_file_tree.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
@@ -132,6 +133,12 @@ bool DownloadRelative(const std::string& specifier, const std::string& parent, T
 // "SYS$APP" record of that NAME (read without security checks), kept in the cache.
 TApplication* LookupApplication(TSession& session, const std::string& name) {
   TApplicationCacheEntry* entry = ApplicationCache(&session, name);
+  // The navigation tree, when the session has one, knows the application already.
+  if (!entry->Application)
+    if (TUIManager* ui = ExistingUIManager(&session))
+      if (TUINavigation* navigation = ui->ExistingNavigation())
+        if (TUINavigationNode* node = navigation->FindApp(name))
+          if (TApplication* app = node->App()) entry->Application = RefPtr<IApplication>(app);
   if (!entry->Application) {
     RefPtr<TApplications> list = New<TApplications>(&session, nullptr, false);
     list->SetDisableSecurity(true);

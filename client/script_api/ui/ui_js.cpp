@@ -1,8 +1,11 @@
 #include "client/script_api/ui/ui_js.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "client/application/ui/navigation/ui_navigation.h"
 #include "client/application/ui/ui_manager.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
@@ -13,7 +16,9 @@
 #include "client/session/session.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
+#include "common/services/environment.h"
 #include "common/services/path_helper.h"
+#include "platform/stream.h"
 
 namespace velmoran {
 
@@ -72,6 +77,38 @@ std::string TUIJS::_image_address(Tv8Context* context, const Variant& image) {
   return FileNameToUriWideStr(TPathHelper::SmartCombine(TPathJS::ScriptFolder(context), text));
 }
 
+TToastImage::TToastImage(Tv8Context* context, const Variant& image) {
+  if (image.IsString()) {
+    const std::string text = image.AsString();
+    bool addressed = text.empty() || text.front() == '/' || text.front() == '\\';
+    for (const char* scheme : {"http://", "https://", "ftp://", "file://"})
+      addressed = addressed || StartsWithNoCase(text, scheme);
+    if (!addressed) {
+      RefPtr<IIconList> icons = ScriptSession(context).GetIcons();
+      if (RefPtr<IIcon> icon = icons ? icons->GetByName(text) : nullptr) {
+        // The icon's image goes to a new file of the private temporary folder.
+        // Only letters and digits of the server's format name make the extension.
+        std::string extension;
+        for (char ch : icon->Format())
+          if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) extension += ch;
+        file = Environment().TemporaryFile(extension.empty() ? std::string(".img") : "." + extension);
+        const std::string data = icon->IconData();
+        TFileStream stream(file, fmCreate | fmExclusive);
+        stream.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+        address = FileNameToUriWideStr(file);
+        return;
+      }
+    }
+  }
+  address = TUIJS::_image_address(context, image);
+}
+
+TToastImage::~TToastImage() {
+  if (file.empty()) return;
+  std::error_code error;
+  std::filesystem::remove(file, error);
+}
+
 void RegisterUIChain(Tv8Engine& engine) {
   ScriptClassOf<TUIManager>(engine, "UI")
       .New<>([](Tv8Context*, const std::string&, void*) -> TUIManager* {
@@ -80,6 +117,24 @@ void RegisterUIChain(Tv8Engine& engine) {
       .StaticProperty<double>(
           "hwnd", [](Tv8Context* c) { return static_cast<double>(Manager(c).HWND()); }, nullptr,
           "static readonly hwnd: number")
+      .StaticProperty<Variant>(
+          "navigation", [](Tv8Context* c) { return TTypeHelper::ObjectAsVariant(Manager(c).Navigation()); }, nullptr,
+          "static readonly navigation: UINavigation")
+      .StaticProperty<Variant>(
+          "menu", [](Tv8Context* c) { return TTypeHelper::ObjectAsVariant(Manager(c).MainMenu()); }, nullptr,
+          "static readonly menu: UIMainMenu")
+      .StaticProperty<Variant>(
+          "view", [](Tv8Context* c) { return TTypeHelper::ObjectAsVariant(Manager(c).MainView()); }, nullptr,
+          "static readonly view: UIMainView")
+      .StaticProperty<Variant>(
+          "toolbar", [](Tv8Context* c) { return TTypeHelper::ObjectAsVariant(Manager(c).Toolbar()); }, nullptr,
+          "static readonly toolbar: UIToolbar")
+      .StaticProperty<Variant>(
+          "messages", [](Tv8Context* c) { return TTypeHelper::ObjectAsVariant(Manager(c).Messages()); }, nullptr,
+          "static readonly messages: UIMessages")
+      .StaticProperty<Variant>(
+          "status", [](Tv8Context* c) { return TTypeHelper::ObjectAsVariant(Manager(c).StatusBar()); }, nullptr,
+          "static readonly status: UIStatus")
       .StaticFunction<void>("lock", [](Tv8Context* c) { Manager(c).LockUI(); }, "static lock(): void")
       .StaticFunction<void>("unlock", [](Tv8Context* c) { Manager(c).UnlockUI(); }, "static unlock(): void")
       .StaticProperty<int32_t>(
@@ -124,7 +179,8 @@ void RegisterUIChain(Tv8Engine& engine) {
       .StaticFunction<void, Variant, Variant, Variant, Variant>(
           "toastNotify",
           [](Tv8Context* c, const Variant& title, const Variant& text, const Variant& launch, const Variant& image) {
-            Manager(c).ToastNotify(title, text, launch, Variant(TUIJS::_image_address(c, image)));
+            TToastImage picture(c, image);
+            Manager(c).ToastNotify(title, text, launch, Variant(picture.address));
           },
           "static toastNotify( title: string, text: string, launch?: string, image?: string ): any");
 }

@@ -25,6 +25,17 @@ struct TUIJS {
   static std::string _image_address(Tv8Context* context, const Variant& image);
 };
 
+// The image address of a toastNotify call: an icon of the session named by the argument is
+// written to a new file of the private temporary folder, which goes again with this object.
+struct TToastImage {
+  TToastImage(Tv8Context* context, const Variant& image);
+  ~TToastImage();
+  TToastImage(const TToastImage&) = delete;
+  TToastImage& operator=(const TToastImage&) = delete;
+  std::string address;
+  std::string file;  // the temporary file; "" when none was written
+};
+
 void RegisterUIChain(Tv8Engine& engine);
 void RegisterUISessionChain(Tv8Engine& engine);
 

@@ -3,8 +3,10 @@
 #include "client/application/ui/attributes/ui_font.h"
 #include "client/script_api/chain/interface_declarations.h"
 #include "client/script_api/ui/font_js.h"
+#include "client/application/ui/navigation/ui_navigation.h"
 #include "client/application/ui/ui_manager.h"
 #include "client/application/ui/ui_view.h"
+#include "client/script_api/ui/navigation_js.h"
 #include "client/script_api/ui/ui_js.h"
 #include "client/script_api/ui/view_js.h"
 
@@ -32,14 +34,14 @@ std::vector<TScriptClassRow> UIClassRows() {
   return {
       {"UI", "", &kNative<TUIManager>, &RegisterUIChain, &CursorDeclaration},
       {"UISession", "", &kNative<TUISession>, &RegisterUISessionChain},
-      {"UINavigation", "", kStandIn, nullptr},
-      {"UINavigationNode", "", kStandIn, nullptr},
-      {"UINavigationNodes", "", kStandIn, nullptr},
-      {"UIMainView", "", kStandIn, nullptr},
-      {"UIToolbar", "", kStandIn, nullptr},
-      {"UIMainMenu", "", kStandIn, nullptr},
-      {"UIMessages", "", kStandIn, nullptr},
-      {"UIStatus", "", kStandIn, nullptr},
+      {"UINavigation", "", &kNative<TUINavigation>, &RegisterUINavigationChain},
+      {"UINavigationNode", "", &kNative<TUINavigationNode>, &RegisterUINavigationNodeChain},
+      {"UINavigationNodes", "", &kNative<TUINavigationNodes>, &RegisterUINavigationNodesChain},
+      {"UIMainView", "", &kNative<TUIMainView>, &RegisterUIMainViewChain},
+      {"UIToolbar", "", &kNative<TUIToolbar>, &RegisterUIToolbarChain},
+      {"UIMainMenu", "", &kNative<TUIMainMenu>, &RegisterUIMainMenuChain},
+      {"UIMessages", "", &kNative<TUIMessages>, &RegisterUIMessagesChain},
+      {"UIStatus", "", &kNative<TUIStatusBar>, &RegisterUIStatusChain},
       {"View", "", &kNative<TUIView>, &RegisterViewChain},
       {"TopmostView", "View", &kNative<TUITopmostView>, &RegisterTopmostViewChain},
       {"Margins", "", &kNative<TUIMargins>, &RegisterMarginsChain, &MarginsDeclaration},

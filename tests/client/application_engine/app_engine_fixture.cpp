@@ -174,6 +174,22 @@ void TAppEngineServer::AppRun(const std::string& applicationID, const std::strin
   if (result) *result = fAppRunResult;
 }
 
+void TAppEngineServer::SetRecordRows(RefPtr<IData> rows) {
+  std::lock_guard<std::mutex> guard(fLock);
+  fRecordRows = std::move(rows);
+}
+
+TDataArray TAppEngineServer::RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                         bool searchArchive, ICondition* condition, ISorting* sorting,
+                                         int32_t maxRecords, bool checkSecurity) {
+  {
+    std::lock_guard<std::mutex> guard(fLock);
+    if (fRecordRows) return {fRecordRows};
+  }
+  return fakes::TFakeSession::RecordsRead(transaction, dataClass, storage, searchArchive, condition, sorting,
+                                          maxRecords, checkSecurity);
+}
+
 std::vector<std::string> TAppEngineServer::AppRuns() {
   std::lock_guard<std::mutex> guard(fLock);
   return fAppRuns;

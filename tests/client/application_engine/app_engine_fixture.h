@@ -50,11 +50,16 @@ public:
               const std::string& languages, bool wait, std::string* result, std::string* meta) override;
   std::vector<std::string> AppRuns();
   void SetAppRunResult(const std::string& result);
+  // What every record read answers while set (one data part); the fake's answer when null.
+  void SetRecordRows(RefPtr<IData> rows);
+  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
+                         ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
 
 private:
   std::mutex fLock;  // guards both: AppRun may come from the task pool
   std::vector<std::string> fAppRuns;
   std::string fAppRunResult;
+  RefPtr<IData> fRecordRows;
   std::atomic<bool> fQueries{false};
 };
 

@@ -139,7 +139,8 @@ TEST(ScriptInterfaceTest, ConstructorsThatRefuse) {
       {"new Velmoran()", "Cannot create instance of Velmoran class. Use its static members instead."},
       {"class X extends Velmoran {}; new X()", "Cannot create instance of X class. Use its static members instead."},
       {"new Zip()", "Cannot create instance of Zip class: this client does not provide it yet."},
-      {"new UINavigation()", "Cannot create instance of UINavigation class: this client does not provide it yet."},
+      {"new UINavigation()", "Cannot create UINavigation object. Use ui.navigation instead."},
+      {"new UIStatus()", "Cannot create UIStatus on its own. Use ui.status instead."},
       {"new TopmostView()",
        "TopmostView (TopmostView) object cannot be created without application as parameter. If you have created a "
        "custom Page or View, please check if your constructor is correct like: constructor( app ) { super(app); ... "

@@ -4,6 +4,7 @@ declare class App extends __App {}
 declare class Apps extends __Apps {}
 declare class Grantee extends __Grantee {}
 declare class Grantees extends __Grantees {}
+declare class Icon extends __Record {}
 declare class Icons {}
 
 

@@ -1,5 +1,11 @@
 declare class UI {
   static readonly hwnd: number;
+  static readonly navigation: UINavigation;
+  static readonly menu: UIMainMenu;
+  static readonly view: UIMainView;
+  static readonly toolbar: UIToolbar;
+  static readonly messages: UIMessages;
+  static readonly status: UIStatus;
   static cursor: Cursor;
   static readonly sessions: UISession[];
   static readonly icons: Icons;

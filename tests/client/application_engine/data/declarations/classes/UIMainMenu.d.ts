@@ -1,3 +1,6 @@
 declare class UIMainMenu {
+  visible: boolean;
+  show(): void;
+  hide(): void;
 }
 

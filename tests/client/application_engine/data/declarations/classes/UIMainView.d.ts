@@ -1,3 +1,5 @@
 declare class UIMainView {
+  lock(): void;
+  unlock(): void;
 }
 

@@ -1,3 +1,7 @@
 declare class UINavigationNodes {
+  [Symbol.iterator](): Iterator<UINavigationNode>;
+  add( nameOrApp: string | App ): UINavigationNode;
+  clear(): void;
+  readonly length: number;
 }
 

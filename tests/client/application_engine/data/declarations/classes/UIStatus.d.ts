@@ -1,3 +1,7 @@
 declare class UIStatus {
+  visible: boolean;
+  text( status: string ): void;
+  show(): void;
+  hide(): void;
 }
 

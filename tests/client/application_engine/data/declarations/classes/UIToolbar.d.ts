@@ -1,3 +1,6 @@
 declare class UIToolbar {
+  visible: boolean;
+  show(): void;
+  hide(): void;
 }
 
