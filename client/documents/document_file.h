@@ -86,7 +86,7 @@ public:
   TDocumentFiles* Versions();
   bool HasVersions() const noexcept { return fVersions != nullptr; }
   // Drops the versions, so that the next use reads them again.
-  void DropVersions() { fVersions = nullptr; }
+  void DropVersions();
   // On a version row (of a document version or of a file's versions): makes this content
   // the current one of the document's file with its ID, checking the document out and in
   // around it when it is not checked out.

@@ -255,7 +255,13 @@ TDocumentFiles* TDocumentFile::Versions() {
   return fVersions.get();
 }
 
+void TDocumentFile::DropVersions() { fVersions = nullptr; }
+
 void TDocumentFile::RevertToThisVersion() {
+  // The check-out and check-in read the document's versions again, which lets go of a
+  // document version and its rows.
+  const RefPtr<TDocumentFile> self(this);
+  const RefPtr<TDataRecord> owner(fOwner);
   TDataRecord* document = VersionRowDocument(*this);
   if (!document) throw EClientError(ClassName(), "RevertToVersion", -1, esError, kNotAVersion);
   if (document->IsFinalized()) throw EClientError(ClassName(), "RevertToVersion", -1, esWarning, kFinalized);

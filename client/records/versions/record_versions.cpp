@@ -103,6 +103,8 @@ std::string TDataRecordVersion::GetVersionComment() const { return V2Str(GetValu
 TDateTime TDataRecordVersion::GetVersionCompletitionDate() const { return V2DateTime(GetValueByName("VERD")); }
 
 void TDataRecordVersion::RevertToThisVersion() {
+  // The check-out and check-in read the versions list again, which lets go of this version.
+  const RefPtr<TDataRecordVersion> self(this);
   TDataRecord* document = fDocument;
   if (!document) throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, kRevertToLast);
   if (document->VersionID() == VersionID())
