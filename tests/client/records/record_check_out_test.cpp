@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/records/classes/data_classes.h"
+#include "common/model/data.h"
 #include "client/records/versions/record_versions.h"
 #include "data_records_fixture.h"
 #include "support/class_model_helpers.h"
