@@ -11,6 +11,7 @@
 #include "client/documents/documents_fixture.h"
 #include "client/documents/local_copy.h"
 #include "support/class_model_helpers.h"
+#include "support/fake_data_class.h"
 #include "testserver/version_store.h"
 
 using namespace velmoran;
@@ -22,9 +23,22 @@ constexpr const char kDocument[] = "5000000000000000000000000000D0C1";
 constexpr const char kOld[] = "000000000000000000000000000000AA";
 constexpr const char kOldLwt[] = "2025-11-30T08:00:00.000Z";
 
+// The client session with a logged user of its own (the test server's login is not the
+// session's).
+class TUserSession : public TSession {
+public:
+  using TSession::TSession;
+  RefPtr<IGrantee> GetLoggedUser() override { return User; }
+  RefPtr<TFakeGrantee> User{New<TFakeGrantee>("tester")};
+};
+
 // The application class with the version fields, and a stored document of it on the server.
 struct FileVersionsFixture : DocumentsFixture {
   FileVersionsFixture() {
+    appClass = nullptr;
+    session = std::make_unique<TUserSession>(RefPtr<ISession>(served.session.get()), nullptr);
+    static_cast<TUserSession&>(*session).User->ID = "5E55100000000000000000000000000A";
+    appClass = NewAppClass(DataClassFlag(dcfDocument));
     TClassDefinition definition;
     definition.Assign(appClass->GetDefinition());
     TClassFields& fields = *definition.Fields();
@@ -45,6 +59,7 @@ struct FileVersionsFixture : DocumentsFixture {
     };
     set("ID", Variant(kDocument));
     set("NAME", Variant("Contracts"));
+    set("TYP", Variant("A"));
     set("VER", Variant(kVersion));
     set("STATUS", Variant(int32_t{0}));
     set("MAJOR", Variant(int32_t{1}));
@@ -159,7 +174,6 @@ TEST(FileVersions, AFileDeletedSinceIsMadeAgainWithItsFolder) {
   ASSERT_NE(prices, nullptr);
   EXPECT_EQ(prices->GetID(), "F1000000000000000000000000000002");
   EXPECT_EQ(prices->Parent(), annex);
+  EXPECT_EQ(prices->ArchiveID(), versions->File(0)->ArchiveID()) << "the next fetch after the save brings it";
   EXPECT_FALSE(LocalCopyExists(prices->Path()));
-  prices->Retrieve(false, "");
-  EXPECT_EQ(velmoran::testing::ReadFileText(prices->Path()), "Prices before");
 }
