@@ -347,13 +347,14 @@ void RevertFilesToVersion(TDocumentFiles& current, TDocumentFiles& version) {
 }
 
 void InstallFileVersions() {
-  SetVersionRevertHandler([](IDocumentFiles* current, IDocumentFiles* version) {
+  SetVersionRevertHandler([](TDataRecord& document, IDocumentFiles* current, IDocumentFiles* version) {
     auto* to = dynamic_cast<TDocumentFiles*>(current);
     auto* from = dynamic_cast<TDocumentFiles*>(version);
     if (!to || !from)
       throw EClientError("TDocumentFiles", "RevertToVersion", -1, esError,
                          "The document has no files to revert to a version (the right 'fa' is missing).");
     RevertFilesToVersion(*to, *from);
+    SaveReverted(document);
   });
 }
 

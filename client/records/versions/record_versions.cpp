@@ -119,8 +119,7 @@ void TDataRecordVersion::RevertToThisVersion() {
   const bool checkedOutHere = !document->IsCheckedOut();
   if (checkedOutHere) document->CheckOut();
   try {
-    revert(document->Files().get(), versionFiles.get());
-    document->Save();
+    revert(*document, document->Files().get(), versionFiles.get());
     if (checkedOutHere) document->CheckIn(-1, -1, "");
   } catch (...) {
     // The check-out was this revert's own: it is undone, so that the document is left as

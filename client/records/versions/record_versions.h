@@ -54,10 +54,11 @@ private:
   TDataRecord* fDocument;  // not counted
 };
 
-// How the files of a version are made the document's current ones (the document layer
-// installs it; see SetVersionRevertHandler). It gets the document's current files and the
-// version's files, both opened.
-using TVersionRevertHandler = std::function<void(IDocumentFiles* current, IDocumentFiles* version)>;
+// How the files of a version are made the document's current ones and the document saved
+// with them (the document layer installs it; see SetVersionRevertHandler). It gets the
+// document, its current files and the version's files, both opened.
+using TVersionRevertHandler =
+    std::function<void(TDataRecord& document, IDocumentFiles* current, IDocumentFiles* version)>;
 void SetVersionRevertHandler(TVersionRevertHandler handler);
 
 class TDataRecordVersion : public TDataRecord {

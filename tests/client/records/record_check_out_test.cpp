@@ -468,9 +468,10 @@ TEST(RecordVersions, RevertRefusalsAndItsOwnCheckOut) {
 
   int reverted = 0;
   bool fail = true;
-  RevertScope scope([&](IDocumentFiles*, IDocumentFiles*) {
+  RevertScope scope([&](TDataRecord& document, IDocumentFiles*, IDocumentFiles*) {
     ++reverted;
     if (fail) throw EClientError("TDocumentFiles", "RevertToVersion", -1, esError, "disk full");
+    document.Save();
   });
   fx.session.ClearLog();
   // A failing revert undoes the check-out it made.
