@@ -12,6 +12,7 @@
 #include "client/documents/local_copy.h"
 #include "support/class_model_helpers.h"
 #include "support/fake_data_class.h"
+#include "testserver/request_params.h"
 #include "testserver/version_store.h"
 
 using namespace velmoran;
@@ -176,4 +177,24 @@ TEST(FileVersions, AFileDeletedSinceIsMadeAgainWithItsFolder) {
   EXPECT_EQ(prices->Parent(), annex);
   EXPECT_EQ(prices->ArchiveID(), versions->File(0)->ArchiveID()) << "the next fetch after the save brings it";
   EXPECT_FALSE(LocalCopyExists(prices->Path()));
+}
+
+// A check-in whose files changed saves the document with its check-in flag instead of
+// sending the check-in request.
+TEST(FileVersions, ACheckInWithChangedFilesSavesTheDocument) {
+  FileVersionsFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+  fx.document->CheckOut();
+  const std::string working = fx.document->VersionID();
+  TDocumentFile* terms = fx.Files()->GetByName("terms.txt", false);
+  ASSERT_NE(terms, nullptr);
+  terms->SetValueByName("FSIZE", Variant(int64_t{3}));
+  fx.document->CheckIn(-1, -1, "reviewed");
+  EXPECT_EQ(fx.VersionRequests(), (std::vector<std::string>{"/document/checkout", "/document/edit"}));
+  const auto edits = fx.RequestsTo("/document/edit");
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(*testserver::Param(edits[0], "CHECKIN"), "true");
+  EXPECT_FALSE(fx.document->IsCheckedOut());
+  EXPECT_EQ(fx.document->VersionID(), working);
+  EXPECT_EQ(fx.document->VersionMinor(), 1);
 }
