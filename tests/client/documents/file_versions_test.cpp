@@ -198,3 +198,22 @@ TEST(FileVersions, ACheckInWithChangedFilesSavesTheDocument) {
   EXPECT_EQ(fx.document->VersionID(), working);
   EXPECT_EQ(fx.document->VersionMinor(), 1);
 }
+
+// The save of such a check-in refused: the document stays checked out by the user, in edit,
+// with the version it had.
+TEST(FileVersions, ARefusedSaveOfACheckInLeavesTheDocumentCheckedOut) {
+  FileVersionsFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+  fx.document->CheckOut();
+  const std::string working = fx.document->VersionID();
+  fx.Files()->GetByName("terms.txt", false)->SetValueByName("FSIZE", Variant(int64_t{3}));
+  testserver::Reply refusal;
+  refusal.json = testserver::TestServer::ErrorResponseJson("EServerError", "DocumentEdit", "1", "storage is full");
+  fx.served.server.PushReply("/document/edit", refusal);
+  EXPECT_NE(ThrownMessage([&] { fx.document->CheckIn(-1, -1, ""); }).find("storage is full"), std::string::npos);
+  EXPECT_TRUE(fx.document->IsCheckedOutByMe());
+  EXPECT_EQ(fx.document->VersionID(), working);
+  EXPECT_EQ(V2Str(fx.document->GetValueByName("VER")), DocumentsFixture::kVersion);
+  EXPECT_EQ(fx.document->VersionMinor(), 1);
+  EXPECT_TRUE(fx.document->IsEditing());
+}
