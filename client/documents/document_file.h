@@ -80,9 +80,24 @@ public:
   TDocumentFiles* Files();
   bool HasFiles() const noexcept { return fFiles != nullptr; }
 
+  // --- Versions (client/documents/file_versions.cpp) ---------------------------------------
+  // The file's past versions, made and opened on first use when the owner grants "fa" (a
+  // silent check); null for a row of a version and without the right.
+  TDocumentFiles* Versions();
+  bool HasVersions() const noexcept { return fVersions != nullptr; }
+  // Drops the versions, so that the next use reads them again.
+  void DropVersions();
+  // On a version row (of a document version or of a file's versions): makes this content
+  // the current one of the document's file with its ID, checking the document out and in
+  // around it when it is not checked out.
+  void RevertToThisVersion();
+  // The work of RevertToThisVersion without its checks; nothing on other rows.
+  void InternalRevertToThisVersion();
+
   // --- Local copy -----------------------------------------------------------------------------
   // The owner's files cache folder joined with NAME (confined below it).
-  std::string Path();
+  // Virtual: the rows of a file's versions keep their copies in the temporary folder.
+  virtual std::string Path();
   bool PathExists();
   // Makes the local copy current (see the top of this file). leaveEncoded keeps the text
   // of the copy enciphered behind encoderHeader.
@@ -117,6 +132,7 @@ private:
   TDataRecord* fOwner;     // not counted
   TDocumentFile* fParent;  // not counted
   RefPtr<TDocumentFiles> fFiles;
+  RefPtr<TDocumentFiles> fVersions;
 };
 
 // The cache folder of the files below `parent` (its Path with "/"), or at the top of the

@@ -5,6 +5,7 @@
 #include "client/documents/document_file_fields.h"
 #include "client/documents/local_copy.h"
 #include "client/records/events/data_record_event_dispatcher.h"
+#include "client/records/versions/record_versions.h"
 #include "client/session/session.h"
 #include "common/base/base_error.h"
 #include "common/services/guid.h"
@@ -51,9 +52,12 @@ void TDocumentFiles::Open() {
   if (IsOpened()) return;
   {
     TLoading loading(fLoading);
-    if (fOwner && !fParent && !fOwner->IsNew() && !fOwner->IsNewDeleted()) {
-      RefPtr<IData> rows = FileSession().op()->FilesRead(fOwner->GetTransaction().get(), fOwner->DataClass(),
-                                                         fOwner->Storage(), fOwner->VersionID());
+    // The files of a document version are read through the version's document.
+    auto* version = dynamic_cast<TDataRecordVersion*>(fOwner);
+    TDataRecord* source = version && version->Document() ? version->Document() : fOwner;
+    if (source && !fParent && !source->IsNew() && !source->IsNewDeleted()) {
+      RefPtr<IData> rows = FileSession().op()->FilesRead(source->GetTransaction().get(), source->DataClass(),
+                                                         source->Storage(), fOwner->VersionID());
       Load(rows.get());
       BuildFolderStructure();
     }

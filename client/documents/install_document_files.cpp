@@ -1,6 +1,7 @@
 #include "client/documents/install_document_files.h"
 
 #include "client/documents/document_files.h"
+#include "client/documents/file_versions.h"
 #include "client/session/session.h"
 
 namespace velmoran {
@@ -13,6 +14,7 @@ void InstallDocumentFiles() {
     files->Open();
     return RefPtr<IDocumentFiles>(files.get());
   });
+  InstallFileVersions();
 }
 
 }  // namespace velmoran

@@ -378,6 +378,21 @@ public:
   bool RecordsLock(IRecordLockInfos* lockInfos) override;
   bool RecordsUnlock(bool force, IRecordLockInfos* lockInfos) override;
 
+  // --- Check-in, check-out and versions of documents (session_document_versions.cpp):
+  // passed on as they are.
+  RefPtr<IData> DocumentCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                 const std::string& versionID, const std::string& workingVersionID,
+                                 const std::string& displayLabel) override;
+  void DocumentCheckIn(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                       const std::string& workingVersionID, int32_t majorVersion, int32_t minorVersion,
+                       const std::string& versionComment) override;
+  void DocumentUndoCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                            const std::string& workingVersionID) override;
+  void DocumentPack(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                    const TStringArray& versionIDs) override;
+  TDataArray DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                  const std::string& id) override;
+
   // --- Storages (session_storages.cpp): the two kept lists and the requests of storage
   // records.
   RefPtr<TDataClassStorages> GetStorages() override;

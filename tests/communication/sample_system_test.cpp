@@ -41,13 +41,19 @@ std::set<std::string> SampleFiles(const std::string& below) {
   return files;
 }
 
-// The stored application files as "<application NAME>/<file NAME>".
-std::set<std::string> StoredApplicationFiles(const TestServer& server) {
+// The stored application files as "<application NAME>/<file NAME>" (the rows of other
+// documents left out); rows counts them.
+std::set<std::string> StoredApplicationFiles(const TestServer& server, size_t* rows = nullptr) {
   std::map<std::string, std::string> apps;  // NAME by VER
   for (const StoredRow& app : server.StoredRecords("SYS$APP")) apps[RowField(app, "VER")] = JsonText(RowField(app, "NAME"));
   std::set<std::string> files;
-  for (const StoredRow& row : server.StoredRecords(kFileClass))
-    files.insert(apps[RowField(row, "VER")] + "/" + JsonText(RowField(row, "NAME")));
+  if (rows) *rows = 0;
+  for (const StoredRow& row : server.StoredRecords(kFileClass)) {
+    const auto app = apps.find(RowField(row, "VER"));
+    if (app == apps.end()) continue;
+    files.insert(app->second + "/" + JsonText(RowField(row, "NAME")));
+    if (rows) ++*rows;
+  }
   return files;
 }
 
@@ -165,8 +171,11 @@ TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
     SCOPED_TRACE(c.corrupt ? "corrupt" : "sound");
     TestServer server(StoreOptions());
     LoadSample(server, {kPassword, c.corrupt});
-    EXPECT_EQ(StoredApplicationFiles(server), SampleFiles("files")) << "each file of each application, once";
-    EXPECT_EQ(server.StoredRecords(kFileClass).size(), SampleFiles("files").size());
+    size_t rows = 0;
+    EXPECT_EQ(StoredApplicationFiles(server, &rows), SampleFiles("files")) << "each file of each application, once";
+    EXPECT_EQ(rows, SampleFiles("files").size());
+    // Besides them, the files of the current versions of the sample's documents.
+    EXPECT_EQ(server.StoredRecords(kFileClass).size(), rows + 3);
     EXPECT_EQ(Mismatches(server), c.mismatches);
   }
 }

@@ -41,6 +41,23 @@ public:
   void DocumentFinalize(ITransaction*, IDataClass*, const std::string&, const TStringArray&) override {
     Unimplemented("DocumentFinalize");
   }
+  RefPtr<IData> DocumentCheckOut(ITransaction*, IDataClass*, const std::string&, const std::string&, const std::string&,
+                                 const std::string&) override {
+    return Unanswered("DocumentCheckOut");
+  }
+  void DocumentCheckIn(ITransaction*, IDataClass*, const std::string&, const std::string&, int32_t, int32_t,
+                       const std::string&) override {
+    Unimplemented("DocumentCheckIn");
+  }
+  void DocumentUndoCheckOut(ITransaction*, IDataClass*, const std::string&, const std::string&) override {
+    Unimplemented("DocumentUndoCheckOut");
+  }
+  void DocumentPack(ITransaction*, IDataClass*, const std::string&, const TStringArray&) override {
+    Unimplemented("DocumentPack");
+  }
+  TDataArray DocumentVersionsRead(ITransaction*, IDataClass*, IStorage*, const std::string&) override {
+    return Unanswered("DocumentVersionsRead");
+  }
   bool RecordsLock(IRecordLockInfos*) override { return Unanswered("RecordsLock"); }
   bool RecordsUnlock(bool, IRecordLockInfos*) override { return Unanswered("RecordsUnlock"); }
   void DocumentAdd(ITransaction*, IDataClass*, const std::string&, IParameters*, IFileTransfer*, bool,

@@ -13,6 +13,7 @@
 #include "testserver/json_values.h"  // RapidJSON with its hook
 #include "testserver/request_params.h"
 #include "testserver/row_frames.h"
+#include "testserver/sample_documents.h"
 
 namespace velmoran::testserver {
 
@@ -205,6 +206,7 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   server.LoadFixtures(BundledFixtures());
   server.LoadFixtures(folder);
   LoadFiles(server, fs::path(folder) / "files", sample, options.corrupt);
+  LoadSampleDocuments(server, (fs::path(folder) / "documents").string());
   AnswerSchemaRequests(server);
   if (options.administrator) MakeAdministrator(server);
   server.SetAnswerer("/login", [password = options.password, memberOf = GroupsOfTheUser(server)](

@@ -14,6 +14,7 @@
 #include "testserver/settings_store.h"
 #include "testserver/storage_store.h"
 #include "testserver/transaction_store.h"
+#include "testserver/version_store.h"
 
 namespace velmoran::testserver {
 
@@ -21,6 +22,7 @@ StoreList::StoreList() {
   auto& transactions = Add<TransactionStore>();
   Add<ClassStore>();  // before the records: it answers the record requests of "SYS$CLASS"
   Add<RecordStore>(transactions);
+  Add<VersionStore>();  // before the documents: it answers the file lists of archived versions
   Add<DocumentStore>();
   Add<GranteeStore>();
   Add<SettingsStore>();

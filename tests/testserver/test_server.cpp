@@ -1,5 +1,7 @@
 #include "testserver/test_server.h"
 
+#include "testserver/version_store.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -568,6 +570,11 @@ std::optional<StoredFile> TestServer::StoredDocumentFile(const std::string& arch
 std::string TestServer::PutDocumentFile(StoredFile file) {
   std::lock_guard lock(fMutex);
   return fStores.Get<DocumentStore>().Put(std::move(file));
+}
+
+void TestServer::ArchiveVersionFiles(const std::string& versionID, std::vector<StoredRow> rows) {
+  std::lock_guard lock(fMutex);
+  fStores.Get<VersionStore>().Archive(versionID, std::move(rows));
 }
 
 void TestServer::PutRecord(const std::string& cls, StoredRow row) {

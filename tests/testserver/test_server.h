@@ -203,6 +203,9 @@ public:
   // The document files of the store (testserver/document_store.h) by archive id.
   std::optional<StoredFile> StoredDocumentFile(const std::string& archiveID) const;
   std::string PutDocumentFile(StoredFile file);
+  // Keeps the file rows of a document version in the version store's archive
+  // (testserver/version_store.h).
+  void ArchiveVersionFiles(const std::string& versionID, std::vector<StoredRow> rows);
 
   std::vector<HandshakeRecord> Handshakes() const;
   std::vector<RequestRecord> Requests() const;

@@ -108,6 +108,25 @@ public:
   // "/document/finalize": CLS, ID and the version IDs.
   virtual void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                                 const TStringArray& versionIDs) = 0;
+  // --- Check-in, check-out and versions of documents.
+  // "/document/checkout": CLS, ID, VER, WVER, CAPT; the record's row, null when the answer
+  // has no data.
+  virtual RefPtr<IData> DocumentCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                         const std::string& versionID, const std::string& workingVersionID,
+                                         const std::string& displayLabel) = 0;
+  // "/document/checkin": CLS, ID, WVER, MAJOR, MINOR, CMNT.
+  virtual void DocumentCheckIn(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                               const std::string& workingVersionID, int32_t majorVersion, int32_t minorVersion,
+                               const std::string& versionComment) = 0;
+  // "/document/undocheckout": CLS, ID, WVER.
+  virtual void DocumentUndoCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                    const std::string& workingVersionID) = 0;
+  // "/document/pack": CLS, ID and the version IDs.
+  virtual void DocumentPack(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                            const TStringArray& versionIDs) = 0;
+  // "/document/versions": CLS, storage when given, ID; one IData per data part.
+  virtual TDataArray DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                          const std::string& id) = 0;
   // "/record/lock" and "/record/unlock": true when the server did it for every entry; the
   // entries are replaced by the server's answer on them.
   virtual bool RecordsLock(IRecordLockInfos* lockInfos) = 0;

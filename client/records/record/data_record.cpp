@@ -99,7 +99,6 @@ std::string TDataRecord::GetOwnerID() const { return UserOrNone(*this, fDataClas
 std::string TDataRecord::GetModifierID() const { return UserOrNone(*this, fDataClass, TSystemField::MUSR); }
 TDateTime TDataRecord::GetCreationDate() const { return V2DateTime(SystemValue(TSystemField::CDAT)); }
 TDateTime TDataRecord::GetModificationDate() const { return V2DateTime(SystemValue(TSystemField::MDAT)); }
-std::string TDataRecord::VersionID() const { return V2Guid(SystemValue(TSystemField::VER)); }
 
 uint16_t TDataRecord::RecordStatus() const {
   return static_cast<uint16_t>(V2Int(SystemValue(TSystemField::STATUS), 0));

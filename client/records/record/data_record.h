@@ -58,6 +58,7 @@
 #include "common/model/condition.h"
 #include "common/model/parameters.h"
 #include "common/model/record.h"
+#include "common/model/records.h"
 
 namespace velmoran {
 
@@ -65,6 +66,7 @@ class TDataClass;
 class TSystemGeneratorInfos;
 class TDocumentFiles;
 class TLogChanges;
+class TDataRecordVersions;
 
 class TDataRecord : public TRecord {
 public:
@@ -132,7 +134,8 @@ public:
   void SetOwner(IGrantee* grantee);
   TDateTime GetCreationDate() const;
   TDateTime GetModificationDate() const;
-  // The document's version id (VER); empty when the class lacks it.
+  // The document's version id: WVER while the logged user has it checked out, else VER;
+  // 32 zeros when the class lacks the field.
   std::string VersionID() const;
   // STATUS as integer (0 when not a number or absent).
   uint16_t RecordStatus() const;
@@ -180,6 +183,45 @@ public:
   bool GetLogChangesCreated() const noexcept { return fLogChanges != nullptr; }
   // Drops the change log so that the next use reads it again.
   void ResetLogChanges();
+
+  // --- Check-in, check-out and versions (client/records/versions/record_check_out.cpp) ----
+  // A document class's record has one current version (VER, VERC, VERD, MAJOR, MINOR) and,
+  // while a user works on it, one working version (WVER, WVERC, WVERD; STATUS bit 1).
+  // CheckOut makes the working version (stored records through "/document/checkout"),
+  // CheckIn turns it into the current one with a number not lower than the current one
+  // (-1 keeps VersionMajor or VersionMinor), UndoCheckOut drops it. A refused check-in
+  // leaves the record checked out with the values it had.
+  void CheckOut();
+  void CheckIn(int32_t versionMajor, int32_t versionMinor, const std::string& comment);
+  void UndoCheckOut();
+  // Finalizes the versions (null: the current one) of a stored document that is not
+  // checked out; for other classes Finalize().
+  void Finalize(const TStringArray* versionIDs);
+  // Packs the given versions on the server; administrators only.
+  void Pack(const std::vector<RefPtr<TDataRecord>>& versions);
+  bool CanCheckIn();
+  bool CanCheckOut();
+  bool CanCheckUndoOut();
+  // WVERC while checked out, else 32 zeros.
+  std::string CheckedOutUserID() const;
+  bool IsCheckedOutByMe() const;
+  bool IsCheckedOutNOTByMe() const { return IsCheckedOutByAnother(); }
+  // In edit, no longer checked out and VER marked changed: the next save checks in.
+  bool WasCheckedOutByMe() const;
+  // The user who checked the record out; null when not checked out or unknown.
+  RefPtr<IGrantee> CheckoutUser();
+  // The document's versions (client/records/versions/record_versions.h), made and opened
+  // on first use; null for other classes.
+  TDataRecordVersions* Versions();
+  bool VersionsCreated() const noexcept { return fVersions != nullptr; }
+  std::string VersionCreatorID() const;
+  RefPtr<IGrantee> VersionCreator();
+  TDateTime VersionDate() const;
+  TDateTime VersionCreationDate() const;
+  // MAJOR (1 without the field) and MINOR (0 without it), the minor number plus one while
+  // the logged user has the stored record checked out: what a check-in with -1 stores.
+  int32_t VersionMajor() const;
+  int32_t VersionMinor() const;
 
   // --- Options and companions --------------------------------------------------------------
   // The options, made empty on first use.
@@ -335,6 +377,11 @@ private:
   RefPtr<IGrantee> fCreator;
   RefPtr<IGrantee> fModifier;
   RefPtr<IGrantee> fOwner;
+  // Check-in and check-out: the user who checked the record out and the version's creator
+  // once found; the versions list (a TDataRecordVersions) once made.
+  RefPtr<IGrantee> fCheckOutUser;
+  RefPtr<IGrantee> fVersionCreator;
+  RefPtr<TRecords> fVersions;
 };
 
 }  // namespace velmoran

@@ -9,6 +9,7 @@
 #include "client/script_api/records/grantee_js.h"
 #include "client/script_api/records/log_change_js.h"
 #include "client/script_api/records/record_js.h"
+#include "client/script_api/records/record_versions_js.h"
 #include "client/script_api/records/records_js.h"
 #include "client/records/list/data_records_array.h"
 #include "client/script_api/records/right_js.h"
@@ -25,6 +26,7 @@ void RecordChain(Tv8Engine& engine) {
   RegisterRecordRelationMembers(engine);
   RegisterRecordRightsMembers(engine);
   RegisterRecordNotesMembers(engine);
+  RegisterRecordVersionMembers(engine);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
 declare class DocumentFiles {
+  [Symbol.iterator](): Iterator<DocumentFile>;
+  readonly length: number;
 }
 

@@ -1,0 +1,84 @@
+// The past versions of document files and their revert.
+//
+// A past version of a document is a TDataRecordVersion (client/records/versions): its
+// file list (TDataRecord::Files of the version) holds the files as they were, read by the
+// version's VER, with their local copies below the version's cache folder. A past version
+// of one file is a row of that file's version list (TDocumentFile::Versions), a
+// TFileVersions read with "/document/file/versions"; its rows carry the version number
+// (MAJOR, MINOR of the answer) and keep their local copies in the temporary folder: a
+// top-level row at <temporary folder>/<row ID>/VER<major>.<minor>/<short name>, a row in a
+// version folder inside the folder's copy. Version lists are read-only: adding to them and
+// editing or deleting their rows stop with the silent EAbort.
+//
+// Reverting one version row (TDocumentFile::RevertToThisVersion) or a whole document
+// version (RevertFilesToVersion, which the document version's revert calls through the
+// handler InstallFileVersions installs) makes the document's current row with the same ID
+// take the version's NAME, ARCHID, FLAG, FSIZE, FHASH, SHASH, SDAT, LWT, LINKC and LINKD
+// (a row missing since is made again, with its missing folders); a current local copy whose
+// last-write time differs from the version's LWT is replaced by the version's content.
+// Folders keep their local copies (their contents may hold the user's unsaved work).
+//
+// Ownership: as the other file rows and lists. One thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "client/documents/document_files.h"
+
+namespace velmoran {
+
+class TFileVersions : public TDocumentFiles {
+public:
+  // The versions of the file (not counted); the rows belong to the file's document.
+  TFileVersions(TSession* session, TDocumentFile* file);
+
+  void Open() override;
+  // The base load, and each row takes MAJOR and MINOR of its answer row.
+  void Load(IData* data) override;
+  void BeforeAdd() override;
+  RefPtr<TRecords> CreateRecords() override;
+  RefPtr<TRecord> CreateRecord() override;
+  TDocumentFile* VersionedFile() const noexcept { return fFile; }
+
+private:
+  TDocumentFile* fFile;  // not counted
+};
+
+// A row of a file's version list (or of a folder inside one).
+class TFileVersionRow : public TDocumentFile {
+public:
+  TFileVersionRow(TSession* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
+
+  RefPtr<TRecord> CreateRecord() override;
+  void BeforeEdit() override;
+  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
+  std::string Path() override;
+
+  int32_t VersionMajor() const noexcept { return fMajor; }
+  int32_t VersionMinor() const noexcept { return fMinor; }
+  void SetVersion(int32_t major, int32_t minor) noexcept {
+    fMajor = major;
+    fMinor = minor;
+  }
+
+private:
+  int32_t fMajor = 1;
+  int32_t fMinor = 0;
+};
+
+// The document a version row belongs to (of a document version: the version's document;
+// of a file's versions: the file's document); null for any other row.
+TDataRecord* VersionRowDocument(const TDocumentFile& row);
+// False exactly for rows of a document version.
+bool IsLatestVersion(const TDocumentFile& row);
+
+// Makes the rows of the version list `version` the rows of the document's current list
+// `current` (see the top of this file); rows without a counterpart in the version are
+// deleted.
+void RevertFilesToVersion(TDocumentFiles& current, TDocumentFiles& version);
+
+// Installs RevertFilesToVersion as the way document versions revert their files.
+void InstallFileVersions();
+
+}  // namespace velmoran

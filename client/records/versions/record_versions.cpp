@@ -1,0 +1,138 @@
+#include "client/records/versions/record_versions.h"
+
+#include "client/records/classes/data_classes.h"
+#include "client/records/record/record_cache_path.h"
+#include "common/base/base_error.h"
+#include "common/base/var_utils.h"
+#include "common/services/environment.h"
+#include "platform/exception.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char* kNoVersionClass = "The session knows no data class %s: document versions cannot be read.";
+constexpr const char* kRevertToLast = "Cannot revert to the last version!";
+constexpr const char* kRevertFinalized = "Cannot revert to a version on a finalized document!";
+constexpr const char* kRevertCheckedOut = "Cannot revert version on a document checked out by another user.";
+constexpr const char* kNoRevertHandler = "Document files cannot be reverted: no document layer is installed.";
+
+IDataClass* VersionClass(TRecordSession* session) {
+  TDataClasses* classes = session ? session->GetDataClasses() : nullptr;
+  TDataClass* found = classes ? classes->GetByName(kVersionClassName) : nullptr;
+  if (!found)
+    throw EClientError("TDataRecordVersions", "Create", -1, esError, kNoVersionClass, {Variant(kVersionClassName)});
+  return found;
+}
+
+// Installed at start-up (or by a test) before versions are reverted; not locked.
+TVersionRevertHandler& InstalledRevertHandler() {
+  static TVersionRevertHandler handler;
+  return handler;
+}
+
+bool IsStoredRecord(const TDataRecord& record) { return !record.IsNew() && !record.IsNewDeleted(); }
+
+}  // namespace
+
+void SetVersionRevertHandler(TVersionRevertHandler handler) { InstalledRevertHandler() = std::move(handler); }
+
+// ---- The list ---------------------------------------------------------------------------------
+
+TDataRecordVersions::TDataRecordVersions(TRecordSession* session, TDataRecord* document)
+    : TDataRecords(session, VersionClass(session), false), fDocument(document) {}
+
+void TDataRecordVersions::Open() {
+  if (IsOpened() || !fDocument || !IsStoredRecord(*fDocument)) return;
+  const TDataArray blocks = RecordSession()->DocumentVersionsRead(
+      fDocument->GetTransaction().get(), fDocument->DataClass(), fDocument->Storage(), fDocument->ID());
+  bool loaded = false;
+  try {
+    for (const RefPtr<IData>& block : blocks) {
+      if (!block) continue;
+      Load(block.get());
+      loaded = true;
+    }
+  } catch (...) {
+    Clear();
+    SetOpened(false);
+    throw;
+  }
+  if (loaded) SetOpened(true);
+}
+
+void TDataRecordVersions::BeforeAdd() { throw EAbort(""); }
+
+RefPtr<TRecords> TDataRecordVersions::CreateRecords() {
+  return RefPtr<TRecords>(New<TDataRecordVersions>(RecordSession(), fDocument));
+}
+
+RefPtr<TRecord> TDataRecordVersions::CreateRecord() {
+  return RefPtr<TRecord>(New<TDataRecordVersion>(RecordSession(), DataClass(), this, fDocument));
+}
+
+std::string TDataRecordVersions::CacheDir() {
+  return CacheSubFolder(Environment().TemporaryDir(), fDocument ? fDocument->ID() : std::string());
+}
+
+// ---- One version ------------------------------------------------------------------------------
+
+TDataRecordVersion::TDataRecordVersion(TRecordSession* session, IDataClass* dataClass, IRecordList* records,
+                                       TDataRecord* document)
+    : TDataRecord(session, dataClass, records), fDocument(document) {}
+
+RefPtr<TRecord> TDataRecordVersion::CreateRecord() {
+  return RefPtr<TRecord>(New<TDataRecordVersion>(RecordSession(), DataClass(), Records(), fDocument));
+}
+
+void TDataRecordVersion::BeforeEdit() { throw EAbort(""); }
+
+void TDataRecordVersion::BeforeDelete(bool&, bool&) { throw EAbort(""); }
+
+std::string TDataRecordVersion::CacheDir() {
+  std::string parent;
+  if (auto* list = dynamic_cast<TDataRecordVersions*>(Records()))
+    parent = list->CacheDir();
+  else
+    parent = CacheSubFolder(Environment().TemporaryDir(), fDocument ? fDocument->ID() : std::string());
+  return CacheSubFolder(parent, "VER" + std::to_string(VersionMajor()) + "." + std::to_string(VersionMinor()));
+}
+
+std::string TDataRecordVersion::GetVersionComment() const { return V2Str(GetValueByName("CMNT")); }
+
+TDateTime TDataRecordVersion::GetVersionCompletitionDate() const { return V2DateTime(GetValueByName("VERD")); }
+
+void TDataRecordVersion::RevertToThisVersion() {
+  // The check-out and check-in read the versions list again, which lets go of this version.
+  const RefPtr<TDataRecordVersion> self(this);
+  TDataRecord* document = fDocument;
+  if (!document) throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, kRevertToLast);
+  if (document->VersionID() == VersionID())
+    throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, kRevertToLast);
+  if (document->IsFinalized())
+    throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, kRevertFinalized);
+  if (document->IsCheckedOutNOTByMe())
+    throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, kRevertCheckedOut);
+  const TVersionRevertHandler& revert = InstalledRevertHandler();
+  if (!revert) throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esError, kNoRevertHandler);
+  RefPtr<IDocumentFiles> versionFiles = Files();
+  const bool checkedOutHere = !document->IsCheckedOut();
+  if (checkedOutHere) document->CheckOut();
+  try {
+    revert(*document, document->Files().get(), versionFiles.get());
+    if (checkedOutHere) document->CheckIn(-1, -1, "");
+  } catch (...) {
+    // The check-out was this revert's own: it is undone, so that the document is left as
+    // it was (a failing undo leaves the first error to the caller).
+    if (checkedOutHere && document->IsCheckedOutByMe()) {
+      try {
+        if (document->IsEditing()) document->Cancel();
+        document->UndoCheckOut();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+}  // namespace velmoran

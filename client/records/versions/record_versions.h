@@ -1,0 +1,87 @@
+// The versions of a document record. Every version is a record of the system class
+// "SYS$VERSION" that the server keeps for one document; the document's own VersionID names
+// its current version.
+//
+//   TDataRecordVersions: the read-only list of a document's versions. Open asks the
+//     server once ("/document/versions" with the document's transaction, class, storage
+//     and ID) unless the document is new, and loads every data block of the answer in
+//     the order the server sends them; an answer without blocks leaves the list closed,
+//     so that the next Open asks again. No version can be added through the list.
+//   TDataRecordVersion: one version. It can be neither edited nor deleted; its files are
+//     those of that version (the record's Files, read by its VER); RevertToThisVersion
+//     makes them the document's current files: the document is checked out when it is
+//     not, its current file list takes the version's files over, the document is saved
+//     and, when the revert checked it out, checked in with its numbers kept. A revert that
+//     fails after it checked the document out undoes that check-out.
+//
+// Cache folders: the list's is the temporary folder with the document's ID; a version's
+// is the list's with "VER<major>.<minor>/".
+//
+// Ownership: the list and its versions do not count the document (it holds the list);
+// they are used on the document's thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "client/records/list/data_records.h"
+#include "client/records/record/data_record.h"
+
+namespace velmoran {
+
+inline constexpr const char* kVersionClassName = "SYS$VERSION";
+
+class TDataRecordVersion;
+
+class TDataRecordVersions : public TDataRecords {
+public:
+  // The list of the session's class "SYS$VERSION"; a session without that class raises.
+  TDataRecordVersions(TRecordSession* session, TDataRecord* document);
+
+  void Open() override;
+  // Adding a version raises the silent EAbort.
+  void BeforeAdd() override;
+  RefPtr<TRecords> CreateRecords() override;
+  RefPtr<TRecord> CreateRecord() override;
+  std::string ObjectType() const override { return "VERSION"; }
+  std::string CacheDir() override;
+
+  TDataRecord* Document() const noexcept { return fDocument; }
+  TDataRecordVersion* Version(int32_t index) const { return TRecords::Get<TDataRecordVersion>(index); }
+
+private:
+  TDataRecord* fDocument;  // not counted
+};
+
+// How the files of a version are made the document's current ones and the document saved
+// with them (the document layer installs it; see SetVersionRevertHandler). It gets the
+// document, its current files and the version's files, both opened.
+using TVersionRevertHandler =
+    std::function<void(TDataRecord& document, IDocumentFiles* current, IDocumentFiles* version)>;
+void SetVersionRevertHandler(TVersionRevertHandler handler);
+
+class TDataRecordVersion : public TDataRecord {
+public:
+  TDataRecordVersion(TRecordSession* session, IDataClass* dataClass, IRecordList* records, TDataRecord* document);
+
+  RefPtr<TRecord> CreateRecord() override;
+  // Editing or deleting a version raises the silent EAbort.
+  void BeforeEdit() override;
+  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
+  std::string ObjectType() const override { return "VERSION"; }
+  std::string CacheDir() override;
+
+  TDataRecord* Document() const noexcept { return fDocument; }
+  // CMNT as text; empty without one.
+  std::string GetVersionComment() const;
+  // VERD; the null date without one.
+  TDateTime GetVersionCompletitionDate() const;
+  // Makes this version's files the document's current files (see the top of this file).
+  void RevertToThisVersion();
+
+private:
+  TDataRecord* fDocument;  // not counted
+};
+
+}  // namespace velmoran

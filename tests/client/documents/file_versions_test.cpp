@@ -1,0 +1,219 @@
+// The versions of a document file over the test server: the version list of a file with
+// the local copies of its rows, the revert of a file version (checking the document out and
+// in around it) and the revert of a version row whose file was deleted since.
+#include "client/documents/file_versions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/documents/documents_fixture.h"
+#include "client/documents/local_copy.h"
+#include "support/class_model_helpers.h"
+#include "support/fake_data_class.h"
+#include "testserver/request_params.h"
+#include "testserver/version_store.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+constexpr const char kDocument[] = "5000000000000000000000000000D0C1";
+constexpr const char kOld[] = "000000000000000000000000000000AA";
+constexpr const char kOldLwt[] = "2025-11-30T08:00:00.000Z";
+
+// The client session with a logged user of its own (the test server's login is not the
+// session's).
+class TUserSession : public TSession {
+public:
+  using TSession::TSession;
+  RefPtr<IGrantee> GetLoggedUser() override { return User; }
+  RefPtr<TFakeGrantee> User{New<TFakeGrantee>("tester")};
+};
+
+// The application class with the version fields, and a stored document of it on the server.
+struct FileVersionsFixture : DocumentsFixture {
+  FileVersionsFixture() {
+    appClass = nullptr;
+    session = std::make_unique<TUserSession>(RefPtr<ISession>(served.session.get()), nullptr);
+    static_cast<TUserSession&>(*session).User->ID = "5E55100000000000000000000000000A";
+    appClass = NewAppClass(DataClassFlag(dcfDocument));
+    TClassDefinition definition;
+    definition.Assign(appClass->GetDefinition());
+    TClassFields& fields = *definition.Fields();
+    for (const char* name : {"VER", "VERC", "WVER", "WVERC"}) AddDataField(fields, name, dtFixString, 32);
+    for (const char* name : {"VERD", "WVERD"}) AddDataField(fields, name, dtDateTime);
+    for (const char* name : {"MAJOR", "MINOR"}) AddDataField(fields, name, dtInteger);
+    fields.CalcDefaultFieldAttributes();
+    appClass->SetDefinition(&definition);
+    using testserver::TestServer;
+    served.server.PutRecord("SYS$APP", {{"ID", TestServer::Quote(kDocument)},
+                                        {"VER", TestServer::Quote(kVersion)},
+                                        {"STATUS", "0"},
+                                        {"MAJOR", "1"},
+                                        {"MINOR", "0"}});
+    document = New<TDataRecord>(session.get(), appClass.get(), nullptr);
+    const auto set = [&](const char* field, const Variant& value) {
+      document->InternalSetValueByIndex(document->IndexOfField(field), value, false);
+    };
+    set("ID", Variant(kDocument));
+    set("NAME", Variant("Contracts"));
+    set("TYP", Variant("A"));
+    set("VER", Variant(kVersion));
+    set("STATUS", Variant(int32_t{0}));
+    set("MAJOR", Variant(int32_t{1}));
+    set("MINOR", Variant(int32_t{0}));
+    document->SetModified(false);
+    document->SetDisableSecurity(true);
+  }
+  // Keeps an older version 0.9 of the file with its own content and time.
+  void PutOldVersion(const std::string& id, const std::string& name, const std::string& content) {
+    using testserver::TestServer;
+    testserver::StoredFile stored;
+    stored.cls = "SYS$APP";
+    stored.fileName = name;
+    stored.bytes = content;
+    served.server.ArchiveVersionFiles(
+        kOld, {{{"ID", TestServer::Quote(id)},
+                {"NAME", TestServer::Quote(name)},
+                {"VER", TestServer::Quote(kOld)},
+                {"ARCHID", TestServer::Quote(served.server.PutDocumentFile(stored))},
+                {"FLAG", "0"},
+                {"FSIZE", std::to_string(content.size())},
+                {"FHASH", TestServer::Quote(Sha256Hex(content))},
+                {"LWT", R"({"type":"date","value":")" + std::string(kOldLwt) + "\"}"}}});
+    served.server.PutRecord(testserver::kVersionClass, {{"ID", TestServer::Quote(kOld)},
+                                                        {"VER", TestServer::Quote(kOld)},
+                                                        {"DOC", TestServer::Quote(kDocument)},
+                                                        {"MAJOR", "0"},
+                                                        {"MINOR", "9"}});
+  }
+  TDocumentFiles* Files() { return dynamic_cast<TDocumentFiles*>(document->Files().get()); }
+  std::vector<std::string> VersionRequests() const {
+    std::vector<std::string> paths;
+    for (const testserver::RequestRecord& r : served.Requests())
+      if (r.path == "/document/checkout" || r.path == "/document/checkin" || r.path == "/document/edit" ||
+          r.path == "/document/undocheckout")
+        paths.push_back(r.path);
+    return paths;
+  }
+  RefPtr<TDataRecord> document;
+};
+
+}  // namespace
+
+TEST(FileVersions, TheVersionsOfAFileAndTheRevertOfOne) {
+  FileVersionsFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+  fx.PutOldVersion("F1000000000000000000000000000001", "terms.txt", "Terms before");
+  TDocumentFiles* files = fx.Files();
+  ASSERT_NE(files, nullptr);
+  TDocumentFile* terms = files->GetByName("terms.txt", false);
+  ASSERT_NE(terms, nullptr);
+  terms->Retrieve(false, "");
+  EXPECT_EQ(velmoran::testing::ReadFileText(terms->Path()), "Terms now");
+  EXPECT_EQ(ThrownMessage([&] { terms->RevertToThisVersion(); }), "revertToVersion() can be called only on a Version object.");
+
+  TDocumentFiles* versions = terms->Versions();
+  ASSERT_NE(versions, nullptr);
+  EXPECT_EQ(fx.RequestsTo("/document/file/versions").size(), 1u);
+  ASSERT_EQ(versions->Count(), 1);
+  auto* old = dynamic_cast<TFileVersionRow*>(versions->File(0));
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->VersionMajor(), 0);
+  EXPECT_EQ(old->VersionMinor(), 9);
+  EXPECT_EQ(old->Versions(), nullptr) << "a version row has no versions";
+  EXPECT_EQ(VersionRowDocument(*old), fx.document.get());
+  EXPECT_EQ(VersionRowDocument(*terms), nullptr);
+  const std::string path = old->Path();
+  EXPECT_EQ(path.substr(path.size() - std::string("/F1000000000000000000000000000001/VER0.9/terms.txt").size()),
+            "/F1000000000000000000000000000001/VER0.9/terms.txt");
+  EXPECT_THROW(versions->Add(), EAbort);
+  EXPECT_EQ(terms->Versions(), versions) << "kept";
+
+  old->RevertToThisVersion();
+  EXPECT_EQ(fx.VersionRequests(),
+            (std::vector<std::string>{"/document/checkout", "/document/edit", "/document/checkin"}));
+  EXPECT_EQ(velmoran::testing::ReadFileText(terms->Path()), "Terms before") << "the stale copy was replaced";
+  EXPECT_EQ(terms->ArchiveID(), old->ArchiveID());
+  EXPECT_FALSE(fx.document->IsCheckedOut());
+  EXPECT_EQ(fx.document->VersionMinor(), 1);
+  EXPECT_FALSE(IsWritable(terms->Path())) << "checked in: read-only again";
+}
+
+TEST(FileVersions, WithinTheUsersCheckOutARevertOnlySaves) {
+  FileVersionsFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+  fx.PutOldVersion("F1000000000000000000000000000001", "terms.txt", "Terms before");
+  fx.document->CheckOut();
+  TDocumentFile* terms = fx.Files()->GetByName("terms.txt", false);
+  ASSERT_NE(terms, nullptr);
+  TDocumentFile* old = terms->Versions()->File(0);
+  old->RevertToThisVersion();
+  EXPECT_EQ(fx.VersionRequests(), (std::vector<std::string>{"/document/checkout", "/document/edit"}));
+  EXPECT_TRUE(fx.document->IsCheckedOutByMe());
+}
+
+TEST(FileVersions, AFileDeletedSinceIsMadeAgainWithItsFolder) {
+  FileVersionsFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+  fx.PutOldVersion("F1000000000000000000000000000002", "annex/prices.txt", "Prices before");
+  // The version row of the deleted file, read from the version of a sibling's list.
+  RefPtr<TFileVersions> versions(New<TFileVersions>(fx.session.get(), fx.Files()->GetByName("terms.txt", false)));
+  RefPtr<IData> rows = fx.session->op()->FileVersionsRead(nullptr, fx.appClass.get(), nullptr,
+                                                         "F1000000000000000000000000000002");
+  versions->Load(rows.get());
+  ASSERT_EQ(versions->Count(), 1);
+  versions->File(0)->InternalRevertToThisVersion();
+  TDocumentFiles* files = fx.Files();
+  TDocumentFile* annex = files->GetByName("annex", false);
+  ASSERT_NE(annex, nullptr);
+  EXPECT_TRUE(annex->GetIsFolder());
+  TDocumentFile* prices = files->GetByName("annex/prices.txt", true);
+  ASSERT_NE(prices, nullptr);
+  EXPECT_EQ(prices->GetID(), "F1000000000000000000000000000002");
+  EXPECT_EQ(prices->Parent(), annex);
+  EXPECT_EQ(prices->ArchiveID(), versions->File(0)->ArchiveID()) << "the next fetch after the save brings it";
+  EXPECT_FALSE(LocalCopyExists(prices->Path()));
+}
+
+// A check-in whose files changed saves the document with its check-in flag instead of
+// sending the check-in request.
+TEST(FileVersions, ACheckInWithChangedFilesSavesTheDocument) {
+  FileVersionsFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+  fx.document->CheckOut();
+  const std::string working = fx.document->VersionID();
+  TDocumentFile* terms = fx.Files()->GetByName("terms.txt", false);
+  ASSERT_NE(terms, nullptr);
+  terms->SetValueByName("FSIZE", Variant(int64_t{3}));
+  fx.document->CheckIn(-1, -1, "reviewed");
+  EXPECT_EQ(fx.VersionRequests(), (std::vector<std::string>{"/document/checkout", "/document/edit"}));
+  const auto edits = fx.RequestsTo("/document/edit");
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(*testserver::Param(edits[0], "CHECKIN"), "true");
+  EXPECT_FALSE(fx.document->IsCheckedOut());
+  EXPECT_EQ(fx.document->VersionID(), working);
+  EXPECT_EQ(fx.document->VersionMinor(), 1);
+}
+
+// The save of such a check-in refused: the document stays checked out by the user, in edit,
+// with the version it had.
+TEST(FileVersions, ARefusedSaveOfACheckInLeavesTheDocumentCheckedOut) {
+  FileVersionsFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+  fx.document->CheckOut();
+  const std::string working = fx.document->VersionID();
+  fx.Files()->GetByName("terms.txt", false)->SetValueByName("FSIZE", Variant(int64_t{3}));
+  testserver::Reply refusal;
+  refusal.json = testserver::TestServer::ErrorResponseJson("EServerError", "DocumentEdit", "1", "storage is full");
+  fx.served.server.PushReply("/document/edit", refusal);
+  EXPECT_NE(ThrownMessage([&] { fx.document->CheckIn(-1, -1, ""); }).find("storage is full"), std::string::npos);
+  EXPECT_TRUE(fx.document->IsCheckedOutByMe());
+  EXPECT_EQ(fx.document->VersionID(), working);
+  EXPECT_EQ(V2Str(fx.document->GetValueByName("VER")), DocumentsFixture::kVersion);
+  EXPECT_EQ(fx.document->VersionMinor(), 1);
+  EXPECT_TRUE(fx.document->IsEditing());
+}
