@@ -1,5 +1,6 @@
 #include "testserver/schema_answers.h"
 #include "testserver/sample_system.h"
+#include "testserver/sample_documents.h"
 
 #include <openssl/evp.h>
 
@@ -205,6 +206,7 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   server.LoadFixtures(BundledFixtures());
   server.LoadFixtures(folder);
   LoadFiles(server, fs::path(folder) / "files", sample, options.corrupt);
+  LoadStoredForms(server, fs::path(folder) / "stored");
   AnswerSchemaRequests(server);
   if (options.administrator) MakeAdministrator(server);
   server.SetAnswerer("/login", [password = options.password, memberOf = GroupsOfTheUser(server)](
