@@ -175,8 +175,11 @@ bool TDocumentFile::ChecksHash() const {
 IDataClass* TDocumentFile::ContentClass() const {
   TDataRecord& owner = OwnerRecord();
   if (!IsLink()) return owner.DataClass();
+  const std::string linkClass = LinkClassName();
+  // A link to a file of another document of the same class needs no look-up.
+  if (owner.DataClass() && owner.DataClass()->GetName() == linkClass) return owner.DataClass();
   TDataClasses* classes = FileSession().GetDataClasses();
-  TDataClass* linked = classes ? classes->GetByName(LinkClassName()) : nullptr;
+  TDataClass* linked = classes ? classes->GetByName(linkClass) : nullptr;
   if (!linked)
     throw EClientError(ClassName(), "Retrieve", -1, esError, kNoLinkClass,
                        {Variant(GetName()), Variant(LinkClassName())});

@@ -104,7 +104,8 @@ void TDocumentFiles::ImportData(const std::string& folder) {
       entry.encrypted = BoolMember(element, "encrypted", i);
       entry.compressed = BoolMember(element, "compressed", i);
       std::string source;
-      if (!TryConfinedPath(content, entry.name, source))
+      // The export wrote the content where the local copy lies: the name made safe for files.
+      if (!TryConfinedPath(content, AdjustForFileSystem(entry.name), source))
         throw EClientError(ClassName(), "ImportData", -1, esError,
                            "files.json: the name \"%s\" leaves the folder of the files", {Variant(entry.name)});
       std::error_code error;

@@ -59,6 +59,8 @@ std::set<std::string> Mismatches(const TestServer& server) {
     const auto file = server.StoredDocumentFile(JsonText(RowField(row, "ARCHID")));
     EXPECT_TRUE(file) << RowField(row, "NAME");
     if (!file) continue;
+    // A link's content is checked under the row of the file it links to.
+    if (!JsonText(RowField(row, "LINKD")).empty()) continue;
     EXPECT_EQ(JsonText(RowField(row, "NAME")), file->fileName);
     // The hash of an empty file is the empty text, as the client's.
     EXPECT_EQ(JsonText(RowField(row, "FHASH")).size(), file->bytes.empty() ? 0u : 64u);
@@ -165,8 +167,11 @@ TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
     SCOPED_TRACE(c.corrupt ? "corrupt" : "sound");
     TestServer server(StoreOptions());
     LoadSample(server, {kPassword, c.corrupt});
-    EXPECT_EQ(StoredApplicationFiles(server), SampleFiles("files")) << "each file of each application, once";
-    EXPECT_EQ(server.StoredRecords(kFileClass).size(), SampleFiles("files").size());
+    // Each file of each application, once, and the link of sample/stored/Demo.Documents.json.
+    std::set<std::string> expected = SampleFiles("files");
+    expected.insert("Demo.Documents/linked.mjs");
+    EXPECT_EQ(StoredApplicationFiles(server), expected);
+    EXPECT_EQ(server.StoredRecords(kFileClass).size(), expected.size());
     EXPECT_EQ(Mismatches(server), c.mismatches);
   }
 }

@@ -26,7 +26,8 @@ constexpr const char kPassword[] = "sample-run-password";
 std::string Hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned char c : bytes) {
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
     hex += kDigits[c >> 4];
     hex += kDigits[c & 15];
   }

@@ -29,6 +29,17 @@ struct TNewDocument {
     app->SetDisableSecurity(true);
     app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant(id), false);
     app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant("Demo." + id.substr(30)), false);
+    // The values a new document gets from its list's defaults.
+    const auto set = [&](const char* field, const Variant& value) {
+      if (app->IndexOfField(field) >= 0) app->InternalSetValueByIndex(app->IndexOfField(field), value, false);
+    };
+    set("TYP", Variant("A"));
+    set("VER", Variant("d0c00000000000000000000000000e01"));
+    set("WVER", Variant("d0c00000000000000000000000000e01"));
+    set("VERD", Variant::FromDate(NowUTC()));
+    set("WVERD", Variant::FromDate(NowUTC()));
+    set("MAJOR", Variant(int32_t{1}));
+    set("MINOR", Variant(int32_t{0}));
     RefPtr<IDocumentFiles> list = app->Files();
     files = dynamic_cast<TDocumentFiles*>(list.get());
   }
@@ -52,8 +63,8 @@ TEST(DocumentFileEdit, RenamingMovesTheLocalCopyEvenForACaseChange) {
   DocumentsFixture f;
   TNewDocument doc(f);
   velmoran::testing::TempDir source;
-  velmoran::testing::WriteFileText(source.path() / "b.txt", "b");
-  TDocumentFile* row = doc.files->Add("b.txt", source.path() / "b.txt");
+  velmoran::testing::WriteFileText(source.path() + "/" + "b.txt", "b");
+  TDocumentFile* row = doc.files->Add("b.txt", source.path() + "/" + "b.txt");
   const std::string cache = doc.app->FilesCacheDir();
   for (const char* name : {"a/b.txt", "a/B.txt", "c.md"}) {
     SCOPED_TRACE(name);
@@ -71,10 +82,10 @@ TEST(DocumentFileEdit, ReplacingTakesTheSourcesExtensionAndContent) {
   DocumentsFixture f;
   TNewDocument doc(f);
   velmoran::testing::TempDir source;
-  velmoran::testing::WriteFileText(source.path() / "report.pdf", "pdf");
-  velmoran::testing::WriteFileText(source.path() / "x.docx", "docx content");
-  TDocumentFile* row = doc.files->Add("report.pdf", source.path() / "report.pdf");
-  row->ReplaceFile(source.path() / "x.docx");
+  velmoran::testing::WriteFileText(source.path() + "/" + "report.pdf", "pdf");
+  velmoran::testing::WriteFileText(source.path() + "/" + "x.docx", "docx content");
+  TDocumentFile* row = doc.files->Add("report.pdf", source.path() + "/" + "report.pdf");
+  row->ReplaceFile(source.path() + "/" + "x.docx");
   EXPECT_EQ(row->GetName(), "report.docx");
   EXPECT_EQ(row->GetSize(), 12);
   EXPECT_EQ(velmoran::testing::ReadFileText(row->Path()), "docx content");
@@ -91,8 +102,8 @@ TEST(DocumentFileEdit, AStoredDocumentNotCheckedOutRefusesChanges) {
   EXPECT_EQ(ThrownMessage([&] { files->Add("new.txt", ""); }),
             "Checkout the document before adding or modifying its files!");
   velmoran::testing::TempDir source;
-  velmoran::testing::WriteFileText(source.path() / "x.mjs", "x");
-  EXPECT_EQ(ThrownMessage([&] { files->File(0)->ReplaceFile(source.path() / "x.mjs"); }),
+  velmoran::testing::WriteFileText(source.path() + "/" + "x.mjs", "x");
+  EXPECT_EQ(ThrownMessage([&] { files->File(0)->ReplaceFile(source.path() + "/" + "x.mjs"); }),
             "Checkout the document before replacing a file!");
   // Its fetched copy is read-only and never counts as changed.
   files->File(0)->Retrieve(false, "");
@@ -104,8 +115,8 @@ TEST(DocumentFileEdit, DeletedRowsBecomeDeletionsOfThePlan) {
   DocumentsFixture f;
   TNewDocument doc(f);
   velmoran::testing::TempDir source;
-  velmoran::testing::WriteFileText(source.path() / "a.txt", "a");
-  doc.files->Add("a.txt", source.path() / "a.txt");
+  velmoran::testing::WriteFileText(source.path() + "/" + "a.txt", "a");
+  doc.files->Add("a.txt", source.path() + "/" + "a.txt");
   doc.app->Save();
   TDocumentFile* row = doc.files->File(0);
   const std::string path = row->Path();
@@ -127,24 +138,24 @@ TEST(DocumentFileEdit, ExportWritesFilesJsonAndImportReadsItBack) {
   DocumentsFixture f;
   TNewDocument doc(f);
   velmoran::testing::TempDir source;
-  velmoran::testing::WriteFileText(source.path() / "a \"quoted\".txt", "A");
-  velmoran::testing::WriteFileText(source.path() / "b.txt", "B");
-  doc.files->Add("a \"quoted\".txt", source.path() / "a \"quoted\".txt");
+  velmoran::testing::WriteFileText(source.path() + "/" + "a \"quoted\".txt", "A");
+  velmoran::testing::WriteFileText(source.path() + "/" + "b.txt", "B");
+  doc.files->Add("a \"quoted\".txt", source.path() + "/" + "a \"quoted\".txt");
   TDocumentFile* folder = doc.files->Add("sub", "");
   folder->SetIsFolder(true);
-  folder->Files()->Add("b.txt", source.path() / "b.txt");
+  folder->Files()->Add("b.txt", source.path() + "/" + "b.txt");
 
   velmoran::testing::TempDir out;
   doc.files->ExportData(out.path());
-  const std::string index = velmoran::testing::ReadFileText(out.path() / "files.json");
+  const std::string index = velmoran::testing::ReadFileText(out.path() + "/" + "files.json");
   TJsonDocument parsed;
   EXPECT_NO_THROW(parsed.Parse(index)) << index;
   EXPECT_EQ(index.rfind(R"([{"name":"a \"quoted\".txt","hash":")", 0), 0u) << index;
   EXPECT_NE(index.find(R"({"name":"sub","hash":")"), std::string::npos) << index;
   EXPECT_NE(index.find(R"("folder":true,"encrypted":false,"compressed":false})"), std::string::npos) << index;
-  EXPECT_EQ(velmoran::testing::ReadFileText(out.path() / "files/sub/b.txt"), "B");
+  EXPECT_EQ(velmoran::testing::ReadFileText(out.path() + "/" + "files/sub/b.txt"), "B");
   // An outside reader takes it as well.
-  const std::string check = "python3 -m json.tool '" + (out.path() / "files.json").string() + "' >/dev/null 2>&1";
+  const std::string check = "python3 -m json.tool '" + out.path() + "/files.json" + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(check.c_str()), 0);
 
   TNewDocument other(f, "d0c0000000000000000000000000000c");
@@ -159,10 +170,10 @@ TEST(DocumentFileEdit, ImportRefusesNamesLeavingItsFolder) {
   DocumentsFixture f;
   TNewDocument doc(f);
   velmoran::testing::TempDir in;
-  std::filesystem::create_directories(in.path() / "files");
-  velmoran::testing::WriteFileText(in.path() / "secret.txt", "secret");
+  std::filesystem::create_directories(in.path() + "/" + "files");
+  velmoran::testing::WriteFileText(in.path() + "/" + "secret.txt", "secret");
   velmoran::testing::WriteFileText(
-      in.path() / "files.json",
+      in.path() + "/" + "files.json",
       R"([{"name":"../secret.txt","hash":"","size":6,"folder":false,"encrypted":false,"compressed":false}])");
   EXPECT_EQ(ThrownMessage([&] { doc.files->ImportData(in.path()); }),
             "files.json: the name \"../secret.txt\" leaves the folder of the files");

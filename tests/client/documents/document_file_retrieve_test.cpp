@@ -281,7 +281,7 @@ TEST(DocumentFileRetrieve, CompressedContentIsUnpacked) {
     SCOPED_TRACE(c.what);
     DocumentsFixture f;
     velmoran::testing::TempDir work;
-    const std::string zipPath = work.path() / "content.zip";
+    const std::string zipPath = work.path() + "/" + "content.zip";
     {
       TProtectedZip zip("");
       zip.Open(zipPath, TProtectedZip::TMode::kCreate);
@@ -311,7 +311,7 @@ TEST(DocumentFileRetrieve, CompressedContentIsUnpacked) {
 TEST(DocumentFileRetrieve, ArchiveEntriesStayInTheirFolder) {
   DocumentsFixture f;
   velmoran::testing::TempDir work;
-  const std::string zipPath = work.path() / "evil.zip";
+  const std::string zipPath = work.path() + "/" + "evil.zip";
   {
     TProtectedZip zip("");
     zip.Open(zipPath, TProtectedZip::TMode::kCreate);

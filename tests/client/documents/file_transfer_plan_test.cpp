@@ -38,6 +38,17 @@ struct TNewDocument {
     app->SetDisableSecurity(true);
     app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant("d0c0000000000000000000000000000a"), false);
     app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant("Demo.New"), false);
+    // The values a new document gets from its list's defaults.
+    const auto set = [&](const char* field, const Variant& value) {
+      if (app->IndexOfField(field) >= 0) app->InternalSetValueByIndex(app->IndexOfField(field), value, false);
+    };
+    set("TYP", Variant("A"));
+    set("VER", Variant("d0c00000000000000000000000000e01"));
+    set("WVER", Variant("d0c00000000000000000000000000e01"));
+    set("VERD", Variant::FromDate(NowUTC()));
+    set("WVERD", Variant::FromDate(NowUTC()));
+    set("MAJOR", Variant(int32_t{1}));
+    set("MINOR", Variant(int32_t{0}));
     RefPtr<IDocumentFiles> list = app->Files();
     files = dynamic_cast<TDocumentFiles*>(list.get());
   }
@@ -59,8 +70,8 @@ TEST(FileTransferPlan, ANewFileIsPlannedAsAnInsertWithItsContent) {
   TNewDocument doc(f);
   ASSERT_NE(doc.files, nullptr);
   velmoran::testing::TempDir source;
-  velmoran::testing::WriteFileText(source.path() / "report.txt", "twelve bytes");
-  TDocumentFile* row = doc.files->Add("report.txt", source.path() / "report.txt");
+  velmoran::testing::WriteFileText(source.path() + "/" + "report.txt", "twelve bytes");
+  TDocumentFile* row = doc.files->Add("report.txt", source.path() + "/" + "report.txt");
   doc.files->Add("report.txt", "");  // a second one without content
 
   RefPtr<IFileTransfer> plan = doc.files->BeginFilesUpdate();
@@ -88,8 +99,8 @@ TEST(FileTransferPlan, AClassThatCompressesAndEnciphersSendsAnEncipheredZip) {
   TNewDocument doc(f);
   velmoran::testing::TempDir source;
   const std::string content = "the contract's text\n";
-  velmoran::testing::WriteFileText(source.path() / "contract.txt", content);
-  TDocumentFile* row = doc.files->Add("contract.txt", source.path() / "contract.txt");
+  velmoran::testing::WriteFileText(source.path() + "/" + "contract.txt", content);
+  TDocumentFile* row = doc.files->Add("contract.txt", source.path() + "/" + "contract.txt");
 
   RefPtr<IFileTransfer> plan = doc.files->BeginFilesUpdate();
   ASSERT_EQ(plan->Count(), 1);
@@ -105,9 +116,9 @@ TEST(FileTransferPlan, AClassThatCompressesAndEnciphersSendsAnEncipheredZip) {
 
   // Back: decipher, then unzip.
   velmoran::testing::TempDir back;
-  velmoran::testing::WriteFileText(back.path() / "back.zip", Deciphered(entry->FilePath));
+  velmoran::testing::WriteFileText(back.path() + "/" + "back.zip", Deciphered(entry->FilePath));
   TProtectedZip zip("");
-  zip.Open(back.path() / "back.zip", TProtectedZip::TMode::kRead);
+  zip.Open(back.path() + "/" + "back.zip", TProtectedZip::TMode::kRead);
   ASSERT_EQ(zip.Names(), std::vector<std::string>{"contract.txt"});
   EXPECT_EQ(Bytes(zip.ReadBytes("contract.txt")), content);
   EXPECT_EQ(velmoran::testing::ReadFileText(row->Path()), content) << "the local copy stays plain";
@@ -119,8 +130,8 @@ TEST(FileTransferPlan, TemporaryFilesGoWithThePlanAndAfterTheTransfer) {
     DocumentsFixture f(kPacked);
     TNewDocument doc(f);
     velmoran::testing::TempDir source;
-    velmoran::testing::WriteFileText(source.path() / "a.txt", "a");
-    doc.files->Add("a.txt", source.path() / "a.txt");
+    velmoran::testing::WriteFileText(source.path() + "/" + "a.txt", "a");
+    doc.files->Add("a.txt", source.path() + "/" + "a.txt");
     RefPtr<IFileTransfer> plan = doc.files->BeginFilesUpdate();
     auto* own = dynamic_cast<TDocumentFileTransfer*>(plan.get());
     ASSERT_NE(own, nullptr);
@@ -151,8 +162,9 @@ TEST(FileTransferPlan, ContentOf4GiBOrMoreIsRefused) {
       RefPtr<IFileTransfer> plan = doc.files->BeginFilesUpdate();
       EXPECT_EQ(plan->Get(plan->Count() - 1)->Size, 0xFFFFFFFFull);
     }
-    row->Delete();
-    EXPECT_FALSE(LocalCopyExists(row->Path()));
+    const std::string path = row->Path();
+    row->Delete();  // a new row is gone with it
+    EXPECT_FALSE(LocalCopyExists(path));
   }
 }
 
@@ -170,8 +182,8 @@ TEST(FileTransferPlan, SavingANewDocumentUploadsItsFilesAndSettlesThem) {
   DocumentsFixture f;
   TNewDocument doc(f);
   velmoran::testing::TempDir source;
-  velmoran::testing::WriteFileText(source.path() / "notes.txt", "saved notes");
-  TDocumentFile* row = doc.files->Add("notes.txt", source.path() / "notes.txt");
+  velmoran::testing::WriteFileText(source.path() + "/" + "notes.txt", "saved notes");
+  TDocumentFile* row = doc.files->Add("notes.txt", source.path() + "/" + "notes.txt");
   doc.app->Save();
 
   const auto adds = f.RequestsTo("/document/add");
