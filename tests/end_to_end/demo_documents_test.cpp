@@ -75,7 +75,9 @@ TEST(DemoDocuments, SavesFilesOfNewDocumentsAndRunsStoredForms) {
   EXPECT_EQ(TextParam(adds[0], "CLS"), "Memo");
   ASSERT_EQ(adds[0].data.size(), 1u);
   EXPECT_EQ(adds[0].data[0].bytes, "Remember the milk.\n");
-  const std::string plan = TextParam(adds[0], "files");
+  const std::string* planParam = Param(adds[0], "files");
+  ASSERT_NE(planParam, nullptr);
+  const std::string plan = *planParam;
   EXPECT_NE(plan.find(R"("fileName":"memo.txt")"), std::string::npos) << plan;
   EXPECT_NE(plan.find(R"("fileName":"empty note.txt")"), std::string::npos) << plan;
 
