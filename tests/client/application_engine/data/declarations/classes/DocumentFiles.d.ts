@@ -1,3 +1,4 @@
 declare class DocumentFiles {
+  add( fileOrFilePath: string | DocumentFile ): DocumentFile;
 }
 

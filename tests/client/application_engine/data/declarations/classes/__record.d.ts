@@ -5,6 +5,7 @@ declare class __record {
   readonly availableRights: Right[];
   readonly maximumRight: string[];
   readonly notes: Notes;
+  readonly files: DocumentFiles;
   save(): void;
   grantRights( grantee: Grantee, allow: string[], deny: string[] ): void;
   revokeRights( grantee: Grantee ): void;
