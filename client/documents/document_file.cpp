@@ -10,6 +10,10 @@
 #include "client/documents/document_file_fields.h"
 #include "client/documents/document_files.h"
 #include "client/documents/local_copy.h"
+#include "client/documents/protected_zip.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
+#include "common/query/storage_interface.h"
 #include "client/session/session.h"
 #include "common/base/base_error.h"
 #include "common/services/cache_folders.h"
@@ -22,10 +26,7 @@ namespace velmoran {
 namespace {
 
 constexpr const char* kHashMismatch = "Retrieved file hash does not match!\r\n";
-constexpr const char* kCompressedNotSupported =
-    "The file %s is stored compressed; fetching compressed files is not supported yet.";
-constexpr const char* kLinkNotSupported =
-    "The file %s is a link to a file of another document; fetching linked files is not supported yet.";
+constexpr const char* kNoLinkClass = "The file %s links to a document of the class \"%s\", which is not known.";
 constexpr const char* kNoSession = "The file %s has no session to fetch it through.";
 constexpr const char* kNoOwner = "The file %s belongs to no document.";
 constexpr const char* kNoCacheFolder = "The file %s has no cache folder: its owner is not stored.";
@@ -39,7 +40,13 @@ public:
   TWorkFiles(const TWorkFiles&) = delete;
   TWorkFiles& operator=(const TWorkFiles&) = delete;
   ~TWorkFiles() {
-    for (const std::string& file : fFiles) std::remove(file.c_str());
+    for (const std::string& file : fFiles) {
+      try {
+        DeleteLocalCopy(file);  // a work folder with its contents
+      } catch (...) {
+        // a work file that cannot be removed is left behind
+      }
+    }
   }
   std::string Add(std::string file) {
     fFiles.push_back(file);
@@ -145,10 +152,12 @@ TDataRecord& TDocumentFile::OwnerRecord() const {
   return *fOwner;
 }
 
-std::string TDocumentFile::Path() {
+std::string TDocumentFile::Path() { return PathOf(GetName()); }
+
+std::string TDocumentFile::PathOf(const std::string& name) const {
   const std::string root = OwnerRecord().FilesCacheDir();
-  if (root.empty()) throw EClientError(ClassName(), "Path", -1, esError, kNoCacheFolder, {Variant(GetName())});
-  return ConfinedPath(root, AdjustForFileSystem(GetName()));
+  if (root.empty()) throw EClientError(ClassName(), "Path", -1, esError, kNoCacheFolder, {Variant(name)});
+  return ConfinedPath(root, AdjustForFileSystem(name));
 }
 
 bool TDocumentFile::PathExists() { return LocalCopyExists(Path()); }
@@ -163,10 +172,25 @@ bool TDocumentFile::ChecksHash() const {
   return !hash.empty() && hash != kNoFileHash;
 }
 
-void TDocumentFile::RequireSupported() const {
-  if (GetIsCompressed())
-    throw EClientError(ClassName(), "Retrieve", -1, esError, kCompressedNotSupported, {Variant(GetName())});
-  if (IsLink()) throw EClientError(ClassName(), "Retrieve", -1, esError, kLinkNotSupported, {Variant(GetName())});
+IDataClass* TDocumentFile::ContentClass() const {
+  TDataRecord& owner = OwnerRecord();
+  if (!IsLink()) return owner.DataClass();
+  const std::string linkClass = LinkClassName();
+  // A link to a file of another document of the same class needs no look-up.
+  if (owner.DataClass() && owner.DataClass()->GetName() == linkClass) return owner.DataClass();
+  TDataClasses* classes = FileSession().GetDataClasses();
+  TDataClass* linked = classes ? classes->GetByName(linkClass) : nullptr;
+  if (!linked)
+    throw EClientError(ClassName(), "Retrieve", -1, esError, kNoLinkClass,
+                       {Variant(GetName()), Variant(LinkClassName())});
+  return linked;
+}
+
+RefPtr<IStorage> TDocumentFile::ContentStorage() const {
+  TDataRecord& owner = OwnerRecord();
+  if (!IsLink()) return RefPtr<IStorage>(owner.Storage());
+  auto* linked = dynamic_cast<TDataClass*>(ContentClass());
+  return linked ? linked->GetPrimaryStorage() : nullptr;
 }
 
 void TDocumentFile::FetchInto(const std::string& file, const std::string& shownPath) {
@@ -174,8 +198,10 @@ void TDocumentFile::FetchInto(const std::string& file, const std::string& shownP
   std::string extension;
   TDocumentFileFlags flags;
   TDataRecord& owner = OwnerRecord();
-  FileSession().op()->FileRetrieve(owner.GetTransaction().get(), owner.DataClass(), owner.Storage(), ArchiveID(),
-                                   target, false, extension, false, flags);
+  IDataClass* dataClass = ContentClass();
+  const RefPtr<IStorage> storage = ContentStorage();
+  FileSession().op()->FileRetrieve(owner.GetTransaction().get(), dataClass, storage.get(), ArchiveID(), target, false,
+                                   extension, false, flags);
   if (ChecksHash() && LocalFileHash(file) != Hash()) {
     std::remove(file.c_str());
     throw EClientError(ClassName(), "Retrieve", -1, esWarning, kHashMismatch + shownPath);
@@ -183,7 +209,6 @@ void TDocumentFile::FetchInto(const std::string& file, const std::string& shownP
 }
 
 void TDocumentFile::RetrieveRaw(const std::string& destination) {
-  RequireSupported();
   TWorkFiles work;
   const std::string fetched = work.Add(WorkFileBeside(destination));
   FetchInto(fetched, destination);
@@ -200,13 +225,31 @@ void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, c
     DecipherFile(content, deciphered);
     content = deciphered;
   }
-  if (leaveEncoded) {
+  bool unpackedFolder = false;
+  if (GetIsCompressed()) {
+    TProtectedZip archive("");
+    archive.Open(content, TProtectedZip::TMode::kRead);
+    const std::vector<std::string> entries = archive.Names();
+    const std::string unpacked = work.Add(WorkFileBeside(path));
+    if (entries.size() == 1 && !GetName().empty() && entries[0].back() != '/') {
+      archive.ExtractToFile(entries[0], unpacked);
+    } else {
+      // Entry names are confined below the work folder.
+      ForceLocalFolder(unpacked);
+      archive.ExtractAll(unpacked);
+      unpackedFolder = true;
+    }
+    archive.Close();
+    content = unpacked;
+  }
+  if (leaveEncoded && !unpackedFolder) {
     const std::string encoded = work.Add(WorkFileBeside(path));
     EncodeFile(content, encoded, encoderHeader);
     content = encoded;
   }
   SetLastWriteTimeUTC(content, LastWriteTime());
   SetLocalCopyReadOnly(content, !(IsOwnerCheckedOutByMe() && !IsLink()));
+  if (unpackedFolder) DeleteLocalCopy(path);
   MoveIntoPlace(content, path);
   folders.Keep();
 }
@@ -229,7 +272,6 @@ void TDocumentFile::Retrieve(bool leaveEncoded, const std::string& encoderHeader
       throw;
     }
   };
-  if (!folder && !ArchiveID().empty()) guarded([this] { RequireSupported(); });
   const std::string path = Path();
   if (!folder) {
     int64_t localTime = 0;

@@ -12,8 +12,16 @@
 //     unless the owner is
 //     checked out by the logged user; only then does it take the local copy's place. A
 //     fetch that fails leaves no local copy behind and marks the row non-retrievable.
-// Stored compressed content and links are not supported yet: fetching them raises a clear
-// error naming the file.
+// Content stored compressed (a zip archive) is unpacked into the local copy: an archive of
+// one entry becomes the file, an archive of more entries a folder (entry names confined
+// below it). A link fetches the content of the linked document's file, through the data
+// class named by LINKC and its primary storage.
+//
+// Editing (document_file_edit.cpp): renaming (the local copy follows, a change of case
+// included), replacing the content, deleting, the flags, and the modification tests that
+// compare the local copy with the row. Rows can be changed only while the owning document
+// is new or checked out by the logged user. On disk, "read-only" is a file without write
+// permission; last-write times are set in UTC; creation times are not kept.
 //
 // NAME comes from the server: the local copy's path is confined below the owner's files
 // cache folder ("..", absolute names and links leading out are refused with
@@ -31,6 +39,7 @@
 #include "common/base/date_time.h"
 #include "common/base/types.h"
 #include "common/model/record.h"
+#include "common/model/data_class_interface.h"
 
 namespace velmoran {
 
@@ -59,6 +68,14 @@ public:
   std::string GetName() const;
   // The last part of NAME (after the last "/").
   std::string GetShortName() const;
+  // NAME and its last part without the extension of the last part.
+  std::string GetNameWithoutExtension() const;
+  std::string GetShortNameWithoutExtension() const;
+  // The extension of the last part of NAME with its dot, in lower case ("" without one).
+  std::string GetExt() const;
+  std::string LastSignedHash() const;
+  TDateTime SignTime() const;
+  int32_t VersionBuild() const;
   std::string ArchiveID() const;
   std::string Hash() const;
   std::string LinkClassName() const;
@@ -72,6 +89,35 @@ public:
   bool GetIsCompressed() const { return GetFlags().Contains(ffCompressed); }
   bool GetIsEncrypted() const { return GetFlags().Contains(ffEncrypted); }
   bool IsLink() const { return !LinkID().empty(); }
+  bool IsSigned() const { return GetFlags().Contains(ffSigned); }
+  // The owner's state; false without an owner.
+  bool IsDocumentNew() const;
+  bool IsDocumentCheckedOutByMe() const;
+
+  // --- Editing (document_file_edit.cpp) -------------------------------------------------------
+  // Renames the row and moves its local copy; the rows below a folder follow. Raises
+  // EClientError for a read-only row and for a link.
+  void SetName(const std::string& name);
+  void SetShortName(const std::string& shortName);
+  void SetExt(const std::string& ext);
+  void SetIsFolder(bool value);
+  // Raise EClientError when set on a folder.
+  void SetIsCompressed(bool value);
+  void SetIsEncrypted(bool value);
+  // Makes a copy of the source file the row's content (renaming the row to the source's
+  // extension); the next upload plan carries it.
+  void ReplaceFile(const std::string& sourcePath);
+  // Deletes the rows below, the local copy (failures ignored) and the row itself.
+  void Delete() override;
+  // Marks the local copy changed (its last-write time now) or unchanged (LWT); only while
+  // the document is new or checked out by the logged user.
+  void SetChanged(bool changed);
+  bool IsModified() const override;
+  bool IsModifiedLocally() const;
+  bool IsChanged() const override;
+  bool IsChangedLocally() const;
+  // Renames every row below a folder after the folder's name.
+  void BuildChildrenNames();
 
   TDataRecord* Owner() const noexcept { return fOwner; }
   TDocumentFile* Parent() const noexcept { return fParent; }
@@ -99,6 +145,17 @@ public:
   // Virtual: the rows of a file's versions keep their copies in the temporary folder.
   virtual std::string Path();
   bool PathExists();
+  bool PathIsReadOnly();
+  void SetPathIsReadOnly(bool readOnly);
+  // Sets the last-write time (UTC) of the local copy; nothing when there is none.
+  void SetPathLastWriteTime(TDateTime utc);
+  // Removes the local copy (read-only cleared first); nothing when there is none.
+  void PathDelete();
+  // Moves the local copy from the old path to the new one (copying when it cannot be moved,
+  // the old one then left to the cache cleaner), keeping its permissions.
+  void PathChange(const std::string& oldPath, const std::string& newPath);
+  // Replaces whatever is at the destination with a copy of the source file or folder.
+  static void PathCopy(const std::string& source, const std::string& destination);
   // Makes the local copy current (see the top of this file). leaveEncoded keeps the text
   // of the copy enciphered behind encoderHeader.
   void Retrieve(bool leaveEncoded, const std::string& encoderHeader) override;
@@ -112,7 +169,22 @@ public:
   bool IsFolder() override { return GetIsFolder(); }
   RefPtr<IDocumentFiles> Children() override;
 
+protected:
+  void BeforeEdit() override;
+  void BeforeSave(bool& allowSave) override;
+  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
+
 private:
+  // The place of the local copy of a row named so; raises EPathConfinement for a name that
+  // would leave the owner's files cache folder.
+  std::string PathOf(const std::string& name) const;
+  // Whether the local copy is writable and newer than LWT (never for a folder).
+  bool IsLocalCopyChanged() const;
+  // Puts the row into edit state when it is not.
+  void EnsureEditing();
+  // The data class and storage that the content is fetched through.
+  IDataClass* ContentClass() const;
+  RefPtr<IStorage> ContentStorage() const;
   // The owner's session, through which the content is fetched.
   TSession& FileSession() const;
   // The owner; raises for a row that has none.
@@ -125,8 +197,6 @@ private:
   void FetchInto(const std::string& file, const std::string& shownPath);
   // The fetch of step 3 of Retrieve, through work files beside the path.
   void FetchLocalCopy(const std::string& path, bool leaveEncoded, const std::string& encoderHeader);
-  // Raises the error for content that cannot be fetched yet (compressed, links).
-  void RequireSupported() const;
   std::string TextField(const char* name) const;
 
   TDataRecord* fOwner;     // not counted
@@ -139,5 +209,8 @@ private:
 // owner's files cache folder (empty without an owner): the CacheDir of a file row and of a
 // file list alike.
 std::string FilesCacheDirOf(TDataRecord* owner, TDocumentFile* parent);
+
+// Joins two parts of a NAME with "/": b when a is empty, a + b when a ends with "/".
+std::string DocumentPathCombine(const std::string& a, const std::string& b);
 
 }  // namespace velmoran

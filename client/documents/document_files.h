@@ -9,23 +9,40 @@
 // (unmodified, so that it is fetched like the others). Then the files-open event goes to
 // the owner's dispatcher and to its list's.
 //
+// Editing (document_files_edit.cpp): rows are added from local paths, copied from other
+// documents, linked and moved, only while the document is new or checked out by the logged
+// user; names stay unique ("report.pdf", "report (1).pdf", ...), and a row added to a
+// folder's list is named below the folder.
+//
+// The upload plan (document_files_plan.cpp): BeginFilesUpdate turns the deleted, new and
+// modified rows of the tree into a plan (packing and enciphering content as the document's
+// class demands) that the document's add or edit sends; EndFilesUpdate takes the server's
+// archive ids and builds back and tidies the local copies. ExportData and ImportData
+// (document_files_export.cpp) write the files with their index "files.json" into a folder
+// and read them back.
+//
 // Ownership: the owner and the parent are not counted; the list holds its rows. One
 // thread at a time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <map>
 #include <string>
 
 #include "client/documents/document_file.h"
 #include "client/records/contracts/document_files_interface.h"
+#include "client/records/contracts/document_files_update.h"
 #include "common/model/records.h"
 
 namespace velmoran {
 
 class TSession;
 
-class TDocumentFiles : public TRecords, public virtual IDocumentFiles {
+class TDocumentFileTransfer;
+
+class TDocumentFiles : public TRecords, public virtual IDocumentFiles, public virtual IDocumentFilesUpdate {
 public:
   TDocumentFiles(TSession* session, TDataRecord* owner, TDocumentFile* parent);
 
@@ -48,12 +65,69 @@ public:
   bool IsLoading() const noexcept { return fLoading > 0; }
   // Arranges the rows of the list into the folder tree (see the top of this file).
   void BuildFolderStructure();
+  void SetLoading(bool value) noexcept { fLoading += value ? 1 : -1; }
+
+  // --- Finding (document_files_edit.cpp) ------------------------------------------------------
+  // The first row, in list order (a folder's rows before the next row when recursive), for
+  // which the predicate holds; null when none.
+  TDocumentFile* Find(const std::function<bool(TDocumentFile&)>& predicate, bool recursive) const;
+  TDocumentFile* Find(const std::string& name, bool recursive, bool caseSensitive) const;
+  TDocumentFile* GetByID(const std::string& id, bool recursive) const;
+  TDocumentFile* GetByShortName(const std::string& shortName, bool recursive) const;
+  // Every row of the tree: the list's own rows, then the rows below each folder row.
+  std::vector<RefPtr<TDocumentFile>> AllFiles() const;
+  bool HasChanges() const;
+  bool HasDeletedFiles() const { return DeletedCount() > 0; }
+  bool IsChanged() const;
+  bool IsModified() const;
+  bool IsChangedLocally() const;
+  bool IsModifiedLocally() const;
+  bool IsDocumentNew() const;
+  bool IsDocumentCheckedOutByMe() const;
+
+  // --- Editing (document_files_edit.cpp) ------------------------------------------------------
+  using TRecords::Add;
+  // A new row named so (below the folder of a folder's list) whose content is a copy of the
+  // file or folder at the source path ("" for none). Raises EClientError unless the document
+  // is new or checked out by the logged user.
+  TDocumentFile* Add(const std::string& name, const std::string& sourcePath);
+  // A copy of a row of another document (fetched first), its rows below included.
+  TDocumentFile* Add(TDocumentFile* file);
+  // A link to a row of another document, its rows below included.
+  TDocumentFile* AddLink(TDocumentFile* file);
+  TDocumentFile* InternalAdd(const std::string& name, const std::string& sourcePath, bool folder);
+  // The name itself (number 0) or "name (n).ext", the first that no row of the tree has.
+  std::string GetUniqueFileName(const std::string& name, int32_t number) const;
+  TDocumentFile* GetByNameOrAdd(const std::string& name);
+  // Moves a row of another list here, with its local copy.
+  void Move(TDocumentFile* file);
+
+  // --- Upload plan (document_files_plan.cpp) ------------------------------------------------
+  RefPtr<IFileTransfer> BeginFilesUpdate() override;
+  void BeginFilesUpdate(TDocumentFileTransfer& plan);
+  void EndFilesUpdate(IFileTransfer* plan) override;
+  void SettleCheckedInFiles() override;
+
+  // --- Export and import (document_files_export.cpp) ------------------------------------------
+  // Writes "files.json" and the folder "files" with the content of every row that is no link.
+  void ExportData(const std::string& folder);
+  // Replaces the rows with those of "files.json" in the folder (names confined below its
+  // folder "files").
+  void ImportData(const std::string& folder);
 
   // --- IDocumentFiles -------------------------------------------------------------------------
   int32_t Count() override { return TRecords::Count(); }
   RefPtr<IDocumentFile> Get(int32_t index) override { return RefPtr<IDocumentFile>(File(index)); }
 
+protected:
+  void BeforeAdd() override;
+  void AfterAdd(TRecord* record) override;
+
 private:
+  // The events of the owner and of its list.
+  void FireFilesAdd(TDocumentFile* row);
+  void FireFilesClear();
+  void FireFilesOpen();
   // The child list of the folder at the path, making the folder rows missing on the way.
   TDocumentFiles* EnsureFolder(const std::string& folderPath, std::map<std::string, TDocumentFile*>& byName);
   // A new folder row at the end of the list, not counted as a change.

@@ -50,7 +50,7 @@ bool IsLaterThan(TDateTime utc, int64_t milliseconds) {
 
 bool IsLocalCopyReadOnly(const std::string& path) {
   struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & kWriteBits) == 0;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
 void SetLocalCopyReadOnly(const std::string& path, bool readOnly) {

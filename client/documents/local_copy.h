@@ -3,7 +3,8 @@
 // (deciphering, the encoded form) through work files beside the copy.
 //
 // Nothing here follows a symbolic link at the path itself: a link is examined, timed and
-// removed as a link. "Read-only" is a file without write permission for anyone.
+// removed as a link. "Read-only" is a file without the owner's write permission; making one
+// read-only takes every write permission away.
 #pragma once
 
 #include <cstdint>

@@ -65,6 +65,8 @@ std::set<std::string> Mismatches(const TestServer& server) {
     const auto file = server.StoredDocumentFile(JsonText(RowField(row, "ARCHID")));
     EXPECT_TRUE(file) << RowField(row, "NAME");
     if (!file) continue;
+    // A link's content is checked under the row of the file it links to.
+    if (!JsonText(RowField(row, "LINKD")).empty()) continue;
     EXPECT_EQ(JsonText(RowField(row, "NAME")), file->fileName);
     // The hash of an empty file is the empty text, as the client's.
     EXPECT_EQ(JsonText(RowField(row, "FHASH")).size(), file->bytes.empty() ? 0u : 64u);
@@ -171,9 +173,12 @@ TEST(SampleFiles, StoredFilesMatchTheirRowsUnlessCorrupted) {
     SCOPED_TRACE(c.corrupt ? "corrupt" : "sound");
     TestServer server(StoreOptions());
     LoadSample(server, {kPassword, c.corrupt});
+    // Each file of each application, once, and the link of sample/stored/Demo.Documents.json.
+    std::set<std::string> expected = SampleFiles("files");
+    expected.insert("Demo.Documents/linked.mjs");
     size_t rows = 0;
-    EXPECT_EQ(StoredApplicationFiles(server, &rows), SampleFiles("files")) << "each file of each application, once";
-    EXPECT_EQ(rows, SampleFiles("files").size());
+    EXPECT_EQ(StoredApplicationFiles(server, &rows), expected);
+    EXPECT_EQ(rows, expected.size());
     // Besides them, the files of the current versions of the sample's documents.
     EXPECT_EQ(server.StoredRecords(kFileClass).size(), rows + 3);
     EXPECT_EQ(Mismatches(server), c.mismatches);

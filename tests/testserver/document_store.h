@@ -1,10 +1,14 @@
 // The test server's document files: what the client uploads with "/document/add" and
 // "/document/edit", what "/document/file" retrieves and what "/document/files" lists.
-//  - An upload takes the plan in "files" (an array of entries); every entry whose
-//    "largeDataIndex" names one of the request's data frames is stored under a new archive
-//    id ("ARCH1", "ARCH2", ...) with the frame's bytes. The answer's "files" is the plan as
-//    JSON text, each stored entry with its "archiveID" and without its "largeDataIndex".
-//    An index that names no frame is an error.
+//  - An upload adds ("/document/add") or edits the document's record with "fields" as the
+//    record requests do (RecordStore::Change), then takes the plan in "files" (an array of
+//    entries): every entry whose "largeDataIndex" names one of the request's data frames is
+//    stored under a new archive id ("ARCH1", "ARCH2", ...) with the frame's bytes as sent
+//    and the entry's flags; every "insert" and "update" entry becomes (or replaces) the
+//    file row of its "fileID" (VER the document's), every "delete" entry removes its row.
+//    The answer's "files" is the plan as JSON text, each stored entry with its "archiveID"
+//    and without its "largeDataIndex". An index that names no frame is an error, and then
+//    nothing is kept.
 //  - "/document/file" answers the file of "ARCHID" as one data frame, with "EXT" (the
 //    extension of the entry's "fileName", dot included) and "FLAG" (the stored flag byte);
 //    an unknown archive id is an error.
@@ -44,7 +48,7 @@ public:
   std::string Put(StoredFile file);
 
 private:
-  StoreAnswer Upload(const RequestRecord& request);
+  StoreAnswer Upload(const RequestRecord& request, RecordStore& records);
   StoreAnswer Retrieve(const RequestRecord& request);
   static StoreAnswer Files(const RequestRecord& request, const RecordStore& records);
 

@@ -14,6 +14,7 @@
 #include "testserver/request_params.h"
 #include "testserver/row_frames.h"
 #include "testserver/sample_documents.h"
+#include "testserver/sample_stored.h"
 
 namespace velmoran::testserver {
 
@@ -207,6 +208,7 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   server.LoadFixtures(folder);
   LoadFiles(server, fs::path(folder) / "files", sample, options.corrupt);
   LoadSampleDocuments(server, (fs::path(folder) / "documents").string());
+  LoadStoredForms(server, fs::path(folder) / "stored");
   AnswerSchemaRequests(server);
   if (options.administrator) MakeAdministrator(server);
   server.SetAnswerer("/login", [password = options.password, memberOf = GroupsOfTheUser(server)](

@@ -1,4 +1,5 @@
 #include "client/records/classes/data_class.h"
+#include "client/records/record/document_files_plan.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -575,12 +576,15 @@ void TDataClass::SendClass(bool adding, IParameters* attributes, bool unlock, IL
   DropCustomClassBits();
   SaveClassMeta();
   TMemoryStream definition(GetDefinition()->ToString()), layout(GetAttributesLayoutCode()), script(GetScript());
+  // The class definition files travel as the plan of the class record's own files.
+  TDocumentFilesPlan plan(*this, true);
   if (adding)
-    RecordSession()->DataClassAdd(GetTransaction().get(), ID(), attributes, &definition, &layout, &script, nullptr,
+    RecordSession()->DataClassAdd(GetTransaction().get(), ID(), attributes, &definition, &layout, &script, plan.Get(),
                                   changeLog);
   else
     RecordSession()->DataClassEdit(GetTransaction().get(), ID(), VersionID(), attributes, &definition, &layout,
-                                   &script, nullptr, unlock, changeLog);
+                                   &script, plan.Get(), unlock, changeLog);
+  plan.End();
   GetDefinition()->SetIsModified(false);
 }
 

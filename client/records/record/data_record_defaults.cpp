@@ -124,6 +124,10 @@ void TDataRecord::InitDefaultValues() {
     SetSystemValue(TSystemField::MAJOR, int32_t{1}, false);
     SetSystemValue(TSystemField::MINOR, int32_t{0}, false);
     SetSystemValue(TSystemField::VERD, Variant::FromDate(now), false);
+    // The first version is also the one being worked on: both are mandatory, so a new
+    // document could not be saved without them.
+    SetSystemValue(TSystemField::WVER, id, false);
+    SetSystemValue(TSystemField::WVERD, Variant::FromDate(now), false);
   }
   // "root" is known to the server as the owner of everything and gets no entry.
   if (fDataClass->HasSecurity() && user && user->GetName() != "root") SetAcl(user->GetName() + ":Full");

@@ -1,6 +1,7 @@
 // The save road of a data record: the own transaction, the local or server decision, the
 // add and the edit with their system values, and the detail lists saved after it.
 #include "client/records/record/data_record.h"
+#include "client/records/record/document_files_plan.h"
 
 #include "common/base/var_utils.h"
 #include "common/model/class_definition.h"
@@ -143,18 +144,25 @@ void TDataRecord::AfterSave(TRecordStatus prevStatus) {
 
 void TDataRecord::ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog) {
   RefPtr<ITransaction> transaction = GetTransaction();
-  if (fDataClass->IsDocumentClass())
-    fRecordSession->DocumentAdd(transaction.get(), fDataClass, ID(), attributes, nullptr, !IsCheckedOut(), changeLog);
-  else
+  if (fDataClass->IsDocumentClass()) {
+    TDocumentFilesPlan plan(*this, false);
+    fRecordSession->DocumentAdd(transaction.get(), fDataClass, ID(), attributes, plan.Get(), !IsCheckedOut(),
+                                changeLog);
+    plan.End();
+    if (!IsCheckedOut()) plan.SettleCheckedIn();
+  } else
     fRecordSession->RecordAdd(transaction.get(), fDataClass, ID(), attributes, changeLog);
 }
 
 void TDataRecord::ServerRecordEdit(IParameters* attributes, bool unlock, bool checkIn, ILogAttributes* changeLog) {
   RefPtr<ITransaction> transaction = GetTransaction();
-  if (fDataClass->IsDocumentClass())
-    fRecordSession->DocumentEdit(transaction.get(), fDataClass, ID(), VersionID(), attributes, nullptr, checkIn,
+  if (fDataClass->IsDocumentClass()) {
+    TDocumentFilesPlan plan(*this, false);
+    fRecordSession->DocumentEdit(transaction.get(), fDataClass, ID(), VersionID(), attributes, plan.Get(), checkIn,
                                  unlock, changeLog);
-  else
+    plan.End();
+    if (checkIn) plan.SettleCheckedIn();
+  } else
     fRecordSession->RecordEdit(transaction.get(), fDataClass, ID(), attributes, unlock, changeLog);
 }
 

@@ -1,10 +1,16 @@
 #include "client/script_api/documents/document_files_js.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/documents/document_files.h"
 #include "client/documents/file_versions.h"
+#include "client/records/record/data_record.h"
 #include "client/records/versions/record_versions.h"
+#include "common/base/var_utils.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_class_row.h"
 
@@ -19,6 +25,21 @@ int32_t RowVersion(TDocumentFile* file, bool major) {
   TDataRecord* owner = file->Owner();
   if (!owner) return major ? 1 : 0;
   return major ? owner->VersionMajor() : owner->VersionMinor();
+}
+
+constexpr const char* kInvalidAddArgument =
+    "Invalid parameter! DocumentFiles.Add(fileOrFilePath) method accepts only file path or other file object as "
+    "parameter.";
+
+TDocumentFile* AddToFiles(TDocumentFiles* files, const Variant& fileOrFilePath) {
+  if (auto* file = TTypeHelper::VariantAsObject<TDocumentFile>(fileOrFilePath)) return files->Add(file);
+  if (!VarTypeIsStr(fileOrFilePath.Type())) throw Tv8Exception(3, kInvalidAddArgument);
+  const std::string text = fileOrFilePath.AsString();
+  std::error_code error;
+  const std::filesystem::path path(text);
+  if (path.is_absolute() && std::filesystem::is_regular_file(path, error))
+    return files->Add(path.filename().string(), text);
+  return files->Add(text, std::string());
 }
 
 }  // namespace
@@ -63,7 +84,13 @@ void RegisterDocumentFilesChain(Tv8Engine& engine) {
           },
           nullptr, [](Tv8Context*, TDocumentFiles* files) { return files->Count(); }, nullptr,
           "[Symbol.iterator](): Iterator<DocumentFile>")
-      .TypeDefine("readonly length: number");
+      .TypeDefine("readonly length: number")
+      .Function<RefPtr<TDocumentFile>, Variant>(
+          "add",
+          [](Tv8Context*, TDocumentFiles* files, const Variant& fileOrFilePath) {
+            return RefPtr<TDocumentFile>(AddToFiles(files, fileOrFilePath));
+          },
+          "add( fileOrFilePath: string | DocumentFile ): DocumentFile");
 }
 
 }  // namespace velmoran

@@ -1,7 +1,8 @@
 // Fetching the local copies of document files from the test server: plain and enciphered
 // content, deciphered or left encoded, folders, current copies, the content check against
-// FHASH, names that would lead out of the cache folder and content that cannot be fetched
-// yet. Whatever fails leaves nothing at the local path and no work files behind.
+// FHASH, names that would lead out of the cache folder, compressed content (archive entries
+// included) and links. Whatever fails leaves nothing at the local path and no work files
+// behind.
 #include "client/documents/document_file.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "client/documents/document_files.h"
 #include "client/documents/documents_fixture.h"
 #include "client/documents/local_copy.h"
+#include "client/documents/protected_zip.h"
 #include "common/base/base_error.h"
 #include "common/services/cache_folders.h"
 #include "common/services/crypto.h"
@@ -263,37 +265,87 @@ TEST(DocumentFileRetrieve, NamesStayInsideTheCacheFolder) {
   }
 }
 
-// Stored compressed content and links cannot be fetched yet: a clear error naming the
-// file, nothing fetched, the row marked non-retrievable.
-TEST(DocumentFileRetrieve, CompressedContentAndLinksAreNotSupportedYet) {
+// Content stored as a zip archive comes back unpacked: one entry as the file, more entries
+// as a folder; enciphered archives are deciphered first.
+TEST(DocumentFileRetrieve, CompressedContentIsUnpacked) {
   struct Case {
     const char* what;
-    int flags;
-    bool link;
-    std::string message;
+    std::vector<std::pair<std::string, std::string>> entries;
+    bool enciphered;
   } cases[] = {
-      {"compressed", 2, false,
-       "The file index.mjs is stored compressed; fetching compressed files is not supported yet."},
-      {"link", 0, true,
-       "The file index.mjs is a link to a file of another document; fetching linked files is not supported yet."},
+      {"one entry", {{"index.mjs", kScript}}, false},
+      {"one entry, enciphered", {{"index.mjs", kScript}}, true},
+      {"two entries", {{"a.txt", "A"}, {"sub/b.txt", "B"}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DocumentsFixture f;
-    f.Put("F1", "index.mjs", "zip bytes", c.flags);
-    if (c.link) {
-      auto row = *f.served.server.StoredRecord(testserver::kFileClass, "F1");
-      row.emplace_back("LINKD", "\"D1\"");
-      f.served.server.PutRecord(testserver::kFileClass, row);
+    velmoran::testing::TempDir work;
+    const std::string zipPath = work.path() + "/" + "content.zip";
+    {
+      TProtectedZip zip("");
+      zip.Open(zipPath, TProtectedZip::TMode::kCreate);
+      for (const auto& [name, text] : c.entries) zip.AddBytes(name, std::vector<uint8_t>(text.begin(), text.end()));
+      zip.Close();
     }
+    const std::string archive = velmoran::testing::ReadFileText(zipPath);
+    f.Put("F1", "index.mjs", c.enciphered ? Enciphered(archive) : archive, c.enciphered ? 6 : 2);
     RefPtr<TApplication> app = f.App("Demo.Hello");
     TDocumentFile* file = FirstFile(*app);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(ThrownMessage([&] { file->Retrieve(false, ""); }), c.message);
-    EXPECT_TRUE(file->GetFlags().Contains(ffNonRetrievable));
-    EXPECT_FALSE(LocalCopyExists(file->Path()));
-    EXPECT_TRUE(f.RequestsTo("/document/file").empty());
+    file->Retrieve(false, "");
+    const std::string path = file->Path();
+    if (c.entries.size() == 1) {
+      EXPECT_EQ(velmoran::testing::ReadFileText(path), c.entries[0].second);
+      EXPECT_FALSE(IsWritable(path));
+    } else {
+      for (const auto& [name, text] : c.entries) EXPECT_EQ(velmoran::testing::ReadFileText(path + "/" + name), text);
+    }
+    EXPECT_EQ(FolderEntries(FolderOfPath(path)), std::vector<std::string>{"index.mjs"}) << "no work files left";
+    EXPECT_FALSE(file->GetFlags().Contains(ffNonRetrievable));
   }
+}
+
+// An archive entry that would leave the local copy's folder is refused: nothing is written
+// outside, nothing is left behind, the row is marked non-retrievable.
+TEST(DocumentFileRetrieve, ArchiveEntriesStayInTheirFolder) {
+  DocumentsFixture f;
+  velmoran::testing::TempDir work;
+  const std::string zipPath = work.path() + "/" + "evil.zip";
+  {
+    TProtectedZip zip("");
+    zip.Open(zipPath, TProtectedZip::TMode::kCreate);
+    zip.AddBytes("ok.txt", {'o', 'k'});
+    zip.AddBytes("../../evil.txt", {'x'});
+    zip.Close();
+  }
+  f.Put("F1", "docs", velmoran::testing::ReadFileText(zipPath), 2);
+  RefPtr<TApplication> app = f.App("Demo.Hello");
+  TDocumentFile* file = FirstFile(*app);
+  ASSERT_NE(file, nullptr);
+  EXPECT_THROW(file->Retrieve(false, ""), EPathConfinement);
+  EXPECT_TRUE(file->GetFlags().Contains(ffNonRetrievable));
+  EXPECT_FALSE(LocalCopyExists(file->Path()));
+  const std::string cache = app->FilesCacheDir();
+  EXPECT_FALSE(LocalCopyExists(FolderOfPath(FolderOfPath(cache)) + "/evil.txt"));
+}
+
+// A link fetches the linked file's content through the class that LINKC names.
+TEST(DocumentFileRetrieve, ALinkFetchesTheLinkedContent) {
+  DocumentsFixture f;
+  f.Put("F1", "shared.mjs", kScript);
+  auto row = *f.served.server.StoredRecord(testserver::kFileClass, "F1");
+  row.emplace_back("LINKC", "\"SYS$APP\"");
+  row.emplace_back("LINKD", "\"D1\"");
+  f.served.server.PutRecord(testserver::kFileClass, row);
+  RefPtr<TApplication> app = f.App("Demo.Hello");
+  TDocumentFile* file = FirstFile(*app);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->IsLink());
+  file->Retrieve(false, "");
+  EXPECT_EQ(velmoran::testing::ReadFileText(file->Path()), kScript);
+  EXPECT_FALSE(IsWritable(file->Path())) << "a link's copy is never writable";
+  ASSERT_EQ(f.RequestsTo("/document/file").size(), 1u);
 }
 
 // A fetch the server refuses passes its error on unchanged, marks the row and leaves

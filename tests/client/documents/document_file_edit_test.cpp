@@ -1,0 +1,181 @@
+// Editing the files of a document: unique names, renaming (the local copy follows, a change
+// of case included), replacing, deleting into the plan, the read-only local copies of a
+// document that is not checked out, and the export and import through "files.json".
+#include "client/documents/document_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "client/documents/document_files.h"
+#include "client/documents/documents_fixture.h"
+#include "client/documents/local_copy.h"
+#include "common/serialization/json_text.h"
+
+using namespace velmoran;
+using namespace velmoran::test;
+
+namespace {
+
+struct TNewDocument {
+  RefPtr<TApplication> app;
+  TDocumentFiles* files = nullptr;
+
+  explicit TNewDocument(DocumentsFixture& f, const std::string& id = "d0c0000000000000000000000000000b") {
+    app = New<TApplication>(f.session.get(), f.appClass.get(), nullptr);
+    app->SetDisableSecurity(true);
+    app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant(id), false);
+    app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant("Demo." + id.substr(30)), false);
+    // The values a new document gets from its list's defaults.
+    const auto set = [&](const char* field, const Variant& value) {
+      if (app->IndexOfField(field) >= 0) app->InternalSetValueByIndex(app->IndexOfField(field), value, false);
+    };
+    set("TYP", Variant("A"));
+    set("VER", Variant("d0c00000000000000000000000000e01"));
+    set("WVER", Variant("d0c00000000000000000000000000e01"));
+    set("VERD", Variant::FromDate(NowUTC()));
+    set("WVERD", Variant::FromDate(NowUTC()));
+    set("MAJOR", Variant(int32_t{1}));
+    set("MINOR", Variant(int32_t{0}));
+    RefPtr<IDocumentFiles> list = app->Files();
+    files = dynamic_cast<TDocumentFiles*>(list.get());
+  }
+};
+
+}  // namespace
+
+TEST(DocumentFileEdit, AddedNamesStayUnique) {
+  DocumentsFixture f;
+  TNewDocument doc(f);
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) names.push_back(doc.files->Add("report.pdf", "")->GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"report.pdf", "report (1).pdf", "report (2).pdf"}));
+  TDocumentFile* folder = doc.files->Add("docs.old", "");
+  folder->SetIsFolder(true);
+  EXPECT_EQ(folder->Files()->Add("x.txt", "")->GetName(), "docs/x.txt");
+  EXPECT_EQ(folder->Files()->Add("x.txt", "")->GetName(), "docs/x (1).txt");
+}
+
+TEST(DocumentFileEdit, RenamingMovesTheLocalCopyEvenForACaseChange) {
+  DocumentsFixture f;
+  TNewDocument doc(f);
+  velmoran::testing::TempDir source;
+  velmoran::testing::WriteFileText(source.path() + "/" + "b.txt", "b");
+  TDocumentFile* row = doc.files->Add("b.txt", source.path() + "/" + "b.txt");
+  const std::string cache = doc.app->FilesCacheDir();
+  for (const char* name : {"a/b.txt", "a/B.txt", "c.md"}) {
+    SCOPED_TRACE(name);
+    row->SetName(name);
+    EXPECT_EQ(row->GetName(), name);
+    EXPECT_EQ(velmoran::testing::ReadFileText(cache + name), "b");
+  }
+  EXPECT_FALSE(LocalCopyExists(cache + "a/b.txt"));
+  EXPECT_EQ(row->GetExt(), ".md");
+  EXPECT_NE(ThrownMessage([&] { row->SetName("../out.txt"); }), "");
+  EXPECT_EQ(row->GetName(), "c.md");
+}
+
+TEST(DocumentFileEdit, ReplacingTakesTheSourcesExtensionAndContent) {
+  DocumentsFixture f;
+  TNewDocument doc(f);
+  velmoran::testing::TempDir source;
+  velmoran::testing::WriteFileText(source.path() + "/" + "report.pdf", "pdf");
+  velmoran::testing::WriteFileText(source.path() + "/" + "x.docx", "docx content");
+  TDocumentFile* row = doc.files->Add("report.pdf", source.path() + "/" + "report.pdf");
+  row->ReplaceFile(source.path() + "/" + "x.docx");
+  EXPECT_EQ(row->GetName(), "report.docx");
+  EXPECT_EQ(row->GetSize(), 12);
+  EXPECT_EQ(velmoran::testing::ReadFileText(row->Path()), "docx content");
+  EXPECT_FALSE(LocalCopyExists(doc.app->FilesCacheDir() + "report.pdf"));
+}
+
+TEST(DocumentFileEdit, AStoredDocumentNotCheckedOutRefusesChanges) {
+  DocumentsFixture f;
+  f.Put("F1", "index.mjs", "stored");
+  RefPtr<TApplication> app = f.App("Demo.Hello");
+  RefPtr<IDocumentFiles> list = app->Files();
+  auto* files = dynamic_cast<TDocumentFiles*>(list.get());
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(ThrownMessage([&] { files->Add("new.txt", ""); }),
+            "Checkout the document before adding or modifying its files!");
+  velmoran::testing::TempDir source;
+  velmoran::testing::WriteFileText(source.path() + "/" + "x.mjs", "x");
+  EXPECT_EQ(ThrownMessage([&] { files->File(0)->ReplaceFile(source.path() + "/" + "x.mjs"); }),
+            "Checkout the document before replacing a file!");
+  // Its fetched copy is read-only and never counts as changed.
+  files->File(0)->Retrieve(false, "");
+  EXPECT_FALSE(files->File(0)->IsModifiedLocally());
+  EXPECT_FALSE(files->IsChanged());
+}
+
+TEST(DocumentFileEdit, DeletedRowsBecomeDeletionsOfThePlan) {
+  DocumentsFixture f;
+  TNewDocument doc(f);
+  velmoran::testing::TempDir source;
+  velmoran::testing::WriteFileText(source.path() + "/" + "a.txt", "a");
+  doc.files->Add("a.txt", source.path() + "/" + "a.txt");
+  doc.app->Save();
+  TDocumentFile* row = doc.files->File(0);
+  const std::string path = row->Path();
+  const std::string id = row->GetID();
+  const std::string archive = row->ArchiveID();
+  // The document is stored and not checked out: the deletion goes as the document's edit.
+  doc.files->Delete(0);
+  EXPECT_FALSE(LocalCopyExists(path));
+  RefPtr<IFileTransfer> plan = doc.files->BeginFilesUpdate();
+  ASSERT_EQ(plan->Count(), 1);
+  EXPECT_EQ(plan->Get(0)->Action, "delete");
+  EXPECT_EQ(plan->Get(0)->FileID, id);
+  EXPECT_EQ(plan->Get(0)->ArchiveID, archive);
+  doc.files->EndFilesUpdate(nullptr);
+  EXPECT_FALSE(doc.files->HasDeletedFiles());
+}
+
+TEST(DocumentFileEdit, ExportWritesFilesJsonAndImportReadsItBack) {
+  DocumentsFixture f;
+  TNewDocument doc(f);
+  velmoran::testing::TempDir source;
+  velmoran::testing::WriteFileText(source.path() + "/" + "a \"quoted\".txt", "A");
+  velmoran::testing::WriteFileText(source.path() + "/" + "b.txt", "B");
+  doc.files->Add("a \"quoted\".txt", source.path() + "/" + "a \"quoted\".txt");
+  TDocumentFile* folder = doc.files->Add("sub", "");
+  folder->SetIsFolder(true);
+  folder->Files()->Add("b.txt", source.path() + "/" + "b.txt");
+
+  velmoran::testing::TempDir out;
+  doc.files->ExportData(out.path());
+  const std::string index = velmoran::testing::ReadFileText(out.path() + "/" + "files.json");
+  TJsonDocument parsed;
+  EXPECT_NO_THROW(parsed.Parse(index)) << index;
+  EXPECT_EQ(index.rfind(R"([{"name":"a \"quoted\".txt","hash":")", 0), 0u) << index;
+  EXPECT_NE(index.find(R"({"name":"sub","hash":")"), std::string::npos) << index;
+  EXPECT_NE(index.find(R"("folder":true,"encrypted":false,"compressed":false})"), std::string::npos) << index;
+  EXPECT_EQ(velmoran::testing::ReadFileText(out.path() + "/" + "files/sub/b.txt"), "B");
+  // An outside reader takes it as well.
+  const std::string check = "python3 -m json.tool '" + out.path() + "/files.json" + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+
+  TNewDocument other(f, "d0c0000000000000000000000000000c");
+  other.files->ImportData(out.path());
+  std::vector<std::string> names;
+  for (const RefPtr<TDocumentFile>& row : other.files->AllFiles()) names.push_back(row->GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"a \"quoted\".txt", "sub", "sub/b.txt"}));
+  EXPECT_EQ(velmoran::testing::ReadFileText(other.app->FilesCacheDir() + "sub/b.txt"), "B");
+}
+
+TEST(DocumentFileEdit, ImportRefusesNamesLeavingItsFolder) {
+  DocumentsFixture f;
+  TNewDocument doc(f);
+  velmoran::testing::TempDir in;
+  std::filesystem::create_directories(in.path() + "/" + "files");
+  velmoran::testing::WriteFileText(in.path() + "/" + "secret.txt", "secret");
+  velmoran::testing::WriteFileText(
+      in.path() + "/" + "files.json",
+      R"([{"name":"../secret.txt","hash":"","size":6,"folder":false,"encrypted":false,"compressed":false}])");
+  EXPECT_EQ(ThrownMessage([&] { doc.files->ImportData(in.path()); }),
+            "files.json: the name \"../secret.txt\" leaves the folder of the files");
+  EXPECT_EQ(doc.files->Count(), 0);
+}
