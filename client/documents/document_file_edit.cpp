@@ -131,7 +131,8 @@ bool TDocumentFile::IsLocalCopyChanged() const {
 }
 
 bool TDocumentFile::IsModified() const {
-  if (!IsOwnerCheckedOutByMe()) return false;
+  // A check-in made during the current edit still uploads the files the save sends.
+  if (!IsOwnerCheckedOutByMe() && !(fOwner && fOwner->WasCheckedOutByMe())) return false;
   return TRecord::IsModified() || IsLocalCopyChanged();
 }
 
