@@ -138,7 +138,8 @@ TEST(ScriptInterfaceTest, ConstructorsThatRefuse) {
   } cases[] = {
       {"new Velmoran()", "Cannot create instance of Velmoran class. Use its static members instead."},
       {"class X extends Velmoran {}; new X()", "Cannot create instance of X class. Use its static members instead."},
-      {"new Zip()", "Cannot create instance of Zip class: this client does not provide it yet."},
+      {"new Zip()", "new Zip( pathOrFile, [password] ) is called with unsupported `pathOrFile` parameter type!"},
+      {"new __record_field()", "Cannot create record field in javascript. Fields are read only."},
       {"new UINavigation()", "Cannot create instance of UINavigation class: this client does not provide it yet."},
       {"new TopmostView()",
        "TopmostView (TopmostView) object cannot be created without application as parameter. If you have created a "

@@ -1,0 +1,231 @@
+#include "client/script_api/documents/document_file_js.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "client/application/app/document_file_signing.h"
+#include "client/application/commands/command.h"
+#include "client/binding/engine/script_error.h"
+#include "client/marshalling/script_eval.h"
+#include "client/binding/engine/type_helper.h"
+#include "client/binding/handles/script_handles.h"
+#include "client/documents/document_file.h"
+#include "client/documents/document_files.h"
+#include "client/documents/new_file.h"
+#include "client/records/record/data_record.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/script_text/js_class_declarations.h"
+#include "client/session/session.h"
+#include "common/base/format.h"
+#include "common/base/var_utils.h"
+#include "platform/ascii_text.h"
+
+namespace velmoran {
+
+namespace {
+
+Variant DateValue(TDateTime value) { return IsNoDate(value) ? Variant() : Variant::FromDate(value); }
+
+// The extension of a file name: what follows the last "." of its last part.
+std::string ExtensionOf(const std::string& shortName) {
+  const size_t dot = shortName.rfind('.');
+  return dot == std::string::npos ? std::string() : shortName.substr(dot + 1);
+}
+
+// The promise of a signing or a conversion: resolved with undefined on success, rejected
+// with the error's message; a program error raised before the module is called rejects it
+// too. It settles once.
+template <class Start>
+RefPtr<Tv8Promise> ModulePromise(Tv8Context* context, Start start) {
+  RefPtr<Tv8PromiseResolver> resolver = Tv8PromiseResolver::New(context);
+  RefPtr<Tv8Promise> promise = resolver->GetPromise();
+  auto settled = std::make_shared<bool>(false);
+  TRefusalCallback refused = [resolver, settled](const std::string& message) {
+    if (!std::exchange(*settled, true)) resolver->Reject(message);
+  };
+  try {
+    start(refused,
+        [resolver, settled] {
+          if (std::exchange(*settled, true)) return;
+          ResolvePromise<Variant>(resolver.get(), Variant());
+        },
+        [resolver, settled](TErrorData* error) {
+          Tv8ErrorData record;
+          if (error) {
+            VELMORAN_V8_RECORD_SET(error, _handled, uint8_t{1});
+            record.Takeover(error);
+          }
+          if (std::exchange(*settled, true)) return;
+          resolver->Reject(error ? record.Message() : std::string("The module failed."));
+        });
+  } catch (const Exception& e) {
+    if (!std::exchange(*settled, true)) resolver->Reject(e.what());
+  }
+  return promise;
+}
+
+}  // namespace
+
+TDataRecord* TDocumentFileHelper::Document(TDocumentFile* file) { return file ? file->Owner() : nullptr; }
+
+Variant TDocumentFileHelper::Container(TDocumentFile* file) {
+  if (TDocumentFile* parent = file->Parent()) return TTypeHelper::ObjectAsVariant(parent);
+  if (TDataRecord* document = Document(file)) return TTypeHelper::ObjectAsVariant(document);
+  return Variant();
+}
+
+bool TDocumentFileHelper::IsLatestVersion(TDocumentFile*) { return true; }
+
+Variant TDocumentFileHelper::Commands(TDocumentFile* file) {
+  std::vector<Variant> items;
+  TDataRecord* document = Document(file);
+  if (document) {
+    const Variant value = Tv8ObjectHelper::Get<Variant>(document, "fileCommands");
+    auto* session = dynamic_cast<TSession*>(document->RecordSession());
+    if (session)
+      for (const RefPtr<ICommand>& command : TCommand::FromArray(session, file, value))
+        if (command) items.push_back(TTypeHelper::ObjectAsVariant(dynamic_cast<Tv8Object*>(command->_obj())));
+  }
+  return VarArrayOf(items);
+}
+
+std::string DocumentFileIcon(TDocumentFile* file) {
+  if (file->GetIsFolder()) return "folder";
+  return "file" + AsciiLowerCase(ExtensionOf(file->GetShortName()));
+}
+
+void RegisterDocumentFileChain(Tv8Engine& engine) {
+  using F = TDocumentFile;
+  auto text = [](std::string (F::*read)() const) {
+    return [read](Tv8Context*, F* file) { return (file->*read)(); };
+  };
+  ScriptClassOf<F>(engine, "DocumentFile")
+      .New<Variant>(
+          [](Tv8Context* context, const std::string&, void*, const Variant&) {
+            return NewFile(ScriptSession(context));
+          },
+          "constructor( filePath: string )")
+      .Property<std::string>("id", text(&F::GetID), nullptr, "readonly id: string")
+      .Property<std::string>("archiveId", text(&F::ArchiveID), nullptr, "readonly archiveId: string")
+      .Property<std::string>("name", text(&F::GetName), nullptr, "name: string")
+      .Property<std::string>("shortName", text(&F::GetShortName), nullptr, "shortName: string")
+      .Property<std::string>("hash", text(&F::Hash), nullptr, "readonly hash: string")
+      .Property<std::string>(
+          "path", [](Tv8Context*, F* file) { return file->Path(); }, nullptr, "readonly path: string")
+      .Property<std::string>(
+          "icon", [](Tv8Context*, F* file) { return DocumentFileIcon(file); }, nullptr, "readonly icon: string")
+      .Property<bool>(
+          "isFolder", [](Tv8Context*, F* file) { return file->GetIsFolder(); }, nullptr, "readonly isFolder: boolean")
+      .Property<bool>(
+          "isLink", [](Tv8Context*, F* file) { return file->IsLink(); }, nullptr, "readonly isLink: boolean")
+      .Property<bool>(
+          "isReadOnly", [](Tv8Context*, F* file) { return file->ReadOnly(); }, nullptr,
+          "readonly isReadOnly: boolean")
+      .Property<bool>(
+          "isNew", [](Tv8Context*, F* file) { return file->IsNew(); }, nullptr, "readonly isNew: boolean")
+      .Property<bool>(
+          "isCompressed", [](Tv8Context*, F* file) { return file->GetIsCompressed(); }, nullptr,
+          "isCompressed: boolean")
+      .Property<bool>(
+          "isEncrypted", [](Tv8Context*, F* file) { return file->GetIsEncrypted(); }, nullptr,
+          "isEncrypted: boolean")
+      .Property<bool>(
+          "isLatestVersion", [](Tv8Context*, F* file) { return TDocumentFileHelper::IsLatestVersion(file); }, nullptr,
+          "isLatestVersion: boolean")
+      .Property<double>(
+          "size", [](Tv8Context*, F* file) { return static_cast<double>(file->GetSize()); }, nullptr,
+          "readonly size: number")
+      .Property<Variant>(
+          "lastWriteTime", [](Tv8Context*, F* file) { return DateValue(file->LastWriteTime()); }, nullptr,
+          "readonly lastWriteTime: Date")
+      .Property<bool>(
+          "canSign", [](Tv8Context* context, F* file) { return DocumentFileCanSign(ScriptSession(context), *file); },
+          nullptr, "readonly canSign: boolean")
+      .Function<void>(
+          "retrieve",
+          [](Tv8Context*, F* file) {
+            if (!file->Owner()) throw Exception(Format("The file %s belongs to no document.", {file->GetName()}));
+            file->Retrieve(false, {});
+          },
+          "retrieve(): void")
+      .Function<RefPtr<Tv8Promise>, Variant>(
+          "signAsync",
+          [](Tv8Context* context, F* file, const Variant& certificate) {
+            TDataRecord* record = TDataRecord::FromVariant(certificate);
+            return ModulePromise(context, [&](TRefusalCallback, TSuccessCallbackNoValue done, TErrorCallback failed) {
+              SignDocumentFile(ScriptSession(context), *file, record, std::move(done), std::move(failed));
+            });
+          },
+          "signAsync( certificate: any ): Promise<void>")
+      .Function<RefPtr<Tv8Promise>, std::string, std::string>(
+          "convert",
+          [](Tv8Context* context, F* file, const std::string& toFormat, const std::string& outputPath) {
+            return ModulePromise(context, [&](TRefusalCallback refused, TSuccessCallbackNoValue done,
+                                              TErrorCallback failed) {
+              ConvertDocumentFile(ScriptSession(context), *file, toFormat, outputPath, std::move(done),
+                                  std::move(failed), std::move(refused));
+            });
+          },
+          "convert( toFormat: string, outputPath: string ): void")
+      .Property<RefPtr<TDocumentFiles>>(
+          "files", [](Tv8Context*, F* file) { return RefPtr<TDocumentFiles>(file->Files()); }, nullptr,
+          "readonly files: DocumentFiles")
+      .Property<RefPtr<TDataRecord>>(
+          "document", [](Tv8Context*, F* file) { return RefPtr<TDataRecord>(TDocumentFileHelper::Document(file)); },
+          nullptr, "readonly document: __Record")
+      .Property<Variant>(
+          "container", [](Tv8Context*, F* file) { return TDocumentFileHelper::Container(file); }, nullptr,
+          "/*container => parent folder or document itself*/\r  readonly container: any /* DocumentFile | __Record*/")
+      .Property<Variant>(
+          "commands", [](Tv8Context*, F* file) { return TDocumentFileHelper::Commands(file); }, nullptr,
+          "readonly commands: Command[]")
+      .Const<std::string>("folderSeparator", "/")
+      .TypeDefine("static readonly folderSeparator: string");
+}
+
+void RegisterDocumentFilesChain(Tv8Engine& engine) {
+  using L = TDocumentFiles;
+  ScriptClassOf<L>(engine, "DocumentFiles")
+      .New([](Tv8Context* context, const std::string&, void*) {
+        return New<L>(&ScriptSession(context), nullptr, nullptr);
+      })
+      .Function<RefPtr<L>>(
+          "__clone",
+          [](Tv8Context*, L* list) {
+            RefPtr<TRecords> made = list->CreateRecords();
+            return RefPtr<L>(dynamic_cast<L*>(made.get()));
+          })
+      .Function<RefPtr<TDocumentFile>, Variant>(
+          "append",
+          [](Tv8Context*, L* list, const Variant& value) {
+            TDocumentFile* file = OptionalScriptObject<TDocumentFile>(
+                value, "Invalid parameter! DocumentFiles.append(file) accepts only a DocumentFile object.");
+            if (!file) throw Exception("Invalid parameter! DocumentFiles.append(file) accepts only a DocumentFile object.");
+            RefPtr<TDocumentFile> keep(file);
+            list->Append(file, false, false, true);
+            file->SetParent(list->Parent());
+            return keep;
+          })
+      .Function<void, Variant>(
+          "refresh", [](Tv8Context*, L* list, const Variant& clearCache) { list->Refresh(V2Bool(clearCache, false)); },
+          "refresh( clearCache: boolean ): void")
+      .Function<void, int32_t>("delete",
+                               [](Tv8Context*, L* list, const int32_t& index) {
+                                 if (index >= 0 && index < list->Count()) list->Delete(index);
+                               })
+      .Function<void>("clear", [](Tv8Context*, L* list) { list->Clear(); }, "clear(): void")
+      .IndexedProperty<Variant>(
+          [](Tv8Context*, L* list, int32_t index) {
+            // Outside the list: undefined, as for a script array.
+            if (index < 0 || index >= list->Count()) return Variant();
+            return TTypeHelper::ObjectAsVariant(list->File(index));
+          },
+          nullptr, [](Tv8Context*, L* list) { return list->Count(); },
+          [](Tv8Context*, L* list, int32_t index) {
+            if (index >= 0 && index < list->Count()) list->Delete(index);
+          })
+      .TypeDefines(JSGenerate_ClassArrayManipulationMethodsTypeDefines("DocumentFile", {"add"}));
+}
+
+}  // namespace velmoran

@@ -1,0 +1,59 @@
+// Works in the folder named by its arguments: packs a folder into a zip archive and adds a
+// file and bytes to it under a password, lists and extracts the entries; exports the
+// customer it is given to a folder and imports that folder into a new customer; locks and
+// unlocks the customer and reads its change log; converts a file of its own application
+// child application record (Demo.Docs.Notes) with the sample converter "converters.txt".
+import { Customer } from "class:Customer";
+
+export class Docs extends App {
+  async run() {
+    const { dir, customer: customerID } = this.args;
+    const file = io.file;
+
+    file.write(dir + "/src/a.txt", "alpha");
+    file.write(dir + "/src/sub/b.txt", "beta");
+    file.write(dir + "/c.txt", "gamma");
+    Zip.zipDir(dir + "/src", dir + "/archive.zip");
+    const zip = new Zip(dir + "/archive.zip", "pw");
+    zip.add("c.txt", dir + "/c.txt");
+    zip.add("hi.bin", new Uint8Array([104, 105]));
+    zip.close();
+    const reader = new Zip(dir + "/archive.zip", "pw");
+    const names = reader.fileNames.slice().sort();
+    reader.extract("C.TXT", dir + "/out/c.txt");
+    reader.extract("*", dir + "/all");
+    reader.close();
+
+    const [customer] = Customer.where(Customer.id, WhereOperator.Equal, customerID).select();
+    customer.export(dir + "/export");
+    const copy = new Customer();
+    copy.import(dir + "/export");
+
+    customer.lock();
+    const locked = customer.isLocked;
+    customer.unlock();
+    const changes = customer.changes;
+
+    const field = customer.getField("name");
+
+    const holder = this.children[0];
+    const files = holder.files;
+    let notes;
+    for (let i = 0; i < files.length; i++) if (files[i].name === "notes.txt") notes = files[i];
+    if (!notes) throw new Error("Demo.Docs.Notes has no notes.txt");
+    await notes.convert("upper", dir + "/notes.upper");
+
+    return {
+      names,
+      extracted: file.readText(dir + "/out/c.txt"),
+      copied: { name: copy.name, isNew: copy.isNew, sameId: copy.id === customer.id },
+      locked,
+      unlocked: customer.isLocked,
+      changes: Array.isArray(changes) ? changes.length : -1,
+      field: { name: field.name, dbName: field.dbName, value: field.value },
+      missingField: customer.getField("none") == null,
+      notes: { icon: notes.icon, isFolder: notes.isFolder, container: notes.container === holder },
+      converted: file.readText(dir + "/notes.upper"),
+    };
+  }
+}
