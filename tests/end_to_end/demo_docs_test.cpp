@@ -2,7 +2,7 @@
 // opens with the password, a customer exported to a folder whose "attributes.json" is valid
 // JSON and imported into a new customer (which takes the system fields, the ID too), the customer locked and unlocked on the server,
 // its change log, a record field object, and a file of the application record converted
-// by the sample converter module.
+// by the sample converter module; signing it is refused while it is not checked out.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,7 +57,8 @@ TEST(DemoDocs, ZipExportLockAndConvert) {
             R"("copied":{"name":"Ada Lovelace","isNew":true,"sameId":true},"locked":true,"unlocked":false,)"
             R"("changes":0,"field":{"name":"name","dbName":"NAME","value":"Ada Lovelace"},"missingField":true,)"
             R"("notes":{"icon":"filetxt","isFolder":false,"container":true},)"
-            R"("converted":"FIRST LINE OF THE NOTES\nSECOND LINE\n"})");
+            R"("converted":"FIRST LINE OF THE NOTES\nSECOND LINE\n","canSign":true,)"
+            R"("signRefusal":"Check out the document before signing!"})");
 
   // unzip opens the archive with the password; the entries added under it need it.
   std::string output;

@@ -2,7 +2,9 @@
 // file and bytes to it under a password, lists and extracts the entries; exports the
 // customer it is given to a folder and imports that folder into a new customer; locks and
 // unlocks the customer and reads its change log; converts a file of its own application
-// child application record (Demo.Docs.Notes) with the sample converter "converters.txt".
+// child application record (Demo.Docs.Notes) with the sample converter "converters.txt", and
+// is refused signing it (the record is not checked out) although the sample signer
+// "signers.txt" could.
 import { Customer } from "class:Customer";
 
 export class Docs extends App {
@@ -42,6 +44,12 @@ export class Docs extends App {
     for (let i = 0; i < files.length; i++) if (files[i].name === "notes.txt") notes = files[i];
     if (!notes) throw new Error("Demo.Docs.Notes has no notes.txt");
     await notes.convert("upper", dir + "/notes.upper");
+    let signRefusal = "";
+    try {
+      await notes.signAsync(null);
+    } catch (e) {
+      signRefusal = e.message;
+    }
 
     return {
       names,
@@ -54,6 +62,8 @@ export class Docs extends App {
       missingField: customer.getField("none") == null,
       notes: { icon: notes.icon, isFolder: notes.isFolder, container: notes.container === holder },
       converted: file.readText(dir + "/notes.upper"),
+      canSign: notes.canSign,
+      signRefusal,
     };
   }
 }
