@@ -148,3 +148,24 @@ TEST_F(ZipClassTest, DeflateAndInflate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The "Async" twins do the work of their synchronous members and settle a promise.
+TEST_F(ZipClassTest, AsyncTwinsSettleTheirPromises) {
+  std::filesystem::create_directories(fDir / "src");
+  WriteFileText(fDir / "src/a.txt", "alpha");
+  WriteFileText(fDir / "b.txt", "beta");
+  Eval<std::string>("globalThis.zipDone = ''; const dir = '" + fDir.path() +
+                    "'; Zip.zipDirAsync(dir + '/src', dir + '/p.zip')"
+                    ".then(() => { const z = new Zip(dir + '/p.zip'); return z.addAsync('b.txt', dir + '/b.txt')"
+                    ".then(() => { z.close(); return new Zip(dir + '/p.zip').extractAsync('b.txt', dir + '/out.txt'); })"
+                    ".then(() => z.deflateAsync(new Uint8Array([1, 2, 3]))).then((packed) => z.inflateAsync(packed)); })"
+                    ".then((back) => { zipDone = 'done ' + Array.from(back).join(); },"
+                    " (e) => { zipDone = 'error: ' + e.message; }); ''");
+  ASSERT_TRUE(PumpUntil([&] { return !Eval<std::string>("zipDone").empty(); }));
+  EXPECT_EQ(Eval<std::string>("zipDone"), "done 1,2,3");
+  EXPECT_EQ(ReadFileText(fDir / "out.txt"), "beta");
+}
+
+}  // namespace
