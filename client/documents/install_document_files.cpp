@@ -1,10 +1,20 @@
 #include "client/documents/install_document_files.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "client/documents/document_files.h"
 #include "client/documents/file_versions.h"
+#include "client/records/contracts/document_files_exchange.h"
 #include "client/session/session.h"
 
 namespace velmoran {
+
+namespace {
+
+TDocumentFiles* FilesOf(IDocumentFiles& files) { return dynamic_cast<TDocumentFiles*>(files._obj()); }
+
+}  // namespace
 
 void InstallDocumentFiles() {
   SetDocumentFilesFactory([](TDataRecord* record) -> RefPtr<IDocumentFiles> {
@@ -15,6 +25,18 @@ void InstallDocumentFiles() {
     return RefPtr<IDocumentFiles>(files.get());
   });
   InstallFileVersions();
+  // A record exported to a folder takes its files along ("files.json" and "files"); an
+  // import reads them back only from a folder that holds such an index.
+  SetDocumentFilesExchange({
+      [](IDocumentFiles& files, const std::string& directory) {
+        if (TDocumentFiles* list = FilesOf(files)) list->ExportData(directory);
+      },
+      [](IDocumentFiles& files, const std::string& directory) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(directory) / "files.json", error)) return;
+        if (TDocumentFiles* list = FilesOf(files)) list->ImportData(directory);
+      },
+  });
 }
 
 }  // namespace velmoran

@@ -243,6 +243,10 @@ public:
   enum TBuiltinEvent : uint8_t { beClick, beDoubleClick, beContextMenu, beKeyDown, beClose, beActivate };
 
 protected:
+  // The snippet filled in for this record: every "{APPCLASS}" by the application class name
+  // (which must be a script identifier, else EClientError) and every "{APP}" by NAME escaped
+  // for a double-quoted script string.
+  std::string LaunchSnippet(const char* snippet);
   // The creation tick of an instance made elsewhere than by the script-form constructor
   // (tests of the instance order).
   void SetInstanceCreationTime(uint32_t tick) noexcept { _instanceCreationTime = tick; }
@@ -255,7 +259,6 @@ private:
   void RemoveAllEventHandlers();
   // Instance side helpers (application_launch.cpp, application_events.cpp,
   // application_close.cpp).
-  std::string LaunchSnippet(const char* snippet);
   // The launch function evaluated beside the main file; null when the evaluation gives none.
   RefPtr<Tv8Callable> LaunchFunction(RefPtr<IDocumentFile> mainFile);
   void WaitForDebugger(bool pauseDebugger);

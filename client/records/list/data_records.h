@@ -163,6 +163,15 @@ public:
   // rights: codes separated by commas.
   virtual bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights);
 
+  // --- Export and import as folders (client/records/record/data_record_export.cpp) ----------
+  // Checks the right "fe", then writes one record folder per record held, named by its ID,
+  // into the directory (made when missing, never emptied).
+  void ExportData(const std::string& directory, bool exportFiles, bool exportDetails);
+  // Checks the right "fi", then imports each subfolder (in name order) as a new record, saved
+  // in a transaction of its own. With ignoreAllExceptions failures are collected and raised
+  // together at the end.
+  void ImportData(const std::string& directory, bool ignoreAllExceptions, bool overwriteSystemFields);
+
   // --- Transactions -----------------------------------------------------------------------
   bool InTransaction() { return GetTransaction() != nullptr; }
   int64_t TransactionID();

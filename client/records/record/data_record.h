@@ -318,6 +318,15 @@ public:
   void Copy(TRecord* source) override;
   IStorage* Storage() const noexcept { return fStorage.get(); }
 
+  // --- Export and import as a folder (data_record_export.cpp) -------------------------------
+  // Writes the record folder: "attributes.json", with exportFiles the files of a document
+  // record, with exportDetails one list folder per detail relation. An existing folder is
+  // replaced only when it is empty or holds an earlier export; anything else is refused.
+  void ExportData(const std::string& directory, bool exportFiles, bool exportDetails);
+  // Fills the record from a record folder (it is not saved); a folder without
+  // "attributes.json" changes nothing.
+  void ImportData(const std::string& directory, bool overwriteSystemFields, bool ignoreAllExceptions);
+
 protected:
   // The bootstrap constructor of a data class that exists before its own class does (the
   // class of classes): self is the object under construction, which becomes its own data

@@ -1,7 +1,8 @@
 #include "client/script_api/documents/documents_rows.h"
 
+#include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
-#include "client/script_api/documents/document_files_js.h"
+#include "client/script_api/documents/document_file_js.h"
 
 namespace velmoran {
 

@@ -1,11 +1,14 @@
-// The members of the script class `__record` that the prelude's application class and the
-// generated record classes use while an application starts and runs: `__getV(index)` reads
-// a field value by its index in the class's normalized fields, `__setV(index, value,
-// varType)` stores one converted to the variant type code with the full setter, `__isetV`
-// the same without change tracking or a change of the record's status (the after-change
-// event is raised), and `save()` saves the record. Construction stays refused.
+// The members of the script class `__record`, registered in the order of its table: the
+// constructor (a new record of the given `__class`'s data class, taking the open transaction
+// scope's transaction), the record's grantees, state, class flags, saving and deleting,
+// locks and read marks, rights, the hidden field accessors of the generated record classes
+// (`__getV`, `__setV`, `__isetV`, `__getL`, `__setL`, `__getD`), `getField`, check-out,
+// check-in (a missing or non-numeric version number keeps the current one), finalization,
+// packing of versions, the revert of a version record, export and import as a folder, the
+// check-out state, the files, the version number, date and creator, the versions list and
+// the change log.
 //
-// Threads: the engine's thread.
+// Threads: the engine's thread; `saveAsync` runs its handler on the task pool.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +23,7 @@ class Tv8Engine;
 // stay as they are.
 Variant ValueOfRawType(const Variant& value, int32_t varType);
 
-// The members above, on the engine's `__record` whose constructor is set already.
-void RegisterRecordMembers(Tv8Engine& engine);
+// The whole member chain of `__record`, whose class the engine has already.
+void RegisterRecordChain(Tv8Engine& engine);
 
 }  // namespace velmoran

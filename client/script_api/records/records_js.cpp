@@ -187,43 +187,4 @@ void RegisterRecordArrayChain(Tv8Engine& engine) {
       .TypeDefine("readonly length: number");
 }
 
-void RegisterRecordRelationMembers(Tv8Engine& engine) {
-  ScriptClassOf<TDataRecord>(engine, "__record")
-      .Function<RefPtr<TDataRecord>, int32_t>(
-          "__getL",
-          [](Tv8Context*, TDataRecord* record, const int32_t& index) {
-            return RefPtr<TDataRecord>(record->GetLookupValue(index));
-          })
-      .Function<void, int32_t, Variant>(
-          "__setL",
-          [](Tv8Context*, TDataRecord* record, const int32_t& index, const Variant& value) {
-            if (TDataRecord* looked = TDataRecord::FromVariant(value)) {
-              record->SetLookupValue(index, looked);
-              return;
-            }
-            record->SetValueByIndex(index, value);
-            // A key stored as it is: a looked-up record of another key is no longer the
-            // field's, so the next read finds the one the key names.
-            if (TDataRecordLookupRelation* relation = record->GetLookupInfo(index))
-              if (TDataRecord* held = relation->HeldRecord()) {
-                TClassFieldLookupDefinition* lookup = relation->LookupField()->GetLookUp();
-                const Variant key = lookup ? held->GetValueByName(lookup->GetKeyField()) : Variant();
-                if (!(key == record->GetValueByIndex(index))) relation->SetLookupRecord(nullptr);
-              }
-          })
-      .Function<RefPtr<TDataRecords>, int32_t>(
-          "__getD",
-          [](Tv8Context*, TDataRecord* record, const int32_t& index) {
-            TDataRecordDetailRelations* relations = record->GetDetailRelations();
-            return RefPtr<TDataRecords>(index >= 0 && index < relations->Count() ? relations->Get(index)->Records()
-                                                                                   : nullptr);
-          })
-      .Property<RefPtr<TDataRecord>>(
-          "masterRecord", [](Tv8Context*, TDataRecord* record) { return RefPtr<TDataRecord>(record->MasterRecord()); },
-          nullptr, "readonly masterRecord: __Record")
-      .Property<bool>(
-          "hasDetails", [](Tv8Context*, TDataRecord* record) { return record->DataClass()->HasDetails(); }, nullptr,
-          "readonly hasDetails: boolean");
-}
-
 }  // namespace velmoran

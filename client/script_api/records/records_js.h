@@ -2,8 +2,7 @@
 // appending, inserting, deleting, copying, sorting by a script comparison, sorting
 // topologically by a script's dependencies, rights, the master record, indexed access)
 // and `__record_array` (a plain array of records that scripts build; it keeps its records
-// alive), and the members of `__record` that reach lookups and detail lists (__getL,
-// __setL, __getD).
+// alive).
 //
 // Threads: the engine's thread.
 #pragma once
@@ -14,7 +13,5 @@ class Tv8Engine;
 
 void RegisterRecordsChain(Tv8Engine& engine);
 void RegisterRecordArrayChain(Tv8Engine& engine);
-// On the engine's `__record` whose constructor is set already.
-void RegisterRecordRelationMembers(Tv8Engine& engine);
 
 }  // namespace velmoran

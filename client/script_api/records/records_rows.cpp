@@ -3,34 +3,19 @@
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
-#include "client/script_api/documents/document_files_js.h"
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/record_data_js.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_api/records/grantee_js.h"
 #include "client/script_api/records/log_change_js.h"
+#include "client/script_api/records/record_field_js.h"
 #include "client/script_api/records/record_js.h"
-#include "client/script_api/records/record_versions_js.h"
 #include "client/script_api/records/records_js.h"
 #include "client/records/list/data_records_array.h"
 #include "client/script_api/records/right_js.h"
 #include "client/script_api/session/note_js.h"
 
 namespace velmoran {
-
-namespace {
-
-// Records cannot be made by scripts yet; the members that applications need are there.
-void RecordChain(Tv8Engine& engine) {
-  StandInChain<TDataRecord>(engine, "__record");
-  RegisterRecordMembers(engine);
-  RegisterRecordRelationMembers(engine);
-  RegisterRecordRightsMembers(engine);
-  RegisterRecordNotesMembers(engine);
-  RegisterRecordVersionMembers(engine);
-}
-
-}  // namespace
 
 std::vector<TScriptClassRow> RecordClassRows() {
   return {
@@ -40,10 +25,10 @@ std::vector<TScriptClassRow> RecordClassRows() {
       {"__field", "", &kNative<TClassFieldJS>, &RegisterClassFieldChain},
       {"__record_row", "", &kNative<TDataRowJS>, &RegisterRecordRowChain},
       {"__record_data", "", &kNative<TData>, &RegisterRecordDataChain},
-      {"__record", "", &kNative<TDataRecord>, &RecordChain},
+      {"__record", "", &kNative<TDataRecord>, &RegisterRecordChain},
       {"__records", "", &kNative<TDataRecords>, &RegisterRecordsChain},
       {"__record_array", "", &kNative<TDataRecordsArray>, &RegisterRecordArrayChain},
-      {"__record_field", "", kStandIn, nullptr},
+      {"__record_field", "", &kNative<TDataRecordFieldJS>, &RegisterRecordFieldChain},
       {"__log", "__record", &kNative<TLogChange>, &RegisterLogChangeChain},
       {"__logs", "__records", &kNative<TLogChanges>, &RegisterLogChangesChain},
       {"Right", "", &kNative<TRightJS>, &RegisterRightChain},

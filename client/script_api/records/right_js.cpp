@@ -126,9 +126,8 @@ void RegisterRecordRightChain(Tv8Engine& engine) {
           "readonly denied: string[]");
 }
 
-void RegisterRecordRightsMembers(Tv8Engine& engine) {
-  ScriptClassOf<TDataRecord>(engine, "__record")
-      .Property<Variant>(
+void RegisterRecordRightsMembers(TClassTemplateOf<TDataRecord>& cls) {
+  cls.Property<Variant>(
           "rights",
           [](Tv8Context* context, TDataRecord* record) {
             return TDataRecordJS::_get_rights(ScriptSession(context), record);

@@ -18,6 +18,8 @@
 namespace velmoran {
 
 class Tv8Engine;
+template <class T>
+class TClassTemplateOf;
 class Tv8Context;
 class TDataRecord;
 class TSession;
@@ -53,7 +55,7 @@ struct TDataRecordJS {
 // The members of `Right` and `__recordRight`, whose classes the engine has already.
 void RegisterRightChain(Tv8Engine& engine);
 void RegisterRecordRightChain(Tv8Engine& engine);
-// The rights members of `__record`.
-void RegisterRecordRightsMembers(Tv8Engine& engine);
+// The rights members of `__record`, added to its class in their place of its table.
+void RegisterRecordRightsMembers(TClassTemplateOf<TDataRecord>& cls);
 
 }  // namespace velmoran

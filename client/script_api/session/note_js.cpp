@@ -62,9 +62,8 @@ void RegisterNotesChain(Tv8Engine& engine) {
       .TypeDefine("readonly length: number");
 }
 
-void RegisterRecordNotesMembers(Tv8Engine& engine) {
-  ScriptClassOf<TDataRecord>(engine, "__record")
-      .Property<RefPtr<TRemarks>>(
+void RegisterRecordNotesMembers(TClassTemplateOf<TDataRecord>& cls) {
+  cls.Property<RefPtr<TRemarks>>(
           "notes",
           [](Tv8Context* context, TDataRecord* record) {
             RefPtr<TRemarks> notes(New<TRemarks>(&ScriptSession(context), record));

@@ -8,10 +8,13 @@
 namespace velmoran {
 
 class Tv8Engine;
+class TDataRecord;
+template <class T>
+class TClassTemplateOf;
 
 void RegisterNoteChain(Tv8Engine& engine);
 void RegisterNotesChain(Tv8Engine& engine);
-// The member `notes` of `__record`, whose class the engine has already.
-void RegisterRecordNotesMembers(Tv8Engine& engine);
+// The member `notes` of `__record`, added to its class in its place of the table.
+void RegisterRecordNotesMembers(TClassTemplateOf<TDataRecord>& cls);
 
 }  // namespace velmoran

@@ -10,6 +10,7 @@
 #include "client/script_api/system/path_js.h"
 #include "client/script_api/system/storage_js.h"
 #include "client/script_api/system/timer_js.h"
+#include "client/script_api/system/zip_js.h"
 
 namespace velmoran {
 
@@ -53,7 +54,7 @@ std::vector<TScriptClassRow> SystemClassRows() {
       {"ServerStorage", "", &kNative<TServerStorageJS>, &RegisterServerStorageChain},
       {"__path", "", &kNative<TPathJS>, &RegisterPathChain},
       {"__file", "", &kNative<TFileJS>, &RegisterFileChain},
-      {"Zip", "", kStandIn, nullptr},
+      {"Zip", "", &kNative<TZipJS>, &RegisterZipChain},
       {"Library", "", &kNative<TLibraryJS>, &RegisterLibraryChain},
       {"LibraryMethod", "", &kNative<TLibraryMethodJS>, &RegisterLibraryMethodChain},
       {"Timer", "", &kNative<TTimerJS>, &RegisterTimerChain},

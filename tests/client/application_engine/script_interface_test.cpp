@@ -138,7 +138,8 @@ TEST(ScriptInterfaceTest, ConstructorsThatRefuse) {
   } cases[] = {
       {"new Velmoran()", "Cannot create instance of Velmoran class. Use its static members instead."},
       {"class X extends Velmoran {}; new X()", "Cannot create instance of X class. Use its static members instead."},
-      {"new Zip()", "Cannot create instance of Zip class: this client does not provide it yet."},
+      {"new Zip()", "new Zip( pathOrFile, [password] ) is called with unsupported `pathOrFile` parameter type!"},
+      {"new __record_field()", "Cannot create record field in javascript. Fields are read only."},
       {"new UINavigation()", "Cannot create UINavigation object. Use ui.navigation instead."},
       {"new UIStatus()", "Cannot create UIStatus on its own. Use ui.status instead."},
       {"new TopmostView()",

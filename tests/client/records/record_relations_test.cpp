@@ -2,12 +2,15 @@
 // relations set up from the class's dependencies, lookups, copying and the record array.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "client/records/classes/data_class_dependencies.h"
 #include "client/records/classes/data_classes.h"
 #include "common/model/data.h"
 #include "client/records/list/data_records.h"
 #include "client/records/list/data_records_array.h"
 #include "data_records_fixture.h"
+#include "support/temp_env.h"
 
 namespace velmoran::test {
 namespace {
@@ -325,6 +328,34 @@ TEST(RecordArray, IndicesAreCheckedEverywhere) {
   EXPECT_EQ(array->Get(0), nullptr);
   array->Clear();
   EXPECT_EQ(array->Count(), 0);
+}
+
+}  // namespace
+}  // namespace velmoran::test
+
+namespace velmoran::test {
+namespace {
+
+// Two detail relations to one class export into a folder each: the first under the class's
+// name, the second under the class's name and its own, so that an import gives each
+// relation only its own records.
+TEST(RecordRelations, TwoRelationsToOneClassExportIntoAFolderEach) {
+  RelationFixture f;
+  f.session.Rows = DependencyRows({{Variant("ORDERS"), Variant("ID"), Variant("LINE"), Variant("NOTE_ID"),
+                                    Variant(int32_t{1}), Variant("lines"), Variant("Lines"), Variant(int32_t{0})},
+                                   {Variant("ORDERS"), Variant("NAME"), Variant("LINE"), Variant("MEMO"),
+                                    Variant(int32_t{1}), Variant("named"), Variant("Named"), Variant(int32_t{1})}});
+  RefPtr<TDataRecord> order = f.StoredOrder("o1");
+  TDataRecordDetailRelations* relations = order->GetDetailRelations();
+  ASSERT_EQ(relations->Count(), 2);
+  for (int32_t i = 0; i < 2; ++i) relations->Get(i)->Records()->SetDisableSecurity(true);
+  RefPtr<TDataRecord> line(static_cast<TDataRecord*>(relations->Get(1)->Records()->Add().get()));
+  line->InternalSetValueByIndex(line->IndexOfField("ID"), Variant("L2"), false);
+  velmoran::testing::TempDir dir;
+  order->ExportData(dir / "o1", true, true);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "o1/LINE"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "o1/LINE"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "o1/LINE.LINE-MEMO/L2/attributes.json"));
 }
 
 }  // namespace

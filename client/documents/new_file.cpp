@@ -1,0 +1,7 @@
+#include "client/documents/new_file.h"
+
+namespace velmoran {
+
+TDocumentFile* NewFile(TSession& session) { return New<TDocumentFile>(&session, nullptr, nullptr, nullptr); }
+
+}  // namespace velmoran

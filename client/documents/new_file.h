@@ -1,0 +1,15 @@
+// NewFile: a new stand-alone document file of the session, in no list and of no document (the
+// session's NewFile; scripts make one with `new DocumentFile()`). Members that need a
+// document raise on it.
+#pragma once
+
+#include "client/documents/document_file.h"
+
+namespace velmoran {
+
+class TSession;
+
+// Made like New<T>: nobody holds a reference yet.
+TDocumentFile* NewFile(TSession& session);
+
+}  // namespace velmoran

@@ -1,0 +1,349 @@
+#include "client/script_api/system/zip_js.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "client/binding/engine/type_helper.h"
+#include "client/documents/document_file.h"
+#include "client/documents/document_files.h"
+#include "client/records/record/data_record.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "common/base/format.h"
+#include "common/base/var_utils.h"
+#include "common/services/path_helper.h"
+#include "common/services/stream_helper.h"
+#include "platform/ascii_text.h"
+#include "platform/confined_path.h"
+#include "platform/known_folders.h"
+#include "platform/stream.h"
+
+namespace velmoran {
+
+namespace {
+
+constexpr const char kBadPath[] = "new Zip( pathOrFile, [password] ) is called with unsupported `pathOrFile` parameter type!";
+constexpr const char kBadAddData[] =
+    "Zip.add( fileName, pathDataOrFile ) is called with unsupported `pathDataOrFile` parameter type!";
+constexpr const char kBadTarget[] =
+    "Zip.extract( fileName, targetPathOrFile ) is called with unsupported `targetPathOrFile` parameter type!";
+constexpr const char kNotCheckedOut[] =
+    "Zip.extract( fileName, targetPathOrFile ) cannot be called on DocumentFile of not-checked-out document";
+constexpr const char kNoArchive[] = "Cannot Zip.extractAll, specified zip file does not exist.";
+constexpr const char kBadDeflate[] = "File.deflate(buffer) buffer is of invalid type.";
+constexpr const char kBadInflate[] = "File.inflate(buffer) buffer is of invalid type.";
+// What a buffer handed to inflate may grow to: the engine could not hold more as one array.
+constexpr int64_t kInflateLimit = int64_t{1} << 31;
+
+TDocumentFile* DocumentFileOf(const Variant& value) { return TTypeHelper::VariantAsObject<TDocumentFile>(value); }
+
+// A text or a document file's local path; anything else is none.
+bool PathOf(const Variant& value, std::string& path) {
+  if (TDocumentFile* file = DocumentFileOf(value)) {
+    path = file->Path();
+    return true;
+  }
+  if (value.IsString()) {
+    path = value.AsString();
+    return true;
+  }
+  return false;
+}
+
+bool IsIntegerElement(uint16_t element) {
+  switch (element) {
+    case varShortInt:
+    case varByte:
+    case varSmallint:
+    case varWord:
+    case varInteger:
+    case varLongWord:
+    case varInt64:
+    case varUInt64: return true;
+    default: return false;
+  }
+}
+
+// The bytes of a buffer argument: the element data of an array (a plain script array one
+// byte per element), as many bytes as it has elements.
+std::string BufferBytes(const Variant& buffer, const char* refusal) {
+  if (!buffer.IsArray()) throw Exception(refusal);
+  const size_t count = buffer.ArrayCount();
+  if (buffer.ElementType() == varVariant) {
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(buffer.Element(i).AsInteger() & 0xFF);
+    return bytes;
+  }
+  std::string data = buffer.ArrayData();
+  if (data.size() > count) data.resize(count);
+  return data;
+}
+
+std::vector<uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The record a document file belongs to: its owner.
+bool IsDocumentWritable(TDocumentFile* file) {
+  TDataRecord* owner = file->Owner();
+  if (!owner) return false;
+  return owner->IsNew() || (owner->IsCheckedOut() && !owner->IsCheckedOutByAnother());
+}
+
+// The files below a document folder in tree order, each fetched first.
+void CollectDocumentFiles(TDocumentFile* folder, std::vector<TDocumentFile*>& files) {
+  TDocumentFiles* children = folder->Files();
+  for (int32_t i = 0; children && i < children->Count(); ++i) {
+    TDocumentFile* child = children->File(i);
+    if (!child) continue;
+    child->Retrieve(false, {});
+    if (child->GetIsFolder())
+      CollectDocumentFiles(child, files);
+    else
+      files.push_back(child);
+  }
+}
+
+}  // namespace
+
+TZipJS::TZipJS(const Variant& zipPathOrFile, const Variant& password) {
+  if (!PathOf(zipPathOrFile, fPath)) throw Exception(kBadPath);
+  fPassword = VarHasValue(password) ? V2Str(password) : std::string();
+}
+
+TZipJS::~TZipJS() = default;
+
+void TZipJS::Reopen(TOpenMode mode) {
+  if (fArchive) {
+    std::unique_ptr<TProtectedZip> old = std::move(fArchive);
+    fMode = TOpenMode::kNone;
+    old->Close();
+  }
+  auto archive = std::make_unique<TProtectedZip>(fPassword);
+  archive->Open(fPath, mode == TOpenMode::kReadWrite ? TProtectedZip::TMode::kReadWrite : TProtectedZip::TMode::kRead);
+  fArchive = std::move(archive);
+  fMode = mode;
+}
+
+void TZipJS::Open(bool write) { Reopen(write ? TOpenMode::kReadWrite : TOpenMode::kRead); }
+
+void TZipJS::Close() {
+  if (!fArchive) return;
+  std::unique_ptr<TProtectedZip> archive = std::move(fArchive);
+  fMode = TOpenMode::kNone;
+  archive->Close();
+}
+
+void TZipJS::Add(const std::string& fileName, const Variant& pathDataOrFile) {
+  TDocumentFile* file = DocumentFileOf(pathDataOrFile);
+  const bool bytes = !file && pathDataOrFile.IsArray() && IsIntegerElement(pathDataOrFile.ElementType());
+  if (!file && !bytes && !pathDataOrFile.IsString()) throw Exception(kBadAddData);
+  if (!fArchive || fMode != TOpenMode::kReadWrite) Reopen(TOpenMode::kReadWrite);
+  if (file)
+    fArchive->AddFile(fileName, file->Path());
+  else if (bytes)
+    fArchive->AddBytes(fileName, BytesOf(pathDataOrFile.ArrayData()));
+  else
+    fArchive->AddFile(fileName, pathDataOrFile.AsString());
+}
+
+void TZipJS::RequireWritableDocument(TDocumentFile* file) {
+  if (!IsDocumentWritable(file)) throw Exception(kNotCheckedOut);
+}
+
+void TZipJS::Extract(const std::string& fileName, const Variant& targetPathOrFile) {
+  if (!fArchive) Reopen(TOpenMode::kRead);
+  TDocumentFile* file = DocumentFileOf(targetPathOrFile);
+  const bool toPath = !file && targetPathOrFile.IsString();
+  const std::vector<std::string> names = fArchive->Names();
+  const auto exact = std::find_if(names.begin(), names.end(),
+                                  [&](const std::string& name) { return AsciiSameText(name, fileName); });
+  if (exact != names.end()) {
+    if (file) {
+      RequireWritableDocument(file);
+      fArchive->ExtractToFile(*exact, file->Path());
+    } else if (toPath) {
+      fArchive->ExtractToFile(*exact, targetPathOrFile.AsString());
+    } else {
+      throw Exception(kBadTarget);
+    }
+    return;
+  }
+  std::vector<std::string> selected;
+  for (const std::string& name : names)
+    if (fileName == "*" || AsciiStartsWithText(name, fileName)) selected.push_back(name);
+  if (selected.empty()) return;
+  if (file) {
+    // Each entry becomes a new file of the target's document, its bytes the new file's content.
+    RequireWritableDocument(file);
+    RefPtr<IDocumentFiles> owned = file->Owner()->Files();
+    auto* list = owned ? dynamic_cast<TDocumentFiles*>(owned->_obj()) : nullptr;
+    if (!list) throw Exception(kNotCheckedOut);
+    for (const std::string& name : selected) {
+      if (name.ends_with('/')) continue;
+      TDocumentFile* added = list->Add(name, std::string());
+      fArchive->ExtractToFile(name, added->Path());
+      added->ReplaceFile(added->Path());
+    }
+    return;
+  }
+  if (!toPath) throw Exception(kBadTarget);
+  const std::string folder = targetPathOrFile.AsString();
+  // Every name is checked before anything is written.
+  std::vector<std::string> targets;
+  for (const std::string& name : selected) targets.push_back(ConfinedPath(folder, name));
+  for (size_t i = 0; i < selected.size(); ++i) {
+    if (selected[i].ends_with('/')) {
+      ForceFolder(targets[i], 0755);
+      continue;
+    }
+    // A link made inside the folder by an earlier entry is checked again here.
+    fArchive->ExtractToFile(selected[i], ConfinedPath(folder, selected[i]));
+  }
+}
+
+std::vector<std::string> TZipJS::FileNames() {
+  if (!fArchive) Reopen(TOpenMode::kRead);
+  return fArchive->Names();
+}
+
+void TZipJS::ExtractAll(const Variant& zipPathOrFile, const Variant& targetPathOrFile) {
+  std::string zipPath;
+  if (TDocumentFile* file = DocumentFileOf(zipPathOrFile)) {
+    file->Retrieve(false, {});
+    zipPath = file->Path();
+  } else {
+    zipPath = V2Str(zipPathOrFile);
+  }
+  TDocumentFile* targetFile = DocumentFileOf(targetPathOrFile);
+  const std::string target = targetFile ? targetFile->Path() : V2Str(targetPathOrFile);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(zipPath, error)) throw Exception(kNoArchive);
+  TProtectedZip archive("");
+  archive.Open(zipPath, TProtectedZip::TMode::kRead);
+  const std::vector<std::string> names = archive.Names();
+  if (names.empty()) return;
+  archive.ExtractAll(target);
+  // Into a document folder: its top-level entries become files of the folder.
+  if (!targetFile || !targetFile->GetIsFolder() || names.size() < 2) return;
+  std::vector<std::string> topLevel;
+  for (const std::string& name : names)
+    if (!name.empty() && name.find('/') == std::string::npos) topLevel.push_back(name);
+  std::sort(topLevel.begin(), topLevel.end());
+  TDocumentFiles* children = targetFile->Files();
+  for (const std::string& name : topLevel) {
+    const std::string local = ConfinedPath(target, name);
+    children->Add(name, local);
+  }
+}
+
+void TZipJS::ZipDir(const Variant& sourcePathOrFileOrDir, const Variant& zipPathOrFile) {
+  std::string zipPath;
+  if (!PathOf(zipPathOrFile, zipPath)) zipPath = V2Str(zipPathOrFile);
+  TDocumentFile* source = DocumentFileOf(sourcePathOrFileOrDir);
+  if (!source) {
+    TProtectedZip::ZipDirectoryContents(zipPath, V2Str(sourcePathOrFileOrDir), "");
+    return;
+  }
+  source->Retrieve(false, {});
+  std::vector<TDocumentFile*> files;
+  if (source->GetIsFolder())
+    CollectDocumentFiles(source, files);
+  else
+    files.push_back(source);
+  std::string root = source->Path();
+  if (!root.ends_with('/')) root += '/';
+  std::error_code ignored;
+  std::filesystem::remove(zipPath, ignored);
+  TProtectedZip archive("");
+  archive.Open(zipPath, TProtectedZip::TMode::kCreate);
+  for (TDocumentFile* file : files) {
+    const std::string path = file->Path();
+    // A lone file is named by its own name.
+    const std::string name = path.starts_with(root) ? path.substr(root.size()) : file->GetShortName();
+    archive.AddFile(name, path);
+  }
+  archive.Close();
+}
+
+std::vector<uint8_t> TZipJS::Deflate(const Variant& buffer) {
+  const std::string bytes = BufferBytes(buffer, kBadDeflate);
+  if (bytes.empty()) return {};
+  TMemoryStream input(bytes);
+  TSmartPointer<TMemoryStream> output = CompressStream(&input);
+  return StreamToBytes(*output);
+}
+
+std::vector<uint8_t> TZipJS::Inflate(const Variant& buffer) {
+  const std::string bytes = BufferBytes(buffer, kBadInflate);
+  if (bytes.empty()) return {};
+  TMemoryStream input(bytes);
+  TSmartPointer<TMemoryStream> output = DecompressStream(&input, kInflateLimit);
+  return StreamToBytes(*output);
+}
+
+namespace {
+
+void AddHandler(Tv8Context*, TZipJS* zip, const std::string& fileName, const Variant& data) { zip->Add(fileName, data); }
+void ExtractHandler(Tv8Context*, TZipJS* zip, const std::string& fileName, const Variant& target) {
+  zip->Extract(fileName, target);
+}
+void ExtractAllHandler(Tv8Context*, const Variant& zip, const Variant& target) { TZipJS::ExtractAll(zip, target); }
+void ZipDirHandler(Tv8Context*, const Variant& source, const Variant& zip) { TZipJS::ZipDir(source, zip); }
+std::vector<uint8_t> DeflateHandler(Tv8Context*, TZipJS*, const Variant& buffer) { return TZipJS::Deflate(buffer); }
+std::vector<uint8_t> InflateHandler(Tv8Context*, TZipJS*, const Variant& buffer) { return TZipJS::Inflate(buffer); }
+
+}  // namespace
+
+void RegisterZipChain(Tv8Engine& engine) {
+  ScriptClassOf<TZipJS>(engine, "Zip")
+      .New<Variant, Variant>(
+          [](Tv8Context*, const std::string&, void*, const Variant& zipPathOrFile, const Variant& password) {
+            return New<TZipJS>(zipPathOrFile, password);
+          },
+          "constructor( zipPathOrFile: string | DocumentFile, password?: string | '' )")
+      .Function<void, Variant>(
+          "open", [](Tv8Context*, TZipJS* zip, const Variant& write) { zip->Open(V2Bool(write, false)); },
+          "open( write?: boolean | false ): void")
+      .Function<void>("close", [](Tv8Context*, TZipJS* zip) { zip->Close(); }, "close(): void")
+      .Function<void, std::string, Variant>("add", AddHandler,
+                                            "add( fileName: string, pathDataOrFile: string | DocumentFile ): void")
+      .Function<void, std::string, Variant>(
+          "addAsync", AddHandler, "addAsync( fileName: string, pathDataOrFile: string | DocumentFile ): Promise<void>",
+          kAsync)
+      .Function<void, std::string, Variant>(
+          "extract", ExtractHandler,
+          "extract( fileName: string, targetPathOrFile?: string | DocumentFile | undefined ): void")
+      .Function<void, std::string, Variant>(
+          "extractAsync", ExtractHandler,
+          "extractAsync( fileName: string, targetPathOrFile?: string | DocumentFile | undefined ): Promise<void>",
+          kAsync)
+      .StaticFunction<void, Variant, Variant>(
+          "extractAll", ExtractAllHandler,
+          "static extractAll( zipPathOrFile: string | DocumentFile, targetPathOrFile: string | DocumentFile ): void")
+      .StaticFunction<void, Variant, Variant>("extractAllAsync", ExtractAllHandler,
+                                              "static extractAllAsync( zipPathOrFile: string | DocumentFile, "
+                                              "targetPathOrFile: string | DocumentFile ): Promise<void>",
+                                              kAsync)
+      .StaticFunction<void, Variant, Variant>(
+          "zipDir", ZipDirHandler,
+          "static zipDir( sourcePathOrFileOrDir: string | DocumentFile, zipPathOrFile: string | DocumentFile ): void")
+      .StaticFunction<void, Variant, Variant>("zipDirAsync", ZipDirHandler,
+                                              "static zipDirAsync( sourcePathOrFileOrDir: string | DocumentFile, "
+                                              "zipPathOrFile: string | DocumentFile ): Promise<void>",
+                                              kAsync)
+      .Function<std::vector<uint8_t>, Variant>("deflate", DeflateHandler, "deflate( buffer: Uint8Array ): Uint8Array")
+      .Function<std::vector<uint8_t>, Variant>("deflateAsync", DeflateHandler,
+                                               "deflateAsync( buffer: Uint8Array ): Promise<Uint8Array>", kAsync)
+      .Function<std::vector<uint8_t>, Variant>("inflate", InflateHandler, "inflate( buffer: Uint8Array ): Uint8Array")
+      .Function<std::vector<uint8_t>, Variant>("inflateAsync", InflateHandler,
+                                               "inflateAsync( buffer: Uint8Array ): Promise<Uint8Array>", kAsync)
+      .Property<Variant>(
+          "fileNames",
+          [](Tv8Context*, TZipJS* zip) {
+            const std::vector<std::string> names = zip->FileNames();
+            std::vector<Variant> items(names.begin(), names.end());
+            return VarArrayOf(items);
+          },
+          nullptr, "readonly fileNames: string[]");
+}
+
+}  // namespace velmoran

@@ -1,0 +1,68 @@
+// The script class "Zip" (TZipJS): a zip archive on disk or in the local copy of a document
+// file, opened on demand, optionally with a password (traditional PKWARE encryption, through
+// client/documents/protected_zip.h). Members add entries from files, byte arrays or document
+// files, extract entries, list entry names, pack a folder, unpack a whole archive, and
+// compress or decompress byte buffers in the zlib format.
+//
+// Entry names come from the archive: every extraction below a folder is confined to it (an
+// absolute name or one with ".." is refused before anything of it is written). An archive
+// without entries unpacks to nothing.
+//
+// Threads: the "Async" members run their handler on the task pool on the same object;
+// nothing here locks, so a script must not use one Zip from overlapping asynchronous calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/documents/protected_zip.h"
+#include "common/base/v8_object.h"
+#include "common/base/variant.h"
+
+namespace velmoran {
+
+class TDocumentFile;
+class Tv8Engine;
+
+class TZipJS : public Tv8Object {
+public:
+  // The archive path: the local path of a document file (nothing is fetched) or the text;
+  // anything else raises. A missing password is empty (a plain archive).
+  TZipJS(const Variant& zipPathOrFile, const Variant& password);
+  ~TZipJS() override;
+
+  // Opens the archive for reading, or for reading and writing (the file must exist).
+  void Open(bool write);
+  void Close();
+  void Add(const std::string& fileName, const Variant& pathDataOrFile);
+  void Extract(const std::string& fileName, const Variant& targetPathOrFile);
+  std::vector<std::string> FileNames();
+
+  const std::string& Path() const noexcept { return fPath; }
+
+  // The static members (TZipJSHelper of the script class).
+  static void ExtractAll(const Variant& zipPathOrFile, const Variant& targetPathOrFile);
+  static void ZipDir(const Variant& sourcePathOrFileOrDir, const Variant& zipPathOrFile);
+  // zlib format (header, deflate at the fastest level, Adler-32); an empty buffer gives an
+  // empty result; a value that is no array raises the member's message.
+  static std::vector<uint8_t> Deflate(const Variant& buffer);
+  static std::vector<uint8_t> Inflate(const Variant& buffer);
+
+private:
+  enum class TOpenMode { kNone, kRead, kReadWrite };
+  void Reopen(TOpenMode mode);
+  // The document file's owner must be new or checked out by the logged user.
+  static void RequireWritableDocument(TDocumentFile* file);
+
+  std::unique_ptr<TProtectedZip> fArchive;
+  TOpenMode fMode = TOpenMode::kNone;
+  std::string fPath;
+  std::string fPassword;
+};
+
+// The members of "Zip", whose class the engine has already.
+void RegisterZipChain(Tv8Engine& engine);
+
+}  // namespace velmoran
