@@ -1,6 +1,6 @@
 declare class DocumentFiles {
   [Symbol.iterator](): Iterator<DocumentFile>;
-  readonly length: number;
   add( fileOrFilePath: string | DocumentFile ): DocumentFile;
+  readonly length: number;
 }
 
