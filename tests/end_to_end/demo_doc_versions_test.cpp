@@ -61,7 +61,8 @@ TEST(DocVersionsSample, ChecksOutInRevertsUndoesPacksAndFinalizes) {
   const std::string d1 = kD1, d2 = kD2;
   EXPECT_EQ(requests, (std::vector<std::string>{
                           "/document/checkout " + d1,
-                          "/document/checkin " + d1 + " 1.1 Reviewed",
+                          // The local copy changed: the check-in is a save with its flag.
+                          "/document/edit " + d1,
                           "/document/versions " + d1,
                           "/document/file/versions 5A3E1CDF000000000000000000000001",
                           "/document/checkout " + d1,

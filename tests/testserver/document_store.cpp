@@ -1,5 +1,7 @@
 #include "testserver/document_store.h"
 
+#include "testserver/version_store.h"
+
 #include <cctype>
 
 #include "platform/rapidjson_hook.h"
@@ -29,7 +31,16 @@ bool DocumentStore::Serves(const RequestRecord& request) const {
 
 StoreAnswer DocumentStore::Answer(const RequestRecord& request, const StoreContext& context) {
   if (request.path == "/document/files") return Files(request, context.stores.Get<RecordStore>());
-  return request.path == "/document/file" ? Retrieve(request) : Upload(request, context.stores.Get<RecordStore>());
+  if (request.path == "/document/file") return Retrieve(request);
+  RecordStore& records = context.stores.Get<RecordStore>();
+  const std::string cls = TextParam(request, "CLS"), id = TextParam(request, "ID");
+  const std::string* checkInParam = Param(request, "CHECKIN");
+  const bool checkIn = request.path == "/document/edit" && checkInParam && *checkInParam == "true";
+  const std::optional<StoredRow> before = checkIn ? records.Record(cls, id) : std::nullopt;
+  StoreAnswer answer = Upload(request, records);
+  if (answer.error || !before) return answer;
+  StoreAnswer checkedIn = context.stores.Get<VersionStore>().CheckInBySave(cls, id, *before, records);
+  return checkedIn.error ? checkedIn : answer;
 }
 
 std::optional<StoredFile> DocumentStore::File(const std::string& archiveID) const {

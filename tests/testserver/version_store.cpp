@@ -177,27 +177,49 @@ StoreAnswer VersionStore::CheckIn(const RequestRecord& request, RecordStore& rec
   if (std::make_pair(major, minor) <
       std::make_pair(Number(RowField(*d.row, "MAJOR")), Number(RowField(*d.row, "MINOR"))))
     return StoreError("The new version must be larger than the previous version.");
-  const std::string creator = RowField(*d.row, "WVERC");
+  return MakeCurrent(d.cls, d.id, *d.row, working, major, minor, TextParam(request, "CMNT"), records);
+}
+
+StoreAnswer VersionStore::MakeCurrent(const std::string& cls, const std::string& id, const StoredRow& row,
+                                      const std::string& working, int64_t major, int64_t minor,
+                                      const std::string& comment, RecordStore& records) {
+  const std::string creator = RowField(row, "WVERC");
   const std::string date = NowDate();
-  records.SetField(d.cls, d.id, "VER", TestServer::Quote(working));
-  records.SetField(d.cls, d.id, "VERC", creator.empty() ? kNull : creator);
-  records.SetField(d.cls, d.id, "VERD", date);
-  records.SetField(d.cls, d.id, "MAJOR", std::to_string(major));
-  records.SetField(d.cls, d.id, "MINOR", std::to_string(minor));
-  for (const char* field : {"WVER", "WVERC", "WVERD"}) records.SetField(d.cls, d.id, field, kNull);
-  records.SetField(d.cls, d.id, "STATUS", std::to_string(Status(*d.row) & ~int64_t{1}));
+  const int64_t status = Status(row);
+  records.SetField(cls, id, "VER", TestServer::Quote(working));
+  records.SetField(cls, id, "VERC", creator.empty() ? kNull : creator);
+  records.SetField(cls, id, "VERD", date);
+  records.SetField(cls, id, "MAJOR", std::to_string(major));
+  records.SetField(cls, id, "MINOR", std::to_string(minor));
+  for (const char* field : {"WVER", "WVERC", "WVERD"}) records.SetField(cls, id, field, kNull);
+  records.SetField(cls, id, "STATUS", std::to_string(status & ~int64_t{1}));
   records.Put(kVersionClass, {{"ID", TestServer::Quote(working)},
                               {"CLS", TestServer::Quote(kVersionClass)},
                               {"VER", TestServer::Quote(working)},
-                              {"DOC", TestServer::Quote(d.id)},
+                              {"DOC", TestServer::Quote(id)},
                               {"MAJOR", std::to_string(major)},
                               {"MINOR", std::to_string(minor)},
-                              {"CMNT", TestServer::Quote(TextParam(request, "CMNT"))},
+                              {"CMNT", TestServer::Quote(comment)},
                               {"VERC", creator.empty() ? kNull : creator},
                               {"VERD", date},
                               {"STATUS", "0"}});
   fArchive[working] = FilesOf(records, working);
   return {};
+}
+
+StoreAnswer VersionStore::CheckInBySave(const std::string& cls, const std::string& id, const StoredRow& before,
+                                        RecordStore& records) {
+  if (!(Status(before) & 1)) return StoreError("The document " + id + " is not checked out.");
+  const std::string working = Text(before, "WVER");
+  const auto saved = records.Record(cls, id);
+  if (!saved) return StoreError("Document " + id + " of " + cls + " does not exist");
+  int64_t major = Number(RowField(*saved, "MAJOR")), minor = Number(RowField(*saved, "MINOR"));
+  const int64_t oldMajor = Number(RowField(before, "MAJOR")), oldMinor = Number(RowField(before, "MINOR"));
+  if (std::make_pair(major, minor) <= std::make_pair(oldMajor, oldMinor)) major = oldMajor, minor = oldMinor + 1;
+  // The file rows the save stored belong to the working version.
+  for (const StoredRow& file : FilesOf(records, Text(*saved, "VER")))
+    records.SetField(kFileClass, Text(file, "ID"), "VER", TestServer::Quote(working));
+  return MakeCurrent(cls, id, before, working, major, minor, std::string(), records);
 }
 
 StoreAnswer VersionStore::UndoCheckOut(const RequestRecord& request, RecordStore& records) {

@@ -44,10 +44,18 @@ public:
   // Keeps the file rows of a version (replacing what was kept).
   void Archive(const std::string& versionID, std::vector<StoredRow> rows) { fArchive[versionID] = std::move(rows); }
   const std::vector<StoredRow>* Archived(const std::string& versionID) const;
+  // A save with the check-in flag ("/document/edit", CHECKIN "true"), after the document
+  // store kept it: the working version (from the row as it was before the save) becomes the
+  // current one, numbered as the save set MAJOR and MINOR, else as the next minor version.
+  StoreAnswer CheckInBySave(const std::string& cls, const std::string& id, const StoredRow& before,
+                            RecordStore& records);
 
 private:
   StoreAnswer CheckOut(const RequestRecord& request, RecordStore& records, const std::string& user);
   StoreAnswer CheckIn(const RequestRecord& request, RecordStore& records);
+  StoreAnswer MakeCurrent(const std::string& cls, const std::string& id, const StoredRow& row,
+                          const std::string& working, int64_t major, int64_t minor, const std::string& comment,
+                          RecordStore& records);
   StoreAnswer UndoCheckOut(const RequestRecord& request, RecordStore& records);
   StoreAnswer Finalize(const RequestRecord& request, RecordStore& records);
   StoreAnswer Pack(const RequestRecord& request, RecordStore& records);

@@ -103,10 +103,6 @@ std::string LanguagesScript() {
 
 void RegisterEnvironmentChain(Tv8Engine& engine) {
   auto text = [](Str (*read)(Tv8Context*)) { return read; };
-  auto tempFile = [](Tv8Context*, const Variant& ext) {
-    return Environment().TemporaryFile(VarHasValue(ext) ? ext.AsString() : Str());
-  };
-  auto folder = [](TKnownFolder which) { return [which](Tv8Context*) { return KnownFolderPath(which); }; };
   auto scriptDir = [](Tv8Context* context) { return TPathJS::ScriptFolder(context); };
   auto scriptPath = [](Tv8Context* context) { return context ? context->CurrentScriptPath() : Str(); };
   auto session = [](Tv8Context* context) -> TSession& { return ScriptSession(context); };
@@ -114,9 +110,8 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
   tmpl.New([](Tv8Context*, const Str&, void*) -> TEnvironmentJS* {
         throw Tv8Exception(3, "Cannot create \"Environment\" object on its own. Environment has only static members.");
       })
-      .StaticProperty<Str>(
-          "host", text([](Tv8Context* c) { return ScriptSession(c).LoginHost(); }), nullptr,
-          "static readonly host: string")
+      .StaticProperty<Str>("host", text([](Tv8Context* c) { return ScriptSession(c).LoginHost(); }), nullptr,
+                           "static readonly host: string")
       .StaticProperty<Variant>(
           "user",
           [session](Tv8Context* context) {
@@ -131,21 +126,16 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
             return Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(user)), varUnknown);
           },
           nullptr, "static readonly user: Grantee")
-      .StaticProperty<Str>(
-          "password", text([](Tv8Context* c) { return ScriptSession(c).ScriptPassword(); }), nullptr,
-          "static readonly password: string")
-      .StaticProperty<Str>(
-          "logintoken", text([](Tv8Context* c) { return ScriptSession(c).LoginToken(); }), nullptr,
-          "static readonly logintoken: string")
-      .StaticProperty<Str>(
-          "systemId", text([](Tv8Context* c) { return ScriptSession(c).SystemId(); }), nullptr,
-          "static readonly systemId: string")
-      .StaticProperty<Str>(
-          "systemName", text([](Tv8Context* c) { return ScriptSession(c).SystemName(); }), nullptr,
-          "static readonly systemName: string")
-      .StaticProperty<Str>(
-          "systemVersion", text([](Tv8Context* c) { return ScriptSession(c).SystemVersion(); }), nullptr,
-          "static readonly systemVersion: string")
+      .StaticProperty<Str>("password", text([](Tv8Context* c) { return ScriptSession(c).ScriptPassword(); }), nullptr,
+                           "static readonly password: string")
+      .StaticProperty<Str>("logintoken", text([](Tv8Context* c) { return ScriptSession(c).LoginToken(); }), nullptr,
+                           "static readonly logintoken: string")
+      .StaticProperty<Str>("systemId", text([](Tv8Context* c) { return ScriptSession(c).SystemId(); }), nullptr,
+                           "static readonly systemId: string")
+      .StaticProperty<Str>("systemName", text([](Tv8Context* c) { return ScriptSession(c).SystemName(); }), nullptr,
+                           "static readonly systemName: string")
+      .StaticProperty<Str>("systemVersion", text([](Tv8Context* c) { return ScriptSession(c).SystemVersion(); }),
+                           nullptr, "static readonly systemVersion: string")
       .StaticProperty<Str>(
           "exeName", [](Tv8Context*) { return Environment().ApplicationFileName(); }, nullptr,
           "static readonly exeName: string")
@@ -197,26 +187,9 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
       .StaticProperty<Str>("scriptDir", scriptDir, nullptr, "static readonly scriptDir: string")
       .StaticProperty<Str>("dir", scriptDir, nullptr, "static readonly dir: string")
       .StaticProperty<Str>("path", scriptPath, nullptr, "static readonly path: string")
-      .StaticProperty<Str>("scriptPath", scriptPath, nullptr, "static readonly scriptPath: string")
-      .StaticProperty<Str>(
-          "tmpdir", [](Tv8Context*) { return Environment().TemporaryDir(); }, nullptr, "static readonly tmpdir: string")
-      .StaticProperty<Str>(
-          "tempDirectory", [](Tv8Context*) { return Environment().TemporaryDir(); }, nullptr,
-          "static readonly tempDirectory: string")
-      .StaticFunction<Str, Variant>("tmpfile", tempFile, "static getTmpFile( ext?: string | \".~tmp\" ): string")
-      .StaticFunction<Str, Variant>("getTmpFile", tempFile, "static getTmpFile( ext?: string | \".~tmp\" ): string")
-      .StaticFunction<Str, Variant>("getTempFile", tempFile, "static getTempFile( ext?: string | \".~tmp\" ): string")
-      .StaticProperty<Str>("picturesDirectory", folder(TKnownFolder::kfPictures), nullptr,
-                           "static readonly picturesDirectory: string")
-      .StaticProperty<Str>("musicDirectory", folder(TKnownFolder::kfMusic), nullptr,
-                           "static readonly musicDirectory: string")
-      .StaticProperty<Str>("videosDirectory", folder(TKnownFolder::kfVideos), nullptr,
-                           "static readonly videosDirectory: string")
-      .StaticProperty<Str>("documentsDirectory", folder(TKnownFolder::kfDocuments), nullptr,
-                           "static readonly documentsDirectory: string")
-      .StaticProperty<Str>("downloadsDirectory", folder(TKnownFolder::kfDownloads), nullptr,
-                           "static readonly downloadsDirectory: string")
-      .StaticProperty<Variant>(
+      .StaticProperty<Str>("scriptPath", scriptPath, nullptr, "static readonly scriptPath: string");
+  AddTemporaryAndKnownFolderStatics(tmpl);
+  tmpl.StaticProperty<Variant>(
           "loggedUsers",
           [session](Tv8Context* c) {
             RefPtr<ILoggedUsers> users = session(c).GetLoggedUsers();
@@ -231,9 +204,8 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
                              LockedRecordsScript(session(c), locks.get()));
           },
           nullptr, "static readonly lockedRecords: Attribute[]")
-      .StaticFunction<void, Str>("unlockRecord", [session](Tv8Context* c, const Str& id) {
-        UnlockRecord(session(c), id);
-      })
+      .StaticFunction<void, Str>("unlockRecord",
+                                 [session](Tv8Context* c, const Str& id) { UnlockRecord(session(c), id); })
       .StaticProperty<Variant>(
           // The server's certificate class is not read by this client: no certificates.
           "certificates", [](Tv8Context* c) { return EvalArray(c, "__env.__certificates.js", "[]"); }, nullptr,

@@ -10,6 +10,7 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/system/storage_js.h"
 #include "common/base/date_time.h"
 #include "common/services/environment.h"
 #include "common/services/path_helper.h"
@@ -26,8 +27,6 @@ namespace {
 }
 
 Variant DateOfMs(int64_t ms) { return Variant::FromDate(JSTimeToDateTime(static_cast<double>(ms))); }
-
-std::string KnownFolder(TKnownFolder folder) { return KnownFolderPath(folder); }
 
 }  // namespace
 
@@ -139,17 +138,46 @@ int64_t TPathJS::FileTimeMs(const std::string& path, char which) {
   return time.tv_sec * 1000 + time.tv_nsec / 1000000;
 }
 
+template <class T>
+void AddTemporaryAndKnownFolderStatics(TClassTemplateOf<T>& tmpl) {
+  using Str = std::string;
+  auto tempFile = [](Tv8Context*, const Variant& ext) {
+    return Environment().TemporaryFile(VarHasValue(ext) ? ext.AsString() : Str());
+  };
+  auto folder = [](TKnownFolder which) { return [which](Tv8Context*) { return KnownFolderPath(which); }; };
+  tmpl.template StaticProperty<Str>(
+          "tmpdir", [](Tv8Context*) { return Environment().TemporaryDir(); }, nullptr, "static readonly tmpdir: string")
+      .template StaticProperty<Str>(
+          "tempDirectory", [](Tv8Context*) { return Environment().TemporaryDir(); }, nullptr,
+          "static readonly tempDirectory: string")
+      .template StaticFunction<Str, Variant>("tmpfile", tempFile,
+                                             "static getTmpFile( ext?: string | \".~tmp\" ): string")
+      .template StaticFunction<Str, Variant>("getTmpFile", tempFile,
+                                             "static getTmpFile( ext?: string | \".~tmp\" ): string")
+      .template StaticFunction<Str, Variant>("getTempFile", tempFile,
+                                             "static getTempFile( ext?: string | \".~tmp\" ): string")
+      .template StaticProperty<Str>("picturesDirectory", folder(TKnownFolder::kfPictures), nullptr,
+                                    "static readonly picturesDirectory: string")
+      .template StaticProperty<Str>("musicDirectory", folder(TKnownFolder::kfMusic), nullptr,
+                                    "static readonly musicDirectory: string")
+      .template StaticProperty<Str>("videosDirectory", folder(TKnownFolder::kfVideos), nullptr,
+                                    "static readonly videosDirectory: string")
+      .template StaticProperty<Str>("documentsDirectory", folder(TKnownFolder::kfDocuments), nullptr,
+                                    "static readonly documentsDirectory: string")
+      .template StaticProperty<Str>("downloadsDirectory", folder(TKnownFolder::kfDownloads), nullptr,
+                                    "static readonly downloadsDirectory: string");
+}
+
+template void AddTemporaryAndKnownFolderStatics(TClassTemplateOf<TPathJS>& tmpl);
+template void AddTemporaryAndKnownFolderStatics(TClassTemplateOf<TEnvironmentJS>& tmpl);
+
 void RegisterPathChain(Tv8Engine& engine) {
   using Str = std::string;
   auto times = [](char which) {
     return [which](Tv8Context*, const Str& path) { return DateOfMs(TPathJS::FileTimeMs(path, which)); };
   };
-  auto tempFile = [](Tv8Context*, const Variant& ext) {
-    return Environment().TemporaryFile(VarHasValue(ext) ? ext.AsString() : Str());
-  };
-  auto folder = [](TKnownFolder which) { return [which](Tv8Context*) { return KnownFolder(which); }; };
-  ScriptClassOf<TPathJS>(engine, "__path")
-      .New([](Tv8Context*, const Str&, void*) -> TPathJS* {
+  auto& tmpl = ScriptClassOf<TPathJS>(engine, "__path");
+  tmpl.New([](Tv8Context*, const Str&, void*) -> TPathJS* {
         throw Tv8Exception(3, "Cannot create Path object. Use Path's static members instead.");
       })
       .StaticFunction<Str, Str>(
@@ -213,26 +241,9 @@ void RegisterPathChain(Tv8Engine& engine) {
           "static chmod(path: string, attrs: FileAttribute[]): void")
       .StaticFunction<Variant, Str>("atime", times('a'), "static atime( path: string ): Date")
       .StaticFunction<Variant, Str>("mtime", times('m'), "static mtime( path: string ): Date")
-      .StaticFunction<Variant, Str>("ctime", times('c'), "static ctime( path: string ): Date")
-      .StaticProperty<Str>(
-          "tmpdir", [](Tv8Context*) { return Environment().TemporaryDir(); }, nullptr, "static readonly tmpdir: string")
-      .StaticProperty<Str>(
-          "tempDirectory", [](Tv8Context*) { return Environment().TemporaryDir(); }, nullptr,
-          "static readonly tempDirectory: string")
-      .StaticFunction<Str, Variant>("tmpfile", tempFile, "static getTmpFile( ext?: string | \".~tmp\" ): string")
-      .StaticFunction<Str, Variant>("getTmpFile", tempFile, "static getTmpFile( ext?: string | \".~tmp\" ): string")
-      .StaticFunction<Str, Variant>("getTempFile", tempFile, "static getTempFile( ext?: string | \".~tmp\" ): string")
-      .StaticProperty<Str>("picturesDirectory", folder(TKnownFolder::kfPictures), nullptr,
-                           "static readonly picturesDirectory: string")
-      .StaticProperty<Str>("musicDirectory", folder(TKnownFolder::kfMusic), nullptr,
-                           "static readonly musicDirectory: string")
-      .StaticProperty<Str>("videosDirectory", folder(TKnownFolder::kfVideos), nullptr,
-                           "static readonly videosDirectory: string")
-      .StaticProperty<Str>("documentsDirectory", folder(TKnownFolder::kfDocuments), nullptr,
-                           "static readonly documentsDirectory: string")
-      .StaticProperty<Str>("downloadsDirectory", folder(TKnownFolder::kfDownloads), nullptr,
-                           "static readonly downloadsDirectory: string")
-      .Const<Str>("delimiter", ":")
+      .StaticFunction<Variant, Str>("ctime", times('c'), "static ctime( path: string ): Date");
+  AddTemporaryAndKnownFolderStatics(tmpl);
+  tmpl.Const<Str>("delimiter", ":")
       .Const<Str>("separator", "/")
       .TypeDefine("static readonly delimiter: string")
       .TypeDefine("static readonly separator: string");

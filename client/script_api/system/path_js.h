@@ -17,6 +17,8 @@ namespace velmoran {
 
 class Tv8Context;
 class Tv8Engine;
+template <class T>
+class TClassTemplateOf;
 
 class TPathJS : public Tv8Object {
 public:
@@ -49,5 +51,10 @@ public:
 };
 
 void RegisterPathChain(Tv8Engine& engine);
+
+// The temporary folder and files and the user's known folders, static members that `Path`
+// and `Environment` share (for TPathJS and TEnvironmentJS).
+template <class T>
+void AddTemporaryAndKnownFolderStatics(TClassTemplateOf<T>& tmpl);
 
 }  // namespace velmoran

@@ -188,7 +188,10 @@ TEST(FileVersions, ACheckInWithChangedFilesSavesTheDocument) {
   const std::string working = fx.document->VersionID();
   TDocumentFile* terms = fx.Files()->GetByName("terms.txt", false);
   ASSERT_NE(terms, nullptr);
-  terms->SetValueByName("FSIZE", Variant(int64_t{3}));
+  // Its local copy changed (a row edit would have put the document into edit, and such a
+  // check-in goes with the user's own save).
+  terms->Retrieve(false, "");
+  terms->SetChanged(true);
   fx.document->CheckIn(-1, -1, "reviewed");
   EXPECT_EQ(fx.VersionRequests(), (std::vector<std::string>{"/document/checkout", "/document/edit"}));
   const auto edits = fx.RequestsTo("/document/edit");
@@ -206,7 +209,10 @@ TEST(FileVersions, ARefusedSaveOfACheckInLeavesTheDocumentCheckedOut) {
   fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
   fx.document->CheckOut();
   const std::string working = fx.document->VersionID();
-  fx.Files()->GetByName("terms.txt", false)->SetValueByName("FSIZE", Variant(int64_t{3}));
+  TDocumentFile* terms = fx.Files()->GetByName("terms.txt", false);
+  ASSERT_NE(terms, nullptr);
+  terms->Retrieve(false, "");
+  terms->SetChanged(true);
   testserver::Reply refusal;
   refusal.json = testserver::TestServer::ErrorResponseJson("EServerError", "DocumentEdit", "1", "storage is full");
   fx.served.server.PushReply("/document/edit", refusal);
