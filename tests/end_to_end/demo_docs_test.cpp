@@ -68,8 +68,9 @@ TEST(DemoDocs, ZipExportLockAndConvert) {
             R"("notes":{"icon":"filetxt","isFolder":false,"container":true},)"
             R"("converted":"FIRST LINE OF THE NOTES\nSECOND LINE\n","canSign":true,)"
             R"("signRefusal":"Check out the document before signing!",)"
-            R"("contract":{"added":"draft.txt","checkedOut":true,"modified":true,"signed":true,"checkedIn":true,)"
-            R"("number":"1.1","versions":["1.0","1.1"]}})");
+            R"("contract":{"added":"draft.txt","checkedOut":true,"modified":true,"signed":true,"filesChanged":true,)"
+            R"("checkedOutBy":"demo","savedByCheckIn":false,"checkedIn":true,"versionCreator":"demo",)"
+            R"("number":"1.1","versions":["1.1"]}})");
 
   // The detached signature of the signed text verifies with the key's public half.
   EXPECT_EQ(velmoran::testing::ReadFileText(work + "/signed.txt"), "final text");
@@ -96,13 +97,17 @@ TEST(DemoDocs, ZipExportLockAndConvert) {
   ASSERT_EQ(Shell("python3 -m json.tool " + Quote(work + "/export/attributes.json"), &output), 0) << output;
   EXPECT_NE(output.find("\"Ada Lovelace\""), std::string::npos) << output;
 
-  int locks = 0, unlocks = 0;
+  int locks = 0, unlocks = 0, checkOuts = 0, checkedInBySave = 0;
   for (const RequestRecord& request : server->Requests()) {
     locks += request.path == "/record/lock";
     unlocks += request.path == "/record/unlock";
+    checkOuts += request.path == "/document/checkout";
+    checkedInBySave += request.path == "/document/edit";
   }
   EXPECT_EQ(locks, 1);
   EXPECT_EQ(unlocks, 1);
+  EXPECT_EQ(checkOuts, 1);
+  EXPECT_EQ(checkedInBySave, 1);
 }
 
 }  // namespace

@@ -79,7 +79,10 @@ export class Docs extends App {
     const signed = draft.isSigned;
     file.write(dir + "/signed.txt", file.read(draft.path));
     file.write(dir + "/signed.sig", file.read(draft.path + ".sig"));
+    // With changed files the check-in puts the contract into edit: the save sends it.
     contract.checkIn("c");
+    const savedByCheckIn = !contract.isEditing;
+    if (!savedByCheckIn) contract.save();
     const versions = contract.versions;
     const versionNumbers = [];
     for (let i = 0; i < versions.length; i++) versionNumbers.push(`${versions[i].versionMajor}.${versions[i].versionMinor}`);
@@ -104,6 +107,7 @@ export class Docs extends App {
         signed,
         filesChanged,
         checkedOutBy,
+        savedByCheckIn,
         checkedIn: !contract.isCheckedOut,
         versionCreator: contract.versionCreator ? contract.versionCreator.name : null,
         number: `${contract.versionMajor}.${contract.versionMinor}`,
