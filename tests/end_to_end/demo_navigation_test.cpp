@@ -2,7 +2,8 @@
 // the system's applications under the root (System.Launcher), Demo.Hello found in it and
 // started by a double click through the default launch script, the list of recent
 // applications in the local settings headed by it, the application whose parent is unknown
-// under "Orphans" for an administrator only, and a warning of the messages pane in the log
+// under "Orphans" for an administrator only (with the sample signer and converter, whose
+// fixed parents are no application records of the sample), and a warning of the messages pane in the log
 // with the script's call stack.
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ constexpr const char kBom[] = "\xEF\xBB\xBF";
 std::string Expected(bool administrator) {
   return std::string(kBom) + R"({"root":"System.Launcher",)" +
          R"("hello":{"text":"Hello","parent":true,"childOfRoot":true},"self":"Demo.Navigation","byComparer":1,)" +
-         (administrator ? R"("orphans":1,"stray":"Orphans",)" : R"("orphans":null,"stray":null,)") +
+         (administrator ? R"("orphans":3,"stray":"Orphans",)" : R"("orphans":null,"stray":null,)") +
          R"("handler":{"before":null,"runs":1,"removed":"function"},"recent":"Demo.Hello#_#Demo.Other",)"
          R"("panes":[true,true,true,true]})";
 }
