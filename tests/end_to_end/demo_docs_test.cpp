@@ -5,7 +5,8 @@
 // by the sample converter module; signing it is refused while it is not checked out. Then a
 // contract of the run's own: a file added and saved, the contract checked out, the file
 // replaced and signed by the sample signer (its detached signature checked with openssl),
-// the contract checked in and its versions listed.
+// an archive entry extracted into the contract, the contract checked in, exported with its
+// files and its versions listed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -69,7 +70,7 @@ TEST(DemoDocs, ZipExportLockAndConvert) {
             R"("converted":"FIRST LINE OF THE NOTES\nSECOND LINE\n","canSign":true,)"
             R"("signRefusal":"Check out the document before signing!",)"
             R"("contract":{"added":"draft.txt","checkedOut":true,"modified":true,"signed":true,"filesChanged":true,)"
-            R"("checkedOutBy":"demo","savedByCheckIn":false,"checkedIn":true,"versionCreator":"demo",)"
+            R"("checkedOutBy":"demo","fileCount":2,"savedByCheckIn":false,"checkedIn":true,"versionCreator":"demo",)"
             R"("number":"1.1","versions":["1.1"]}})");
 
   // The detached signature of the signed text verifies with the key's public half.
@@ -93,6 +94,13 @@ TEST(DemoDocs, ZipExportLockAndConvert) {
   EXPECT_NE(Shell("unzip -q -o -P wrong " + Quote(work + "/archive.zip") + " c.txt -d " + Quote(work + "/bad"), &output),
             0);
   EXPECT_EQ(velmoran::testing::ReadFileText(work + "/all/sub/b.txt"), "beta");
+
+  // The contract's export holds its files: the index and each file's content, the entry
+  // extracted from the archive among them.
+  ASSERT_EQ(Shell("python3 -m json.tool " + Quote(work + "/contract/files.json"), &output), 0) << output;
+  EXPECT_NE(output.find("\"sub/b.txt\""), std::string::npos) << output;
+  EXPECT_EQ(velmoran::testing::ReadFileText(work + "/contract/files/draft.txt"), "final text");
+  EXPECT_EQ(velmoran::testing::ReadFileText(work + "/contract/files/sub/b.txt"), "beta");
 
   ASSERT_EQ(Shell("python3 -m json.tool " + Quote(work + "/export/attributes.json"), &output), 0) << output;
   EXPECT_NE(output.find("\"Ada Lovelace\""), std::string::npos) << output;

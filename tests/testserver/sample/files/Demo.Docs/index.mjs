@@ -7,7 +7,8 @@
 // "signers.txt" could. Then it makes a contract of its own: adds a file and saves it, checks
 // the contract out, replaces the file, signs it with the key file ("key") of a memo that
 // serves as the certificate, checks the contract in with the comment "c" and lists its
-// versions; the signed text and its detached signature are copied into the folder.
+// versions; the signed text and its detached signature are copied into the folder. An entry
+// of the archive becomes a file of the contract, and the contract is exported with its files.
 import { Customer } from "class:Customer";
 import { Contracts } from "class:Contract";
 import { Memos } from "class:Memo";
@@ -75,6 +76,10 @@ export class Docs extends App {
     const filesChanged = contract.isFilesChangedLocally;
     const checkOutUser = contract.checkedOutBy;
     const checkedOutBy = checkOutUser ? checkOutUser.name : null;
+    const fromZip = new Zip(dir + "/archive.zip", "pw");
+    fromZip.extract("sub/", draft);
+    fromZip.close();
+    const fileCount = contract.files.length;
     await draft.signAsync(certificate);
     const signed = draft.isSigned;
     file.write(dir + "/signed.txt", file.read(draft.path));
@@ -83,6 +88,7 @@ export class Docs extends App {
     contract.checkIn("c");
     const savedByCheckIn = !contract.isEditing;
     if (!savedByCheckIn) contract.save();
+    contract.export(dir + "/contract");
     const versions = contract.versions;
     const versionNumbers = [];
     for (let i = 0; i < versions.length; i++) versionNumbers.push(`${versions[i].versionMajor}.${versions[i].versionMinor}`);
@@ -107,6 +113,7 @@ export class Docs extends App {
         signed,
         filesChanged,
         checkedOutBy,
+        fileCount,
         savedByCheckIn,
         checkedIn: !contract.isCheckedOut,
         versionCreator: contract.versionCreator ? contract.versionCreator.name : null,
