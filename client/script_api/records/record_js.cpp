@@ -1,4 +1,5 @@
 #include "client/script_api/records/record_js.h"
+#include "client/script_api/records/records_js.h"
 
 #include <cmath>
 #include <string>
@@ -238,27 +239,11 @@ int32_t VersionNumber(const Variant& value) {
 
 std::string CommentText(const Variant& value) { return VarHasValue(value) ? V2Str(value) : std::string(); }
 
-// The records of a script array (or of a list); other elements are passed over.
-std::vector<RefPtr<TDataRecord>> RecordsOf(const Variant& value) {
-  std::vector<RefPtr<TDataRecord>> records;
-  if (value.IsArray()) {
-    for (size_t k = 0; k < value.ArrayCount(); ++k)
-      if (TDataRecord* record = TDataRecord::FromVariant(value.Element(k))) records.emplace_back(record);
-    return records;
-  }
-  if (!VarHasValue(value)) return records;
-  auto* array = TTypeHelper::VariantAsObject<Tv8Object>(value);
-  if (!array) return records;
-  const int32_t length = V2Int(Tv8ObjectHelper::Get<Variant>(array, "length"), 0);
-  for (int32_t k = 0; k < length; ++k)
-    if (TDataRecord* record = TDataRecord::FromVariant(Tv8ObjectHelper::Get<Variant>(array, std::to_string(k))))
-      records.emplace_back(record);
-  return records;
-}
 
 // From checkOut to the change log.
 void DocumentMembers(TRecordClass& cls) {
-  cls.Function<void>("checkOut", [](Tv8Context*, TDataRecord* record) { record->CheckOut(); }, "checkOut(): void")
+  cls.Function<void>(
+         "checkOut", [](Tv8Context*, TDataRecord* record) { record->CheckOut(); }, "checkOut(): void")
       .Function<void>(
           "undoCheckOut", [](Tv8Context*, TDataRecord* record) { record->UndoCheckOut(); }, "undoCheckOut(): void")
       .Function<void, Variant, Variant, Variant>(
@@ -267,10 +252,16 @@ void DocumentMembers(TRecordClass& cls) {
             record->CheckIn(VersionNumber(major), VersionNumber(minor), CommentText(comment));
           },
           "checkIn( comment?: string, versionMajor?: number | -1, versionMinor?: number | -1 ): void")
-      .Function<void>("finalize", [](Tv8Context*, TDataRecord* record) { record->Finalize(); }, "finalize(): void")
+      .Function<void>(
+          "finalize", [](Tv8Context*, TDataRecord* record) { record->Finalize(); }, "finalize(): void")
       // Packing stored versions (administrators only); Demo.DocVersions relies on it.
       .Function<void, Variant>(
-          "pack", [](Tv8Context*, TDataRecord* record, const Variant& versions) { record->Pack(RecordsOf(versions)); },
+          "pack",
+          [](Tv8Context*, TDataRecord* record, const Variant& versions) {
+            std::vector<RefPtr<TDataRecord>> kept;
+            for (TDataRecord* version : RecordsOfScriptArray(versions)) kept.emplace_back(version);
+            record->Pack(kept);
+          },
           "pack( versions: __Record[] ): void")
       .Function<void>(
           "revertoToThis",
@@ -334,9 +325,8 @@ void DocumentMembers(TRecordClass& cls) {
           "versionMinor", [](Tv8Context*, TDataRecord* record) { return record->VersionMinor(); }, nullptr,
           "readonly versionMinor: number")
       .Property<RefPtr<TDataRecords>>(
-          "versions",
-          [](Tv8Context*, TDataRecord* record) { return RefPtr<TDataRecords>(record->Versions()); }, nullptr,
-          "readonly versions: __Records")
+          "versions", [](Tv8Context*, TDataRecord* record) { return RefPtr<TDataRecords>(record->Versions()); },
+          nullptr, "readonly versions: __Records")
       .Property<Variant>(
           "changes",
           [](Tv8Context*, TDataRecord* record) {

@@ -38,9 +38,10 @@ Variant CallWithThis(Tv8Object* function, Tv8Object* thisObject, std::vector<Var
   return Tv8ObjectHelper::Call<Variant, Variant>(function, "call", args);
 }
 
-// The records a script function gave as an array; null elements are skipped.
-std::vector<TRecord*> RecordsOf(const Variant& value) {
-  std::vector<TRecord*> records;
+}  // namespace
+
+std::vector<TDataRecord*> RecordsOfScriptArray(const Variant& value) {
+  std::vector<TDataRecord*> records;
   if (value.IsArray()) {
     for (size_t k = 0; k < value.ArrayCount(); ++k)
       if (TDataRecord* record = TDataRecord::FromVariant(value.Element(k))) records.push_back(record);
@@ -55,6 +56,8 @@ std::vector<TRecord*> RecordsOf(const Variant& value) {
       records.push_back(record);
   return records;
 }
+
+namespace {
 
 TDataRecords* MakeRecords(Tv8Context* context, const std::string& className, const Variant& dataClass) {
   auto* cls = TTypeHelper::VariantAsObject<TDataClassJS>(dataClass);
@@ -129,8 +132,11 @@ void RegisterRecordsChain(Tv8Engine& engine) {
           "topologicalSort",
           [](Tv8Context*, TDataRecords* list, const Variant& dependencies) {
             Tv8Object* function = FunctionArgument(dependencies, "topologicalSort");
-            list->TopologicalSort(
-                [&](TRecord* r) { return RecordsOf(CallWithThis(function, list, {TTypeHelper::ObjectAsVariant(r)})); });
+            list->TopologicalSort([&](TRecord* r) {
+              const std::vector<TDataRecord*> records =
+                  RecordsOfScriptArray(CallWithThis(function, list, {TTypeHelper::ObjectAsVariant(r)}));
+              return std::vector<TRecord*>(records.begin(), records.end());
+            });
             return RefPtr<TDataRecords>(list);
           })
       .Function<bool, std::string>(
