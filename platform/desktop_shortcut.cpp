@@ -11,7 +11,7 @@ namespace velmoran {
 
 namespace {
 
-// A value of type string or localestring: the escapes of the specification.
+// A value of type string or localestring: the escapes the desktop entry format defines.
 std::string EscapeValue(const std::string& text) {
   std::string out;
   for (char c : text) {

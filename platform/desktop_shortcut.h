@@ -1,6 +1,6 @@
 // Shortcuts as freedesktop desktop entries: a ".desktop" file of type Application whose
 // Exec line starts the target with its arguments. Every value is escaped as the desktop
-// entry specification asks (the Exec arguments quoted where needed, "%" doubled), so that
+// entry format asks (the Exec arguments quoted where needed, "%" doubled), so that
 // no text of the caller can add keys or change what the entry starts.
 //
 // Threads: any.
