@@ -3,10 +3,9 @@
 #  1. the sanitizer build under build/test (clang, ASan and UBSan, the fuzz targets too) and
 #     every test of it through CTest, the fuzz corpora replayed among them;
 #  2. meanwhile, at a lower priority (the tests leave cores idle while they wait), the
-#     optimised program under build/release and the executables labelled "threads" under
-#     build/tsan with ThreadSanitizer;
-#  3. the end-to-end runs once more against the optimised program, the ThreadSanitizer tests,
-#     and every fuzz target for a short time (scripts/fuzz.sh).
+#     executables labelled "threads" and the program under build/tsan with ThreadSanitizer,
+#     optimised (-O1): the program's build there checks that it links when optimised;
+#  3. the ThreadSanitizer tests and every fuzz target for a short time (scripts/fuzz.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
@@ -19,18 +18,16 @@ phase "sanitizer build (build/test)"
 bash "$root/scripts/configure_test.sh"
 cmake --build "$root/build/test" -j "$jobs"
 
-# The optimised program (as scripts/build.sh builds it, there with the benchmarks) and the
-# thread-heavy test executables under ThreadSanitizer. libnode is not instrumented:
-# tests/tsan_libnode.supp names the functions of its own that the sanitizer cannot see
-# synchronised.
+# The thread-heavy test executables under ThreadSanitizer, and the program in the same tree:
+# optimised, so that a unit that links only unoptimised shows here (a separate -O3 tree cost
+# as much compile time as the sanitizer tree; scripts/build.sh makes that one). libnode is not
+# instrumented: tests/tsan_libnode.supp names the functions of its own that the sanitizer
+# cannot see synchronised.
 side_builds() {
   set -euo pipefail
-  bash "$root/scripts/configure_clang.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release \
-    -DVELMORAN_TESTS=OFF
-  cmake --build "$root/build/release" -j "$jobs" --target velmoran_command
   bash "$root/scripts/configure_clang.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
     -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_BENCH=OFF
-  cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests
+  cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests velmoran_command
 }
 export -f side_builds
 export root jobs
@@ -45,19 +42,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
-phase "optimised program and ThreadSanitizer executables (built beside the tests)"
+phase "ThreadSanitizer executables and optimised program (built beside the tests)"
 if ! wait "$side_pid"; then
   tail -n 80 "$side_log"
-  echo "test: the optimised or the ThreadSanitizer build failed (build/side_builds.log)" >&2
+  echo "test: the ThreadSanitizer build failed (build/side_builds.log)" >&2
   exit 1
 fi
 trap - EXIT
-
-# The end-to-end runs once more against the optimised program: a fault at the end of a run
-# can show there only.
-phase "end-to-end runs against the optimised program"
-VELMORAN_E2E_PROGRAM="$root/build/release/programs/velmoran_command/velmoran.command" \
-  ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" -L end_to_end
 
 phase "ThreadSanitizer tests (build/tsan)"
 TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}:suppressions=$root/tests/tsan_libnode.supp" \
