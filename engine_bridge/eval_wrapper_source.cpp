@@ -62,6 +62,92 @@ const char* const kEvalWrapperSource = R"JS((() => {
     return e;
   }
 
+  // A bare specifier of a package whose package.json has "exports": the export that the
+  // import conditions choose ("node", "import", then "default", in the order of the map), so
+  // that packages that export ES modules to import only are found. Answers the file URL, or
+  // undefined when no package of that name has an exports map (then require's resolution
+  // applies); an export that the map does not give is not found.
+  function resolvePackageExports(specifier, parentURL, conditions) {
+    const m = /^((?:@[^/]+\/)?[^/@][^/]*)(\/.*)?$/.exec(specifier);
+    if (!m || m[1].includes('\\') || m[1].includes('%')) return undefined;
+    const name = m[1];
+    const subpath = '.' + (m[2] ?? '');
+    let dir = path.dirname(fileURLToPath(parentURL));
+    for (;;) {
+      const packageDir = path.join(dir, 'node_modules', name);
+      const json = path.join(packageDir, 'package.json');
+      if (fs.existsSync(json)) {
+        let description;
+        try {
+          description = JSON.parse(fs.readFileSync(json, 'utf8'));
+        } catch (e) {
+          return undefined;
+        }
+        if (description === null || typeof description !== 'object' || description.exports === undefined) {
+          return undefined;
+        }
+        const target = exportsTarget(description.exports, subpath, new Set([...(conditions ?? []), 'default']));
+        if (target === undefined) throw notFound(specifier, parentURL);
+        const file = path.resolve(packageDir, target);
+        if (file !== packageDir && !file.startsWith(packageDir + path.sep)) throw notFound(specifier, parentURL);
+        if (!fs.existsSync(file)) throw notFound(specifier, parentURL);
+        return pathToFileURL(file).href;
+      }
+      const parent = path.dirname(dir);
+      if (parent === dir) return undefined;
+      dir = parent;
+    }
+  }
+
+  // The target of a subpath ("." or "./x") in an exports map, with "*" patterns; undefined
+  // when the map does not export it.
+  function exportsTarget(exportsMap, subpath, conditions) {
+    const isSubpathMap = exportsMap !== null && typeof exportsMap === 'object' && !Array.isArray(exportsMap) &&
+      Object.keys(exportsMap).some((k) => k.startsWith('.'));
+    const map = isSubpathMap ? exportsMap : { '.': exportsMap };
+    if (Object.prototype.hasOwnProperty.call(map, subpath) && !subpath.includes('*')) {
+      return conditionalTarget(map[subpath], undefined, conditions);
+    }
+    let best;
+    for (const key of Object.keys(map)) {
+      const star = key.indexOf('*');
+      if (star < 0 || star !== key.lastIndexOf('*')) continue;
+      const prefix = key.slice(0, star);
+      const suffix = key.slice(star + 1);
+      if (!subpath.startsWith(prefix) || subpath === prefix || subpath.length < key.length - 1) continue;
+      if (suffix && !subpath.endsWith(suffix)) continue;
+      if (!best || prefix.length > best.prefix.length ||
+          (prefix.length === best.prefix.length && key.length > best.key.length)) {
+        best = { key, prefix, match: subpath.slice(prefix.length, subpath.length - suffix.length) };
+      }
+    }
+    return best ? conditionalTarget(map[best.key], best.match, conditions) : undefined;
+  }
+
+  function conditionalTarget(target, match, conditions) {
+    if (typeof target === 'string') {
+      if (!target.startsWith('./')) return undefined;
+      const resolved = match === undefined ? target : target.split('*').join(match);
+      if (resolved.split(/[\\/]/).some((part) => part === '..' || part === 'node_modules')) return undefined;
+      return resolved;
+    }
+    if (Array.isArray(target)) {
+      for (const item of target) {
+        const resolved = conditionalTarget(item, match, conditions);
+        if (resolved !== undefined) return resolved;
+      }
+      return undefined;
+    }
+    if (target !== null && typeof target === 'object') {
+      for (const key of Object.keys(target)) {
+        if (!conditions.has(key)) continue;
+        const resolved = conditionalTarget(target[key], match, conditions);
+        if (resolved !== undefined) return resolved;
+      }
+    }
+    return undefined;
+  }
+
   function defaultResolve(specifier, context) {
     const parentURL = context.parentURL;
     if (isBuiltin(specifier)) {
@@ -74,6 +160,8 @@ const char* const kEvalWrapperSource = R"JS((() => {
       return { url, format: formatOf(url) };
     }
     if (/^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(specifier)) throw notFound(specifier, parentURL);
+    const exported = resolvePackageExports(specifier, parentURL, context.conditions);
+    if (exported) return { url: exported, format: formatOf(exported) };
     let file;
     try {
       file = Module.createRequire(fileURLToPath(parentURL)).resolve(specifier);

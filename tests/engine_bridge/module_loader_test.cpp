@@ -28,6 +28,40 @@ TEST_F(ModuleLoaderTest, ModulesSeeBuiltinsAndCommonJsFiles) {
             "dep.mjs/3");
 }
 
+// Packages below node_modules: an exports map is read with the import conditions (a package
+// that exports ES modules to import only, a conditional map without subpaths, a "*" pattern,
+// a scoped name); a package without one is found as require finds it.
+TEST_F(ModuleLoaderTest, PackagesResolveThroughTheirExportsForImport) {
+  const struct {
+    const char16_t* script;
+    const char* expected;
+  } cases[] = {
+      {u"import('esm-only').then((m) => m.kind)", "esm-only"},
+      {u"import('esm-only/feature/extra').then((m) => m.default)", "extra"},
+      {u"import('dual').then((m) => m.via)", "import"},
+      {u"import('@demo/scoped').then((m) => m.scoped)", "yes"},
+      {u"import('legacy').then((m) => String(m.legacy))", "true"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EvalText(c.script, kModulesDir + u"main.js"), c.expected) << Narrow(c.script);
+  }
+  EXPECT_TRUE(call_errors_.empty());
+}
+
+// What the exports map does not give is not found, also a target that leaves the package.
+TEST_F(ModuleLoaderTest, PackageExportsGiveNothingElse) {
+  for (const char16_t* specifier : {u"esm-only/hidden", u"esm-only/lib/extra.js", u"esm-only/escape",
+                                    u"esm-only/feature/missing"}) {
+    call_errors_.clear();
+    EXPECT_FALSE(Eval(u"import('" + std::u16string(specifier) + u"')", nullptr, kModulesDir + u"main.js"));
+    ASSERT_EQ(call_errors_.size(), 1u) << Narrow(specifier);
+    EXPECT_NE(Narrow(call_errors_[0].text).find("Cannot find module '" + Narrow(specifier) + "'"),
+              std::string::npos)
+        << Narrow(call_errors_[0].text);
+  }
+  call_errors_.clear();
+}
+
 TEST_F(ModuleLoaderTest, EvalModuleBehavesLikeEvalScript) {
   int32_t value = 0;
   TArg arg{kV8Int32, &value, 0, nullptr};
