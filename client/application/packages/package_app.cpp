@@ -31,10 +31,13 @@ std::string WithoutSlash(std::string folder) {
 // Adds every file of the folder under its name, and every subfolder as a folder entry
 // filled the same way.
 void MirrorFolder(TDocumentFiles& files, const std::string& folder) {
+  // A row below a folder is named by its path from the top ("lib/util.mjs").
+  const std::string prefix = files.Parent() ? files.Parent()->GetName() : std::string();
   const TPackageFolderEntries entries = ListPackageFolder(folder);
-  for (const std::string& file : entries.files) files.Add(file, Join(folder, file));
+  for (const std::string& file : entries.files)
+    files.InternalAdd(DocumentPathCombine(prefix, file), Join(folder, file), false);
   for (const std::string& sub : entries.folders) {
-    TDocumentFile* row = files.InternalAdd(sub, std::string(), true);
+    TDocumentFile* row = files.InternalAdd(DocumentPathCombine(prefix, sub), std::string(), true);
     MirrorFolder(*row->Files(), Join(folder, sub));
   }
 }
