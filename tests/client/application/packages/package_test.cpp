@@ -124,6 +124,38 @@ TEST_F(Packages, InstallModeTakesWhatTheSystemKnows) {
   EXPECT_EQ(package->App(1)->GetApp(), nullptr);  // neither known nor in the folder
 }
 
+TEST_F(Packages, InstallModeReadsAClassTheSystemLacksFromItsFolder) {
+  const std::string folder = SavedSamplePackage();
+  fs::copy(folder + "/classes/Customer", folder + "/classes/Widget", fs::copy_options::recursive);
+  fs::remove_all(folder + "/classes/Widget/data");
+  std::string definition = ReadFileText(folder + "/classes/Widget/class.xml");
+  for (size_t at; (at = definition.find("Customer")) != std::string::npos;) definition.replace(at, 8, "Widget");
+  WriteFileText(folder + "/classes/Widget/class.xml", definition);
+  WriteFileText(folder + "/classes/Widget/script.js", "export const widget = 1;");
+  WriteFileText(folder + "/classes.json", "[Customer,Widget]");
+
+  RefPtr<TPackage> package = NewSamplePackage();
+  const size_t before = server->Requests().size();
+  package->Load(folder, kPackageModeInstall);
+  ASSERT_EQ(package->ClassCount(), 2);
+  EXPECT_EQ(package->Class(0)->GetDataClass().get(), static_cast<IDataClass*>(SessionClass("Customer")));
+  EXPECT_EQ(package->Class(0)->GetData()->Count(), 2);
+  auto* widget = dynamic_cast<TDataClass*>(package->Class(1)->GetDataClass().get());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->IsNew());
+  EXPECT_EQ(widget->GetName(), "Widget");
+  EXPECT_EQ(widget->GetScript(), "export const widget = 1;");
+  EXPECT_EQ(package->Class(1)->GetData(), nullptr);
+  EXPECT_EQ(SessionClass("Widget"), nullptr);
+  // The class was looked for among the stored classes first.
+  bool asked = false;
+  const std::vector<testserver::RequestRecord> requests = server->Requests();
+  for (size_t i = before; i < requests.size(); ++i)
+    for (const auto& param : requests[i].params)
+      asked = asked || (requests[i].path == "/record/read" && param.value.find("Widget") != std::string::npos);
+  EXPECT_TRUE(asked);
+}
+
 TEST_F(Packages, NamesThatAreNoSinglePathComponentAreRefusedBeforeAnythingHappens) {
   struct TCase {
     const char* classes;
