@@ -125,7 +125,8 @@ std::string TPackage::StagingFolder(const std::string& packageName) {
 }
 
 void TPackage::SetName(const std::string& value) {
-  if (!fInfo.Name.empty() && fInfo.Name != value) {
+  // An empty name names no staging folder to move to: the old one stays where it is.
+  if (!fInfo.Name.empty() && !value.empty() && fInfo.Name != value) {
     std::string oldFolder;
     try {
       oldFolder = StagingFolder(fInfo.Name);

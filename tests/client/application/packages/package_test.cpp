@@ -295,6 +295,9 @@ TEST_F(Packages, RenamingMovesTheStagingFolder) {
   // Without a staging folder the name is simply stored; a bad name cannot be moved to.
   EXPECT_THROW(package->SetName("../away"), Exception);
   EXPECT_EQ(package->GetName(), "Third");
+  package->SetName("");
+  EXPECT_EQ(package->GetName(), "");
+  EXPECT_TRUE(Exists(TPackage::StagingFolder("Third") + "/Demo/index.mjs"));
   fs::remove_all(TPackage::StagingFolder("Third"));
   package->SetName("plain");
   EXPECT_EQ(package->GetName(), "plain");
