@@ -28,7 +28,7 @@ set(VELMORAN_LAYERS
 set(VELMORAN_SUBLAYERS
   "client/binding: engine handles templates debugger | async"
   "client/records: contracts | events | storages | classes record list relations locks versions grantees searches change_log icons"
-  "client/application: events commands | app ui"
+  "client/application: events commands | app ui | packages"
   "client/script_api: chain | global session records query attributes documents apps ui system management | registry")
 
 if(NOT ROOT)

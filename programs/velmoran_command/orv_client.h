@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "client/application/app/application_arguments.h"
+#include "client/application/packages/package.h"
 #include "client/application/ui/ui_manager.h"
 #include "client/documents/viewers/file_viewers.h"
 #include "client/records/grantees/grantees.h"
@@ -146,6 +147,8 @@ public:
   RefPtr<TApplicationArguments> NewApplicationArguments(const std::vector<std::pair<std::string, std::string>>& params);
   RefPtr<TApplicationArguments> NewApplicationArguments(const std::vector<std::pair<std::string, Variant>>& params);
   RefPtr<TApplicationArguments> NewApplicationArguments(const std::string& paramsAsJson);
+  // A new application package of the session (nothing in the program calls it).
+  RefPtr<IPackage> NewPackage() { return velmoran::NewPackage(*fSession); }
 
   // --- Script engine and context
   // Creates the session's engine and registers the script interface on it.

@@ -205,6 +205,9 @@ StoreAnswer ClassStore::ChangeClass(const RequestRecord& request, RecordStore& r
   });
   fTexts[id] = std::move(texts);
   Touch(id, records);
+  // A class record keeps no files here: the upload plan it sent comes back as it was.
+  if (const std::string* files = Param(request, "files"); files && *files != "null")
+    answer.results = TestServer::Result("files", TestServer::Quote(*files));
   return answer;
 }
 
