@@ -249,6 +249,11 @@ void RegisterDataClassChain(Tv8Engine& engine) {
       .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectAsync", select(false), "", kAsync)
       .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectDistinct", select(true))
       .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectDistinctAsync", select(true), "", kAsync)
+      .Function<Variant>(
+          "schema", [](Tv8Context* context, TDataClassJS* cls) { return cls->Schema(context); }, "schema(): Schema")
+      .Function<Variant>(
+          "schemaAsync", [](Tv8Context* context, TDataClassJS* cls) { return cls->Schema(context); },
+          "schemaAsync(): Promise<Schema>", kAsync)
       .TypeDefine("readonly all: __field");
 }
 
