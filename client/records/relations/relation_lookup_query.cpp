@@ -77,7 +77,8 @@ TDataRecords* TDataRecordLookupRelation::LookupRecords() {
                        "The script function lookupData of the " + fOwnerRecord->DataClass()->GetName() +
                            " record must answer a record list.");
   // The list the relation made hangs on it no longer.
-  if (auto* own = dynamic_cast<TDataRecords*>(fRecords.get()); own && own->MasterRecordRelation() == this)
+  if (auto* own = dynamic_cast<TDataRecords*>(fRecords.get());
+      own && own != list.get() && own->MasterRecordRelation() == this)
     own->SetMasterRecordRelation(nullptr);
   fRecords = RefPtr<TRecords>(list.get());
   return list.get();

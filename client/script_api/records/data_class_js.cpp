@@ -24,13 +24,14 @@ namespace {
 // An optional text argument: undefined and null are none.
 std::string OptionalText(const Variant& value) { return VarHasValue(value) ? V2Str(value) : std::string(); }
 
-// The storages of a class are read on first use; query starts may come from pool threads.
-std::mutex& StoragesLock() {
+}  // namespace
+
+// The storages of a class are read on first use; query starts and schema reads may come
+// from pool threads.
+std::mutex& TDataClassJS::StoragesLock() {
   static std::mutex lock;
   return lock;
 }
-
-}  // namespace
 
 TDataClassJS::TDataClassJS(TDataClass* dataClass, TDataClassJS* parent, std::string name, std::string jsName,
                            std::string alias)

@@ -20,6 +20,7 @@
 // Threads: the engine's thread.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "client/records/classes/data_class.h"
@@ -64,6 +65,9 @@ public:
   Variant Schema(Tv8Context* context);
 
 private:
+  // Guards the first read of a class's storages.
+  static std::mutex& StoragesLock();
+
   RefPtr<TDataClass> _data_class;
   RefPtr<TDataClassJS> _parent_js_data_class;
   std::string _name;

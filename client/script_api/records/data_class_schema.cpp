@@ -18,12 +18,6 @@ namespace velmoran {
 
 namespace {
 
-// The storages of a class are read on first use; schema reads may come from pool threads.
-std::mutex& PrimaryStorageLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 // The JSON text as a script value, parsed by the engine's own JSON.parse.
 Variant ParsedJson(Tv8Context* context, const std::string& text) {
   const Variant parse = Eval<Variant>(context, "__class.schema", "(text)=> JSON.parse(text)");
@@ -41,7 +35,7 @@ Variant TDataClassJS::Schema(Tv8Context* context) {
   if (!transaction) transaction = session.AcquireTransaction();
   RefPtr<IStorage> storage;
   {
-    std::lock_guard<std::mutex> guard(PrimaryStorageLock());
+    std::lock_guard<std::mutex> guard(StoragesLock());
     storage = _data_class->GetPrimaryStorage();
   }
   if (!storage)

@@ -36,6 +36,9 @@ constexpr const char* kLookedUpScriptName = "lookedUpCustomer";
   };
   engine->AddClass<TDataRecord>("LookupTestRecord").New<>(refused, "constructor()");
   engine->AddClass<TDataRecord>(kLookedUpScriptName).New<>(refused, "constructor()");
+  engine->AddClass<TDataRecords>("LookupTestRecords")
+      .New<>([](Tv8Context*, const std::string&, void*) -> TDataRecords* { throw Exception("Not made here"); },
+             "constructor()");
 });
 
 // Queries of the looked-up class without a server.
@@ -239,6 +242,20 @@ TEST_F(LookupQueryTest, TheOwnersScriptFunctionsAreLookedForOnce) {
   Tv8ObjectHelper::Set<Variant>(order_.get(), "lookupQuery", Variant(int32_t{5}));
   EXPECT_EQ(ThrownMessage([&] { Relation()->LookupQuery(); }),
             "The script property lookupQuery of the ORDERS record is not a function.");
+}
+
+// The list that "lookupData" answers becomes the relation's list.
+TEST_F(LookupQueryTest, TheListThatLookupDataAnswersBecomesTheRelationsList) {
+  RefPtr<TDataRecords> offered = New<TDataRecords>(&session_, customers_.get(), false);
+  Eval<RefPtr<Tv8Function>>(context_.get(), "", "(o) => { globalThis.offered = o; }")
+      ->Call<Variant, Variant>(Variant::FromInterface(RefPtr<IInterface>(offered.get()), varUnknown));
+  Tv8ObjectHelper::Set<Variant>(order_.get(), "lookupData",
+                                Eval<Variant>(context_.get(), "", "(function (f) { return offered; })"));
+  TDataRecordLookupRelation* picked = Relation("PICKED");
+  TDataRecords* own = picked->Records();
+  EXPECT_EQ(picked->LookupRecords(), offered.get());
+  EXPECT_EQ(picked->Records(), offered.get());
+  EXPECT_NE(own, offered.get());
 }
 
 // Without a function the list lookup answers the relation's own list.
