@@ -1,10 +1,15 @@
 // TDocumentFiles: the export of a document's files into a folder with the index
-// "files.json", and the import back.
+// "files.json", and the import back. The import reads and checks the whole index first; a
+// stored document that is not checked out is checked out for the first file it takes and
+// checked in again after the last (a record in edit checks in with its next save).
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "client/documents/document_files.h"
 #include "client/documents/local_copy.h"
+#include "client/records/record/data_record.h"
 #include "common/base/base_error.h"
 #include "common/base/string_helpers.h"
 #include "common/serialization/json_text.h"
@@ -73,6 +78,30 @@ bool BoolMember(const TJsonNode& element, const char* key, size_t index) {
   return value->Kind == TJsonNode::jTrue;
 }
 
+// Switches the event dispatchers of the owner record and of its list off while it lives and
+// gives them back the states they had, also when the import fails.
+class TDispatchersOff {
+public:
+  explicit TDispatchersOff(TDataRecord* owner) {
+    if (!owner) return;
+    Off(owner->EventDispatcher());
+    if (IRecordList* list = owner->Records()) Off(list->ListEventDispatcher());
+  }
+  ~TDispatchersOff() {
+    for (auto it = fStates.rbegin(); it != fStates.rend(); ++it) it->first->SetEnabled(it->second);
+  }
+  TDispatchersOff(const TDispatchersOff&) = delete;
+  TDispatchersOff& operator=(const TDispatchersOff&) = delete;
+
+private:
+  void Off(TRecordEventDispatcher* dispatcher) {
+    if (!dispatcher) return;
+    fStates.emplace_back(dispatcher, dispatcher->Enabled());
+    dispatcher->SetEnabled(false);
+  }
+  std::vector<std::pair<TRecordEventDispatcher*, bool>> fStates;
+};
+
 }  // namespace
 
 void TDocumentFiles::ExportData(const std::string& folder) {
@@ -114,18 +143,31 @@ void TDocumentFiles::ImportData(const std::string& folder) {
       entries.push_back(std::move(entry));
     }
   }
-  if (!IsDocumentNew() && !IsDocumentCheckedOutByMe())
+  // A document that another user has checked out cannot take files: refused before anything
+  // changes. Otherwise the import checks a stored document out for its files and in again.
+  if (fOwner && fOwner->IsCheckedOutByAnother())
     throw EClientError(ClassName(), "ImportData", -1, esError,
                        "Checkout the document before adding or modifying its files!");
   FireFilesClear();
   DeleteAll();
-  for (const TImportEntry& entry : entries) {
-    TDocumentFile* row = Add(entry.name, entry.folder ? std::string() : entry.source);
-    row->SetIsFolder(entry.folder);
-    if (!entry.folder) {
-      row->SetIsEncrypted(entry.encrypted);
-      row->SetIsCompressed(entry.compressed);
+  {
+    TDispatchersOff quiet(fOwner);
+    const bool wasCheckedOut = fOwner && fOwner->IsCheckedOut();
+    bool checkedOut = false;
+    for (const TImportEntry& entry : entries) {
+      if (fOwner && !wasCheckedOut && !fOwner->IsNew() && !checkedOut) {
+        fOwner->CheckOut();
+        checkedOut = true;
+      }
+      TDocumentFile* row = Add(entry.name, entry.folder ? std::string() : entry.source);
+      row->SetIsFolder(entry.folder);
+      if (!entry.folder) {
+        row->SetIsEncrypted(entry.encrypted);
+        row->SetIsCompressed(entry.compressed);
+      }
     }
+    // Only what the import checked out is checked in again (versions kept, no comment).
+    if (checkedOut) fOwner->CheckIn(-1, -1, std::string());
   }
   BuildFolderStructure();
   FireFilesOpen();

@@ -3,9 +3,14 @@
 //
 //   TDataRecordLookupRelation: which record the field points at (LookupRecord: found in
 //     the relation's list or read from the server by the key, then held), which records
-//     may be chosen (LookupRecords, list lookups: the relation's list, filtered by the
-//     lookup's rule, with the default-value record first), and which record is offered
-//     first (the default-value record, read once per field definition and cached there).
+//     may be chosen (LookupRecords, list lookups: what the owner's script function
+//     "lookupData" answers, else the relation's list, filtered by the lookup's rule, with
+//     the default-value record first), which query searches for them (LookupQuery, search
+//     and master lookups: what the owner's script function "lookupQuery" answers, else a
+//     query of the looked-up class built from the rule, relation_lookup_query.cpp), and
+//     which record is offered first (the default-value record, read once per field
+//     definition and cached there). The owner's script functions are looked for once, on
+//     the first call that needs them.
 //   TDataRecordLookupRelations: the relations of one record, by field.
 //
 // Ownership: counted. The owner record holds the set, the set its relations, a relation
@@ -22,8 +27,12 @@
 
 #include "client/records/record/data_record_detail_relations.h"
 #include "common/model/class_fields.h"
+#include "common/query/query_interfaces.h"
 
 namespace velmoran {
+
+class Tv8Callable;
+class TDataClass;
 
 class TDataRecordLookupRelation : public TDataRecordRelation {
 public:
@@ -37,8 +46,22 @@ public:
   bool IsMasterLookup() const { return fLookupField && fLookupField->IsMasterLookup(); }
   // The lookup's class is "SYS$DATA": the key may name a record of any class.
   bool IsDataLink() const;
-  // The selectable records of a list lookup (the relation's list); null for other kinds.
+  // The selectable records of a list lookup: the owner's script function "lookupData"
+  // called with the field's name (its list becomes the relation's), else the relation's
+  // list; null for other kinds.
   TDataRecords* LookupRecords();
+  // The search query of a search or master lookup: the owner's script function
+  // "lookupQuery" called with the field's name, else a query of the looked-up class with
+  // the rule (the owner's values put in) or, without a rule, an "or" of equalities on the
+  // class's Search fields, each value-less parameter turned into a query parameter. Null
+  // for other kinds, and when the query cannot be built: the reason goes to the session's
+  // error report (no script class of the looked-up class, or nothing to search by).
+  RefPtr<IQuery> LookupQuery();
+  // Turns the value-less parameters of the condition's value items (depth first) into
+  // query parameters of the query, named after the looked-up class's field of the item
+  // (its label; " From" / " To" for a range, else the position, when the item has more
+  // than one), and puts each into its condition parameter's value.
+  static void ProcesRuleParams(ICondition* condition, IQuery* query, TDataClass* lookedUp);
   // The looked-up record, found or read on first demand; null when the owner's field is
   // empty or nothing matches.
   TDataRecord* GetLookupRecord();
@@ -54,9 +77,19 @@ private:
   enum class TUncounted : uint8_t { None, Owner, Master };
   TDataRecord* UncountedRecord() const;
 
+  // The owner's script function of that name; null when the property is not set. Raises
+  // when it holds something else or the owner cannot reach its script object.
+  RefPtr<Tv8Callable> OwnerScriptFunction(const char* name);
+  // The query of the lookup's rule for the looked-up class (steps after the script class).
+  RefPtr<IQuery> BuildLookupQuery(TDataClass& lookedUp, Tv8Object* scriptDataClass);
+
   TClassField* fLookupField = nullptr;  // not counted
   RefPtr<TRecord> fLookupRecord;        // a TDataRecord
   TUncounted fUncounted = TUncounted::None;
+  RefPtr<Tv8Callable> fLookupRecordsFunc;
+  bool fLookupRecordsFuncCheck = false;
+  RefPtr<Tv8Callable> fLookupQueryFunc;
+  bool fLookupQueryFuncCheck = false;
 };
 
 class TDataRecordLookupRelations : public TInterfacedObject {

@@ -64,8 +64,6 @@ bool TDataRecordLookupRelation::IsDataLink() const {
   return lookup && lookup->GetDataClass() == kDataLinkClass;
 }
 
-TDataRecords* TDataRecordLookupRelation::LookupRecords() { return IsListLookup() ? Records() : nullptr; }
-
 TDataRecord* TDataRecordLookupRelation::UncountedRecord() const {
   if (!fOwnerRecord) return nullptr;
   switch (fUncounted) {

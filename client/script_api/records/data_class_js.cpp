@@ -24,13 +24,14 @@ namespace {
 // An optional text argument: undefined and null are none.
 std::string OptionalText(const Variant& value) { return VarHasValue(value) ? V2Str(value) : std::string(); }
 
-// The storages of a class are read on first use; query starts may come from pool threads.
-std::mutex& StoragesLock() {
+}  // namespace
+
+// The storages of a class are read on first use; query starts and schema reads may come
+// from pool threads.
+std::mutex& TDataClassJS::StoragesLock() {
   static std::mutex lock;
   return lock;
 }
-
-}  // namespace
 
 TDataClassJS::TDataClassJS(TDataClass* dataClass, TDataClassJS* parent, std::string name, std::string jsName,
                            std::string alias)
@@ -249,6 +250,11 @@ void RegisterDataClassChain(Tv8Engine& engine) {
       .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectAsync", select(false), "", kAsync)
       .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectDistinct", select(true))
       .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectDistinctAsync", select(true), "", kAsync)
+      .Function<Variant>(
+          "schema", [](Tv8Context* context, TDataClassJS* cls) { return cls->Schema(context); }, "schema(): Schema")
+      .Function<Variant>(
+          "schemaAsync", [](Tv8Context* context, TDataClassJS* cls) { return cls->Schema(context); },
+          "schemaAsync(): Promise<Schema>", kAsync)
       .TypeDefine("readonly all: __field");
 }
 

@@ -11,12 +11,16 @@
 // names given, the parent, the class record's texts, flags and rights, and start queries:
 // each query member makes a query of the class in the session's scope transaction (or a
 // newly acquired one), with the security check unless the user is an administrator, and
-// applies the query member of the same name (query/query_js.h).
+// applies the query member of the same name (query/query_js.h). `schema` reads the class's
+// tables in its primary storage in that transaction; the schema has no script class, so
+// scripts get its JSON form ("__supported", "__tables" with "__table", "__fields",
+// "__indices", "__constraints") as a plain object.
 //
 // Ownership: the wrapper holds a reference on its data class and on its parent's wrapper.
 // Threads: the engine's thread.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "client/records/classes/data_class.h"
@@ -55,8 +59,15 @@ public:
 
   // A new query of the class for a script of the context, carrying this object.
   RefPtr<TQuery> QueryStart(Tv8Context* context);
+  // The schema of the class in its primary storage, read from the server in the
+  // transaction a query would take, as a script object of the schema's JSON form
+  // (data_class_schema.cpp). Raises for a class without working storage.
+  Variant Schema(Tv8Context* context);
 
 private:
+  // Guards the first read of a class's storages.
+  static std::mutex& StoragesLock();
+
   RefPtr<TDataClass> _data_class;
   RefPtr<TDataClassJS> _parent_js_data_class;
   std::string _name;

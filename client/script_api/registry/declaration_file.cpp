@@ -14,10 +14,15 @@ namespace {
 // The chain after which the buffer starts anew with the fixed declarations.
 constexpr std::string_view kFixedDeclarationsAfter = "__path";
 
-// The declarations every developer file begins with: the attribute lists, the view and file
-// options and the event classes of attributes, views and applications. Written with "\n"
-// here; the file has CR LF.
-constexpr std::string_view kFixedDeclarations = R"(declare type AttributeArray = Array<
+// The declarations every developer file begins with: the schema that `__class.schema`
+// answers (its JSON form, read as it comes), the attribute lists, the view and file options
+// and the event classes of attributes, views and applications. Written with "\n" here; the
+// file has CR LF.
+constexpr std::string_view kFixedDeclarations = R"(declare class Schema {
+  readonly [key: string]: any;
+}
+
+declare type AttributeArray = Array<
   Attribute |
   AttributePanel |
   AttributeHorizontalSplit |

@@ -128,3 +128,20 @@ TEST_F(DataClassObjects, LocalizationTranslatesByTheClassTable) {
 
 }  // namespace
 }  // namespace velmoran::testing
+
+namespace velmoran::testing {
+namespace {
+
+// A class that no storage holds has no schema to read: both forms refuse with the reason.
+TEST_F(DataClassObjects, TheSchemaOfAClassWithoutStorageIsRefused) {
+  const std::string reason = "The data class SYS$APP has no working storage to read its schema from.";
+  EXPECT_EQ(Outcome("new __class(\"SYS$APP\", \"App\").schema()"), "Error: " + reason);
+  Eval<bool>(
+      "globalThis.refusal = 'pending'; new __class(\"SYS$APP\", \"App\").schemaAsync()"
+      ".then(() => { refusal = 'answered'; }, (e) => { refusal = e.message; }); true");
+  PumpUntil([&] { return Eval<std::string>("refusal") != "pending"; });
+  EXPECT_EQ(Eval<std::string>("refusal"), reason);
+}
+
+}  // namespace
+}  // namespace velmoran::testing

@@ -1,3 +1,7 @@
+declare class Schema {
+  readonly [key: string]: any;
+}
+
 declare type AttributeArray = Array<
   Attribute |
   AttributePanel |

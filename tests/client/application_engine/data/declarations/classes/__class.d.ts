@@ -27,6 +27,8 @@ declare class __class {
   checkRight( right: string ): boolean;
   grantRights( grantee: Grantee, allow: string[], deny: string[] ): void;
   revokeRights( grantee: Grantee ): void;
+  schema(): Schema;
+  schemaAsync(): Promise<Schema>;
   readonly all: __field;
 }
 

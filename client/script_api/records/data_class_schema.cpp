@@ -1,0 +1,54 @@
+// `__class.schema` and `schemaAsync`: the tables of the class in its primary storage as the
+// server reports them, handed to scripts in the schema's JSON form as a plain object.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/binding/engine/type_helper.h"
+#include "client/binding/handles/script_handles.h"
+#include "client/marshalling/script_calls.h"
+#include "client/marshalling/script_eval.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/records/data_class_js.h"
+#include "client/session/session.h"
+#include "common/base/base_error.h"
+#include "common/query/schema_interfaces.h"
+
+namespace velmoran {
+
+namespace {
+
+// The JSON text as a script value, parsed by the engine's own JSON.parse.
+Variant ParsedJson(Tv8Context* context, const std::string& text) {
+  const Variant parse = Eval<Variant>(context, "__class.schema", "(text)=> JSON.parse(text)");
+  Tv8Object* function = TTypeHelper::VariantAsObject<Tv8Object>(parse);
+  if (!function) throw Exception("JSON.parse is not available in this context.");
+  const std::vector<Variant> args{Variant(), Variant(text)};  // no receiver: the global object
+  return Tv8ObjectHelper::Call<Variant, Variant>(function, "call", args);
+}
+
+}  // namespace
+
+Variant TDataClassJS::Schema(Tv8Context* context) {
+  TSession& session = ScriptSession(context);
+  RefPtr<ITransaction> transaction = session.ScopeTransaction();
+  if (!transaction) transaction = session.AcquireTransaction();
+  RefPtr<IStorage> storage;
+  {
+    std::lock_guard<std::mutex> guard(StoragesLock());
+    storage = _data_class->GetPrimaryStorage();
+  }
+  if (!storage)
+    throw EClientError(ClassName(), "Schema", -1, esError,
+                       "The data class " + _data_class->GetName() + " has no working storage to read its schema from.");
+  RefPtr<ISchema> schema = transaction->Schema(storage.get(), _data_class.get());
+  if (!schema) throw EClientError(ClassName(), "Schema", -1, esError, "The transaction gave no schema to read.");
+  schema->Read();
+  const std::string text = schema->SaveToString();
+  // The script object is made on the context's thread, also for the asynchronous form.
+  Variant result;
+  context->ThreadSafe([&] { result = ParsedJson(context, text); });
+  return result;
+}
+
+}  // namespace velmoran
