@@ -1,3 +1,6 @@
+/// <reference no-default-lib="true"/>
+/// <reference lib="es2020" />
+
 declare type AttributeArray = Array<
   Attribute |
   AttributePanel |
@@ -141,4 +144,6 @@ declare class AppMouseEvent extends AppEvent {
   readonly button?: string;
   handled: boolean;
 }
+
+declare class OCRTemplates {}
 
