@@ -149,7 +149,11 @@ TEST_F(DeveloperTypesFile, TheCompilerAcceptsTheWholeFileOfASampleRun) {
   EXPECT_THAT(types, HasSubstr("declare class __Record"));
   for (const std::string& name : kSampleClasses)
     EXPECT_EQ(Occurrences(types, "declare module \"class:" + name + "\" {"), 1u) << name;
-  EXPECT_FALSE(types.starts_with("\xEF\xBB\xBF"));
+  // It names its library itself (no browser library), and the list of OCR templates that the
+  // document classes name is declared once, by the client.
+  EXPECT_TRUE(types.starts_with("/// <reference no-default-lib=\"true\"/>\r\n/// <reference lib=\"es2020\" />\r\n"));
+  EXPECT_THAT(types, HasSubstr("  static readonly ocrTemplates: OCRTemplates;"));
+  EXPECT_EQ(Occurrences(types, "declare class OCRTemplates "), 1u);
   ExpectTheCompilerAccepts(types);
 }
 
