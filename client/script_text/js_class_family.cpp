@@ -28,9 +28,13 @@ const std::vector<std::string>& ExcludedOfClass(const std::string& jsName) {
   return jsName == "App" ? app : none;
 }
 
-// Fields of a document class whose script names get no instance accessors.
-const std::array<const char*, 8> kDocumentExcluded = {
-    "creator", "owner", "modifier", "comment", "versionCreator", "versionDate", "versionMajor", "versionMinor"};
+// Fields of a document class whose script names get no instance accessors: the record's own
+// document members keep answering under these names. "checkedOutBy" (the user who checked the
+// document out, a Grantee) joins the classic eight, so that a field of that script name does
+// not hide it behind the user's ID, nor clash with its declaration.
+const std::array<const char*, 9> kDocumentExcluded = {"creator",     "owner",        "modifier",
+                                                      "comment",     "versionCreator", "versionDate",
+                                                      "versionMajor", "versionMinor", "checkedOutBy"};
 
 // System fields that the server maintains itself: no setter.
 const std::array<const char*, 5> kServerMaintained = {"CDAT", "MDAT", "RHASH", "MAJOR", "MINOR"};

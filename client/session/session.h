@@ -507,6 +507,10 @@ private:
   std::unique_ptr<Tv8Engine> fOwnedEngine;  // null for a clone
   Tv8Engine* fJavaScriptEngine = nullptr;   // the owned engine, or the origin's for a clone
   std::vector<std::string> fStartupSystemClasses;  // what the start-up put on the global object
+  // Developer mode: the declaration file as the registration on the engine wrote it, taken
+  // when the engine's first context starts; each context's start-up writes its part after it
+  // anew, so that a later context declares nothing twice. Empty until then and for a new engine.
+  std::optional<std::string> fTypesFileHead;
   std::unique_ptr<Tv8Context> fContext;     // _js_context of a session that is no clone
   Tv8Debugger* fJavaScriptDebugger = nullptr;  // not owned
   bool fIsClone = false;

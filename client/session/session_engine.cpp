@@ -17,6 +17,7 @@ namespace velmoran {
 
 void TSession::JSEngineCreate() {
   JSEngineDestroy();
+  fTypesFileHead.reset();  // the registration on the new engine writes the file anew
   TOrvEnvironment& env = Environment();
   ForceFolder(env.AppsRootDir() + "node_modules", 0700);
   ForceFolder(env.CacheRootDir() + "@types/velmoran", 0700);

@@ -48,12 +48,19 @@ void TSession::JSContextRunStartupScripts() {
   const std::string& cache = env.CacheRootDir();
   const bool developer = IsDeveloperMode();
   Tv8Context* context = _js_context;
-  // Appends to the type declaration file in developer mode. A file that stays locked is
-  // reported once and left alone for the rest of the start-up, so that it costs one wait.
+  // Extends the type declaration file in developer mode: the first text of a context follows
+  // what the registration wrote (the file is written anew, so that what an earlier context of
+  // the engine added is not declared twice), the others are appended. A file that stays
+  // locked is reported once and left alone for the rest of the start-up, so that it costs one
+  // wait.
+  if (developer && !fTypesFileHead) fTypesFileHead = ReadTypesFile(cache);
   bool typesFileFailed = false;
+  bool typesFileStarted = false;
   const auto declare = [&](const std::string& text) {
     if (!developer || typesFileFailed) return;
-    const std::string failure = AppendToTypesFile(cache, text);
+    const std::string failure =
+        typesFileStarted ? AppendToTypesFile(cache, text) : WriteTypesFile(cache, *fTypesFileHead + text);
+    typesFileStarted = true;
     typesFileFailed = !failure.empty();
     if (typesFileFailed) Error(v8ekWarning, failure, Variant(), 5);
   };

@@ -27,6 +27,7 @@ namespace velmoran::testserver {
 
 inline constexpr const char kGranteeClass[] = "SYS$GRANTEE";
 inline constexpr const char kAdministratorsID[] = "0000000000000000000000000000000A";
+inline constexpr const char kDevelopersID[] = "0000000000000000000000000000000D";
 inline constexpr const char kEveryoneID[] = "0000000000000000000000000000000E";
 
 class GranteeStore : public Store {

@@ -72,10 +72,10 @@ std::vector<std::string> MembersOf(const StoredRow& group) {
   return ids;
 }
 
-// Puts "demo" last among the members of the administrators group.
-void MakeAdministrator(TestServer& server) {
-  std::optional<StoredRow> group = server.StoredRecord(kGranteeClass, kAdministratorsID);
-  if (!group) throw FixtureError("sample system: the administrators group is missing");
+// Puts "demo" last among the members of the group.
+void JoinGroup(TestServer& server, const std::string& groupID, const std::string& groupName) {
+  std::optional<StoredRow> group = server.StoredRecord(kGranteeClass, groupID);
+  if (!group) throw FixtureError("sample system: the " + groupName + " group is missing");
   std::vector<std::string> ids = MembersOf(*group);
   ids.emplace_back(kUserID);
   std::string json = "[";
@@ -210,7 +210,8 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   LoadSampleDocuments(server, (fs::path(folder) / "documents").string());
   LoadStoredForms(server, fs::path(folder) / "stored");
   AnswerSchemaRequests(server);
-  if (options.administrator) MakeAdministrator(server);
+  if (options.administrator) JoinGroup(server, kAdministratorsID, "administrators");
+  if (options.developer) JoinGroup(server, kDevelopersID, "developers");
   server.SetAnswerer("/login", [password = options.password, memberOf = GroupsOfTheUser(server)](
                                    const RequestRecord& request) { return Login(request, password, memberOf); });
   server.SetReply("/license/server/info", Answer(TestServer::Result("systemInfo", TestServer::Quote(ServerInfo()))));

@@ -22,7 +22,8 @@
 //    records/SYS$LOCALIZATION.json ("SYS$APP" and "Demo.Settings" in de-DE, "SYS$APP" in
 //    fr-CH). "demo" has no language of its own.
 //  - The users and groups of records/SYS$GRANTEE.json (testserver/grantee_store.h): "demo"
-//    belongs to the group Everyone, and with `administrator` to the administrators as well.
+//    belongs to the group Everyone, with `administrator` to the administrators as well, and
+//    with `developer` to the developers (a login may then ask for developer mode).
 //    The login answers the groups of "demo" as they are when the sample loads.
 // A fault of the sample folder raises FixtureError, with the server left half filled.
 #pragma once
@@ -42,6 +43,7 @@ struct SampleOptions {
   std::string password;  // the password of "demo"
   bool corrupt = false;
   bool administrator = false;  // "demo" joins the administrators group (after its members)
+  bool developer = false;      // "demo" joins the developers group (after its members)
 };
 
 // The folder of the sample system that comes with the test server.

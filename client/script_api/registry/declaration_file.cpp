@@ -14,11 +14,16 @@ namespace {
 // The chain after which the buffer starts anew with the fixed declarations.
 constexpr std::string_view kFixedDeclarationsAfter = "__path";
 
-// The declarations every developer file begins with: the schema that `__class.schema`
-// answers (its JSON form, read as it comes), the attribute lists, the view and file options
-// and the event classes of attributes, views and applications. Written with "\n" here; the
-// file has CR LF.
-constexpr std::string_view kFixedDeclarations = R"(declare class Schema {
+// The declarations every developer file begins with: the language library they build on (the
+// scripts run in an embedded Node.js, where no browser library applies: its "Storage",
+// "localStorage" and dialog functions would clash with the script interface's own), the
+// schema that `__class.schema` answers (its JSON form, read as it comes), the attribute
+// lists, the view and file options, the event classes of attributes, views and applications,
+// and the list of OCR templates that data classes and document classes name (declared as
+// small as it can be: no member of it is typed). Written with "\n" here; the file has CR LF.
+constexpr std::string_view kFixedDeclarations = R"(/// <reference no-default-lib="true"/>
+/// <reference lib="es2020" />
+declare class Schema {
   readonly [key: string]: any;
 }
 
@@ -165,6 +170,8 @@ declare class AppMouseEvent extends AppEvent {
   readonly button?: string;
   handled: boolean;
 }
+
+declare class OCRTemplates {}
 
 )";
 

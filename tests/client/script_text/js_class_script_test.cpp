@@ -203,6 +203,8 @@ TEST(JsClassScriptTest, ExcludedFieldsKeepTheirFieldObjectsButGetNoAccessors) {
       {"SYS$APP", "App", false, "title", true},     {"CONTRACT", "Contract", false, "name", true},
       {"CONTRACT", "Contract", true, "owner", false}, {"CONTRACT", "Contract", true, "versionMinor", false},
       {"CONTRACT", "Contract", true, "Owner", true},
+      // The document member of the user who checked the document out stays the record's own.
+      {"CONTRACT", "Contract", true, "checkedOutBy", false}, {"CONTRACT", "Contract", false, "checkedOutBy", true},
   };
   for (const Case& c : cases) {
     RefPtr<TScriptDataClass> cls = New<TScriptDataClass>(c.name, c.jsName);

@@ -1,3 +1,5 @@
+/// <reference no-default-lib="true"/>
+/// <reference lib="es2020" />
 declare class Schema {
   readonly [key: string]: any;
 }
@@ -145,4 +147,6 @@ declare class AppMouseEvent extends AppEvent {
   readonly button?: string;
   handled: boolean;
 }
+
+declare class OCRTemplates {}
 

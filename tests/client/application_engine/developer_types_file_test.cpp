@@ -1,0 +1,176 @@
+// The declaration file of a developer's session over the test server's sample system, as a
+// real run writes it: the registration's part, then what the start-up of the script context
+// appends (the base classes, the aliases and the declarations of every data class). The
+// TypeScript compiler must accept the file alone, and a second context (a class edited or
+// reloaded) must not declare anything twice.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/binding/engine/script_error.h"
+#include "client/documents/document_files.h"
+#include "client/records/contracts/document_files_interface.h"
+#include "client/script_api/script_interface.h"
+#include "client/session/loopback_login.h"
+#include "client/session/session.h"
+#include "client/session/session_fixture.h"
+#include "client/session/session_types_file.h"
+#include "common/services/environment.h"
+#include "support/temp_env.h"
+#include "support/type_script_compiler.h"
+#include "testserver/sample_system.h"
+#include "testserver/test_server.h"
+
+using namespace velmoran;
+using ::testing::HasSubstr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample's data classes that have a script name, every one imported by the script below.
+const std::vector<std::string> kSampleClasses = {"Contract", "Customer", "Memo", "Order", "OrderItem", "Sealed"};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+class DeveloperTypesFile : public test::SessionFolders {
+protected:
+  void SetUp() override {
+    SessionFolders::SetUp();
+    testserver::SampleOptions options;
+    options.password = "secret";
+    options.developer = true;
+    testserver::LoadSample(server, options);
+    // Applications bring their files as the program's do (the start-up imports some of them);
+    // the factory of the other tests of the process comes back afterwards.
+    savedFactory = DocumentFilesFactory();
+    SetDocumentFilesFactory([](TDataRecord* record) -> RefPtr<IDocumentFiles> {
+      auto* session = record ? dynamic_cast<TSession*>(record->RecordSession()) : nullptr;
+      if (!session) return nullptr;
+      RefPtr<TDocumentFiles> files = New<TDocumentFiles>(session, record, nullptr);
+      files->Open();
+      return RefPtr<IDocumentFiles>(files.get());
+    });
+  }
+  void TearDown() override {
+    SetDocumentFilesFactory(savedFactory);
+    SessionFolders::TearDown();
+  }
+
+  // Logs "demo" in with developer mode asked for, makes the engine with the script interface
+  // and a context, imports every sample class in it and runs the check; all on a thread of its
+  // own, since a thread has one engine at most.
+  void WithDeveloperSession(const std::function<void(TSession&)>& check) {
+    std::thread([&] {
+      try {
+        TTransportOptions o;
+        o.caFile = server.CaFile();
+        o.connectTimeoutMs = 10000;
+        RefPtr<TClientSession> op(New<TClientSession>(o));
+        auto session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), [this](TErrorData* data) {
+          Tv8ErrorData record;
+          record.Takeover(data);
+          reports.push_back(std::to_string(record.Kind()) + ": " + record.Message());
+        });
+        ASSERT_TRUE(session->Login("127.0.0.1:" + std::to_string(server.Port()), "demo", "secret",
+                                   kCommandApplicationType, true));
+        ASSERT_TRUE(session->IsDeveloperMode());
+        session->JSEngineCreate();
+        InstallScriptInterface();
+        session->JSExportClasses();
+        session->JSContextCreate(false);
+        ImportSampleClasses(*session);
+        check(*session);
+        session->JSEngineDestroy();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }).join();
+    for (const std::string& report : reports) ADD_FAILURE() << report;
+  }
+
+  static void ImportSampleClasses(TSession& session) {
+    std::string script = "globalThis.__imported = undefined;\nPromise.all([";
+    for (const std::string& name : kSampleClasses) script += "import(\"class:" + name + "\"), ";
+    script += "]).then(m => { globalThis.__imported = m.map(x => Object.keys(x).length).join(','); },\n"
+              "        e => { globalThis.__imported = 'failed: ' + e; });\n'';";
+    session.JSEval<std::string>(Environment().AppsRootDir() + "__types_file_test.js", script);
+    std::string imported;
+    for (int pass = 0; pass < 10000 && imported.empty(); ++pass) {
+      session.JSContextProcessMessages(true);
+      imported = session.JSEval<std::string>(Environment().AppsRootDir() + "__types_file_wait.js",
+                                             "globalThis.__imported === undefined ? '' : String(globalThis.__imported)");
+    }
+    EXPECT_THAT(imported, ::testing::Not(HasSubstr("failed"))) << imported;
+    EXPECT_FALSE(imported.empty()) << "the imports never settled";
+  }
+
+  static std::string TypesFile() { return TypesFilePath(Environment().CacheRootDir()); }
+
+  // Runs the compiler over a copy of the file alone.
+  static void ExpectTheCompilerAccepts(const std::string& types) {
+    if (!velmoran::testing::HasTypeScriptCompiler()) GTEST_SKIP() << "no TypeScript compiler";
+    velmoran::testing::TempDir dir;
+    velmoran::testing::WriteFileText(dir / "types.d.ts", types);
+    const auto run = velmoran::testing::RunTypeScriptCompiler(dir.path(), "--noEmit --strict types.d.ts");
+    EXPECT_EQ(run.status, 0) << run.output;
+    if (run.status != 0) {
+      const std::string kept = (fs::temp_directory_path() / "velmoran_developer_types.d.ts").string();
+      velmoran::testing::WriteFileText(kept, types);
+      ADD_FAILURE() << "the file the compiler refused was written to " << kept;
+    }
+  }
+
+  TDocumentFilesFactory savedFactory;
+  std::vector<std::string> reports;  // what the session's error callback heard
+  testserver::TestServer server{[] {
+    testserver::ServerOptions options;
+    options.store = true;
+    return options;
+  }()};
+};
+
+TEST_F(DeveloperTypesFile, TheCompilerAcceptsTheWholeFileOfASampleRun) {
+  std::string types;
+  WithDeveloperSession([&](TSession&) { types = velmoran::testing::ReadFileText(TypesFile()); });
+  ASSERT_FALSE(types.empty());
+  // The registration's part, the start-up's part and each sample class's module.
+  EXPECT_THAT(types, HasSubstr("declare class ViewOptions {"));
+  EXPECT_THAT(types, HasSubstr("declare class __Record"));
+  for (const std::string& name : kSampleClasses)
+    EXPECT_EQ(Occurrences(types, "declare module \"class:" + name + "\" {"), 1u) << name;
+  // It names its library itself (no browser library), and the list of OCR templates that the
+  // document classes name is declared once, by the client.
+  EXPECT_TRUE(types.starts_with("/// <reference no-default-lib=\"true\"/>\r\n/// <reference lib=\"es2020\" />\r\n"));
+  EXPECT_THAT(types, HasSubstr("  static readonly ocrTemplates: OCRTemplates;"));
+  EXPECT_EQ(Occurrences(types, "declare class OCRTemplates "), 1u);
+  ExpectTheCompilerAccepts(types);
+}
+
+// A new context of the same engine (after a class was edited, or for the next run) writes the
+// start-up's part anew: each declaration stays single and the file stays valid.
+TEST_F(DeveloperTypesFile, ASecondContextDeclaresNothingTwice) {
+  std::string once, twice;
+  WithDeveloperSession([&](TSession& session) {
+    once = velmoran::testing::ReadFileText(TypesFile());
+    session.JSContextCreate(false);
+    ImportSampleClasses(session);
+    twice = velmoran::testing::ReadFileText(TypesFile());
+  });
+  EXPECT_EQ(twice, once);
+  for (const std::string& name : kSampleClasses)
+    EXPECT_EQ(Occurrences(twice, "declare module \"class:" + name + "\" {"), 1u) << name;
+  ExpectTheCompilerAccepts(twice);
+}
+
+}  // namespace
