@@ -7,6 +7,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/debugger/v8_debugger.h"
+#include "client/records/list/data_records.h"
 #include "client/session/session.h"
 #include "common/query/query.h"
 #include "common/services/environment.h"
@@ -132,6 +133,24 @@ TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8
     entry.dataClass = RefPtr<IDataClass>(dataClass);
     entry.record = RefPtr<TClassTemplate>(tmpl);
     return tmpl;
+  }
+  if (auto* list = dynamic_cast<TDataRecords*>(object)) {
+    // A record list shows as its class's own list class (the script name followed by "s"),
+    // which the class's generated module derives from the list class of its kind.
+    TDataClass* dataClass = list->DataClass();
+    if (!dataClass) return nullptr;
+    TDataClassTemplates& entry = fDataClassTemplates[dataClass];
+    if (!entry.records) {
+      const std::string name = dataClass->GetJSName() + "s";
+      TClassTemplate* tmpl = engine->GetClass(name);
+      VELMORAN_ASSERT(tmpl != nullptr, "DataRecords v8 Class template for data class " + dataClass->GetJSName() +
+                                           " is not found!");
+      entry.dataClass = RefPtr<IDataClass>(dataClass);
+      entry.records = RefPtr<TClassTemplate>(tmpl);
+    }
+    // A list of a plainer native kind than the class's list class (a query's plain list of
+    // application records) keeps the template of its own kind.
+    return entry.records->IsInstance(object) ? entry.records.get() : nullptr;
   }
   if (dynamic_cast<TQuery*>(object)) {
     auto [it, added] = fClassTemplatesCache.try_emplace(std::type_index(typeid(TQuery)));

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "client/application/app/application_arguments.h"
+#include "client/application/app/certificates.h"
+#include "client/application/app/signers.h"
 #include "client/application/ui/ui_manager.h"
 #include "client/documents/viewers/file_viewers.h"
 #include "client/records/grantees/grantees.h"
@@ -129,6 +131,18 @@ public:
   RefPtr<TNewFileTemplates> NewFileTemplates() { return fSession->List<TNewFileTemplates>(); }
   RefPtr<TLocalizations> Localizations() { return fSession->GetLocalizations(); }
   RefPtr<TFileViewers> FileViewers() { return fSession->List<TFileViewers>(); }
+  // The certificates of the logged user and their groups, the signer and converter
+  // applications; null while the session has none.
+  RefPtr<TCertificates> Certificates() { return fSession->List<TCertificates>(); }
+  RefPtr<TSigners> Signers() { return fSession->List<TSigners>(); }
+  RefPtr<TConverters> Converters() { return fSession->List<TConverters>(); }
+  // The observer of the connection's traffic (the communication session's).
+  RefPtr<ISessionDiagnostics> Diagnostics() { return fSession->op() ? fSession->op()->GetDiagnostics() : nullptr; }
+  void SetDiagnostics(ISessionDiagnostics* observer) {
+    if (fSession->op()) fSession->op()->SetDiagnostics(observer);
+  }
+  bool EnableLocalizationLogging() const noexcept { return fSession->EnableLocalizationLogging(); }
+  void SetEnableLocalizationLogging(bool value) noexcept { fSession->SetEnableLocalizationLogging(value); }
   TUIManager* UIManager() { return GetUIManager(fSession.get()); }
   RefPtr<IRecordLockInfos> GetLockedRecords() { return fSession->GetLockedRecords(); }
   RefPtr<ILoggedUsers> GetLoggedUsers() { return fSession->GetLoggedUsers(); }

@@ -108,5 +108,31 @@ TEST_F(OrvClientTest, CommandModeIsTheSessions) {
   EXPECT_EQ(client->Session().Client(), client.get());
 }
 
+// Notes nothing: only its identity counts.
+class TQuietDiagnostics : public TInterfacedObject, public virtual ISessionDiagnostics {
+public:
+  void OnSend(TStream*, const std::string&, const std::string&) override {}
+  void OnReceive(TStream*, const std::string&, const std::string&) override {}
+};
+
+TEST_F(OrvClientTest, TheSessionsListsAndSwitchesAreItsProperties) {
+  // Nobody is logged in: no class of certificates or applications, so no list.
+  EXPECT_EQ(client->Certificates(), nullptr);
+  EXPECT_EQ(client->Signers(), nullptr);
+  EXPECT_EQ(client->Converters(), nullptr);
+  EXPECT_EQ(client->FileViewers(), nullptr);
+  // The traffic observer is the communication session's.
+  RefPtr<TQuietDiagnostics> observer(New<TQuietDiagnostics>());
+  client->SetDiagnostics(observer.get());
+  EXPECT_EQ(client->Diagnostics().get(), static_cast<ISessionDiagnostics*>(observer.get()));
+  EXPECT_EQ(fake->GetDiagnostics().get(), static_cast<ISessionDiagnostics*>(observer.get()));
+  client->SetDiagnostics(nullptr);
+  EXPECT_EQ(client->Diagnostics(), nullptr);
+  // Localization logging is the session's switch.
+  client->SetEnableLocalizationLogging(true);
+  EXPECT_TRUE(client->EnableLocalizationLogging());
+  EXPECT_TRUE(client->Session().EnableLocalizationLogging());
+}
+
 }  // namespace
 }  // namespace velmoran
