@@ -136,21 +136,21 @@ TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8
   }
   if (auto* list = dynamic_cast<TDataRecords*>(object)) {
     // A record list shows as its class's own list class (the script name followed by "s"),
-    // which the class's generated module derives from the list class of its kind.
+    // which the class's generated module derives from the list class of its kind. A class
+    // whose module registered none, or a list of a plainer native kind than that class's (a
+    // query's plain list of application records), keeps the template of its own kind.
     TDataClass* dataClass = list->DataClass();
     if (!dataClass) return nullptr;
-    TDataClassTemplates& entry = fDataClassTemplates[dataClass];
-    if (!entry.records) {
-      const std::string name = dataClass->GetJSName() + "s";
-      TClassTemplate* tmpl = engine->GetClass(name);
-      VELMORAN_ASSERT(tmpl != nullptr, "DataRecords v8 Class template for data class " + dataClass->GetJSName() +
-                                           " is not found!");
+    auto found = fDataClassTemplates.find(dataClass);
+    TClassTemplate* tmpl = found != fDataClassTemplates.end() ? found->second.records.get() : nullptr;
+    if (!tmpl) {
+      tmpl = engine->GetClass(dataClass->GetJSName() + "s");
+      if (!tmpl) return nullptr;
+      TDataClassTemplates& entry = fDataClassTemplates[dataClass];
       entry.dataClass = RefPtr<IDataClass>(dataClass);
       entry.records = RefPtr<TClassTemplate>(tmpl);
     }
-    // A list of a plainer native kind than the class's list class (a query's plain list of
-    // application records) keeps the template of its own kind.
-    return entry.records->IsInstance(object) ? entry.records.get() : nullptr;
+    return tmpl->IsInstance(object) ? tmpl : nullptr;
   }
   if (dynamic_cast<TQuery*>(object)) {
     auto [it, added] = fClassTemplatesCache.try_emplace(std::type_index(typeid(TQuery)));

@@ -213,15 +213,11 @@ TEST_F(SessionEngine, ARecordListShowsAsTheListClassOfItsDataClass) {
   RefPtr<TDataRecords> notes(New<TDataRecords>(g_session, note.get(), false));
   EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, notes.get()), nullptr);
 
-  // A class without a list class: the assertion names it.
+  // A class without a list class: the engine decides too, and the list still reaches
+  // scripts as the list class of its kind.
   RefPtr<TDataClass> missing = ClassNamed("Missing");
   RefPtr<TDataRecords> lost(New<TDataRecords>(g_session, missing.get(), false));
-  try {
-    g_session->ResolveObjectsJsClassTemplate(context, lost.get());
-    ADD_FAILURE() << "no error";
-  } catch (const EAssertionFailed& e) {
-    EXPECT_THAT(e.Message(), HasSubstr("DataRecords v8 Class template for data class Missing is not found!"));
-  }
+  EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, lost.get()), nullptr);
 }
 
 TEST_F(SessionEngine, ACloneSharesTheEngineAndContextAndFreesNeitherOnTeardown) {
