@@ -238,7 +238,7 @@ public:
   RefPtr<IDataClass> GetAppDataClass();
   // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
   // Test sessions answer a list of their own.
-  virtual RefPtr<IIconList> GetIcons() { return List<IIconList>(); }
+  RefPtr<IIconList> GetIcons() override { return List<IIconList>(); }
   // --- System lists (session_system_lists.cpp)
   // The server's sequence generators, read once; null while nobody is logged in.
   RefPtr<TSystemGenerators> GetSystemGenerators();

@@ -7,6 +7,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/debugger/v8_debugger.h"
+#include "client/records/list/data_records.h"
 #include "client/session/session.h"
 #include "common/query/query.h"
 #include "common/services/environment.h"
@@ -133,6 +134,24 @@ TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8
     entry.dataClass = RefPtr<IDataClass>(dataClass);
     entry.record = RefPtr<TClassTemplate>(tmpl);
     return tmpl;
+  }
+  if (auto* list = dynamic_cast<TDataRecords*>(object)) {
+    // A record list shows as its class's own list class (the script name followed by "s"),
+    // which the class's generated module derives from the list class of its kind. A class
+    // whose module registered none, or a list of a plainer native kind than that class's (a
+    // query's plain list of application records), keeps the template of its own kind.
+    TDataClass* dataClass = list->DataClass();
+    if (!dataClass) return nullptr;
+    auto found = fDataClassTemplates.find(dataClass);
+    TClassTemplate* tmpl = found != fDataClassTemplates.end() ? found->second.records.get() : nullptr;
+    if (!tmpl) {
+      tmpl = engine->GetClass(dataClass->GetJSName() + "s");
+      if (!tmpl) return nullptr;
+      TDataClassTemplates& entry = fDataClassTemplates[dataClass];
+      entry.dataClass = RefPtr<IDataClass>(dataClass);
+      entry.records = RefPtr<TClassTemplate>(tmpl);
+    }
+    return tmpl->IsInstance(object) ? tmpl : nullptr;
   }
   if (dynamic_cast<TQuery*>(object)) {
     auto [it, added] = fClassTemplatesCache.try_emplace(std::type_index(typeid(TQuery)));

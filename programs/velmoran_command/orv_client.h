@@ -21,7 +21,11 @@
 #include <vector>
 
 #include "client/application/app/application_arguments.h"
+#include "client/application/app/certificates.h"
+#include "client/application/app/signers.h"
 #include "client/application/packages/package.h"
+#include "client/application/ui/attributes/ui_attribute.h"
+#include "client/application/ui/attributes/ui_attribute_values.h"
 #include "client/application/ui/ui_manager.h"
 #include "client/documents/viewers/file_viewers.h"
 #include "client/records/grantees/grantees.h"
@@ -130,9 +134,40 @@ public:
   RefPtr<TNewFileTemplates> NewFileTemplates() { return fSession->List<TNewFileTemplates>(); }
   RefPtr<TLocalizations> Localizations() { return fSession->GetLocalizations(); }
   RefPtr<TFileViewers> FileViewers() { return fSession->List<TFileViewers>(); }
+  // The certificates of the logged user and their groups, the signer and converter
+  // applications; null while the session has none.
+  RefPtr<TCertificates> Certificates() { return fSession->List<TCertificates>(); }
+  RefPtr<TSigners> Signers() { return fSession->List<TSigners>(); }
+  RefPtr<TConverters> Converters() { return fSession->List<TConverters>(); }
+  // The observer of the connection's traffic (the communication session's).
+  RefPtr<ISessionDiagnostics> Diagnostics() { return fSession->op() ? fSession->op()->GetDiagnostics() : nullptr; }
+  void SetDiagnostics(ISessionDiagnostics* observer) {
+    if (fSession->op()) fSession->op()->SetDiagnostics(observer);
+  }
+  bool EnableLocalizationLogging() const noexcept { return fSession->EnableLocalizationLogging(); }
+  void SetEnableLocalizationLogging(bool value) noexcept { fSession->SetEnableLocalizationLogging(value); }
   TUIManager* UIManager() { return GetUIManager(fSession.get()); }
   RefPtr<IRecordLockInfos> GetLockedRecords() { return fSession->GetLockedRecords(); }
   RefPtr<ILoggedUsers> GetLoggedUsers() { return fSession->GetLoggedUsers(); }
+  // Whether the value holds a script object of the attribute classes: the reading forms
+  // also take what reads as one (an array or dictionaries); each hands the object back
+  // through its last argument, cleared first.
+  bool IsAttributeValuesObject(const Variant& value, RefPtr<TUIAttributeValues>& values) {
+    values = nullptr;
+    return TUIAttributeValues::IsAttributeValuesObject(fSession.get(), value, values);
+  }
+  bool IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute) {
+    attribute = nullptr;
+    return TUIAttribute::IsAttributeObjectExplicit(value, attribute);
+  }
+  bool IsAttributesObject(const Variant& value, RefPtr<TUIAttributes>& list) {
+    list = nullptr;
+    return TUIAttributes::IsAttributesObject(fSession.get(), value, list);
+  }
+  bool IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list) {
+    list = nullptr;
+    return TUIAttributes::IsAttributesObjectExplicit(value, list);
+  }
   bool EnableCache() const;
   void SetEnableCache(bool value);
   void ClearCache();

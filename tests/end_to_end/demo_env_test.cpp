@@ -1,6 +1,7 @@
 // The sample application Demo.Env: what the environment tells a script, the session's users,
-// groups and storages through Management, a program started without a shell, and a desktop
-// shortcut that the freedesktop validator accepts.
+// groups and storages through Management, a program started without a shell, a desktop
+// shortcut that the freedesktop validator accepts, and the certificates of the user and
+// their groups as records.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -37,7 +38,8 @@ TEST(DemoEnv, EnvironmentManagementExecAndShortcut) {
                 R"("storages":["ARCHIVE","MAIN","SYSTEM"],"exec":true,"execWithArgs":true,"missing":2,"lastError":2,)"
                 R"("shortcut":true,"constructors":["Cannot create \"os\" object on its own. os has only static members.",)"
                 R"("Cannot create \"Environment\" object on its own. Environment has only static members.",)"
-                R"("Cannot create \"Management\" object on its own. Management has only static members."]})");
+                R"("Cannot create \"Management\" object on its own. Management has only static members."],)"
+                R"("certificates":["K1:Demo signing key:true","K2:Team key:true"]})");
 
   // The shortcut: Tool.exe became Tool.desktop, which the validator accepts, and whose Exec
   // line keeps each argument one word.

@@ -47,7 +47,8 @@ TEST(QuerySample, SelectsJoinsRunsSQLInAScopeAndWorksInASecondSession) {
                                R"("sql":{"cls":"__anonymous_10002","names":["Ada King","Blaise Pascal"]},)"
                                R"("renamed":"Ada King","ran":{"ran":"Demo.Hello","args":"{\"values\":[1,2]}"},)"
                                R"("refused":false,"unreachable":"Server '127.0.0.1' is not accessable!",)"
-                               R"("second":true})");
+                               R"("second":true,"lists":{"classes":["Customers","Customer_aliased_10000s",)"
+                               R"("Order_anonymous_10001s","__anonymous_10002s"],"ownClass":true,"filtered":1}})");
   EXPECT_EQ(run->process.errors, "") << "a normal run writes nothing to standard error";
 
   // The queries as JSON objects the server read, and the statement.

@@ -4,17 +4,94 @@
 
 namespace velmoran {
 
-TUIViewFont::TUIViewFont(Tv8Context* js_context, TUIView* view) : _view(view) { this->js_context(js_context); }
+namespace {
 
-IUIViewEvents* TUIViewFont::Sink() const noexcept {
-  TUIManager* ui = _view ? _view->UI() : nullptr;
+IUIViewEvents* SinkOf(TUIView* view) noexcept {
+  TUIManager* ui = view ? view->UI() : nullptr;
   return ui ? ui->ViewEvents() : nullptr;
 }
+
+}  // namespace
+
+TUIViewFontStyle::TUIViewFontStyle(Tv8Context* js_context, TUIViewLink view) : _view(std::move(view)) {
+  this->js_context(js_context);
+}
+
+bool TUIViewFontStyle::HostFlag(TFlag flag, bool stored) {
+  TUIView* view = _view ? *_view : nullptr;
+  IUIViewEvents* sink = SinkOf(view);
+  if (!sink) return stored;
+  bool value = stored;
+  bool* flags[4] = {nullptr, nullptr, nullptr, nullptr};
+  flags[flag] = &value;
+  sink->GetFont(view, nullptr, nullptr, flags[fsBold], flags[fsItalic], flags[fsUnderline], flags[fsStrikeout]);
+  return value;
+}
+
+void TUIViewFontStyle::SendFlag(TFlag flag, bool value) {
+  TUIView* view = _view ? *_view : nullptr;
+  IUIViewEvents* sink = SinkOf(view);
+  if (!sink) return;
+  bool* flags[4] = {nullptr, nullptr, nullptr, nullptr};
+  flags[flag] = &value;
+  sink->SetFont(view, nullptr, nullptr, flags[fsBold], flags[fsItalic], flags[fsUnderline], flags[fsStrikeout]);
+}
+
+bool TUIViewFontStyle::GetBold() {
+  TUIFontStyle::SetBold(HostFlag(fsBold, TUIFontStyle::GetBold()));
+  return TUIFontStyle::GetBold();
+}
+
+bool TUIViewFontStyle::GetItalic() {
+  TUIFontStyle::SetItalic(HostFlag(fsItalic, TUIFontStyle::GetItalic()));
+  return TUIFontStyle::GetItalic();
+}
+
+bool TUIViewFontStyle::GetUnderline() {
+  TUIFontStyle::SetUnderline(HostFlag(fsUnderline, TUIFontStyle::GetUnderline()));
+  return TUIFontStyle::GetUnderline();
+}
+
+bool TUIViewFontStyle::GetStrikeout() {
+  TUIFontStyle::SetStrikeout(HostFlag(fsStrikeout, TUIFontStyle::GetStrikeout()));
+  return TUIFontStyle::GetStrikeout();
+}
+
+void TUIViewFontStyle::SetBold(bool value) {
+  TUIFontStyle::SetBold(value);
+  SendFlag(fsBold, value);
+}
+
+void TUIViewFontStyle::SetItalic(bool value) {
+  TUIFontStyle::SetItalic(value);
+  SendFlag(fsItalic, value);
+}
+
+void TUIViewFontStyle::SetStrikeout(bool value) {
+  TUIFontStyle::SetStrikeout(value);
+  SendFlag(fsStrikeout, value);
+}
+
+void TUIViewFontStyle::SetUnderline(bool value) {
+  TUIFontStyle::SetUnderline(value);
+  SendFlag(fsUnderline, value);
+}
+
+TUIViewFont::TUIViewFont(Tv8Context* js_context, TUIView* view) : _view(std::make_shared<TUIView*>(view)) {
+  this->js_context(js_context);
+  GetStyle();
+}
+
+RefPtr<TUIFontStyle> TUIViewFont::NewStyle() {
+  return RefPtr<TUIFontStyle>(New<TUIViewFontStyle>(js_context(), _view));
+}
+
+IUIViewEvents* TUIViewFont::Sink() const noexcept { return SinkOf(*_view); }
 
 std::string TUIViewFont::GetName() {
   if (IUIViewEvents* sink = Sink()) {
     std::string name = TUIFont::GetName();
-    sink->GetFont(_view, &name, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sink->GetFont(*_view, &name, nullptr, nullptr, nullptr, nullptr, nullptr);
     TUIFont::SetName(name);
   }
   return TUIFont::GetName();
@@ -23,7 +100,7 @@ std::string TUIViewFont::GetName() {
 int32_t TUIViewFont::GetSize() {
   if (IUIViewEvents* sink = Sink()) {
     int32_t size = TUIFont::GetSize();
-    sink->GetFont(_view, nullptr, &size, nullptr, nullptr, nullptr, nullptr);
+    sink->GetFont(*_view, nullptr, &size, nullptr, nullptr, nullptr, nullptr);
     TUIFont::SetSize(size);
   }
   return TUIFont::GetSize();
@@ -33,7 +110,7 @@ void TUIViewFont::SetName(const std::string& value) {
   TUIFont::SetName(value);
   if (IUIViewEvents* sink = Sink()) {
     std::string name = value;
-    sink->SetFont(_view, &name, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sink->SetFont(*_view, &name, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 }
 
@@ -41,7 +118,7 @@ void TUIViewFont::SetSize(int32_t value) {
   TUIFont::SetSize(value);
   if (IUIViewEvents* sink = Sink()) {
     int32_t size = value;
-    sink->SetFont(_view, nullptr, &size, nullptr, nullptr, nullptr, nullptr);
+    sink->SetFont(*_view, nullptr, &size, nullptr, nullptr, nullptr, nullptr);
   }
 }
 

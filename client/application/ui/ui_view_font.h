@@ -7,6 +7,8 @@
 // Threads: the thread of the script context.
 #pragma once
 
+#include <memory>
+
 #include "client/application/ui/attributes/ui_font.h"
 
 namespace velmoran {
@@ -14,19 +16,48 @@ namespace velmoran {
 class TUIView;
 class IUIViewEvents;
 
+// The view of a font and of the styles it made, shared by them: the view clears it when it
+// goes (a style that a script keeps may outlive the font's hold on it).
+using TUIViewLink = std::shared_ptr<TUIView*>;
+
+// The style flags of a view's font: each getter lets the host fill the stored flag first,
+// each setter stores the flag and sends it to the host.
+class TUIViewFontStyle : public TUIFontStyle {
+public:
+  TUIViewFontStyle(Tv8Context* js_context, TUIViewLink view);
+  bool GetBold() override;
+  bool GetItalic() override;
+  bool GetUnderline() override;
+  bool GetStrikeout() override;
+  void SetBold(bool value) override;
+  void SetItalic(bool value) override;
+  void SetStrikeout(bool value) override;
+  void SetUnderline(bool value) override;
+
+private:
+  enum TFlag { fsBold, fsItalic, fsUnderline, fsStrikeout };
+  bool HostFlag(TFlag flag, bool stored);
+  void SendFlag(TFlag flag, bool value);
+  TUIViewLink _view;
+};
+
 class TUIViewFont : public TUIFont {
 public:
+  // The font "Tahoma" 10 with a style of its own that goes to the host.
   TUIViewFont(Tv8Context* js_context, TUIView* view);
   std::string GetName() override;
   int32_t GetSize() override;
   void SetName(const std::string& value) override;
   void SetSize(int32_t value) override;
-  // The view is gone: only the stored values remain.
-  void Detach() noexcept { _view = nullptr; }
+  // The view is gone: only the stored values remain (of the font and its styles).
+  void Detach() noexcept { *_view = nullptr; }
+
+protected:
+  RefPtr<TUIFontStyle> NewStyle() override;
 
 private:
   IUIViewEvents* Sink() const noexcept;
-  TUIView* _view;  // not counted
+  TUIViewLink _view;
 };
 
 class TUIViewMargins : public TUIMargins {

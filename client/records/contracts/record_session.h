@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/records/contracts/generator.h"
+#include "client/records/contracts/icon_interface.h"
 #include "client/records/contracts/grantee_values.h"
 #include "client/records/contracts/object_localization.h"
 #include "common/base/v8_object.h"
@@ -36,6 +37,8 @@ public:
   // The translations of an object (a data class name, an application) in the session's
   // language; null while the session reads none.
   virtual RefPtr<IObjectLocalization> GetObjectLocalization(const std::string& object) { return nullptr; }
+  // The icons of "SYS$ICON"; null while the session has no icon list.
+  virtual RefPtr<IIconList> GetIcons() { return nullptr; }
   // The session's list of all data classes; null while the session has none.
   virtual TDataClasses* GetDataClasses() = 0;
   // The classes the logged user may read (the logged user's own list); null while the

@@ -4,6 +4,7 @@
 #include "common/base/base_error.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
+#include "platform/ascii_text.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -41,6 +42,20 @@ std::string TSearch::Text(TSearchField field) const {
 
 void TSearch::SetText(TSearchField field, const std::string& value) {
   if (fIndex[field] >= 0) SetValueByIndex(fIndex[field], Variant(value));
+}
+
+RefPtr<IIcon> TSearch::GetIcon() {
+  const std::string name = Text(kIcon);
+  if (fIcon && AsciiSameText(fIcon->Name(), name)) return fIcon;
+  fIcon = nullptr;
+  if (name.empty()) return nullptr;
+  if (RefPtr<IIconList> icons = RecordSession()->GetIcons()) fIcon = icons->GetByName(name);
+  return fIcon;
+}
+
+void TSearch::SetIcon(IIcon* icon) {
+  fIcon = RefPtr<IIcon>(icon);
+  if (fIndex[kIcon] >= 0) SetValueByIndex(fIndex[kIcon], icon ? Variant(icon->Name()) : Variant());
 }
 
 int32_t TSearch::GetMonitorTime() const {

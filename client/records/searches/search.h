@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "client/records/contracts/icon_interface.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
 #include "client/records/searches/search_queries.h"
@@ -47,6 +48,11 @@ public:
   void SetDescription(const std::string& value) { SetText(kDescription, value); }
   std::string GetCategory() const { return Text(kCategory); }
   void SetCategory(const std::string& value) { SetText(kCategory, value); }
+  // The icon that ICON names among the session's icons (ASCII case ignored), kept until
+  // ICON names another; null when the session has no icon list or no such icon.
+  RefPtr<IIcon> GetIcon();
+  // Keeps the icon and writes its name into ICON; null clears ICON.
+  void SetIcon(IIcon* icon);
   // MON as an integer (0 for no value).
   int32_t GetMonitorTime() const;
   void SetMonitorTime(int32_t value);
@@ -80,6 +86,7 @@ private:
   void ReloadDefinition();
 
   std::unique_ptr<TSearchQueries> fQueries;
+  RefPtr<IIcon> fIcon;
   int32_t fIndex[kCount];
 };
 

@@ -269,10 +269,27 @@ void TSearchQuery::ClearResults() {
   }
 }
 
+TClassFields* TSearchQuery::GetQueryFields() {
+  if (fQueryFields) return fQueryFields.get();
+  IDataClass* dataClass = GetDataClass();
+  TClassFields* fields = dataClass ? dataClass->GetNormalizedFields() : nullptr;
+  if (!fields) return nullptr;
+  auto made = std::make_unique<TClassFields>(dataClass->GetName(), false);
+  for (int32_t i = 0; i < fields->Count(); ++i) {
+    TClassField* field = fields->Get(i);
+    const TDataClassField::Visibility visibility = field->VisibilityFlags();
+    if (visibility.Contains(TDataClassField::inResult) || visibility.Contains(TDataClassField::inSearch))
+      made->Add(field);
+  }
+  fQueryFields = std::move(made);
+  return fQueryFields.get();
+}
+
 void TSearchQuery::Clear() {
   ClearResults();
   fCondition->Clear();
   if (fSubQueries) fSubQueries->ClearQueries();
+  fQueryFields.reset();
   fDataClass = nullptr;
   fLimit = kClearedLimit;
 }

@@ -32,6 +32,7 @@
 
 #include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
+#include "common/model/class_fields.h"
 #include "common/model/condition.h"
 #include "common/model/grouping.h"
 #include "common/model/sorting.h"
@@ -109,6 +110,11 @@ public:
   // The label of a top-level query; below, the parent's path, "/" and the label.
   std::string GetDisplayPath() const;
 
+  // The result fields: copies of the class's normalized fields that show in the result or
+  // in the search, in field order, named after the class; made on first use and kept until
+  // Clear. Null while the data class cannot be resolved.
+  TClassFields* GetQueryFields();
+
   // --- Values still needed before the query can run
   bool GetConditionNeedsValue() { return fCondition->ConditionNeedsValue(); }
   bool GetVisibleConditionNeedsValue() { return fCondition->VisibleConditionNeedsValue(); }
@@ -160,6 +166,7 @@ private:
   bool fDistinct = false;
   RefPtr<TDataRecords> fRecords;
   RefPtr<IDataClass> fDataClass;
+  std::unique_ptr<TClassFields> fQueryFields;
 };
 
 class TSearchQueries : public TOrvCollection<TSearchQuery> {

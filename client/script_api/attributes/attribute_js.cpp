@@ -1,6 +1,7 @@
 // The script classes Attribute and its six kinds.
 #include "client/script_api/attributes/attribute_js.h"
 
+#include "client/application/events/attribute_event_objects.h"
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
@@ -44,13 +45,18 @@ Variant ClickMember(Tv8Context* context, TAttr* a, const Variant& handler, bool 
     return previous;
   }
   if (!current) return Variant();
-  RefPtr<Tv8JsObject> event = Tv8JsObject::New(context);
-  event->Set<Variant>("target", TTypeHelper::ObjectAsVariant(a));
-  if (button) event->Set<std::string>("button", V2Str(handler));
-  else {
-    event->Set<int32_t>("x", 0);
-    event->Set<int32_t>("y", 0);
-    for (const char* key : {"left", "middle", "right", "ctrl", "alt", "shift"}) event->Set<bool>(key, false);
+  // The event's targets are taken back out of it once the handler is done, whichever way.
+  RefPtr<Tv8JsAttributeEvent> event;
+  if (button) {
+    RefPtr<Tv8JsAttributeButtonClickEvent> click = context->NewEvent<Tv8JsAttributeButtonClickEvent>();
+    click->Target(a);
+    click->Button(V2Str(handler));
+    event = RefPtr<Tv8JsAttributeEvent>(click.get());
+  } else {
+    RefPtr<Tv8JsAttributeMouseEvent> mouse = context->NewEvent<Tv8JsAttributeMouseEvent>();
+    mouse->Target(a);
+    mouse->Init(0, 0, false, false, false, false, false, false);
+    event = RefPtr<Tv8JsAttributeEvent>(mouse.get());
   }
   RefPtr<Tv8Callable> hold(current);
   a->CallClick(

@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "client/application/app/certificates.h"
 #include "client/application/app/session_arguments.h"
 #include "client/binding/engine/script_error.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_eval.h"
 #include "client/records/grantees/grantees.h"
 #include "client/script_api/chain/script_class_chain.h"
@@ -207,9 +210,18 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
       .StaticFunction<void, Str>("unlockRecord",
                                  [session](Tv8Context* c, const Str& id) { UnlockRecord(session(c), id); })
       .StaticProperty<Variant>(
-          // The server's certificate class is not read by this client: no certificates.
-          "certificates", [](Tv8Context* c) { return EvalArray(c, "__env.__certificates.js", "[]"); }, nullptr,
-          "static readonly certificates: Certificate[]")
+          // The certificates of the logged user and their groups (read on first use), each
+          // as its record's script object; none while the server has no certificate class.
+          "certificates",
+          [session](Tv8Context* c) {
+            std::vector<Variant> items;
+            if (RefPtr<TCertificates> list = session(c).List<TCertificates>())
+              for (int32_t i = 0; i < list->Count(); ++i)
+                if (TCertificate* certificate = list->Get(i))
+                  items.push_back(TTypeHelper::ObjectAsVariant(certificate));
+            return VarArrayOf(items);
+          },
+          nullptr, "static readonly certificates: Certificate[]")
       .StaticProperty<Variant>(
           "args",
           [session](Tv8Context* c) {

@@ -37,8 +37,8 @@ std::string ObjectLocalizationDeclaration(const TClassTemplate&) {
                          "  selectFilter?: string | '';"});
 }
 
-// The certificates of Environment.certificates: the server's certificate class is not read
-// by this client, so the type only names what a certificate object would be.
+// The certificates of Environment.certificates are records of the server's certificate
+// class, whose generated declaration belongs to the class; the type only names them.
 std::string EnvironmentDeclaration(const TClassTemplate&) {
   return FixedInterface({"declare interface Certificate {"});
 }

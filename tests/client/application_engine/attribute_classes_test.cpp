@@ -136,6 +136,17 @@ TEST_F(AttributeClasses, MembersAndHandlers) {
   Eval<std::string>("globalThis.buttonSeen = []; clicked.buttonClick(e => buttonSeen.push(e.button)); "
              "clicked.buttonClick('ok');");
   EXPECT_TRUE(PumpUntil([&] { return Outcome("buttonSeen") == "[\"ok\"]"; })) << Outcome("buttonSeen");
+  // An event that a handler keeps loses its target once the handler is done (no value for
+  // scripts any more); its other members stay: a mouse event's position and buttons, a button click's button name.
+  Eval<std::string>("globalThis.kept = []; globalThis.keeper = new Attribute({ name: 'k' });"
+                    "keeper.dblClick(e => { kept.push([e, e.target === keeper]); });"
+                    "keeper.buttonClick(e => { kept.push([e, e.target === keeper]); }); keeper.dblClick();"
+                    "keeper.buttonClick('cancel');");
+  const std::string keptNow = "kept.map(([e, during]) => [during, e.target == null, e.x, e.left, e.shift, "
+                              "e.button === undefined ? '-' : e.button])";
+  EXPECT_TRUE(PumpUntil([&] {
+    return Outcome(keptNow) == R"([[true,true,0,false,false,"-"],[true,true,null,null,null,"cancel"]])";
+  })) << Outcome(keptNow);
 }
 
 TEST_F(AttributeClasses, DesignPropertiesInDeveloperMode) {

@@ -11,6 +11,7 @@
 #include "client/application/app/application_cache.h"
 #include "client/application/ui/ui_manager.h"
 #include "client/application/ui/ui_view.h"
+#include "client/application/ui/ui_view_font.h"
 #include "client/script_api/ui/ui_js.h"
 #include "client/script_api/ui/view_js.h"
 
@@ -43,6 +44,7 @@ public:
     Note("CreateView(" + Of(view) + "," + std::to_string(visible) + "," + std::to_string(topMost) + "," +
          std::to_string(border) + ")");
     impl = &implementation;
+    lastView = view;
   }
   void BeforeDestroyView(TUIView* view, TObject*) override { Note("BeforeDestroyView(" + Of(view) + ")"); }
   void DestroyView(TUIView* view, TObject*) override { Note("DestroyView(" + Of(view) + ")"); }
@@ -75,8 +77,21 @@ public:
   void SetTop(TUIView*, int32_t) override {}
   void GetMargins(TUIView*, int32_t*, int32_t*, int32_t*, int32_t*) override {}
   void SetMargins(TUIView*, int32_t*, int32_t*, int32_t*, int32_t*) override {}
-  void GetFont(TUIView*, std::string*, int32_t*, bool*, bool*, bool*, bool*) override {}
-  void SetFont(TUIView*, std::string*, int32_t*, bool*, bool*, bool*, bool*) override {}
+  // The host's fonts are italic; the font settings it receives are noted in `fonts`.
+  void GetFont(TUIView*, std::string*, int32_t*, bool*, bool* italic, bool*, bool*) override {
+    if (italic) *italic = true;
+  }
+  void SetFont(TUIView* view, std::string* name, int32_t* size, bool* bold, bool* italic, bool* underline,
+               bool* strikeout) override {
+    std::string call = Of(view);
+    if (name) call += ",name=" + *name;
+    if (size) call += ",size=" + std::to_string(*size);
+    if (bold) call += ",bold=" + std::to_string(*bold);
+    if (italic) call += ",italic=" + std::to_string(*italic);
+    if (underline) call += ",underline=" + std::to_string(*underline);
+    if (strikeout) call += ",strikeout=" + std::to_string(*strikeout);
+    fonts.push_back(call);
+  }
   std::string GetForeground(TUIView*) override { return {}; }
   void SetForeground(TUIView*, const std::string&) override {}
   std::string GetBackground(TUIView*) override { return {}; }
@@ -136,6 +151,8 @@ public:
   }
 
   TViewCloseCallback pendingShow;
+  std::vector<std::string> fonts;
+  TUIView* lastView = nullptr;  // not counted
 };
 
 // The page class of the tests and an application instance named "Demo.Views" as `app`.
@@ -312,6 +329,39 @@ TEST_F(UIViews, ARecordingHostHearsTheCallsInOrder) {
   // With a host the host reports the close: the promise of showModal waits for it.
   ASSERT_TRUE(static_cast<bool>(host->pendingShow));
   host->pendingShow = nullptr;
+}
+
+TEST_F(UIViews, AViewsFontStyleIsReadFromTheHostAndSentToItFlagByFlag) {
+  Attach();
+  Eval<bool>("globalThis.page = new Page(app); true");
+  ASSERT_NE(host->lastView, nullptr);
+  RefPtr<TUIView> view(host->lastView);
+  TUIFont* font = view->GetFont();
+  TUIFontStyle* style = font->GetStyle();
+  EXPECT_TRUE(style->GetItalic()) << "the host's answer";
+  EXPECT_FALSE(style->GetBold());
+  style->SetBold(true);
+  style->SetStrikeout(true);
+  font->SetSize(12);
+  // A style assigned to the font goes flag by flag; a fresh style after the old one was
+  // dropped goes to the host as well.
+  RefPtr<TUIFontStyle> plain(New<TUIFontStyle>());
+  plain->SetUnderline(true);
+  font->SetStyle(plain.get());
+  font->SetStyle(nullptr);
+  font->GetStyle()->SetItalic(false);
+  EXPECT_EQ(host->fonts, (std::vector<std::string>{"Page,bold=1", "Page,strikeout=1", "Page,size=12",
+                                                   "Page,bold=0", "Page,italic=0", "Page,underline=1",
+                                                   "Page,strikeout=0", "Page,italic=0"}));
+  // Once the view has let go of its font, a style that is still held keeps its own flags.
+  RefPtr<TUIFontStyle> kept(font->GetStyle());
+  static_cast<TUIViewFont*>(font)->Detach();
+  host->fonts.clear();
+  kept->SetBold(true);
+  EXPECT_TRUE(kept->GetBold());
+  EXPECT_FALSE(kept->GetItalic());
+  EXPECT_TRUE(host->fonts.empty());
+  Eval<bool>("page.dispose(); true");
 }
 
 TEST_F(UIViews, UnhandledInputTravelsUpTheTreeToTheApplication) {

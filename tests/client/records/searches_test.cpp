@@ -3,6 +3,7 @@
 // record flow, and the record list a query runs into.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "client/records/data_records_fixture.h"
 #include "client/records/searches/search.h"
 #include "client/records/searches/search_queries.h"
+#include "common/base/var_utils.h"
+#include "platform/ascii_text.h"
 #include "platform/stream.h"
 
 using namespace velmoran;
@@ -20,10 +23,36 @@ namespace {
 
 // Records the search requests as "<request>(<ID>[,<definition JSON>])" and keeps the
 // definitions it was given, by search ID, for SearchGetDefinition.
+// An icon of the session's list.
+class TNamedIcon : public TInterfacedObject, public virtual IIcon {
+public:
+  explicit TNamedIcon(std::string name) : fName(std::move(name)) {}
+  std::string Name() override { return fName; }
+  std::string Format() override { return "png"; }
+  std::string IconData() override { return {}; }
+
+private:
+  std::string fName;
+};
+
+// The icons "Star" and "Flag".
+class TIconList : public TInterfacedObject, public virtual IIconList {
+public:
+  RefPtr<IIcon> GetByName(const std::string& name) override {
+    for (const char* known : {"Star", "Flag"})
+      if (AsciiSameText(name, known)) return RefPtr<IIcon>(New<TNamedIcon>(known));
+    return nullptr;
+  }
+  std::vector<std::string> Names() override { return {"Star", "Flag"}; }
+};
+
 class TSearchSessionFake : public TFakeRecordSession {
 public:
   std::vector<std::string> Requests;
   std::map<std::string, std::string> Definitions;
+  RefPtr<IIconList> Icons;
+
+  RefPtr<IIconList> GetIcons() override { return Icons; }
 
   void SearchAdd(const std::string& id, IParameters*, TSearchQueries* queries) override {
     Keep("SearchAdd", id, queries);
@@ -65,6 +94,7 @@ struct SearchFixture {
     AddDataField(Fields(*items), "NAME", dtVarString, 0, "Item name")->SetVisibility("[search,result]");
     AddDataField(Fields(*items), "QTY", dtInteger, 0, "Quantity")->SetVisibility("[search]");
     AddDataField(Fields(*items), "NOTE")->SetVisibility("[result]");
+    AddDataField(Fields(*items), "LAYOUT")->SetVisibility("[attribute]");
     Fields(*items).CalcDefaultFieldAttributes();
   }
   RefPtr<TDataClass> Listed(const std::string& id, const std::string& name, const std::string& label) {
@@ -189,6 +219,33 @@ TEST(SearchQueriesTest, QueryRunsIntoAListWithItsSortingAndArchiveSwitch) {
   EXPECT_NE(query->GetSorting()->ToString().find("desc"), std::string::npos);
 }
 
+TEST(SearchQueriesTest, ResultFieldsAreThoseOfTheResultOrTheSearchUntilCleared) {
+  SearchFixture f;
+  TSearchQueries queries(&f.session, nullptr);
+  TSearchQuery* query = queries.Add("ITEM");
+  TClassFields* fields = query->GetQueryFields();
+  ASSERT_NE(fields, nullptr);
+  EXPECT_EQ(fields->GetDataClass(), "ITEM");
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < fields->Count(); ++i) names.push_back(fields->Get(i)->GetName());
+  const auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+  EXPECT_LT(at("NAME"), at("QTY"));
+  EXPECT_LT(at("QTY"), at("NOTE"));
+  EXPECT_LT(at("NOTE"), static_cast<std::ptrdiff_t>(names.size()));
+  EXPECT_EQ(at("LAYOUT"), static_cast<std::ptrdiff_t>(names.size())) << "shown in neither";
+  EXPECT_NE(fields->ByName("NAME"), f.items->GetNormalizedFields()->ByName("NAME")) << "copies";
+  EXPECT_EQ(query->GetQueryFields(), fields) << "kept";
+  query->Clear();
+  TClassFields* again = query->GetQueryFields();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Count(), static_cast<int32_t>(names.size()));
+
+  // A query whose class is gone has none.
+  TSearchQuery* gone = queries.Add("ORDER");
+  gone->SetDataClassName("GONE");
+  EXPECT_EQ(gone->GetQueryFields(), nullptr);
+}
+
 TEST(SearchQueriesTest, RefusalsAreClearErrors) {
   SearchFixture f;
   TSearchQueries queries(&f.session, nullptr);
@@ -307,6 +364,33 @@ TEST(SearchesTest, NewSearchIsNamedAfterTheTime) {
   EXPECT_EQ(search->ObjectType(), "SEARCH");
   RefPtr<TDataRecord> order(New<TDataRecord>(&f.session, f.orders.get(), nullptr));
   EXPECT_EQ(ThrownMessage([&] { search->Assign(order.get()); }), "TDataRecord cannot be assigned to TSearch");
+}
+
+TEST(SearchesTest, TheIconIsFoundByNameAmongTheSessionsIcons) {
+  SearchFixture f;
+  RefPtr<TSearches> searches(New<TSearches>(&f.session));
+  RefPtr<TSearch> search = searches->AddSearch();
+  EXPECT_EQ(search->GetIcon(), nullptr) << "no icon list";
+  f.session.Icons = RefPtr<IIconList>(New<TIconList>());
+  EXPECT_EQ(search->GetIcon(), nullptr) << "no ICON";
+  const int32_t icon = search->IndexOfField("ICON");
+  search->SetValueByIndex(icon, Variant(std::string("sTAR")));
+  RefPtr<IIcon> star = search->GetIcon();
+  ASSERT_NE(star, nullptr);
+  EXPECT_EQ(star->Name(), "Star");
+  EXPECT_EQ(search->GetIcon(), star) << "kept";
+  search->SetValueByIndex(icon, Variant(std::string("flag")));
+  ASSERT_NE(search->GetIcon(), nullptr);
+  EXPECT_EQ(search->GetIcon()->Name(), "Flag") << "ICON names another";
+  search->SetValueByIndex(icon, Variant(std::string("Moon")));
+  EXPECT_EQ(search->GetIcon(), nullptr);
+
+  search->SetIcon(star.get());
+  EXPECT_EQ(V2Str(search->GetValueByIndex(icon)), "Star");
+  EXPECT_EQ(search->GetIcon(), star);
+  search->SetIcon(nullptr);
+  EXPECT_TRUE(search->GetValueByIndex(icon).IsEmpty());
+  EXPECT_EQ(search->GetIcon(), nullptr);
 }
 
 TEST(SearchesTest, SessionWithoutSearchClassIsAClearError) {

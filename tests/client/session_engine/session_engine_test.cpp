@@ -16,6 +16,8 @@
 #include "client/binding/debugger/v8_debugger.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/global_function_template.h"
+#include "client/records/grantees/grantees.h"
+#include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
 #include "client/session/session.h"
 #include "common/contracts/fakes/fake_session.h"
@@ -73,6 +75,11 @@ public:
         "declare function report(kind: number, depth: number): void");
     engine->AddClass<TDataRecord>("Note");
     engine->AddClass<TDataRecord>("Memo");
+    // The record and list classes of "Sheet" (the plain list kind) and the list class of
+    // "Note" (a narrower list kind).
+    engine->AddClass<TDataRecord>("Sheet");
+    engine->AddClass<TDataRecords>("Sheets");
+    engine->AddClass<TGrantees>("Notes");
     engine->ExportClasses();
   }
   void TearDown() override {
@@ -186,6 +193,31 @@ TEST_F(SessionEngine, ADataClassWithoutScriptClassIsAnAssertion) {
   RefPtr<TDataClass> note = ClassNamed("Note");
   RefPtr<TDataRecord> noteRecord(New<TDataRecord>(g_session, note.get(), nullptr));
   EXPECT_EQ(g_session->JSContext()->GetClassTemplate(noteRecord.get(), nullptr), g_session->JSGetClassTemplate("Note"));
+}
+
+TEST_F(SessionEngine, ARecordListShowsAsTheListClassOfItsDataClass) {
+  RefPtr<TDataClass> sheet = ClassNamed("Sheet");
+  RefPtr<TDataRecords> first(New<TDataRecords>(g_session, sheet.get(), false));
+  RefPtr<TDataRecords> second(New<TDataRecords>(g_session, sheet.get(), false));
+  Tv8Context* context = g_session->JSContext();
+  TClassTemplate* found = g_session->ResolveObjectsJsClassTemplate(context, first.get());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, g_session->JSGetClassTemplate("Sheets"));
+  EXPECT_EQ(context->GetClassTemplate(second.get(), nullptr), found);
+  // A record of the class still shows as the record class.
+  RefPtr<TDataRecord> record(New<TDataRecord>(g_session, sheet.get(), nullptr));
+  EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, record.get()), g_session->JSGetClassTemplate("Sheet"));
+
+  // A plain list of a class whose list class needs a narrower native kind: the engine decides.
+  RefPtr<TDataClass> note = ClassNamed("Note");
+  RefPtr<TDataRecords> notes(New<TDataRecords>(g_session, note.get(), false));
+  EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, notes.get()), nullptr);
+
+  // A class without a list class: the engine decides too, and the list still reaches
+  // scripts as the list class of its kind.
+  RefPtr<TDataClass> missing = ClassNamed("Missing");
+  RefPtr<TDataRecords> lost(New<TDataRecords>(g_session, missing.get(), false));
+  EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, lost.get()), nullptr);
 }
 
 TEST_F(SessionEngine, ACloneSharesTheEngineAndContextAndFreesNeitherOnTeardown) {

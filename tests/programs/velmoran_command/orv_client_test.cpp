@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/binding/engine/type_helper.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/model/server_message.h"
 #include "platform/main_thread_queue.h"
@@ -106,6 +107,46 @@ TEST_F(OrvClientTest, CommandModeIsTheSessions) {
   EXPECT_TRUE(client->Session().IsCommandMode());
   EXPECT_FALSE(client->IsLoggedUser());
   EXPECT_EQ(client->Session().Client(), client.get());
+}
+
+// Notes nothing: only its identity counts.
+class TQuietDiagnostics : public TInterfacedObject, public virtual ISessionDiagnostics {
+public:
+  void OnSend(TStream*, const std::string&, const std::string&) override {}
+  void OnReceive(TStream*, const std::string&, const std::string&) override {}
+};
+
+TEST_F(OrvClientTest, TheSessionsListsAndSwitchesAreItsProperties) {
+  // Nobody is logged in: no class of certificates or applications, so no list.
+  EXPECT_EQ(client->Certificates(), nullptr);
+  EXPECT_EQ(client->Signers(), nullptr);
+  EXPECT_EQ(client->Converters(), nullptr);
+  EXPECT_EQ(client->FileViewers(), nullptr);
+  // The traffic observer is the communication session's.
+  RefPtr<TQuietDiagnostics> observer(New<TQuietDiagnostics>());
+  client->SetDiagnostics(observer.get());
+  EXPECT_EQ(client->Diagnostics().get(), static_cast<ISessionDiagnostics*>(observer.get()));
+  EXPECT_EQ(fake->GetDiagnostics().get(), static_cast<ISessionDiagnostics*>(observer.get()));
+  client->SetDiagnostics(nullptr);
+  EXPECT_EQ(client->Diagnostics(), nullptr);
+  // The attribute tests: an attribute is one, a number none; the output is cleared first.
+  RefPtr<TUIAttribute> attribute(New<TUIAttribute>());
+  const Variant held = TTypeHelper::ObjectAsVariant(attribute.get());
+  RefPtr<TUIAttribute> found;
+  EXPECT_TRUE(client->IsAttributeObjectExplicit(held, found));
+  EXPECT_EQ(found, attribute);
+  EXPECT_FALSE(client->IsAttributeObjectExplicit(Variant(5), found));
+  EXPECT_EQ(found, nullptr);
+  RefPtr<TUIAttributes> list(New<TUIAttributes>());
+  EXPECT_FALSE(client->IsAttributesObjectExplicit(held, list));
+  EXPECT_EQ(list, nullptr);
+  RefPtr<TUIAttributeValues> values;
+  EXPECT_FALSE(client->IsAttributeValuesObject(Variant(5), values));
+  EXPECT_EQ(values, nullptr);
+  // Localization logging is the session's switch.
+  client->SetEnableLocalizationLogging(true);
+  EXPECT_TRUE(client->EnableLocalizationLogging());
+  EXPECT_TRUE(client->Session().EnableLocalizationLogging());
 }
 
 }  // namespace

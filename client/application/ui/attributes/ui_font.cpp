@@ -80,9 +80,11 @@ void TUIFont::SetSize(int32_t value) {
   _size = value;
 }
 
+RefPtr<TUIFontStyle> TUIFont::NewStyle() { return RefPtr<TUIFontStyle>(New<TUIFontStyle>()); }
+
 TUIFontStyle* TUIFont::GetStyle() {
   if (!_style) {
-    _style = RefPtr<TUIFontStyle>(New<TUIFontStyle>());
+    _style = NewStyle();
     _style->js_context(js_context());
     _style->fFrozen = fFrozen;
   }

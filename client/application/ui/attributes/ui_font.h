@@ -86,6 +86,9 @@ public:
 
 protected:
   void CheckWritable() const;
+  // The style object GetStyle makes on first read (a view's font makes one that goes to the
+  // host).
+  virtual RefPtr<TUIFontStyle> NewStyle();
   bool fFrozen = false;
 
 private:

@@ -1,7 +1,7 @@
 // Reads what the environment tells a script (the system, the languages, the folders, the
-// theme, the credentials it may see), lists the session's users and storages, starts a
-// program with its arguments each as one argv entry, and writes a desktop shortcut into
-// the folder given as the argument "shortcuts".
+// theme, the credentials it may see, the certificates of the user and their groups), lists
+// the session's users and storages, starts a program with its arguments each as one argv
+// entry, and writes a desktop shortcut into the folder given as the argument "shortcuts".
 export class Env extends App {
   async run() {
     const refused = (make) => {
@@ -42,6 +42,7 @@ export class Env extends App {
       lastError: os.lastError,
       shortcut,
       constructors: [refused(() => new OS()), refused(() => new Environment()), refused(() => new Management())],
+      certificates: env.certificates.map((c) => `${c.id}:${c.name}:${c instanceof __Record}`).sort(),
     };
   }
 }

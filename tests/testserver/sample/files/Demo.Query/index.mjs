@@ -6,8 +6,8 @@
 // message to the user "demo", runs another application on the server and reads its result;
 // and logs in a second time (a refused login, a login to a server that does not answer, and
 // one that succeeds) to ask the server's scheduler to check its jobs through the second
-// session, inside a session context.
-import { Customer } from "class:Customer";
+// session, inside a session context. Each result list is of its class's own list class.
+import { Customer, Customers } from "class:Customer";
 import { Order, Orders } from "class:Order";
 
 function names(list, read) {
@@ -70,6 +70,11 @@ export class Query extends App {
       refused: refused.isValid,
       unreachable,
       second: second.isValid,
+      lists: {
+        classes: [found, aliased, joined, sql].map((list) => list.constructor.name),
+        ownClass: found instanceof Customers,
+        filtered: found.filter((c) => c.name.startsWith("Ada")).length,
+      },
     };
   }
 }

@@ -1,0 +1,1 @@
+// The script of the class SYS$CERT: members of its record class (none).
