@@ -152,7 +152,16 @@ TDataRecord& TDocumentFile::OwnerRecord() const {
   return *fOwner;
 }
 
-std::string TDocumentFile::Path() { return PathOf(GetName()); }
+std::string TDocumentFile::Path() {
+  const std::string name = GetName();
+  if (!name.empty()) return PathOf(name);
+  // A row without name stands for the whole files folder of its record (a module travels
+  // as one compressed folder file so): its local copy is that folder itself.
+  std::string root = OwnerRecord().FilesCacheDir();
+  if (root.empty()) throw EClientError(ClassName(), "Path", -1, esError, kNoCacheFolder, {Variant(name)});
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
 
 std::string TDocumentFile::PathOf(const std::string& name) const {
   const std::string root = OwnerRecord().FilesCacheDir();

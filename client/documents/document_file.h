@@ -141,8 +141,8 @@ public:
   void InternalRevertToThisVersion();
 
   // --- Local copy -----------------------------------------------------------------------------
-  // The owner's files cache folder joined with NAME (confined below it).
-  // Virtual: the rows of a file's versions keep their copies in the temporary folder.
+  // The owner's files cache folder joined with NAME (confined below it); for a row without
+  // name the folder itself. Virtual: the rows of a file's versions keep their copies in the temporary folder.
   virtual std::string Path();
   bool PathExists();
   bool PathIsReadOnly();

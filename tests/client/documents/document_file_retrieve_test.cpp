@@ -306,6 +306,38 @@ TEST(DocumentFileRetrieve, CompressedContentIsUnpacked) {
   }
 }
 
+// A compressed row without name stands for the record's whole files folder: its archive,
+// one entry or more, unpacks into that folder, and a later fetch of a newer archive
+// replaces what the folder held.
+TEST(DocumentFileRetrieve, ACompressedRowWithoutNameUnpacksIntoTheFilesFolder) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> archives = {
+      {{"index.mjs", kScript}},
+      {{"index.mjs", kScript}, {"lib/util.mjs", "export const u = 1;\n"}},
+  };
+  for (const auto& entries : archives) {
+    SCOPED_TRACE(entries.size());
+    DocumentsFixture f;
+    velmoran::testing::TempDir work;
+    const std::string zipPath = work.path() + "/module.zip";
+    {
+      TProtectedZip zip("");
+      zip.Open(zipPath, TProtectedZip::TMode::kCreate);
+      for (const auto& [name, text] : entries) zip.AddBytes(name, std::vector<uint8_t>(text.begin(), text.end()));
+      zip.Close();
+    }
+    f.Put("F1", "", velmoran::testing::ReadFileText(zipPath), 2);
+    RefPtr<TApplication> app = f.App("Demo.Hello");
+    TDocumentFile* file = FirstFile(*app);
+    ASSERT_NE(file, nullptr);
+    const std::string root = app->FilesCacheDir();
+    EXPECT_EQ(file->Path() + "/", root);
+    file->Retrieve(false, "");
+    for (const auto& [name, text] : entries) EXPECT_EQ(velmoran::testing::ReadFileText(root + name), text);
+    for (const std::string& entry : FolderEntries(FolderOfPath(file->Path())))
+      EXPECT_EQ(entry.find(".~fetch-"), std::string::npos) << "no work files left: " << entry;
+  }
+}
+
 // An archive entry that would leave the local copy's folder is refused: nothing is written
 // outside, nothing is left behind, the row is marked non-retrievable.
 TEST(DocumentFileRetrieve, ArchiveEntriesStayInTheirFolder) {
