@@ -100,7 +100,13 @@ void Tv8Context::ThreadSafe(const std::function<void()>& work) {
   }
   if (!_on_main_thread)
     throw EAssertionFailed("Work for a script context can be handed over only when the context is on the main thread");
-  MainThreadQueue::Synchronize(work);
+  // The context may end while the work waits in the queue (a run that ends while a task of
+  // the pool hands its result over): the work then does not run and the caller learns why.
+  const int32_t id = _id;
+  MainThreadQueue::Synchronize([this, id, &work] {
+    if (!IsLive(this, id)) throw Exception("The script context ended before the work handed over to it could run.");
+    work();
+  });
 }
 
 int32_t Tv8Context::PumpPasses(bool high_priority) const noexcept {

@@ -51,7 +51,8 @@ public:
   bool Compile(const std::string& script_name, const std::string& source);
   // Runs the work on the context's thread: directly there, else through the main thread's
   // queue, waiting until it ran; its exception reaches the caller. Work for a context that
-  // is not on the main thread cannot be handed over and raises.
+  // is not on the main thread cannot be handed over and raises; work whose context ends
+  // while it waits in the queue does not run, and the caller gets an Exception saying so.
   void ThreadSafe(const std::function<void()>& work);
 
   // Pumps the context's messages once: 1000 passes when asked for high priority or while

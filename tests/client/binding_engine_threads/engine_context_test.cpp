@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "support/binding_fixture.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/engine/v8_engine.h"
+#include "platform/main_thread_queue.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
@@ -122,4 +124,30 @@ TEST_F(EngineContextTest, ThreadSafeWorkFromAnotherThreadRunsOnTheMainThread) {
   EXPECT_EQ(ran_on, main);
   EXPECT_EQ(failure, "work failed");
   EXPECT_EQ(EvalText("fromWorker"), "yes");
+}
+
+// Work handed over while the context is alive, whose context ends before the main thread
+// gets to it, does not run: the waiting thread gets the reason instead.
+TEST_F(EngineContextTest, ThreadSafeWorkOfAContextThatEndedDoesNotRun) {
+  std::atomic<bool> ran{false};
+  std::atomic<bool> done{false};
+  std::string failure;
+  Tv8Context* context = context_.get();
+  const size_t before = MainThreadQueue::PendingCount();
+  std::thread worker([&] {
+    try {
+      context->ThreadSafe([&] { ran = true; });
+    } catch (const Exception& e) {
+      failure = e.what();
+    }
+    done = true;
+  });
+  for (int i = 0; i < 5000 && MainThreadQueue::PendingCount() == before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GT(MainThreadQueue::PendingCount(), before);
+  context_.reset();
+  while (!done) MainThreadQueue::Drain();
+  worker.join();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(failure, "The script context ended before the work handed over to it could run.");
 }
