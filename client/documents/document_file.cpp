@@ -157,16 +157,19 @@ std::string TDocumentFile::Path() {
   if (!name.empty()) return PathOf(name);
   // A row without name stands for the whole files folder of its record (a module travels
   // as one compressed folder file so): its local copy is that folder itself.
-  std::string root = OwnerRecord().FilesCacheDir();
-  if (root.empty()) throw EClientError(ClassName(), "Path", -1, esError, kNoCacheFolder, {Variant(name)});
+  std::string root = FilesRoot(name);
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
 }
 
-std::string TDocumentFile::PathOf(const std::string& name) const {
-  const std::string root = OwnerRecord().FilesCacheDir();
+std::string TDocumentFile::FilesRoot(const std::string& name) const {
+  std::string root = OwnerRecord().FilesCacheDir();
   if (root.empty()) throw EClientError(ClassName(), "Path", -1, esError, kNoCacheFolder, {Variant(name)});
-  return ConfinedPath(root, AdjustForFileSystem(name));
+  return root;
+}
+
+std::string TDocumentFile::PathOf(const std::string& name) const {
+  return ConfinedPath(FilesRoot(name), AdjustForFileSystem(name));
 }
 
 bool TDocumentFile::PathExists() { return LocalCopyExists(Path()); }

@@ -178,6 +178,9 @@ private:
   // The place of the local copy of a row named so; raises EPathConfinement for a name that
   // would leave the owner's files cache folder.
   std::string PathOf(const std::string& name) const;
+  // The owner's files cache folder (with its trailing "/"); raises naming the row's name
+  // when the owner has none.
+  std::string FilesRoot(const std::string& name) const;
   // Whether the local copy is writable and newer than LWT (never for a folder).
   bool IsLocalCopyChanged() const;
   // Puts the row into edit state when it is not.

@@ -18,35 +18,6 @@
 using namespace velmoran;
 using namespace velmoran::test;
 
-namespace {
-
-struct TNewDocument {
-  RefPtr<TApplication> app;
-  TDocumentFiles* files = nullptr;
-
-  explicit TNewDocument(DocumentsFixture& f, const std::string& id = "d0c0000000000000000000000000000b") {
-    app = New<TApplication>(f.session.get(), f.appClass.get(), nullptr);
-    app->SetDisableSecurity(true);
-    app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant(id), false);
-    app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant("Demo." + id.substr(30)), false);
-    // The values a new document gets from its list's defaults.
-    const auto set = [&](const char* field, const Variant& value) {
-      if (app->IndexOfField(field) >= 0) app->InternalSetValueByIndex(app->IndexOfField(field), value, false);
-    };
-    set("TYP", Variant("A"));
-    set("VER", Variant("d0c00000000000000000000000000e01"));
-    set("WVER", Variant("d0c00000000000000000000000000e01"));
-    set("VERD", Variant::FromDate(NowUTC()));
-    set("WVERD", Variant::FromDate(NowUTC()));
-    set("MAJOR", Variant(int32_t{1}));
-    set("MINOR", Variant(int32_t{0}));
-    RefPtr<IDocumentFiles> list = app->Files();
-    files = dynamic_cast<TDocumentFiles*>(list.get());
-  }
-};
-
-}  // namespace
-
 TEST(DocumentFileEdit, AddedNamesStayUnique) {
   DocumentsFixture f;
   TNewDocument doc(f);

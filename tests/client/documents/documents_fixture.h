@@ -15,6 +15,7 @@
 
 #include "client/application/app/application.h"
 #include "client/documents/document_file.h"
+#include "client/documents/document_files.h"
 #include "client/documents/install_document_files.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_class_flags.h"
@@ -168,6 +169,35 @@ struct DocumentsFixture {
 
 private:
   int fApps = 0;
+};
+
+// A new application record (a document) with its file list and the values a new document
+// gets from its list's defaults; NAME is "Demo." and the ID's last two characters unless
+// given.
+struct TNewDocument {
+  RefPtr<TApplication> app;
+  TDocumentFiles* files = nullptr;
+
+  explicit TNewDocument(DocumentsFixture& f, const std::string& id = "d0c0000000000000000000000000000b",
+                        const std::string& name = "") {
+    app = New<TApplication>(f.session.get(), f.appClass.get(), nullptr);
+    app->SetDisableSecurity(true);
+    app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant(id), false);
+    app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant(name.empty() ? "Demo." + id.substr(30) : name),
+                                 false);
+    const auto set = [&](const char* field, const Variant& value) {
+      if (app->IndexOfField(field) >= 0) app->InternalSetValueByIndex(app->IndexOfField(field), value, false);
+    };
+    set("TYP", Variant("A"));
+    set("VER", Variant("d0c00000000000000000000000000e01"));
+    set("WVER", Variant("d0c00000000000000000000000000e01"));
+    set("VERD", Variant::FromDate(NowUTC()));
+    set("WVERD", Variant::FromDate(NowUTC()));
+    set("MAJOR", Variant(int32_t{1}));
+    set("MINOR", Variant(int32_t{0}));
+    RefPtr<IDocumentFiles> list = app->Files();
+    files = dynamic_cast<TDocumentFiles*>(list.get());
+  }
 };
 
 }  // namespace velmoran::test

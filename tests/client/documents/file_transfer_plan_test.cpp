@@ -28,32 +28,6 @@ constexpr uint32_t kDocument = DataClassFlag(dcfDocument);
 constexpr uint32_t kPacked = kDocument | DataClassFlag(dcfFilesCompressed) | DataClassFlag(dcfFilesEncrypted) |
                              DataClassFlag(dcfFileIntegrity);
 
-// A new application record (a document) with its file list.
-struct TNewDocument {
-  RefPtr<TApplication> app;
-  TDocumentFiles* files = nullptr;
-
-  explicit TNewDocument(DocumentsFixture& f) {
-    app = New<TApplication>(f.session.get(), f.appClass.get(), nullptr);
-    app->SetDisableSecurity(true);
-    app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant("d0c0000000000000000000000000000a"), false);
-    app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant("Demo.New"), false);
-    // The values a new document gets from its list's defaults.
-    const auto set = [&](const char* field, const Variant& value) {
-      if (app->IndexOfField(field) >= 0) app->InternalSetValueByIndex(app->IndexOfField(field), value, false);
-    };
-    set("TYP", Variant("A"));
-    set("VER", Variant("d0c00000000000000000000000000e01"));
-    set("WVER", Variant("d0c00000000000000000000000000e01"));
-    set("VERD", Variant::FromDate(NowUTC()));
-    set("WVERD", Variant::FromDate(NowUTC()));
-    set("MAJOR", Variant(int32_t{1}));
-    set("MINOR", Variant(int32_t{0}));
-    RefPtr<IDocumentFiles> list = app->Files();
-    files = dynamic_cast<TDocumentFiles*>(list.get());
-  }
-};
-
 std::string Deciphered(const std::string& path) {
   TFileStream input(path, fmOpenRead);
   TMemoryStream output;
@@ -67,7 +41,7 @@ std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.
 
 TEST(FileTransferPlan, ANewFileIsPlannedAsAnInsertWithItsContent) {
   DocumentsFixture f;
-  TNewDocument doc(f);
+  TNewDocument doc(f, "d0c0000000000000000000000000000a", "Demo.New");
   ASSERT_NE(doc.files, nullptr);
   velmoran::testing::TempDir source;
   velmoran::testing::WriteFileText(source.path() + "/" + "report.txt", "twelve bytes");
@@ -96,7 +70,7 @@ TEST(FileTransferPlan, ANewFileIsPlannedAsAnInsertWithItsContent) {
 
 TEST(FileTransferPlan, AClassThatCompressesAndEnciphersSendsAnEncipheredZip) {
   DocumentsFixture f(kPacked);
-  TNewDocument doc(f);
+  TNewDocument doc(f, "d0c0000000000000000000000000000a", "Demo.New");
   velmoran::testing::TempDir source;
   const std::string content = "the contract's text\n";
   velmoran::testing::WriteFileText(source.path() + "/" + "contract.txt", content);
@@ -128,7 +102,7 @@ TEST(FileTransferPlan, TemporaryFilesGoWithThePlanAndAfterTheTransfer) {
   for (const bool ended : {false, true}) {
     SCOPED_TRACE(ended ? "ended" : "released without ending (a failed save)");
     DocumentsFixture f(kPacked);
-    TNewDocument doc(f);
+    TNewDocument doc(f, "d0c0000000000000000000000000000a", "Demo.New");
     velmoran::testing::TempDir source;
     velmoran::testing::WriteFileText(source.path() + "/" + "a.txt", "a");
     doc.files->Add("a.txt", source.path() + "/" + "a.txt");
@@ -146,7 +120,7 @@ TEST(FileTransferPlan, TemporaryFilesGoWithThePlanAndAfterTheTransfer) {
 
 TEST(FileTransferPlan, ContentOf4GiBOrMoreIsRefused) {
   DocumentsFixture f;
-  TNewDocument doc(f);
+  TNewDocument doc(f, "d0c0000000000000000000000000000a", "Demo.New");
   for (const auto& [size, refused] : {std::pair{uint64_t{0xFFFFFFFF}, false}, std::pair{uint64_t{0x100000000}, true}}) {
     SCOPED_TRACE(size);
     TDocumentFile* row = doc.files->Add("big.bin", "");
@@ -170,7 +144,7 @@ TEST(FileTransferPlan, ContentOf4GiBOrMoreIsRefused) {
 
 TEST(FileTransferPlan, NamesLeavingTheCacheFolderAreRefused) {
   DocumentsFixture f;
-  TNewDocument doc(f);
+  TNewDocument doc(f, "d0c0000000000000000000000000000a", "Demo.New");
   for (const char* name : {"../evil.txt", "a/../../evil.txt", "/etc/passwd"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(ThrownMessage([&] { doc.files->Add(name, ""); }), "");
@@ -180,7 +154,7 @@ TEST(FileTransferPlan, NamesLeavingTheCacheFolderAreRefused) {
 
 TEST(FileTransferPlan, SavingANewDocumentUploadsItsFilesAndSettlesThem) {
   DocumentsFixture f;
-  TNewDocument doc(f);
+  TNewDocument doc(f, "d0c0000000000000000000000000000a", "Demo.New");
   velmoran::testing::TempDir source;
   velmoran::testing::WriteFileText(source.path() + "/" + "notes.txt", "saved notes");
   TDocumentFile* row = doc.files->Add("notes.txt", source.path() + "/" + "notes.txt");
