@@ -10,6 +10,10 @@ namespace velmoran::v8bridge {
 // - by default, built-in modules and CommonJS packages become synthetic modules over
 //   require, relative paths and file URLs are read from disk (".mjs", or ".js" in a package
 //   of type "module", as ES modules);
+// - a load result may carry the engine's code cache of the module's text ("cachedData", a
+//   Uint8Array) and a function that keeps a new one ("keepCachedData"): a module compiled
+//   without a cache (none given, or the engine refused the one given) hands its fresh cache to
+//   that function before it is linked;
 // - loaded modules are kept by URL in require('module').esmLoader.cache;
 // - import() in evaluated scripts and in modules goes through the same loader.
 const char* const kEvalWrapperSource = R"JS((() => {
@@ -203,7 +207,12 @@ const char* const kEvalWrapperSource = R"JS((() => {
     const base = { format, conditions: ['node', 'import'], importAttributes: {} };
     const run = chain('load', (u, c) => defaultLoad(u, { ...base, ...c }));
     const result = run(url, base) || {};
-    return { format: result.format ?? format ?? formatOf(url), source: result.source };
+    return {
+      format: result.format ?? format ?? formatOf(url),
+      source: result.source,
+      cachedData: result.cachedData,
+      keepCachedData: result.keepCachedData,
+    };
   }
 
   function synthetic(url, exports) {
@@ -215,14 +224,38 @@ const char* const kEvalWrapperSource = R"JS((() => {
     }, { identifier: url });
   }
 
-  function makeModule(url, format, source) {
+  // A module of source text, compiled from the code cache when one is given and the engine
+  // takes it; a cache the engine refuses only costs the compile without it.
+  function sourceTextModule(url, source, cachedData, keepCachedData) {
+    const text = typeof source === 'string' ? source : Buffer.from(source).toString('utf8');
+    const options = {
+      identifier: url,
+      initializeImportMeta(meta) { meta.url = url; },
+      importModuleDynamically: (specifier) => importModule(specifier, url),
+    };
+    if (ArrayBuffer.isView(cachedData) && cachedData.byteLength > 0) {
+      try {
+        return new SourceTextModule(text, { ...options, cachedData });
+      } catch (e) {
+        if (!e || e.code !== 'ERR_VM_MODULE_CACHED_DATA_REJECTED') throw e;
+      }
+    }
+    const m = new SourceTextModule(text, options);
+    if (typeof keepCachedData === 'function') {
+      try {
+        keepCachedData(m.createCachedData());
+      } catch (e) {
+        // A cache that cannot be kept is made again next time.
+      }
+    }
+    return m;
+  }
+
+  function makeModule(url, format, loaded) {
+    const source = loaded.source;
     switch (format) {
       case 'module':
-        return new SourceTextModule(typeof source === 'string' ? source : Buffer.from(source).toString('utf8'), {
-          identifier: url,
-          initializeImportMeta(meta) { meta.url = url; },
-          importModuleDynamically: (specifier) => importModule(specifier, url),
-        });
+        return sourceTextModule(url, source, loaded.cachedData, loaded.keepCachedData);
       case 'builtin':
         return synthetic(url, require(url.startsWith('node:') ? url.slice(5) : url));
       case 'commonjs': {
@@ -241,7 +274,7 @@ const char* const kEvalWrapperSource = R"JS((() => {
     let m = cache.get(resolved.url);
     if (m) return m;
     const loaded = load(resolved.url, resolved.format);
-    m = makeModule(resolved.url, loaded.format, loaded.source);
+    m = makeModule(resolved.url, loaded.format, loaded);
     cache.set(resolved.url, m);
     return m;
   }

@@ -101,14 +101,21 @@ const char* const kLoaderSource = R"JS((() => {
     load(url, context, next) {
       // The host reads the script files it keeps (enciphered outside developer mode): those
       // under the applications root and the modules of data classes, which lie in the class
-      // cache beside it.
+      // cache beside it. For the modules it keeps a code cache of, it hands over the cache it
+      // has for the text (__cache) and takes the new one when the module is compiled without.
       const script = url.endsWith('.mjs') || url.endsWith('.js');
       if (script && (classModules.has(url) || (url.startsWith(rootURL) && !url.includes('node_modules')))) {
         const host = globalThis.Velmoran;
         if (host && typeof host.loadModule === 'function') {
-          const result = { __format: '', __source: '' };
-          if (host.loadModule(fileURLToPath(url), result) === true)
-            return { source: result.__source, format: result.__format, shortCircuit: true };
+          const file = fileURLToPath(url);
+          const result = { __format: '', __source: '', __cache: null, __keepCache: false };
+          if (host.loadModule(file, result) === true) {
+            const loaded = { source: result.__source, format: result.__format, shortCircuit: true };
+            if (result.__cache instanceof ArrayBuffer) loaded.cachedData = new Uint8Array(result.__cache);
+            if (result.__keepCache === true && typeof host.keepModuleCache === 'function')
+              loaded.keepCachedData = (data) => host.keepModuleCache(file, data);
+            return loaded;
+          }
         }
       }
       return next(url, context);

@@ -4,18 +4,23 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "client/script_text/js_class_script.h"
 #include "client/script_text/js_text.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
 #include "client/records/classes/class_meta_files.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/script_api/global/module_code_cache.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "client/session/icon_interface.h"
 #include "client/session/session.h"
 #include "common/base/base_error.h"
 #include "common/base/string_helpers.h"
+#include "common/base/var_utils.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/file_helper.h"
 #include "common/services/path_helper.h"
@@ -49,13 +54,15 @@ std::string IconMembers(TSession& session) {
 // The modules of data classes that this process has written or found in place, by path: the
 // bytes of the file and the text they hold. A load of such a file that still holds those
 // bytes takes the text as it is instead of deciphering it again; any other file is read and
-// deciphered as before.
+// deciphered as before. The paths are also those whose code cache the loader keeps: a load
+// notes the hash of the text it handed over, which the cache made from it is kept under.
 class TModuleTexts {
 public:
   void Remember(const std::string& path, const std::string& bytes, const std::string& text) {
     // Only a text that deciphering would give back byte for byte.
     const bool exact = IsWellFormedUtf8(text);
     const std::lock_guard<std::mutex> lock(fLock);
+    fClassModules.insert_or_assign(path, std::string());
     if (!exact) {
       fTexts.erase(path);
       return;
@@ -70,6 +77,22 @@ public:
     text = found->second.text;
     return true;
   }
+  // Whether the file is a data class's module; if so, the hash of the text a load handed over
+  // is noted for the cache that the compile makes of it.
+  bool NoteLoadedText(const std::string& path, const std::string& textHash) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    const auto found = fClassModules.find(path);
+    if (found == fClassModules.end()) return false;
+    found->second = textHash;
+    return true;
+  }
+  // The noted hash of the module's loaded text, once: empty when no load noted one since.
+  std::string TakeLoadedTextHash(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    const auto found = fClassModules.find(path);
+    if (found == fClassModules.end()) return {};
+    return std::exchange(found->second, std::string());
+  }
 
 private:
   struct TEntry {
@@ -77,6 +100,7 @@ private:
   };
   std::mutex fLock;
   std::unordered_map<std::string, TEntry> fTexts;
+  std::unordered_map<std::string, std::string> fClassModules;  // path -> hash of the loaded text
 };
 
 TModuleTexts& ModuleTexts() {
@@ -95,8 +119,24 @@ bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result)
   if (result) {
     result->Set<std::string>("__format", "module");
     result->Set<std::string>("__source", text);
+    const std::string textHash = text.empty() ? std::string() : ModuleTextHash(text);
+    if (!textHash.empty() && ModuleTexts().NoteLoadedText(path, textHash)) {
+      const std::string cache = ReadModuleCodeCache(path, textHash, Tv8Engine::Version());
+      if (!cache.empty()) result->Set<Variant>("__cache", TVarUtils::BytesToVariantArray(cache));
+      result->Set<bool>("__keepCache", true);
+    }
   }
   return !text.empty();
+}
+
+bool KeepModuleCache(const std::string& path, const Variant& cache) {
+  const std::string textHash = ModuleTexts().TakeLoadedTextHash(path);
+  if (textHash.empty()) return false;
+  const std::vector<uint8_t> bytes = TVarUtils::VariantArrayToBytes(cache);
+  if (bytes.empty()) return false;
+  WriteModuleCodeCache(path, textHash, Tv8Engine::Version(),
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return true;
 }
 
 bool DownloadDataClass(TSession& session, const std::string& specifier, const std::string& /*parent*/,

@@ -58,6 +58,9 @@ void RegisterVelmoranChain(Tv8Engine& engine) {
           [](Tv8Context* context, const std::string& path, const RefPtr<Tv8JsObject>& result) {
             return LoadModule(ScriptSession(context), path, result.get());
           })
+      .StaticFunction<bool, std::string, Variant>(
+          "keepModuleCache",
+          [](Tv8Context*, const std::string& path, const Variant& cache) { return KeepModuleCache(path, cache); })
       .StaticFunction<bool, std::string, std::string, RefPtr<Tv8JsObject>>(
           "downloadDataClass",
           [](Tv8Context* context, const std::string& specifier, const std::string& parent,

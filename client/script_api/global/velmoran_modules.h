@@ -16,14 +16,21 @@
 namespace velmoran {
 
 class TSession;
+class Variant;
 class Tv8JsObject;
 
 // downloadModule (loader type, scheme "velmoran:" or "module:", specifier, the importing
 // file's path, request record): whether the module was found.
 bool DownloadModule(TSession& session, const std::string& loaderType, const std::string& scheme,
                     const std::string& specifier, const std::string& parent, Tv8JsObject* request);
-// loadModule (file path, result record): whether the record received the file's source.
+// loadModule (file path, result record): whether the record received the file's source. For
+// the module of a data class the record also gets "__keepCache" true and, when a code cache
+// of the text is kept, "__cache" (its bytes: module_code_cache.h).
 bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result);
+// keepModuleCache (file path, the engine's code cache of the text the last loadModule of the
+// data class module handed over): whether the cache was kept. Once per load; any other path
+// or call does nothing.
+bool KeepModuleCache(const std::string& path, const Variant& cache);
 // downloadDataClass (a data class's script name, the importing file's path, request record).
 bool DownloadDataClass(TSession& session, const std::string& specifier, const std::string& parent,
                        Tv8JsObject* request);

@@ -35,6 +35,7 @@ TEST_F(VelmoranClassTest, MembersComeInOrderWithTheirDeclarations) {
   EXPECT_EQ(Members(velmoran->StaticFunctions()),
             (Pairs{{"downloadModule", ""},
                    {"loadModule", ""},
+                   {"keepModuleCache", ""},
                    {"downloadDataClass", ""},
                    {"logInfo", "static logInfo(text: any, clickHandler?: ()=>any): void"},
                    {"logWarning", "static logWarning(text: any, clickHandler?: ()=>any): void"},

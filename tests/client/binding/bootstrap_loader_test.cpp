@@ -108,3 +108,49 @@ TEST_F(BootstrapLoaderTest, UncaughtErrorsAreKeptAndReportedOnce) {
   EXPECT_NE(errors_[0].message.find("late failure"), std::string::npos);
   EXPECT_EQ(EvalText("String(_LastUncaughtException && _LastUncaughtException.message)"), "late failure");
 }
+
+// The host keeps the engine's code cache of a class module: the loader compiles from the cache
+// the host hands over and hands the host a new one only when it compiled without (no cache,
+// or one the engine refused); a module the host keeps no cache of gives none.
+TEST_F(BootstrapLoaderTest, ClassModulesCompileFromTheCodeCacheTheHostKeeps) {
+  context_->Run(root_ + "cache.js", R"(
+    globalThis.cacheCase = { keep: true, cache: null };
+    globalThis.kept = [];
+    globalThis.lastCache = null;
+    Velmoran.loadModule = (path, result) => {
+      result.__format = 'module';
+      result.__source = "export const id = 9; export function twice(x) { return 2 * x; }";
+      result.__keepCache = cacheCase.keep;
+      if (cacheCase.cache) result.__cache = cacheCase.cache;
+      return true;
+    };
+    Velmoran.keepModuleCache = (path, data) => {
+      kept.push(`${data instanceof Uint8Array}:${data.length > 0}:${path.slice(path.lastIndexOf('/Classes/'))}`);
+      lastCache = data;
+      return true;
+    };
+    globalThis.importFoo = () => {
+      unrequire('class:Foo');
+      return import('class:Foo').then((m) => `${m.id}/${m.twice(4)}`);
+    };
+  )");
+  const std::string keptOne = "true:true:/Classes/Foo/class.mjs";
+  const struct {
+    const char* what;
+    const char* setUp;  // script run before the import
+    std::string kept;   // what the host was handed
+  } cases[] = {
+      {"no cache yet", "", keptOne},
+      {"the kept cache",
+       "cacheCase.cache = lastCache.buffer.slice(lastCache.byteOffset, lastCache.byteOffset + lastCache.length);", ""},
+      {"a cache the engine refuses", "cacheCase.cache = new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8]).buffer;", keptOne},
+      {"an empty cache", "cacheCase.cache = new ArrayBuffer(0);", keptOne},
+      {"a module the host keeps no cache of", "cacheCase.keep = false; cacheCase.cache = null;", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    context_->Run(root_ + "setup.js", std::string("kept.length = 0;") + c.setUp);
+    EXPECT_EQ(EvalText("importFoo()"), "9/8");
+    EXPECT_EQ(EvalText("kept.join(';')"), c.kept);
+  }
+}

@@ -1,0 +1,163 @@
+// The code cache of data class modules: the enciphered file beside the module, handed to the
+// loader only for the text and engine it was made from, and kept once per load.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app_engine_fixture.h"
+#include "client/binding/engine/v8_engine.h"
+#include "client/marshalling/script_calls.h"
+#include "client/script_api/global/module_code_cache.h"
+#include "client/script_api/global/velmoran_modules.h"
+#include "common/base/var_utils.h"
+#include "common/services/enciphered_text.h"
+#include "common/services/environment.h"
+
+using namespace velmoran;
+
+namespace {
+
+using velmoran::testing::AppEngineTest;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class ModuleCodeCache : public AppEngineTest {
+protected:
+  void TearDown() override {
+    session().developer = false;
+    AppEngineTest::TearDown();
+  }
+  RefPtr<Tv8JsObject> Record() {
+    RefPtr<Tv8JsObject> record = Tv8JsObject::New(context());
+    record->Set<std::string>("__format", "");
+    record->Set<std::string>("__source", "");
+    record->Set<Variant>("__cache", Variant());
+    record->Set<bool>("__keepCache", false);
+    return record;
+  }
+  static std::string CacheOf(Tv8JsObject* record) {
+    const std::vector<uint8_t> bytes =
+        TVarUtils::VariantArrayToBytes(Tv8ObjectHelper::Get<Variant>(record, "__cache"));
+    return std::string(bytes.begin(), bytes.end());
+  }
+  static bool KeepOf(Tv8JsObject* record) { return Tv8ObjectHelper::Get<bool>(record, "__keepCache"); }
+};
+
+TEST_F(ModuleCodeCache, TheFileGivesItsBytesBackOnlyForItsTextAndEngine) {
+  const std::string module = Environment().CacheRootDir() + "CodeCacheCases/class.mjs";
+  const std::string file = ModuleCodeCachePath(module);
+  const std::string hash = ModuleTextHash("export const a = 1;\n");
+  const std::string bytes = std::string("engine cache \0 bytes of the class Secretive", 43);
+  std::filesystem::create_directories(std::filesystem::path(module).parent_path());
+  const struct {
+    const char* what;
+    std::function<void()> change;  // after the cache was written
+    std::string textHash, version;
+    bool handedOver;
+  } cases[] = {
+      {"as written", [] {}, hash, "10.2.154", true},
+      {"another text", [] {}, ModuleTextHash("export const a = 2;\n"), "10.2.154", false},
+      {"another engine", [] {}, hash, "10.2.155", false},
+      {"no file", [&] { std::filesystem::remove(file); }, hash, "10.2.154", false},
+      {"an empty file", [&] { WriteBytes(file, ""); }, hash, "10.2.154", false},
+      {"cut short", [&] { WriteBytes(file, ReadBytes(file).substr(0, ReadBytes(file).size() - 16)); }, hash,
+       "10.2.154", false},
+      {"one byte changed", [&] {
+         std::string content = ReadBytes(file);
+         content[content.size() / 2] = static_cast<char>(content[content.size() / 2] ^ 0x20);
+         WriteBytes(file, content);
+       }, hash, "10.2.154", false},
+      {"a block more", [&] { WriteBytes(file, ReadBytes(file) + std::string(16, 'x')); }, hash, "10.2.154", false},
+      {"a folder", [&] {
+         std::filesystem::remove(file);
+         std::filesystem::create_directories(file);
+       }, hash, "10.2.154", false},
+      {"a link to a good cache", [&] {
+         WriteModuleCodeCache(module + ".other", hash, "10.2.154", bytes);
+         std::filesystem::remove(file);
+         std::filesystem::create_symlink(ModuleCodeCachePath(module + ".other"), file);
+       }, hash, "10.2.154", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(file);
+    WriteModuleCodeCache(module, hash, "10.2.154", bytes);
+    // Enciphered: neither the cache's names nor the engine's version show.
+    const std::string content = ReadBytes(file);
+    EXPECT_EQ(content.find("Secretive"), std::string::npos);
+    EXPECT_EQ(content.find("10.2.154"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    c.change();
+    EXPECT_EQ(ReadModuleCodeCache(module, c.textHash, c.version), c.handedOver ? bytes : "");
+  }
+  // No bytes write no file.
+  std::filesystem::remove_all(file);
+  WriteModuleCodeCache(module, hash, "10.2.154", "");
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A data class's module: its load asks for the cache and hands over the kept one; the cache is
+// kept once per load, under the text that load handed over.
+TEST_F(ModuleCodeCache, LoadAndKeepOfADataClassModule) {
+  const std::string module = session().AppClass()->CacheDir() + "class.mjs";
+  const std::string file = ModuleCodeCachePath(module);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+
+  RefPtr<Tv8JsObject> first = Record();
+  ASSERT_TRUE(LoadModule(session(), module, first.get()));
+  EXPECT_TRUE(KeepOf(first.get()));
+  EXPECT_EQ(CacheOf(first.get()), "");
+  const std::string bytes = "the engine's cache of the Application module";
+  EXPECT_TRUE(KeepModuleCache(module, TVarUtils::BytesToVariantArray(bytes)));
+  // Once per load.
+  EXPECT_FALSE(KeepModuleCache(module, TVarUtils::BytesToVariantArray(std::string("other bytes"))));
+  EXPECT_EQ(ReadModuleCodeCache(module, ModuleTextHash(Tv8ObjectHelper::Get<std::string>(first.get(), "__source")),
+                                Tv8Engine::Version()),
+            bytes);
+
+  RefPtr<Tv8JsObject> second = Record();
+  ASSERT_TRUE(LoadModule(session(), module, second.get()));
+  EXPECT_TRUE(KeepOf(second.get()));
+  EXPECT_EQ(CacheOf(second.get()), bytes);
+
+  // Another text in the module file: the cache does not fit it.
+  WriteBytes(module, EncipherText("export const other = 1;\n", kEncipheredModuleMarker));
+  RefPtr<Tv8JsObject> changed = Record();
+  ASSERT_TRUE(LoadModule(session(), module, changed.get()));
+  EXPECT_TRUE(KeepOf(changed.get()));
+  EXPECT_EQ(CacheOf(changed.get()), "");
+  // Empty bytes keep nothing.
+  EXPECT_FALSE(KeepModuleCache(module, Variant()));
+}
+
+TEST_F(ModuleCodeCache, OtherScriptFilesHaveNoCache) {
+  const std::string path = Environment().AppsRootDir() + "CacheLess/main.mjs";
+  WriteBytes(path, EncipherText("export const a = 1;\n", kEncipheredModuleMarker));
+  RefPtr<Tv8JsObject> result = Record();
+  ASSERT_TRUE(LoadModule(session(), path, result.get()));
+  EXPECT_FALSE(KeepOf(result.get()));
+  EXPECT_EQ(CacheOf(result.get()), "");
+  EXPECT_FALSE(KeepModuleCache(path, TVarUtils::BytesToVariantArray(std::string("bytes"))));
+  EXPECT_FALSE(std::filesystem::exists(ModuleCodeCachePath(path)));
+  // Nor does a path that is no module at all.
+  EXPECT_FALSE(KeepModuleCache(Environment().CacheRootDir() + "anything", TVarUtils::BytesToVariantArray(std::string("b"))));
+}
+
+}  // namespace
