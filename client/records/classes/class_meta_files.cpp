@@ -83,7 +83,15 @@ std::string DecodeClassText(const std::string& content, const std::string& sourc
 
 std::string ReadClassFile(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead | fmNoFollow);
-  return DecodeClassText(TextFromFileBytes(file.ReadRest()), fileName);
+  // The size the open saw spares a second look at the file; the read ends at the end.
+  std::string bytes;
+  if (const int64_t size = file.OpenedSize(); size >= 0) {
+    bytes.resize(static_cast<size_t>(size));
+    bytes.resize(static_cast<size_t>(file.Read(bytes.data(), size)));
+  } else {
+    bytes = file.ReadRest();
+  }
+  return DecodeClassText(TextFromFileBytes(bytes), fileName);
 }
 
 void WriteClassFile(const std::string& fileName, const std::string& text, TDateTime modified, bool developerMode) {
