@@ -131,6 +131,22 @@ bool SplitRelative(std::string_view relative, std::vector<std::string>& parts) {
   return flush();
 }
 
+// Whether every name of the parts, taken one by one from the root, is there and no link,
+// or is missing (and so everything below it): then the joined path lies inside the root
+// whatever the root itself resolves to, and the walk of the root is not needed. A link, or a
+// name that cannot be examined, leaves the answer to the whole walk.
+bool PlainBelowRoot(const std::string& root, const std::vector<std::string>& parts) {
+  std::string at = root;
+  for (const auto& part : parts) {
+    if (at.empty() || at.back() != '/') at += '/';
+    at += part;
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISLNK(st.st_mode)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsPathInside(const std::string& root, const std::string& path) {
@@ -148,6 +164,10 @@ bool TryConfinedPath(const std::string& root, std::string_view relative, std::st
   for (const auto& part : parts) {
     if (joined.empty() || joined.back() != '/') joined += '/';
     joined += part;
+  }
+  if (PlainBelowRoot(root, parts)) {
+    result = std::move(joined);
+    return true;
   }
   // The root's names lead to the resolved root whichever way they are walked, so the parts
   // are walked from there: the root is examined once, not again on the way to the parts.

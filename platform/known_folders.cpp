@@ -214,23 +214,27 @@ void CreateFolders(const std::string& path, mode_t mode) {
 constexpr const char* kOwnFolderHint = "remove it, or let the program use a folder of your own";
 
 // The folders of private trees that this process has made or checked (as ForcePrivateFolder
-// says), with the user they belonged to. A folder asked for again is taken as it is while it
-// is still a folder (not a link) of that user closed to others, which one look tells; a new
-// folder below one of them is made or checked from there rather than from the top of its
-// tree. A folder that was removed, replaced or opened to others since is checked from the
+// says), with the user they belonged to. A folder asked for again, or one right inside such
+// a folder, is taken as it is while it is a folder (not a link) of that user closed to
+// others, which one look tells; any other new folder below one of them is made or checked
+// from there rather than from the top of its tree. A folder that was removed, replaced or opened to others since is checked from the
 // top again. Only the user can change anything inside a private tree, so what this process
 // checked there stays checked but for the user's own doing, which the look catches for the
 // folder asked for.
 class TCheckedFolders {
 public:
-  // Whether the folder was checked and still looks as it did.
-  bool StillPrivate(const std::string& path) {
+  // Whether the folder, checked itself or right below a checked folder of `top`, is (still)
+  // a folder of the user closed to others (then it counts as checked from now on).
+  bool StillPrivate(const std::string& path, const std::string& top) {
     uid_t owner = 0;
-    if (!Find(path, owner)) return false;
+    const bool checked = Find(path, owner);
+    if (!checked && (path == top || !Find(ParentOf(path), owner))) return false;
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == owner && (st.st_mode & 077) == 0)
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == owner && (st.st_mode & 077) == 0) {
+      if (!checked) Remember(path, path, owner);
       return true;
-    Forget(path);
+    }
+    if (checked) Forget(path);
     return false;
   }
   // The nearest checked folder above `path`, at or below `top`; empty when none.
@@ -310,7 +314,7 @@ void ForceFolder(const std::string& folder, mode_t mode) {
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) FolderError(path, "is not a folder");
     return;
   }
-  if (CheckedFolders().StillPrivate(path)) return;
+  if (CheckedFolders().StillPrivate(path, top)) return;
   const uid_t owner = geteuid();
   const std::string from = CheckedFolders().CheckedAbove(path, top);
   if (from.empty() || !ForcePrivateFoldersFromChecked(from, path)) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "common/services/environment.h"
 #include "platform/registry.h"
@@ -94,27 +95,60 @@ std::optional<std::string> ReadStoredSetting(TRegistry& reg, const std::string& 
   return std::nullopt;
 }
 
-std::optional<std::string> StoredSetting(const char* name) {
-  TRegistry reg;
-  const std::string section = "\\Software\\Velmoran\\" + Environment().ApplicationName();
-  const std::string storeFile = reg.StoreFile();
-  TStoreIdentity identity;
-  if (!StoreIdentity(storeFile, identity)) return ReadStoredSetting(reg, section, name);
-  const std::string key = storeFile + '\0' + section + '\0' + name;
-  {
+// The settings section of the store as it is at one moment: the store file is looked at
+// once, however many settings are then read.
+class TStoreLook {
+public:
+  TStoreLook()
+      : fSection("\\Software\\Velmoran\\" + Environment().ApplicationName()),
+        fStoreFile(fRegistry.StoreFile()),
+        fKnown(StoreIdentity(fStoreFile, fIdentity)) {}
+
+  // The string value of the setting in the store; none when it has none. Registry
+  // failures raise.
+  std::optional<std::string> Value(const char* name) {
+    if (!fKnown) return ReadStoredSetting(fRegistry, fSection, name);
+    const std::string key = fStoreFile + '\0' + fSection + '\0' + name;
+    {
+      std::lock_guard<std::mutex> lock(g_cacheLock);
+      const auto it = g_cache.find(key);
+      if (it != g_cache.end() && it->second.identity == fIdentity) return it->second.value;
+    }
+    // Kept with the identity seen before the read: a change made while it was read gives
+    // the file another identity, and the next read looks again.
+    std::optional<std::string> value = ReadStoredSetting(fRegistry, fSection, name);
     std::lock_guard<std::mutex> lock(g_cacheLock);
-    const auto it = g_cache.find(key);
-    if (it != g_cache.end() && it->second.identity == identity) return it->second.value;
+    if (Settled(fIdentity))
+      g_cache.insert_or_assign(key, TCachedSetting{fIdentity, value});
+    else
+      g_cache.erase(key);
+    return value;
   }
-  // Taken with the identity seen before the read: a change made while it was read gives
-  // the file another identity, and the next read looks again.
-  std::optional<std::string> value = ReadStoredSetting(reg, section, name);
-  std::lock_guard<std::mutex> lock(g_cacheLock);
-  if (Settled(identity))
-    g_cache.insert_or_assign(key, TCachedSetting{identity, value});
-  else
-    g_cache.erase(key);
-  return value;
+
+private:
+  TRegistry fRegistry;
+  std::string fSection, fStoreFile;
+  TStoreIdentity fIdentity;
+  bool fKnown;
+};
+
+// The setting's value from the environment (or what was taken from it); none when it is
+// not set there.
+std::optional<std::string> EnvironmentSetting(const TSettingDefault& setting) {
+  if (setting.Secret)
+    if (std::optional<std::string> taken = TakenValue(setting.Environment); taken && !taken->empty()) return taken;
+  if (const char* v = std::getenv(setting.Environment); v && *v) return std::string(v);
+  return std::nullopt;
+}
+
+std::string StoredOrDefault(std::optional<TStoreLook>& look, const TSettingDefault& setting) {
+  try {
+    if (!look) look.emplace();
+    if (std::optional<std::string> value = look->Value(setting.Name); value && !value->empty()) return *value;
+  } catch (const std::exception&) {
+    // A damaged store: the built-in value still works.
+  }
+  return setting.Default;
 }
 
 }  // namespace
@@ -136,16 +170,17 @@ void TakeSecretSettings() {
   }
 }
 
-std::string ReadBuiltInSetting(const TSettingDefault& setting) {
-  if (setting.Secret)
-    if (std::optional<std::string> taken = TakenValue(setting.Environment); taken && !taken->empty()) return *taken;
-  if (const char* v = std::getenv(setting.Environment); v && *v) return v;
-  try {
-    if (std::optional<std::string> value = StoredSetting(setting.Name); value && !value->empty()) return *value;
-  } catch (const std::exception&) {
-    // A damaged store: the built-in value still works.
+std::string ReadBuiltInSetting(const TSettingDefault& setting) { return ReadBuiltInSettings({&setting})[0]; }
+
+std::vector<std::string> ReadBuiltInSettings(std::initializer_list<const TSettingDefault*> settings) {
+  std::vector<std::string> values;
+  values.reserve(settings.size());
+  std::optional<TStoreLook> look;  // made when the first setting needs the store
+  for (const TSettingDefault* setting : settings) {
+    std::optional<std::string> value = EnvironmentSetting(*setting);
+    values.push_back(value ? std::move(*value) : StoredOrDefault(look, *setting));
   }
-  return setting.Default;
+  return values;
 }
 
 }  // namespace velmoran

@@ -4,8 +4,10 @@
 // back to the default of this table.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmoran {
 
@@ -46,6 +48,9 @@ inline constexpr TSettingDefault kScriptsSeePasswordSetting{"ScriptsSeePassword"
 // (TakeSecretSettings) answers the value it had there. Registry failures fall back to the
 // default.
 std::string ReadBuiltInSetting(const TSettingDefault& setting);
+// Several settings at once, in the order asked, with one look at the registry's store for
+// all of them (a value kept from an earlier read serves while the store file is unchanged).
+std::vector<std::string> ReadBuiltInSettings(std::initializer_list<const TSettingDefault*> settings);
 
 // Moves the variables of the secret settings above (the password key and vector, the file
 // key, the OpenAI token) from the environment into the process's memory, where

@@ -45,6 +45,21 @@ TEST(KnownFoldersChecked, AFolderCheckedBeforeIsCheckedAgainWhenItChanged) {
          ASSERT_EQ(symlink((top + ".elsewhere").c_str(), (top + "/demo/Classes").c_str()), 0);
        },
        "demo/Classes/Order", "is a link", "demo/Classes"},
+      {"a link planted right inside a checked folder",
+       [](const std::string& top) {
+         ASSERT_EQ(mkdir((top + ".elsewhere").c_str(), 0700), 0);
+         ASSERT_EQ(symlink((top + ".elsewhere").c_str(), (top + "/demo/Classes").c_str()), 0);
+       },
+       "demo/Classes", "is a link", "demo/Classes"},
+      {"a folder right inside a checked one that others may look into (closed now)",
+       [](const std::string& top) {
+         ASSERT_EQ(mkdir((top + "/demo/Look").c_str(), 0700), 0);
+         ASSERT_EQ(chmod((top + "/demo/Look").c_str(), 0755), 0);
+       },
+       "demo/Look", nullptr, nullptr},
+      {"a file right inside a checked folder",
+       [](const std::string& top) { velmoran::testing::WriteFileText(top + "/demo/Classes", "x"); }, "demo/Classes",
+       "is not a folder", "demo/Classes"},
       {"a checked folder above replaced by a link",
        [](const std::string& top) {
          ASSERT_EQ(std::rename((top + "/demo").c_str(), (top + ".elsewhere").c_str()), 0);

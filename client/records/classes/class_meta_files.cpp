@@ -81,6 +81,12 @@ std::string DecodeClassText(const std::string& content, const std::string& sourc
   return DecipherText(content, kEncryptedClassTextMarker, source, "cached class file");
 }
 
+std::string ReadClassFileIfAny(const std::string& fileName) {
+  struct stat st {};
+  if (!RegularFileStatus(fileName, st) || st.st_size == 0) return {};
+  return ReadClassFile(fileName);
+}
+
 std::string ReadClassFile(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead | fmNoFollow);
   // The size the open saw spares a second look at the file; the read ends at the end.
