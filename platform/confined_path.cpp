@@ -157,7 +157,7 @@ bool IsPathInside(const std::string& root, const std::string& path) {
 }
 
 bool TryConfinedPath(const std::string& root, std::string_view relative, std::string& result) {
-  if (root.empty()) return false;
+  if (root.empty() || root.find('\0') != std::string::npos) return false;
   std::vector<std::string> parts;
   if (!SplitRelative(relative, parts) || parts.empty()) return false;
   std::string joined = root;

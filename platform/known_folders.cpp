@@ -217,10 +217,11 @@ constexpr const char* kOwnFolderHint = "remove it, or let the program use a fold
 // says), with the user they belonged to. A folder asked for again, or one right inside such
 // a folder, is taken as it is while it is a folder (not a link) of that user closed to
 // others, which one look tells; any other new folder below one of them is made or checked
-// from there rather than from the top of its tree. A folder that was removed, replaced or opened to others since is checked from the
-// top again. Only the user can change anything inside a private tree, so what this process
-// checked there stays checked but for the user's own doing, which the look catches for the
-// folder asked for.
+// from there rather than from the top of its tree. A folder that was removed, replaced or
+// opened to others since is checked again, from the nearest checked folder above that
+// still passes, or from the top. Only the user can change anything inside a private tree,
+// so what this process checked there stays checked but for the user's own doing, which
+// the look catches for the folder asked for.
 class TCheckedFolders {
 public:
   // Whether the folder, checked itself or right below a checked folder of `top`, is (still)

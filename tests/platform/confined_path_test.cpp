@@ -107,6 +107,7 @@ TEST(ConfinedPath, FollowsEveryLinkInsideTheRoot) {
       {root + "/rel", "x/y", true},           // a root that is a link inside another root
       {root + "/none/yet", "a/b", true},      // a root that does not exist yet
       {dir / "rootlink/rel", "../x", false},
+      {root + std::string(1, '\0') + "/sub", "x", false},  // a root with a NUL names nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.root + " + " + c.relative);

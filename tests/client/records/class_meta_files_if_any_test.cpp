@@ -5,6 +5,9 @@
 #include <string>
 
 #include "client/records/classes/class_meta_files.h"
+#include "platform/confined_path.h"
+#include "platform/exception.h"
+#include "platform/known_folders.h"
 #include "support/temp_env.h"
 
 namespace velmoran::test {
@@ -34,6 +37,28 @@ TEST(ClassMetaFilesIfAny, OnlyARegularFileWithContentIsRead) {
       {"link.js", ""},            {"folder.js", ""},               {"missing.js", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadClassFileIfAny(dir / c.name), c.text) << c.name;
+}
+
+// A class folder that was used before and then replaced by a link is refused at the next
+// use: by the folder's name when the link leads out of the classes folder, and by the
+// making of the folder (in the private cache tree) wherever it leads.
+TEST(ClassMetaFilesIfAny, AClassFolderReplacedByALinkIsRefusedAtItsNextUse) {
+  TempDir root, outside;
+  SetPrivateFolderTrees({root.path()});
+  const std::string folder = ClassFolder(root.path(), "Order");
+  ForceClassFolder(folder);
+  ForceClassFolder(folder);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(symlink(outside.path().c_str(), (root / "Classes/Order").c_str()), 0);
+  EXPECT_THROW(ClassFolder(root.path(), "Order"), EPathConfinement);
+  EXPECT_THROW(ForceClassFolder(folder), EInOutError);
+  // A link that stays inside passes the name, but is no folder of the cache either.
+  ASSERT_TRUE(std::filesystem::create_directory(root / "Classes/Other"));
+  std::filesystem::remove(root / "Classes/Order");
+  ASSERT_EQ(symlink((root / "Classes/Other").c_str(), (root / "Classes/Order").c_str()), 0);
+  EXPECT_EQ(ClassFolder(root.path(), "Order"), folder);
+  EXPECT_THROW(ForceClassFolder(folder), EInOutError);
+  SetPrivateFolderTrees({});
 }
 
 }  // namespace
