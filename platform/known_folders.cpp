@@ -219,9 +219,10 @@ constexpr const char* kOwnFolderHint = "remove it, or let the program use a fold
 // others, which one look tells; any other new folder below one of them is made or checked
 // from there rather than from the top of its tree. A folder that was removed, replaced or
 // opened to others since is checked again, from the nearest checked folder above that
-// still passes, or from the top. Only the user can change anything inside a private tree,
-// so what this process checked there stays checked but for the user's own doing, which
-// the look catches for the folder asked for.
+// still passes, or from the top. The top itself is looked at on every use, since it lies
+// in a folder that others may share; below it only the user can change anything, so what
+// this process checked there stays checked but for the user's own doing, which the look
+// catches for the folder asked for.
 class TCheckedFolders {
 public:
   // Whether the folder, checked itself or right below a checked folder of `top`, is (still)
@@ -315,9 +316,12 @@ void ForceFolder(const std::string& folder, mode_t mode) {
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) FolderError(path, "is not a folder");
     return;
   }
-  if (CheckedFolders().StillPrivate(path, top)) return;
+  // The top lies in a folder that others may share, where they may have made or changed
+  // things: it is looked at every time. Below it only the user makes and changes folders.
+  const bool topChecked = CheckedFolders().StillPrivate(top, top);
+  if (topChecked && (path == top || CheckedFolders().StillPrivate(path, top))) return;
   const uid_t owner = geteuid();
-  const std::string from = CheckedFolders().CheckedAbove(path, top);
+  const std::string from = topChecked ? CheckedFolders().CheckedAbove(path, top) : std::string();
   if (from.empty() || !ForcePrivateFoldersFromChecked(from, path)) {
     const std::string above = ParentOf(top);
     CreateFolders(above, mode);

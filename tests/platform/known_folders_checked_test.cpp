@@ -60,6 +60,17 @@ TEST(KnownFoldersChecked, AFolderCheckedBeforeIsCheckedAgainWhenItChanged) {
       {"a file right inside a checked folder",
        [](const std::string& top) { velmoran::testing::WriteFileText(top + "/demo/Classes", "x"); }, "demo/Classes",
        "is not a folder", "demo/Classes"},
+      {"the top opened to others", [](const std::string& top) { ASSERT_EQ(chmod(top.c_str(), 0777), 0); },
+       "demo/Apps", "is open to other users (mode 0777)", ""},
+      {"the top opened to others, a new folder asked for",
+       [](const std::string& top) { ASSERT_EQ(chmod(top.c_str(), 0777), 0); }, "demo/Classes",
+       "is open to other users (mode 0777)", ""},
+      {"the top replaced by a link",
+       [](const std::string& top) {
+         ASSERT_EQ(std::rename(top.c_str(), (top + ".elsewhere").c_str()), 0);
+         ASSERT_EQ(symlink((top + ".elsewhere").c_str(), top.c_str()), 0);
+       },
+       "demo/Apps", "is a link", ""},
       {"a checked folder above replaced by a link",
        [](const std::string& top) {
          ASSERT_EQ(std::rename((top + "/demo").c_str(), (top + ".elsewhere").c_str()), 0);
@@ -83,7 +94,8 @@ TEST(KnownFoldersChecked, AFolderCheckedBeforeIsCheckedAgainWhenItChanged) {
       EXPECT_EQ(c.refusal, nullptr) << "accepted";
     } catch (const EInOutError& e) {
       ASSERT_NE(c.refusal, nullptr) << e.Message();
-      EXPECT_NE(e.Message().find("\"" + top + "/" + c.refusedFolder + "\""), std::string::npos) << e.Message();
+      const std::string refused = *c.refusedFolder ? top + "/" + c.refusedFolder : top;
+      EXPECT_NE(e.Message().find("\"" + refused + "\""), std::string::npos) << e.Message();
       EXPECT_NE(e.Message().find(c.refusal), std::string::npos) << e.Message();
     }
     umask(oldMask);
