@@ -46,7 +46,9 @@ inline constexpr TSettingDefault kScriptsSeePasswordSetting{"ScriptsSeePassword"
 
 // The setting's value as described above; a secret setting taken out of the environment
 // (TakeSecretSettings) answers the value it had there. Registry failures fall back to the
-// default.
+// default. The store is read as it is at the call: a value read before is used again only
+// while the store file is the same file, unchanged (one look at it), and has not been
+// changed within the last seconds.
 std::string ReadBuiltInSetting(const TSettingDefault& setting);
 // Several settings at once, in the order asked, with one look at the registry's store for
 // all of them (a value kept from an earlier read serves while the store file is unchanged).
