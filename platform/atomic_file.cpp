@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/exception.h"
 
@@ -109,21 +110,23 @@ bool HoldsContent(const std::string& fileName, const std::string& content) {
   if (fd < 0) return false;
   struct stat st {};
   bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == content.size();
+  // Read in pieces of up to 1 MiB: a file of that size takes one read, and the read that
+  // asks for one byte more finds the end (a file that grew while it was read is not the
+  // same either).
+  constexpr size_t kPiece = size_t{1} << 20;
+  std::string buffer(same ? std::min(content.size() + 1, kPiece) : 0, '\0');
   size_t done = 0;
-  char buffer[16384];
-  while (same && done < content.size()) {
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, content.size() - done));
+  while (same) {
+    const ssize_t n = read(fd, buffer.data(), std::min(buffer.size(), content.size() + 1 - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || std::memcmp(buffer, content.data() + done, static_cast<size_t>(n)) != 0) {
-      same = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
+    if (n < 0) same = false;
+    if (n <= 0) break;
+    const size_t got = static_cast<size_t>(n);
+    same = done + got <= content.size() && std::memcmp(buffer.data(), content.data() + done, got) == 0;
+    done += got;
   }
-  // A file that grew while it was read is not the same either.
-  if (same) same = read(fd, buffer, 1) == 0;
   close(fd);
-  return same;
+  return same && done == content.size();
 }
 
 }  // namespace

@@ -58,19 +58,10 @@ std::optional<std::string> ReadLink(const std::string& link, off_t sizeHint) {
 // place inside it, whether that place exists or not. No result when the path cannot be
 // resolved (a loop of links, a component that cannot be examined, a name below a file)
 // or when a link inside the root leads out of it.
-std::optional<std::string> Resolve(const std::string& path, const std::string* root) {
-  if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
-  std::deque<Step> steps;
-  PushNames(path, steps);
-  if (path[0] != '/') {
-    std::vector<char> cwd(4096);
-    while (!getcwd(cwd.data(), cwd.size())) {
-      if (errno != ERANGE) return std::nullopt;
-      cwd.resize(cwd.size() * 2);
-    }
-    PushNames(cwd.data(), steps);
-  }
-  std::string resolved;
+//
+// `resolved` is where the walk starts (a path resolved already, "" for "/"): the names of
+// `steps` are taken from there.
+std::optional<std::string> Walk(std::string resolved, std::deque<Step> steps, const std::string* root) {
   int hops = 0;
   while (!steps.empty()) {
     Step step = std::move(steps.front());
@@ -104,6 +95,21 @@ std::optional<std::string> Resolve(const std::string& path, const std::string* r
   return resolved;
 }
 
+std::optional<std::string> Resolve(const std::string& path, const std::string* root) {
+  if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+  std::deque<Step> steps;
+  PushNames(path, steps);
+  if (path[0] != '/') {
+    std::vector<char> cwd(4096);
+    while (!getcwd(cwd.data(), cwd.size())) {
+      if (errno != ERANGE) return std::nullopt;
+      cwd.resize(cwd.size() * 2);
+    }
+    PushNames(cwd.data(), steps);
+  }
+  return Walk(std::string(), std::move(steps), root);
+}
+
 // Splits the outside path into components; false when it is absolute or climbs out.
 bool SplitRelative(std::string_view relative, std::vector<std::string>& parts) {
   if (relative.find('\0') != std::string_view::npos) return false;
@@ -125,6 +131,22 @@ bool SplitRelative(std::string_view relative, std::vector<std::string>& parts) {
   return flush();
 }
 
+// Whether every name of the parts, taken one by one from the root, is there and no link,
+// or is missing (and so everything below it): then the joined path lies inside the root
+// whatever the root itself resolves to, and the walk of the root is not needed. A link, or a
+// name that cannot be examined, leaves the answer to the whole walk.
+bool PlainBelowRoot(const std::string& root, const std::vector<std::string>& parts) {
+  std::string at = root;
+  for (const auto& part : parts) {
+    if (at.empty() || at.back() != '/') at += '/';
+    at += part;
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISLNK(st.st_mode)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsPathInside(const std::string& root, const std::string& path) {
@@ -135,7 +157,7 @@ bool IsPathInside(const std::string& root, const std::string& path) {
 }
 
 bool TryConfinedPath(const std::string& root, std::string_view relative, std::string& result) {
-  if (root.empty()) return false;
+  if (root.empty() || root.find('\0') != std::string::npos) return false;
   std::vector<std::string> parts;
   if (!SplitRelative(relative, parts) || parts.empty()) return false;
   std::string joined = root;
@@ -143,7 +165,18 @@ bool TryConfinedPath(const std::string& root, std::string_view relative, std::st
     if (joined.empty() || joined.back() != '/') joined += '/';
     joined += part;
   }
-  if (!IsPathInside(root, joined)) return false;
+  if (PlainBelowRoot(root, parts)) {
+    result = std::move(joined);
+    return true;
+  }
+  // The root's names lead to the resolved root whichever way they are walked, so the parts
+  // are walked from there: the root is examined once, not again on the way to the parts.
+  const std::optional<std::string> resolvedRoot = Resolve(root, nullptr);
+  if (!resolvedRoot) return false;
+  std::deque<Step> steps;
+  for (const auto& part : parts) steps.push_back(Step{part});
+  const std::optional<std::string> resolved = Walk(*resolvedRoot, std::move(steps), &*resolvedRoot);
+  if (!resolved || !IsPrefixPath(*resolvedRoot, *resolved)) return false;
   result = std::move(joined);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -133,12 +134,16 @@ std::string PrivateFolderProblem(int fd, const std::string& hint) {
 // whatever the umask) when it is missing, and checks it as PrivateFolderProblem says.
 // `path` names it in errors. The open folder; the caller closes it.
 int OpenPrivateFolderAt(int parentFd, const std::string& name, const std::string& path, const std::string& hint) {
-  const bool created = mkdirat(parentFd, name.c_str(), 0700) == 0;
-  if (!created && errno != EEXIST) FolderError(path, std::string("cannot be created: ") + std::strerror(errno));
-  // The umask may have taken bits away; no one else can have put anything in its place.
-  if (created && fchmodat(parentFd, name.c_str(), 0700, 0) != 0)
-    FolderError(path, std::string("cannot be given its mode: ") + std::strerror(errno));
-  const int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = openat(parentFd, name.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT) {
+    const bool created = mkdirat(parentFd, name.c_str(), 0700) == 0;
+    if (!created && errno != EEXIST) FolderError(path, std::string("cannot be created: ") + std::strerror(errno));
+    // The umask may have taken bits away; no one else can have put anything in its place.
+    if (created && fchmodat(parentFd, name.c_str(), 0700, 0) != 0)
+      FolderError(path, std::string("cannot be given its mode: ") + std::strerror(errno));
+    fd = openat(parentFd, name.c_str(), kFlags);
+  }
   if (fd < 0) {
     const int error = errno;
     struct stat st {};
@@ -159,9 +164,16 @@ int OpenPrivateFolderAt(int parentFd, const std::string& name, const std::string
 // Every folder of `path` below `root` (an existing folder, or one ForceFolder has made) is
 // opened, or made, from its parent's handle and checked: a folder swapped for a link on the
 // way is never followed.
+void ForcePrivateFoldersFrom(int fd, const std::string& root, const std::string& path, const std::string& hint);
+
 void ForcePrivateFoldersBelow(const std::string& root, const std::string& path, const std::string& hint) {
-  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) FolderError(root, std::string("cannot be opened: ") + std::strerror(errno));
+  ForcePrivateFoldersFrom(fd, root, path, hint);
+}
+
+// The same from the open folder `fd` of `root` (closed here).
+void ForcePrivateFoldersFrom(int fd, const std::string& root, const std::string& path, const std::string& hint) {
   size_t start = root == "/" ? 1 : root.size() + 1;
   while (start < path.size()) {
     size_t end = path.find('/', start);
@@ -201,6 +213,85 @@ void CreateFolders(const std::string& path, mode_t mode) {
 
 constexpr const char* kOwnFolderHint = "remove it, or let the program use a folder of your own";
 
+// The folders of private trees that this process has made or checked (as ForcePrivateFolder
+// says), with the user they belonged to. A folder asked for again, or one right inside such
+// a folder, is taken as it is while it is a folder (not a link) of that user closed to
+// others, which one look tells; any other new folder below one of them is made or checked
+// from there rather than from the top of its tree. A folder that was removed, replaced or
+// opened to others since is checked again, from the nearest checked folder above that
+// still passes, or from the top. The top itself is looked at on every use, since it lies
+// in a folder that others may share; below it only the user can change anything, so what
+// this process checked there stays checked but for the user's own doing, which the look
+// catches for the folder asked for.
+class TCheckedFolders {
+public:
+  // Whether the folder, checked itself or right below a checked folder of `top`, is (still)
+  // a folder of the user closed to others (then it counts as checked from now on).
+  bool StillPrivate(const std::string& path, const std::string& top) {
+    uid_t owner = 0;
+    const bool checked = Find(path, owner);
+    if (!checked && (path == top || !Find(ParentOf(path), owner))) return false;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == owner && (st.st_mode & 077) == 0) {
+      if (!checked) Remember(path, path, owner);
+      return true;
+    }
+    if (checked) Forget(path);
+    return false;
+  }
+  // The nearest checked folder above `path`, at or below `top`; empty when none.
+  std::string CheckedAbove(const std::string& path, const std::string& top) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    for (std::string at = ParentOf(path); IsAtOrBelow(at, top); at = ParentOf(at)) {
+      if (fFolders.count(at)) return at;
+      if (at == top) break;
+    }
+    return {};
+  }
+  // Remembers `path` and the folders above it down from `top` (all at or below it).
+  void Remember(const std::string& path, const std::string& top, uid_t owner) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    for (std::string at = path; IsAtOrBelow(at, top); at = ParentOf(at)) {
+      fFolders[at] = owner;
+      if (at == top) break;
+    }
+  }
+  void Forget(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    fFolders.erase(path);
+  }
+
+private:
+  bool Find(const std::string& path, uid_t& owner) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    const auto found = fFolders.find(path);
+    if (found == fFolders.end()) return false;
+    owner = found->second;
+    return true;
+  }
+  std::mutex fLock;
+  std::map<std::string, uid_t> fFolders;  // guarded by fLock
+};
+
+TCheckedFolders& CheckedFolders() {
+  static TCheckedFolders folders;
+  return folders;
+}
+
+// Makes or checks the folders of `path` below the checked folder `from`; false (nothing
+// raised) when `from` is no longer a private folder of the user, so that the caller goes
+// the whole way from the top.
+bool ForcePrivateFoldersFromChecked(const std::string& from, const std::string& path) {
+  const int fd = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 || !PrivateFolderProblem(fd, kOwnFolderHint).empty()) {
+    if (fd >= 0) close(fd);
+    CheckedFolders().Forget(from);
+    return false;
+  }
+  ForcePrivateFoldersFrom(fd, from, path, kOwnFolderHint);
+  return true;
+}
+
 }  // namespace
 
 void SetPrivateFolderTrees(const std::vector<std::string>& tops) {
@@ -225,9 +316,18 @@ void ForceFolder(const std::string& folder, mode_t mode) {
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) FolderError(path, "is not a folder");
     return;
   }
-  const std::string above = ParentOf(top);
-  CreateFolders(above, mode);
-  ForcePrivateFoldersBelow(above, path, kOwnFolderHint);
+  // The top lies in a folder that others may share, where they may have made or changed
+  // things: it is looked at every time. Below it only the user makes and changes folders.
+  const bool topChecked = CheckedFolders().StillPrivate(top, top);
+  if (topChecked && (path == top || CheckedFolders().StillPrivate(path, top))) return;
+  const uid_t owner = geteuid();
+  const std::string from = topChecked ? CheckedFolders().CheckedAbove(path, top) : std::string();
+  if (from.empty() || !ForcePrivateFoldersFromChecked(from, path)) {
+    const std::string above = ParentOf(top);
+    CreateFolders(above, mode);
+    ForcePrivateFoldersBelow(above, path, kOwnFolderHint);
+  }
+  CheckedFolders().Remember(path, top, owner);
 }
 
 void ForcePrivateFolder(const std::string& folder) {

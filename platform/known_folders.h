@@ -63,8 +63,10 @@ std::string KnownFolderPath(TKnownFolder folder);
 // Creates the folder and its missing parents; each folder it creates is given `mode`
 // explicitly, whatever the umask. An existing folder is left as it is, except in a private
 // tree (see SetPrivateFolderTrees): there every folder on the way, made or met, is checked
-// and made private as ForcePrivateFolder says, whatever `mode` asks. Raises EInOutError
-// naming the folder that cannot be created or used.
+// and made private as ForcePrivateFolder says, whatever `mode` asks; a folder of a private
+// tree that this process made or checked before (or one right inside it) costs one look
+// while it is still a folder of the user closed to others. Raises EInOutError naming the
+// folder that cannot be created or used.
 void ForceFolder(const std::string& path, mode_t mode);
 
 // The tops of the folder trees the program keeps its own data and code in (the cache). A

@@ -289,6 +289,8 @@ TRegistry::TRegistry(std::string storeFolder) : fFolder(std::move(storeFolder)) 
   while (fFolder.size() > 1 && fFolder.back() == '/') fFolder.pop_back();
 }
 
+std::string TRegistry::StoreFile() const { return velmoran::StoreFile(fFolder); }
+
 std::string TRegistry::DefaultStoreFolder() { return KnownFolderPath(TKnownFolder::kfConfig) + "/velmoran"; }
 
 std::vector<std::string> TRegistry::Resolve(const std::string& key) const {

@@ -38,6 +38,9 @@ public:
 
   static std::string DefaultStoreFolder();
   const std::string& StoreFolder() const { return fFolder; }
+  // The file that holds the store ("<folder>/registry.json"); every change replaces it
+  // through a new file, so a change always gives it a new identity (device and inode).
+  std::string StoreFile() const;
 
   // Makes `key` the open key. Without canCreate it fails (false) when the key does not
   // exist; with it, the key and its missing parents are created.

@@ -181,11 +181,13 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fFileName
   if (fHandle < 0)
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(errno));
   struct stat st {};
-  if (::fstat(fHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fHandle, &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
     ::close(fHandle);
     fHandle = -1;
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(EISDIR));
   }
+  fOpenedSize = st.st_size;
 }
 
 TFileStream::~TFileStream() {

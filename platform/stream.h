@@ -148,6 +148,9 @@ public:
   int64_t Size() override;
 
   const std::string& FileName() const noexcept { return fFileName; }
+  // The size the file had when it was opened for reading or writing (looked at once by the
+  // open itself); -1 for a file that was created. Size() asks again.
+  int64_t OpenedSize() const noexcept { return fOpenedSize; }
 
 protected:
   int64_t RawRead(int64_t at, void* buffer, int64_t count);
@@ -157,6 +160,7 @@ protected:
 
   int fHandle = -1;
   int64_t fPosition = 0;
+  int64_t fOpenedSize = -1;
   std::string fFileName;
 };
 

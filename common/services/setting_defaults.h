@@ -4,8 +4,10 @@
 // back to the default of this table.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmoran {
 
@@ -44,8 +46,13 @@ inline constexpr TSettingDefault kScriptsSeePasswordSetting{"ScriptsSeePassword"
 
 // The setting's value as described above; a secret setting taken out of the environment
 // (TakeSecretSettings) answers the value it had there. Registry failures fall back to the
-// default.
+// default. The store is read as it is at the call: a value read before is used again only
+// while the store file is the same file, unchanged (one look at it), and has not been
+// changed within the last seconds.
 std::string ReadBuiltInSetting(const TSettingDefault& setting);
+// Several settings at once, in the order asked, with one look at the registry's store for
+// all of them (a value kept from an earlier read serves while the store file is unchanged).
+std::vector<std::string> ReadBuiltInSettings(std::initializer_list<const TSettingDefault*> settings);
 
 // Moves the variables of the secret settings above (the password key and vector, the file
 // key, the OpenAI token) from the environment into the process's memory, where

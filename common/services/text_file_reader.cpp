@@ -142,10 +142,12 @@ std::string ReadTextFile(const std::string& fileName) {
     // Read to the end rather than to the size: files of special file systems report none,
     // and a file may grow while it is read. The size it reports is the first step, so that a
     // small file costs no large buffer; the end is found with a small read on the stack.
-    int64_t reported = 0;
-    try {
-      reported = file.Size();
-    } catch (const EStreamError&) {
+    int64_t reported = file.OpenedSize();  // the open looked at the file already
+    if (reported < 0) {
+      try {
+        reported = file.Size();
+      } catch (const EStreamError&) {
+      }
     }
     size_t step = reported > 0 ? static_cast<size_t>(reported) : kReadChunk;
     for (;;) {

@@ -100,6 +100,14 @@ TEST(ConfinedPath, FollowsEveryLinkInsideTheRoot) {
       {root, "file.txt/x", false},       // a name below a file cannot be resolved either
       {dir / "rootlink", "sub/x", true},  // a root reached through a link is still the root
       {dir / "rootlink", "dangling", false},
+      // The root is resolved once and the parts walked from there, whatever way it is named.
+      {root + "/sub/..", "rel/x", true},
+      {root + "/sub/..", "relout/x", false},
+      {root + "/", "sub/x", true},
+      {root + "/rel", "x/y", true},           // a root that is a link inside another root
+      {root + "/none/yet", "a/b", true},      // a root that does not exist yet
+      {dir / "rootlink/rel", "../x", false},
+      {root + std::string(1, '\0') + "/sub", "x", false},  // a root with a NUL names nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.root + " + " + c.relative);

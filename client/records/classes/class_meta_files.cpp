@@ -81,9 +81,23 @@ std::string DecodeClassText(const std::string& content, const std::string& sourc
   return DecipherText(content, kEncryptedClassTextMarker, source, "cached class file");
 }
 
+std::string ReadClassFileIfAny(const std::string& fileName) {
+  struct stat st {};
+  if (!RegularFileStatus(fileName, st) || st.st_size == 0) return {};
+  return ReadClassFile(fileName);
+}
+
 std::string ReadClassFile(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead | fmNoFollow);
-  return DecodeClassText(TextFromFileBytes(file.ReadRest()), fileName);
+  // The size the open saw spares a second look at the file; the read ends at the end.
+  std::string bytes;
+  if (const int64_t size = file.OpenedSize(); size >= 0) {
+    bytes.resize(static_cast<size_t>(size));
+    bytes.resize(static_cast<size_t>(file.Read(bytes.data(), size)));
+  } else {
+    bytes = file.ReadRest();
+  }
+  return DecodeClassText(TextFromFileBytes(bytes), fileName);
 }
 
 void WriteClassFile(const std::string& fileName, const std::string& text, TDateTime modified, bool developerMode) {

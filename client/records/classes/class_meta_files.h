@@ -62,6 +62,10 @@ std::string EncodeClassText(const std::string& text, bool developerMode);
 // naming `source` (the file it came from).
 std::string DecodeClassText(const std::string& content, const std::string& source);
 
+// The text of a cached file; empty when there is none (nothing, a folder, a link) or the
+// file is empty, which one look at the path tells. Otherwise as ReadClassFile.
+std::string ReadClassFileIfAny(const std::string& fileName);
+
 // Reads a cached file: TextFromFileBytes, then DecodeClassText. A link is not followed.
 // Raises EInOutError when the file cannot be read.
 std::string ReadClassFile(const std::string& fileName);

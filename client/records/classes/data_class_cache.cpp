@@ -37,9 +37,7 @@ void ResolveLookupClasses(TDataClasses* classes, TClassFields* fields) {
 }
 
 // The text of a cached file; empty when there is none.
-std::string ReadCachedText(const std::string& fileName) {
-  return ClassFileExists(fileName) ? ReadClassFile(fileName) : std::string();
-}
+std::string ReadCachedText(const std::string& fileName) { return ReadClassFileIfAny(fileName); }
 
 }  // namespace
 
