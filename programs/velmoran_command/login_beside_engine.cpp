@@ -1,0 +1,81 @@
+#include "programs/velmoran_command/login_beside_engine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "common/services/log.h"
+#include "platform/main_thread_queue.h"
+
+namespace velmoran {
+
+namespace {
+
+// How long the waiting main thread sleeps at most between two looks at the login thread
+// (it is woken at once when the login ends).
+constexpr int kWaitStepMs = 100;
+
+}  // namespace
+
+TLoginBesideEngine::TLoginBesideEngine(std::function<bool()> login, std::function<void()> then) {
+  fThread = std::thread([this, login = std::move(login), then = std::move(then)] {
+    try {
+      fLoggedIn = login();
+    } catch (...) {
+      fLoginFailure = std::current_exception();
+    }
+    if (fLoggedIn && then) {
+      try {
+        then();
+      } catch (...) {
+        fThenFailure = std::current_exception();
+      }
+    }
+    fDone.store(true);
+    // Wakes the main thread's wait at once.
+    MainThreadQueue::Queue([] {});
+  });
+}
+
+TLoginBesideEngine::~TLoginBesideEngine() { Join(); }
+
+void TLoginBesideEngine::Join() noexcept {
+  if (!fThread.joinable()) return;
+  while (!fDone.load()) {
+    // Queued work that fails is not the login's: it is logged, and the queue goes on at the
+    // next pass.
+    try {
+      MainThreadQueue::CheckSynchronize(kWaitStepMs);
+    } catch (const std::exception& e) {
+      Log().LogError("Work handed to the main thread failed during the login.", e.what());
+    } catch (...) {
+      Log().LogError("Work handed to the main thread failed during the login.", "");
+    }
+  }
+  fThread.join();
+}
+
+bool TLoginBesideEngine::Wait() {
+  Join();
+  if (fLoginFailure) std::rethrow_exception(std::exchange(fLoginFailure, nullptr));
+  return fLoggedIn;
+}
+
+void KeepStandardDescriptorsOpen() noexcept {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (opened < 0) return;
+    if (opened == fd) {
+      // The standard descriptors are inherited by the programs the run starts.
+      ::fcntl(fd, F_SETFD, 0);
+      continue;
+    }
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+}
+
+}  // namespace velmoran
