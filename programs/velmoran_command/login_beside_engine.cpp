@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "common/services/log.h"
@@ -19,31 +20,42 @@ constexpr int kWaitStepMs = 100;
 
 }  // namespace
 
-TLoginBesideEngine::TLoginBesideEngine(std::function<bool()> login, std::function<void()> then) {
-  fThread = std::thread([this, login = std::move(login), then = std::move(then)] {
+TLoginBesideEngine::TLoginBesideEngine(std::function<bool()> login, std::function<void()> then)
+    : fLogin(std::move(login)), fThen(std::move(then)) {
+  try {
+    fThread = std::thread([this] {
+      Body();
+      // Wakes the main thread's wait at once.
+      MainThreadQueue::Queue([] {});
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the login runs here and now, before the engine's set-up.
+    Body();
+  }
+}
+
+void TLoginBesideEngine::Body() noexcept {
+  try {
+    fLoggedIn = fLogin();
+  } catch (...) {
+    fLoginFailure = std::current_exception();
+  }
+  if (fLoggedIn && fThen) {
     try {
-      fLoggedIn = login();
+      fThen();
     } catch (...) {
-      fLoginFailure = std::current_exception();
+      fThenFailure = std::current_exception();
     }
-    if (fLoggedIn && then) {
-      try {
-        then();
-      } catch (...) {
-        fThenFailure = std::current_exception();
-      }
-    }
-    fDone.store(true);
-    // Wakes the main thread's wait at once.
-    MainThreadQueue::Queue([] {});
-  });
+  }
+  fDone.store(true);
 }
 
 TLoginBesideEngine::~TLoginBesideEngine() { Join(); }
 
 void TLoginBesideEngine::Join() noexcept {
   if (!fThread.joinable()) return;
-  while (!fDone.load()) {
+  // Only the main thread has a queue to serve.
+  while (MainThreadQueue::IsMainThread() && !fDone.load()) {
     // Queued work that fails is not the login's: it is logged, and the queue goes on at the
     // next pass.
     try {

@@ -10,6 +10,8 @@
 // What `login` raised comes out of Wait; what `then` raised is kept for the caller to raise
 // where that work would have been done on the main thread.
 //
+// When no thread can be started, the login runs in the constructor instead.
+//
 // Threads: made, waited for and destroyed on the main thread (MainThreadQueue).
 #pragma once
 
@@ -35,7 +37,12 @@ public:
   std::exception_ptr ThenFailure() const noexcept { return fThenFailure; }
 
 private:
+  // The login and the work after it, their outcome kept for Wait.
+  void Body() noexcept;
   void Join() noexcept;
+
+  std::function<bool()> fLogin;
+  std::function<void()> fThen;
 
   std::atomic<bool> fDone{false};
   bool fLoggedIn = false;
