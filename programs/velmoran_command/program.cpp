@@ -357,6 +357,8 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   fWatchdog.Stop();
   if (fClient->IsLoggedUser()) fClient->Logout();
   fClient.reset();
+  // The isolate made for the engine, when the run ended before the engine took it.
+  Tv8Engine::ReleasePreparedThread();
   fListener.reset();
   // Ticks of timers that are gone may still wait in the queue: they find no timer and let
   // their worker threads end before the program does.

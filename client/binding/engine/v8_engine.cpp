@@ -53,12 +53,13 @@ TEngineProcess& Process() {
   return process;
 }
 
-// Unit finalisation: the library is cleaned up once, after the last engine. It runs at exit,
-// registered when the library was set up, so before the library's own statics are gone.
+// Unit finalisation: the library is cleaned up once, after the last engine (and the last
+// isolate made ahead). It runs at exit, registered when the library was set up, so before
+// the library's own statics are gone.
 void CleanupAtExit() {
   std::lock_guard<std::mutex> lock(Guard());
   TEngineProcess& process = Process();
-  if (process.initialised && process.isolates.empty()) v8_cleanup();
+  if (process.initialised && process.isolates.empty() && process.prepared.empty()) v8_cleanup();
 }
 
 // The library's own lines and the engine's warnings: to the program's log, never to
