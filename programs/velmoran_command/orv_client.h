@@ -10,7 +10,9 @@
 // thread that delivers a server message and only queues work for the main thread; that
 // work finds the client through a token that dies with it, so a message that arrives after
 // the client is gone is dropped. JSInitSystemModules copies on a thread of its own, joined
-// by the destructor.
+// by the destructor. The program's login (and the class list after it) runs on a thread of
+// its own while the main thread sets the engine up and leaves the client alone
+// (login_beside_engine.h).
 #pragma once
 
 #include <functional>

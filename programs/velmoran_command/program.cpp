@@ -1,12 +1,15 @@
 #include "programs/velmoran_command/program.h"
 
 #include <cstdlib>
+#include <exception>
 #include <istream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "client/application/app/application.h"
 #include "client/binding/debugger/v8_debugger.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
@@ -15,10 +18,12 @@
 #include "common/services/setting_defaults.h"
 #include "platform/main_thread_queue.h"
 #include "platform/program_quit.h"
+#include "platform/tls_library.h"
 #include "programs/velmoran_command/app_runner.h"
 #include "programs/velmoran_command/command_line.h"
 #include "programs/velmoran_command/debugger_watchdog.h"
 #include "programs/velmoran_command/error_format.h"
+#include "programs/velmoran_command/login_beside_engine.h"
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/result_files.h"
 #include "programs/velmoran_command/run_pump.h"
@@ -112,6 +117,9 @@ private:
   int fRunExitCode = ecSuccess;
   bool fStopped = false;
   TDebuggerWatchdog fWatchdog;
+  // What reading the class list beside the engine's set-up raised; raised where the context
+  // would have read it.
+  std::exception_ptr fClassesFailure;
 };
 
 bool TProgramRun::StopRequested() {
@@ -146,14 +154,33 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
   try {
     fClient = std::make_unique<TOrvClient>(CommunicationSessionCreator(), ReportScriptError);
     fClient->SetCommandLine(fParams);
-    if (fClient->Login(host + ":" + std::to_string(port), user, password, kCommandApplicationType, false))
+    // The login, and the class list after it, on a thread of their own while this thread sets
+    // the script engine up. The computer's identifier is read lazily, by the main thread only.
+    Environment().GetComputerUID();
+    KeepStandardDescriptorsOpen();
+    TOrvClient& client = *fClient;
+    TLoginBesideEngine login(
+        [&client, system = host + ":" + std::to_string(port), user, password] {
+          return client.Login(system, user, password, kCommandApplicationType, false);
+        },
+        [&client] { client.Session().GetAppDataClass(); });
+    // The connections read the system's TLS settings before the engine reads its own.
+    InitialiseTlsLibrary();
+    Tv8Engine::PrepareThread();
+    // The engine's set-up resets the process's signal handlers.
+    KeepStopSignals();
+    if (login.Wait()) {
+      fClassesFailure = login.ThenFailure();
       return true;
+    }
     Fail(FailedLoginText(host, port, user));
     if (fListener) fListener->SendError(FailedLoginText(host, port, user));
   } catch (const std::exception& e) {
     Fail(e.what());
     if (fListener) fListener->SendError(FailedLoginText(host, port, user));
   }
+  // No engine is made without a login.
+  Tv8Engine::ReleasePreparedThread();
   exitCode = ecLoginFailed;
   return false;
 }
@@ -302,6 +329,7 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
     fClient->JSEngineCreate();
     // The engine's set-up resets the process's signal handlers.
     KeepStopSignals();
+    if (fClassesFailure) std::rethrow_exception(std::exchange(fClassesFailure, nullptr));
     // -pausedebug waits for a client, so it needs the debugger too.
     fClient->JSContextCreate(fLine.debug || fLine.pauseDebug);
     LogDebuggerAddress();
@@ -329,6 +357,8 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   fWatchdog.Stop();
   if (fClient->IsLoggedUser()) fClient->Logout();
   fClient.reset();
+  // The isolate made for the engine, when the run ended before the engine took it.
+  Tv8Engine::ReleasePreparedThread();
   fListener.reset();
   // Ticks of timers that are gone may still wait in the queue: they find no timer and let
   // their worker threads end before the program does.

@@ -30,6 +30,10 @@ struct TIsolateInfo {
 // Process-wide state of the engines, guarded by Guard().
 struct TEngineProcess {
   std::map<std::thread::id, TIsolateInfo> isolates;
+  // Isolates made ahead of their thread's first engine (PrepareThread), not entered yet.
+  std::map<std::thread::id, V8Isolate> prepared;
+  // The set-up that PrepareThread tried failed: the first engine raises without a second try.
+  bool initFailed = false;
   // Taken without the process lock: class templates ask for it while their isolate is locked,
   // and the process lock is held while an isolate is entered.
   std::atomic<int32_t> next_context_id{1};
@@ -49,12 +53,13 @@ TEngineProcess& Process() {
   return process;
 }
 
-// Unit finalisation: the library is cleaned up once, after the last engine. It runs at exit,
-// registered when the library was set up, so before the library's own statics are gone.
+// Unit finalisation: the library is cleaned up once, after the last engine (and the last
+// isolate made ahead). It runs at exit, registered when the library was set up, so before
+// the library's own statics are gone.
 void CleanupAtExit() {
   std::lock_guard<std::mutex> lock(Guard());
   TEngineProcess& process = Process();
-  if (process.initialised && process.isolates.empty()) v8_cleanup();
+  if (process.initialised && process.isolates.empty() && process.prepared.empty()) v8_cleanup();
 }
 
 // The library's own lines and the engine's warnings: to the program's log, never to
@@ -67,7 +72,49 @@ void EngineLog(int32_t kind, const char* text, void*) {
     Log().LogError(text ? text : "", "");
 }
 
+// The library's process-wide set-up, once; false when it failed. Called with Guard() held.
+bool InitialiseProcess(TEngineProcess& process) {
+  if (process.initialised) return true;
+  if (process.initFailed) return false;
+  process.argv.clear();
+  for (std::string& arg : process.args) process.argv.push_back(arg.data());
+  std::memset(&process.platform, 0, sizeof process.platform);
+  VELMORAN_V8_RECORD_SET(&process.platform, _argc, static_cast<int32_t>(process.argv.size()));
+  VELMORAN_V8_RECORD_SET(&process.platform, _argv, process.argv.empty() ? nullptr : process.argv.data());
+  v8_set_log(&EngineLog, nullptr);
+  if (v8_init(&process.platform) != 1) {
+    process.initFailed = true;
+    return false;
+  }
+  process.initialised = true;
+  std::atexit(&CleanupAtExit);
+  return true;
+}
+
 }  // namespace
+
+void Tv8Engine::PrepareThread() noexcept {
+  std::lock_guard<std::mutex> lock(Guard());
+  TEngineProcess& process = Process();
+  const std::thread::id thread = std::this_thread::get_id();
+  if (!InitialiseProcess(process) || process.isolates.count(thread) || process.prepared.count(thread)) return;
+  if (V8Isolate isolate = v8_isolate_new()) process.prepared[thread] = isolate;
+}
+
+void Tv8Engine::ReleasePreparedThread() noexcept {
+  std::lock_guard<std::mutex> lock(Guard());
+  auto& prepared = Process().prepared;
+  auto it = prepared.find(std::this_thread::get_id());
+  if (it == prepared.end()) return;
+  const V8Isolate isolate = it->second;
+  prepared.erase(it);
+  v8_isolate_free(isolate);
+}
+
+bool Tv8Engine::ThreadPrepared() {
+  std::lock_guard<std::mutex> lock(Guard());
+  return Process().prepared.count(std::this_thread::get_id()) > 0;
+}
 
 Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TSessionBase* session)
     : Tv8Engine(std::move(resolve), nullptr, session) {}
@@ -80,18 +127,13 @@ Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TRegisterJavaClassCallba
     TEngineProcess& process = Process();
     if (process.isolates.count(_thread))
       throw EAssertionFailed("v8 supports multiple contexts per thread, but node.js does not!!!");
-    if (!process.initialised) {
-      process.argv.clear();
-      for (std::string& arg : process.args) process.argv.push_back(arg.data());
-      std::memset(&process.platform, 0, sizeof process.platform);
-      VELMORAN_V8_RECORD_SET(&process.platform, _argc, static_cast<int32_t>(process.argv.size()));
-      VELMORAN_V8_RECORD_SET(&process.platform, _argv, process.argv.empty() ? nullptr : process.argv.data());
-      v8_set_log(&EngineLog, nullptr);
-      if (v8_init(&process.platform) != 1) throw Exception("The script engine could not be set up");
-      process.initialised = true;
-      std::atexit(&CleanupAtExit);
+    if (!InitialiseProcess(process)) throw Exception("The script engine could not be set up");
+    if (auto prepared = process.prepared.find(_thread); prepared != process.prepared.end()) {
+      _isolate = prepared->second;
+      process.prepared.erase(prepared);
+    } else {
+      _isolate = v8_isolate_new();
     }
-    _isolate = v8_isolate_new();
     if (!_isolate) throw Exception("The script engine could not create an isolate");
     v8_isolate_enter(_isolate);
     process.isolates[_thread] = TIsolateInfo{_isolate, 1};

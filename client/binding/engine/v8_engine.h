@@ -130,6 +130,16 @@ public:
   static void SetProgramArguments(std::vector<std::string> args);
   // True once the library was set up in this process.
   static bool LibraryInitialised();
+  // Sets the library up for the process and makes the calling thread's isolate ahead of the
+  // thread's first engine, which takes it over: the slow part of making an engine, for a
+  // program that has other work (a login on another thread) to do meanwhile. Never raises:
+  // a failed set-up is left to that engine to report, without a second try.
+  static void PrepareThread() noexcept;
+  // Frees the isolate that PrepareThread made on the calling thread when no engine took it
+  // (the program ends without an engine).
+  static void ReleasePreparedThread() noexcept;
+  // Whether the calling thread holds an isolate that PrepareThread made and no engine took.
+  static bool ThreadPrepared();
   // The id the next context receives (ids count from 1), and taking it.
   static int32_t PeekNextContextId();
   static int32_t TakeNextContextId();
