@@ -8,12 +8,11 @@
 
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "end_to_end/sample_run.h"
+#include "support/temp_env.h"
 
 using namespace velmoran;
 
@@ -21,14 +20,8 @@ namespace {
 
 constexpr const char kPassword[] = "code-cache-password";
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using velmoran::testing::ReadFileText;
+using velmoran::testing::WriteFileText;
 
 struct TFileState {
   ino_t inode = 0;
@@ -43,7 +36,7 @@ std::map<std::string, TFileState> Caches(const std::string& home) {
     if (entry.path().filename() != "class.mjs.cache") continue;
     struct stat st {};
     EXPECT_EQ(lstat(entry.path().c_str(), &st), 0);
-    caches[entry.path().parent_path().filename().string()] = {st.st_ino, ReadBytes(entry.path())};
+    caches[entry.path().parent_path().filename().string()] = {st.st_ino, ReadFileText(entry.path())};
   }
   return caches;
 }
@@ -94,7 +87,7 @@ TEST(CodeCache, WarmRunsCompileClassModulesFromTheirKeptCaches) {
   for (const auto& [folder, state] : first) {
     if (damaged.size() == std::size(damages)) break;
     damaged[folder] = damages[damaged.size()](state.bytes);
-    WriteBytes(classes + folder + "/class.mjs.cache", damaged[folder]);
+    WriteFileText(classes + folder + "/class.mjs.cache", damaged[folder]);
   }
   test::RunSampleApp(*run, *server, kPassword, "Demo.Hello", R"({"count":2,"values":[1,2]})");
   test::ExpectEnded(*run, 0);

@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app_engine_fixture.h"
+#include "support/temp_env.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
 #include "client/script_api/global/module_code_cache.h"
@@ -25,15 +24,8 @@ namespace {
 
 using velmoran::testing::AppEngineTest;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using velmoran::testing::ReadFileText;
+using velmoran::testing::WriteFileText;
 
 class ModuleCodeCache : public AppEngineTest {
 protected:
@@ -73,15 +65,15 @@ TEST_F(ModuleCodeCache, TheFileGivesItsBytesBackOnlyForItsTextAndEngine) {
       {"another text", [] {}, ModuleTextHash("export const a = 2;\n"), "10.2.154", false},
       {"another engine", [] {}, hash, "10.2.155", false},
       {"no file", [&] { std::filesystem::remove(file); }, hash, "10.2.154", false},
-      {"an empty file", [&] { WriteBytes(file, ""); }, hash, "10.2.154", false},
-      {"cut short", [&] { WriteBytes(file, ReadBytes(file).substr(0, ReadBytes(file).size() - 16)); }, hash,
+      {"an empty file", [&] { WriteFileText(file, ""); }, hash, "10.2.154", false},
+      {"cut short", [&] { WriteFileText(file, ReadFileText(file).substr(0, ReadFileText(file).size() - 16)); }, hash,
        "10.2.154", false},
       {"one byte changed", [&] {
-         std::string content = ReadBytes(file);
+         std::string content = ReadFileText(file);
          content[content.size() / 2] = static_cast<char>(content[content.size() / 2] ^ 0x20);
-         WriteBytes(file, content);
+         WriteFileText(file, content);
        }, hash, "10.2.154", false},
-      {"a block more", [&] { WriteBytes(file, ReadBytes(file) + std::string(16, 'x')); }, hash, "10.2.154", false},
+      {"a block more", [&] { WriteFileText(file, ReadFileText(file) + std::string(16, 'x')); }, hash, "10.2.154", false},
       {"a folder", [&] {
          std::filesystem::remove(file);
          std::filesystem::create_directories(file);
@@ -97,7 +89,7 @@ TEST_F(ModuleCodeCache, TheFileGivesItsBytesBackOnlyForItsTextAndEngine) {
     std::filesystem::remove_all(file);
     WriteModuleCodeCache(module, hash, "10.2.154", bytes);
     // Enciphered: neither the cache's names nor the engine's version show.
-    const std::string content = ReadBytes(file);
+    const std::string content = ReadFileText(file);
     EXPECT_EQ(content.find("Secretive"), std::string::npos);
     EXPECT_EQ(content.find("10.2.154"), std::string::npos);
     struct stat st {};
@@ -138,7 +130,7 @@ TEST_F(ModuleCodeCache, LoadAndKeepOfADataClassModule) {
   EXPECT_EQ(CacheOf(second.get()), bytes);
 
   // Another text in the module file: the cache does not fit it.
-  WriteBytes(module, EncipherText("export const other = 1;\n", kEncipheredModuleMarker));
+  WriteFileText(module, EncipherText("export const other = 1;\n", kEncipheredModuleMarker));
   RefPtr<Tv8JsObject> changed = Record();
   ASSERT_TRUE(LoadModule(session(), module, changed.get()));
   EXPECT_TRUE(KeepOf(changed.get()));
@@ -149,7 +141,8 @@ TEST_F(ModuleCodeCache, LoadAndKeepOfADataClassModule) {
 
 TEST_F(ModuleCodeCache, OtherScriptFilesHaveNoCache) {
   const std::string path = Environment().AppsRootDir() + "CacheLess/main.mjs";
-  WriteBytes(path, EncipherText("export const a = 1;\n", kEncipheredModuleMarker));
+  std::filesystem::create_directories(Environment().AppsRootDir() + "CacheLess");
+  WriteFileText(path, EncipherText("export const a = 1;\n", kEncipheredModuleMarker));
   RefPtr<Tv8JsObject> result = Record();
   ASSERT_TRUE(LoadModule(session(), path, result.get()));
   EXPECT_FALSE(KeepOf(result.get()));
