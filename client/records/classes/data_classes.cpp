@@ -156,12 +156,13 @@ void TDataClasses::RetrieveClassMetas() {
   RefPtr<IClassMetadatas> metas = RecordSession()->DataClassGetMetadata(GetTransaction().get(), nullptr, since);
   if (!metas || metas->Count() == 0) return;
   ForceClassFolder(CacheDir());
-  cache.WriteString(kClassMetasSection, kClassMetasKey, DateToISO8601(mark));
   for (int32_t k = 0; k < metas->Count(); ++k) {
     TClassMetadata* item = metas->Get(k);
     // Metadata of a class this list does not hold is skipped.
     if (TDataClass* dataClass = item ? GetByID(item->_id) : nullptr) dataClass->LoadClassMeta(item);
   }
+  // Kept only once every class has loaded: a fetch that fails halfway is asked for again.
+  cache.WriteString(kClassMetasSection, kClassMetasKey, DateToISO8601(mark));
 }
 
 }  // namespace velmoran

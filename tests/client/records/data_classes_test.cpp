@@ -345,6 +345,25 @@ TEST_F(DataClassesTest, WhatTheKeptTimeBecomes) {
   }
 }
 
+// A class whose metadata does not load ends the fetch; the kept time stays where it was, so
+// that the next fetch asks again for every change since then, that class's included.
+TEST_F(DataClassesTest, AFetchThatFailsHalfwayKeepsTheEarlierTime) {
+  OpenAll({{"c1", "NOTE", ""}, {"c2", "TASK", ""}});
+  std::filesystem::create_directories(dir_.path() + "/Classes");
+  std::ofstream(CacheFile(), std::ios::binary) << "[General]\r\nClassMetasTime=2026-01-01T00:00:00.000Z\r\n";
+  RefPtr<IClassMetadatas> answer = Metadata({"c1", "c2"});
+  answer->Get(1)->_definition = "<not a class definition";
+  session.ServerNow = ISO8601ToDate("2026-03-01T10:00:00Z");
+  session.Metadata = answer;
+  EXPECT_ANY_THROW(all->RetrieveClassMetas());
+  EXPECT_EQ(KeptTime(), "2026-01-01T00:00:00.000Z");
+  // Once the class loads, the time moves on.
+  session.Metadata = Metadata({"c1", "c2"});
+  all->RetrieveClassMetas();
+  EXPECT_EQ(KeptTime(), "2026-03-01T09:55:00.000Z");
+  EXPECT_EQ(all->GetByID("c2")->GetScript(), "script of c2");
+}
+
 TEST_F(DataClassesTest, WithoutTheServersTimeTheLocalClockCounts) {
   session.ServerNow = 0;
   session.Metadata = Metadata({"c1"});
