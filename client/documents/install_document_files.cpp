@@ -16,14 +16,16 @@ TDocumentFiles* FilesOf(IDocumentFiles& files) { return dynamic_cast<TDocumentFi
 
 }  // namespace
 
+RefPtr<IDocumentFiles> NewSessionDocumentFiles(TDataRecord* record) {
+  auto* session = record ? dynamic_cast<TSession*>(record->RecordSession()) : nullptr;
+  if (!session) return nullptr;
+  RefPtr<TDocumentFiles> files = New<TDocumentFiles>(session, record, nullptr);
+  files->Open();
+  return RefPtr<IDocumentFiles>(files.get());
+}
+
 void InstallDocumentFiles() {
-  SetDocumentFilesFactory([](TDataRecord* record) -> RefPtr<IDocumentFiles> {
-    auto* session = record ? dynamic_cast<TSession*>(record->RecordSession()) : nullptr;
-    if (!session) return nullptr;
-    RefPtr<TDocumentFiles> files = New<TDocumentFiles>(session, record, nullptr);
-    files->Open();
-    return RefPtr<IDocumentFiles>(files.get());
-  });
+  SetDocumentFilesFactory(&NewSessionDocumentFiles);
   InstallFileVersions();
   // A record exported to a folder takes its files along ("files.json" and "files"); an
   // import reads them back only from a folder that holds such an index.

@@ -15,6 +15,7 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/documents/document_files.h"
+#include "client/documents/install_document_files.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/script_api/script_interface.h"
 #include "client/session/loopback_login.h"
@@ -54,13 +55,7 @@ protected:
     // Applications bring their files as the program's do (the start-up imports some of them);
     // the factory of the other tests of the process comes back afterwards.
     savedFactory = DocumentFilesFactory();
-    SetDocumentFilesFactory([](TDataRecord* record) -> RefPtr<IDocumentFiles> {
-      auto* session = record ? dynamic_cast<TSession*>(record->RecordSession()) : nullptr;
-      if (!session) return nullptr;
-      RefPtr<TDocumentFiles> files = New<TDocumentFiles>(session, record, nullptr);
-      files->Open();
-      return RefPtr<IDocumentFiles>(files.get());
-    });
+    SetDocumentFilesFactory(&NewSessionDocumentFiles);
   }
   void TearDown() override {
     SetDocumentFilesFactory(savedFactory);
