@@ -7,7 +7,8 @@
 // before it (a first run, not measured, has filled its caches, as on a machine that ran the
 // program before); a cold run starts from an empty HOME. A second server holds 100 more
 // system classes: its warm runs give what each added class costs. "node -e 1+1" is measured
-// as well. All take turns for eleven rounds; the medians are reported with the spread of
+// as well, and the anchor once more with --no-node-snapshot, the switch our engine must start
+// with: the floor of what the start rules leave us. All take turns for eleven rounds; the medians are reported with the spread of
 // the per-round ratios (lowest to highest), once by the wall clock and once by the processor
 // time (user and system) of the process, which the load of a shared machine moves far less.
 #include <benchmark/benchmark.h>
@@ -73,7 +74,7 @@ struct TSampleRun {
     return options;
   }()};
   velmoran::testing::TempDir home;
-  std::vector<std::string> args, anchorArgs, environment;
+  std::vector<std::string> args, anchorArgs, anchorNoSnapshotArgs, environment;
 
   explicit TSampleRun(int addedClasses = 0) {
     velmoran::testserver::LoadSample(server, {kPassword, false});
@@ -96,6 +97,8 @@ struct TSampleRun {
     anchorArgs = args;
     anchorArgs[0] = VELMORAN_BENCH_SOURCE_DIR "/sample_anchor.mjs";
     anchorArgs.insert(anchorArgs.begin(), "node");
+    anchorNoSnapshotArgs = anchorArgs;
+    anchorNoSnapshotArgs.insert(anchorNoSnapshotArgs.begin() + 1, "--no-node-snapshot");
   }
   // One run; false unless it wrote the expected result and exited with 0.
   bool Run(const std::vector<std::string>& command = {}) {
@@ -172,9 +175,9 @@ void PrintFigures(const char* measure, const std::map<std::string, std::vector<d
   };
   const std::vector<double> warmRuns = of("BM_SampleRun"), anchorRuns = of("BM_NodeAnchor"),
                             coldRuns = of("BM_SampleRunCold"), moreRuns = of("BM_SampleRunMoreClasses"),
-                            nodeRuns = of("BM_NodeStartup");
+                            nodeRuns = of("BM_NodeStartup"), floorRuns = of("BM_NodeAnchorNoSnapshot");
   const double ours = MedianOf(warmRuns), anchor = MedianOf(anchorRuns), coldRun = MedianOf(coldRuns),
-               more = MedianOf(moreRuns), node = MedianOf(nodeRuns);
+               more = MedianOf(moreRuns), node = MedianOf(nodeRuns), floor = MedianOf(floorRuns);
   std::printf("%s, median of %d rounds:\n", measure, kRounds);
   if (ours > 0 && anchor > 0) {
     const TRatio warm = RatioOf(warmRuns, anchorRuns), cold = RatioOf(coldRuns, anchorRuns);
@@ -188,6 +191,12 @@ void PrintFigures(const char* measure, const std::map<std::string, std::vector<d
     const TRatio perClass = PerClassOf(warmRuns, moreRuns);
     std::printf("  %d more system classes, warm: %.1f ms; each added class %.3f ms (rounds %.3f to %.3f; aim < 0.5)\n",
                 kAddedClasses, more, perClass.median, perClass.low, perClass.high);
+  }
+  if (ours > 0 && floor > 0) {
+    const TRatio warm = RatioOf(warmRuns, floorRuns), anchorToFloor = RatioOf(floorRuns, anchorRuns);
+    std::printf("  the anchor with --no-node-snapshot %.1f ms (%.2f the anchor); ratio of the warm run to it %.2f "
+                "(rounds %.2f to %.2f)\n",
+                floor, anchorToFloor.median, warm.median, warm.low, warm.high);
   }
   if (ours > 0 && node > 0)
     std::printf("  node -e 1+1 %.1f ms; ratio of the warm run to it %.2f\n", node, ours / node);
@@ -209,7 +218,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the first run of Demo.Hello failed\n");
     return 1;
   }
-  if (!sample.Run(sample.anchorArgs)) {
+  if (!sample.Run(sample.anchorArgs) || !sample.Run(sample.anchorNoSnapshotArgs)) {
     std::fprintf(stderr, "the anchor (node bench/sample_anchor.mjs) failed\n");
     return 1;
   }
@@ -219,6 +228,11 @@ int main(int argc, char** argv) {
                            {"BM_NodeAnchor", [](benchmark::State& state) {
                               RunEach(state, "BM_NodeAnchor", [] { return gSample->Run(gSample->anchorArgs); },
                                       "the anchor script failed");
+                            }},
+                           {"BM_NodeAnchorNoSnapshot", [](benchmark::State& state) {
+                              RunEach(state, "BM_NodeAnchorNoSnapshot",
+                                      [] { return gSample->Run(gSample->anchorNoSnapshotArgs); },
+                                      "the anchor script with --no-node-snapshot failed");
                             }},
                            {"BM_SampleRunCold", [](benchmark::State& state) {
                               gCandidate = "BM_SampleRunCold";
@@ -244,6 +258,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintFigures("start to result by the wall clock", {{"BM_SampleRun", reporter.Times("BM_SampleRun")},
                                                      {"BM_NodeAnchor", reporter.Times("BM_NodeAnchor")},
+                                                     {"BM_NodeAnchorNoSnapshot", reporter.Times("BM_NodeAnchorNoSnapshot")},
                                                      {"BM_SampleRunCold", reporter.Times("BM_SampleRunCold")},
                                                      {"BM_SampleRunMoreClasses", reporter.Times("BM_SampleRunMoreClasses")},
                                                      {"BM_NodeStartup", reporter.Times("BM_NodeStartup")}});
