@@ -1,6 +1,7 @@
 #include "client/script_api/script_interface.h"
 
 #include "client/binding/engine/v8_engine.h"
+#include "client/script_api/global/velmoran_modules.h"
 #include "client/script_api/registry/declaration_file.h"
 #include "client/script_api/registry/script_classes.h"
 #include "client/session/session.h"
@@ -17,6 +18,9 @@ void ExportScriptInterface(TSession& session) {
   if (developer) WriteDeclarationFile(Environment().CacheRootDir(), declarations.Text(), *engine);
 }
 
-void InstallScriptInterface() { TSession::SetClassExporter(&ExportScriptInterface); }
+void InstallScriptInterface() {
+  TSession::SetClassExporter(&ExportScriptInterface);
+  TSession::SetContextPreparation(&PrepareDataClassModules);
+}
 
 }  // namespace velmoran

@@ -224,6 +224,8 @@ public:
   TDataClass* GetChickenEggDataClass() override;
   // All data classes: List<TDataClasses>(). Null while nobody is logged in.
   TDataClasses* GetDataClasses() override;
+  // The list of all data classes when it is built already, else null (never builds it).
+  virtual TDataClasses* BuiltDataClasses() { return fLists.Peek<TDataClasses>().get(); }
   // The session's settings (List<TSessionSettings>()), as a settings storage.
   RefPtr<ISettingsStorage> SessionSettings() { return RefPtr<ISettingsStorage>(List<TSessionSettings>().get()); }
   // The program's settings (Settings(), common/services/settings.h); nothing is cached.
@@ -263,6 +265,14 @@ public:
   // the interface installs it (client/script_api/script_interface.h); nil until then.
   using TClassExporter = void (*)(TSession& session);
   static void SetClassExporter(TClassExporter exporter) noexcept;
+  // Work for a new context that needs no engine (the modules of the data classes): called
+  // with true on a thread of its own while the engine makes the context (the engine's own
+  // start-up) and waited for before anything else of the context is done; called with false
+  // on the context's thread when the start-up scripts have ended, to let go of what they did
+  // not take. It must neither raise nor touch what the making of a context touches. Installed
+  // by the layer that defines it; nil until then, and nothing runs ahead.
+  using TContextPreparation = void (*)(TSession& session, bool ahead);
+  static void SetContextPreparation(TContextPreparation preparation) noexcept;
   // Registers the script interface on the engine, before any context: raises "Cannot export
   // classes to JS after Context is created." (nothing registered) when a context exists, and
   // a clear error when the session has no engine or no exporter is installed.
@@ -463,8 +473,6 @@ public:
   RefPtr<ILoggedUsers> GetLoggedUsers();
 
 protected:
-  // The list of all data classes when it is built already, else null (never builds it).
-  virtual TDataClasses* BuiltDataClasses() { return fLists.Peek<TDataClasses>().get(); }
   // Evaluates the start-up scripts of a new context (session_startup.cpp), in their order;
   // in developer mode also extends the type declaration file. JSContextCreate calls it last.
   // Virtual so that tests can put stand-ins of the script interface in place first.

@@ -1,7 +1,10 @@
 // The script engine and context of the session, the script class of a native object and
 // the error reports.
 #include <atomic>
+#include <functional>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "client/binding/templates/class_template.h"
 #include "client/binding/engine/script_error.h"
@@ -30,9 +33,38 @@ void TSession::JSEngineCreate() {
 
 namespace {
 std::atomic<TSession::TClassExporter> g_class_exporter{nullptr};
+std::atomic<TSession::TContextPreparation> g_context_preparation{nullptr};
+
+// The context's preparation on a thread of its own, joined when this goes (also when the
+// making of the context raised). The preparation hands nothing to the main thread, which
+// does not run its queue meanwhile (the context is half made). Without a thread the
+// preparation is left out: it only does ahead what the start-up does anyway.
+class TPreparationBeside {
+public:
+  TPreparationBeside(TSession::TContextPreparation preparation, TSession& session) {
+    if (!preparation) return;
+    try {
+      fThread = std::thread(preparation, std::ref(session), true);
+    } catch (const std::system_error&) {
+    }
+  }
+  ~TPreparationBeside() {
+    if (fThread.joinable()) fThread.join();
+  }
+  TPreparationBeside(const TPreparationBeside&) = delete;
+  TPreparationBeside& operator=(const TPreparationBeside&) = delete;
+
+private:
+  std::thread fThread;
+};
+
 }  // namespace
 
 void TSession::SetClassExporter(TClassExporter exporter) noexcept { g_class_exporter.store(exporter); }
+
+void TSession::SetContextPreparation(TContextPreparation preparation) noexcept {
+  g_context_preparation.store(preparation);
+}
 
 void TSession::JSExportClasses() {
   VELMORAN_ASSERT(_js_context == nullptr, "Cannot export classes to JS after Context is created.");
@@ -53,7 +85,19 @@ void TSession::JSContextCreate(bool debug) {
   VELMORAN_ASSERT(fJavaScriptEngine != nullptr, "Cannot create JSContext without JSEngine!");
   // The script timers tick again in the new context.
   for (auto& extension : fExtensions) extension.second->ContextCreating();
-  fContext = fJavaScriptEngine->NewContext(fIsDeveloperMode, fErrorCallback);
+  const TContextPreparation preparation = fIsClone ? nullptr : g_context_preparation.load();
+  // What the start-up did not take is let go when it ends, also when it raised.
+  struct TStartupEnd {
+    TContextPreparation preparation;
+    TSession& session;
+    ~TStartupEnd() {
+      if (preparation) preparation(session, false);
+    }
+  } startupEnd{preparation, *this};
+  {
+    TPreparationBeside beside(preparation, *this);
+    fContext = fJavaScriptEngine->NewContext(fIsDeveloperMode, fErrorCallback);
+  }
   _js_context = fContext.get();
   if (debug) {
     Error(v8ekInformation, "Debugging...", Variant(), 5);

@@ -108,6 +108,69 @@ TModuleTexts& ModuleTexts() {
   return texts;
 }
 
+// A data class's module made and written: its folder, its file and its text.
+struct TClassModule {
+  std::string folder, target, text;
+};
+
+// Makes the class's module again and writes it where the file does not hold its bytes already
+// (none is flushed to disk). `onError` takes what the generator reports.
+TClassModule WriteClassModule(TSession& session, TDataClass* dataClass, const std::string& extra,
+                              const JSGenerate_ClassTypeDefines_ErrorCallback& onError) {
+  TClassModule module;
+  module.folder = dataClass->CacheDir();
+  module.target = module.folder + kDataClassModuleFileName;
+  module.text = JSGenerate_Class(dataClass, true, false, false, false, extra, onError);
+  ForceClassFolder(module.folder);
+  const std::string content =
+      session.IsDeveloperMode() ? module.text : EncipherText(module.text, kEncipheredModuleMarker);
+  WriteRebuildableFile(module.target, content, kDataClassModuleMode);
+  if (!session.IsDeveloperMode()) ModuleTexts().Remember(module.target, content, module.text);
+  return module;
+}
+
+// The modules made ahead of a context's start-up (PrepareDataClassModules), by the data class
+// they were made of; a download takes its class's module once.
+class TPreparedModules {
+public:
+  void Reset(std::unordered_map<const TDataClass*, TClassModule> modules) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    fModules = std::move(modules);
+  }
+  bool Take(const TDataClass* dataClass, TClassModule& module) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    const auto found = fModules.find(dataClass);
+    if (found == fModules.end()) return false;
+    module = std::move(found->second);
+    fModules.erase(found);
+    return true;
+  }
+
+private:
+  std::mutex fLock;
+  std::unordered_map<const TDataClass*, TClassModule> fModules;
+};
+
+TPreparedModules& PreparedModules() {
+  static TPreparedModules modules;
+  return modules;
+}
+
+// Whether the definitions of the class and of its bases are in the class cache and current:
+// a module is made ahead only from files, never from the server.
+bool DefinitionsInPlace(TDataClass* dataClass) {
+  constexpr int kMaxBases = 64;
+  RefPtr<IDataClass> current(dataClass);
+  for (int steps = 0; current && steps < kMaxBases; ++steps) {
+    auto* cls = dynamic_cast<TDataClass*>(current.get());
+    if (!cls) return false;
+    const TClassFileAge age = ClassFileAge(cls->CacheDir() + kClassDefinitionFileName, cls->GetModificationDate());
+    if (age == TClassFileAge::Missing || age == TClassFileAge::Older) return false;
+    current = cls->GetBaseClass();
+  }
+  return !current;
+}
+
 }  // namespace
 
 bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result) {
@@ -147,24 +210,16 @@ bool DownloadDataClass(TSession& session, const std::string& specifier, const st
     throw EClientError("Velmoran", "downloadDataClass", -1, esError,
                        "Cannot import " + specifier + ". Data class " + specifier + " does not exist in the system");
 
-  const std::string folder = dataClass->CacheDir();
-  const std::string target = folder + kDataClassModuleFileName;
-  const std::string extra = dataClass->GetName() == kIconClassName ? IconMembers(session) : std::string();
-  const std::string text =
-      JSGenerate_Class(dataClass, true, false, false, false, extra,
-                       [&session](int32_t kind, const std::string& message, const Variant& data, int32_t depth) {
-                         session.Error(kind, message, data, depth);
-                       });
-  ForceClassFolder(folder);
-  // The module is made again from the class on every download: a file that holds its bytes
-  // already is left alone, and none is flushed to disk.
-  const std::string content = session.IsDeveloperMode() ? text : EncipherText(text, kEncipheredModuleMarker);
-  WriteRebuildableFile(target, content, kDataClassModuleMode);
-  if (!session.IsDeveloperMode()) ModuleTexts().Remember(target, content, text);
-
+  TClassModule module;
+  if (!PreparedModules().Take(dataClass, module)) {
+    const std::string extra = dataClass->GetName() == kIconClassName ? IconMembers(session) : std::string();
+    module = WriteClassModule(session, dataClass, extra,
+                              [&session](int32_t kind, const std::string& message, const Variant& data,
+                                         int32_t depth) { session.Error(kind, message, data, depth); });
+  }
   if (request) {
-    request->Set<std::string>("__path", target);
-    request->Set<std::string>("__dir", folder);
+    request->Set<std::string>("__path", module.target);
+    request->Set<std::string>("__dir", module.folder);
     request->Set<std::string>("__class", dataClass->GetJSName());
     request->Set<std::string>("__id", dataClass->GetID());
     request->Set<std::string>("__name", dataClass->GetName());
@@ -172,6 +227,35 @@ bool DownloadDataClass(TSession& session, const std::string& specifier, const st
     request->Set<std::string>("__desc", dataClass->GetDescription());
   }
   return true;
+}
+
+void PrepareDataClassModules(TSession& session, bool ahead) noexcept {
+  std::unordered_map<const TDataClass*, TClassModule> modules;
+  if (ahead) try {
+    // Only a list the login has built: building one asks the server.
+    TDataClasses* classes = session.BuiltDataClasses();
+    for (int32_t i = 0; classes && i < classes->Count(); ++i) {
+      TDataClass* dataClass = classes->Get(i);
+      // The classes the start-up imports, but for the icons (their module lists the session's
+      // icons); a class whose generator reports anything is left to its download, which
+      // reports it in its place.
+      const std::string jsName = dataClass->GetJSName();
+      if (jsName.empty() || !dataClass->IsSystemClass() || !IsScriptIdentifier(jsName) ||
+          dataClass->GetName() == kIconClassName || !DefinitionsInPlace(dataClass))
+        continue;
+      bool reported = false;
+      try {
+        TClassModule module = WriteClassModule(
+            session, dataClass, std::string(),
+            [&reported](int32_t, const std::string&, const Variant&, int32_t) { reported = true; });
+        if (!reported) modules.emplace(dataClass, std::move(module));
+      } catch (const std::exception&) {
+        // The download makes it again and raises in its place.
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  PreparedModules().Reset(std::move(modules));
 }
 
 }  // namespace velmoran

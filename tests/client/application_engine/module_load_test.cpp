@@ -278,4 +278,63 @@ TEST_F(ModuleLoad, TheIconClassNamesEveryIconAsAStaticString) {
   EXPECT_EQ(DecipherText(ReadBytes(appFile), kEncipheredModuleMarker, appFile).find("static a_b"), std::string::npos);
 }
 
+// The modules made ahead of a context's start-up: a class whose definition is in the class
+// cache gets its module written ahead, and its download then takes that module instead of
+// making it again (the file is not compared again either); once the start-up has ended, what
+// it did not take is dropped and a download makes the module as before. A class whose
+// definition is not in the class cache, or whose generator reports anything (the sample's
+// application class names a lookup class the list lacks), is left to its download.
+TEST_F(ModuleLoad, ADownloadTakesTheModuleMadeAheadOnceAndOnlyWithinTheStartup) {
+  RefPtr<TDataClass> plainClass(New<TDataClass>(&session(), session().GetChickenEggDataClass(), nullptr));
+  plainClass->GetDefinition()->SetName("SYS$PLAIN");
+  plainClass->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32, 0,
+                                             false, false, -1, {}, "", false, "", false);
+  plainClass->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
+  const std::pair<const char*, const char*> values[] = {
+      {"NAME", "SYS$PLAIN"}, {"JSNAME", "Plain"}, {"LABEL", "Plain"}, {"ID", "0000000000000000000000000000000A"}};
+  for (const auto& [name, value] : values)
+    plainClass->InternalSetValueByIndex(plainClass->IndexOfField(name), Variant(std::string(value)), false);
+  session().GetDataClasses()->AppendClass(plainClass.get());
+
+  const std::string stranger = "export const stranger = 1;\n";
+  const struct {
+    const char* what;
+    TDataClass* dataClass;
+    bool definitionInPlace;
+    bool startupEnded;  // PrepareDataClassModules(false) before the download
+    bool madeAhead;     // the file was written ahead
+    bool remade;        // the download wrote the file again over what was put there
+  } cases[] = {{"definition in place", plainClass.get(), true, false, true, false},
+               {"start-up ended", plainClass.get(), true, true, true, true},
+               {"no definition file", plainClass.get(), false, false, false, true},
+               {"the generator reports", session().AppClass(), true, false, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = c.dataClass->CacheDir() + "class.mjs";
+    const std::string definition = c.dataClass->CacheDir() + "class.xml";
+    const auto moduleText = [&] { return DecipherText(ReadBytes(file), kEncipheredModuleMarker, file); };
+    std::filesystem::remove(file);
+    std::filesystem::remove(definition);
+    if (c.definitionInPlace) WriteBytes(definition, "<class/>");
+    PrepareDataClassModules(session(), true);
+    EXPECT_EQ(std::filesystem::exists(file), c.madeAhead);
+    const std::string generated = "export class " + c.dataClass->GetJSName();
+    if (c.madeAhead) EXPECT_NE(moduleText().find(generated), std::string::npos);
+    if (c.startupEnded) PrepareDataClassModules(session(), false);
+    WriteBytes(file, EncipherText(stranger, kEncipheredModuleMarker));
+    RefPtr<Tv8JsObject> request = Record();
+    ASSERT_TRUE(DownloadDataClass(session(), c.dataClass->GetJSName(), "", request.get()));
+    EXPECT_EQ(Field(request.get(), "__path"), file);
+    EXPECT_EQ(Field(request.get(), "__name"), c.dataClass->GetName());
+    EXPECT_EQ(moduleText() == stranger, !c.remade);
+    // Taken once: the next download makes the module again.
+    WriteBytes(file, EncipherText(stranger, kEncipheredModuleMarker));
+    ASSERT_TRUE(DownloadDataClass(session(), c.dataClass->GetJSName(), "", nullptr));
+    EXPECT_NE(moduleText().find(generated), std::string::npos);
+    std::filesystem::remove(definition);
+  }
+  PrepareDataClassModules(session(), false);
+  session().GetDataClasses()->RemoveClass(plainClass.get());
+}
+
 }  // namespace
