@@ -63,6 +63,7 @@ public:
     return true;
   }
   bool StartObject() {
+    if (fDepth == 0) return false;  // not a list
     if (fDepth == kListDepth) {
       // Room first, so that the new entry cannot be lost when it is stored.
       if (fItems.size() == fItems.capacity()) fItems.reserve(fItems.empty() ? 64 : fItems.size() * 2);
@@ -172,7 +173,7 @@ private:
 
 bool TParameters::_ReadJsonText(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos || text[first] != '[') return false;
+  if (first == std::string_view::npos || text[first] != '[' || text.size() >= UINT32_MAX) return false;
   try {
     rapidjson::MemoryStream memory(text.data(), text.size());
     TParametersJsonRead::TInput input(memory);
