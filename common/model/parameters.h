@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/containers/interfaced_object_list.h"
+#include "common/serialization/direct_json_read.h"
 #include "common/serialization/published_properties.h"
 #include "common/serialization/serialization_context.h"
 #include "common/serialization/serialization_helpers.h"
@@ -118,13 +119,18 @@ public:
   std::string ToString(TSerializationOptions options);
 
 private:
+  friend class TParametersJsonRead;  // fills new entries while it parses
+
   std::string fName;
   Variant fValue;
   std::string fKind;
   TParameters* fParent;  // not owned
 };
 
-class TParameters : public Tv8Object, public virtual IListSerialization, public virtual IParameters {
+class TParameters : public Tv8Object,
+                    public virtual IListSerialization,
+                    public virtual IParameters,
+                    public virtual IDirectJsonRead {
 public:
   TParameters() = default;
 
@@ -134,6 +140,9 @@ public:
   int32_t Count() override { return fList.Count(); }
   void Clear() override { fList.Clear(); }
   bool _IsSimpleList() override { return true; }
+  // A bare array of parameter objects is read straight into new entries, without the
+  // parsed tree between (common/model/parameters_json_read.cpp).
+  bool _ReadJsonText(std::string_view text) override;
 
   // IParameters
   using IParameters::Add;
@@ -187,6 +196,8 @@ public:
   const TInterfacedObjectList<TParameter>& List() const noexcept { return fList; }
 
 private:
+  friend class TParametersJsonRead;  // hands the entries read over to the list
+
   // Find or append.
   TParameter* Ensure(const std::string& name, bool* created = nullptr);
 

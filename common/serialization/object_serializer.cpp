@@ -12,6 +12,7 @@
 
 #include "common/serialization/bin_serialization_context.h"
 #include "common/containers/collection.h"
+#include "common/serialization/direct_json_read.h"
 #include "common/serialization/json_serialization_context.h"
 #include "common/containers/string_list.h"
 #include "common/serialization/xml_serialization_context.h"
@@ -272,6 +273,8 @@ void TReader::ReadObject(TObject* object, std::string_view text) {
     ReadObject(object, stream);
     return;
   }
+  // A class that reads its usual documents itself is asked first.
+  if (auto* direct = dynamic_cast<IDirectJsonRead*>(object); direct && direct->_ReadJsonText(text)) return;
   // The JSON form parses from the text itself (its own copy), without a stream between.
   TClearGuard guard{*fContext};
   fContext->Clear();
