@@ -149,10 +149,20 @@ void Variant::AddRef() const noexcept {
   }
 }
 
+namespace {
+
+// Drops one use of a count and tells whether it was the last. A holder of the only use
+// needs no atomic change: no other thread can hold a use to add another.
+bool DropLastUse(std::atomic<uint32_t>& refs) noexcept {
+  return refs.load(std::memory_order_acquire) == 1 || refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+}  // namespace
+
 void Variant::Release() noexcept {
   switch (fHold) {
     case hLongText:
-      if (fValue.Long->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      if (DropLastUse(fValue.Long->Refs)) {
         const uint32_t arena = fValue.Long->Arena;
         fValue.Long->~TextBlock();
         FreeBlock(fValue.Long, arena);
@@ -162,7 +172,7 @@ void Variant::Release() noexcept {
       if (fValue.Intf) fValue.Intf->_Release();
       break;
     case hArray:
-      if (fValue.Array->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      if (DropLastUse(fValue.Array->Refs)) {
         const uint32_t arena = fValue.Array->Arena;
         fValue.Array->~ArrayStore();
         FreeBlock(fValue.Array, arena);
