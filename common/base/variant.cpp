@@ -68,7 +68,8 @@ void* TVariantArena::Allocate(size_t size, uint32_t& offset) {
     return ::operator new(size);
   }
   if (!fChunk || fUsed + size > fCapacity) {
-    const size_t capacity = fCapacity == 0 ? kArenaFirstChunk : std::min(fCapacity * 2, kArenaLastChunk);
+    const size_t grown = fCapacity == 0 ? kArenaFirstChunk : std::min(fCapacity * 2, kArenaLastChunk);
+    const size_t capacity = std::max(grown, Align8(sizeof(Chunk)) + size);
     void* raw = ::operator new(capacity);
     if (fChunk) DropUse(fChunk);
     fChunk = new (raw) Chunk();

@@ -64,6 +64,21 @@ TEST(VariantArenaTest, PreparedTextsAndBytesEqualTheOrdinaryOnes) {
   }
 }
 
+TEST(VariantArenaTest, ValuesOfTheLargestSizeInAChunkFitTheFirstChunk) {
+  // The largest values a chunk takes, each the first value of its arena.
+  for (size_t n = 4060; n <= 4096; ++n) {
+    SCOPED_TRACE(n);
+    Variant text, bytes;
+    {
+      TVariantArena textArena, bytesArena;
+      text = Text(varUString, Pattern(n, 'c'), &textArena);
+      bytes = Bytes(Pattern(n, 'd'), &bytesArena);
+    }
+    ASSERT_EQ(text.StringView(), Pattern(n, 'c'));
+    ASSERT_EQ(bytes.ByteView(), Pattern(n, 'd'));
+  }
+}
+
 TEST(VariantArenaTest, ValuesOutliveTheArenaAndEachOther) {
   // Enough values for several chunks; they are dropped in an order unrelated to how they
   // were made, the arena first.
