@@ -1,5 +1,6 @@
 #include "common/base/variant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -10,15 +11,91 @@
 
 namespace velmoran {
 
+// An array: element variants in items, or (byte arrays) ByteCount bytes that follow the
+// store in the same block. Bytes() hands out a std::string, made on its first use.
 struct Variant::ArrayStore {
-  ArrayStore() = default;
-  ArrayStore(const ArrayStore& other) : elementType(other.elementType), items(other.items), bytes(other.bytes) {}
+  explicit ArrayStore(uint16_t element, uint32_t arena = 0, size_t byteCount = 0) noexcept
+      : Arena(arena), ElementType(element), ByteCount(byteCount) {}
+  ~ArrayStore() { delete BytesText.load(std::memory_order_acquire); }
+  ArrayStore(const ArrayStore&) = delete;
+  ArrayStore& operator=(const ArrayStore&) = delete;
+
+  char* ByteData() noexcept { return reinterpret_cast<char*>(this + 1); }
+  const char* ByteData() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+  std::string_view ByteView() const noexcept { return {ByteData(), ByteCount}; }
+  size_t Count() const noexcept { return ElementType == varByte ? ByteCount : items.size(); }
 
   std::atomic<uint32_t> Refs{1};
-  uint16_t elementType = varEmpty;
-  std::vector<Variant> items;  // every element type but varByte
-  std::string bytes;           // varByte
+  uint32_t Arena;  // the offset in its arena chunk; 0 for a heap block of its own
+  uint16_t ElementType;
+  size_t ByteCount;                                // varByte
+  mutable std::atomic<std::string*> BytesText{};   // varByte: the copy Bytes() returned
+  std::vector<Variant> items;                      // every element type but varByte
 };
+
+// ---- arenas -----------------------------------------------------------------------
+
+// A chunk counts the values placed in it, plus one while an arena is filling it.
+struct TVariantArena::Chunk {
+  std::atomic<uint64_t> Uses{1};
+};
+
+namespace {
+
+constexpr size_t kArenaFirstChunk = 4096;
+constexpr size_t kArenaLastChunk = 1 << 20;
+constexpr size_t kArenaLargest = 4096;  // larger values get a block of their own
+
+size_t Align8(size_t n) noexcept { return (n + 7) & ~size_t{7}; }
+
+}  // namespace
+
+void TVariantArena::DropUse(Chunk* chunk) noexcept {
+  if (chunk->Uses.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    chunk->~Chunk();
+    ::operator delete(chunk);
+  }
+}
+
+TVariantArena::~TVariantArena() {
+  if (fChunk) DropUse(fChunk);
+}
+
+void* TVariantArena::Allocate(size_t size, uint32_t& offset) {
+  size = Align8(size);
+  if (size > kArenaLargest) {
+    offset = 0;
+    return ::operator new(size);
+  }
+  if (!fChunk || fUsed + size > fCapacity) {
+    const size_t grown = fCapacity == 0 ? kArenaFirstChunk : std::min(fCapacity * 2, kArenaLastChunk);
+    const size_t capacity = std::max(grown, Align8(sizeof(Chunk)) + size);
+    void* raw = ::operator new(capacity);
+    if (fChunk) DropUse(fChunk);
+    fChunk = new (raw) Chunk();
+    fCapacity = capacity;
+    fUsed = Align8(sizeof(Chunk));
+  }
+  offset = static_cast<uint32_t>(fUsed);
+  fChunk->Uses.fetch_add(1, std::memory_order_relaxed);
+  void* at = reinterpret_cast<char*>(fChunk) + fUsed;
+  fUsed += size;
+  return at;
+}
+
+void Variant::FreeBlock(void* block, uint32_t arenaOffset) noexcept {
+  if (arenaOffset == 0)
+    ::operator delete(block);
+  else
+    TVariantArena::DropUse(reinterpret_cast<TVariantArena::Chunk*>(static_cast<char*>(block) - arenaOffset));
+}
+
+Variant::ArrayStore* Variant::NewByteStore(size_t size, TVariantArena* arena) {
+  uint32_t offset = 0;
+  const size_t bytes = sizeof(ArrayStore) + size;
+  void* raw = arena ? arena->Allocate(bytes, offset) : ::operator new(bytes);
+  return new (raw) ArrayStore(varByte, offset, size);
+}
 
 // ---- what the payload owns ----------------------------------------------------------
 
@@ -30,10 +107,36 @@ void Variant::SetText(std::string_view text) {
     return;
   }
   void* raw = ::operator new(sizeof(TextBlock) + text.size());
-  auto* block = new (raw) TextBlock{{1}, text.size()};
+  auto* block = new (raw) TextBlock{{1}, 0, text.size()};
   std::memcpy(const_cast<char*>(block->Data()), text.data(), text.size());
   fValue.Long = block;
   fHold = hLongText;
+}
+
+char* Variant::PrepareText(uint16_t code, size_t size, TVariantArena* arena) {
+  VELMORAN_ASSERT(fHold == hNone && (code == varOleStr || code == varString || code == varUString),
+                  "a text is prepared in an empty variant");
+  fType = code;
+  if (size <= kShortText) {
+    fShortSize = static_cast<uint8_t>(size);
+    fHold = hShortText;
+    return fValue.Short;
+  }
+  uint32_t offset = 0;
+  const size_t bytes = sizeof(TextBlock) + size;
+  void* raw = arena ? arena->Allocate(bytes, offset) : ::operator new(bytes);
+  auto* block = new (raw) TextBlock{{1}, offset, size};
+  fValue.Long = block;
+  fHold = hLongText;
+  return const_cast<char*>(block->Data());
+}
+
+char* Variant::PrepareBytes(size_t size, TVariantArena* arena) {
+  VELMORAN_ASSERT(fHold == hNone, "bytes are prepared in an empty variant");
+  fValue.Array = NewByteStore(size, arena);
+  fType = varArray | varByte;
+  fHold = hArray;
+  return fValue.Array->ByteData();
 }
 
 void Variant::AddRef() const noexcept {
@@ -47,19 +150,34 @@ void Variant::AddRef() const noexcept {
   }
 }
 
+namespace {
+
+// Drops one use of a count and tells whether it was the last. A holder of the only use
+// needs no atomic change: no other thread can hold a use to add another.
+bool DropLastUse(std::atomic<uint32_t>& refs) noexcept {
+  return refs.load(std::memory_order_acquire) == 1 || refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+}  // namespace
+
 void Variant::Release() noexcept {
   switch (fHold) {
     case hLongText:
-      if (fValue.Long->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      if (DropLastUse(fValue.Long->Refs)) {
+        const uint32_t arena = fValue.Long->Arena;
         fValue.Long->~TextBlock();
-        ::operator delete(fValue.Long);
+        FreeBlock(fValue.Long, arena);
       }
       break;
     case hInterface:
       if (fValue.Intf) fValue.Intf->_Release();
       break;
     case hArray:
-      if (fValue.Array->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete fValue.Array;
+      if (DropLastUse(fValue.Array->Refs)) {
+        const uint32_t arena = fValue.Array->Arena;
+        fValue.Array->~ArrayStore();
+        FreeBlock(fValue.Array, arena);
+      }
       break;
     default: break;
   }
@@ -201,8 +319,9 @@ Variant Variant::FromObject(TObject* object) noexcept {
 }
 
 Variant Variant::FromBytes(std::string_view bytes) {
-  Variant v = EmptyArray(varByte);
-  v.fValue.Array->bytes.assign(bytes.data(), bytes.size());
+  Variant v;
+  char* data = v.PrepareBytes(bytes.size(), nullptr);
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
   return v;
 }
 
@@ -243,8 +362,11 @@ Variant ZeroOf(uint16_t t) {
 
 Variant Variant::EmptyArray(uint16_t elementType) {
   Variant v;
-  v.fValue.Array = new ArrayStore();
-  v.fValue.Array->elementType = elementType;
+  if (elementType == varByte) {
+    v.PrepareBytes(0, nullptr);
+    return v;
+  }
+  v.fValue.Array = new ArrayStore(elementType);
   v.fType = varArray | elementType;
   v.fHold = hArray;
   return v;
@@ -254,11 +376,14 @@ Variant Variant::CreateArray(uint16_t elementType, size_t count) {
   if (!IsArrayElementCode(elementType))
     throw EArgumentException("Variant::CreateArray: " + VarTypeName(elementType) +
                              " is no array element type");
+  if (elementType == varByte) {
+    Variant v;
+    char* data = v.PrepareBytes(count, nullptr);
+    if (count) std::memset(data, 0, count);
+    return v;
+  }
   Variant v = EmptyArray(elementType);
-  if (elementType == varByte)
-    v.fValue.Array->bytes.assign(count, '\0');
-  else
-    v.fValue.Array->items.assign(count, ZeroOf(elementType));
+  v.fValue.Array->items.assign(count, ZeroOf(elementType));
   return v;
 }
 
@@ -512,20 +637,33 @@ int32_t Variant::ErrorCode() const noexcept {
 
 size_t Variant::ArrayCount() const noexcept {
   if (fHold != hArray) return 0;
-  return fValue.Array->elementType == varByte ? fValue.Array->bytes.size() : fValue.Array->items.size();
+  return fValue.Array->Count();
 }
 
 Variant Variant::Element(size_t index) const {
   if (index >= ArrayCount())
     throw EArgumentOutOfRangeException("Variant array index out of bounds");
-  if (fValue.Array->elementType == varByte)
-    return Variant(static_cast<uint8_t>(fValue.Array->bytes[index]));
+  if (fValue.Array->ElementType == varByte)
+    return Variant(static_cast<uint8_t>(fValue.Array->ByteData()[index]));
   return fValue.Array->items[index];
 }
 
 void Variant::MakeArrayUnique() {
   if (fHold != hArray || fValue.Array->Refs.load(std::memory_order_acquire) == 1) return;
-  auto* copy = new ArrayStore(*fValue.Array);
+  const ArrayStore& from = *fValue.Array;
+  ArrayStore* copy;
+  if (from.ElementType == varByte) {
+    copy = NewByteStore(from.ByteCount, nullptr);
+    if (from.ByteCount) std::memcpy(copy->ByteData(), from.ByteData(), from.ByteCount);
+  } else {
+    copy = new ArrayStore(from.ElementType);
+    try {
+      copy->items = from.items;
+    } catch (...) {
+      delete copy;
+      throw;
+    }
+  }
   Release();
   fValue.Array = copy;
   fHold = hArray;
@@ -534,24 +672,40 @@ void Variant::MakeArrayUnique() {
 void Variant::SetElement(size_t index, const Variant& value) {
   if (index >= ArrayCount())
     throw EArgumentOutOfRangeException("Variant array index out of bounds");
-  const uint16_t elem = fValue.Array->elementType;
+  const uint16_t elem = fValue.Array->ElementType;
   Variant converted = elem == varVariant ? value : value.AsType(elem);
   MakeArrayUnique();
-  if (elem == varByte)
-    fValue.Array->bytes[index] = static_cast<char>(static_cast<uint8_t>(converted.fValue.UInt));
-  else
+  if (elem == varByte) {
+    // The store is this variant's alone now: the copy Bytes() made changes with it.
+    const char byte = static_cast<char>(static_cast<uint8_t>(converted.fValue.UInt));
+    fValue.Array->ByteData()[index] = byte;
+    if (std::string* text = fValue.Array->BytesText.load(std::memory_order_acquire)) (*text)[index] = byte;
+  } else
     fValue.Array->items[index] = std::move(converted);
 }
 
 const std::string& Variant::Bytes() const {
   if (fType != (varArray | varByte)) CannotConvert(fType, varArray | varByte);
-  return fValue.Array->bytes;
+  const ArrayStore& store = *fValue.Array;
+  std::string* text = store.BytesText.load(std::memory_order_acquire);
+  if (text) return *text;
+  // Made once; a copy of the variant on another thread may race to make it too.
+  auto* made = new std::string(store.ByteView());
+  if (store.BytesText.compare_exchange_strong(text, made, std::memory_order_acq_rel, std::memory_order_acquire))
+    return *made;
+  delete made;
+  return *text;
+}
+
+std::string_view Variant::ByteView() const noexcept {
+  if (fType != (varArray | varByte)) return {};
+  return fValue.Array->ByteView();
 }
 
 std::string Variant::ArrayData() const {
   const uint16_t elem = ElementType();
   if (!IsArray() || VarTypeElementSize(elem) <= 0) CannotConvert(fType, varArray | varByte);
-  if (elem == varByte) return fValue.Array->bytes;
+  if (elem == varByte) return std::string(fValue.Array->ByteView());
   std::string out;
   out.reserve(fValue.Array->items.size() * static_cast<size_t>(VarTypeElementSize(elem)));
   for (const Variant& e : fValue.Array->items) {
@@ -579,7 +733,8 @@ bool operator==(const Variant& a, const Variant& b) noexcept {
   if (a.fType != b.fType) return false;
   if (a.IsArray()) {
     if (a.fValue.Array == b.fValue.Array) return true;
-    return a.fValue.Array->bytes == b.fValue.Array->bytes && a.fValue.Array->items == b.fValue.Array->items;
+    if (a.ElementType() == varByte) return a.fValue.Array->ByteView() == b.fValue.Array->ByteView();
+    return a.fValue.Array->items == b.fValue.Array->items;
   }
   switch (a.fType) {
     case varEmpty:

@@ -83,6 +83,33 @@ public:
   virtual std::string VariantText() = 0;
 };
 
+// Room for the long texts and byte arrays that a reader makes by the thousand: they are
+// carved from shared chunks instead of one heap block each. A chunk lives while any value
+// made in it does (copies included), so values stay independent of the arena, of the object
+// they were read into and of each other's lifetime; the arena itself is a short-lived
+// helper of one read. Chunks grow from 4 KB to 1 MB; larger values get a block of their own.
+// Not synchronised: one arena fills values on one thread (the values it made may then be
+// used and released anywhere).
+class TVariantArena {
+public:
+  TVariantArena() noexcept = default;
+  ~TVariantArena();
+  TVariantArena(const TVariantArena&) = delete;
+  TVariantArena& operator=(const TVariantArena&) = delete;
+
+private:
+  friend class Variant;
+  struct Chunk;
+  // size bytes aligned to 8; offset is the distance from the chunk's start (0 when the
+  // bytes are a heap block of their own).
+  void* Allocate(size_t size, uint32_t& offset);
+  static void DropUse(Chunk* chunk) noexcept;
+
+  Chunk* fChunk = nullptr;  // the chunk being filled (the arena holds one use of it)
+  size_t fUsed = 0;
+  size_t fCapacity = 0;
+};
+
 class Variant {
 public:
   Variant() noexcept = default;
@@ -196,6 +223,16 @@ public:
   void SetElement(size_t index, const Variant& value);
   // The bytes of a byte array; EConvertError for any other value.
   const std::string& Bytes() const;
+  // The bytes of a byte array without a copy; empty for any other value. Valid while the
+  // variant is neither changed nor destroyed.
+  std::string_view ByteView() const noexcept;
+
+  // For readers that decode straight into a value. This variant (which must be Empty)
+  // becomes a text of the string code (8, 256, 258) or a byte array of size bytes; the
+  // result is where those bytes go, and the caller writes all of them before the value is
+  // used. Long texts and byte arrays are placed in the arena when one is given.
+  char* PrepareText(uint16_t code, size_t size, TVariantArena* arena);
+  char* PrepareBytes(size_t size, TVariantArena* arena);
   // The raw data of an array of fixed-size elements, count * element size bytes
   // (little-endian, booleans as 16-bit 0 / -1); EConvertError for text and variant
   // arrays and for no array.
@@ -213,6 +250,7 @@ private:
   static constexpr size_t kShortText = 16;
   struct TextBlock {  // followed by the Size bytes of the text
     std::atomic<uint32_t> Refs;
+    uint32_t Arena;  // the offset in its arena chunk; 0 for a heap block of its own
     size_t Size;
     const char* Data() const noexcept { return reinterpret_cast<const char*>(this + 1); }
   };
@@ -232,6 +270,9 @@ private:
   void AddRef() const noexcept;
   void SetText(std::string_view text);  // the payload and fHold; the type code is the caller's
   static Variant EmptyArray(uint16_t elementType);  // an array store without elements
+  // A byte array store of size bytes (unset), in the arena when one is given.
+  static ArrayStore* NewByteStore(size_t size, TVariantArena* arena);
+  static void FreeBlock(void* block, uint32_t arenaOffset) noexcept;
   void MakeArrayUnique();
   // The conversions past their inline common case.
   int64_t IntValue(uint16_t target) const;  // AsInt64, errors naming the target type

@@ -205,6 +205,156 @@ public:
     return true;
   }
 
+  // In memory: whole rows of columns value elements each, taken while every record is well
+  // formed and every value is a number, a date, a boolean, a null, a text or a byte array.
+  // Texts and byte arrays are decoded straight into their values, long ones in the arena.
+  // Gives the count of rows taken; a row that holds anything else is left unread (and
+  // nothing of it in values) for the checked reads.
+  int32_t TakeRows(int32_t rows, int32_t columns, std::vector<Variant>& values, TVariantArena& arena,
+                   std::string& scratch) {
+    if (!fMem) return 0;
+    const uint8_t* const end = fMem + fSize;
+    const uint8_t* p = fMem + fPos;
+    auto get32 = [](const uint8_t* at) {
+      int32_t v;
+      std::memcpy(&v, at, 4);
+      return v;
+    };
+    auto getDouble = [](const uint8_t* at) {
+      double v;
+      std::memcpy(&v, at, 8);
+      return v;
+    };
+    auto getInt64 = [](const uint8_t* at) {
+      int64_t v;
+      std::memcpy(&v, at, 8);
+      return v;
+    };
+    // A tag and a short text (the name) at p: the name skipped, or null when malformed.
+    auto named = [end](const uint8_t* at, uint8_t tag) -> const uint8_t* {
+      if (end - at < 5 || *at != tag) return nullptr;
+      int32_t n;
+      std::memcpy(&n, at + 1, 4);
+      if (n < 0 || n > end - at - 5) return nullptr;
+      return at + 5 + n;
+    };
+    int32_t r = 0;
+    for (; r < rows; ++r) {
+      const size_t rowStart = values.size();
+      const uint8_t* q = named(p, etBlockBegin);
+      bool whole = q != nullptr;
+      for (int32_t f = 0; whole && f < columns; ++f) {
+        q = named(q, etValue);
+        if (!q || end - q < 2) {
+          whole = false;
+          break;
+        }
+        uint16_t type;
+        std::memcpy(&type, q, 2);
+        q += 2;
+        const int64_t left = end - q;
+        switch (type) {
+          case varEmpty: values.emplace_back(); break;
+          case varNull: values.push_back(Variant::Null()); break;
+          case varSmallint:
+          case varInteger:
+          case varShortInt:
+          case varByte:
+          case varWord:
+          case varBoolean: {
+            if (left < 4) {
+              whole = false;
+              break;
+            }
+            const int32_t v = get32(q);
+            q += 4;
+            switch (type) {
+              case varSmallint: values.emplace_back(static_cast<int16_t>(v)); break;
+              case varInteger: values.emplace_back(v); break;
+              case varShortInt: values.emplace_back(static_cast<int8_t>(v)); break;
+              case varByte: values.emplace_back(static_cast<uint8_t>(v)); break;
+              case varWord: values.emplace_back(static_cast<uint16_t>(v)); break;
+              default: values.emplace_back(v != 0); break;
+            }
+            break;
+          }
+          case varSingle:
+          case varDouble:
+          case varCurrency:
+          case varDate:
+          case varLongWord:
+          case varInt64:
+          case varUInt64:
+            if (left < 8) {
+              whole = false;
+              break;
+            }
+            if (type == varDate)
+              values.push_back(Variant::FromDate(getDouble(q)));
+            else if (type == varLongWord || type == varInt64)
+              values.emplace_back(getInt64(q));
+            else if (type == varUInt64)
+              values.emplace_back(static_cast<uint64_t>(getInt64(q)));
+            else
+              values.emplace_back(getDouble(q));
+            q += 8;
+            break;
+          case varOleStr:
+          case varUString: {
+            const int32_t n = left >= 4 ? get32(q) : -1;
+            if (n < 0 || static_cast<int64_t>(n) * 2 > left - 4) {
+              whole = false;
+              break;
+            }
+            const char* units = reinterpret_cast<const char*>(q + 4);
+            q += 4 + static_cast<int64_t>(n) * 2;
+            if (BinUtf16IsAscii(units, static_cast<size_t>(n))) {
+              char* text = values.emplace_back().PrepareText(type, static_cast<size_t>(n), &arena);
+              BinNarrowAscii(text, units, static_cast<size_t>(n));
+            } else {
+              scratch.clear();
+              BinAppendUtf16AsUtf8(scratch, units, static_cast<size_t>(n));
+              char* text = values.emplace_back().PrepareText(type, scratch.size(), &arena);
+              std::memcpy(text, scratch.data(), scratch.size());
+            }
+            break;
+          }
+          case varString:
+          case varArray | varByte: {
+            // A short text; a byte array has its element type first.
+            if (type != varString) {
+              if (left < 2 || q[0] != varByte || q[1] != 0) {
+                whole = false;
+                break;
+              }
+              q += 2;
+            }
+            const int32_t n = end - q >= 4 ? get32(q) : -1;
+            if (n < 0 || n > end - q - 4) {
+              whole = false;
+              break;
+            }
+            Variant& v = values.emplace_back();
+            char* data = type == varString ? v.PrepareText(varString, static_cast<size_t>(n), &arena)
+                                           : v.PrepareBytes(static_cast<size_t>(n), &arena);
+            if (n > 0) std::memcpy(data, q + 4, static_cast<size_t>(n));
+            q += 4 + n;
+            break;
+          }
+          default: whole = false; break;
+        }
+      }
+      if (whole && (q == end || *q != etEnd)) whole = false;
+      if (!whole) {
+        values.erase(values.begin() + static_cast<ptrdiff_t>(rowStart), values.end());
+        break;
+      }
+      p = q + 1;
+    }
+    fPos = p - fMem;
+    return r;
+  }
+
 private:
   [[maybe_unused]] TBINSerializationContext& fCtx;
   TStream& fStream;
@@ -455,18 +605,32 @@ void TBINSerializationContext::WriteVariantRows(std::string_view listName, std::
     WriteListEnd(list);
     return;
   }
+  std::vector<std::string_view> headerViews(columns);
+  for (size_t k = 0, start = 0; k < columns; start = headerEnds[k++])
+    headerViews[k] = std::string_view(headers).substr(start, headerEnds[k] - start);
   WriteDirect(size, [&](char* out) {
     *out++ = static_cast<char>(etBlockBegin);
     out = BinPutShortText(out, listName);
     out = BinPut<int32_t>(out, rows);
+    // The row's index in decimal, counted up row by row.
+    char digits[16] = {'0'};
+    size_t digitCount = 1;
     for (int32_t r = 0; r < rows; ++r) {
       *out++ = static_cast<char>(etBlockBegin);
-      out = BinPutIndexedName(out, rowName, static_cast<size_t>(r));
+      out = BinPut<int32_t>(out, static_cast<int32_t>(rowName.size() + digitCount));
+      out = BinPutBytes(out, rowName);
+      out = BinPutBytes(out, std::string_view(digits, digitCount));
+      size_t d = digitCount;
+      while (d > 0 && digits[d - 1] == '9') digits[--d] = '0';
+      if (d == 0) {
+        std::memmove(digits + 1, digits, digitCount++);
+        digits[0] = '1';
+      } else {
+        ++digits[d - 1];
+      }
       const Variant* row = values + static_cast<size_t>(r) * columns;
-      size_t headerStart = 0;
       for (size_t k = 0; k < columns; ++k) {
-        out = BinPutBytes(out, std::string_view(headers).substr(headerStart, headerEnds[k] - headerStart));
-        headerStart = headerEnds[k];
+        out = BinPutBytes(out, headerViews[k]);
         out = BinPutVariant(out, row[k], columnNames[k]);
       }
       *out++ = static_cast<char>(etEnd);
@@ -672,7 +836,8 @@ void TBINSerializationContext::ReadVariantRows(int32_t rows, int32_t columns, st
     if (in.AtEnd()) in.Truncated();
     return in.Tag() == expected;
   };
-  for (int32_t r = 0; r < rows; ++r) {
+  TVariantArena arena;
+  for (int32_t r = in.TakeRows(rows, columns, values, arena, fText); r < rows; ++r) {
     const int64_t rowAt = in.Pos();
     if (!next(etBlockBegin)) in.Invalid("row " + std::to_string(r) + " is missing", rowAt);
     in.SkipShortText();

@@ -117,7 +117,36 @@ char* BinPutShortText(char* out, std::string_view text) noexcept {
   return BinPutBytes(out, text);
 }
 
+namespace {
+
+// Whether the n bytes at text (n of at least 4) are ASCII: whole words, the last one
+// overlapping its predecessor.
+bool IsAsciiText(const char* text, size_t n) noexcept {
+  if (n >= 8) {
+    uint64_t high = 0, w;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      std::memcpy(&w, text + i, 8);
+      high |= w;
+    }
+    std::memcpy(&w, text + n - 8, 8);
+    return ((high | w) & kHighBits) == 0;
+  }
+  uint32_t lo, hi;
+  std::memcpy(&lo, text, 4);
+  std::memcpy(&hi, text + n - 4, 4);
+  return ((lo | hi) & 0x80808080u) == 0;
+}
+
+uint64_t Widen4(uint32_t ascii) noexcept {
+  uint64_t four = ascii;
+  four = (four | (four << 16)) & 0x0000FFFF0000FFFFull;
+  return (four | (four << 8)) & 0x00FF00FF00FF00FFull;
+}
+
+}  // namespace
+
 size_t BinUtf16TextSize(std::string_view utf8) {
+  if (utf8.size() >= 4 && utf8.size() <= INT32_MAX / 2 && IsAsciiText(utf8.data(), utf8.size())) return 4 + 2 * utf8.size();
   size_t units = 0;
   size_t i = 0;
   for (; i + 8 <= utf8.size(); i += 8, units += 8) {
@@ -139,6 +168,28 @@ size_t BinUtf16TextSize(std::string_view utf8) {
 
 char* BinPutUtf16Text(char* out, std::string_view utf8) noexcept {
   char* const first = out + 4;
+  const size_t n = utf8.size();
+  if (n >= 4 && IsAsciiText(utf8.data(), n)) {
+    // Whole words; the last one overlaps what is already written.
+    BinPut<int32_t>(out, static_cast<int32_t>(n));
+    const char* text = utf8.data();
+    if (n >= 8) {
+      uint64_t w;
+      for (size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&w, text + i, 8);
+        Widen8(first + 2 * i, w);
+      }
+      std::memcpy(&w, text + n - 8, 8);
+      Widen8(first + 2 * (n - 8), w);
+    } else {
+      uint32_t lo, hi;
+      std::memcpy(&lo, text, 4);
+      std::memcpy(&hi, text + n - 4, 4);
+      BinPut<uint64_t>(first, Widen4(lo));
+      BinPut<uint64_t>(first + 2 * (n - 4), Widen4(hi));
+    }
+    return first + 2 * n;
+  }
   char* p = first;
   size_t i = 0;
   for (; i + 8 <= utf8.size(); i += 8) {
@@ -204,6 +255,34 @@ char* BinPutOtherVariant(char* out, const Variant& v, std::string_view name) {
     return BinPutBytes(out, element == varByte ? std::string_view(v.Bytes()) : std::string_view(v.ArrayData()));
   }
   return type == varString ? BinPutShortText(out, v.StringView()) : BinPutUtf16Text(out, v.StringView());
+}
+
+bool BinUtf16IsAscii(const char* data, size_t count) noexcept {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint64_t units;
+    std::memcpy(&units, data + 2 * i, 8);
+    high |= units;
+  }
+  for (; i < count; ++i) {
+    uint16_t unit;
+    std::memcpy(&unit, data + 2 * i, 2);
+    high |= unit;
+  }
+  return (high & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+void BinNarrowAscii(char* out, const char* data, size_t count) noexcept {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t lo, hi;
+    std::memcpy(&lo, data + 2 * i, 8);
+    std::memcpy(&hi, data + 2 * i + 8, 8);
+    const uint64_t bytes = Narrow4(lo) | (Narrow4(hi) << 32);
+    std::memcpy(out + i, &bytes, 8);
+  }
+  for (; i < count; ++i) out[i] = data[2 * i];
 }
 
 void BinAppendUtf16AsUtf8(std::string& out, const char* data, size_t count) {

@@ -66,7 +66,7 @@ char* BinPutVariant(char* out, const Variant& value, std::string_view name);
 size_t BinOtherVariantSize(const Variant& value, std::string_view name);
 char* BinPutOtherVariant(char* out, const Variant& value, std::string_view name);
 
-inline size_t BinVariantSize(const Variant& v, std::string_view name) {
+[[gnu::always_inline]] inline size_t BinVariantSize(const Variant& v, std::string_view name) {
   switch (v.Type()) {
     case varEmpty:
     case varNull: return 2;
@@ -83,11 +83,17 @@ inline size_t BinVariantSize(const Variant& v, std::string_view name) {
     case varInt64:
     case varUInt64: return 2 + 8;
     case varDate: return IsNoDate(v.AsDate()) ? 2 : 2 + 8;
+    case varOleStr:
+    case varUString: return 2 + BinUtf16TextSize(v.StringView());
+    case varArray | varByte: {
+      const size_t count = v.ByteView().size();
+      return count > INT32_MAX ? BinOtherVariantSize(v, name) : 2 + 2 + 4 + count;
+    }
     default: return BinOtherVariantSize(v, name);
   }
 }
 
-inline char* BinPutVariant(char* out, const Variant& v, std::string_view name) {
+[[gnu::always_inline]] inline char* BinPutVariant(char* out, const Variant& v, std::string_view name) {
   const uint16_t type = v.Type();
   switch (type) {
     case varEmpty:
@@ -120,6 +126,17 @@ inline char* BinPutVariant(char* out, const Variant& v, std::string_view name) {
     case varUInt64:
       out = BinPut<uint16_t>(out, type);
       return BinPut<uint64_t>(out, v.AsUInt64());
+    case varOleStr:
+    case varUString:
+      out = BinPut<uint16_t>(out, type);
+      return BinPutUtf16Text(out, v.StringView());
+    case varArray | varByte: {
+      const std::string_view bytes = v.ByteView();
+      out = BinPut<uint16_t>(out, type);
+      out = BinPut<uint16_t>(out, varByte);
+      out = BinPut<int32_t>(out, static_cast<int32_t>(bytes.size()));
+      return BinPutBytes(out, bytes);
+    }
     default: return BinPutOtherVariant(out, v, name);
   }
 }
@@ -127,5 +144,9 @@ inline char* BinPutVariant(char* out, const Variant& v, std::string_view name) {
 // Appends UTF-8 text decoded from count little-endian UTF-16 units at data (a lone
 // surrogate becomes U+FFFD).
 void BinAppendUtf16AsUtf8(std::string& out, const char* data, size_t count);
+// Whether the count UTF-16 units at data are all ASCII, and those units narrowed to count
+// bytes at out.
+bool BinUtf16IsAscii(const char* data, size_t count) noexcept;
+void BinNarrowAscii(char* out, const char* data, size_t count) noexcept;
 
 }  // namespace velmoran
