@@ -39,6 +39,10 @@ struct TEngineProcess {
   std::atomic<int32_t> next_context_id{1};
   bool initialised = false;
   Tv8Platform platform{};
+  // The engine's version, written once by the set-up before `versionKnown`: read without the
+  // process lock (a script's module load asks for it while its isolate is locked).
+  std::string version;
+  std::atomic<bool> versionKnown{false};
   std::vector<std::string> args;
   std::vector<char*> argv;
 };
@@ -87,6 +91,11 @@ bool InitialiseProcess(TEngineProcess& process) {
     return false;
   }
   process.initialised = true;
+  if (!process.versionKnown.load(std::memory_order_relaxed)) {
+    const char* text = process.platform._version;
+    process.version.assign(text, strnlen(text, sizeof process.platform._version));
+    process.versionKnown.store(true, std::memory_order_release);
+  }
   std::atexit(&CleanupAtExit);
   return true;
 }
@@ -261,9 +270,8 @@ void Tv8Engine::Enter() { v8_isolate_enter(_isolate); }
 void Tv8Engine::Leave() { v8_isolate_leave(_isolate); }
 
 std::string Tv8Engine::Version() {
-  std::lock_guard<std::mutex> lock(Guard());
-  const char* text = Process().platform._version;
-  return std::string(text, strnlen(text, sizeof Process().platform._version));
+  TEngineProcess& process = Process();
+  return process.versionKnown.load(std::memory_order_acquire) ? process.version : std::string();
 }
 
 std::unique_ptr<Tv8Context> Tv8Engine::NewContext(bool developer_mode, TErrorCallback error_callback) {
