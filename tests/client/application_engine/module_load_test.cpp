@@ -64,6 +64,21 @@ protected:
   static std::string Field(Tv8JsObject* record, const std::string& name) {
     return Tv8ObjectHelper::Get<std::string>(record, name);
   }
+  // A new data class of one field (ID) in the session's list, its script name also its label;
+  // the test takes it out of the list again.
+  RefPtr<TDataClass> AppendClass(const std::string& name, const std::string& jsName, const std::string& id) {
+    RefPtr<TDataClass> dataClass(New<TDataClass>(&session(), session().GetChickenEggDataClass(), nullptr));
+    dataClass->GetDefinition()->SetName(name);
+    dataClass->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32,
+                                              0, false, false, -1, {}, "", false, "", false);
+    dataClass->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
+    const std::pair<const char*, std::string> values[] = {
+        {"NAME", name}, {"JSNAME", jsName}, {"LABEL", jsName}, {"ID", id}};
+    for (const auto& [field, value] : values)
+      dataClass->InternalSetValueByIndex(dataClass->IndexOfField(field), Variant(value), false);
+    session().GetDataClasses()->AppendClass(dataClass.get());
+    return dataClass;
+  }
 };
 
 TEST_F(ModuleLoad, LoadModuleHandsOverScriptFilesDecipheredOrAsTheyAre) {
@@ -239,16 +254,7 @@ TEST_F(ModuleLoad, DownloadDataClassOfAnUnknownClassRaises) {
 }
 
 TEST_F(ModuleLoad, TheIconClassNamesEveryIconAsAStaticString) {
-  RefPtr<TDataClass> iconClass(New<TDataClass>(&session(), session().GetChickenEggDataClass(), nullptr));
-  iconClass->GetDefinition()->SetName("SYS$ICON");
-  iconClass->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32, 0,
-                                            false, false, -1, {}, "", false, "", false);
-  iconClass->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
-  const std::pair<const char*, const char*> values[] = {
-      {"NAME", "SYS$ICON"}, {"JSNAME", "Icon"}, {"LABEL", "Icon"}, {"ID", "00000000000000000000000000000009"}};
-  for (const auto& [name, value] : values)
-    iconClass->InternalSetValueByIndex(iconClass->IndexOfField(name), Variant(std::string(value)), false);
-  session().GetDataClasses()->AppendClass(iconClass.get());
+  RefPtr<TDataClass> iconClass = AppendClass("SYS$ICON", "Icon", "00000000000000000000000000000009");
   session().icons = RefPtr<IIconList>(New<TIconNames>(std::vector<std::string>{"Save", "a\"b", "prototype", "1st icon", "constructor", "x\\"}));
 
   const bool written = DownloadDataClass(session(), "Icon", "", nullptr);
@@ -285,16 +291,7 @@ TEST_F(ModuleLoad, TheIconClassNamesEveryIconAsAStaticString) {
 // definition is not in the class cache, or whose generator reports anything (the sample's
 // application class names a lookup class the list lacks), is left to its download.
 TEST_F(ModuleLoad, ADownloadTakesTheModuleMadeAheadOnceAndOnlyWithinTheStartup) {
-  RefPtr<TDataClass> plainClass(New<TDataClass>(&session(), session().GetChickenEggDataClass(), nullptr));
-  plainClass->GetDefinition()->SetName("SYS$PLAIN");
-  plainClass->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32, 0,
-                                             false, false, -1, {}, "", false, "", false);
-  plainClass->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
-  const std::pair<const char*, const char*> values[] = {
-      {"NAME", "SYS$PLAIN"}, {"JSNAME", "Plain"}, {"LABEL", "Plain"}, {"ID", "0000000000000000000000000000000A"}};
-  for (const auto& [name, value] : values)
-    plainClass->InternalSetValueByIndex(plainClass->IndexOfField(name), Variant(std::string(value)), false);
-  session().GetDataClasses()->AppendClass(plainClass.get());
+  RefPtr<TDataClass> plainClass = AppendClass("SYS$PLAIN", "Plain", "0000000000000000000000000000000A");
 
   const std::string stranger = "export const stranger = 1;\n";
   const struct {
