@@ -86,6 +86,26 @@ public:
     found->second = textHash;
     return true;
   }
+  // The code cache read ahead for the module's text of that hash (possibly empty: none kept),
+  // for its next load to take once.
+  void KeepReadCache(const std::string& path, const std::string& textHash, std::string cache) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    fReadCaches.insert_or_assign(path, TReadCache{textHash, std::move(cache)});
+  }
+  // The cache read ahead for the text of that hash; false when none was (the entry goes either way).
+  bool TakeReadCache(const std::string& path, const std::string& textHash, std::string& cache) {
+    const std::lock_guard<std::mutex> lock(fLock);
+    const auto found = fReadCaches.find(path);
+    if (found == fReadCaches.end()) return false;
+    const bool fits = found->second.textHash == textHash;
+    if (fits) cache = std::move(found->second.cache);
+    fReadCaches.erase(found);
+    return fits;
+  }
+  void DropReadCaches() {
+    const std::lock_guard<std::mutex> lock(fLock);
+    fReadCaches.clear();
+  }
   // The noted hash of the module's loaded text, once: empty when no load noted one since.
   std::string TakeLoadedTextHash(const std::string& path) {
     const std::lock_guard<std::mutex> lock(fLock);
@@ -101,6 +121,10 @@ private:
   std::mutex fLock;
   std::unordered_map<std::string, TEntry> fTexts;
   std::unordered_map<std::string, std::string> fClassModules;  // path -> hash of the loaded text
+  struct TReadCache {
+    std::string textHash, cache;
+  };
+  std::unordered_map<std::string, TReadCache> fReadCaches;  // path -> the code cache read ahead
 };
 
 TModuleTexts& ModuleTexts() {
@@ -184,7 +208,9 @@ bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result)
     result->Set<std::string>("__source", text);
     const std::string textHash = text.empty() ? std::string() : ModuleTextHash(text);
     if (!textHash.empty() && ModuleTexts().NoteLoadedText(path, textHash)) {
-      const std::string cache = ReadModuleCodeCache(path, textHash, Tv8Engine::Version());
+      std::string cache;
+      if (!ModuleTexts().TakeReadCache(path, textHash, cache))
+        cache = ReadModuleCodeCache(path, textHash, Tv8Engine::Version());
       if (!cache.empty()) result->Set<Variant>("__cache", TVarUtils::BytesToVariantArray(cache));
       result->Set<bool>("__keepCache", true);
     }
@@ -248,13 +274,21 @@ void PrepareDataClassModules(TSession& session, bool ahead) noexcept {
         TClassModule module = WriteClassModule(
             session, dataClass, std::string(),
             [&reported](int32_t, const std::string&, const Variant&, int32_t) { reported = true; });
-        if (!reported) modules.emplace(dataClass, std::move(module));
+        if (reported) continue;
+        // Its code cache too, which the load would read next.
+        if (!session.IsDeveloperMode()) {
+          const std::string textHash = ModuleTextHash(module.text);
+          ModuleTexts().KeepReadCache(module.target, textHash,
+                                      ReadModuleCodeCache(module.target, textHash, Tv8Engine::Version()));
+        }
+        modules.emplace(dataClass, std::move(module));
       } catch (const std::exception&) {
         // The download makes it again and raises in its place.
       }
     }
   } catch (const std::exception&) {
   }
+  if (!ahead) ModuleTexts().DropReadCaches();
   PreparedModules().Reset(std::move(modules));
 }
 

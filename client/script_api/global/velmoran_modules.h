@@ -35,11 +35,11 @@ bool KeepModuleCache(const std::string& path, const Variant& cache);
 bool DownloadDataClass(TSession& session, const std::string& specifier, const std::string& parent,
                        Tv8JsObject* request);
 // With `ahead`: makes and writes the modules of the session's system data classes ahead of a
-// context's start-up, from the class cache only (never from the server), for the downloads of
-// that start-up to take; run beside the making of the context (TSession::
+// context's start-up, from the class cache only (never from the server), and reads their code
+// caches, for the downloads and loads of that start-up to take; run beside the making of the context (TSession::
 // SetContextPreparation), while nothing else touches the session. A class it leaves out, or
 // whose generator reports anything, is made by its download as before. Without: lets go of
-// the modules the start-up did not take (a later download makes its module again).
+// what the start-up did not take (a later download makes its module again).
 void PrepareDataClassModules(TSession& session, bool ahead) noexcept;
 
 }  // namespace velmoran

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
+#include "client/script_api/global/module_code_cache.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "common/base/base_error.h"
+#include "common/base/var_utils.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/environment.h"
 
@@ -331,6 +334,46 @@ TEST_F(ModuleLoad, ADownloadTakesTheModuleMadeAheadOnceAndOnlyWithinTheStartup) 
     std::filesystem::remove(definition);
   }
   PrepareDataClassModules(session(), false);
+  session().GetDataClasses()->RemoveClass(plainClass.get());
+}
+
+// The code cache of a module made ahead is read ahead with it: the module's load takes that
+// one (the cache file is not read again), once, and only for the text it was read for.
+TEST_F(ModuleLoad, ALoadTakesTheCodeCacheReadAheadWithItsModule) {
+  RefPtr<TDataClass> plainClass = AppendClass("SYS$PLAIN", "Plain", "0000000000000000000000000000000B");
+  const std::string file = plainClass->CacheDir() + "class.mjs";
+  const std::string definition = plainClass->CacheDir() + "class.xml";
+  WriteBytes(definition, "<class/>");
+  const auto load = [&] {
+    EXPECT_TRUE(DownloadDataClass(session(), "Plain", "", nullptr));
+    RefPtr<Tv8JsObject> result = Record();
+    EXPECT_TRUE(LoadModule(session(), file, result.get()));
+    const Variant cache = Tv8ObjectHelper::Get<Variant>(result.get(), "__cache");
+    const std::vector<uint8_t> bytes = cache.IsEmpty() ? std::vector<uint8_t>() : TVarUtils::VariantArrayToBytes(cache);
+    return std::make_pair(Field(result.get(), "__source"), std::string(bytes.begin(), bytes.end()));
+  };
+  const std::string text = load().first;
+  ASSERT_FALSE(text.empty());
+  const std::string kept = "the engine's cache of the Plain module";
+  WriteModuleCodeCache(file, ModuleTextHash(text), Tv8Engine::Version(), kept);
+
+  PrepareDataClassModules(session(), true);
+  std::filesystem::remove(ModuleCodeCachePath(file));
+  EXPECT_EQ(load(), std::make_pair(text, kept));
+  // Once: the next load reads the file, which is gone.
+  EXPECT_EQ(load(), std::make_pair(text, std::string()));
+
+  // A cache read ahead for another text is not handed over.
+  WriteModuleCodeCache(file, ModuleTextHash(text), Tv8Engine::Version(), kept);
+  PrepareDataClassModules(session(), true);
+  WriteBytes(file, EncipherText("export const other = 1;\n", kEncipheredModuleMarker));
+  RefPtr<Tv8JsObject> other = Record();
+  ASSERT_TRUE(LoadModule(session(), file, other.get()));
+  EXPECT_EQ(Field(other.get(), "__source"), "export const other = 1;\n");
+  EXPECT_TRUE(Tv8ObjectHelper::Get<Variant>(other.get(), "__cache").IsEmpty());
+
+  PrepareDataClassModules(session(), false);
+  std::filesystem::remove(definition);
   session().GetDataClasses()->RemoveClass(plainClass.get());
 }
 
