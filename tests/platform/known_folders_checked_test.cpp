@@ -14,6 +14,16 @@
 using namespace velmoran;
 using velmoran::testing::TempDir;
 
+namespace {
+
+// Moves the folder to `elsewhere` and leaves a link to it in its place.
+void MoveBehindLink(const std::string& folder, const std::string& elsewhere) {
+  ASSERT_EQ(std::rename(folder.c_str(), elsewhere.c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+}
+
+}  // namespace
+
 // A folder of a private tree that this process made or checked is not walked again from the
 // top while it stays as it was; whatever changed since (the folder removed, replaced by a
 // link, opened to others, a folder above it changed) is found, and a new folder below a
@@ -32,8 +42,7 @@ TEST(KnownFoldersChecked, AFolderCheckedBeforeIsCheckedAgainWhenItChanged) {
       {"a new folder below a checked one", [](const std::string&) {}, "demo/Classes/Order", nullptr, nullptr},
       {"replaced by a link",
        [](const std::string& top) {
-         ASSERT_EQ(std::rename((top + "/demo/Apps").c_str(), (top + ".elsewhere").c_str()), 0);
-         ASSERT_EQ(symlink((top + ".elsewhere").c_str(), (top + "/demo/Apps").c_str()), 0);
+         MoveBehindLink(top + "/demo/Apps", top + ".elsewhere");
        },
        "demo/Apps", "is a link", "demo/Apps"},
       {"opened to the group",
@@ -67,14 +76,12 @@ TEST(KnownFoldersChecked, AFolderCheckedBeforeIsCheckedAgainWhenItChanged) {
        "is open to other users (mode 0777)", ""},
       {"the top replaced by a link",
        [](const std::string& top) {
-         ASSERT_EQ(std::rename(top.c_str(), (top + ".elsewhere").c_str()), 0);
-         ASSERT_EQ(symlink((top + ".elsewhere").c_str(), top.c_str()), 0);
+         MoveBehindLink(top, top + ".elsewhere");
        },
        "demo/Apps", "is a link", ""},
       {"a checked folder above replaced by a link",
        [](const std::string& top) {
-         ASSERT_EQ(std::rename((top + "/demo").c_str(), (top + ".elsewhere").c_str()), 0);
-         ASSERT_EQ(symlink((top + ".elsewhere").c_str(), (top + "/demo").c_str()), 0);
+         MoveBehindLink(top + "/demo", top + ".elsewhere");
        },
        "demo/Classes", "is a link", "demo"},
       {"a checked folder above opened to others",
