@@ -31,9 +31,34 @@ const char* const kLoaderSource = R"JS((() => {
   const newDescriptor = () => ({
     __dir: '', __path: '', __class: '', __id: '', __name: '', __label: '', __desc: '', __time: new Date(),
   });
+  // Paths and file URLs, each converted once: the host names modules by path, the engine's
+  // loader by URL, and every module is looked up both ways. A rooted path of ASCII letters,
+  // digits, "_", "." and "-" only, with no empty, "." or ".." segment, is its URL's path as it
+  // stands.
+  const plainPath = /^(?:\/(?!\.\.?(?:\/|$))[A-Za-z0-9_.-]+)+\/?$/;
+  const urlOfPath = new Map();
+  const pathOfURL = new Map();
+  function fileURL(path) {
+    let url = urlOfPath.get(path);
+    if (url === undefined) {
+      const plain = plainPath.test(path);
+      url = plain ? 'file://' + path : pathToFileURL(path).href;
+      urlOfPath.set(path, url);
+      if (plain) pathOfURL.set(url, path);
+    }
+    return url;
+  }
+  function filePath(url) {
+    let path = pathOfURL.get(url);
+    if (path === undefined) {
+      path = fileURLToPath(url);
+      pathOfURL.set(url, path);
+    }
+    return path;
+  }
   const parentPath = (context) => {
     const parent = context && context.parentURL;
-    return typeof parent === 'string' && parent.startsWith('file:') ? fileURLToPath(parent) : '';
+    return typeof parent === 'string' && parent.startsWith('file:') ? filePath(parent) : '';
   };
   const notFound = (specifier) => {
     const e = new Error(`Cannot find module '${specifier}'`);
@@ -63,13 +88,13 @@ const char* const kLoaderSource = R"JS((() => {
   }
   function hostModule(specifier, desc) {
     if (!desc || typeof desc.__path !== 'string' || !desc.__path) throw notFound(specifier);
-    return { url: pathToFileURL(desc.__path).href, format: 'module', shortCircuit: true };
+    return { url: fileURL(desc.__path), format: 'module', shortCircuit: true };
   }
   const isPath = (s) => s === '.' || s === '..' || s.startsWith('./') || s.startsWith('../') ||
       s.startsWith('/') || s.startsWith('file:');
   function confined(specifier, result) {
     if (isPath(specifier) && result && typeof result.url === 'string' && result.url.startsWith('file:') &&
-        !insideRoot(fileURLToPath(result.url)))
+        !insideRoot(filePath(result.url)))
       throw new Error(`Cannot import ${specifier}. The module lies outside of the applications root.`);
     return result;
   }
@@ -107,7 +132,7 @@ const char* const kLoaderSource = R"JS((() => {
       if (script && (classModules.has(url) || (url.startsWith(rootURL) && !url.includes('node_modules')))) {
         const host = globalThis.Velmoran;
         if (host && typeof host.loadModule === 'function') {
-          const file = fileURLToPath(url);
+          const file = filePath(url);
           const result = { __format: '', __source: '', __cache: null, __keepCache: false };
           if (host.loadModule(file, result) === true) {
             const loaded = { source: result.__source, format: result.__format, shortCircuit: true };
@@ -134,7 +159,7 @@ const char* const kLoaderSource = R"JS((() => {
   }
   function forgetFile(file) {
     for (const c of requireCaches()) delete c[file];
-    esmCache.delete(pathToFileURL(file).href);
+    esmCache.delete(fileURL(file));
   }
   globalThis.unrequire = function unrequire(specifier) {
     const desc = descriptors.get(specifier);
@@ -148,7 +173,7 @@ const char* const kLoaderSource = R"JS((() => {
   };
   globalThis.importFromCache = function importFromCache(specifier) {
     const desc = descriptors.get(specifier);
-    const m = desc && desc.__path ? esmCache.get(pathToFileURL(desc.__path).href) : undefined;
+    const m = desc && desc.__path ? esmCache.get(fileURL(desc.__path)) : undefined;
     if (!m || m.status === 'unlinked' || m.status === 'linking')
       throw new TypeError(`Cannot import ${specifier} from cache because it is not imported yet!`);
     return m.namespace;

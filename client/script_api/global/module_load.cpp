@@ -52,13 +52,15 @@ std::string IconMembers(TSession& session) {
 }
 
 // The modules of data classes that this process has written or found in place, by path: the
-// bytes of the file and the text they hold. A load of such a file that still holds those
-// bytes takes the text as it is instead of deciphering it again; any other file is read and
-// deciphered as before. The paths are also those whose code cache the loader keeps: a load
-// notes the hash of the text it handed over, which the cache made from it is kept under.
+// bytes of the file, the text they hold and its hash. A load of such a file that still holds
+// those bytes takes the text and its hash as they are instead of deciphering and hashing it
+// again; any other file is read and deciphered as before. The paths are also those whose code
+// cache the loader keeps: a load notes the hash of the text it handed over, which the cache
+// made from it is kept under.
 class TModuleTexts {
 public:
-  void Remember(const std::string& path, const std::string& bytes, const std::string& text) {
+  void Remember(const std::string& path, const std::string& bytes, const std::string& text,
+                const std::string& textHash) {
     // Only a text that deciphering would give back byte for byte.
     const bool exact = IsWellFormedUtf8(text);
     const std::lock_guard<std::mutex> lock(fLock);
@@ -67,14 +69,15 @@ public:
       fTexts.erase(path);
       return;
     }
-    fTexts.insert_or_assign(path, TEntry{bytes, text});
+    fTexts.insert_or_assign(path, TEntry{bytes, text, textHash});
   }
-  // The text of the file's bytes when they are the remembered ones.
-  bool Find(const std::string& path, const std::string& bytes, std::string& text) {
+  // The text of the file's bytes and its hash when they are the remembered ones.
+  bool Find(const std::string& path, const std::string& bytes, std::string& text, std::string& textHash) {
     const std::lock_guard<std::mutex> lock(fLock);
     const auto found = fTexts.find(path);
     if (found == fTexts.end() || found->second.bytes != bytes) return false;
     text = found->second.text;
+    textHash = found->second.textHash;
     return true;
   }
   // Whether the file is a data class's module; if so, the hash of the text a load handed over
@@ -116,7 +119,7 @@ public:
 
 private:
   struct TEntry {
-    std::string bytes, text;
+    std::string bytes, text, textHash;
   };
   std::mutex fLock;
   std::unordered_map<std::string, TEntry> fTexts;
@@ -132,9 +135,10 @@ TModuleTexts& ModuleTexts() {
   return texts;
 }
 
-// A data class's module made and written: its folder, its file and its text.
+// A data class's module made and written: its folder, its file, its text and, outside
+// developer mode, the text's hash (the key of its code cache).
 struct TClassModule {
-  std::string folder, target, text;
+  std::string folder, target, text, textHash;
 };
 
 // Makes the class's module again and writes it where the file does not hold its bytes already
@@ -149,7 +153,10 @@ TClassModule WriteClassModule(TSession& session, TDataClass* dataClass, const st
   const std::string content =
       session.IsDeveloperMode() ? module.text : EncipherText(module.text, kEncipheredModuleMarker);
   WriteRebuildableFile(module.target, content, kDataClassModuleMode);
-  if (!session.IsDeveloperMode()) ModuleTexts().Remember(module.target, content, module.text);
+  if (!session.IsDeveloperMode()) {
+    module.textHash = ModuleTextHash(module.text);
+    ModuleTexts().Remember(module.target, content, module.text, module.textHash);
+  }
   return module;
 }
 
@@ -201,12 +208,15 @@ bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result)
   if (session.IsDeveloperMode() || !TPathHelper::IsScriptFile(path) || !IsRegularFile(path)) return false;
   // Deciphered before anything is handed over: a damaged file raises and nothing runs.
   const std::string content = ReadTextFile(path);
-  std::string text;
-  if (!ModuleTexts().Find(path, content, text)) text = DecipherText(content, kEncipheredModuleMarker, path);
+  std::string text, textHash;
+  if (!ModuleTexts().Find(path, content, text, textHash)) text = DecipherText(content, kEncipheredModuleMarker, path);
   if (result) {
     result->Set<std::string>("__format", "module");
     result->Set<std::string>("__source", text);
-    const std::string textHash = text.empty() ? std::string() : ModuleTextHash(text);
+    if (text.empty())
+      textHash.clear();
+    else if (textHash.empty())
+      textHash = ModuleTextHash(text);
     if (!textHash.empty() && ModuleTexts().NoteLoadedText(path, textHash)) {
       std::string cache;
       if (!ModuleTexts().TakeReadCache(path, textHash, cache))
@@ -276,11 +286,9 @@ void PrepareDataClassModules(TSession& session, bool ahead) noexcept {
             [&reported](int32_t, const std::string&, const Variant&, int32_t) { reported = true; });
         if (reported) continue;
         // Its code cache too, which the load would read next.
-        if (!session.IsDeveloperMode()) {
-          const std::string textHash = ModuleTextHash(module.text);
-          ModuleTexts().KeepReadCache(module.target, textHash,
-                                      ReadModuleCodeCache(module.target, textHash, Tv8Engine::Version()));
-        }
+        if (!session.IsDeveloperMode())
+          ModuleTexts().KeepReadCache(module.target, module.textHash,
+                                      ReadModuleCodeCache(module.target, module.textHash, Tv8Engine::Version()));
         modules.emplace(dataClass, std::move(module));
       } catch (const std::exception&) {
         // The download makes it again and raises in its place.

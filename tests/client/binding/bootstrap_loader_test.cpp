@@ -154,3 +154,50 @@ TEST_F(BootstrapLoaderTest, ClassModulesCompileFromTheCodeCacheTheHostKeeps) {
     EXPECT_EQ(EvalText("kept.join(';')"), c.kept);
   }
 }
+
+// A module's URL is the one Node.js makes of its path, whether the path needs escaping or not,
+// and the host is handed back the path of that URL.
+TEST_F(BootstrapLoaderTest, ModuleURLsAreThoseNodeMakesOfTheirPaths) {
+  const struct {
+    const char* request;
+    const char* file;
+  } cases[] = {
+      {"Plain", "Classes/Plain_1.x-y/class.mjs"},
+      {"Spaced", "Classes/Data Class/class.mjs"},
+      {"Marked", "Classes/100% #1 ~a?b/class.mjs"},
+      {"Dotted", "Classes/Plain_1.x-y/../.Dotted/class.mjs"},
+      {"Unicode", "Classes/Größe/class.mjs"},
+  };
+  std::string paths = "{";
+  for (const auto& c : cases) {
+    const std::string path = WriteFile(c.file, "export const url = import.meta.url;");
+    paths += std::string("'") + c.request + "': " + Quote(path) + ",";
+  }
+  context_->Run(root_ + "urls.js", "globalThis.paths = " + paths + R"(};
+    globalThis.loaded = [];
+    Velmoran.downloadDataClass = (request, parent, d) => {
+      d.__path = paths[request];
+      return true;
+    };
+    Velmoran.loadModule = (path, result) => {
+      loaded.push(path);
+      return false;
+    };
+  )");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    const std::string request = c.request;
+    EXPECT_EQ(EvalText("(async () => {\n"
+                       "  const { pathToFileURL, fileURLToPath } = require('url');\n"
+                       "  const path = paths['" + request + "'];\n"
+                       "  const expected = pathToFileURL(path).href;\n"
+                       "  loaded.length = 0;\n"
+                       "  const m = await import('class:" + request + "');\n"
+                       "  const host = loaded.join('|');\n"
+                       "  if (m.url !== expected) return `url ${m.url}, not ${expected}`;\n"
+                       "  if (host !== fileURLToPath(expected)) return `host path ${host}`;\n"
+                       "  return importFromCache('class:" + request + "').url === expected ? 'ok' : 'not cached';\n"
+                       "})()"),
+              "ok");
+  }
+}
