@@ -313,7 +313,7 @@ v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> 
     case kV8ArrayBuffer: case kV8ArrayBufferView: {
       auto* bytes = ReadVar<const void*>(arg);
       v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, static_cast<size_t>(size));
-      if (bytes && size > 0) std::memcpy(buffer->GetBackingStore()->Data(), bytes, static_cast<size_t>(size));
+      if (bytes && size > 0) std::memcpy(buffer->Data(), bytes, static_cast<size_t>(size));
       if (code == kV8ArrayBuffer) return buffer;
       return v8::DataView::New(buffer, 0, static_cast<size_t>(size));
     }
@@ -328,7 +328,7 @@ v8::Local<v8::Value> RecordToValue(v8::Isolate* isolate, v8::Local<v8::Context> 
     size_t count = static_cast<size_t>(size);
     const size_t bytes = count * static_cast<size_t>(width);
     v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, bytes);
-    if (elements && count > 0) std::memcpy(buffer->GetBackingStore()->Data(), elements, bytes);
+    if (elements && count > 0) std::memcpy(buffer->Data(), elements, bytes);
     switch (element) {
       case 2: return v8::Int8Array::New(buffer, 0, count);
       case 3: return v8::Uint8Array::New(buffer, 0, count);
