@@ -1,15 +1,22 @@
 #include "engine_bridge/script_string.h"
 
-#include <string>
+#include <cstring>
 
 namespace velmoran::v8bridge {
 
 namespace {
 
+// Counts only up to one past the limit: a longer text is refused without reading the rest of it.
 template <class Char>
 bool Measure(const Char* text, int& length) {
-  size_t n = std::char_traits<Char>::length(text);
-  if (n > static_cast<size_t>(v8::String::kMaxLength)) return false;
+  constexpr size_t kLimit = static_cast<size_t>(v8::String::kMaxLength);
+  size_t n = 0;
+  if constexpr (sizeof(Char) == 1) {
+    n = strnlen(text, kLimit + 1);
+  } else {
+    while (n <= kLimit && text[n] != 0) ++n;
+  }
+  if (n > kLimit) return false;
   length = static_cast<int>(n);
   return true;
 }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 
 #include "engine_fixture.h"
 
@@ -205,9 +206,12 @@ TEST_F(ObjectApiTest, ArrayWithoutAContextIsAnEmptyCell) {
 // context; nothing is set and the process goes on.
 TEST_F(ObjectApiTest, TextsLongerThanTheEngineHoldsAreReported) {
   const size_t length = size_t{1} << 29;  // beyond the engine's maximum string length
-  std::u16string wide(length, u'x');
+  // Filled byte by byte: every unit of the wide text is U+7878.
+  std::unique_ptr<char16_t[]> wide_units(new char16_t[length + 1]);
+  std::memset(wide_units.get(), 0x78, length * sizeof(char16_t));
+  wide_units[length] = 0;
   std::string narrow(length, 'x');
-  const char16_t* wide_text = wide.c_str();
+  const char16_t* wide_text = wide_units.get();
   const char* narrow_text = narrow.c_str();
   const char16_t* short_text = u"fits";
   struct Case {
@@ -234,7 +238,9 @@ TEST_F(ObjectApiTest, TextsLongerThanTheEngineHoldsAreReported) {
   }
   // A source text beyond the limit is not evaluated either.
   call_errors_.clear();
-  EXPECT_FALSE(Eval(wide, nullptr));
+  TCallContext call = MakeCall();
+  EXPECT_EQ(v8_eval_script(&call, u"big.js", wide_text, nullptr), 0);
+  FreeCallError(&call);
   ASSERT_EQ(call_errors_.size(), 1u);
   EXPECT_EQ(call_errors_[0].text, u"The text is longer than the engine's maximum string length");
   v8_class_template_free(global);
