@@ -8,9 +8,11 @@
 // program before); a cold run starts from an empty HOME. A second server holds 100 more
 // system classes: its warm runs give what each added class costs. "node -e 1+1" is measured
 // as well, and the anchor once more with --no-node-snapshot, the switch our engine must start
-// with: the floor of what the start rules leave us. All take turns for eleven rounds; the medians are reported with the spread of
-// the per-round ratios (lowest to highest), once by the wall clock and once by the processor
-// time (user and system) of the process, which the load of a shared machine moves far less.
+// with: the floor of what the start rules leave us. All take turns for eleven rounds, the run
+// with more classes right after the warm run it is compared with; the medians are reported
+// with the spread of the per-round ratios (lowest to highest), once by the wall clock and once
+// by the processor time (user and system) of the process, which the load of a shared machine
+// moves far less.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -225,6 +227,10 @@ int main(int argc, char** argv) {
   RegisterRounds(kRounds, {{"BM_SampleRun", [](benchmark::State& state) {
                               RunEach(state, "BM_SampleRun", [] { return gSample->Run(); }, "the run of Demo.Hello failed");
                             }},
+                           {"BM_SampleRunMoreClasses", [](benchmark::State& state) {
+                              RunEach(state, "BM_SampleRunMoreClasses", [] { return gMoreClasses->Run(); },
+                                      "the run with more classes failed");
+                            }},
                            {"BM_NodeAnchor", [](benchmark::State& state) {
                               RunEach(state, "BM_NodeAnchor", [] { return gSample->Run(gSample->anchorArgs); },
                                       "the anchor script failed");
@@ -245,10 +251,6 @@ int main(int argc, char** argv) {
                                   break;
                                 }
                               }
-                            }},
-                           {"BM_SampleRunMoreClasses", [](benchmark::State& state) {
-                              RunEach(state, "BM_SampleRunMoreClasses", [] { return gMoreClasses->Run(); },
-                                      "the run with more classes failed");
                             }},
                            {"BM_NodeStartup", [](benchmark::State& state) {
                               RunEach(state, "BM_NodeStartup", RunNode, "could not run node -e 1+1");
