@@ -1,8 +1,9 @@
-# Precompiled headers: every C++ target of the project parses the common standard headers
-# (and the test executables GoogleTest) once instead of once per unit, which is most of a
-# unit's compile time in the unoptimised sanitizer build. Only headers from outside the
-# project go in, so a change to the project's own headers rebuilds no more than before.
-option(VELMORAN_PCH "Precompile the standard headers (and GoogleTest) per target" ON)
+# Precompiled headers: the C++ targets of the project parse the common standard headers (and
+# the test executables GoogleTest) once per group of targets compiled alike instead of once per
+# unit, which is most of a unit's compile time in the unoptimised sanitizer build. Only headers
+# from outside the project go in, so a change to the project's own headers rebuilds no more
+# than before.
+option(VELMORAN_PCH "Precompile the standard headers (and GoogleTest), shared by targets compiled alike" ON)
 
 function(velmoran_targets_below dir out)
   get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
