@@ -8,6 +8,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
+#include "client/marshalling/unawaited_call.h"
 #include "client/session/session.h"
 
 namespace velmoran {
@@ -53,11 +54,8 @@ Variant TApplication::FireEvent(const std::string& name, const std::vector<Varia
   RefPtr<Tv8Callable> function(dynamic_cast<Tv8Callable*>(handler));
   if (!function) throw Exception("The handler of the event \"" + name + "\" is not a function.");
   if (!onSuccess && !onError) {
-    // handler.call(instance, ...args): a promise that the handler returns is answered as it
-    // is, not waited for.
-    std::vector<Variant> callArgs{TTypeHelper::ObjectAsVariant(this)};
-    callArgs.insert(callArgs.end(), args.begin(), args.end());
-    return Tv8ObjectHelper::Call<Variant, Variant>(function.get(), "call", callArgs);
+    // A promise that the handler returns is answered as it is, not waited for.
+    return CallUnawaited(function.get(), this, args);
   }
   // With callbacks the call reports asynchronously, also when only an error callback is given.
   if (!onSuccess) onSuccess = [](const Variant&) {};

@@ -10,6 +10,7 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
+#include "client/marshalling/unawaited_call.h"
 
 namespace velmoran {
 
@@ -25,6 +26,13 @@ TErrorCallback ClearingOnError(RefPtr<Tv8JsViewEvent> event, TErrorCallback onEr
     event->Clear();
     if (onError) onError(error);
   };
+}
+
+// The function registered for the event; a handler of another kind raises.
+RefPtr<Tv8Callable> HandlerFunction(TUIView* view, const std::string& event_name) {
+  RefPtr<Tv8Callable> function(dynamic_cast<Tv8Callable*>(view->Event(event_name)));
+  if (!function) throw Exception("The handler of the view event \"" + event_name + "\" is not a function.");
+  return function;
 }
 
 }  // namespace
@@ -77,10 +85,8 @@ Variant TUIView::Dispose(const Variant& handler) {
 
 Variant TUIView::FireEvent(const std::string& event_name, const std::vector<Variant>& params,
                            TSuccessCallback<Variant> on_success, TErrorCallback on_error) {
-  Tv8Object* handler = Event(event_name);
-  if (!handler) return Variant();
-  RefPtr<Tv8Callable> function(dynamic_cast<Tv8Callable*>(handler));
-  if (!function) throw Exception("The handler of the view event \"" + event_name + "\" is not a function.");
+  if (!Event(event_name)) return Variant();
+  RefPtr<Tv8Callable> function = HandlerFunction(this, event_name);
   if (!on_success) return function->CallAsFunction<Variant, Variant>(this, params, nullptr, nullptr);
   RefPtr<TUIView> self(this);  // kept until the handler has reported
   CallReportingOnce(
@@ -248,8 +254,10 @@ TCommandArray TUIView::ContextMenu(const TMouseEventArg& arg) {
   if (_builtinEventExists[veContextMenu] && EventExists("contextMenu") && js_context()) {
     RefPtr<Tv8JsViewMouseEvent> event = js_context()->NewEvent<Tv8JsViewMouseEvent>();
     event->Init(this, arg);
-    const Variant value = event->FireClearing(
-        [&] { return FireEvent("contextMenu", {TTypeHelper::ObjectAsVariant(event.get())}, nullptr, nullptr); });
+    // Called so that a promise is seen as such, never awaited.
+    const Variant value = event->FireClearing([&] {
+      return CallUnawaited(HandlerFunction(this, "contextMenu").get(), this, {TTypeHelper::ObjectAsVariant(event.get())});
+    });
     if (TTypeHelper::VariantAsObject<Tv8Promise>(value)) throw Exception(kContextMenuPromise);
     result = TCommand::FromArray(_app ? _app->Session() : nullptr, this, value);
   }

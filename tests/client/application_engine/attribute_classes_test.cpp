@@ -166,5 +166,27 @@ TEST_F(AttributeClasses, DesignPropertiesInDeveloperMode) {
   EXPECT_EQ(font, R"x([["name","size","style"],"Default(Parent Font)"])x");
 }
 
+// Getters answer synchronously: a promise is refused as it is returned, neither awaited nor
+// settled, and no other script work runs in the middle of the getter.
+TEST_F(AttributeClasses, GettersThatReturnAPromiseAreRefusedUnawaited) {
+  const char* const cases[][2] = {
+      {"new Attribute({ name: 'v', value: () => 5 }).value", "5"},
+      {"new Attribute({ name: 'v', value: async () => 5 }).value", "Error: Value getter cannot return a promise."},
+      {"new Attribute({ name: 'v', value: () => new Promise(() => {}) }).value",
+       "Error: Value getter cannot return a promise."},
+      {"new Attribute({ name: 'v', values: () => [1, 2] }).values.length", "2"},
+      {"new Attribute({ name: 'v', values: async () => [1, 2] }).values",
+       "Error: AttributeValues getter cannot return a promise."},
+      {"new Attribute({ name: 'v', subattributes: () => [{ name: 's' }] }).subattributes.length", "1"},
+      {"new Attribute({ name: 'v', subattributes: async () => [{ name: 's' }] }).subattributes",
+       "Error: Attributes getter cannot return a promise."},
+      // Work queued before the getter is still waiting when the refusal is seen.
+      {"(() => { let ran = false; Promise.resolve().then(() => { ran = true; }); "
+       "try { new Attribute({ name: 'v', value: async () => 1 }).value; } catch (e) {} return ran; })()",
+       "false"},
+  };
+  Expect(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace velmoran::testing

@@ -389,6 +389,41 @@ TEST_F(UIViews, UnhandledInputTravelsUpTheTreeToTheApplication) {
   Eval<bool>("app.click(); delete globalThis.box; true");
 }
 
+// A view's context menu handler answers synchronously: a promise is refused as it is
+// returned, without waiting for it.
+TEST_F(UIViews, AContextMenuHandlerThatReturnsAPromiseIsRefusedUnawaited) {
+  struct Case {
+    const char* name;
+    const char* handler;
+    std::vector<std::string> labels;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"commands", "(e) => [{ label: 'At ' + e.x, command() {} }]", {"At 3"}, ""},
+      {"an async function", "async () => []", {}, "contextMenu handler cannot return a promise."},
+      {"a promise that never settles", "() => new Promise(() => {})", {},
+       "contextMenu handler cannot return a promise."},
+  };
+  Eval<bool>("globalThis.page = new Page(app); true");
+  TUIView* page = app->TopmostViews().at(0).get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Eval<bool>(std::string("page.contextMenu(") + c.handler + "); true");
+    std::vector<std::string> labels;
+    std::string error;
+    try {
+      for (const RefPtr<ICommand>& command :
+           page->ContextMenu(TMouseEventArg::Create(page, 3, 4, false, true, false, false, false, false)))
+        labels.push_back(command->Label());
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(error, c.error);
+  }
+  Eval<bool>("page.contextMenu(undefined); true");
+}
+
 TEST_F(UIViews, ProxiesDoNotReachAManagerThatIsGone) {
   RefPtr<TRecordingHost> sink(New<TRecordingHost>());
   RefPtr<TUIManager> manager(New<TUIManager>(&session()));

@@ -5,6 +5,7 @@
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
+#include "client/marshalling/unawaited_call.h"
 #include "client/session/session.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
@@ -489,8 +490,7 @@ bool TUIAttributes::IsAttributesObject(TSession* session, const Variant& value, 
 }
 
 RefPtr<TUIAttributes> TUIAttributes::CallAttributesGetter(Tv8Callable* getter, Tv8Object* self) {
-  const Variant result =
-      getter->CallAsFunction<Variant, Variant>(self, TTypeHelper::ObjectAsVariant(self), nullptr, nullptr);
+  const Variant result = CallUnawaited(getter, self, {TTypeHelper::ObjectAsVariant(self)});
   RefPtr<TUIAttributes> list;
   TSession* session = ScriptSessionOf(getter->js_context());
   if (IsAttributesObject(session, result, list)) return list;

@@ -6,6 +6,7 @@
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/binding/engine/type_helper.h"
+#include "client/marshalling/unawaited_call.h"
 #include "client/session/session.h"
 #include "common/base/date_time.h"
 #include "common/base/format.h"
@@ -240,8 +241,7 @@ bool TUIAttributeValues::IsAttributeValuesObject(TSession* session, const Varian
 }
 
 RefPtr<TUIAttributeValues> TUIAttributeValues::CallValuesGetter(Tv8Callable* getter, Tv8Object* self) {
-  const Variant result =
-      getter->CallAsFunction<Variant, Variant>(self, TTypeHelper::ObjectAsVariant(self), nullptr, nullptr);
+  const Variant result = CallUnawaited(getter, self, {TTypeHelper::ObjectAsVariant(self)});
   RefPtr<TUIAttributeValues> list;
   if (IsAttributeValuesObject(ScriptSessionOf(getter->js_context()), result, list)) return list;
   if (IsScriptPromise(result)) throw Exception(kValuesGetterPromiseText);

@@ -2,6 +2,7 @@
 
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
+#include "client/marshalling/unawaited_call.h"
 #include "client/session/session.h"
 #include "platform/exception.h"
 
@@ -64,7 +65,7 @@ bool IsScriptPromise(const Variant& value) noexcept {
 }
 
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promiseMessage) {
-  Variant result = getter->CallAsFunction<Variant, Variant>(self, TTypeHelper::ObjectAsVariant(self), nullptr, nullptr);
+  Variant result = CallUnawaited(getter, self, {TTypeHelper::ObjectAsVariant(self)});
   if (IsScriptPromise(result)) throw Exception(promiseMessage);
   return result;
 }

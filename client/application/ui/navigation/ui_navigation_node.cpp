@@ -8,6 +8,7 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/documents/document_file.h"
 #include "client/marshalling/script_calls.h"
+#include "client/marshalling/unawaited_call.h"
 #include "client/session/session.h"
 #include "common/base/string_helpers.h"
 #include "platform/confined_path.h"
@@ -60,7 +61,7 @@ bool SamePath(const std::string& a, const std::string& b) { return !a.empty() &&
 // handler.call(node): the handler runs with the node as `this`; a promise that it returns is
 // answered as it is, not waited for.
 Variant CallNodeHandler(Tv8Callable* handler, TUINavigationNode* node) {
-  return Tv8ObjectHelper::Call<Variant, Variant>(handler, "call", std::vector<Variant>{TTypeHelper::ObjectAsVariant(node)});
+  return CallUnawaited(handler, node, {});
 }
 
 namespace {
