@@ -129,9 +129,11 @@ IUIViewEvents* TUIViewMargins::Sink() const noexcept {
   return ui ? ui->ViewEvents() : nullptr;
 }
 
-Variant TUIViewMargins::HostSide(TSide side, const Variant& stored) {
+Variant TUIViewMargins::HostSide(TSide side, const TUISize& size) {
+  const Variant stored = size.Get();
+  if (!stored.IsNull() && !stored.IsEmpty()) return stored;
   IUIViewEvents* sink = Sink();
-  if (!stored.IsNull() || !sink) return stored;
+  if (!sink) return Variant::Null();
   int32_t value = 0;
   int32_t* sides[4] = {nullptr, nullptr, nullptr, nullptr};
   sides[side] = &value;
@@ -139,10 +141,10 @@ Variant TUIViewMargins::HostSide(TSide side, const Variant& stored) {
   return Variant(value);
 }
 
-Variant TUIViewMargins::GetLeft() { return HostSide(sdLeft, TUIMargins::GetLeft()); }
-Variant TUIViewMargins::GetTop() { return HostSide(sdTop, TUIMargins::GetTop()); }
-Variant TUIViewMargins::GetRight() { return HostSide(sdRight, TUIMargins::GetRight()); }
-Variant TUIViewMargins::GetBottom() { return HostSide(sdBottom, TUIMargins::GetBottom()); }
+Variant TUIViewMargins::GetLeft() { return HostSide(sdLeft, _Left()); }
+Variant TUIViewMargins::GetTop() { return HostSide(sdTop, _Top()); }
+Variant TUIViewMargins::GetRight() { return HostSide(sdRight, _Right()); }
+Variant TUIViewMargins::GetBottom() { return HostSide(sdBottom, _Bottom()); }
 
 int32_t TUIViewMargins::Pixels(TSide side) {
   IUIViewEvents* sink = Sink();

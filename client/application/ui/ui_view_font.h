@@ -78,7 +78,8 @@ public:
 private:
   enum TSide { sdLeft, sdTop, sdRight, sdBottom };
   IUIViewEvents* Sink() const noexcept;
-  Variant HostSide(TSide side, const Variant& stored);
+  // The side as set; an unset side is the host's margin of that side, or Null without a host.
+  Variant HostSide(TSide side, const TUISize& size);
   // The side in pixels against the parent's width (left, right) or height (top, bottom).
   int32_t Pixels(TSide side);
   void SendSide(TSide side);

@@ -75,7 +75,13 @@ public:
   }
   int32_t GetTop(TUIView*) override { return 0; }
   void SetTop(TUIView*, int32_t) override {}
-  void GetMargins(TUIView*, int32_t*, int32_t*, int32_t*, int32_t*) override {}
+  // The host's margins are 5, 6, 7 and 8 pixels (left, top, right, bottom).
+  void GetMargins(TUIView*, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) override {
+    if (left) *left = 5;
+    if (top) *top = 6;
+    if (right) *right = 7;
+    if (bottom) *bottom = 8;
+  }
   void SetMargins(TUIView*, int32_t*, int32_t*, int32_t*, int32_t*) override {}
   // The host's fonts are italic; the font settings it receives are noted in `fonts`.
   void GetFont(TUIView*, std::string*, int32_t*, bool*, bool* italic, bool*, bool*) override {
@@ -422,6 +428,20 @@ TEST_F(UIViews, AContextMenuHandlerThatReturnsAPromiseIsRefusedUnawaited) {
     EXPECT_EQ(error, c.error);
   }
   Eval<bool>("page.contextMenu(undefined); true");
+}
+
+// A margin side that was never set reads Null without a host and the host's pixels with one;
+// a side that was set reads as it was set.
+TEST_F(UIViews, UnsetMarginsAreNullWithoutAHostAndTheHostsPixelsWithOne) {
+  Eval<bool>("globalThis.page = new Page(app); true");
+  const std::string sides = "(m => [m.left, m.top, m.right, m.bottom])(page.margins)";
+  EXPECT_EQ(Outcome(sides), "[null,null,null,null]");
+  Attach();
+  EXPECT_EQ(Outcome(sides), "[5,6,7,8]");
+  Eval<bool>("page.margins.left = '10%'; page.margins.bottom = 3; true");
+  EXPECT_EQ(Outcome(sides), "[\"10%\",6,7,3]");
+  Detach();
+  EXPECT_EQ(Outcome(sides), "[\"10%\",null,null,3]");
 }
 
 TEST_F(UIViews, ProxiesDoNotReachAManagerThatIsGone) {
