@@ -166,6 +166,21 @@ TEST_F(AttributeClasses, DesignPropertiesInDeveloperMode) {
   EXPECT_EQ(font, R"x([["name","size","style"],"Default(Parent Font)"])x");
 }
 
+// A sheet's script text reads back with its active page, also when nothing else of the sheet
+// is written.
+TEST_F(AttributeClasses, ASheetsTextKeepsItsActivePage) {
+  const char* const cases[][2] = {
+      {"(s => { s.activePageIndex = 1; return eval(s.__javascriptCode()).activePageIndex; })"
+       "(new AttributeSheet({ pages: [{ name: 'a' }, { name: 'b' }] }))",
+       "1"},
+      {"(s => { s.activePageIndex = 1; return eval(s.__javascriptCode()).activePageIndex; })"
+       "(new AttributeSheet({ name: 's', pages: [{ name: 'a' }, { name: 'b' }] }))",
+       "1"},
+      {"new AttributeSheet({ activePage: 1, pages: [{ name: 'a' }, { name: 'b' }] }).activePageIndex", "1"},
+  };
+  Expect(cases, std::size(cases));
+}
+
 // Getters answer synchronously: a promise is refused as it is returned, neither awaited nor
 // settled, and no other script work runs in the middle of the getter.
 TEST_F(AttributeClasses, GettersThatReturnAPromiseAreRefusedUnawaited) {

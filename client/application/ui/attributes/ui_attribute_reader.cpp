@@ -17,13 +17,16 @@ namespace {
 bool Undefined(const Variant& value) { return value.IsEmpty(); }
 bool IsNumber(const Variant& value) { return VarTypeIsNumeric(value.Type()) && value.Type() != varBoolean; }
 
-// The 34 members of which at least one makes a script object an attribute dictionary.
+// The members of which at least one makes a script object an attribute dictionary. A sheet's
+// script text names its active page "activePage", which tells as well: a sheet written
+// without name or caption reads back with its active page.
 const char* const kTellingMembers[] = {
     "name",      "caption",  "text",          "label",         "labelWidth", "labelAlignment", "hint",
     "type",      "readOnly", "visible",       "enabled",       "alignment",  "background",     "foreground",
     "value",     "values",   "getValue",      "setValue",      "attributes", "subattributes",  "click",
     "doubleClick", "dblClick", "buttonClick", "keyDown",       "change",     "font",           "margins",
-    "activePageIndex", "pages", "border",     "borderColor",   "header",     "headerBackground", "options"};
+    "activePageIndex", "pages", "border",     "borderColor",   "header",     "headerBackground", "options",
+    "activePage"};
 
 }  // namespace
 
