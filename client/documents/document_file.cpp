@@ -106,11 +106,7 @@ std::string TDocumentFile::GetID() const { return V2Guid(GetValueByName("ID")); 
 std::string TDocumentFile::GetVersionID() const { return V2Guid(GetValueByName("VER")); }
 std::string TDocumentFile::GetName() const { return TextField("NAME"); }
 
-std::string TDocumentFile::GetShortName() const {
-  const std::string name = GetName();
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
+std::string TDocumentFile::GetShortName() const { return PathFileName(GetName()); }
 
 std::string TDocumentFile::ArchiveID() const { return TextField("ARCHID"); }
 std::string TDocumentFile::Hash() const { return TextField("FHASH"); }
@@ -228,7 +224,7 @@ void TDocumentFile::RetrieveRaw(const std::string& destination) {
 }
 
 void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, const std::string& encoderHeader) {
-  TNewFolders folders(FolderOfPath(path));
+  TNewFolders folders(TDocumentFile::PathFolder(path));
   TWorkFiles work;
   std::string content = work.Add(WorkFileBeside(path));
   FetchInto(content, path);

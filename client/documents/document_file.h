@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "client/records/record/data_record.h"
 #include "client/records/contracts/document_files_interface.h"
@@ -145,10 +146,16 @@ public:
   // name the folder itself. Virtual: the rows of a file's versions keep their copies in the temporary folder.
   virtual std::string Path();
   bool PathExists();
+  // Whether the local copy is a folder (a link at the path is not followed).
+  bool PathIsFolder();
   bool PathIsReadOnly();
   void SetPathIsReadOnly(bool readOnly);
+  // The last-write time (UTC) of the local file or folder; 0 when there is none.
+  TDateTime PathLastWriteTime();
   // Sets the last-write time (UTC) of the local copy; nothing when there is none.
   void SetPathLastWriteTime(TDateTime utc);
+  // Nothing: the file systems keep a file's creation (birth) time and cannot set it.
+  void SetPathCreationTime(TDateTime utc);
   // Removes the local copy (read-only cleared first); nothing when there is none.
   void PathDelete();
   // Moves the local copy from the old path to the new one (copying when it cannot be moved,
@@ -162,6 +169,18 @@ public:
   // Fetches the stored content to the path as it is stored (checked against FHASH as
   // Retrieve does); on a failure nothing is left at the path.
   void RetrieveRaw(const std::string& destination);
+
+  // --- Paths inside a document (NAME), no row needed (document_file_paths.cpp) ------------------
+  // The separator of the parts of NAME.
+  static constexpr const char* PathSeparator = "/";
+  // Joins two parts of a NAME: b when a is empty, a + b when a ends with "/", else a + "/" + b.
+  static std::string PathCombine(const std::string& a, const std::string& b);
+  // The last part: the text after the last "/" (the whole path without one).
+  static std::string PathFileName(const std::string& path);
+  // The folder part: the text before the last "/" ("" without one).
+  static std::string PathFolder(const std::string& path);
+  // The parts between the separators, empty ones included; none for an empty path.
+  static std::vector<std::string> PathSplit(const std::string& path);
 
   // --- IDocumentFile --------------------------------------------------------------------------
   std::string FileName() override { return GetName(); }
@@ -212,8 +231,5 @@ private:
 // owner's files cache folder (empty without an owner): the CacheDir of a file row and of a
 // file list alike.
 std::string FilesCacheDirOf(TDataRecord* owner, TDocumentFile* parent);
-
-// Joins two parts of a NAME with "/": b when a is empty, a + b when a ends with "/".
-std::string DocumentPathCombine(const std::string& a, const std::string& b);
 
 }  // namespace velmoran

@@ -35,11 +35,6 @@ std::string WithoutExtension(const std::string& name) {
   return name.substr(0, name.size() - ExtensionOf(name).size());
 }
 
-std::string FolderPart(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash);
-}
-
 void LeaveToCacheCleaner(const std::string& path) {
   try {
     Cache().AddWatch(path, true, false, 0);
@@ -49,12 +44,6 @@ void LeaveToCacheCleaner(const std::string& path) {
 }
 
 }  // namespace
-
-std::string DocumentPathCombine(const std::string& a, const std::string& b) {
-  if (a.empty()) return b;
-  if (a.back() == '/') return a + b;
-  return a + "/" + b;
-}
 
 // ---- Fields -------------------------------------------------------------------------------------
 
@@ -105,7 +94,7 @@ void TDocumentFile::PathChange(const std::string& oldPath, const std::string& ne
   if (oldPath == newPath || !LocalCopyExists(oldPath)) return;
   std::error_code error;
   const fs::perms perms = fs::symlink_status(oldPath, error).permissions();
-  ForceLocalFolder(FolderOfPath(newPath));
+  ForceLocalFolder(TDocumentFile::PathFolder(newPath));
   // A change of case alone is a rename like any other here.
   if (std::rename(oldPath.c_str(), newPath.c_str()) != 0) {
     PathCopy(oldPath, newPath);
@@ -183,7 +172,7 @@ void TDocumentFile::SetName(const std::string& name) {
 
 void TDocumentFile::SetShortName(const std::string& shortName) {
   if (shortName == GetShortName()) return;
-  SetName(DocumentPathCombine(FolderPart(GetName()), shortName));
+  SetName(PathCombine(PathFolder(GetName()), shortName));
 }
 
 void TDocumentFile::SetExt(const std::string& ext) {
@@ -196,7 +185,7 @@ void TDocumentFile::BuildChildrenNames() {
   if (!fFiles) return;
   const std::string folder = GetNameWithoutExtension();
   for (int32_t i = 0; i < fFiles->Count(); ++i)
-    if (TDocumentFile* child = fFiles->File(i)) child->SetName(DocumentPathCombine(folder, child->GetShortName()));
+    if (TDocumentFile* child = fFiles->File(i)) child->SetName(PathCombine(folder, child->GetShortName()));
 }
 
 // ---- Flags --------------------------------------------------------------------------------------
@@ -245,7 +234,7 @@ void TDocumentFile::ReplaceFile(const std::string& sourcePath) {
   const int64_t size = GetFileSize(sourcePath);
   InternalSetValueByIndex(IndexOfField("FSIZE"), Variant(size < 0 ? int64_t{0} : size), true);
   path = Path();
-  ForceLocalFolder(FolderOfPath(path));
+  ForceLocalFolder(TDocumentFile::PathFolder(path));
   if (sourcePath != path) PathCopy(sourcePath, path);
   SetLocalCopyReadOnly(path, false);
   SetLastWriteTimeUTC(path, NowUTC());

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/documents/document_file_fields.h"
+#include "client/documents/document_file.h"
 #include "client/documents/local_copy.h"
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "client/records/versions/record_versions.h"
@@ -91,7 +92,7 @@ void TDocumentFiles::BuildFolderStructure() {
   for (const RefPtr<TDocumentFile>& row : flat) {
     if (!row) continue;
     const std::string name = row->GetName();
-    const std::string folder = FolderOfPath(name);
+    const std::string folder = TDocumentFile::PathFolder(name);
     if (name.empty() || folder.empty()) continue;
     EnsureFolder(folder, byName)->Adopt(row.get());
   }

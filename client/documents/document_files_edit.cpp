@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "client/documents/document_files.h"
+#include "client/documents/document_file.h"
 #include "client/documents/local_copy.h"
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "common/base/base_error.h"
@@ -156,7 +157,7 @@ TDocumentFile* TDocumentFiles::InternalAdd(const std::string& name, const std::s
   row->SetValueByName("VER", Variant(fOwner->VersionID()));
   row->SetIsFolder(folder);
   path = row->Path();
-  ForceLocalFolder(FolderOfPath(path));
+  ForceLocalFolder(TDocumentFile::PathFolder(path));
   std::error_code error;
   bool copied = false;
   if (!sourcePath.empty() && fs::is_regular_file(sourcePath, error)) {
@@ -181,14 +182,14 @@ std::string TDocumentFiles::GetUniqueFileName(const std::string& name, int32_t n
     const std::string ext = ExtensionOfName(name);
     const std::string proposed =
         n == 0 ? name : Format("%s (%d)%s", {Variant(name.substr(0, name.size() - ext.size())), Variant(n), Variant(ext)});
-    const std::string full = fParent ? DocumentPathCombine(fParent->GetNameWithoutExtension(), proposed) : proposed;
+    const std::string full = fParent ? TDocumentFile::PathCombine(fParent->GetNameWithoutExtension(), proposed) : proposed;
     if (!Find(full, true, true) && (!fParent || !GetByName(proposed, true))) return proposed;
   }
 }
 
 TDocumentFile* TDocumentFiles::Add(const std::string& name, const std::string& sourcePath) {
   const std::string unique = GetUniqueFileName(name, 0);
-  return InternalAdd(fParent ? DocumentPathCombine(fParent->GetNameWithoutExtension(), unique) : unique, sourcePath,
+  return InternalAdd(fParent ? TDocumentFile::PathCombine(fParent->GetNameWithoutExtension(), unique) : unique, sourcePath,
                      false);
 }
 
@@ -236,7 +237,7 @@ void TDocumentFiles::Move(TDocumentFile* file) {
   Append(file, false, true, true);
   file->SetParent(fParent);
   file->SetValueByName(
-      "NAME", Variant(fParent ? DocumentPathCombine(fParent->GetNameWithoutExtension(), unique) : unique));
+      "NAME", Variant(fParent ? TDocumentFile::PathCombine(fParent->GetNameWithoutExtension(), unique) : unique));
   file->PathChange(oldPath, file->Path());
   file->BuildChildrenNames();
 }

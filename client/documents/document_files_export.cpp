@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/documents/document_files.h"
+#include "client/documents/document_file.h"
 #include "client/documents/local_copy.h"
 #include "client/records/record/data_record.h"
 #include "common/base/base_error.h"
@@ -57,7 +58,7 @@ void ExportRows(TDocumentFiles& files, const std::string& target, TJsonEmitter& 
       if (row->HasFiles()) ExportRows(*row->Files(), target, json);
       continue;
     }
-    ForceLocalFolder(FolderOfPath(path));
+    ForceLocalFolder(TDocumentFile::PathFolder(path));
     row->Retrieve(false, std::string());
     const std::string local = row->Path();
     if (LocalCopyExists(local)) TDocumentFile::PathCopy(local, path);

@@ -1,6 +1,7 @@
 // TDocumentFiles: the upload plan of a document's files and its completion.
 #include "client/documents/document_files.h"
 #include "client/documents/file_transfer_plan.h"
+#include "client/documents/document_file.h"
 #include "client/documents/local_copy.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
@@ -120,7 +121,7 @@ void TDocumentFiles::BeginFilesUpdate(TDocumentFileTransfer& plan) {
               row->SetFlags(flags);
             }
             const std::string packed = plan.NewTemporaryFile(".zip");
-            PackFileContent(path, FolderOfPath(path).empty() ? path : path.substr(path.rfind('/') + 1), packed);
+            PackFileContent(path, TDocumentFile::PathFileName(path), packed);
             content = packed;
           }
           if (flags.Contains(ffEncrypted) || classEncrypts) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "client/documents/document_file.h"
 #include "client/documents/local_copy.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/record/record_cache_path.h"
@@ -294,7 +295,7 @@ void TDocumentFile::InternalRevertToThisVersion() {
   } else {
     // The folders of the name, from the top, made where they are missing.
     TDocumentFiles* list = current;
-    const std::string folderPath = FolderOfPath(GetName());
+    const std::string folderPath = TDocumentFile::PathFolder(GetName());
     std::string made;
     size_t start = 0;
     while (!folderPath.empty() && start <= folderPath.size()) {

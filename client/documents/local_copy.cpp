@@ -72,11 +72,6 @@ void DeleteLocalCopy(const std::string& path) {
 
 void ForceLocalFolder(const std::string& path) { ForceFolder(path, kFolderMode); }
 
-std::string FolderOfPath(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 std::string WorkFileBeside(const std::string& path) {
   const size_t slash = path.rfind('/');
   return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".~fetch-" + NewGuid();

@@ -34,8 +34,6 @@ void SetLocalCopyReadOnly(const std::string& path, bool readOnly);
 void DeleteLocalCopy(const std::string& path);
 // Creates the folder and its missing parents; raises EInOutError.
 void ForceLocalFolder(const std::string& path);
-// The folder part of a path or a NAME: the text before the last "/" ("" when there is none).
-std::string FolderOfPath(const std::string& path);
 // A new name in the folder of the path for a work file that later takes the path's place:
 // hidden, unique, and as short as any name, whatever the length of the path's own name.
 std::string WorkFileBeside(const std::string& path);

@@ -35,9 +35,9 @@ void MirrorFolder(TDocumentFiles& files, const std::string& folder) {
   const std::string prefix = files.Parent() ? files.Parent()->GetName() : std::string();
   const TPackageFolderEntries entries = ListPackageFolder(folder);
   for (const std::string& file : entries.files)
-    files.InternalAdd(DocumentPathCombine(prefix, file), Join(folder, file), false);
+    files.InternalAdd(TDocumentFile::PathCombine(prefix, file), Join(folder, file), false);
   for (const std::string& sub : entries.folders) {
-    TDocumentFile* row = files.InternalAdd(DocumentPathCombine(prefix, sub), std::string(), true);
+    TDocumentFile* row = files.InternalAdd(TDocumentFile::PathCombine(prefix, sub), std::string(), true);
     MirrorFolder(*row->Files(), Join(folder, sub));
   }
 }

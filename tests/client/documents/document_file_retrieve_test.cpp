@@ -182,7 +182,7 @@ TEST(DocumentFileRetrieve, ChecksTheContentAgainstItsHash) {
     ASSERT_NE(file, nullptr);
     const std::string path = file->Path();
     // An older copy is replaced (or removed when the fetch fails).
-    ForceLocalFolder(FolderOfPath(path));
+    ForceLocalFolder(TDocumentFile::PathFolder(path));
     velmoran::testing::WriteFileText(path, "old");
     SetLastWriteTimeUTC(path, file->LastWriteTime() - 1);
 
@@ -194,7 +194,7 @@ TEST(DocumentFileRetrieve, ChecksTheContentAgainstItsHash) {
       EXPECT_EQ(ThrownMessage([&] { file->Retrieve(false, ""); }), "Retrieved file hash does not match!\r\n" + path);
       EXPECT_FALSE(LocalCopyExists(path));
       EXPECT_TRUE(file->GetFlags().Contains(ffNonRetrievable));
-      EXPECT_TRUE(FolderEntries(FolderOfPath(path)).empty());
+      EXPECT_TRUE(FolderEntries(TDocumentFile::PathFolder(path)).empty());
       // The raw fetch checks the same way and leaves nothing at its destination.
       const std::string raw = f.cacheRoot.dir / "raw.bin";
       EXPECT_THROW(file->RetrieveRaw(raw), EClientError);
@@ -210,7 +210,7 @@ TEST(DocumentFileRetrieve, AFetchThatFailsItsHashLeavesNoFolderItMade) {
   RefPtr<TApplication> app = f.App("Demo.Hello");
   TDocumentFile* file = FirstFile(*app);
   ASSERT_NE(file, nullptr);
-  const std::string folder = FolderOfPath(file->Path());
+  const std::string folder = TDocumentFile::PathFolder(file->Path());
   ASSERT_FALSE(std::filesystem::exists(folder));
   EXPECT_THROW(file->Retrieve(false, ""), EClientError);
   EXPECT_FALSE(std::filesystem::exists(folder));
@@ -250,7 +250,7 @@ TEST(DocumentFileRetrieve, NamesStayInsideTheCacheFolder) {
     f.Put("F1", c.name, "evil");
     RefPtr<TApplication> app = f.App("Demo.Hello");
     const std::string cache = app->FilesCacheDir();
-    ForceLocalFolder(FolderOfPath(cache + "x"));
+    ForceLocalFolder(TDocumentFile::PathFolder(cache + "x"));
     if (c.viaLink) {
       ASSERT_EQ(symlink(outside.path().c_str(), (cache + "out").c_str()), 0);
     }
@@ -261,7 +261,7 @@ TEST(DocumentFileRetrieve, NamesStayInsideTheCacheFolder) {
     EXPECT_THROW(file->LocalPath(), EPathConfinement);
     EXPECT_TRUE(f.RequestsTo("/document/file").empty());
     EXPECT_TRUE(FolderEntries(outside.path()).empty());
-    EXPECT_FALSE(LocalCopyExists(FolderOfPath(FolderOfPath(cache)) + "/evil.mjs"));
+    EXPECT_FALSE(LocalCopyExists(TDocumentFile::PathFolder(TDocumentFile::PathFolder(cache)) + "/evil.mjs"));
   }
 }
 
@@ -301,7 +301,7 @@ TEST(DocumentFileRetrieve, CompressedContentIsUnpacked) {
     } else {
       for (const auto& [name, text] : c.entries) EXPECT_EQ(velmoran::testing::ReadFileText(path + "/" + name), text);
     }
-    EXPECT_EQ(FolderEntries(FolderOfPath(path)), std::vector<std::string>{"index.mjs"}) << "no work files left";
+    EXPECT_EQ(FolderEntries(TDocumentFile::PathFolder(path)), std::vector<std::string>{"index.mjs"}) << "no work files left";
     EXPECT_FALSE(file->GetFlags().Contains(ffNonRetrievable));
   }
 }
@@ -333,7 +333,7 @@ TEST(DocumentFileRetrieve, ACompressedRowWithoutNameUnpacksIntoTheFilesFolder) {
     EXPECT_EQ(file->Path() + "/", root);
     file->Retrieve(false, "");
     for (const auto& [name, text] : entries) EXPECT_EQ(velmoran::testing::ReadFileText(root + name), text);
-    for (const std::string& entry : FolderEntries(FolderOfPath(file->Path())))
+    for (const std::string& entry : FolderEntries(TDocumentFile::PathFolder(file->Path())))
       EXPECT_EQ(entry.find(".~fetch-"), std::string::npos) << "no work files left: " << entry;
   }
 }
@@ -359,7 +359,7 @@ TEST(DocumentFileRetrieve, ArchiveEntriesStayInTheirFolder) {
   EXPECT_TRUE(file->GetFlags().Contains(ffNonRetrievable));
   EXPECT_FALSE(LocalCopyExists(file->Path()));
   const std::string cache = app->FilesCacheDir();
-  EXPECT_FALSE(LocalCopyExists(FolderOfPath(FolderOfPath(cache)) + "/evil.txt"));
+  EXPECT_FALSE(LocalCopyExists(TDocumentFile::PathFolder(TDocumentFile::PathFolder(cache)) + "/evil.txt"));
 }
 
 // A link fetches the linked file's content through the class that LINKC names.
@@ -395,5 +395,5 @@ TEST(DocumentFileRetrieve, ARefusedFetchMarksTheRowAndLeavesNothing) {
   EXPECT_EQ(ThrownMessage([&] { file->Retrieve(false, ""); }), "No file is stored under 'NOPE'");
   EXPECT_TRUE(file->GetFlags().Contains(ffNonRetrievable));
   EXPECT_FALSE(LocalCopyExists(file->Path()));
-  EXPECT_TRUE(FolderEntries(FolderOfPath(file->Path())).empty());
+  EXPECT_TRUE(FolderEntries(TDocumentFile::PathFolder(file->Path())).empty());
 }

@@ -89,9 +89,9 @@ TEST(DocumentFileTree, NamesThatLeaveTheCacheFolderAreRefused) {
     ASSERT_TRUE(files);
     EXPECT_THROW(RetrieveModuleFiles(files.get(), true), EPathConfinement);
     const std::string folder = app->FilesCacheDir();
-    const std::string parent = FolderOfPath(FolderOfPath(folder));
+    const std::string parent = TDocumentFile::PathFolder(TDocumentFile::PathFolder(folder));
     EXPECT_FALSE(LocalCopyExists(parent + "/evil.mjs"));
-    EXPECT_FALSE(LocalCopyExists(FolderOfPath(parent) + "/evil.mjs"));
+    EXPECT_FALSE(LocalCopyExists(TDocumentFile::PathFolder(parent) + "/evil.mjs"));
     EXPECT_FALSE(LocalCopyExists("/lib/evil.mjs"));
   }
 }
