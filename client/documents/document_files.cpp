@@ -4,6 +4,7 @@
 
 #include "client/documents/document_file_fields.h"
 #include "client/documents/document_file.h"
+#include "client/documents/file_versions.h"
 #include "client/documents/local_copy.h"
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "client/records/versions/record_versions.h"
@@ -56,7 +57,9 @@ void TDocumentFiles::Open() {
     // The files of a document version are read through the version's document.
     auto* version = dynamic_cast<TDataRecordVersion*>(fOwner);
     TDataRecord* source = version && version->Document() ? version->Document() : fOwner;
-    if (source && !fParent && !source->IsNew() && !source->IsNewDeleted()) {
+    if (fParent) {
+      ReadVersionFolder(*fParent, *this);
+    } else if (source && !source->IsNew() && !source->IsNewDeleted()) {
       RefPtr<IData> rows = FileSession().op()->FilesRead(source->GetTransaction().get(), source->DataClass(),
                                                          source->Storage(), fOwner->VersionID());
       Load(rows.get());

@@ -109,12 +109,12 @@ void ReloadClassDefinition(TDataRecord* document) {
   }
 }
 
-// The children of a folder of a file's version list: the version's whole file set is read
-// (by the folder row's VER) and the folder's rows are taken out of it, in their order.
-void FillVersionFolder(TDocumentFile& folder) {
+}  // namespace
+
+void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children) {
+  // Folders further down come with their rows already, out of the same file set.
   auto* versions = dynamic_cast<TFileVersions*>(folder.Records());
-  TDocumentFiles* children = folder.Files();
-  if (!versions || children->IsOpened()) return;
+  if (!versions) return;
   TDataRecord* document = folder.Owner();
   auto* session = dynamic_cast<TSession*>(folder.Session());
   if (!document || !session) return;
@@ -129,14 +129,15 @@ void FillVersionFolder(TDocumentFile& folder) {
     while (from->Count() > 0) {
       RefPtr<TDocumentFile> child(from->File(0));
       from->Remove(child.get());
-      children->Append(child.get(), false, true, true);
+      children.Append(child.get(), false, true, true);
       child->SetParent(&folder);
       if (auto* versioned = dynamic_cast<TFileVersionRow*>(child.get()))
         versioned->SetVersion(row->VersionMajor(), row->VersionMinor());
     }
   }
-  children->Open();
 }
+
+namespace {
 
 // The document layer's stand-in for what a saved upload does to the rows: after the
 // document's save they count as stored.
@@ -312,7 +313,6 @@ void TDocumentFile::InternalRevertToThisVersion() {
   }
   if (IsDefinitionFile(GetName())) ReloadClassDefinition(document);
   if (!GetIsFolder()) return;
-  FillVersionFolder(*this);
   TDocumentFiles* children = Files();
   children->Open();
   TDocumentFiles* currentChildren = restored->Files();

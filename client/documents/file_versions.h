@@ -72,6 +72,11 @@ private:
 TDataRecord* VersionRowDocument(const TDocumentFile& row);
 // False exactly for rows of a document version.
 bool IsLatestVersion(const TDocumentFile& row);
+// Fills the child list of a folder row of a file's version list (as it opens): the whole
+// file set of the folder's version (its VER) is read and the folder's rows are taken out of
+// it, in their order, with the folder's version number. Nothing for the children of any
+// other row.
+void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children);
 
 // Makes the rows of the version list `version` the rows of the document's current list
 // `current` (see the top of this file); rows without a counterpart in the version are
