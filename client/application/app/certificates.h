@@ -36,6 +36,11 @@ public:
   std::string GetCert();
   // The local path of the fetched "key" file; EClientError ("GetCertKey") without one.
   std::string GetCertKey();
+  // Makes a copy of the file at the path the "cert" file (its content replaced, or the row
+  // added); the row keeps its name whatever the source's extension.
+  void SetCert(const std::string& path);
+  // The same for the "key" file.
+  void SetCertKey(const std::string& path);
 };
 
 class TCertificates : public TDataRecords {
