@@ -19,6 +19,7 @@ namespace velmoran {
 namespace {
 
 constexpr const char* kLibraryExtension = ".so";
+constexpr const char* kAlternateLibraryExtension = ".x64.so";
 
 std::mutex gViewersDirLock;
 std::string& ViewersDirOverride() {
@@ -106,10 +107,11 @@ void TFileView::LoadViewer() {
   if (!fLibrary) {
     const std::string name = GetLibrary_();
     // LIB names one file of the viewers folder, never a path.
-    const std::string base = ConfinedPath(ViewersDir(), name);
-    const std::string path = ChangeExtension(base, kLibraryExtension);
-    fLibrary = TNativeLibrary::Open(path);
-    if (!fLibrary) throw Exception(Format("Viewer library %s does not exist!", {path}));
+    // LIB without its extension, as ".so", else as ".x64.so".
+    const std::string stem = ChangeExtension(ConfinedPath(ViewersDir(), name), "");
+    fLibrary = TNativeLibrary::Open(stem + kLibraryExtension);
+    if (!fLibrary) fLibrary = TNativeLibrary::Open(stem + kAlternateLibraryExtension);
+    if (!fLibrary) throw Exception(Format("Viewer library %s.so or %s.x64.so) does not exists!", {stem, stem}));
   }
   fCreateViewer = reinterpret_cast<TCreateViewer>(fLibrary->Symbol("CreateViewer"));
   if (!fCreateViewer) {

@@ -4,7 +4,8 @@
 //
 // A viewer's library is the last ".so" among the record's own document files (fetched
 // into the record's cache folder, so that it finds its other files beside it); without one
-// it is "viewers/<LIB with its extension replaced by .so>" next to the program. Loading
+// it is "viewers/<LIB with its extension replaced by .so>" next to the program, else the same
+// with ".x64.so". Loading
 // several library files of a record keeps the last and unloads the earlier ones. The
 // library exports, with C linkage,
 //

@@ -85,8 +85,12 @@ TEST_F(FileViewersTest, LoadsTheLibraryOfTheViewersFolderWithItsExtensionReplace
 TEST_F(FileViewersTest, RefusesAMissingLibraryALibraryWithoutTheExportAndANameThatIsAPath) {
   const std::string sample = VELMORAN_VIEWER_SAMPLE;
   TFileView::SetViewersDir(std::filesystem::path(sample).parent_path().string());
-  EXPECT_NE(ThrownMessage([&] { Viewer("pdf", "missing")->LoadViewer(); }).find("missing.so does not exist!"),
-            std::string::npos);
+  const std::string folder = std::filesystem::path(sample).parent_path().string();
+  for (const char* lib : {"missing", "missing.old"}) {
+    SCOPED_TRACE(lib);
+    EXPECT_EQ(ThrownMessage([&] { Viewer("pdf", lib)->LoadViewer(); }),
+              "Viewer library " + folder + "/missing.so or " + folder + "/missing.x64.so) does not exists!");
+  }
   // The native-call sample library exports no CreateViewer: it is unloaded again.
   const std::string other = std::filesystem::path(VELMORAN_NATIVE_SAMPLE).filename().string();
   TFileView::SetViewersDir(std::filesystem::path(VELMORAN_NATIVE_SAMPLE).parent_path().string());
@@ -95,6 +99,15 @@ TEST_F(FileViewersTest, RefusesAMissingLibraryALibraryWithoutTheExportAndANameTh
   EXPECT_FALSE(withoutExport->Loaded());
   EXPECT_FALSE(withoutExport->IsValid());
   EXPECT_NE(ThrownMessage([&] { Viewer("pdf", "../viewers/x")->LoadViewer(); }), "<nothing raised>");
+}
+
+TEST_F(FileViewersTest, TheViewersFolderOffersTheLibraryAlsoAsX64) {
+  velmoran::testing::TempDir folder;
+  std::filesystem::copy_file(VELMORAN_VIEWER_SAMPLE, folder.path() + "/viewer.x64.so");
+  TFileView::SetViewersDir(folder.path());
+  RefPtr<TFileView> viewer = Viewer("pdf", "viewer.old");
+  EXPECT_NE(viewer->CreateViewer(3), nullptr);
+  EXPECT_TRUE(viewer->Loaded());
 }
 
 TEST_F(FileViewersTest, LoadsTheLastLibraryAmongTheRecordsFilesAndNeverTheViewersFolder) {
