@@ -411,7 +411,7 @@ TEST_F(UIViews, AContextMenuHandlerThatReturnsAPromiseIsRefusedUnawaited) {
        "contextMenu handler cannot return a promise."},
   };
   Eval<bool>("globalThis.page = new Page(app); true");
-  TUIView* page = app->TopmostViews().at(0).get();
+  TUIView* page = app->TopmostViews().at(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Eval<bool>(std::string("page.contextMenu(") + c.handler + "); true");
