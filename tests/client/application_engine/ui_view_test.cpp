@@ -14,6 +14,7 @@
 #include "client/application/ui/ui_view_font.h"
 #include "client/script_api/ui/ui_js.h"
 #include "client/script_api/ui/view_js.h"
+#include "support/class_model_helpers.h"
 
 namespace velmoran::testing {
 namespace {
@@ -398,34 +399,20 @@ TEST_F(UIViews, UnhandledInputTravelsUpTheTreeToTheApplication) {
 // A view's context menu handler answers synchronously: a promise is refused as it is
 // returned, without waiting for it.
 TEST_F(UIViews, AContextMenuHandlerThatReturnsAPromiseIsRefusedUnawaited) {
-  struct Case {
-    const char* name;
-    const char* handler;
-    std::vector<std::string> labels;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"commands", "(e) => [{ label: 'At ' + e.x, command() {} }]", {"At 3"}, ""},
-      {"an async function", "async () => []", {}, "contextMenu handler cannot return a promise."},
-      {"a promise that never settles", "() => new Promise(() => {})", {},
-       "contextMenu handler cannot return a promise."},
-  };
   Eval<bool>("globalThis.page = new Page(app); true");
   TUIView* page = app->TopmostViews().at(0);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Eval<bool>(std::string("page.contextMenu(") + c.handler + "); true");
+  const auto menu = [&](const std::string& handler) {
+    Eval<bool>("page.contextMenu(" + handler + "); true");
     std::vector<std::string> labels;
-    std::string error;
-    try {
-      for (const RefPtr<ICommand>& command :
-           page->ContextMenu(TMouseEventArg::Create(page, 3, 4, false, true, false, false, false, false)))
-        labels.push_back(command->Label());
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    EXPECT_EQ(labels, c.labels);
-    EXPECT_EQ(error, c.error);
+    for (const RefPtr<ICommand>& command :
+         page->ContextMenu(TMouseEventArg::Create(page, 3, 4, false, true, false, false, false, false)))
+      labels.push_back(command->Label());
+    return labels;
+  };
+  EXPECT_EQ(menu("(e) => [{ label: 'At ' + e.x, command() {} }]"), std::vector<std::string>{"At 3"});
+  for (const char* promising : {"async () => []", "() => new Promise(() => {})"}) {
+    SCOPED_TRACE(promising);
+    EXPECT_EQ(test::ThrownMessage([&] { menu(promising); }), "contextMenu handler cannot return a promise.");
   }
   Eval<bool>("page.contextMenu(undefined); true");
 }
