@@ -5,9 +5,10 @@
 
 #include "common/serialization/json_text.h"
 #include "platform/rapidjson_hook.h"
-#include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+// After the reader: the sanitizer's list of ignored files names its headers by their own path.
+#include <rapidjson/error/en.h>
 
 namespace velmoran {
 

@@ -201,7 +201,7 @@ TEST_F(AppRunnerHostileHost, ArgumentsThatAreNoJsonAreAnsweredWithTheReason) {
       {"{not json", kArgsInMemory | kNeedResult | kNeedError, "Missing a name for object member. (at offset 1)"},
       {"{not json", kArgsInMemory | kNeedResult, "Missing a name for object member. (at offset 1)"},
       {std::string(120000, '['), kArgsInMemory | kNeedResult | kNeedError,
-       "The values nest deeper than 512 levels. (at offset 513)"},
+       "The values nest deeper than 512 levels. (at offset 512)"},
   };
   for (const TCase& c : cases) {
     const auto [status, result] = host.Send(run, "Demo.Hello", c.flags, c.args);

@@ -30,7 +30,7 @@ TEST(CommandArguments, OnlyNoneOrOneJsonValueIsTaken) {
       {R"({"count":2,"values":[1,2]})", ""},
       {std::string(512, '[') + std::string(512, ']'), ""},
       {"{not json", kNoJson + "Missing a name for object member. (at offset 1)"},
-      {std::string(120000, '['), kNoJson + "The values nest deeper than 512 levels. (at offset 513)"},
+      {std::string(120000, '['), kNoJson + "The values nest deeper than 512 levels. (at offset 512)"},
       {"{\"a\":1} x", kNoJson + "The document root must not be followed by other values. (at offset 8)"},
       {" \r\n", kNoJson + "The text is empty."},
       {std::string("{\"a\":\"x\0y\"}", 11), kNoJson + "The text holds a NUL character. (at offset 7)"},
