@@ -8,39 +8,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/services/process_communicator_listener.h"
+#include "common/services_threads/host_channel.h"
 
 using namespace velmoran;
+using velmoran::testing::THostChannel;
 
 namespace {
 
-std::string UniqueChannel() {
-  static std::atomic<int> next{0};
-  return "velmoran-block-" + std::to_string(getpid()) + "-" + std::to_string(next++);
+// The host's own change of its block's size.
+void Resize(const THostChannel& host, off_t size) {
+  const int fd = shm_open(("/" + host.name).c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(ftruncate(fd, size), 0);
+  close(fd);
 }
-
-struct THostChannel {
-  std::string name = UniqueChannel();
-  TNamedSharedMemory block = TNamedSharedMemory::Create(name, kSharedDataSize);
-  TNamedSemaphore command = TNamedSemaphore::Create(name + "Command");
-  TNamedSemaphore result = TNamedSemaphore::Create(name + "Result");
-  ~THostChannel() {
-    TNamedSharedMemory::Unlink(name);
-    TNamedSemaphore::Unlink(name + "Command");
-    TNamedSemaphore::Unlink(name + "Result");
-  }
-  void Resize(off_t size) const {
-    const int fd = shm_open(("/" + name).c_str(), O_RDWR, 0);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(ftruncate(fd, size), 0);
-    close(fd);
-  }
-};
 
 }  // namespace
 
@@ -57,7 +43,7 @@ TEST(CommandChannelBlock, AShrunkBlockEndsTheLoop) {
       WriteChannelText(data, kChannelArgs, "{}");
       host.command.Signal();
       host.result.Wait();
-      host.Resize(size);
+      Resize(host, size);
       host.command.Signal();
     });
     std::vector<std::string> served;
