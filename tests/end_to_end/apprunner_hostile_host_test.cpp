@@ -34,10 +34,7 @@ protected:
 #ifndef VELMORAN_END_TO_END
     GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-    ServerOptions options;
-    options.store = true;
-    fServer = std::make_unique<TestServer>(options);
-    LoadSample(*fServer, {kPassword, false});
+    fServer = test::StartSampleServer({kPassword});
   }
 
   std::future<test::TProcessResult> Start(const std::string& channel) {
