@@ -1,10 +1,15 @@
 #include "platform/named_semaphore.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "platform/private_shared_object.h"
 
 namespace velmoran {
 
@@ -22,10 +27,26 @@ void CheckName(const std::string& name) {
 
 TNamedSemaphore TNamedSemaphore::Open(const std::string& name) {
   CheckName(name);
-  sem_t* semaphore = sem_open(("/" + name).c_str(), 0);
-  if (semaphore == SEM_FAILED) Raise("Cannot open the semaphore", name, errno);
+  // What sem_open does, with the descriptor checked before the mapping is made.
+  const int fd = shm_open(("/sem." + name).c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (fd < 0) Raise("Cannot open the semaphore", name, errno);
+  void* data = MAP_FAILED;
+  try {
+    CheckPrivateSharedObject(fd, "semaphore", name);
+    struct stat info {};
+    if (fstat(fd, &info) != 0) Raise("Cannot open the semaphore", name, errno);
+    if (!S_ISREG(info.st_mode) || info.st_size < static_cast<off_t>(sizeof(sem_t)))
+      Raise("Not a semaphore", name, EINVAL);
+    data = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (data == MAP_FAILED) Raise("Cannot map the semaphore", name, errno);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  close(fd);
   TNamedSemaphore result;
-  result.fSemaphore = semaphore;
+  result.fSemaphore = static_cast<sem_t*>(data);
+  result.fMappedHere = true;
   return result;
 }
 
@@ -44,12 +65,13 @@ bool TNamedSemaphore::Unlink(const std::string& name) noexcept {
 }
 
 TNamedSemaphore::TNamedSemaphore(TNamedSemaphore&& other) noexcept
-    : fSemaphore(std::exchange(other.fSemaphore, nullptr)) {}
+    : fSemaphore(std::exchange(other.fSemaphore, nullptr)), fMappedHere(std::exchange(other.fMappedHere, false)) {}
 
 TNamedSemaphore& TNamedSemaphore::operator=(TNamedSemaphore&& other) noexcept {
   if (this != &other) {
     Close();
     fSemaphore = std::exchange(other.fSemaphore, nullptr);
+    fMappedHere = std::exchange(other.fMappedHere, false);
   }
   return *this;
 }
@@ -81,8 +103,10 @@ void TNamedSemaphore::Reset() {
 }
 
 void TNamedSemaphore::Close() noexcept {
-  if (fSemaphore) sem_close(fSemaphore);
+  if (fSemaphore && fMappedHere) munmap(fSemaphore, sizeof(sem_t));
+  else if (fSemaphore) sem_close(fSemaphore);
   fSemaphore = nullptr;
+  fMappedHere = false;
 }
 
 }  // namespace velmoran

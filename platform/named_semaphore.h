@@ -1,7 +1,10 @@
 // A named POSIX semaphore ("/<name>"), the event with which two processes signal each other.
 //
-// Open takes an existing semaphore that another process made; Create makes a new one,
-// mode 0600, with the count 0; only its maker unlinks it (Unlink). Names follow the rules
+// Open takes an existing semaphore that another process made, and refuses one that is not
+// the effective user's own or is open to anyone else (platform/private_shared_object.h;
+// the system keeps a named semaphore as the shared-memory object "sem.<name>", whose
+// descriptor is checked and then mapped); Create makes a new one, mode 0600, with the
+// count 0; only its maker unlinks it (Unlink). Names follow the rules
 // of platform/named_shared_memory.h.
 //
 // Signal raises the count by one; Wait waits without limit until the count is above zero
@@ -44,6 +47,7 @@ public:
 
 private:
   sem_t* fSemaphore = nullptr;
+  bool fMappedHere = false;  // opened: mapped by Open, not by sem_open
 };
 
 }  // namespace velmoran

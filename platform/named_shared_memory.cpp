@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/private_shared_object.h"
+
 namespace velmoran {
 
 namespace {
@@ -34,6 +36,12 @@ TNamedSharedMemory TNamedSharedMemory::Open(const std::string& name, size_t size
   CheckName(name);
   const int fd = shm_open(PosixName(name).c_str(), O_RDWR | O_CLOEXEC, 0);
   if (fd < 0) Raise("Cannot open the shared memory", name, errno);
+  try {
+    CheckPrivateSharedObject(fd, "shared memory", name);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
   struct stat info {};
   if (fstat(fd, &info) != 0) {
     const int code = errno;
@@ -47,12 +55,15 @@ TNamedSharedMemory TNamedSharedMemory::Open(const std::string& name, size_t size
                             EINVAL);
   }
   void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  const int code = errno;
-  close(fd);
-  if (data == MAP_FAILED) Raise("Cannot map the shared memory", name, code);
+  if (data == MAP_FAILED) {
+    const int code = errno;
+    close(fd);
+    Raise("Cannot map the shared memory", name, code);
+  }
   TNamedSharedMemory block;
   block.fData = static_cast<uint8_t*>(data);
   block.fSize = size;
+  block.fDescriptor = fd;
   return block;
 }
 
@@ -85,21 +96,62 @@ bool TNamedSharedMemory::Unlink(const std::string& name) noexcept {
 }
 
 TNamedSharedMemory::TNamedSharedMemory(TNamedSharedMemory&& other) noexcept
-    : fData(std::exchange(other.fData, nullptr)), fSize(std::exchange(other.fSize, 0)) {}
+    : fData(std::exchange(other.fData, nullptr)),
+      fSize(std::exchange(other.fSize, 0)),
+      fDescriptor(std::exchange(other.fDescriptor, -1)) {}
 
 TNamedSharedMemory& TNamedSharedMemory::operator=(TNamedSharedMemory&& other) noexcept {
   if (this != &other) {
     Close();
     fData = std::exchange(other.fData, nullptr);
     fSize = std::exchange(other.fSize, 0);
+    fDescriptor = std::exchange(other.fDescriptor, -1);
   }
   return *this;
 }
 
+int64_t TNamedSharedMemory::CurrentSize() const noexcept {
+  struct stat info {};
+  if (fDescriptor < 0 || fstat(fDescriptor, &info) != 0) return -1;
+  return info.st_size;
+}
+
+bool TNamedSharedMemory::ReadAt(size_t offset, void* buffer, size_t size) const noexcept {
+  if (fDescriptor < 0) return false;
+  auto* at = static_cast<uint8_t*>(buffer);
+  while (size > 0) {
+    const ssize_t got = pread(fDescriptor, at, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // the block ends before the bytes do
+    at += got;
+    offset += static_cast<size_t>(got);
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool TNamedSharedMemory::WriteAt(size_t offset, const void* data, size_t size) const noexcept {
+  // A write past the end would grow the maker's block again: a shrunk block gets nothing.
+  const int64_t now = CurrentSize();
+  if (now < 0 || static_cast<uint64_t>(now) < offset + size) return false;
+  const auto* at = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t put = pwrite(fDescriptor, at, size, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    at += put;
+    offset += static_cast<size_t>(put);
+    size -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
 void TNamedSharedMemory::Close() noexcept {
   if (fData) munmap(fData, fSize);
+  if (fDescriptor >= 0) close(fDescriptor);
   fData = nullptr;
   fSize = 0;
+  fDescriptor = -1;
 }
 
 }  // namespace velmoran

@@ -1,5 +1,7 @@
 #include "common/services/command_channel.h"
 
+#include <cstring>
+
 #include "platform/utf_codec.h"
 
 namespace velmoran {
@@ -15,20 +17,27 @@ std::string ReadChannelText(const uint8_t* block, TChannelField field) {
   return Utf16ToUtf8(text);
 }
 
-bool WriteChannelText(uint8_t* block, TChannelField field, std::string_view text) {
+std::string ChannelTextBytes(TChannelField field, std::string_view text, bool& fits) {
   std::u16string units = Utf8ToUtf16(text);
-  const bool fits = units.size() < field.units;
+  fits = units.size() < field.units;
   if (!fits) {
     units.resize(field.units - 1);
     if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) units.pop_back();
   }
-  uint8_t* at = block + field.offset;
+  std::string bytes;
+  bytes.reserve(2 * units.size() + 2);
   for (const char16_t unit : units) {
-    *at++ = static_cast<uint8_t>(unit & 0xFF);
-    *at++ = static_cast<uint8_t>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
   }
-  at[0] = 0;
-  at[1] = 0;
+  bytes.append(2, '\0');
+  return bytes;
+}
+
+bool WriteChannelText(uint8_t* block, TChannelField field, std::string_view text) {
+  bool fits = false;
+  const std::string bytes = ChannelTextBytes(field, text, fits);
+  std::memcpy(block + field.offset, bytes.data(), bytes.size());
   return fits;
 }
 

@@ -68,5 +68,8 @@ std::string ReadChannelText(const uint8_t* block, TChannelField field);
 // Writes the text with a terminating zero unit. A text that does not fit is cut (never
 // inside a surrogate pair) and the answer is false.
 bool WriteChannelText(uint8_t* block, TChannelField field, std::string_view text);
+// The bytes WriteChannelText writes at the field's offset (the terminator included), and in
+// `fits` whether the text fitted whole.
+std::string ChannelTextBytes(TChannelField field, std::string_view text, bool& fits);
 
 }  // namespace velmoran

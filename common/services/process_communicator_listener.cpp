@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
+#include <vector>
 
 #include "common/base/format.h"
 #include "common/services/environment.h"
 #include "common/services/log.h"
 #include "common/services/text_file_reader.h"
 #include "platform/ascii_text.h"
+#include "platform/private_shared_object.h"
 #include "platform/stream.h"
 #include "platform/utf_codec.h"
 
@@ -31,12 +33,16 @@ void WriteResultFile(const std::string& path, const std::string& text) {
 TProcessCommunicatorListener::TProcessCommunicatorListener(const std::string& id) : fID(id) {
   try {
     fSharedData = TNamedSharedMemory::Open(id, kSharedDataSize);
+  } catch (const ENamedObjectNotPrivate& e) {
+    throw Exception(e.Message());
   } catch (const ENamedObjectError& e) {
     throw Exception("Failed to create shared memory at \"" + id + "\". Error: " + std::to_string(e.Code()));
   }
   try {
     fCmdSync = TNamedSemaphore::Open(id + kChannelCommandSuffix);
     fResultSync = TNamedSemaphore::Open(id + kChannelResultSuffix);
+  } catch (const ENamedObjectNotPrivate& e) {
+    throw Exception(e.Message());
   } catch (const ENamedObjectError& e) {
     throw Exception("Failed to create named events/semaphores for \"" + id + "\". Error: " + std::to_string(e.Code()));
   }
@@ -44,7 +50,8 @@ TProcessCommunicatorListener::TProcessCommunicatorListener(const std::string& id
 
 TProcessCommunicatorListener::~TProcessCommunicatorListener() {
   if (fSharedData.IsMapped()) {
-    std::memset(fSharedData.Data() + kChannelPidOffset, 0, 4);
+    const uint8_t noPid[4] = {};
+    fSharedData.WriteAt(kChannelPidOffset, noPid, sizeof noPid);
     // An error sent outside any command stays for the host to read: it may wake only after
     // this process is gone.
     if (!fErrorSent) SetStatus(TChannelStatus::csTerminate);
@@ -59,13 +66,33 @@ TProcessCommunicatorListener::~TProcessCommunicatorListener() {
   }
 }
 
+// The block is written through its descriptor, never through the mapping: a host that
+// shrinks it then loses what is written past its end instead of ending this process.
 void TProcessCommunicatorListener::SetStatus(TChannelStatus status) {
-  fSharedData.Data()[kChannelStatusOffset] = static_cast<uint8_t>(status);
+  const auto value = static_cast<uint8_t>(status);
+  fSharedData.WriteAt(kChannelStatusOffset, &value, 1);
 }
 
 void TProcessCommunicatorListener::Write(TChannelField field, const char* name, const std::string& text) {
-  if (!WriteChannelText(fSharedData.Data(), field, text))
+  bool fits = false;
+  const std::string bytes = ChannelTextBytes(field, text, fits);
+  fSharedData.WriteAt(field.offset, bytes.data(), bytes.size());
+  if (!fits)
     Log().LogError("The " + std::string(name) + " text does not fit the command channel and was cut: " + text, "");
+}
+
+bool TProcessCommunicatorListener::ReadCommand(TChannelCommand& command) {
+  const int64_t size = fSharedData.CurrentSize();
+  std::vector<uint8_t> copy(kChannelCommandBytes);
+  if (size < static_cast<int64_t>(kSharedDataSize) || !fSharedData.ReadAt(0, copy.data(), copy.size())) {
+    Log().LogError("The shared memory \"" + fID + "\" of the command channel holds " +
+                       std::to_string(std::max<int64_t>(size, 0)) + " bytes, fewer than its " +
+                       std::to_string(kSharedDataSize) + ": no more commands are served.",
+                   "");
+    return false;
+  }
+  command = ParseChannelCommand(copy.data());
+  return true;
 }
 
 void TProcessCommunicatorListener::SendError(const std::string& error) {
@@ -99,7 +126,9 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
     }
     if (fStopRequested) return;
     fErrorSent = false;
-    const std::string command = ReadChannelText(fSharedData.Data(), kChannelCommand);
+    TChannelCommand received;
+    if (!ReadCommand(received)) return;
+    const std::string& command = received.command;
     Log().LogOperation("Processing Command: " + command);
     if (AsciiSameText(command, "quit")) {
       SetStatus(TChannelStatus::csTerminate);
@@ -107,7 +136,7 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
       return;
     }
     try {
-      Serve(onCommand, command);
+      Serve(onCommand, received);
     } catch (const std::exception& e) {
       Log().LogError(e.what(), "");
       SetStatus(TChannelStatus::csErrorInMemory);
@@ -118,14 +147,14 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
   }
 }
 
-void TProcessCommunicatorListener::Serve(const TCommandCallback& onCommand, const std::string& command) {
-  uint8_t* block = fSharedData.Data();
-  const uint8_t flags = block[kChannelFlagsOffset];
+void TProcessCommunicatorListener::Serve(const TCommandCallback& onCommand, const TChannelCommand& received) {
+  const std::string& command = received.command;
+  const uint8_t flags = received.flags;
   std::string args;
   if (flags & cfArgsInMemory) {
-    args = ReadChannelText(block, kChannelArgs);
+    args = received.argsText;
   } else if (flags & cfArgsInFile) {
-    const std::string path = ReadChannelText(block, kChannelArgs);
+    const std::string& path = received.argsText;
     args = ReadRegularTextFile(path, kMaxArgumentsFile);
     unlink(path.c_str());  // a file that stays is the host's to clean up
   }

@@ -14,6 +14,11 @@
 // ResultInFile; the host deletes it. Texts longer than their field are cut and logged
 // whole.
 //
+// The block is never touched through its mapping: before each command its size is checked
+// on its descriptor (a block smaller than kSharedDataSize ends the loop, logged), the
+// command is read in one copy, and the answers are written through the descriptor, so a
+// host that shrinks the block cannot end this process.
+//
 // Threads: the loop runs on the thread that calls OnCommand (the main thread), one command
 // at a time; the host must not write the block between signalling a command and getting
 // its result.
@@ -24,6 +29,7 @@
 #include <string>
 
 #include "common/base/base_interface.h"
+#include "common/services/channel_command.h"
 #include "common/services/command_channel.h"
 #include "platform/named_semaphore.h"
 #include "platform/named_shared_memory.h"
@@ -38,7 +44,8 @@ public:
   // Opens the block and the two semaphores of the channel. Raises Exception "Failed to
   // create shared memory at "<id>". Error: <errno>" when the block is missing (or too
   // small), and "Failed to create named events/semaphores for "<id>". Error: <errno>" when
-  // a semaphore is.
+  // a semaphore is; one that is not the user's own or is open to others is refused with an
+  // Exception that names it and says why (platform/private_shared_object.h).
   explicit TProcessCommunicatorListener(const std::string& id);
   // Writes pid 0 and status Terminate, unmaps the block and signals the result semaphore.
   // After SendError (and no command since) the status and the error stay as sent: the host
@@ -57,7 +64,10 @@ public:
   void SendError(const std::string& error);
 
 private:
-  void Serve(const TCommandCallback& onCommand, const std::string& command);
+  void Serve(const TCommandCallback& onCommand, const TChannelCommand& received);
+  // The host's command in one copy, after checking that the block still has its size; false
+  // (logged) when it is smaller: the loop ends.
+  bool ReadCommand(TChannelCommand& command);
   // Writes the field; a text that does not fit is cut and logged whole.
   void Write(TChannelField field, const char* name, const std::string& text);
   void SetStatus(TChannelStatus status);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/services/environment.h"
+#include "platform/environment_block.h"
 #include "platform/registry.h"
 
 namespace velmoran {
@@ -158,6 +159,8 @@ std::optional<std::string> TakeEnvironmentVariable(const char* name) {
   if (!v) return std::nullopt;
   std::string value = v;
   ::unsetenv(name);
+  // /proc/self/environ still shows the string the process started with.
+  EraseFromEnvironmentBlock(name);
   return value;
 }
 

@@ -61,7 +61,8 @@ std::vector<std::string> ReadBuiltInSettings(std::initializer_list<const TSettin
 // reads the environment.
 void TakeSecretSettings();
 
-// The variable's value, removed from the environment; nullopt when it is not set. Same
+// The variable's value, removed from the environment, its string in the process's original
+// environment block overwritten (platform/environment_block.h); nullopt when it is not set. Same
 // rules as TakeSecretSettings for when it may be called.
 std::optional<std::string> TakeEnvironmentVariable(const char* name);
 

@@ -7,6 +7,7 @@
 #include "client/application/app/applications.h"
 #include "client/marshalling/script_calls.h"
 #include "common/services/log.h"
+#include "programs/velmoran_command/command_arguments.h"
 #include "programs/velmoran_command/error_format.h"
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/run_pump.h"
@@ -42,6 +43,8 @@ std::string CallText(const RefPtr<Tv8Function>& function, const Variant& value) 
 
 void TAppRunner::OnCommand(const std::string& command, const std::string& args, std::string* result, std::string* meta,
                            std::string* error) {
+  // Raised to the listener: the host gets status ErrorInMemory with the reason.
+  CheckCommandArguments(args);
   // The run's callbacks may still come after the command gave it up: they hold the state.
   struct TCommandState {
     bool needResult = false, needMeta = false, needError = false;

@@ -8,7 +8,9 @@
 //   result only     the value as text; meta stays empty
 //   error           the run's error, formatted as for the error file; also any failure of
 //                   the command itself (an application that cannot be read or started)
-// A command for an application that does not exist answers empty outputs. The result is
+// Arguments that are neither empty nor one JSON value are refused before anything runs
+// (programs/velmoran_command/command_arguments.h): the listener answers the reason as an
+// error. A command for an application that does not exist answers empty outputs. The result is
 // also written to standard output as one line.
 //
 // A run that can never settle (nothing left in the engine, the task pool or the main-thread

@@ -9,10 +9,14 @@
 // Threads: no shared state.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace velmoran {
 
 bool IsJsonText(std::string_view text);
+// Why the text is no JSON value by the rule above, with the offset where the reader
+// stopped; "" when it is one.
+std::string JsonTextError(std::string_view text);
 
 }  // namespace velmoran

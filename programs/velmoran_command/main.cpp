@@ -11,6 +11,7 @@
 #include "client/script_api/script_interface.h"
 #include "common/services/log.h"
 #include "programs/velmoran_command/program.h"
+#include "programs/velmoran_command/secret_switches.h"
 #include "programs/velmoran_command/stop_signals.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     InstallScriptInterface();
     InstallDocumentFiles();
     const std::vector<std::string> params(argv + 1, argv + argc);
+    // Read: from here on no other local user finds the secrets of the login among the
+    // process's arguments.
+    HideSecretSwitchValues(argc, argv);
     return RunProgram(params, std::cin, std::cout, ::isatty(STDIN_FILENO) != 0);
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;

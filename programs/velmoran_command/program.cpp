@@ -120,6 +120,9 @@ private:
   // What reading the class list beside the engine's set-up raised; raised where the context
   // would have read it.
   std::exception_ptr fClassesFailure;
+  // With -apprunner the generic application runs without "app" and fails as expected: from
+  // its start to the host's first command, script errors are not logged.
+  bool fGenericRunExpectedToFail = false;
 };
 
 bool TProgramRun::StopRequested() {
@@ -152,7 +155,9 @@ void TProgramRun::Fail(const std::string& text) {
 bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
                         int& exitCode) {
   try {
-    fClient = std::make_unique<TOrvClient>(CommunicationSessionCreator(), ReportScriptError);
+    fClient = std::make_unique<TOrvClient>(CommunicationSessionCreator(), [this](TErrorData* data) {
+      if (!fGenericRunExpectedToFail) ReportScriptError(data);
+    });
     fClient->SetCommandLine(fParams);
     // The login, and the class list after it, on a thread of their own while this thread sets
     // the script engine up. The computer's identifier is read lazily, by the main thread only.
@@ -254,9 +259,11 @@ int TProgramRun::RunGenericApplication() {
   }
   instance->MakeStrong();
   fTerminated = false;
+  fGenericRunExpectedToFail = fListener != nullptr;
   instance->Run([this](const Variant& result) { OnRunSuccess(result); }, [this](TErrorData* data) { OnRunError(data); });
   if (fListener) {
     ServeCommands();
+    fGenericRunExpectedToFail = false;
     if (!StopRequested()) fRunExitCode = ecSuccess;
     fTerminated = true;
   }
@@ -302,8 +309,9 @@ void TProgramRun::ServeCommands() {
     listener->Stop();
   });
   if (StopSignal() != 0) fListener->Stop();
-  fListener->OnCommand([&runner](const std::string& command, const std::string& args, std::string* result,
-                                 std::string* meta, std::string* error) {
+  fListener->OnCommand([this, &runner](const std::string& command, const std::string& args, std::string* result,
+                                       std::string* meta, std::string* error) {
+    fGenericRunExpectedToFail = false;
     runner.OnCommand(command, args, result, meta, error);
   });
 }

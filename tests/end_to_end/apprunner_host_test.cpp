@@ -1,25 +1,14 @@
 // The program serving a hosting program (-apprunner <channel>) against the sample system:
-// this test is the host. It makes the shared block and the two named semaphores itself,
-// with the plain POSIX calls a host of its own would use, writes each command into the
-// block by the byte layout, signals "<name>Command" and reads the answer after
-// "<name>Result".
+// this test is the host (end_to_end/channel_host.h).
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
-#include <fcntl.h>
-#include <semaphore.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <future>
 #include <string>
 
+#include "end_to_end/channel_host.h"
 #include "end_to_end/sample_run.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
@@ -31,97 +20,12 @@ using namespace velmoran::testserver;
 namespace {
 
 constexpr const char kPassword[] = "apprunner-password";
-constexpr size_t kBlockSize = 573456;
-constexpr size_t kCommandAt = 6, kArgsAt = 32776, kResultAt = 294922, kMetaAt = 557068;
-constexpr size_t kResultUnits = 131073, kMetaUnits = 8194;
-enum : uint8_t { kArgsInMemory = 1, kArgsInFile = 2, kNeedMeta = 4, kNeedResult = 8, kNeedError = 16 };
-constexpr uint8_t kWantAll = kNeedMeta | kNeedResult | kNeedError;
-
-// ASCII texts suffice here; each character is one little-endian unit.
-void PutText(uint8_t* at, const std::string& text) {
-  for (const char c : text) {
-    *at++ = static_cast<uint8_t>(c);
-    *at++ = 0;
-  }
-  at[0] = at[1] = 0;
-}
-
-std::string GetText(const uint8_t* at, size_t units) {
-  std::string text;
-  for (size_t i = 0; i < units && (at[2 * i] || at[2 * i + 1]); ++i) text += static_cast<char>(at[2 * i]);
-  return text;
-}
-
-struct TAnswer {
-  bool signalled = false;
-  int status = -1;
-  std::string result, meta;
-};
-
-// The host's side of one channel: created before the program starts, unlinked at the end.
-class THost {
-public:
-  THost() : fName("velmoran-host-" + std::to_string(getpid()) + "-" + std::to_string(sCount++)) {
-    const int fd = shm_open(("/" + fName).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    EXPECT_GE(fd, 0) << std::strerror(errno);
-    EXPECT_EQ(ftruncate(fd, kBlockSize), 0);
-    void* data = mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
-    EXPECT_NE(data, MAP_FAILED);
-    fBlock = static_cast<uint8_t*>(data);
-    fCommand = sem_open(("/" + fName + "Command").c_str(), O_CREAT | O_EXCL, 0600, 0);
-    fResult = sem_open(("/" + fName + "Result").c_str(), O_CREAT | O_EXCL, 0600, 0);
-    EXPECT_NE(fCommand, SEM_FAILED);
-    EXPECT_NE(fResult, SEM_FAILED);
-  }
-  ~THost() {
-    munmap(fBlock, kBlockSize);
-    sem_close(fCommand);
-    sem_close(fResult);
-    shm_unlink(("/" + fName).c_str());
-    sem_unlink(("/" + fName + "Command").c_str());
-    sem_unlink(("/" + fName + "Result").c_str());
-  }
-  const std::string& Name() const { return fName; }
-
-  // Waits for the result signal while the program runs; false when it ended without one.
-  bool WaitForResult(const std::future<test::TProcessResult>& run) {
-    for (;;) {
-      timespec until{};
-      clock_gettime(CLOCK_REALTIME, &until);
-      until.tv_sec += 1;
-      if (sem_timedwait(fResult, &until) == 0) return true;
-      if (errno != ETIMEDOUT && errno != EINTR) return false;
-      if (run.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return sem_trywait(fResult) == 0;
-    }
-  }
-
-  TAnswer Send(const std::future<test::TProcessResult>& run, const std::string& command, uint8_t flags,
-               const std::string& args = "") {
-    fBlock[4] = flags;
-    fBlock[5] = 0;
-    PutText(fBlock + kCommandAt, command);
-    PutText(fBlock + kArgsAt, args);
-    sem_post(fCommand);
-    return Answer(run);
-  }
-
-  TAnswer Answer(const std::future<test::TProcessResult>& run) {
-    TAnswer answer;
-    answer.signalled = WaitForResult(run);
-    answer.status = fBlock[5];
-    answer.result = GetText(fBlock + kResultAt, kResultUnits);
-    answer.meta = GetText(fBlock + kMetaAt, kMetaUnits);
-    return answer;
-  }
-
-private:
-  static inline int sCount = 0;
-  std::string fName;
-  uint8_t* fBlock = nullptr;
-  sem_t* fCommand = SEM_FAILED;
-  sem_t* fResult = SEM_FAILED;
-};
+using test::kArgsInFile;
+using test::kArgsInMemory;
+using test::kNeedResult;
+using test::kWantAll;
+using test::TAnswer;
+using test::THost;
 
 std::string ReadAll(const std::string& path) { return velmoran::testing::ReadFileText(path); }
 

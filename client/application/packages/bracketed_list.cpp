@@ -1,5 +1,7 @@
 #include "client/application/packages/bracketed_list.h"
 
+#include <string>
+
 namespace velmoran {
 
 namespace {
@@ -12,29 +14,8 @@ bool NeedsQuotes(const std::string& name) {
   return false;
 }
 
-}  // namespace
-
-std::string WriteBracketedList(const std::vector<std::string>& names) {
-  std::string out = "[";
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ',';
-    const std::string& name = names[i];
-    if (!NeedsQuotes(name)) {
-      out += name;
-      continue;
-    }
-    out += '"';
-    for (char c : name) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
-  }
-  out += ']';
-  return out;
-}
-
-std::vector<std::string> ReadBracketedList(std::string_view text) {
+// The names as the text lists them, empty ones included.
+std::vector<std::string> SplitBracketedList(std::string_view text) {
   const auto isEdge = [](char c) { return c == '[' || c == ']' || IsBlank(c); };
   while (!text.empty() && isEdge(text.front())) text.remove_prefix(1);
   while (!text.empty() && isEdge(text.back())) text.remove_suffix(1);
@@ -68,6 +49,43 @@ std::vector<std::string> ReadBracketedList(std::string_view text) {
       while (p < n && IsBlank(text[p])) ++p;
     }
   }
+  return names;
+}
+
+}  // namespace
+
+std::string WriteBracketedList(const std::vector<std::string>& names) {
+  std::string out = "[";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ',';
+    const std::string& name = names[i];
+    if (!NeedsQuotes(name)) {
+      out += name;
+      continue;
+    }
+    out += '"';
+    for (char c : name) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  out += ']';
+  // A name the reader would take apart, shorten or drop (an empty one, one that begins or
+  // ends the list with a bracket) is refused rather than written as another name.
+  const std::vector<std::string> back = SplitBracketedList(out);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].empty() || i >= back.size() || back[i] != names[i] || (i + 1 == names.size() && back.size() > i + 1))
+      throw Exception("The name \"" + names[i] +
+                      "\" cannot be written to a name list: it would read back otherwise.");
+  return out;
+}
+
+std::vector<std::string> ReadBracketedList(std::string_view text) {
+  std::vector<std::string> names = SplitBracketedList(text);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].empty())
+      throw EEmptyListName("The name list holds an empty name (name " + std::to_string(i + 1) + ").");
   return names;
 }
 

@@ -106,8 +106,15 @@ std::string MemberText(const TJsonNode& object, const char* name, bool required,
 std::vector<std::string> ListedNames(const std::string& path, const std::string& fileName) {
   const std::string file = Join(path, fileName.c_str());
   if (!PackageFileExists(file)) return {};
-  std::vector<std::string> names = ReadBracketedList(ReadPackageText(file));
-  for (const std::string& name : names) CheckPackageName(name, "\"" + fileName + "\"");
+  const std::string source = "\"" + fileName + "\"";
+  std::vector<std::string> names;
+  try {
+    names = ReadBracketedList(ReadPackageText(file));
+  } catch (const EEmptyListName&) {
+    CheckPackageName({}, source);  // refuses the empty name as any name that names no file
+    throw;
+  }
+  for (const std::string& name : names) CheckPackageName(name, source);
   return names;
 }
 

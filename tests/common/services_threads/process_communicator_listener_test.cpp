@@ -16,30 +16,14 @@
 #include <vector>
 
 #include "common/services/process_communicator_listener.h"
+#include "common/services_threads/host_channel.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
+using velmoran::testing::THostChannel;
+using velmoran::testing::UniqueChannel;
 
 namespace {
-
-std::string UniqueChannel() {
-  static std::atomic<int> next{0};
-  return "velmoran-listener-" + std::to_string(getpid()) + "-" + std::to_string(next++);
-}
-
-// The host's objects of one channel, unlinked at the end.
-struct THostChannel {
-  std::string name = UniqueChannel();
-  TNamedSharedMemory block = TNamedSharedMemory::Create(name, kSharedDataSize);
-  TNamedSemaphore command = TNamedSemaphore::Create(name + "Command");
-  TNamedSemaphore result = TNamedSemaphore::Create(name + "Result");
-  ~THostChannel() {
-    TNamedSharedMemory::Unlink(name);
-    TNamedSemaphore::Unlink(name + "Command");
-    TNamedSemaphore::Unlink(name + "Result");
-  }
-  uint8_t Status() const { return block.Data()[kChannelStatusOffset]; }
-};
 
 struct TExchange {
   const char* name;
