@@ -25,6 +25,13 @@ JSGenerate_ClassTypeDefines_ErrorCallback Recording(std::vector<SeenReport>& see
   };
 }
 
+// The script of the two generators "A" and "B".
+constexpr const char kScriptOfAAndB[] =
+    "(()=>{\n"
+    "class A extends Generator {}\nglobalThis.generators.A = A;\n\n"
+    "class B extends Generator {}\nglobalThis.generators.B = B;\n\n"
+    "}) ()";
+
 }  // namespace
 
 TEST(JsTextTest, ScriptIdentifiers) {
@@ -72,11 +79,7 @@ TEST(JsGeneratorsScriptTest, NamesThatAreNoIdentifiersAreLeftOutWithOneWarningEa
       {"A", ""}, {"a\");alert(\"", ""}, {"", "class X {}"}, {"1st", ""}, {"B", ""}, {"x.y", ""},
   };
   std::vector<SeenReport> seen;
-  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)),
-            "(()=>{\n"
-            "class A extends Generator {}\nglobalThis.generators.A = A;\n\n"
-            "class B extends Generator {}\nglobalThis.generators.B = B;\n\n"
-            "}) ()");
+  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)), kScriptOfAAndB);
   ASSERT_EQ(seen.size(), 4u);
   for (const SeenReport& report : seen) {
     EXPECT_EQ(report.kind, 1);
@@ -106,11 +109,7 @@ TEST(JsGeneratorsScriptTest, NamesTheScriptCannotDeclareAreLeftOutWithAWarningEa
       {"A", ""}, {"class", ""}, {"let", ""}, {"eval", ""}, {"Generator", ""}, {"globalThis", ""}, {"A", ""}, {"B", ""},
   };
   std::vector<SeenReport> seen;
-  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)),
-            "(()=>{\n"
-            "class A extends Generator {}\nglobalThis.generators.A = A;\n\n"
-            "class B extends Generator {}\nglobalThis.generators.B = B;\n\n"
-            "}) ()");
+  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)), kScriptOfAAndB);
   std::vector<std::string> messages;
   for (const SeenReport& report : seen) {
     EXPECT_EQ(report.kind, 1);
