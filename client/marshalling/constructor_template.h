@@ -47,7 +47,7 @@ public:
       args.Load(context, info);
       const std::string name = class_name ? Utf16ToUtf8(std::u16string_view(class_name)) : std::string();
       T* obj = self->_callback ? args.Call(self->_callback, context, name, static_cast<void*>(v8obj)) : nullptr;
-      if (GiveExistingInstance(context, info, obj)) return nullptr;
+      if (GiveExistingInstance(context, info, obj, v8obj)) return nullptr;
       self->Init(context, obj, v8obj);
       return obj ? static_cast<TObject*>(obj) : nullptr;
     } catch (...) {

@@ -22,9 +22,9 @@ TEST_F(NativeTest, AConstructorMayGiveAnExistingObject) {
   const int32_t news = g_host.news;
   EXPECT_EQ(Outcome(u"new Thing(first) === first"), "true");
   EXPECT_EQ(Outcome(u"Thing(first) === first"), "true");
-  EXPECT_EQ(Outcome(u"(() => { class Sub extends Thing { constructor(t) { super(t); this.mark = 1; } }"
-                    u" return new Sub(first) === first && first.mark === 1 && first.value === 4; })()"),
-            "true");
+  EXPECT_EQ(Outcome(u"(() => { let seen; class Sub extends Thing { constructor(t) { super(t); seen = this; } }"
+                    u" return [new Sub(first) === first, seen === first, first.value].join(); })()"),
+            "true,true,4");
   EXPECT_EQ(Outcome(u"new Thing(first).add(1)"), "5");
   EXPECT_EQ(g_host.news, news + 4);
   EXPECT_EQ(Outcome(u"new Thing(2) === first"), "false");

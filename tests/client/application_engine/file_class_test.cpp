@@ -168,9 +168,9 @@ TEST_F(FileClassTest, TextsCarryNoByteOrderMark) {
   };
   for (const auto& c : written) {
     SCOPED_TRACE(c.encoding);
-    const std::string options = std::string("{flags: 'w', overwrite: true, encoding: '") + c.encoding + "'}";
-    EXPECT_EQ(Run("__file.write(dir + '/t.txt', 'A\u00e9', " + options + "); return __file.readText(dir + '/t.txt', " +
-                  options + ");"),
+    const std::string encoding = std::string("encoding: '") + c.encoding + "'";
+    EXPECT_EQ(Run("__file.write(dir + '/t.txt', 'A\u00e9', {flags: 'w', overwrite: true, " + encoding +
+                  "}); return __file.readText(dir + '/t.txt', {" + encoding + "});"),
               "A\u00e9");
     EXPECT_EQ(ReadFileText(fDir / "t.txt"), c.bytes);
   }
