@@ -153,6 +153,10 @@ void ConstructorDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (!RunHost(isolate, [&] { host = on_new(reinterpret_cast<V8Persistent>(wrapper), InfoPtr(info), class_name.c_str(), context_data, data); }))
       return;
     wrapper->host = host;
+    // A host that makes no object of its own but sets an object as the call's value hands
+    // back the script object of a native object it already has: that object is the result,
+    // and the new instance, with no host object behind it, is left to the collector.
+    if (!host && info.GetReturnValue().Get()->IsObject()) return;
   }
   info.GetReturnValue().Set(instance);
 }

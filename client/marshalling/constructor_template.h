@@ -3,7 +3,9 @@
 // type E, which the handler receives as a vector). A script's `new` converts the arguments,
 // calls the handler with the context, the name of the class actually constructed (a
 // subclass's name for a class derived in script) and the new script object, and ties the
-// native object the handler returns to that script object.
+// native object the handler returns to that script object. A handler that returns an object
+// which already has a script object in this context (an existing item given to the
+// constructor) makes the construction give that script object instead.
 //
 // Threads: the script's thread.
 #pragma once
@@ -45,6 +47,7 @@ public:
       args.Load(context, info);
       const std::string name = class_name ? Utf16ToUtf8(std::u16string_view(class_name)) : std::string();
       T* obj = self->_callback ? args.Call(self->_callback, context, name, static_cast<void*>(v8obj)) : nullptr;
+      if (GiveExistingInstance(context, info, obj, v8obj)) return nullptr;
       self->Init(context, obj, v8obj);
       return obj ? static_cast<TObject*>(obj) : nullptr;
     } catch (...) {

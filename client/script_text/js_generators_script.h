@@ -6,8 +6,9 @@
 // when the code is empty), LF, "globalThis.generators.<name> = <name>;" and two LF, and last
 // "}) ()". A generator's code comes from the server and is expected to declare the class of
 // the generator's name. The name is written into code as an identifier, so a generator whose
-// name is no script identifier is left out, with one warning (kind 1, 5 frames) through the
-// callback.
+// name is no script identifier, is a reserved word, is "Generator" or "globalThis", or repeats
+// an earlier generator's name is left out, with one warning (kind 1, 5 frames) through the
+// callback; the others stay.
 #pragma once
 
 #include <string>

@@ -30,6 +30,7 @@ TEST(DemoFiles, WritesWhatItDidWithPathsFilesAndLibraries) {
                      std::string(R"({"dir":")") + work + R"(","libm":")" + kLibm + R"(","sample":")" +
                          VELMORAN_NATIVE_SAMPLE + R"("})");
   test::ExpectEnded(*run, 0);
+  EXPECT_EQ(run->process.errors, "") << "a normal run writes nothing to standard error";
   EXPECT_EQ(run->Result(),
             "\xEF\xBB\xBF"
             R"({"join":"data/sub/notes.txt","resolve":"/srv/data/x.json","ext":".txt","list":["lines.txt"],)"

@@ -38,6 +38,7 @@ TEST(DemoSettings, StoresGeneratorsTranslationsAndIcons) {
   // "xx" has no translations: the next language, "de", has.
   const auto run = test::RunSampleApp(*server, kPassword, "Demo.Settings", "{}", {"-langs", "xx,de,fr-CH"});
   test::ExpectEnded(*run, 0);
+  EXPECT_EQ(run->process.errors, "") << "a normal run writes nothing to standard error";
   EXPECT_EQ(run->Result(),
             std::string(kBom) + R"({"stores":{"local":)" + RoundTrip() + R"(,"session":)" + RoundTrip() +
                 R"(,"server":)" + RoundTrip() + "}," +

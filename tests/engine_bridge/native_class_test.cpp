@@ -15,6 +15,22 @@ TEST_F(NativeTest, ClassIsConstructedWithAndWithoutNew) {
   EXPECT_EQ(Outcome(u"new Thing(1).isSelf()"), "1");
 }
 
+// A constructor whose host hands back the script object of an object it already has gives
+// that object, also to a class derived in script; no second host object is made.
+TEST_F(NativeTest, AConstructorMayGiveAnExistingObject) {
+  EXPECT_EQ(EvalText(u"globalThis.first = new Thing(4); 'made'"), "made");
+  const int32_t news = g_host.news;
+  EXPECT_EQ(Outcome(u"new Thing(first) === first"), "true");
+  EXPECT_EQ(Outcome(u"Thing(first) === first"), "true");
+  EXPECT_EQ(Outcome(u"(() => { let seen; class Sub extends Thing { constructor(t) { super(t); seen = this; } }"
+                    u" return [new Sub(first) === first, seen === first, first.value].join(); })()"),
+            "true,true,4");
+  EXPECT_EQ(Outcome(u"new Thing(first).add(1)"), "5");
+  EXPECT_EQ(g_host.news, news + 4);
+  EXPECT_EQ(Outcome(u"new Thing(2) === first"), "false");
+  EXPECT_EQ(EvalText(u"delete globalThis.first; 'gone'"), "gone");
+}
+
 TEST_F(NativeTest, ScriptErrorsOfTheDispatchers) {
   struct Case {
     const char16_t* expression;

@@ -53,12 +53,24 @@ void PropertyText(V8PropertyCallbackInfo info, const std::u16string& text) {
 }
 
 // Thing and its base.
-ExternalObject ThingNew(V8Persistent, V8FunctionCallbackInfo info, const char16_t* class_name, void* context_data,
-                        void*) {
+ExternalObject ThingNew(V8Persistent v8obj, V8FunctionCallbackInfo info, const char16_t* class_name,
+                        void* context_data, void*) {
   g_host.news++;
   g_host.last_class_name = class_name ? class_name : u"";
   g_host.last_context_data = context_data;
+  // Made from a Thing: that Thing's own script object is the result, and no new host object.
+  if (v8_function_argument_count(info) > 0 && v8_function_argument_get_type(Iso(), nullptr, info, 0) == kV8Object) {
+    void* host = nullptr;
+    TArg arg{kV8Object, &host, 0, nullptr};
+    v8_error_clear(v8_function_argument_get(Iso(), nullptr, info, 0, &arg));
+    if (auto* existing = static_cast<Thing*>(host)) {
+      TArg result{kV8Object, &existing->self, 0, nullptr};
+      v8_function_result_set(Iso(), nullptr, info, &result);
+      return nullptr;
+    }
+  }
   auto* thing = new Thing;
+  thing->self = v8obj;
   if (v8_function_argument_count(info) > 0) thing->value = ArgInt(info, 0);
   return thing;
 }

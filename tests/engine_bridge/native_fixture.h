@@ -13,6 +13,7 @@ namespace velmoran::test {
 
 struct Thing {
   int32_t value = 0;
+  V8Persistent self = nullptr;  // the script object made for it
 };
 
 struct List {

@@ -48,6 +48,14 @@ void TClassConstructorTemplate::Init(Tv8Context* context, Tv8Object* obj, void* 
   obj->_AddRef();  // held by the script object until ObjectFreeCallback
 }
 
+bool TClassConstructorTemplate::GiveExistingInstance(Tv8Context* context, V8FunctionCallbackInfo info, Tv8Object* obj,
+                                                     void* instance) {
+  if (!obj || !obj->js_instance() || obj->js_instance() == instance || obj->js_context() != context) return false;
+  TArg record{kV8Object, obj->js_instance_ptr(), 0, nullptr};
+  v8_function_result_set(context->Isolate(), context->Handle(), info, &record);
+  return true;
+}
+
 TFunctionTemplate::TFunctionTemplate(Tv8Engine* engine, std::string name, std::string desc)
     : TMemberTemplate(std::move(name), std::move(desc)), _engine(engine) {
   InitFunctionRecord(_func_data, _name16, this);

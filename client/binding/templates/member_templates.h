@@ -108,6 +108,12 @@ public:
   // the context, makes the script object its instance, gives it the late-bound get and call
   // and adds the reference that the script object holds. Nothing for a nil object.
   void Init(Tv8Context* context, Tv8Object* obj, void* instance) const;
+  // When obj already has a script object in the context other than instance (the one made
+  // for the call, which a native constructor may have taken already), makes that object the
+  // value of the construction and answers true: instance stays without a native object.
+  // False (and nothing done) otherwise.
+  static bool GiveExistingInstance(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, Tv8Object* obj,
+                                   void* instance);
 
 protected:
   // Writes the code of argument slot i into the class record.

@@ -184,9 +184,8 @@ void RegisterSortingChain(Tv8Engine& engine) {
             if (ItemField(field, dataClass, name)) {
               return NewSorting(dataClass, name, TextOr(sort, "asc"));
             }
-            // An existing item comes back as a copy: a script object stands for one native item.
-            if (TSortingItem* item = TSortingItemHelper::IsSortingItem(field))
-              return item->js_instance() ? NewSorting(item->GetDataClass(), item->GetField(), item->GetSort()) : item;
+            // An existing item is the result itself, whatever the second argument.
+            if (TSortingItem* item = TSortingItemHelper::IsSortingItem(field)) return item;
             Refuse("Invalid ...field parameter! Sort( field, sorting ) can be called with field as data class field "
                    "object or name string!");
           },
@@ -204,8 +203,7 @@ void RegisterGroupingChain(Tv8Engine& engine) {
           [](Tv8Context*, const std::string&, void*, const Variant& field) -> TGroupingItem* {
             std::string dataClass, name;
             if (ItemField(field, dataClass, name)) return NewGrouping(dataClass, name);
-            if (TGroupingItem* item = TGroupingItemHelper::IsGroupingItem(field))
-              return item->js_instance() ? NewGrouping(item->GetDataClass(), item->GetFieldName()) : item;
+            if (TGroupingItem* item = TGroupingItemHelper::IsGroupingItem(field)) return item;
             Refuse("Invalid ...field parameter! group( field ) can be called with field as data class field object or "
                    "name string!");
           },
@@ -221,20 +219,20 @@ void RegisterSummaryChain(Tv8Engine& engine) {
           [](Tv8Context*, const std::string&, void*, const Variant& field, const Variant& kind,
              const Variant& position, const Variant& format) -> TSummaryItem* {
             std::string dataClass, name;
-            TSummaryItem* item = nullptr;
             if (ItemField(field, dataClass, name)) {
-              item = NewSummary(dataClass, name, "sum", "footer");
-            } else if (!(item = TSummaryItemHelper::IsSummaryItem(field))) {
+              TSummaryItem* item = NewSummary(dataClass, name, TextOr(kind, "sum"), TextOr(position, "footer"));
+              item->SetFormat(VarHasValue(format) ? V2Str(format) : std::string());
+              return item;
+            }
+            TSummaryItem* item = TSummaryItemHelper::IsSummaryItem(field);
+            if (!item)
               Refuse("Invalid field parameter! Summary( field, kind, position ) can be called with field as data "
                      "class field object or name string!");
-            } else if (item->js_instance()) {
-              TSummaryItem* copy = NewSummary(item->GetDataClass(), item->GetField(), item->GetKind(), item->GetPosition());
-              copy->SetFormat(item->GetFormat());
-              item = copy;
-            }
-            item->SetKind(TextOr(kind, "sum"));
-            item->SetPosition(TextOr(position, "footer"));
-            item->SetFormat(VarHasValue(format) ? V2Str(format) : std::string());
+            // An existing item (or one a plain object describes) keeps what it has where the
+            // arguments give nothing: defaults would overwrite what the script said.
+            if (kind.IsString()) item->SetKind(V2Str(kind));
+            if (position.IsString()) item->SetPosition(V2Str(position));
+            if (VarHasValue(format)) item->SetFormat(V2Str(format));
             return item;
           },
           "constructor( field: string | __field, kind?: SummaryKind, pos?: SummaryPosition, format?: string | '' )")

@@ -10,6 +10,7 @@
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/system/file_encoding.h"
 #include "client/script_api/system/path_js.h"
 #include "common/base/format.h"
 #include "platform/ascii_text.h"
@@ -92,9 +93,7 @@ TFileOptions TFileJS::Options(const Variant& options) {
 }
 
 TFileJS::TFileJS(const Variant& data, const std::string& path, const TFileOptions& options) {
-  if (!options.encoding.empty() && TextEncodingKnown(options.encoding) &&
-      !AsciiSameText(options.encoding, "utf-8") && !AsciiSameText(options.encoding, "utf8"))
-    fEncoding = options.encoding;
+  fEncoding = FileTextEncoding(options.encoding);
   const TAccess access = AccessOf(options.flags);
   const TFileShare share = ShareOf(options.share);
   struct stat info{};

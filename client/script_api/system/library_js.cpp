@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "client/binding/engine/script_error.h"
@@ -37,22 +38,32 @@ std::set<TLibraryJS*>& Libraries() {
   return libraries;
 }
 
-// Drops every "const" word and the blanks before "*" and "[".
+// The type text in lower case without its "const" words, wherever they stand ("const char*",
+// "char const*", "char* const"), and without blanks except one between two words: "*", "["
+// and "]" end a word as a blank does.
 std::string Normalized(const std::string& text) {
-  std::string words;
+  std::string out;
+  bool wordBefore = false;
   size_t at = 0;
   while (at < text.size()) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    size_t end = at;
-    while (end < text.size() && text[end] != ' ') ++end;
-    const std::string word = AsciiLowerCase(text.substr(at, end - at));
-    if (!word.empty() && word != "const") words += (words.empty() ? "" : " ") + word;
-    at = end;
-  }
-  std::string out;
-  for (char c : words) {
-    if ((c == '*' || c == '[') && !out.empty() && out.back() == ' ') out.pop_back();
-    out += c;
+    const char c = text[at];
+    if (c == ' ' || c == '\t') {
+      ++at;
+    } else if (c == '*' || c == '[' || c == ']') {
+      out += c;
+      wordBefore = false;
+      ++at;
+    } else {
+      size_t end = at;
+      while (end < text.size() && std::string_view(" \t*[]").find(text[end]) == std::string_view::npos) ++end;
+      const std::string word = AsciiLowerCase(text.substr(at, end - at));
+      if (word != "const") {
+        if (wordBefore) out += ' ';
+        out += word;
+        wordBefore = true;
+      }
+      at = end;
+    }
   }
   return out;
 }

@@ -152,4 +152,45 @@ TEST_F(FileClassTest, Encodings) {
   EXPECT_EQ(ReadFileText(fDir / "u.txt"), "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD");
 }
 
+// Texts are written encoded and read decoded as they are: no byte-order mark is added, and
+// one at the start of the file is read as the character U+FEFF.
+TEST_F(FileClassTest, TextsCarryNoByteOrderMark) {
+  const struct {
+    const char* encoding;
+    std::string bytes;
+  } written[] = {
+      {"utf-16", std::string("A\0\xE9\0", 4)},
+      {"UTF-16", std::string("A\0\xE9\0", 4)},
+      {"unicode", std::string("A\0\xE9\0", 4)},
+      {"utf-32", std::string("A\0\0\0\xE9\0\0\0", 8)},
+      {"utf-16be", std::string("\0A\0\xE9", 4)},
+      {"utf-8", "A\xC3\xA9"},
+  };
+  for (const auto& c : written) {
+    SCOPED_TRACE(c.encoding);
+    const std::string encoding = std::string("encoding: '") + c.encoding + "'";
+    EXPECT_EQ(Run("__file.write(dir + '/t.txt', 'A\u00e9', {flags: 'w', overwrite: true, " + encoding +
+                  "}); return __file.readText(dir + '/t.txt', {" + encoding + "});"),
+              "A\u00e9");
+    EXPECT_EQ(ReadFileText(fDir / "t.txt"), c.bytes);
+  }
+  const struct {
+    const char* encoding;
+    std::string bytes;
+  } marked[] = {
+      {"utf-16", std::string("\xFF\xFE" "A\0", 4)},
+      {"utf-32", std::string("\xFF\xFE\0\0" "A\0\0\0", 8)},
+      {"utf-8", "\xEF\xBB\xBF" "A"},
+  };
+  for (const auto& c : marked) {
+    SCOPED_TRACE(c.encoding);
+    WriteFileText(fDir / "m.txt", c.bytes);
+    const std::string options = std::string("{encoding: '") + c.encoding + "'}";
+    EXPECT_EQ(Run("const t = __file.readText(dir + '/m.txt', " + options + "); const f = new __file(undefined, dir +"
+                  " '/m.txt', " + options + "); const u = f.readText(); f.close();"
+                  " return [t.length, t.charCodeAt(0).toString(16), t === u].join();"),
+              "2,feff,true");
+  }
+}
+
 }  // namespace

@@ -44,6 +44,7 @@ TEST_F(LibraryClassTest, CallsWithNumbersTextsAndArrays) {
       {"return String(lib.getMethod('sum_ints', 'stdcall', 'int', 'int[]', 'int')([1, 2, 39], 3));", "42"},
       {"return String(lib.getMethod('text_length', '', 'int', 'const char*')('gr\u00fc\u00df'));", "6"},
       {"return String(lib.getMethod('text_length', '', 'int', 'const char *')(null));", "-1"},
+      {"return String(lib.getMethod('text_length', '', 'int', 'char const*')('abc'));", "3"},
       {"return lib.getMethod('greeting', 'cdecl', 'const char*')();", "gr\u00fc\u00df dich"},
       {"return String(lib.getMethod('twice_long', 'cdecl', 'long', 'long')(2 ** 40));", "2199023255552"},
       {"return String(lib.getMethod('half_long_double', 'cdecl', 'long double', 'long double')(3));", "1.5"},
@@ -58,6 +59,30 @@ TEST_F(LibraryClassTest, CallsWithNumbersTextsAndArrays) {
     SCOPED_TRACE(c.statements);
     EXPECT_EQ(Run(c.statements), c.result);
   }
+}
+
+// "const" is dropped wherever it stands in the type text, in any letter case and spacing.
+TEST(LibraryTypeTextTest, ConstIsDroppedWhereverItStands) {
+  const struct {
+    const char* text;
+    uint16_t code;
+    int32_t width;
+  } cases[] = {
+      {"char*", 256, 1},          {"const char*", 256, 1},        {"char const*", 256, 1},
+      {"char const *", 256, 1},   {"char* const", 256, 1},        {"const char * const", 256, 1},
+      {"CHAR CONST*", 256, 1},    {"wchar_t const*", 258, 4},     {"char16_t const *[]", 0x2102, 2},
+      {"int const", 3, 0},        {"int const[]", 0x2003, 0},     {"unsigned const int*", 0x4013, 0},
+      {"long double const", 5, 0}, {"void const*", 257, 0},       {"void * const *", 0x4101, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TLibraryType type = TLibraryMethodJS::TypeOf(c.text);
+    EXPECT_EQ(type.code, c.code);
+    EXPECT_EQ(type.textWidth, c.width);
+  }
+  // A word that merely contains "const" is no "const".
+  EXPECT_THROW(TLibraryMethodJS::TypeOf("constant char*"), std::exception);
+  EXPECT_THROW(TLibraryMethodJS::TypeOf("charconst*"), std::exception);
 }
 
 TEST_F(LibraryClassTest, RefusesWhatDoesNotMatch) {

@@ -112,6 +112,27 @@ TEST_F(QueryClasses, ValueClassesTakeFieldsObjectsAndItems) {
          });
 }
 
+// An item made from an existing item is that item; a summary keeps what it has where the
+// arguments give nothing, and one described by a plain object keeps what the object says.
+TEST_F(QueryClasses, ItemsMadeFromExistingItemsAreThoseItems) {
+  Expect("globalThis.s = new Sorting('NAME', 'desc'); globalThis.g = new Grouping('KIND');"
+         "globalThis.m = new Summary('TOTAL', 'avg', 'header', '0.00')",
+         {
+             {"new Sorting(s) === s && new Sorting(s, 'asc') === s && s.sorting === 'desc'", "true"},
+             {"new Grouping(g) === g && g.field === 'KIND'", "true"},
+             {"new Summary(m) === m && [m.kind, m.position, m.format].join('|') === 'avg|header|0.00'", "true"},
+             {"new Summary(m, 'max') === m && m.kind === 'max' && m.position === 'header'", "true"},
+             {"(() => { class Mine extends Sorting {} return new Mine(s) === s; })()", "true"},
+             {"new Sorting(new Sorting('A')) instanceof Sorting", "true"},
+             {"[new Summary({field: 'B', kind: 'count', position: 'header'})].map(i => i.kind + i.position)[0]",
+              "countheader"},
+             {"[new Summary({field: 'B'})].map(i => i.kind + i.position)[0]", "sumfooter"},
+             {"new Sorting({field: 'NAME', sorting: 'desc'}) === new Sorting({field: 'NAME', sorting: 'desc'})",
+              "false"},
+         });
+  Eval<bool>("delete globalThis.s; delete globalThis.g; delete globalThis.m; true");
+}
+
 TEST_F(QueryClasses, QueriesComeOnlyFromDataClasses) {
   EXPECT_EQ(Outcome("new __query()"),
             "Error: Cannot create Query object on its own. Use SomeClass.query() or SomeClass.select() method instead.");

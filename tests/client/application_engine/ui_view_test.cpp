@@ -234,7 +234,8 @@ TEST_F(UIViews, WithoutAHostViewsAndTheManagerAnswerTheirDefaults) {
       {"new TopmostView('X')",
        "Error: TopmostView (TopmostView) object cannot be created without application as parameter. If you have "
        "created a custom Page or View, please check if your constructor is correct like: constructor( app ) { "
-       "super(app); ... }!"},
+       "super( implementationClass, app ); ... }, implementationClass being the text that names the view's "
+       "implementation!"},
       {"[ui.hwnd, ui.cursor, ui.confirm('sure?'), ui.prompt('a', 'b'), ui.browse(), ui.sessions]",
        "[-1,0,false,null,null,null]"},
       {"new UI()", "Error: Cannot create ui object. ui is a static class."},
@@ -452,6 +453,25 @@ TEST_F(UIViews, ProxiesDoNotReachAManagerThatIsGone) {
   EXPECT_TRUE(toolbar->Visible());
   EXPECT_EQ(sink->calls, (std::vector<std::string>{"ToolbarVisible(0)", "SendMessage(7,before)", "StatusBar(0,)",
                                                    "StatusBar(0,busy)"}));
+}
+
+// The refusal without an application names the call that works, and that call makes the view.
+TEST_F(UIViews, TheRefusalWithoutAnApplicationNamesTheCallThatWorks) {
+  const std::string refusal = Outcome(
+      "(() => { class Mine extends TopmostView { constructor(app) { super('Demo.Views.Mine'); } } return new Mine(app); "
+      "})()");
+  EXPECT_EQ(refusal.rfind("Error: Mine (TopmostView) object cannot be created without application", 0), 0u) << refusal;
+  const std::string named = "super( implementationClass, app )";
+  ASSERT_NE(refusal.find(named), std::string::npos) << refusal;
+  EXPECT_EQ(Outcome("(() => { class Mine extends TopmostView { constructor(app) { super('Demo.Views.Mine', app); } }"
+                    " const view = new Mine(app); const made = view instanceof TopmostView && view.parent === app;"
+                    " view.dispose(); return made; })()"),
+            "true");
+  // What the refusal named before fails on its first argument.
+  EXPECT_EQ(Outcome("(() => { class Mine extends TopmostView { constructor(app) { super(app); } } return new Mine(app);"
+                    " })()")
+                .rfind("Error: Expected js type is UTF8 String", 0),
+            0u);
 }
 
 }  // namespace

@@ -31,3 +31,17 @@ TEST_F(JsGeneratorsScriptEvalTest, DeclaresTheClassesUnderGenerators) {
             "7");
   EXPECT_TRUE(errors_.empty());
 }
+
+// One generator the script cannot declare takes none of the others with it.
+TEST_F(JsGeneratorsScriptEvalTest, AnUndeclarableNameLeavesTheOthersInPlace) {
+  ASSERT_EQ(EvalText("class Generator {}\nglobalThis.generators = {};\n'ok'"), "ok");
+  std::vector<std::string> warnings;
+  const std::string script = JSGenerate_Generators(
+      {{"First", ""}, {"class", ""}, {"let", ""}, {"Generator", ""}, {"globalThis", ""}, {"First", ""}, {"Last", ""}},
+      [&warnings](int32_t, const std::string& message, const Variant&, int32_t) { warnings.push_back(message); });
+  EXPECT_EQ(EvalText(script + ";\n'done'"), "done");
+  EXPECT_EQ(EvalText("Object.keys(generators).join(',')"), "First,Last");
+  EXPECT_EQ(EvalText("String(new generators.Last() instanceof Generator)"), "true");
+  EXPECT_EQ(warnings.size(), 5u);
+  EXPECT_TRUE(errors_.empty());
+}

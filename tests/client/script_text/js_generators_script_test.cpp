@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/script_text/js_generators_script.h"
+#include "client/script_text/js_reserved_words.h"
 #include "client/script_text/js_text.h"
 
 using namespace velmoran;
@@ -23,6 +24,13 @@ JSGenerate_ClassTypeDefines_ErrorCallback Recording(std::vector<SeenReport>& see
     seen.push_back({kind, message, data.IsEmpty(), depth});
   };
 }
+
+// The script of the two generators "A" and "B".
+constexpr const char kScriptOfAAndB[] =
+    "(()=>{\n"
+    "class A extends Generator {}\nglobalThis.generators.A = A;\n\n"
+    "class B extends Generator {}\nglobalThis.generators.B = B;\n\n"
+    "}) ()";
 
 }  // namespace
 
@@ -71,11 +79,7 @@ TEST(JsGeneratorsScriptTest, NamesThatAreNoIdentifiersAreLeftOutWithOneWarningEa
       {"A", ""}, {"a\");alert(\"", ""}, {"", "class X {}"}, {"1st", ""}, {"B", ""}, {"x.y", ""},
   };
   std::vector<SeenReport> seen;
-  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)),
-            "(()=>{\n"
-            "class A extends Generator {}\nglobalThis.generators.A = A;\n\n"
-            "class B extends Generator {}\nglobalThis.generators.B = B;\n\n"
-            "}) ()");
+  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)), kScriptOfAAndB);
   ASSERT_EQ(seen.size(), 4u);
   for (const SeenReport& report : seen) {
     EXPECT_EQ(report.kind, 1);
@@ -87,4 +91,37 @@ TEST(JsGeneratorsScriptTest, NamesThatAreNoIdentifiersAreLeftOutWithOneWarningEa
   EXPECT_EQ(seen[1].message, "Generator '' is left out of the generators script: its name is no script identifier");
   // Without a callback the names are left out all the same.
   EXPECT_EQ(JSGenerate_Generators({{"x y", ""}}), "(()=>{\n}) ()");
+}
+
+TEST(JsTextTest, ReservedWords) {
+  const std::pair<const char*, bool> cases[] = {
+      {"class", true},  {"let", true},    {"static", true}, {"yield", true}, {"await", true},  {"eval", true},
+      {"arguments", true}, {"enum", true}, {"null", true},  {"Class", false}, {"classes", false}, {"of", false},
+      {"async", false}, {"undefined", false}, {"Generator", false}, {"", false},
+  };
+  for (auto [name, reserved] : cases) EXPECT_EQ(IsReservedScriptWord(name), reserved) << name;
+}
+
+// Names the script cannot bind, or that would hide what its lines use, and repeated names are
+// left out with a warning naming them; the generators around them stay.
+TEST(JsGeneratorsScriptTest, NamesTheScriptCannotDeclareAreLeftOutWithAWarningEach) {
+  const std::vector<TGeneratorScriptSource> generators = {
+      {"A", ""}, {"class", ""}, {"let", ""}, {"eval", ""}, {"Generator", ""}, {"globalThis", ""}, {"A", ""}, {"B", ""},
+  };
+  std::vector<SeenReport> seen;
+  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)), kScriptOfAAndB);
+  std::vector<std::string> messages;
+  for (const SeenReport& report : seen) {
+    EXPECT_EQ(report.kind, 1);
+    messages.push_back(report.message);
+  }
+  const std::string prefix = " is left out of the generators script: ";
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Generator 'class'" + prefix + "its name is a reserved word",
+                          "Generator 'let'" + prefix + "its name is a reserved word",
+                          "Generator 'eval'" + prefix + "its name is a reserved word",
+                          "Generator 'Generator'" + prefix + "its name would hide what the script uses",
+                          "Generator 'globalThis'" + prefix + "its name would hide what the script uses",
+                          "Generator 'A'" + prefix + "an earlier generator has the same name",
+                      }));
 }
