@@ -30,10 +30,16 @@ for def in "$src"/programs/velmoran_command/defs/*; do
 done
 
 # No installed file names the build or the source tree; search paths are relative to the
-# program.
+# program. A binary that a sanitizer instruments records the source files of its checks by
+# design (the test command packages its sanitizer build): its dynamic section is what counts.
 elfs=()
+searched=()
 while IFS= read -r -d '' file; do
-  [ "$(head -c 4 "$file")" = $'\x7fELF' ] && elfs+=("$file")
+  if [ "$(head -c 4 "$file")" = $'\x7fELF' ]; then
+    elfs+=("$file")
+    readelf --dyn-syms "$file" | grep -E ' (__asan|__ubsan|__tsan)_' >/dev/null && continue
+  fi
+  searched+=("$file")
 done < <(find "$rootfs" -type f -print0)
 [ "${#elfs[@]}" -ge 2 ] || fail "fewer ELF files than the program and its library"
 for elf in "${elfs[@]}"; do
@@ -42,14 +48,14 @@ for elf in "${elfs[@]}"; do
     [ -z "$path" ] || [[ "$path" == '$ORIGIN'* ]] || fail "${elf#"$rootfs"} searches $path"
   done <<<"$paths"
 done
-found="$(grep -rlF -e "$src" -e "$tree" "$rootfs")"
+found="$(grep -lF -e "$src" -e "$tree" "${searched[@]}")"
 [ -z "$found" ] || fail "installed files name the build or source tree: $found"
 
 # The version and the dependencies.
 version="$(sed -n 's/.*kClientVersion = "\([0-9.]*\)".*/\1/p' "$src/client/session/session_version.h")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ :].*//')"
-depends_on() { printf '%s\n' "$depends" | grep -qxF "$1"; }
+depends_on() { grep -qxF "$1" <<<"$depends"; }
 # libnode is linked from the private copy; its package's shlibs file names the package.
 libnode_package="$(awk 'NR == 1 { print $3 }' "$libnode_root/DEBIAN/shlibs")"
 [ -n "$libnode_package" ] || fail "no package name in $libnode_root/DEBIAN/shlibs"
@@ -69,14 +75,14 @@ done
 # from the system as the dependency says; where Debian's libnode cannot be installed beside
 # the machine's own Node.js, the loader takes it from the private copy instead.
 libnode_soname="$(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(libnode[^]]*\)\]/\1/p')"
-if ! ldconfig -p | grep -q "^[[:space:]]*$libnode_soname "; then
+if ! ldconfig -p | grep "^[[:space:]]*$libnode_soname " >/dev/null; then
   libnode_dir="$(dirname "$(find "$libnode_root/usr/lib" -name "$libnode_soname" | head -n 1)")"
   echo "package test: $libnode_soname is not installed on this machine (Debian's $libnode_package" \
        "cannot stand beside its Node.js); the loader takes it from $libnode_dir"
   export LD_LIBRARY_PATH="$libnode_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 fi
 # The program takes its library from the unpacked tree.
-ldd "$program" | grep -q "libv8.so => $rootfs/" || fail "the program does not load the unpacked libv8.so: $(ldd "$program")"
+ldd "$program" | grep -F "libv8.so => $rootfs/" >/dev/null || fail "the program does not load the unpacked libv8.so: $(ldd "$program")"
 mkdir "$tmp/work"
 cd "$tmp/work" || fail "no working folder"
 bash "$src/tests/end_to_end/run_script_test.sh" "$src/scripts/run.sh" "$program" "$server" ||
