@@ -75,8 +75,9 @@ done
 # from the system as the dependency says; where Debian's libnode cannot be installed beside
 # the machine's own Node.js, the loader takes it from the private copy instead.
 libnode_soname="$(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(libnode[^]]*\)\]/\1/p')"
+[ -n "$libnode_soname" ] || fail "libv8.so does not link libnode"
 if ! ldconfig -p | grep "^[[:space:]]*$libnode_soname " >/dev/null; then
-  libnode_dir="$(dirname "$(find "$libnode_root/usr/lib" -name "$libnode_soname" | head -n 1)")"
+  libnode_dir="$(dirname "$(find "$libnode_root/usr/lib" -name "$libnode_soname" -print -quit)")"
   echo "package test: $libnode_soname is not installed on this machine (Debian's $libnode_package" \
        "cannot stand beside its Node.js); the loader takes it from $libnode_dir"
   export LD_LIBRARY_PATH="$libnode_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
