@@ -38,6 +38,7 @@ if [ ! -f "$dest/.complete" ]; then
   rm -rf "$dest"; mkdir -p "$dest"
   (cd "$work" && apt-get download -qq libnode108 libnode-dev node-acorn node-cjs-module-lexer node-undici)
   for deb in "$work"/*.deb; do dpkg -x "$deb" "$dest"; done
+  dpkg-deb -e "$work"/libnode108_*.deb "$dest/DEBIAN"
   # Our own shared library is called v8: never let the libnode copy's libv8 links shadow it.
   find "$dest" -name 'libv8*.so*' -type l -delete
   # The V8 inspector headers come only with the source package.
@@ -57,6 +58,17 @@ if [ ! -f "$dest/.complete" ]; then
   find "$work" -path '*/deps/v8/include/v8-inspector*.h' -exec cp {} "$dest/inspector/" \;
   [ -f "$dest/inspector/v8-inspector.h" ] || { echo "setup: inspector headers missing" >&2; exit 1; }
   touch "$dest/.complete"
+fi
+
+# The control files of libnode's package beside the copy: their shlibs file tells
+# dpkg-shlibdeps which Debian package provides the library (the package of scripts/package.sh
+# depends on it). A copy unpacked before they were kept gets them here.
+if [ ! -f "$dest/DEBIAN/shlibs" ]; then
+  echo "setup: keeping the control files of libnode108 in $dest/DEBIAN"
+  control_work="$(mktemp -d)"
+  (cd "$control_work" && apt-get download -qq libnode108)
+  dpkg-deb -e "$control_work"/libnode108_*.deb "$dest/DEBIAN"
+  rm -rf "$control_work"
 fi
 
 # libnode loads its built-in scripts from /usr/share/nodejs and aborts without them.

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "common/services/environment.h"
+#include "common/services/program_files.h"
 
 namespace velmoran {
 
@@ -17,7 +17,7 @@ TClassFields* DocumentFileFields() {
   static std::mutex lock;
   static RefPtr<TClassFields> shared;
   std::lock_guard guard(lock);
-  if (!shared) shared = LoadDocumentFileFields(Environment().ApplicationDir() + kDocumentFileFieldsFile);
+  if (!shared) shared = LoadDocumentFileFields(ProgramFilesDir() + kDocumentFileFieldsFile);
   return shared.get();
 }
 

@@ -1,5 +1,5 @@
 // The fields of the file class "SYS$DATA$F": the columns of every document file row. They
-// are read once per process from the field file "files.fields" in the program folder and
+// are read once per process from the field file "files.fields" in the program's files folder and
 // shared by every row and list.
 #pragma once
 

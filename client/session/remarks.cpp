@@ -6,7 +6,7 @@
 #include "client/session/session.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
-#include "common/services/environment.h"
+#include "common/services/program_files.h"
 #include "common/services/guid.h"
 
 namespace velmoran {
@@ -20,7 +20,7 @@ TClassFields* RemarkFields() {
   std::lock_guard<std::mutex> guard(lock);
   if (!*shared) {
     RefPtr<TClassFields> fields(new TClassFields("$REMARK", true));
-    fields->LoadFromFile(Environment().ApplicationDir() + kRemarkFieldsFile);
+    fields->LoadFromFile(ProgramFilesDir() + kRemarkFieldsFile);
     fields->SetDataClass("$REMARK");
     *shared = fields;
   }

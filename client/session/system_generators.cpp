@@ -5,6 +5,7 @@
 #include "common/services/cache.h"
 #include "common/services/environment.h"
 #include "common/services/guid.h"
+#include "common/services/program_files.h"
 
 namespace velmoran {
 
@@ -79,7 +80,7 @@ void TSystemGenerator::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
 
 RefPtr<TClassFields> TSystemGenerators::LoadFields() {
   RefPtr<TClassFields> fields(new TClassFields(kGeneratorClass, true));
-  fields->LoadFromFile(Environment().ApplicationDir() + kGeneratorFieldsFile);
+  fields->LoadFromFile(ProgramFilesDir() + kGeneratorFieldsFile);
   fields->SetDataClass(kGeneratorClass);
   return fields;
 }

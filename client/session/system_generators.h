@@ -76,7 +76,7 @@ private:
 
 class TSystemGenerators : public TRecords {
 public:
-  // Over the fields of "generators.fields" in the program's folder.
+  // Over the fields of "generators.fields" in the program's files folder.
   explicit TSystemGenerators(TSession* session);
   TSystemGenerators(TSession* session, TClassFields* fields);
 
@@ -95,7 +95,7 @@ public:
   TSystemGenerator* GetByID(const std::string& id) const;
   TSystemGenerator* GetByName(const std::string& name) const;
 
-  // The fields of "generators.fields" in the program's folder.
+  // The fields of "generators.fields" in the program's files folder.
   static RefPtr<TClassFields> LoadFields();
 
   template <class Session>

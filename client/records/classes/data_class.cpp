@@ -18,6 +18,7 @@
 #include "common/services/environment.h"
 #include "common/services/file_helper.h"
 #include "common/services/guid.h"
+#include "common/services/program_files.h"
 
 namespace velmoran {
 
@@ -148,7 +149,7 @@ std::string gDefinitionsDir;  // set for the tests of the builders; main thread 
 }  // namespace
 
 std::string TDataClass::DefinitionsDir() {
-  return gDefinitionsDir.empty() ? Environment().ApplicationDir() : gDefinitionsDir;
+  return gDefinitionsDir.empty() ? ProgramFilesDir() : gDefinitionsDir;
 }
 
 void TDataClass::SetDefinitionsDir(const std::string& folder) {

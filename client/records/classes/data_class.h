@@ -63,8 +63,8 @@ public:
   // in no list.
   static RefPtr<TDataClass> CreateChickenEggGrantee(TRecordSession* session);
   static RefPtr<TDataClass> CreateChickenEggLocalization(TRecordSession* session);
-  // The folder of the definition files: the program's folder, unless another was set
-  // (empty: the program's folder again).
+  // The folder of the definition files: the program's files folder (ProgramFilesDir,
+  // common/services/program_files.h), unless another was set (empty: that folder again).
   static std::string DefinitionsDir();
   static void SetDefinitionsDir(const std::string& folder);
   bool IsChickenEggClass() const noexcept { return fChickenEggClass; }

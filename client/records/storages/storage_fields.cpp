@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "common/model/lookup_definition.h"
-#include "common/services/environment.h"
+#include "common/services/program_files.h"
 
 namespace velmoran {
 
@@ -14,7 +14,7 @@ RefPtr<TClassFields> LoadStorageFields(const std::string& fileName) {
   return fields;
 }
 
-RefPtr<TClassFields> StorageFields() { return LoadStorageFields(Environment().ApplicationDir() + kStorageFieldsFile); }
+RefPtr<TClassFields> StorageFields() { return LoadStorageFields(ProgramFilesDir() + kStorageFieldsFile); }
 
 RefPtr<TClassFields> MakeClassStorageFields(TClassFields* storageFields) {
   using Kind = TDataClassField::Kind;

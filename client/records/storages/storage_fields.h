@@ -15,7 +15,7 @@ inline constexpr const char* kStorageFieldsFile = "storages.fields";
 
 // A new list read from the file; EFOpenError or the reader's error when it cannot be read.
 RefPtr<TClassFields> LoadStorageFields(const std::string& fileName);
-// The storages' fields from the program's folder.
+// The storages' fields from the program's files folder.
 RefPtr<TClassFields> StorageFields();
 // The attachments' fields, made on first use under a lock and kept.
 TClassFields* ClassStorageFields();
