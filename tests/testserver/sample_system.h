@@ -1,8 +1,8 @@
 // The sample system of the test server's program (velmoran_testserver --sample): what a
 // client needs to log in and run an application end to end.
-//  - The user "demo" with the password the caller gives: "/login" with another user or
-//    password answers "loginSuccess" false. The server information names the system
-//    "Sample".
+//  - The user "demo" with the password the caller gives, and the further users the caller
+//    names (`users`) with theirs: "/login" with another user or password answers
+//    "loginSuccess" false. The server information names the system "Sample".
 //  - The bundled classes (testserver/fixture_loader.h) and the records of the sample folder
 //    (sample/records): the applications, one file each (records/SYS$APP/<NAME>.json), such
 //    as "System.Launcher" (the generic application, ID "00000000000000000000000000100000"),
@@ -28,6 +28,7 @@
 // A fault of the sample folder raises FixtureError, with the server left half filled.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "testserver/document_store.h"
@@ -44,6 +45,9 @@ struct SampleOptions {
   bool corrupt = false;
   bool administrator = false;  // "demo" joins the administrators group (after its members)
   bool developer = false;      // "demo" joins the developers group (after its members)
+  // Further users of records/SYS$GRANTEE.json who may log in, by NAME, with their passwords;
+  // the login answers their stored row (with its ACL) and groups.
+  std::map<std::string, std::string> users = {};
 };
 
 // The folder of the sample system that comes with the test server.
