@@ -24,7 +24,9 @@
 //  - The users and groups of records/SYS$GRANTEE.json (testserver/grantee_store.h): "demo"
 //    belongs to the group Everyone, with `administrator` to the administrators as well, and
 //    with `developer` to the developers (a login may then ask for developer mode).
-//    The login answers the groups of "demo" as they are when the sample loads.
+//    The login answers the groups of "demo" as they are when the sample loads. "dora", a
+//    user who is no administrator and whose own record's ACL grants her the right "sql",
+//    logs in only when the caller names her in `users`.
 // A fault of the sample folder raises FixtureError, with the server left half filled.
 #pragma once
 
