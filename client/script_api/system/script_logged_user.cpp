@@ -38,7 +38,7 @@ public:
 
 class TScriptLoggedUser : public TSessionExtension {
 public:
-  RefPtr<TUser> User;
+  RefPtr<TUser> user;
 };
 
 }  // namespace
@@ -46,7 +46,7 @@ public:
 RefPtr<TUser> ScriptLoggedUser(TSession& session) {
   TUser* logged = session.LoggedUser();
   if (!logged) return nullptr;
-  RefPtr<TUser>& made = session.Extension<TScriptLoggedUser>().User;
+  RefPtr<TUser>& made = session.Extension<TScriptLoggedUser>().user;
   if (made) return made;
   TDataClasses* classes = session.GetDataClasses();
   TDataClass* granteeClass = classes ? classes->GetByName(kGranteeClassName) : nullptr;

@@ -25,30 +25,30 @@ constexpr const char kStaffID[] = "0000000000000000000000000000005F";
 class SessionSQLRight : public test::SessionFolders {
 protected:
   void TearDown() override {
-    session.reset();
+    fSession.reset();
     SessionFolders::TearDown();
   }
   // Logs "bob" in with the ACL of his grantee record, in the group "staff" when asked.
   void LogIn(const std::string& acl, bool inStaff = false) {
     std::vector<std::string> userFields = test::kUserFields;
     userFields.push_back("ACL");
-    session.reset();
-    op = RefPtr<test::TRecordingSession>(New<test::TRecordingSession>());
-    op->Info = test::ServerInfoOf("1.3.2");
-    op->LoginRows = {Rows(userFields, {{"U1", "bob", "Bob", "", "1", "en-US", acl}}),
+    fSession.reset();
+    fOp = RefPtr<test::TRecordingSession>(New<test::TRecordingSession>());
+    fOp->Info = test::ServerInfoOf("1.3.2");
+    fOp->LoginRows = {Rows(userFields, {{"U1", "bob", "Bob", "", "1", "en-US", acl}}),
                      Rows(test::kGroupFields, inStaff ? std::vector<std::vector<std::string>>{{kStaffID, "staff"}}
                                                       : std::vector<std::vector<std::string>>{})};
-    session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), nullptr);
-    ASSERT_TRUE(session->Login("host", "bob", "pw", kCommandApplicationType, false));
+    fSession = std::make_unique<TSession>(RefPtr<ISession>(fOp.get()), nullptr);
+    ASSERT_TRUE(fSession->Login("host", "bob", "pw", kCommandApplicationType, false));
   }
   size_t SQLCalls() const {
     size_t n = 0;
-    for (const std::string& call : op->Calls()) n += call == "ExecuteSQL" || call == "ExecuteSQLProcedure";
+    for (const std::string& call : fOp->Calls()) n += call == "ExecuteSQL" || call == "ExecuteSQLProcedure";
     return n;
   }
 
-  RefPtr<test::TRecordingSession> op;
-  std::unique_ptr<TSession> session;
+  RefPtr<test::TRecordingSession> fOp;
+  std::unique_ptr<TSession> fSession;
 };
 
 TEST_F(SessionSQLRight, TheUsersOwnRecordGrantsTheRight) {
@@ -72,18 +72,18 @@ TEST_F(SessionSQLRight, TheUsersOwnRecordGrantsTheRight) {
     RefPtr<TParameters> parameters(New<TParameters>());
     parameters->Add("N", Variant(std::string("a")));
     if (c.granted) {
-      EXPECT_EQ(ExecuteSQLRecords(*session, {}, "select NAME from Customer", parameters.get(), nullptr), nullptr);
-      EXPECT_EQ(ExecuteSQLProcedureRecords(*session, {}, "TIDY", parameters.get(), nullptr), nullptr);
+      EXPECT_EQ(ExecuteSQLRecords(*fSession, {}, "select NAME from Customer", parameters.get(), nullptr), nullptr);
+      EXPECT_EQ(ExecuteSQLProcedureRecords(*fSession, {}, "TIDY", parameters.get(), nullptr), nullptr);
       EXPECT_EQ(SQLCalls(), 2u);
-      EXPECT_EQ(op->LastSQL().Text, "TIDY");
+      EXPECT_EQ(fOp->LastSQL().Text, "TIDY");
     } else {
       try {
-        ExecuteSQLRecords(*session, {}, "select NAME from Customer", parameters.get(), nullptr);
+        ExecuteSQLRecords(*fSession, {}, "select NAME from Customer", parameters.get(), nullptr);
         ADD_FAILURE() << "no access-denied error";
       } catch (const EAccessDenied& e) {
         EXPECT_EQ(std::string(e.what()), "You do not have 'Execute SQL/DDL' right granted on Grantee: Bob");
       }
-      EXPECT_THROW(ExecuteSQLProcedureRecords(*session, {}, "TIDY", parameters.get(), nullptr), EAccessDenied);
+      EXPECT_THROW(ExecuteSQLProcedureRecords(*fSession, {}, "TIDY", parameters.get(), nullptr), EAccessDenied);
       EXPECT_EQ(SQLCalls(), 0u) << "nothing is sent";
     }
   }

@@ -33,17 +33,17 @@ private:
 
 class TDependencyList : public TInterfacedObject, public virtual IDataClassDependencies {
 public:
-  std::vector<RefPtr<IDataClassDependency>> Items;
-  int32_t Count() override { return static_cast<int32_t>(Items.size()); }
-  RefPtr<IDataClassDependency> Get(int32_t index) override { return Items.at(static_cast<size_t>(index)); }
+  std::vector<RefPtr<IDataClassDependency>> items;
+  int32_t Count() override { return static_cast<int32_t>(items.size()); }
+  RefPtr<IDataClassDependency> Get(int32_t index) override { return items.at(static_cast<size_t>(index)); }
 };
 
 // A detail class with the dependencies given.
 class TDetailClass : public TFakeDataClass {
 public:
   using TFakeDataClass::TFakeDataClass;
-  RefPtr<IDataClassDependencies> GetIDependOnClasses() override { return RefPtr<IDataClassDependencies>(List.get()); }
-  RefPtr<TDependencyList> List{New<TDependencyList>()};
+  RefPtr<IDataClassDependencies> GetIDependOnClasses() override { return RefPtr<IDataClassDependencies>(list.get()); }
+  RefPtr<TDependencyList> list{New<TDependencyList>()};
 };
 
 struct Dependency {
@@ -78,7 +78,7 @@ TEST(SchemaMasterField, TheDependencyMustNameTheLookupClassAndItsKeyField) {
     TClassField* byID = AddLookup(lines.get(), "ORDER_ID", orders.get(), "ID");
     TClassField* byNo = AddLookup(lines.get(), "ORDER_NO", orders.get(), "NO");
     for (const Dependency& d : c.dependencies)
-      lines->List->Items.emplace_back(New<TNamedDependency>(d.type, d.refClass, d.refField));
+      lines->list->items.emplace_back(New<TNamedDependency>(d.type, d.refClass, d.refField));
     EXPECT_EQ(IsDetailsMasterField(lines.get(), byID), c.byOrderID);
     EXPECT_EQ(IsDetailsMasterField(lines.get(), byNo), c.byOrderNo);
 
@@ -98,7 +98,7 @@ TEST(SchemaMasterField, OnlyByReferenceLookupsAreMasterLinks) {
   RefPtr<TDetailClass> lines(New<TDetailClass>("LINES"));
   TClassField* copied = AddLookup(lines.get(), "ORDER_ID", orders.get(), "ID", false);
   TClassField* plain = AddField(lines.get(), "ORDERS", dtFixString, 32);
-  lines->List->Items.emplace_back(New<TNamedDependency>(DependencyType::MasterDetailDependency, "ORDERS", "ID"));
+  lines->list->items.emplace_back(New<TNamedDependency>(DependencyType::MasterDetailDependency, "ORDERS", "ID"));
   EXPECT_FALSE(IsDetailsMasterField(lines.get(), copied));
   EXPECT_FALSE(IsDetailsMasterField(lines.get(), plain));
   EXPECT_FALSE(IsDetailsMasterField(nullptr, copied));
