@@ -72,6 +72,10 @@ void TSession::Logout() noexcept {
 void TSession::ReleaseCaches() {
   fAppDataClass.Take();
   fLoggedGrantee = nullptr;
+  // The ACL evaluation of the user's grantee class holds the user: dropped first, so that
+  // the user and its class go.
+  if (fLoggedUser)
+    if (TDataClass* granteeClass = fLoggedUser->DataClass()) granteeClass->ResetSecurity();
   fLoggedUser = nullptr;
   // The default-value records that lookup definitions cache hold their classes: dropped
   // first, so that the classes and their records go with the lists.

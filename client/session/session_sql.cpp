@@ -15,7 +15,8 @@ namespace {
 void CheckSQLRight(TSession& session) {
   TUser* user = session.LoggedUser();
   if (!user) throw EAccessDenied("You do not have 'sql' right granted.");
-  user->CheckRight("sql", false);
+  // Unknown rights ignored: a grantee class that does not define "sql" does not stop it.
+  user->CheckRight("sql", true);
 }
 
 // One text field per column of the result, named by the column.

@@ -111,9 +111,9 @@ TSchemaTable::TSchemaTable(const std::string& table) : TSchemaTable(static_cast<
 const TPropertyTable& TSchemaTable::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TSchemaTable::fTableName>("__table"),
-      Property<&TSchemaTable::fFields>("__fields").ReadOnly(),
-      Property<&TSchemaTable::fIndices>("__indices").ReadOnly(),
-      Property<&TSchemaTable::fConstraints>("__constraints").ReadOnly(),
+      Property<&TSchemaTable::fFields>("__fields").ReadOnly().KeepWhenAbsent(),
+      Property<&TSchemaTable::fIndices>("__indices").ReadOnly().KeepWhenAbsent(),
+      Property<&TSchemaTable::fConstraints>("__constraints").ReadOnly().KeepWhenAbsent(),
   });
   return table;
 }
@@ -198,11 +198,11 @@ TSchema::TSchema(ISession* session, IStorage* storage, IDataClass* dataClass)
 const TPropertyTable& TSchema::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TSchema::fSupported>("__supported"),
-      Property<&TSchema::fTables>("__tables").ReadOnly(),
-      Property<&TSchema::fTablesCreate>("__create").ReadOnly(),
-      Property<&TSchema::fTablesAlter>("__alter").ReadOnly(),
-      Property<&TSchema::fTablesDrop>("__drop").ReadOnly(),
-      Property<&TSchema::fTablesDelete>("__delete").ReadOnly(),
+      Property<&TSchema::fTables>("__tables").ReadOnly().KeepWhenAbsent(),
+      Property<&TSchema::fTablesCreate>("__create").ReadOnly().KeepWhenAbsent(),
+      Property<&TSchema::fTablesAlter>("__alter").ReadOnly().KeepWhenAbsent(),
+      Property<&TSchema::fTablesDrop>("__drop").ReadOnly().KeepWhenAbsent(),
+      Property<&TSchema::fTablesDelete>("__delete").ReadOnly().KeepWhenAbsent(),
   });
   return table;
 }

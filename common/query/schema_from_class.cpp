@@ -42,8 +42,8 @@ bool IsDetailsMasterField(IDataClass* dataClass, TClassField* field) {
   for (int32_t i = 0; dependencies && i < dependencies->Count(); ++i) {
     RefPtr<IDataClassDependency> d = dependencies->Get(i);
     if (!d || d->GetType() != TDataClassTypes::DependencyType::MasterDetailDependency) continue;
-    RefPtr<IDataClass> ref = d->GetRefDataClassObject();
-    if (ref && ref->GetName() == lookup->GetDataClass()) return true;
+    // By name and key field: the referenced class need not be resolved.
+    if (d->GetRefDataClass() == lookup->GetDataClass() && d->GetRefField() == lookup->GetKeyField()) return true;
   }
   return false;
 }

@@ -885,7 +885,7 @@ void TSerializationContext::ResetUnmatched(TObject* object, const IsMatched& isM
   for (size_t i = 0; i < props.size(); ++i) {
     if (isMatched(i)) continue;
     const TPropInfo& p = props[i];
-    if (!p.IsStored(object)) continue;
+    if (!p.IsStored(object) || !p.ResetWhenAbsent) continue;
     // Objects and interfaces are reset in place, so they need no setter.
     if (!p.HasSetter && p.Kind != TTypeKind::Class && p.Kind != TTypeKind::Interface) continue;
     switch (p.Kind) {

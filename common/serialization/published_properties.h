@@ -143,6 +143,7 @@ struct TPropInfo {
   bool HasSetter = false;
   bool StoredAlways = true;                  // false: never stored (unless StoredProc)
   bool (*StoredProc)(TObject*) = nullptr;    // stored predicate of the object
+  bool ResetWhenAbsent = true;               // false: a read that does not name it leaves it
   TPropAccessors Access;
 
   bool HasDefault() const noexcept { return DefaultValue != NoDefault; }
@@ -161,6 +162,7 @@ struct TPropInfo {
   TPropInfo&& Default(int32_t value) && { DefaultValue = value; return std::move(*this); }
   TPropInfo&& NotStored() && { StoredAlways = false; return std::move(*this); }
   TPropInfo&& Stored(bool (*predicate)(TObject*)) && { StoredProc = predicate; return std::move(*this); }
+  TPropInfo&& KeepWhenAbsent() && { ResetWhenAbsent = false; return std::move(*this); }
   TPropInfo&& ReadOnly() && {
     HasSetter = false;
     Access.RefStr = nullptr;

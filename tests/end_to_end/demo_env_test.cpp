@@ -34,7 +34,7 @@ TEST(DemoEnv, EnvironmentManagementExecAndShortcut) {
                 R"({"systemName":"Sample","languages":{"many":true,"german":"German"},"rootDir":true,"user":"demo",)"
                 R"("password":"","token":true,"modes":[true,false,false],"theme":[true,false,false],"args":true,)"
                 R"("loggedUsers":0,"unlock":"Forced unlocking of records is reserved for administrators only!",)"
-                R"("users":["anna","bob","carl","demo"],"groups":["admin","all","dev"],)"
+                R"("users":["anna","bob","carl","demo","dora"],"groups":["admin","all","dev"],)"
                 R"("storages":["ARCHIVE","MAIN","SYSTEM"],"exec":true,"execWithArgs":true,"missing":2,"lastError":2,)"
                 R"("shortcut":true,"constructors":["Cannot create \"os\" object on its own. os has only static members.",)"
                 R"("Cannot create \"Environment\" object on its own. Environment has only static members.",)"

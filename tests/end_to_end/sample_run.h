@@ -24,12 +24,13 @@ struct TSampleRun {
   std::string password;  // handed over in VELMORAN_PASSWORD
   // More of the environment: a value replaces or adds the variable, an empty one removes it.
   std::map<std::string, std::string> environment = {};
+  std::string user = testserver::kSampleUser;  // who logs in
 };
 
 // "127.0.0.1:<port>" of the server.
 std::string SampleHost(const testserver::TestServer& server);
 
-// The program with "-host <the server> -user demo" and then the switches.
+// The program with "-host <the server> -user <the run's user>" and then the switches.
 TProcessResult RunSample(const testserver::TestServer& server, const TSampleRun& run,
                          const std::vector<std::string>& switches, const TSignalWhen& signalWhen = {});
 
@@ -45,6 +46,7 @@ std::unique_ptr<testserver::TestServer> StartSampleServer(const testserver::Samp
 struct TAppRun {
   velmoran::testing::TempDir home;
   std::string in, out, error;
+  std::string user = testserver::kSampleUser;  // who logs in
   TProcessResult process;
 
   std::string Result() const;  // the result file's text

@@ -11,6 +11,7 @@
 #include "common/services/crypto.h"
 #include "testserver/grantee_store.h"
 #include "testserver/json_values.h"  // RapidJSON with its hook
+#include "testserver/record_store.h"
 #include "testserver/request_params.h"
 #include "testserver/row_frames.h"
 #include "testserver/sample_documents.h"
@@ -41,22 +42,35 @@ Reply Answer(const std::string& results, std::vector<std::string> frames = {}) {
   return reply;
 }
 
+// A user who may log in besides "demo": the password and the login's two data frames.
+struct OtherLogin {
+  std::string password;
+  std::string user;      // the user's row: ID, NAME, LABEL, DSDN, TYP, LANG and ACL
+  std::string memberOf;  // the user's groups
+};
+
 // "/login": the user's row and the user's groups (`memberOf`) for "demo" with the right
-// password, "loginSuccess" false for anyone else. "demo" has no language of its own: the
-// client takes its language from the switch "-langs" or from its environment.
-Reply Login(const RequestRecord& request, const std::string& password, const std::string& memberOf) {
-  bool granted = TextParam(request, "NAME") == kSampleUser;
+// password, and for the other users of `others` with theirs; "loginSuccess" false for
+// anyone else. "demo" has no language of its own: the client takes its language from the
+// switch "-langs" or from its environment.
+Reply Login(const RequestRecord& request, const std::string& password, const std::string& memberOf,
+            const std::map<std::string, OtherLogin>& others) {
+  const std::string name = TextParam(request, "NAME");
+  const auto other = others.find(name);
+  bool granted = name == kSampleUser || other != others.end();
   if (granted) {
     try {
-      granted = DecryptPassword(TextParam(request, "PWD")) == password;
+      granted = DecryptPassword(TextParam(request, "PWD")) ==
+                (name == kSampleUser ? password : other->second.password);
     } catch (const std::exception&) {
       granted = false;  // no password text of the client's form
     }
   }
   if (!granted) return Answer(TestServer::Result("loginSuccess", "false"));
-  return Answer(TestServer::Result("loginSuccess", "true") + "," + TestServer::Result("sid", "1"),
-                {DataFrame({"ID", "NAME", "LABEL", "DSDN", "TYP", "LANG"}, {kUserID, kSampleUser, "Demo", "", "1", ""}),
-                 memberOf});
+  const std::string ok = TestServer::Result("loginSuccess", "true") + "," + TestServer::Result("sid", "1");
+  if (name != kSampleUser) return Answer(ok, {other->second.user, other->second.memberOf});
+  return Answer(ok, {DataFrame({"ID", "NAME", "LABEL", "DSDN", "TYP", "LANG"}, {kUserID, kSampleUser, "Demo", "", "1", ""}),
+                     memberOf});
 }
 
 std::vector<std::string> MembersOf(const StoredRow& group) {
@@ -91,18 +105,40 @@ void JoinGroup(TestServer& server, const std::string& groupID, const std::string
   server.PutRecord(kGranteeClass, std::move(*group));
 }
 
-// The groups of "demo" as the login's second data frame (without their members).
-std::string GroupsOfTheUser(const TestServer& server) {
+// The groups of the user ("demo" unless named) as the login's second data frame (without
+// their members).
+std::string GroupsOfTheUser(const TestServer& server, const std::string& userID = kUserID) {
   std::vector<StoredRow> groups;
   for (const StoredRow& row : server.StoredRecords(kGranteeClass)) {
     const auto ids = MembersOf(row);
-    if (std::find(ids.begin(), ids.end(), kUserID) == ids.end()) continue;
+    if (std::find(ids.begin(), ids.end(), userID) == ids.end()) continue;
     StoredRow shown;
     for (const auto& field : row)
       if (field.first != "MEMBERS") shown.push_back(field);
     groups.push_back(std::move(shown));
   }
   return groups.empty() ? DataFrame({"ID", "NAME"}, {}) : EncodeRows(groups);
+}
+
+// The stored users of those names, each with its password, row and groups.
+std::map<std::string, OtherLogin> OtherLogins(const TestServer& server,
+                                              const std::map<std::string, std::string>& passwords) {
+  std::map<std::string, OtherLogin> logins;
+  for (const auto& entry : passwords) {
+    const std::string& name = entry.first;
+    const std::vector<StoredRow> rows = server.StoredRecords(kGranteeClass);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const StoredRow& r) {
+      return JsonText(RowField(r, "NAME")) == name && RowField(r, "TYP") == "1";
+    });
+    if (row == rows.end() || name == kSampleUser) throw FixtureError("sample system: no further user " + name);
+    const std::string id = JsonText(RowField(*row, "ID"));
+    logins[name] = {entry.second,
+                    DataFrame({"ID", "NAME", "LABEL", "DSDN", "TYP", "LANG", "ACL"},
+                              {id, name, JsonText(RowField(*row, "LABEL")), JsonText(RowField(*row, "DSDN")), "1",
+                               JsonText(RowField(*row, "LANG")), JsonText(RowField(*row, "ACL"))}),
+                    GroupsOfTheUser(server, id)};
+  }
+  return logins;
 }
 
 std::string ServerInfo() {
@@ -212,8 +248,10 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   AnswerSchemaRequests(server);
   if (options.administrator) JoinGroup(server, kAdministratorsID, "administrators");
   if (options.developer) JoinGroup(server, kDevelopersID, "developers");
-  server.SetAnswerer("/login", [password = options.password, memberOf = GroupsOfTheUser(server)](
-                                   const RequestRecord& request) { return Login(request, password, memberOf); });
+  server.SetAnswerer("/login", [password = options.password, memberOf = GroupsOfTheUser(server),
+                                others = OtherLogins(server, options.users)](const RequestRecord& request) {
+    return Login(request, password, memberOf, others);
+  });
   server.SetReply("/license/server/info", Answer(TestServer::Result("systemInfo", TestServer::Quote(ServerInfo()))));
 }
 

@@ -1,8 +1,8 @@
 // The sample system of the test server's program (velmoran_testserver --sample): what a
 // client needs to log in and run an application end to end.
-//  - The user "demo" with the password the caller gives: "/login" with another user or
-//    password answers "loginSuccess" false. The server information names the system
-//    "Sample".
+//  - The user "demo" with the password the caller gives, and the further users the caller
+//    names (`users`) with theirs: "/login" with another user or password answers
+//    "loginSuccess" false. The server information names the system "Sample".
 //  - The bundled classes (testserver/fixture_loader.h) and the records of the sample folder
 //    (sample/records): the applications, one file each (records/SYS$APP/<NAME>.json), such
 //    as "System.Launcher" (the generic application, ID "00000000000000000000000000100000"),
@@ -24,10 +24,13 @@
 //  - The users and groups of records/SYS$GRANTEE.json (testserver/grantee_store.h): "demo"
 //    belongs to the group Everyone, with `administrator` to the administrators as well, and
 //    with `developer` to the developers (a login may then ask for developer mode).
-//    The login answers the groups of "demo" as they are when the sample loads.
+//    The login answers the groups of "demo" as they are when the sample loads. "dora", a
+//    user who is no administrator and whose own record's ACL grants her the right "sql",
+//    logs in only when the caller names her in `users`.
 // A fault of the sample folder raises FixtureError, with the server left half filled.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "testserver/document_store.h"
@@ -44,6 +47,9 @@ struct SampleOptions {
   bool corrupt = false;
   bool administrator = false;  // "demo" joins the administrators group (after its members)
   bool developer = false;      // "demo" joins the developers group (after its members)
+  // Further users of records/SYS$GRANTEE.json who may log in, by NAME, with their passwords;
+  // the login answers their stored row (with its ACL) and groups.
+  std::map<std::string, std::string> users = {};
 };
 
 // The folder of the sample system that comes with the test server.

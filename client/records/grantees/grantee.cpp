@@ -140,8 +140,12 @@ RefPtr<TRecord> TUser::CreateRecord() { return RefPtr<TRecord>(New<TUser>(Record
 
 void TUser::Load(IData* data, int32_t index, IData* memberOf) {
   TDataRecord::Load(data, index);
-  // Rights checked on the grantee class follow the logged user's ACL.
-  if (TDataClass* granteeClass = DataClass()) granteeClass->SetAcl(Acl());
+  // Rights checked on the grantee class follow the logged user's ACL: its evaluation is made
+  // anew from it, for the logged user, on the next check.
+  if (TDataClass* granteeClass = DataClass()) {
+    granteeClass->SetAcl(Acl());
+    granteeClass->ResetSecurity();
+  }
   TGranteeMembers* groups = MembershipList(TGranteeContext::mctxMemberOf, false);
   if (memberOf) groups->Load(memberOf);
   // Loaded or not, the list counts as read: a user without member-of data is in no group.

@@ -69,7 +69,7 @@ void TSearch::SetMonitorTime(int32_t value) {
 TSearchQueries* TSearch::Queries() {
   if (!fQueries) {
     fQueries = std::make_unique<TSearchQueries>(RecordSession(), this);
-    if (!IsNew()) ReadDefinition();
+    if (IsStoredSearch()) ReadDefinition();
   }
   return fQueries.get();
 }
@@ -119,7 +119,7 @@ void TSearch::BeforeSave(bool& allowSave) {
 }
 
 void TSearch::ReloadDefinition() {
-  if (IsNew() || !fQueries) return;
+  if (!IsStoredSearch() || !fQueries) return;
   fQueries->ClearQueries();
   ReadDefinition();
 }

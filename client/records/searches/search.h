@@ -82,6 +82,8 @@ private:
   enum TSearchField : uint8_t { kName, kLabel, kDescription, kCategory, kIcon, kMonitorTime, kCount };
   std::string Text(TSearchField field) const;
   void SetText(TSearchField field, const std::string& value);
+  // Has a definition on the server: neither new nor a new search given up by a cancel.
+  bool IsStoredSearch() const noexcept { return !IsNew() && !IsNewDeleted(); }
   void ReadDefinition();
   void ReloadDefinition();
 

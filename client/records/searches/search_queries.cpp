@@ -80,8 +80,10 @@ const TPropertyTable& TSearchQuery::PropertyTable() {
           Property<&TSearchQuery::GetSearchArchive, &TSearchQuery::SetSearchArchive>("SearchArchive").Default(0),
           Property<&TSearchQuery::fCondition>("Condition").ReadOnly(),
           Property<&TSearchQuery::GetSubQueries>("SubQueries"),
-          Property<&TSearchQuery::GetLimit, &TSearchQuery::SetLimit>("MaxRecordCount").Default(0),
-          Property<&TSearchQuery::GetLimit, &TSearchQuery::SetLimit>("Limit").Default(0),
+          // Two keys for the limit: either alone sets it, so the absent one does not reset it
+          // (a query read from text is new, with limit 0, when neither is there).
+          Property<&TSearchQuery::GetLimit, &TSearchQuery::SetLimit>("MaxRecordCount").Default(0).KeepWhenAbsent(),
+          Property<&TSearchQuery::GetLimit, &TSearchQuery::SetLimit>("Limit").Default(0).KeepWhenAbsent(),
           Property<&TSearchQuery::GetOffset, &TSearchQuery::SetOffset>("Offset").Default(0),
           Property<&TSearchQuery::fSorting>("Sorting").ReadOnly(),
           Property<&TSearchQuery::fGrouping>("Grouping").ReadOnly(),

@@ -14,6 +14,7 @@
 #include "client/session/session.h"
 #include "client/session/session_sql.h"
 #include "common/model/parameters.h"
+#include "platform/exception.h"
 
 namespace velmoran {
 
@@ -38,11 +39,17 @@ TStorageArray StoragesOf(const Variant& value) {
   return storages;
 }
 
-RefPtr<TParameters> ParametersOf(const std::vector<Variant>& values) {
+// The Parameter objects after the statement, in order. A value of any other kind has no
+// name to travel under: it is refused, never left out.
+RefPtr<TParameters> ParametersOf(const char* function, const std::vector<Variant>& values) {
   RefPtr<TParameters> parameters(New<TParameters>());
-  for (const Variant& value : values)
-    if (auto* parameter = TTypeHelper::VariantAsObject<TParameter>(value))
-      parameters->Add(parameter->GetName(), parameter->GetValue(), parameter->GetKind());
+  for (size_t i = 0; i < values.size(); ++i) {
+    auto* parameter = TTypeHelper::VariantAsObject<TParameter>(values[i]);
+    if (!parameter)
+      throw Exception(std::string(function) + "(): argument " + std::to_string(i + 3) +
+                      " is not a Parameter. Wrap the value in a Parameter: new Parameter(name, value).");
+    parameters->Add(parameter->GetName(), parameter->GetValue(), parameter->GetKind());
+  }
   return parameters;
 }
 
@@ -57,9 +64,10 @@ void RegisterExecuteSQLFunction(Tv8Engine& engine) {
   engine.Function<RefPtr<TDataRecords>, Variant, std::string, TRest<Variant>>(
       "executeSQL",
       [](Tv8Context* context, const Variant& storages, const std::string& sql, const std::vector<Variant>& params) {
+        RefPtr<TParameters> parameters = ParametersOf("executeSQL", params);
         TSession& session = ScriptSession(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
-        return ExecuteSQLRecords(session, StoragesOf(storages), sql, ParametersOf(params).get(), transaction.get());
+        return ExecuteSQLRecords(session, StoragesOf(storages), sql, parameters.get(), transaction.get());
       },
       "");
 }
@@ -69,9 +77,10 @@ void RegisterExecuteSQLProcedureFunction(Tv8Engine& engine) {
       "executeSQLProcedure",
       [](Tv8Context* context, const Variant& storages, const std::string& procedure,
          const std::vector<Variant>& params) {
+        RefPtr<TParameters> parameters = ParametersOf("executeSQLProcedure", params);
         TSession& session = ScriptSession(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
-        return ExecuteSQLProcedureRecords(session, StoragesOf(storages), procedure, ParametersOf(params).get(),
+        return ExecuteSQLProcedureRecords(session, StoragesOf(storages), procedure, parameters.get(),
                                           transaction.get());
       },
       "");

@@ -12,6 +12,7 @@
 #include "client/records/grantees/grantees.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/system/path_js.h"
+#include "client/script_api/system/script_logged_user.h"
 #include "client/script_api/system/storage_js.h"
 #include "client/script_text/js_text.h"
 #include "client/session/session.h"
@@ -118,15 +119,9 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
       .StaticProperty<Variant>(
           "user",
           [session](Tv8Context* context) {
-            TSession& owner = session(context);
-            TUser* user = owner.LoggedUser();
-            if (!user) return Variant();
-            // The user as a record of the session's users, whose script class is the
-            // grantee class of the server; the logged record itself when the list lacks it.
-            if (auto* users = dynamic_cast<TUsers*>(owner.GranteeList(1)))
-              for (int32_t i = 0; i < users->Count(); ++i)
-                if (TUser* listed = users->Get(i); listed && listed->GetName() == user->GetName()) user = listed;
-            return Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(user)), varUnknown);
+            RefPtr<TUser> user = ScriptLoggedUser(session(context));
+            return user ? Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(user.get())), varUnknown)
+                        : Variant();
           },
           nullptr, "static readonly user: Grantee")
       .StaticProperty<Str>("password", text([](Tv8Context* c) { return ScriptSession(c).ScriptPassword(); }), nullptr,

@@ -174,6 +174,34 @@ TEST(SearchQueriesTest, DefinitionJsonIsExact) {
   }
 }
 
+TEST(SearchQueriesTest, EitherLimitKeyAloneSetsTheLimit) {
+  struct Case {
+    const char* keys;
+    int32_t limit;
+  };
+  const Case cases[] = {
+      {R"("Limit":20)", 20},
+      {R"("MaxRecordCount":30)", 30},
+      {R"("MaxRecordCount":40,"Limit":40)", 40},
+      {R"("Offset":5)", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    SearchFixture f;
+    TSearchQueries queries(&f.session, nullptr);
+    const std::string json = R"([{"DataClassName":"ORDER",)" + std::string(c.keys) +
+                             R"(,"SubQueries":[{"Type":"qtSubqry","DataClassName":"ITEM",)" + c.keys + "}]}]";
+    TMemoryStream stream;
+    stream.Write(json.data(), static_cast<int64_t>(json.size()));
+    stream.SetPosition(0);
+    queries.LoadFromStream(stream);
+    ASSERT_EQ(queries.Count(), 1);
+    EXPECT_EQ(queries.Get(0)->GetLimit(), c.limit);
+    ASSERT_TRUE(queries.Get(0)->GetHasSubQueries());
+    EXPECT_EQ(queries.Get(0)->GetSubQueries()->Get(0)->GetLimit(), c.limit);
+  }
+}
+
 TEST(SearchQueriesTest, ChangesMarkTheLevelsUpwards) {
   SearchFixture f;
   TSearchQueries queries(&f.session, nullptr);
@@ -349,6 +377,26 @@ TEST(SearchesTest, StoredSearchReadsItsDefinitionOnceAndAgainAfterCancel) {
 
   fresh->Delete();
   EXPECT_EQ(f.session.Requests.back(), "SearchDelete(s1)");
+}
+
+TEST(SearchesTest, CancellingANewSearchKeepsItsQueriesAndAsksNothing) {
+  SearchFixture f;
+  RefPtr<TSearches> searches(New<TSearches>(&f.session));
+  RefPtr<TSearch> search = searches->AddSearch();
+  search->InternalSetValueByIndex(search->IndexOfField("ID"), Variant(std::string("s9")), false);
+  search->Queries()->Add("ORDER");
+  search->Queries()->Add("ITEM");
+  search->Cancel();
+  EXPECT_TRUE(f.session.Requests.empty()) << "a new search has no stored definition";
+  ASSERT_EQ(search->Queries()->Count(), 2);
+  EXPECT_EQ(search->Queries()->Get(1)->GetDataClassName(), "ITEM");
+  EXPECT_EQ(searches->GetByID("s9"), nullptr) << "the cancelled search leaves its list";
+
+  // A new search given up before its queries were first asked for starts without any.
+  RefPtr<TSearch> other = searches->AddSearch();
+  other->Cancel();
+  EXPECT_EQ(other->Queries()->Count(), 0);
+  EXPECT_TRUE(f.session.Requests.empty());
 }
 
 TEST(SearchesTest, NewSearchIsNamedAfterTheTime) {

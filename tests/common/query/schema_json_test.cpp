@@ -53,6 +53,38 @@ TEST(SchemaJson, ReadingReplacesNamedListsAndResetsTheRest) {
   EXPECT_EQ(DumpTable(schema->TableList()->Get(0)), "T NEW|F A dtInteger 0.0");
 }
 
+TEST(SchemaJson, ListsTheTextDoesNotNameKeepTheirTables) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string lists;  // the table names of the five lists, "/" between them
+  };
+  const Case cases[] = {
+      {"only the tables", R"({"__supported":true,"__tables":[{"__table":"NEW"}]})", "NEW/C/A/D/X"},
+      {"only a change list", R"({"__alter":[{"__table":"B"}]})", "T/C/B/D/X"},
+      {"an empty list is named", R"({"__create":[],"__delete":[]})", "T//A/D/"},
+      {"nothing named", R"({})", "T/C/A/D/X"},
+  };
+  for (const Case& c : cases) {
+    RefPtr<TSchema> schema(New<TSchema>(nullptr));
+    schema->AddTable("T")->AddField("ID", dtFixString, 32, 0, true, Variant());
+    schema->AddCreateTable("C");
+    schema->AddAlterTable("A");
+    schema->AddDropTable("D");
+    schema->AddDeleteTable("X");
+    schema->LoadFromString(c.text);
+    std::string lists;
+    for (TSchemaTables* list : {schema->TableList(), schema->CreateList(), schema->AlterList(), schema->DropList(),
+                                schema->DeleteList()}) {
+      if (list != schema->TableList()) lists += "/";
+      for (int32_t i = 0; i < list->Count(); ++i) lists += list->Get(i)->TableName();
+    }
+    EXPECT_EQ(lists, c.lists) << c.name;
+    // A kept table keeps its columns too.
+    if (c.lists.starts_with("T/")) EXPECT_EQ(DumpTable(schema->TableList()->Get(0)), "T T|F ID dtFixString 32.0 must");
+  }
+}
+
 TEST(SchemaJson, FindingsTravelAsABareArray) {
   RefPtr<TSchemaVerifies> v(New<TSchemaVerifies>(nullptr, nullptr, nullptr));
   EXPECT_EQ(v->SaveToString(), "{}");
