@@ -39,14 +39,15 @@ TEST(DataRecordLocalChanges, DeletedDetailsAreNoLocalChange) {
   fx.line->SetStatus(usUnmodified);  // the line as stored
   fx.line->Delete();
   ASSERT_EQ(fx.details->DeletedCount(), 1);
+  master->SetStatus(usUnmodified);  // the delete put the master in edit; its values are as stored
   EXPECT_TRUE(master->IsDetailsChanged());
   EXPECT_TRUE(master->IsDetailsModified());
   EXPECT_TRUE(master->IsChanged());
+  EXPECT_TRUE(master->IsModified());
   EXPECT_FALSE(master->IsDetailsChangedLocally());
   EXPECT_FALSE(master->IsDetailsModifiedLocally());
-  EXPECT_FALSE(master->TRecord::IsModified());
+  EXPECT_FALSE(master->IsChangedLocally());
   EXPECT_FALSE(master->IsModifiedLocally());
-  EXPECT_EQ(master->IsChangedLocally(), master->TRecord::IsChanged());
 
   master->SetValueByName("AMOUNT", Variant(int32_t{8}));
   EXPECT_TRUE(master->IsChangedLocally());

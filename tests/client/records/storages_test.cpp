@@ -6,6 +6,9 @@
 
 #include "client/records/storages/data_class_storages.h"
 #include "client/records/storages/storage_fields.h"
+#include "common/model/named_properties.h"
+#include "common/model/record_lock_info.h"
+#include "common/model/user_statistics.h"
 #include "common/query/schema_verify.h"
 #include "common/services/crypto.h"
 #include "support/class_model_helpers.h"

@@ -97,7 +97,7 @@ TEST_F(SessionServerLists, IconsWriteTheirImageAndShowTheirIndex) {
   icon->SaveToStream(&empty);
   EXPECT_EQ(empty.Size(), 0) << "no image";
   const std::string png("\x89PNG\r\n\x1a\n\0\x01", 10);
-  icon->SetValueByName("DATA", Variant::FromBytes(png));
+  icon->InternalSetValueByIndex(icon->IndexOfField("DATA"), Variant::FromBytes(png), false);  // as read
   TMemoryStream stream;
   stream.WriteBuffer(std::string("head"));
   icon->SaveToStream(&stream);
