@@ -124,7 +124,6 @@ void TRemarks::AfterAdd(TRecord* record) {
   remark->SetValueByName("DAT", Variant::FromDate(NowUTC()));
   RefPtr<IGrantee> user = fOwner->GetLoggedUser();
   remark->SetValueByName("CUSR", Variant(user ? user->GetID() : std::string()));
-  remark->SetCreator(user);
   remark->SetValueByName("NOTE", Variant::FromBytes(std::string_view()));
 }
 

@@ -45,8 +45,6 @@ public:
   TDataRecord* DataRecord() const noexcept { return fDataRecord; }
   // The list's folder + the note's ID (confined below it); the cache root's without a record.
   std::string CacheDir() override;
-  // Keeps the grantee as the creator (AfterAdd: the logged user).
-  void SetCreator(const RefPtr<IGrantee>& creator) { fCreator = creator; }
 
 protected:
   void BeforeEdit() override;
@@ -78,7 +76,7 @@ public:
   std::string CacheDir() override;
 
 protected:
-  // ID, DAT (now, UTC), CUSR and the kept creator (the logged user), NOTE the empty text.
+  // ID, DAT (now, UTC), CUSR the logged user's ID, NOTE the empty text.
   void AfterAdd(TRecord* record) override;
 
 private:

@@ -190,9 +190,8 @@ TEST_F(SessionSystemLists, NotesAreAddedOnceAndDeletedOnlyByTheirCreator) {
   EXPECT_EQ(sent[2].rfind("RemarkDelete(-,SYS$CLASS,R1,", 0), 0u) << sent[2];
 }
 
-// The notes' cache folders lie below their record's; a note keeps its text as bytes and a
-// new one knows its creator, the logged user, without a look-up.
-TEST_F(SessionSystemLists, NotesKeepTheirFolderTheirBytesAndTheirCreator) {
+// The notes' cache folders lie below their record's; a note keeps its text as bytes.
+TEST_F(SessionSystemLists, NotesKeepTheirFolderAndTheirBytes) {
   RefPtr<TDataRecord> record(New<TDataRecord>(session.get(), session->GetChickenEggDataClass(), nullptr));
   record->SetValueByName("ID", Variant(std::string("R1")));
   RefPtr<TRemarks> notes(New<TRemarks>(session.get(), record.get()));
@@ -208,10 +207,7 @@ TEST_F(SessionSystemLists, NotesKeepTheirFolderTheirBytesAndTheirCreator) {
   ASSERT_TRUE(stored.IsArray());
   EXPECT_EQ(stored.Bytes(), "Grüße");
   EXPECT_EQ(note->GetRemarkAsText(), "Grüße");
-  RefPtr<IGrantee> creator = note->GetCreator();
-  ASSERT_NE(creator, nullptr);
-  EXPECT_EQ(creator, session->GetLoggedUser());
-  EXPECT_TRUE(op->Sent().empty()) << "no request for the creator";
+  EXPECT_TRUE(op->Sent().empty());
   // An ID that would leave the folder stays inside it.
   note->SetValueByName("ID", Variant(std::string("../../x")));
   EXPECT_EQ(note->CacheDir().rfind(record->CacheDir() + "Remarks/", 0), 0u) << note->CacheDir();
