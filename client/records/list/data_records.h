@@ -46,6 +46,16 @@
 
 namespace velmoran {
 
+class TDataRecords;
+
+// Progress of ExportData and ImportData: after each exported record (the list, the record,
+// its index and the number of records) and after each imported and saved one (the list and
+// the record). An answer false stops the export or import there; an empty callback is not
+// called.
+using TDataRecordsExportEvent =
+    std::function<bool(TDataRecords& records, TDataRecord& record, int32_t index, int32_t count)>;
+using TDataRecordsImportEvent = std::function<bool(TDataRecords& records, TDataRecord& record)>;
+
 class TDataRecords : public TRecords, public virtual IDataRecordList {
 public:
   // The data class (never null) with the rights that every record of the list withholds;
@@ -165,20 +175,15 @@ public:
   virtual bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights);
 
   // --- Export and import as folders (client/records/record/data_record_export.cpp) ----------
-  // Progress: after each exported record (the list, the record, its index and the number of
-  // records) and after each imported and saved one (the list and the record). An answer
-  // false stops the export or import there; an empty callback is not called.
-  using TExportEvent = std::function<bool(TDataRecords& records, TDataRecord& record, int32_t index, int32_t count)>;
-  using TImportEvent = std::function<bool(TDataRecords& records, TDataRecord& record)>;
   // Checks the right "fe", then writes one record folder per record held, named by its ID,
   // into the directory (made when missing, never emptied).
   void ExportData(const std::string& directory, bool exportFiles, bool exportDetails,
-                  const TExportEvent& onExport = {});
+                  const TDataRecordsExportEvent& onExport = {});
   // Checks the right "fi", then imports each subfolder (in name order) as a new record, saved
   // in a transaction of its own. With ignoreAllExceptions failures are collected and raised
   // together at the end.
   void ImportData(const std::string& directory, bool ignoreAllExceptions, bool overwriteSystemFields,
-                  const TImportEvent& onImport = {});
+                  const TDataRecordsImportEvent& onImport = {});
 
   // --- Transactions -----------------------------------------------------------------------
   bool InTransaction() { return GetTransaction() != nullptr; }

@@ -184,7 +184,7 @@ void TDataRecord::ImportData(const std::string& directory, bool overwriteSystemF
 }
 
 void TDataRecords::ExportData(const std::string& directory, bool exportFiles, bool exportDetails,
-                              const TExportEvent& onExport) {
+                              const TDataRecordsExportEvent& onExport) {
   CheckRight("fe", false);
   ForceFolder(directory, 0700);
   for (int32_t i = 0; i < Count(); ++i) {
@@ -196,7 +196,7 @@ void TDataRecords::ExportData(const std::string& directory, bool exportFiles, bo
 }
 
 void TDataRecords::ImportData(const std::string& directory, bool ignoreAllExceptions, bool overwriteSystemFields,
-                              const TImportEvent& onImport) {
+                              const TDataRecordsImportEvent& onImport) {
   CheckRight("fi", false);
   std::string errors;
   for (const std::string& name : SubfolderNames(directory)) {
