@@ -80,7 +80,7 @@ public:
   bool HasDeletedFiles() const { return DeletedCount() > 0; }
   bool IsChanged() const;
   bool IsModified() const;
-  bool IsChangedLocally() const;
+  bool IsChangedLocally() const override;
   bool IsModifiedLocally() const;
   bool IsDocumentNew() const;
   bool IsDocumentCheckedOutByMe() const;

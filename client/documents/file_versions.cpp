@@ -1,4 +1,5 @@
 #include "client/documents/file_versions.h"
+#include "client/records/contracts/client_messages.h"
 
 #include <vector>
 
@@ -23,7 +24,6 @@ namespace {
 
 constexpr const char* kNotAVersion = "revertToVersion() can be called only on a Version object.";
 constexpr const char* kFinalized = "Cannot revert version on a finalized document.";
-constexpr const char* kCheckedOutByAnother = "Cannot revert version on a document checked out by another user.";
 constexpr const char* kLastVersion = "Cannot revert to the last version.";
 constexpr const char* kNoCurrentFiles = "The document %s has no files to revert to a version (the right 'fa' is missing).";
 
@@ -268,7 +268,7 @@ void TDocumentFile::RevertToThisVersion() {
   if (!document) throw EClientError(ClassName(), "RevertToVersion", -1, esError, kNotAVersion);
   if (document->IsFinalized()) throw EClientError(ClassName(), "RevertToVersion", -1, esWarning, kFinalized);
   if (document->IsCheckedOutNOTByMe())
-    throw EClientError(ClassName(), "RevertToVersion", -1, esWarning, kCheckedOutByAnother);
+    throw EClientError(ClassName(), "RevertToVersion", -1, esWarning, SCannotRevertCheckedOut);
   if (auto* version = dynamic_cast<TDataRecordVersion*>(fOwner);
       version && AsciiSameText(version->VersionID(), document->VersionID()))
     throw EClientError(ClassName(), "RevertToVersion", -1, esError, kLastVersion);

@@ -18,6 +18,8 @@ void TIcon::SetFormat(const std::string& ext) {
 }
 std::string TIcon::IconData() { return V2Str(GetValueByName("DATA")); }
 
+void TIcon::SaveToStream(TStream* stream) { TVarUtils::VariantToStream(GetValueByName("DATA"), stream); }
+
 TIcons::TIcons(TRecordSession* session, IDataClass* dataClass) : TDataRecords(session, dataClass, false) {}
 
 RefPtr<TRecord> TIcons::CreateRecord() { return RefPtr<TRecord>(New<TIcon>(RecordSession(), DataClass(), this)); }

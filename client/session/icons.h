@@ -10,6 +10,7 @@
 
 #include "client/records/list/data_records.h"
 #include "client/session/icon_interface.h"
+#include "platform/stream.h"
 
 namespace velmoran {
 
@@ -25,8 +26,10 @@ public:
   // Writes the format without change marks or events.
   void SetFormat(const std::string& ext);
   std::string IconData() override;
+  // Writes DATA (the image bytes) into the stream at its position and rewinds the stream.
+  void SaveToStream(TStream* stream);
   // Set by the user interface model; -1 until then.
-  int32_t IconIndex() const noexcept { return fIconIndex; }
+  int32_t IconIndex() override { return fIconIndex; }
   void SetIconIndex(int32_t value) noexcept { fIconIndex = value; }
 
 private:

@@ -1,9 +1,12 @@
 #include "client/session/localizations.h"
 
 #include "client/binding/engine/script_error.h"
+#include "client/marshalling/script_calls.h"
+#include "client/records/grantees/grantees.h"
 #include "client/session/session.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
+#include "common/services/environment.h"
 
 namespace velmoran {
 
@@ -28,6 +31,54 @@ void TObjectLocalization::Set(const std::string& textId, const std::string& text
 void TObjectLocalization::Remove(const std::string& textId) { fData.erase(textId); }
 bool TObjectLocalization::Exists(const std::string& textId) const { return fData.count(textId) != 0; }
 
+namespace {
+
+// Made by the report of a missing translation: a function of the object name and the text id
+// that answers the action a host runs on the report (a double-click). The action adds a row
+// of the untranslated text in every language the translations have (and "en-US") unless the
+// "en-US" row exists; a failing row is logged and the next language tried. The names reach
+// the script as arguments, never as script text.
+constexpr const char* kAddLocalizationScript = R"((obj, text) => () => {
+  try {
+    const languages = [];
+    for (const row of Localization.selectDistinct(Localization.language))
+      if (!languages.includes(row.language)) languages.push(row.language);
+    if (!languages.includes("en-US")) languages.push("en-US");
+    const existing = Localization.where(Localization.textObject, WhereOperator.Equal, obj)
+      .and.where(Localization.textId, WhereOperator.Equal, text)
+      .and.where(Localization.language, WhereOperator.Equal, "en-US").select();
+    if (existing.length === 0)
+      for (const language of languages) {
+        try {
+          const row = new Localization();
+          row.textObject = obj;
+          row.textId = text;
+          row.text = text;
+          row.language = language;
+          row.valid = false;
+          row.save();
+        } catch (e) {
+          Velmoran.logInfo(e);
+        }
+      }
+  } catch (e) {
+    Velmoran.logInfo(e);
+  }
+  return true;
+})";
+
+}  // namespace
+
+Variant AddLocalizationAction(TSession& session, const std::string& object, const std::string& textId) {
+  try {
+    auto make = session.JSEval<RefPtr<Tv8Function>>(Environment().AppsRootDir() + "__addLocalization.js",
+                                                    kAddLocalizationScript);
+    if (make) return make->Call<Variant, std::string, std::string>(object, textId);
+  } catch (...) {  // the report goes out without an action
+  }
+  return Variant();
+}
+
 std::string TObjectLocalization::Get(const std::string& textId) {
   const auto found = fData.find(textId);
   if (found != fData.end()) return found->second;
@@ -38,9 +89,11 @@ std::string TObjectLocalization::Get(const std::string& textId) {
 void TObjectLocalization::ReportMissing(const std::string& textId) {
   if (!fSession || !fSession->EnableLocalizationLogging() || !fSession->JSContextCreated()) return;
   if (!fAlreadyReported.insert(textId).second) return;
-  fSession->Error(v8ekWarning, fTextObject + " resource string '" + textId +
-                                   "' does not have translation. Double-click to add localization. Use "
-                                   "Localization app to translate it.");
+  fSession->Error(v8ekWarning,
+                  fTextObject + " resource string '" + textId +
+                      "' does not have translation. Double-click to add localization. Use "
+                      "Localization app to translate it.",
+                  AddLocalizationAction(*fSession, fTextObject, textId));
 }
 
 // --- TLocalization
@@ -76,6 +129,14 @@ bool TLocalization::GetTextIsValid() const { return TextOf(this, "VALID") == "T"
 void TLocalization::SetTextIsValid(bool value) { SetValueByName("VALID", Variant(std::string(value ? "T" : "F"))); }
 std::string TLocalization::GetTextModifierID() const { return TextOf(this, "MUSR"); }
 TDateTime TLocalization::GetTextModificationDate() const { return V2DateTime(GetValueByName("MDAT")); }
+
+RefPtr<IGrantee> TLocalization::GetTextModifier() {
+  if (!fModifier && fOwner) {
+    TGrantees* users = fOwner->GranteeList(1);
+    if (TGrantee* user = users ? users->GetByID(GetTextModifierID()) : nullptr) fModifier = RefPtr<IGrantee>(user);
+  }
+  return fModifier;
+}
 
 // --- TLocalizations
 

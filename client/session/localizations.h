@@ -9,7 +9,7 @@
 //
 // A missing translation answers the text id itself. With the session's localization
 // logging on (developer mode) and a script context, each missing id of an object is reported
-// once, as a warning.
+// once, as a warning whose action ("__addLocalization.js") adds the missing rows.
 //
 // Ownership: counted; the list holds its object localizations, each knows the session (not
 // counted). Not synchronised: one thread at a time.
@@ -26,6 +26,11 @@
 namespace velmoran {
 
 class TSession;
+
+// The action of the report of a missing translation ("__addLocalization.js" in the apps
+// folder): a script function without arguments that adds the rows of the text id of the
+// object; nothing when the session's context cannot make it.
+Variant AddLocalizationAction(TSession& session, const std::string& object, const std::string& textId);
 
 class TObjectLocalization : public TInterfacedObject, public IObjectLocalization {
 public:
@@ -76,9 +81,13 @@ public:
   void SetTextIsValid(bool value);
   std::string GetTextModifierID() const;
   TDateTime GetTextModificationDate() const;
+  // The user of the session's users whose ID is MUSR, kept once found; null while unknown
+  // (looked up again at the next call).
+  RefPtr<IGrantee> GetTextModifier();
 
 private:
   TSession* fOwner;  // not counted
+  RefPtr<IGrantee> fModifier;
 };
 
 class TLocalizations : public TDataRecords {

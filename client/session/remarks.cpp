@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "client/records/grantees/grantees.h"
+#include "client/records/record/record_cache_path.h"
 #include "client/session/session.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
@@ -27,6 +28,11 @@ TClassFields* RemarkFields() {
   return shared->get();
 }
 
+// The folder of a record's notes: the record's cache folder + "Remarks/".
+std::string RemarksFolder(TDataRecord* record) {
+  return CacheSubFolder(record ? record->CacheDir() : Environment().CacheRootDir(), "Remarks");
+}
+
 }  // namespace
 
 // --- TRemark
@@ -46,11 +52,13 @@ std::string TRemark::GetRemarkAsText() const {
   return V2Str(value);
 }
 
-void TRemark::SetRemarkAsText(const std::string& text) { SetValueByName("NOTE", Variant(text)); }
+void TRemark::SetRemarkAsText(const std::string& text) { SetValueByName("NOTE", Variant::FromBytes(text)); }
 
 TDateTime TRemark::GetRemarkDate() const { return V2DateTime(GetValueByName("DAT")); }
 
 std::string TRemark::GetCreatorID() const { return V2Str(GetValueByName("CUSR")); }
+
+std::string TRemark::CacheDir() { return CacheSubFolder(RemarksFolder(fDataRecord), V2Str(GetValueByName("ID"))); }
 
 RefPtr<IGrantee> TRemark::GetCreator() {
   if (!fCreator) {
@@ -99,6 +107,8 @@ void TRemarks::Assign(TRecords* source) {
   TRecords::Assign(source);
 }
 
+std::string TRemarks::CacheDir() { return RemarksFolder(fDataRecord); }
+
 void TRemarks::Open() {
   if (IsOpened() || !fDataRecord) return;
   RefPtr<IData> rows = fOwner->op()->RemarksRead(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
@@ -114,7 +124,11 @@ void TRemarks::AfterAdd(TRecord* record) {
   remark->SetValueByName("DAT", Variant::FromDate(NowUTC()));
   RefPtr<IGrantee> user = fOwner->GetLoggedUser();
   remark->SetValueByName("CUSR", Variant(user ? user->GetID() : std::string()));
-  remark->SetValueByName("NOTE", Variant(std::string()));
+  remark->SetValueByName("NOTE", Variant::FromBytes(std::string_view()));
 }
+
+// --- The session's notes of a record
+
+RefPtr<TRecords> TSession::NewRemarks(TDataRecord* record) { return RefPtr<TRecords>(New<TRemarks>(this, record)); }
 
 }  // namespace velmoran

@@ -1,7 +1,8 @@
 // The notes users attach to a data record: TRemarks, the list of one record's notes, read
 // with "/record/remark/read" when opened, and TRemark, one note (ID, DAT the creation time in
-// UTC, CUSR the creating user, NOTE the text). The fields come from "remarks.fields" next to
-// the program, read once per process.
+// UTC, CUSR the creating user, NOTE the text as its UTF-8 bytes). The fields come from
+// "remarks.fields" next to the program, read once per process. A list's cache folder is its
+// record's folder + "Remarks/", a note's the list's + its ID + "/".
 //
 // A new note is sent with "/record/remark/add" when it is saved; a stored note cannot be
 // changed: editing it raises "A stored note cannot be changed." before anything changes.
@@ -33,7 +34,8 @@ public:
   std::string KeyField() const override { return "ID"; }
   RefPtr<TRecord> CreateRecord() override;
 
-  // NOTE as text (its UTF-8 bytes as stored).
+  // NOTE as text; it is stored as the text's UTF-8 bytes (a byte array; a stored text reads
+  // as it is).
   std::string GetRemarkAsText() const;
   void SetRemarkAsText(const std::string& text);
   TDateTime GetRemarkDate() const;
@@ -41,6 +43,8 @@ public:
   // The creating user of the session's users; null when the session has no such user.
   RefPtr<IGrantee> GetCreator();
   TDataRecord* DataRecord() const noexcept { return fDataRecord; }
+  // The list's folder + the note's ID (confined below it); the cache root's without a record.
+  std::string CacheDir() override;
 
 protected:
   void BeforeEdit() override;
@@ -68,8 +72,11 @@ public:
   void Open() override;
   TRemark* GetRemark(int32_t index) const { return Get<TRemark>(index); }
   TDataRecord* DataRecord() const noexcept { return fDataRecord; }
+  // The record's folder + "Remarks/"; the cache root's without a record.
+  std::string CacheDir() override;
 
 protected:
+  // ID, DAT (now, UTC), CUSR the logged user's ID, NOTE the empty text.
   void AfterAdd(TRecord* record) override;
 
 private:

@@ -241,6 +241,8 @@ public:
   // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
   // Test sessions answer a list of their own.
   RefPtr<IIconList> GetIcons() override { return List<IIconList>(); }
+  // A new list of the record's notes (client/session/remarks.h), not opened.
+  RefPtr<TRecords> NewRemarks(TDataRecord* record) override;
   // --- System lists (session_system_lists.cpp)
   // The server's sequence generators, read once; null while nobody is logged in.
   RefPtr<TSystemGenerators> GetSystemGenerators();
@@ -408,6 +410,7 @@ public:
   RefPtr<TDataClassStorages> GetStorages() override;
   RefPtr<TDataClassStorages> GetDataClassStorages() override;
   void CheckStorageRight() override;
+  ISession* StructureSession() override { return fOp.get(); }
   RefPtr<IData> StoragesRead() override;
   RefPtr<IData> ClassStoragesRead(IDataClass* dataClass) override;
   void StorageAdd(const TStorageSettings& settings) override;

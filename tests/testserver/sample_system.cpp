@@ -245,7 +245,7 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   LoadFiles(server, fs::path(folder) / "files", sample, options.corrupt);
   LoadSampleDocuments(server, (fs::path(folder) / "documents").string());
   LoadStoredForms(server, fs::path(folder) / "stored");
-  AnswerSchemaRequests(server);
+  AnswerSchemaRequests(server, (fs::path(folder) / "tables").string());
   if (options.administrator) JoinGroup(server, kAdministratorsID, "administrators");
   if (options.developer) JoinGroup(server, kDevelopersID, "developers");
   server.SetAnswerer("/login", [password = options.password, memberOf = GroupsOfTheUser(server),

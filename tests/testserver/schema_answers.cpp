@@ -1,7 +1,11 @@
 #include "testserver/schema_answers.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "common/query/schema.h"
 #include "common/query/schema_verify.h"
@@ -12,6 +16,8 @@
 namespace velmoran::testserver {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 Reply Answer(const std::string& results) {
   Reply reply;
@@ -49,6 +55,39 @@ RefPtr<IDataClass> FixtureClass(const TClassTable& classes, const std::string& n
   return cls;
 }
 
+// The texts of the sample's tables folder by class name ("<class>.json"); none without one.
+std::map<std::string, std::string> LackedParts(const std::string& folder) {
+  std::map<std::string, std::string> texts;
+  std::error_code error;
+  if (folder.empty() || !fs::is_directory(folder, error)) return texts;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() == ".json") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      texts[entry.path().stem().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  return texts;
+}
+
+// The class's table as the server has it: the table it expects, less the columns that the
+// drop list of its entry in the tables folder names.
+RefPtr<TSchema> ServerTable(IDataClass* cls, const std::map<std::string, std::string>& lacked) {
+  RefPtr<TSchema> schema(New<TSchema>(cls));
+  TSchemaTable* table = schema->TableList()->Add();
+  schema->SchemaFromDataClass(table, AllSchemaKinds());
+  const auto entry = lacked.find(cls->GetName());
+  if (entry == lacked.end()) return schema;
+  RefPtr<TSchema> lacks(New<TSchema>(cls));
+  lacks->LoadFromString(entry->second);
+  TSchemaTable* gone = lacks->DropList()->Find(cls->GetName());
+  if (!gone) return schema;
+  std::vector<RefPtr<TSchemaField>> kept;
+  for (int32_t k = 0; k < table->FieldList()->Count(); ++k)
+    if (!gone->FieldByName(table->FieldList()->Get(k)->Name())) kept.emplace_back(table->FieldList()->Get(k));
+  table->FieldList()->Clear();
+  for (const RefPtr<TSchemaField>& field : kept) table->AppendField(field.get());
+  return schema;
+}
+
 std::string Ddl(TSchema& schema) {
   std::string out;
   auto lines = [&](TSchemaTables* list, const char* verb) {
@@ -72,26 +111,23 @@ std::string Ddl(TSchema& schema) {
 
 }  // namespace
 
-void AnswerSchemaRequests(TestServer& server) {
+void AnswerSchemaRequests(TestServer& server, const std::string& tablesFolder) {
   auto classes = std::make_shared<TClassTable>();
+  auto lacked = std::make_shared<const std::map<std::string, std::string>>(LackedParts(tablesFolder));
   for (const StoredRow& row : server.StoredRecords("SYS$CLASS"))
     if (const auto texts = server.StoredClassTexts(Field(row, "ID")))
       classes->byName[Field(row, "NAME")] = {Field(row, "BASE"), texts->definition};
-  server.SetAnswerer("/dataclass/schema/read", [classes](const RequestRecord& request) {
+  server.SetAnswerer("/dataclass/schema/read", [classes, lacked](const RequestRecord& request) {
     const std::string name = TextParam(request, "SCHCLS");
     RefPtr<IDataClass> cls = FixtureClass(*classes, name);
     if (!cls) return Refuse("Data class " + name + " does not exist");
-    RefPtr<TSchema> schema(New<TSchema>(cls.get()));
-    schema->SchemaFromDataClass(schema->TableList()->Add(), AllSchemaKinds());
-    return Answer(TestServer::Result("SCHDATA", TestServer::Quote(schema->SaveToString())));
+    return Answer(TestServer::Result("SCHDATA", TestServer::Quote(ServerTable(cls.get(), *lacked)->SaveToString())));
   });
-  server.SetAnswerer("/classstorage/verify", [classes](const RequestRecord& request) {
+  server.SetAnswerer("/classstorage/verify", [classes, lacked](const RequestRecord& request) {
     const std::string name = TextParam(request, "CLS");
     RefPtr<IDataClass> cls = FixtureClass(*classes, name);
     if (!cls) return Refuse("Data class " + name + " does not exist");
-    RefPtr<TSchema> schema(New<TSchema>(cls.get()));
-    schema->SchemaFromDataClass(schema->TableList()->Add(), AllSchemaKinds());
-    RefPtr<ISchemaVerifies> found = schema->Verify();
+    RefPtr<ISchemaVerifies> found = ServerTable(cls.get(), *lacked)->Verify();
     return Answer(TestServer::Result("VERIFY", TestServer::Quote(found ? found->SaveToString() : "{}")));
   });
   server.SetAnswerer("/dataclass/schema/ddl", [classes](const RequestRecord& request) {

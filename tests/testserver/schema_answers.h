@@ -6,7 +6,9 @@
 //  - "/dataclass/schema/ddl" (SCHCLS, SCHDATA): "SCHDATA", one "CREATE TABLE", "ALTER TABLE"
 //    or "DROP ..." line per table and part of the schema sent.
 // An unknown class is refused with "Data class <name> does not exist". The classes are
-// those the server holds when the answers are installed.
+// those the server holds when the answers are installed. A table the server has differs
+// from the expected one where the tables folder says so: "<class>.json" there is a schema
+// whose drop list names the columns the server's table of the class lacks.
 #pragma once
 
 #include <string>
@@ -15,6 +17,6 @@
 
 namespace velmoran::testserver {
 
-void AnswerSchemaRequests(TestServer& server);
+void AnswerSchemaRequests(TestServer& server, const std::string& tablesFolder = {});
 
 }  // namespace velmoran::testserver

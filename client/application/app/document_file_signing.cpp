@@ -1,4 +1,5 @@
 #include "client/application/app/document_file_signing.h"
+#include "client/records/contracts/client_messages.h"
 
 #include <filesystem>
 #include <memory>
@@ -52,7 +53,7 @@ struct TConverterSearch {
 
 void NextConverter(const std::shared_ptr<TConverterSearch>& search) {
   if (search->next >= search->converters.size()) {
-    search->onRefused(Format("No matching converter found to convert %s to %s.",
+    search->onRefused(Format(SNoMatchingConverter,
                              {WithoutLeadingDots(search->extension), WithoutLeadingDots(search->format)}));
     return;
   }

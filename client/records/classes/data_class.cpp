@@ -1,4 +1,5 @@
 #include "client/records/classes/data_class.h"
+#include "client/records/contracts/client_messages.h"
 #include "client/records/record/document_files_plan.h"
 
 #include <cstdio>
@@ -47,10 +48,6 @@ constexpr const char* kClassDefinitionFile = "$class.def";
 const std::string kSecondaryClassID = "00000000000000000000000000000004";
 const std::string kSystemClassIDPrefix(26, '0');
 
-constexpr const char* kRenameSystemClass =
-    "You cannot rename system data class %s because it is necessary for the proper functioning of the system.";
-constexpr const char* kDeleteSystemClass =
-    "You cannot delete system data class %s because it is necessary for the proper functioning of the system.";
 
 // No class hierarchy is deeper; a base chain that long loops back on itself.
 constexpr int32_t kMaxBaseChain = 256;
@@ -242,7 +239,7 @@ bool TDataClass::IsStoredSystemClass() {
 
 void TDataClass::SetName(const std::string& value) {
   if (IsStoredSystemClass() && value != GetName())
-    throw EClientError(ClassName(), "SetName", -1, esWarning, Format(kRenameSystemClass, {Variant(GetName())}));
+    throw EClientError(ClassName(), "SetName", -1, esWarning, Format(SCannotRenameSystemClass, {Variant(GetName())}));
   SetClassValue(TSystemField::NAME, Variant(value));
   if (fDefinition) {
     fDefinition->SetName(value);
@@ -599,7 +596,7 @@ void TDataClass::ServerRecordDelete(ILogAttributes* changeLog) {
 
 void TDataClass::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
   if (IsStoredSystemClass())
-    throw EClientError(ClassName(), "BeforeDelete", -1, esWarning, Format(kDeleteSystemClass, {Variant(GetName())}));
+    throw EClientError(ClassName(), "BeforeDelete", -1, esWarning, Format(SCannotDeleteSystemClass, {Variant(GetName())}));
   TDataRecord::BeforeDelete(allowDelete, keepDeleted);
 }
 

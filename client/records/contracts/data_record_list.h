@@ -48,6 +48,9 @@ public:
   // ones).
   virtual bool IsChanged() = 0;
   virtual bool IsModified() = 0;
+  // The same tests over the records the list holds, without its deleted ones.
+  virtual bool IsChangedLocally() = 0;
+  virtual bool IsModifiedLocally() = 0;
   virtual void ApplyChanges() = 0;
 };
 

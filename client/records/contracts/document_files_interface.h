@@ -41,6 +41,9 @@ public:
   virtual int32_t Count() = 0;
   // The file at the index (0 .. Count-1).
   virtual RefPtr<IDocumentFile> Get(int32_t index) = 0;
+  // A file (or a file below a folder) differs from what the server has, checked out or
+  // not; a list that keeps no local copies answers false.
+  virtual bool IsChangedLocally() const { return false; }
 };
 
 // Calls visit for every row of the list and, below each folder row, of its rows, at any

@@ -3,6 +3,7 @@
 // caller treats a missing list as a list without icons.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
   virtual std::string Format() = 0;
   // The image bytes.
   virtual std::string IconData() = 0;
+  // The icon's place in the user interface's image list; -1 while it has none (an icon
+  // that no image list shows).
+  virtual int32_t IconIndex() { return -1; }
 };
 
 // {6F3A2D18-94B7-4E5C-A1D0-7B8C5E2F9034}

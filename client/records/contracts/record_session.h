@@ -23,6 +23,8 @@ namespace velmoran {
 
 class TDataClass;
 class TDataClasses;
+class TDataRecord;
+class TRecords;
 class TGrantees;
 class TSearchQueries;
 
@@ -39,6 +41,8 @@ public:
   virtual RefPtr<IObjectLocalization> GetObjectLocalization(const std::string& object) { return nullptr; }
   // The icons of "SYS$ICON"; null while the session has no icon list.
   virtual RefPtr<IIconList> GetIcons() { return nullptr; }
+  // A new, unopened list of the record's notes; null when the session keeps none.
+  virtual RefPtr<TRecords> NewRemarks(TDataRecord* record) { return nullptr; }
   // The session's list of all data classes; null while the session has none.
   virtual TDataClasses* GetDataClasses() = 0;
   // The classes the logged user may read (the logged user's own list); null while the

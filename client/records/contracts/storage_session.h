@@ -7,6 +7,7 @@
 
 #include "common/base/base_interface.h"
 #include "common/base/types.h"
+#include "common/contracts/session_contract.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/data_interface.h"
 #include "common/query/schema_interfaces.h"
@@ -55,6 +56,9 @@ public:
                                                          bool active) = 0;
   virtual void DataClassStorageUpdate(IDataClass* dataClass, IStorage* storage, bool active) = 0;
   virtual void DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema) = 0;
+  // The server's session that the structure requests of a class's storages go to; null when
+  // the session reaches no server.
+  virtual ISession* StructureSession() { return nullptr; }
 };
 
 }  // namespace velmoran

@@ -37,6 +37,10 @@ inline constexpr const char* kEveryoneGroupID = "0000000000000000000000000000000
 inline constexpr const char* kGranteeClassName = "SYS$GRANTEE";
 
 class TGranteeMembers;
+class TDataClasses;
+class TDataRecords;
+class TSearch;
+class TSearches;
 
 // What a membership list holds: the groups of its grantee, or the members of its group.
 enum class TGranteeContext : uint8_t { mctxDefault = 0, mctxObject = 1, mctxMemberOf = 2, mctxMembers = 3 };
@@ -124,6 +128,22 @@ public:
   TGranteeMembers* GetGranteeMemberOf();
   TGranteeMembers* GetGranteeMembers();
 
+  // --- Named fields and the grantee's lists (grantee_details.cpp)
+  std::string GetOccupation() const { return Text(gfOccupation); }
+  void SetOccupation(const std::string& value) { SetText(gfOccupation, value); }
+  std::string GetTitle() const { return Text(gfTitle); }
+  void SetTitle(const std::string& value) { SetText(gfTitle, value); }
+  // LOCKPER (0 for no number), stored as a signed 32-bit number.
+  int32_t GetLockingPeriod() const { return LockingPeriod(); }
+  void SetLockingPeriod(int32_t value) { SetValue(gfLockingPeriod, Variant(value)); }
+  // The data classes the logged user may read: made and opened on first use, then kept.
+  TDataClasses* GetDataClasses();
+  // The saved searches: made and opened on first use, then kept.
+  TSearches* GetSearches();
+  // A new saved search of the session's "SYS$SEARCH" class, in no list (EClientError when
+  // the session has no such class).
+  RefPtr<TSearch> CreateSearch();
+
 protected:
   // The membership list of the context, made now (not read) when missing.
   TGranteeMembers* MembershipList(TGranteeContext context, bool open);
@@ -139,6 +159,8 @@ private:
   std::array<int32_t, gfCount> fIndex{};
   RefPtr<TGranteeMembers> fGranteeMemberOf;
   RefPtr<TGranteeMembers> fGranteeMembers;
+  RefPtr<TDataRecords> fDataClasses;  // a TDataClasses once made
+  RefPtr<TDataRecords> fSearches;     // a TSearches once made
   bool fIsAdministratorGroup = false;
   bool fIsAdministratorGroupInitialized = false;
   bool fIsDeveloperGroup = false;

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,16 @@
 #include "common/model/sorting.h"
 
 namespace velmoran {
+
+class TDataRecords;
+
+// Progress of ExportData and ImportData: after each exported record (the list, the record,
+// its index and the number of records) and after each imported and saved one (the list and
+// the record). An answer false stops the export or import there; an empty callback is not
+// called.
+using TDataRecordsExportEvent =
+    std::function<bool(TDataRecords& records, TDataRecord& record, int32_t index, int32_t count)>;
+using TDataRecordsImportEvent = std::function<bool(TDataRecords& records, TDataRecord& record)>;
 
 class TDataRecords : public TRecords, public virtual IDataRecordList {
 public:
@@ -149,8 +160,8 @@ public:
   bool IsChanged() override;
   bool IsModified() override;
   // The changes of active records only.
-  bool IsChangedLocally();
-  bool IsModifiedLocally();
+  bool IsChangedLocally() override;
+  bool IsModifiedLocally() override;
   // Deletes the deleted records on the server (the last first), then saves the new and
   // modified ones in list order; stops at the first failure.
   void ApplyChanges() override;
@@ -166,11 +177,13 @@ public:
   // --- Export and import as folders (client/records/record/data_record_export.cpp) ----------
   // Checks the right "fe", then writes one record folder per record held, named by its ID,
   // into the directory (made when missing, never emptied).
-  void ExportData(const std::string& directory, bool exportFiles, bool exportDetails);
+  void ExportData(const std::string& directory, bool exportFiles, bool exportDetails,
+                  const TDataRecordsExportEvent& onExport = {});
   // Checks the right "fi", then imports each subfolder (in name order) as a new record, saved
   // in a transaction of its own. With ignoreAllExceptions failures are collected and raised
   // together at the end.
-  void ImportData(const std::string& directory, bool ignoreAllExceptions, bool overwriteSystemFields);
+  void ImportData(const std::string& directory, bool ignoreAllExceptions, bool overwriteSystemFields,
+                  const TDataRecordsImportEvent& onImport = {});
 
   // --- Transactions -----------------------------------------------------------------------
   bool InTransaction() { return GetTransaction() != nullptr; }

@@ -2,6 +2,7 @@
 // is master-dependent, and on request its master-dependent details), taken and released in
 // one request, with the server's refusals turned into messages that name the holder.
 #include <vector>
+#include "client/records/contracts/client_messages.h"
 
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
@@ -13,9 +14,6 @@ namespace velmoran {
 
 namespace {
 
-constexpr const char* kFinalizedText = "Record '%s' (%s) is finalized and cannot be locked.";
-constexpr const char* kForceUnlockText =
-    "Use 'System Management\u2192Locked Records' app to force unlock, or contact your administrator!";
 
 // The records of one lock or unlock, in the order they were collected.
 class TLockGroup {
@@ -31,7 +29,7 @@ public:
   void Test(TDataRecord* record) {
     if (record->IsFinalized())
       throw EClientError(record->ClassName(), "InternalProtect", -1, esWarning,
-                         Format(kFinalizedText, {Variant(record->GetCaption()), Variant(ClassLabel(record))}));
+                         Format(SRecordFinalizedCannotLock, {Variant(record->GetCaption()), Variant(ClassLabel(record))}));
     if (record->IsNew() || record->IsNewDeleted()) return;
     if (fLock && record->IsExclusivelyLocked()) return;
     if (!fLock && record->IsModified()) return;
@@ -115,18 +113,15 @@ bool TDataRecord::InternalProtect(bool lockDetails, bool lock, bool force) {
       const Variant user(UserText(fRecordSession, entry->GetUser()));
       const Variant date(DateTimeToStr(entry->GetLockDate()));
       message = entry->GetUser() == group.UserName()
-                    ? Format("Record '%s' (%s) is locked by %s on %s in another session!", {caption, label, user, date})
-                    : Format("Record '%s' (%s) is locked by %s on %s", {caption, label, user, date});
-      message += "\n";
-      message += kForceUnlockText;
+                    ? Format(SRecordLockedInOtherSession, {caption, label, user, date})
+                    : Format(SRecordLocked, {caption, label, user, date});
     } else if (status == "modified") {
-      message = Format("Record '%s' (%s) is changed by %s.", {caption, label, Variant(UserText(fRecordSession, entry->GetUser()))}) +
-                "\nPlease, refresh the record query.";
+      message = Format(SRecordChanged, {caption, label, Variant(UserText(fRecordSession, entry->GetUser()))});
     } else if (status == "checked-out") {
-      message = Format("Record '%s' (%s) is checked out by %s and cannot be locked.",
+      message = Format(SRecordCheckedOutCannotLock,
                        {caption, label, Variant(UserText(fRecordSession, entry->GetUser()))});
     } else if (status == "finalized") {
-      message = Format(kFinalizedText, {caption, label});
+      message = Format(SRecordFinalizedCannotLock, {caption, label});
     } else {
       continue;
     }

@@ -146,6 +146,28 @@ bool TDataRecord::IsDetailsModified() const {
   return AnyDetailList(fDataClass, fDetailRelations.get(), [](IDataRecordList& l) { return l.IsModified(); });
 }
 
+bool TDataRecord::IsDetailsChangedLocally() const {
+  return AnyDetailList(fDataClass, fDetailRelations.get(), [](IDataRecordList& l) { return l.IsChangedLocally(); });
+}
+
+bool TDataRecord::IsDetailsModifiedLocally() const {
+  return AnyDetailList(fDataClass, fDetailRelations.get(), [](IDataRecordList& l) { return l.IsModifiedLocally(); });
+}
+
+bool TDataRecord::IsFilesChangedLocally() {
+  if (!fDataClass || !fDataClass->IsDocumentClass()) return false;
+  RefPtr<IDocumentFiles> files = Files();
+  return files && files->IsChangedLocally();
+}
+
+bool TDataRecord::IsChangedLocally() {
+  return TRecord::IsChanged() || IsFilesChangedLocally() || IsDetailsChangedLocally();
+}
+
+bool TDataRecord::IsModifiedLocally() {
+  return TRecord::IsModified() || IsFilesChangedLocally() || IsDetailsModifiedLocally();
+}
+
 // The files of documents join these tests with the document layer.
 bool TDataRecord::IsChanged() const { return TRecord::IsChanged() || IsDetailsChanged(); }
 

@@ -1,6 +1,7 @@
 // The delete road of a data record: the local delete, deferred for the records of a
 // master-dependent list, and the server delete.
 #include "client/records/record/data_record.h"
+#include "client/records/contracts/client_messages.h"
 
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
@@ -21,7 +22,7 @@ void TDataRecord::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
     RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
     if (!(user && user->IsAdministrator()))
       throw EClientError("TDataRecord", "BeforeDelete", -1, esWarning,
-                         "You cannot delete the document because it is checked out by another user.");
+                         SCannotDeleteCheckedOut);
   }
   CheckRight("d", true);
   CheckFinalized();

@@ -108,6 +108,17 @@ std::vector<std::string> SubfolderNames(const std::string& directory) {
   return names;
 }
 
+// An empty text or byte array, or null, is written as no value (the attribute keeps its
+// name), as an unassigned value is.
+void LeaveOutEmptyValues(TAttributes& attributes) {
+  for (int32_t k = 0; k < attributes.Count(); ++k) {
+    const Variant value = attributes.Value(k);
+    const bool empty = value.IsNull() || (value.IsArray() ? value.ArrayCount() == 0
+                                                          : value.IsString() && value.AsString().empty());
+    if (empty && !value.IsEmpty()) attributes.Set(k, Variant());
+  }
+}
+
 bool IsFolder(const std::string& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() == fs::file_type::directory;
@@ -124,6 +135,7 @@ void TDataRecord::ExportData(const std::string& directory, bool exportFiles, boo
   ForceFolder(directory, 0700);
   RefPtr<TAttributes> attributes(New<TAttributes>());
   CopyAttributes(attributes.get(), true);
+  LeaveOutEmptyValues(*attributes);
   WriteText((fs::path(directory) / kAttributesFile).string(), attributes->ToString());
   if (exportFiles && fDataClass && fDataClass->IsDocumentClass()) {
     const TDocumentFilesExchange& exchange = DocumentFilesExchange();
@@ -171,16 +183,20 @@ void TDataRecord::ImportData(const std::string& directory, bool overwriteSystemF
   }
 }
 
-void TDataRecords::ExportData(const std::string& directory, bool exportFiles, bool exportDetails) {
+void TDataRecords::ExportData(const std::string& directory, bool exportFiles, bool exportDetails,
+                              const TDataRecordsExportEvent& onExport) {
   CheckRight("fe", false);
   ForceFolder(directory, 0700);
   for (int32_t i = 0; i < Count(); ++i) {
     TDataRecord* record = Get<TDataRecord>(i);
-    if (record) record->ExportData(ConfinedPath(directory, record->ID()), exportFiles, exportDetails);
+    if (!record) continue;
+    record->ExportData(ConfinedPath(directory, record->ID()), exportFiles, exportDetails);
+    if (onExport && !onExport(*this, *record, i, Count())) return;
   }
 }
 
-void TDataRecords::ImportData(const std::string& directory, bool ignoreAllExceptions, bool overwriteSystemFields) {
+void TDataRecords::ImportData(const std::string& directory, bool ignoreAllExceptions, bool overwriteSystemFields,
+                              const TDataRecordsImportEvent& onImport) {
   CheckRight("fi", false);
   std::string errors;
   for (const std::string& name : SubfolderNames(directory)) {
@@ -191,6 +207,7 @@ void TDataRecords::ImportData(const std::string& directory, bool ignoreAllExcept
       record->ImportData(ConfinedPath(directory, name), overwriteSystemFields, ignoreAllExceptions);
       record->Save();
       CommitTransaction();
+      if (onImport && !onImport(*this, *record)) break;
     } catch (const std::exception& e) {
       RollbackTransaction();
       if (!ignoreAllExceptions) throw;

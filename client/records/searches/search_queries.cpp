@@ -1,4 +1,5 @@
 #include "client/records/searches/search_queries.h"
+#include "client/records/contracts/client_messages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -211,8 +212,10 @@ std::string TSearchQuery::GetDisplayPath() const {
 
 void TSearchQuery::CheckMustConditionNeedsValue() {
   if (GetMustConditionNeedsValue())
-    throw EClientError("TSearchQuery", "CheckMustConditionNeedsValue", -1, esWarning,
-                       "A required field in the view condition is missing (%s)!", {Variant(fLabel)});
+    throw fLabel.empty()
+        ? EClientError("TSearchQuery", "CheckMustConditionNeedsValue", -1, esWarning, SViewConditionFieldMissing)
+        : EClientError("TSearchQuery", "CheckMustConditionNeedsValue", -1, esWarning,
+                       SViewConditionFieldMissingNamed, {Variant(fLabel)});
   if (fSubQueries)
     for (TSearchQuery* query : *fSubQueries) query->CheckMustConditionNeedsValue();
 }

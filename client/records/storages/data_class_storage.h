@@ -51,6 +51,24 @@ public:
   void Delete() override;
   void Edit() override;
 
+  // --- The tables of the record's data class in this storage (data_class_storage_structure.cpp).
+  // Only for a record of a data class's storage list (an assertion "<name>() is available
+  // only via DataClass.WorkingStorages/ArchiveStorages!" otherwise); the ones that change
+  // the tables need the right "s". messages receives the server's messages.
+  RefPtr<ISchemaVerifies> StructureVerify();
+  void StructureDocumentSupport();
+  void StructureAccessSupport();
+  // The statements that would create, respectively alter, the tables (every schema kind).
+  std::string StructureCreateDDL();
+  std::string StructureAlterDDL();
+  RefPtr<ISchemaVerifies> StructureCreate(TSchemaKinds createKinds, TStringArray& messages);
+  RefPtr<ISchemaVerifies> StructureAlter(const TStringArray& fields, const TStringArray& indices,
+                                         TStringArray& messages);
+  RefPtr<ISchemaVerifies> StructureDrop(const TStringArray& fields, const TStringArray& indices,
+                                        TStringArray& messages);
+  RefPtr<ISchemaVerifies> StructureRebuild(const TStringArray& fields, const TStringArray& indices,
+                                           TStringArray& messages);
+
   std::string GetDataClassID();
   std::string GetStructureVerifyState();
   std::string GetStructureVerifyDescription();
@@ -75,6 +93,9 @@ protected:
   void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
 
 private:
+  // The server's session for a structure operation of that name; see StructureVerify.
+  ISession& StructureSession(const char* operation);
+
   TDataClassStorages* fOwner;  // not counted
   IDataClass* fDataClass;  // not counted: the class keeps its storage lists
   RefPtr<IDataStorage> fDataStorage;

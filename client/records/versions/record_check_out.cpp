@@ -2,6 +2,7 @@
 // a document, the version accessors that depend on who checked the document out, and the
 // record's versions list.
 #include <sys/stat.h>
+#include "client/records/contracts/client_messages.h"
 
 #include <utility>
 #include <vector>
@@ -21,11 +22,6 @@ namespace {
 
 const std::string kNoID(32, '0');
 
-constexpr const char* kAlreadyCheckedOut = "The document has already been checked out.";
-constexpr const char* kWrongVersion =
-    "You have entered the wrong version. The new version must be larger than the previous version.";
-constexpr const char* kFinalizeNew = "A new document cannot be finalized. Please, save the document first.";
-constexpr const char* kFinalizeCheckedOut = "The document cannot be finalized because it has been checked out.";
 constexpr const char* kPackNew = "Cannot Pack just created document";
 constexpr const char* kPackCheckedOut = "Cannot Pack a checked-out document";
 constexpr const char* kPackNothing = "Please select version you would like to Pack";
@@ -217,7 +213,7 @@ TDataRecordVersions* TDataRecord::Versions() {
 
 void TDataRecord::CheckOut() {
   if (!fDataClass->IsDocumentClass() || IsCheckedOutByMe()) return;
-  if (IsCheckedOut()) throw EClientError(ClassName(), "CheckOut", -1, esWarning, kAlreadyCheckedOut);
+  if (IsCheckedOut()) throw EClientError(ClassName(), "CheckOut", -1, esWarning, SDocumentAlreadyCheckedOut);
   CheckFinalized();
   CheckRight("w", false);
   RaiseDataEvent(Records(), [](const TEventDispatcher& d, TDataRecord* r) {
@@ -276,7 +272,7 @@ void TDataRecord::CheckIn(int32_t versionMajor, int32_t versionMinor, const std:
   if (versionMajor == -1) versionMajor = currentMajor;
   if (versionMinor == -1) versionMinor = currentMinor;
   if (versionMajor < currentMajor || (versionMajor == currentMajor && versionMinor < currentMinor))
-    throw EClientError(ClassName(), "CheckIn", -1, esWarning, kWrongVersion);
+    throw EClientError(ClassName(), "CheckIn", -1, esWarning, SNewVersionMustBeLarger);
 
   const bool putIntoEdit = !IsEditing() && !IsNew() && FilesChanged(fFiles.get());
   if (putIntoEdit) Edit();
@@ -360,8 +356,8 @@ void TDataRecord::Finalize(const TStringArray* versionIDs) {
     return;
   }
   if (IsFinalized() || fDataClass->IsMemoryClass()) return;
-  if (!IsStored(*this)) throw EClientError(ClassName(), "Finalize", -1, esWarning, kFinalizeNew);
-  if (IsCheckedOut()) throw EClientError(ClassName(), "Finalize", -1, esWarning, kFinalizeCheckedOut);
+  if (!IsStored(*this)) throw EClientError(ClassName(), "Finalize", -1, esWarning, SCannotFinalizeNewDocument);
+  if (IsCheckedOut()) throw EClientError(ClassName(), "Finalize", -1, esWarning, SCannotFinalizeCheckedOut);
   CheckRight("f", false);
   const TStringArray ids = versionIDs ? *versionIDs : TStringArray{VersionID()};
   fRecordSession->DocumentFinalize(GetTransaction().get(), fDataClass, ID(), ids);

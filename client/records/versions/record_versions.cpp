@@ -1,4 +1,5 @@
 #include "client/records/versions/record_versions.h"
+#include "client/records/contracts/client_messages.h"
 
 #include "client/records/classes/data_classes.h"
 #include "client/records/record/record_cache_path.h"
@@ -12,9 +13,6 @@ namespace velmoran {
 namespace {
 
 constexpr const char* kNoVersionClass = "The session knows no data class %s: document versions cannot be read.";
-constexpr const char* kRevertToLast = "Cannot revert to the last version!";
-constexpr const char* kRevertFinalized = "Cannot revert to a version on a finalized document!";
-constexpr const char* kRevertCheckedOut = "Cannot revert version on a document checked out by another user.";
 constexpr const char* kNoRevertHandler = "Document files cannot be reverted: no document layer is installed.";
 
 IDataClass* VersionClass(TRecordSession* session) {
@@ -106,13 +104,13 @@ void TDataRecordVersion::RevertToThisVersion() {
   // The check-out and check-in read the versions list again, which lets go of this version.
   const RefPtr<TDataRecordVersion> self(this);
   TDataRecord* document = fDocument;
-  if (!document) throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, kRevertToLast);
+  if (!document) throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, SCannotRevertLastVersion);
   if (document->VersionID() == VersionID())
-    throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, kRevertToLast);
+    throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, SCannotRevertLastVersion);
   if (document->IsFinalized())
-    throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, kRevertFinalized);
+    throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, SCannotRevertFinalized);
   if (document->IsCheckedOutNOTByMe())
-    throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, kRevertCheckedOut);
+    throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, SCannotRevertCheckedOut);
   const TVersionRevertHandler& revert = InstalledRevertHandler();
   if (!revert) throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esError, kNoRevertHandler);
   RefPtr<IDocumentFiles> versionFiles = Files();

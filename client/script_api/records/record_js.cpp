@@ -57,15 +57,6 @@ TDataRecord* NewRecord(Tv8Context* context, const std::string& className, const 
   return record;
 }
 
-// A document whose files (or a file below a folder) differ from what the server has, checked
-// out or not; false for other classes.
-bool IsFilesChangedLocally(TDataRecord* record) {
-  if (!record->DataClass()->IsDocumentClass()) return false;
-  RefPtr<IDocumentFiles> files = record->Files();
-  auto* list = files ? dynamic_cast<TDocumentFiles*>(files->_obj()) : nullptr;
-  return list != nullptr && list->IsChangedLocally();
-}
-
 // The members from the constructor to the record's class flags.
 void StateMembers(TRecordClass& cls) {
   auto classFlag = [](bool (TDataClass::*test)()) {
@@ -117,7 +108,7 @@ void StateMembers(TRecordClass& cls) {
           "isEditing", [](Tv8Context*, TDataRecord* record) { return record->IsEditing(); }, nullptr,
           "readonly isEditing: boolean")
       .Property<bool>(
-          "isFilesChangedLocally", [](Tv8Context*, TDataRecord* record) { return IsFilesChangedLocally(record); },
+          "isFilesChangedLocally", [](Tv8Context*, TDataRecord* record) { return record->IsFilesChangedLocally(); },
           nullptr,
           "/*isFilesChangedLocally => checks for files changes regardless of whether they are checked out or "
           "not*/\r  isFilesChangedLocally: boolean")

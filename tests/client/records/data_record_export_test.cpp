@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "client/records/list/data_records.h"
 #include "common/base/base_error.h"
@@ -125,6 +126,67 @@ TEST(DataRecordExport, ListFoldersAreConfined) {
   a->InternalSetValueByIndex(a->IndexOfField("ID"), Variant("../escaped"), false);
   EXPECT_THROW(list->ExportData(dir / "list2", true, true), EPathConfinement);
   EXPECT_FALSE(fs::exists(dir / "escaped"));
+}
+
+// An empty value is left out of "attributes.json" (the attribute keeps its name) and
+// imports back as no value.
+TEST(DataRecordExport, EmptyValuesAreLeftOut) {
+  ExportFixture f;
+  TempDir dir;
+  RefPtr<TDataRecord> stored = f.Stored("A1");
+  stored->InternalSetValueByIndex(stored->IndexOfField("MEMO"), Variant(std::string()), false);
+  stored->ExportData(dir / "rec", false, false);
+  const std::string json = ReadFileText(dir / "rec/attributes.json");
+  const size_t memo = json.find(R"("name":"MEMO")");
+  ASSERT_NE(memo, std::string::npos) << json;
+  EXPECT_EQ(json.substr(memo, json.find('}', memo) - memo), R"("name":"MEMO")") << json;
+  EXPECT_NE(json.find(R"("name":"NAME")"), std::string::npos) << json;
+  EXPECT_NE(json.find("first"), std::string::npos) << json;
+
+  RefPtr<TDataRecord> back = f.NewRecord();
+  back->SetValueByName("MEMO", Variant(std::string("before")));
+  back->ImportData(dir / "rec", false, true);
+  EXPECT_FALSE(VarHasValue(back->GetValueByName("MEMO")));
+  EXPECT_EQ(back->GetValueByName("NAME").AsString(), "first");
+}
+
+// The progress callbacks get every exported record with its index and the count, and every
+// imported record after its save; an answer false stops there.
+TEST(DataRecordExport, ProgressCallbacksCanStop) {
+  ExportFixture f;
+  TempDir dir;
+  RefPtr<TDataRecords> list(New<TDataRecords>(&f.session, f.dataClass.get(), false));
+  list->SetDisableSecurity(true);
+  for (const char* id : {"A1", "A2", "A3"}) {
+    RefPtr<TDataRecord> r(static_cast<TDataRecord*>(list->Add().get()));
+    r->InternalSetValueByIndex(r->IndexOfField("ID"), Variant(id), false);
+  }
+  std::vector<std::string> seen;
+  list->ExportData(dir / "all", false, false, [&](TDataRecords& records, TDataRecord& record, int32_t index, int32_t count) {
+    EXPECT_EQ(&records, list.get());
+    seen.push_back(record.ID() + "@" + std::to_string(index) + "/" + std::to_string(count));
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"A1@0/3", "A2@1/3", "A3@2/3"}));
+  seen.clear();
+  list->ExportData(dir / "some", false, false, [&](TDataRecords&, TDataRecord& record, int32_t, int32_t) {
+    seen.push_back(record.ID());
+    return record.ID() != "A2";
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"A1", "A2"}));
+  EXPECT_TRUE(fs::exists(dir / "some/A2/attributes.json"));
+  EXPECT_FALSE(fs::exists(dir / "some/A3"));
+
+  RefPtr<TDataRecords> target(New<TDataRecords>(&f.session, f.dataClass.get(), false));
+  target->SetDisableSecurity(true);
+  int32_t imported = 0;
+  target->ImportData(dir / "all", false, true, [&](TDataRecords& records, TDataRecord& record) {
+    EXPECT_EQ(&records, target.get());
+    EXPECT_FALSE(record.IsNew()) << "saved before it is told";
+    return ++imported < 2;
+  });
+  EXPECT_EQ(imported, 2);
+  EXPECT_EQ(target->Count(), 2);
 }
 
 }  // namespace

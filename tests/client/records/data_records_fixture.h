@@ -46,14 +46,14 @@ public:
   }
   TRights DataDenyRights() override { return DenyRights; }
   bool DisableSecurity() override { return SecurityOff; }
-  bool IsChanged() override {
-    if (DeletedCount() > 0) return true;
+  bool IsChanged() override { return DeletedCount() > 0 || IsChangedLocally(); }
+  bool IsModified() override { return DeletedCount() > 0 || IsModifiedLocally(); }
+  bool IsChangedLocally() override {
     for (int32_t k = 0; k < Count(); ++k)
       if (Get(k)->IsChanged()) return true;
     return false;
   }
-  bool IsModified() override {
-    if (DeletedCount() > 0) return true;
+  bool IsModifiedLocally() override {
     for (int32_t k = 0; k < Count(); ++k)
       if (Get(k)->IsModified()) return true;
     return false;

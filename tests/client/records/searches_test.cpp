@@ -10,6 +10,7 @@
 
 #include "client/records/data_class_fixture.h"
 #include "client/records/data_records_fixture.h"
+#include "client/records/grantees/grantee.h"
 #include "client/records/searches/search.h"
 #include "client/records/searches/search_queries.h"
 #include "common/base/var_utils.h"
@@ -299,6 +300,9 @@ TEST(SearchQueriesTest, RefusalsAreClearErrors) {
   must.SetOnBeforeQueryExecute([&](TSearchQuery*) { called = true; });
   EXPECT_EQ(ThrownMessage([&] { must.Execute(); }), "A required field in the view condition is missing (Items)!");
   EXPECT_FALSE(called);
+  // Without a label the message names no field.
+  query->SetLabel("");
+  EXPECT_EQ(ThrownMessage([&] { must.Execute(); }), "A required field in the view condition is missing!");
 
   // A definition that is no JSON array leaves the level not loading and not modified.
   const std::string bad = "{";
@@ -447,4 +451,33 @@ TEST(SearchesTest, SessionWithoutSearchClassIsAClearError) {
   session.DataClasses = classes.get();
   EXPECT_EQ(ThrownMessage([&] { RefPtr<TSearches> list(New<TSearches>(&session)); }),
             "The data class SYS$SEARCH does not exist.");
+}
+
+// A grantee hands out the saved searches and the data classes, each read once and kept, and
+// makes new saved searches of the session's search class outside any list.
+TEST(SearchesTest, AGranteesSearchesAndClasses) {
+  SearchFixture f;
+  RefPtr<TUser> user = TUser::Create(&f.session);
+  f.session.ClearLog();
+  TSearches* searches = user->GetSearches();
+  ASSERT_NE(searches, nullptr);
+  EXPECT_TRUE(searches->IsOpened());
+  EXPECT_EQ(searches->DataClass(), f.searchClass.get());
+  EXPECT_EQ(user->GetSearches(), searches) << "kept";
+  TDataClasses* classes = user->GetDataClasses();
+  ASSERT_NE(classes, nullptr);
+  EXPECT_TRUE(classes->IsOpened());
+  EXPECT_FALSE(classes->AllClasses());
+  EXPECT_EQ(user->GetDataClasses(), classes) << "kept";
+  const std::vector<std::string> log = f.session.Log();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("/record/read", 0) == 0; }),
+            2)
+      << "one read each";
+
+  RefPtr<TSearch> search = user->CreateSearch();
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->DataClass(), f.searchClass.get());
+  EXPECT_EQ(search->Records(), nullptr);
+  EXPECT_TRUE(search->IsNew());
+  EXPECT_NE(user->CreateSearch(), search) << "a new one each time";
 }

@@ -1,23 +1,88 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "client/records/storages/data_class_storages.h"
 #include "client/records/storages/storage_fields.h"
+#include "common/model/named_properties.h"
+#include "common/model/record_lock_info.h"
+#include "common/model/user_statistics.h"
+#include "common/query/schema_verify.h"
 #include "common/services/crypto.h"
 #include "support/class_model_helpers.h"
 #include "support/fake_data_class.h"
 #include "support/record_session_stub.h"
+#include "support/session_stub.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
 
 namespace {
 
+// The server's side of the structure requests of class storages: each request is noted as
+// "<request> <class> <storage>[ <kinds or names>]"; a verify finds one missing table, the
+// others answer the server's message "done".
+class TStructureServer : public TSessionStub {
+public:
+  RefPtr<ISchemaVerifies> DataClassStorageVerify(IDataClass* c, IStorage* s) override {
+    Note("verify", c, s, "");
+    RefPtr<TSchemaVerifies> found(New<TSchemaVerifies>(nullptr, s, c));
+    found->Add(c->GetName() + "$V", mdvMissingVersionTable, "Expected table " + c->GetName() + "$V is missing",
+               nullptr);
+    return RefPtr<ISchemaVerifies>(found.get());
+  }
+  void DataClassDocumentSchema(IDataClass* c, IStorage* s) override { Note("documents", c, s, ""); }
+  void DataClassAccessSchema(IDataClass* c, IStorage* s) override { Note("access", c, s, ""); }
+  std::string DataClassStorageCreateDDL(IDataClass* c, IStorage* s, TSchemaKinds kinds) override {
+    Note("createDDL", c, s, kinds == AllSchemaKinds() ? "all" : "some");
+    return "CREATE TABLE " + c->GetName();
+  }
+  std::string DataClassStorageAlterDDL(IDataClass* c, IStorage* s, TSchemaKinds kinds) override {
+    Note("alterDDL", c, s, kinds == AllSchemaKinds() ? "all" : "some");
+    return "ALTER TABLE " + c->GetName();
+  }
+  RefPtr<ISchemaVerifies> DataClassStorageCreate(IDataClass* c, IStorage* s, TSchemaKinds kinds,
+                                                 TStringArray* messages) override {
+    Note("create", c, s, kinds == TSchemaKinds{sdkTable} ? "table" : "other", messages);
+    return nullptr;
+  }
+  RefPtr<ISchemaVerifies> DataClassSchemaAlter(IDataClass* c, IStorage* s, const TStringArray& fields,
+                                               const TStringArray& indices, TStringArray* messages) override {
+    Note("alter", c, s, Names(fields, indices), messages);
+    return nullptr;
+  }
+  RefPtr<ISchemaVerifies> DataClassSchemaDrop(IDataClass* c, IStorage* s, const TStringArray& fields,
+                                              const TStringArray& indices, TStringArray* messages) override {
+    Note("drop", c, s, Names(fields, indices), messages);
+    return nullptr;
+  }
+  RefPtr<ISchemaVerifies> DataClassSchemaRebuild(IDataClass* c, IStorage* s, const TStringArray& fields,
+                                                 const TStringArray& indices, TStringArray* messages) override {
+    Note("rebuild", c, s, Names(fields, indices), messages);
+    return nullptr;
+  }
+
+  std::vector<std::string> Calls;
+
+private:
+  static std::string Names(const TStringArray& fields, const TStringArray& indices) {
+    std::string out;
+    for (const std::string& name : fields) out += name + ",";
+    for (const std::string& name : indices) out += name + ",";
+    return out;
+  }
+  void Note(const char* what, IDataClass* c, IStorage* s, const std::string& rest, TStringArray* messages = nullptr) {
+    Calls.push_back(std::string(what) + " " + c->GetName() + " " + s->GetName() + (rest.empty() ? "" : " " + rest));
+    if (messages) messages->push_back("done");
+  }
+};
+
 // Notes every storage request; refuses the right to manage storages when told.
 class TStorageSession : public TRecordSessionStub, public IStorageSession {
 public:
+  ISession* StructureSession() override { return Server.get(); }
   RefPtr<TDataClassStorages> GetStorages() override { return nullptr; }
   RefPtr<TDataClassStorages> GetDataClassStorages() override { return nullptr; }
   void CheckStorageRight() override {
@@ -46,6 +111,7 @@ public:
   bool Denied = false;
   std::vector<std::string> Calls;
   TStorageSettings Last;
+  RefPtr<TStructureServer> Server{New<TStructureServer>()};
 
 private:
   void Note(const char* what, const TStorageSettings& s) {
@@ -240,4 +306,77 @@ TEST(StorageRecords, AttachmentFieldsFollowTheStorageFields) {
                            "DSHOST", "DSUSER", "DSPWD", "DSCHARSET", "DSUTC", "FSDRIVER", "FSNAME", "FSHOST", "FSUSER",
                            "FSPWD", "DESCRIPTION"})
     EXPECT_TRUE(fields->ByName(name)) << name;
+}
+
+// The structure operations reach the server with the storage's data class and the storage;
+// the ones that change the tables need the right to manage storages.
+TEST(StorageRecords, StructureOfAClassStorage) {
+  Fixture f;
+  TDataClassStorage* main = f.Saved("MAIN");
+  RefPtr<TFakeDataClass> orders(New<TFakeDataClass>("ORDERS"));
+  orders->ID = "0123456789ABCDEF0123456789ABCDEF";
+  RefPtr<TDataClassStorages> working(New<TDataClassStorages>(&f.session, true, orders.get(), "W"));
+  auto* storage = dynamic_cast<TDataClassStorage*>(working->AppendStorage(main)->_obj());
+  ASSERT_NE(storage, nullptr);
+
+  RefPtr<ISchemaVerifies> found = storage->StructureVerify();
+  ASSERT_NE(found, nullptr);
+  ASSERT_EQ(found->Count(), 1);
+  EXPECT_EQ(found->ByIndex(0)->Description(), "Expected table ORDERS$V is missing");
+  storage->StructureDocumentSupport();
+  storage->StructureAccessSupport();
+  EXPECT_EQ(storage->StructureCreateDDL(), "CREATE TABLE ORDERS");
+  EXPECT_EQ(storage->StructureAlterDDL(), "ALTER TABLE ORDERS");
+  TStringArray messages;
+  storage->StructureCreate(TSchemaKinds{sdkTable}, messages);
+  storage->StructureAlter({"NAME"}, {"IX1"}, messages);
+  storage->StructureDrop({"OLD"}, {}, messages);
+  storage->StructureRebuild({}, {"IX2"}, messages);
+  EXPECT_EQ(messages, TStringArray({"done", "done", "done", "done"}));
+  EXPECT_EQ(f.session.Server->Calls,
+            std::vector<std::string>({"verify ORDERS MAIN", "documents ORDERS MAIN", "access ORDERS MAIN",
+                                      "createDDL ORDERS MAIN all", "alterDDL ORDERS MAIN all",
+                                      "create ORDERS MAIN table", "alter ORDERS MAIN NAME,IX1,",
+                                      "drop ORDERS MAIN OLD,", "rebuild ORDERS MAIN IX2,"}));
+
+  // Without the right the reading operations still run; the changing ones are refused first.
+  f.session.Denied = true;
+  f.session.Server->Calls.clear();
+  storage->StructureVerify();
+  EXPECT_EQ(ThrownMessage([&] { storage->StructureCreate(TSchemaKinds{sdkTable}, messages); }),
+            "You do not have 's' right granted");
+  EXPECT_EQ(ThrownMessage([&] { storage->StructureAlter({}, {}, messages); }), "You do not have 's' right granted");
+  EXPECT_EQ(ThrownMessage([&] { storage->StructureDrop({}, {}, messages); }), "You do not have 's' right granted");
+  EXPECT_EQ(ThrownMessage([&] { storage->StructureRebuild({}, {}, messages); }), "You do not have 's' right granted");
+  EXPECT_EQ(f.session.Server->Calls, std::vector<std::string>({"verify ORDERS MAIN"}));
+}
+
+// A storage outside a data class's list has no class whose tables are meant: each operation
+// fails its assertion with its own name, and nothing reaches the server.
+TEST(StorageRecords, StructureOnlyThroughADataClassList) {
+  Fixture f;
+  TDataClassStorage* main = f.Saved("MAIN");
+  TStringArray messages;
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } cases[] = {
+      {"StructureVerify", [&] { main->StructureVerify(); }},
+      {"StructureDocumentSupport", [&] { main->StructureDocumentSupport(); }},
+      {"StructureAccessSupport", [&] { main->StructureAccessSupport(); }},
+      {"CreateDDL", [&] { main->StructureCreateDDL(); }},
+      {"AlterDDL", [&] { main->StructureAlterDDL(); }},
+      {"StructureCreate", [&] { main->StructureCreate(AllSchemaKinds(), messages); }},
+      {"StructureAlter", [&] { main->StructureAlter({}, {}, messages); }},
+      {"StructureDrop", [&] { main->StructureDrop({}, {}, messages); }},
+      {"StructureRebuild", [&] { main->StructureRebuild({}, {}, messages); }},
+  };
+  for (const auto& c : cases) {
+    const std::string message = ThrownMessage(c.call);
+    EXPECT_EQ(message.rfind(std::string(c.name) + "() is available only via DataClass.WorkingStorages/ArchiveStorages!", 0),
+              0u)
+        << message;
+  }
+  EXPECT_TRUE(f.session.Server->Calls.empty());
+  EXPECT_TRUE(messages.empty());
 }

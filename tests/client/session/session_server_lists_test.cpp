@@ -13,6 +13,7 @@
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
+#include "platform/stream.h"
 #include "testserver/fixture_loader.h"
 #include "testserver/request_params.h"
 #include "testserver/test_server.h"
@@ -76,6 +77,35 @@ TEST_F(SessionServerLists, IconsAreSortedAndFoundWithoutRegardToCase) {
   EXPECT_EQ(list->GetByIconIndex(3), list->GetIcon(1));
   EXPECT_EQ(list->GetByIconID("I2"), list->GetIcon(0));
   EXPECT_EQ(SortsOf("SYS$ICON").size(), 1u);
+}
+
+// An icon writes its image bytes into a stream and shows its image-list place through the
+// interface.
+TEST_F(SessionServerLists, IconsWriteTheirImageAndShowTheirIndex) {
+  LogIn(true);
+  RefPtr<IIconList> icons = session->GetIcons();
+  ASSERT_NE(icons, nullptr);
+  RefPtr<IIcon> folder = icons->GetByName("folder");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->IconIndex(), -1);
+  auto* icon = dynamic_cast<TIcon*>(folder.get());
+  ASSERT_NE(icon, nullptr);
+  icon->SetIconIndex(4);
+  EXPECT_EQ(folder->IconIndex(), 4);
+
+  TMemoryStream empty;
+  icon->SaveToStream(&empty);
+  EXPECT_EQ(empty.Size(), 0) << "no image";
+  const std::string png("\x89PNG\r\n\x1a\n\0\x01", 10);
+  icon->InternalSetValueByIndex(icon->IndexOfField("DATA"), Variant::FromBytes(png), false);  // as read
+  TMemoryStream stream;
+  stream.WriteBuffer(std::string("head"));
+  icon->SaveToStream(&stream);
+  EXPECT_EQ(stream.Size(), 14);
+  std::string written(static_cast<size_t>(stream.Size()), '\0');
+  stream.SetPosition(0);
+  ASSERT_EQ(stream.Read(written.data(), stream.Size()), stream.Size());
+  EXPECT_EQ(written, "head" + png);
 }
 
 TEST_F(SessionServerLists, LinkDestinationsAndTemplatesAreFoundByTheirExactTexts) {

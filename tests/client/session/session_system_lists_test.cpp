@@ -40,6 +40,10 @@ public:
     Note("RemarksRead", dataClass, recordID);
     return Rows({"ID", "DAT", "CUSR", "NOTE"}, {{"N1", "46000.5", "U2", "from someone else"}});
   }
+  RefPtr<IData> GranteesRead(int16_t type) override {
+    Note("GranteesRead", type);
+    return Rows(test::kUserFields, {{"U2", "anna", "", "cn=anna", "1", ""}});
+  }
   Variant GeneratorNextValue(const std::string& name) override {
     Note("GeneratorNextValue", name);
     return Variant(int32_t{1000});
@@ -184,6 +188,44 @@ TEST_F(SessionSystemLists, NotesAreAddedOnceAndDeletedOnlyByTheirCreator) {
   EXPECT_EQ(sent[0], "RemarksRead(SYS$CLASS,R1)");
   EXPECT_EQ(sent[1], "RemarkAdd(SYS$CLASS,R1," + text + ")");
   EXPECT_EQ(sent[2].rfind("RemarkDelete(-,SYS$CLASS,R1,", 0), 0u) << sent[2];
+}
+
+// The notes' cache folders lie below their record's; a note keeps its text as bytes.
+TEST_F(SessionSystemLists, NotesKeepTheirFolderAndTheirBytes) {
+  RefPtr<TDataRecord> record(New<TDataRecord>(session.get(), session->GetChickenEggDataClass(), nullptr));
+  record->SetValueByName("ID", Variant(std::string("R1")));
+  RefPtr<TRemarks> notes(New<TRemarks>(session.get(), record.get()));
+  EXPECT_EQ(notes->CacheDir(), record->CacheDir() + "Remarks/");
+  auto* note = static_cast<TRemark*>(notes->Add().get());
+  const std::string id = V2Str(note->GetValueByName("ID"));
+  EXPECT_EQ(note->CacheDir(), record->CacheDir() + "Remarks/" + id + "/");
+  const Variant empty = note->GetValueByName("NOTE");
+  EXPECT_TRUE(empty.IsArray()) << "the empty text as bytes";
+  EXPECT_EQ(empty.ArrayCount(), 0u);
+  note->SetRemarkAsText("Grüße");
+  const Variant stored = note->GetValueByName("NOTE");
+  ASSERT_TRUE(stored.IsArray());
+  EXPECT_EQ(stored.Bytes(), "Grüße");
+  EXPECT_EQ(note->GetRemarkAsText(), "Grüße");
+  EXPECT_TRUE(op->Sent().empty());
+  // An ID that would leave the folder stays inside it.
+  note->SetValueByName("ID", Variant(std::string("../../x")));
+  EXPECT_EQ(note->CacheDir().rfind(record->CacheDir() + "Remarks/", 0), 0u) << note->CacheDir();
+  EXPECT_EQ(note->CacheDir().find(".."), std::string::npos) << note->CacheDir();
+}
+
+// The modifier of a translation comes from the session's users once it is known.
+TEST_F(SessionSystemLists, TheModifierOfATranslationIsItsUser) {
+  RefPtr<TLocalizations> list(New<TLocalizations>(session.get(), nullptr));
+  auto* row = dynamic_cast<TLocalization*>(list->Add().get());
+  ASSERT_NE(row, nullptr);
+  row->SetValueByName("MUSR", Variant(std::string("U9")));
+  EXPECT_EQ(row->GetTextModifier(), nullptr) << "an unknown user";
+  row->SetValueByName("MUSR", Variant(std::string("U2")));
+  RefPtr<IGrantee> modifier = row->GetTextModifier();
+  ASSERT_NE(modifier, nullptr);
+  EXPECT_EQ(modifier->GetName(), "anna");
+  EXPECT_EQ(row->GetTextModifier(), modifier) << "kept";
 }
 
 TEST_F(SessionSystemLists, ANewTranslationIsUncheckedAndNamesItsModifier) {

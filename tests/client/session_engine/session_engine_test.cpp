@@ -12,6 +12,8 @@
 
 #include "client/binding/templates/class_template.h"
 #include "client/binding/engine/script_error.h"
+#include "client/binding/engine/type_helper.h"
+#include "client/binding/handles/script_handles.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/debugger/v8_debugger.h"
 #include "client/marshalling/class_template_of.h"
@@ -19,6 +21,7 @@
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
+#include "client/session/localizations.h"
 #include "client/session/session.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/services/environment.h"
@@ -295,4 +298,25 @@ TEST_F(SessionEngine, ExtensionsAreToldWhenTheContextGoes) {
   g_session->JSContextCreate(false);
   EXPECT_EQ(watcher.destroyedContexts, before + 2);
   EXPECT_EQ(watcher.creatingContexts, creating + 2);
+}
+
+// With localization logging on, a missing translation is reported once per object and id as
+// a warning; the report's action is a script function made for the object and the id.
+TEST_F(SessionEngine, AMissingTranslationIsReportedOnceWithItsAction) {
+  g_session->SetEnableLocalizationLogging(true);
+  RefPtr<TObjectLocalization> demo(New<TObjectLocalization>(g_session, "Demo"));
+  EXPECT_EQ(demo->Get("Hello"), "Hello");
+  EXPECT_EQ(demo->Get("Hello"), "Hello");
+  RefPtr<TObjectLocalization> other(New<TObjectLocalization>(g_session, "Other"));
+  EXPECT_EQ(other->Get("Hello"), "Hello");
+  g_session->SetEnableLocalizationLogging(false);
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].kind, 1);
+  EXPECT_EQ(g_seen[0].message,
+            "Demo resource string 'Hello' does not have translation. Double-click to add localization. Use "
+            "Localization app to translate it.");
+  EXPECT_EQ(g_seen[1].message.rfind("Other resource string 'Hello'", 0), 0u) << g_seen[1].message;
+
+  const Variant action = AddLocalizationAction(*g_session, "Demo", "it's \"quoted\"");
+  EXPECT_NE(TTypeHelper::VariantAsObject<Tv8Function>(action), nullptr) << "a script function";
 }

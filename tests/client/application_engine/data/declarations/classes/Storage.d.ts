@@ -19,5 +19,6 @@ declare class Storage {
   save(): void;
   delete(): void;
   cancel(): void;
+  structureVerify(): string[];
 }
 
