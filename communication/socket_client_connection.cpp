@@ -8,6 +8,7 @@
 #include "common/services/environment.h"
 #include "common/base/format.h"
 #include "common/services/log.h"
+#include "common/services/log_warning.h"
 #include "communication/json_object_reader.h"
 #include "communication/request_mappings.h"
 #include "communication/system_info.h"
@@ -103,8 +104,8 @@ void TSocketClientConnection::OpenTransport() {
   fTCPConnection->Connect(fHost, static_cast<uint16_t>(fPort));
   const std::string tlsFailure = fTCPConnection->TLSFailure();
   if (!tlsFailure.empty())
-    Log().Log("WARNING: The TLS connection to " + fHost + ":" + std::to_string(fPort) + " failed (" + tlsFailure +
-              "); the settings allow plain TCP, so this connection is not encrypted");
+    LogWarning("The TLS connection to " + fHost + ":" + std::to_string(fPort) + " failed (" + tlsFailure +
+               "); the settings allow plain TCP, so this connection is not encrypted");
   fTCPConnection->SetReadTimeout(kReadTimeoutMs);
   fTCPConnection->SetNoDelay(true);
   fTCPConnection->SetKeepAlive(true, kKeepAliveIdleMs, kKeepAliveIntervalMs);

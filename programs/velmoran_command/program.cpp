@@ -14,6 +14,7 @@
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
 #include "common/services/log.h"
+#include "common/services/log_warning.h"
 #include "common/services/process_communicator_listener.h"
 #include "common/services/setting_defaults.h"
 #include "platform/main_thread_queue.h"
@@ -61,13 +62,14 @@ constexpr const char* kToStringScript =
     "(arg) => {  if (typeof arg === 'string' || arg instanceof String)    return arg;  else    return "
     "JSON.stringify(arg);}";
 
-// Script errors that the session reports: information as operation records, warnings and
-// errors as error records.
+// Script errors that the session reports: information as operation records, warnings as
+// warnings, errors as error records.
 void ReportScriptError(TErrorData* data) {
   if (!data) return;
   const int32_t kind = VELMORAN_V8_RECORD_GET(data, _kind);
   if (kind == 0) Log().LogOperation(FormatErrorMessage(data));
-  else if (kind == 1 || kind == 2) Log().LogError(FormatErrorMessage(data), "");
+  else if (kind == 1) LogWarning(FormatErrorMessage(data));
+  else if (kind == 2) Log().LogError(FormatErrorMessage(data), "");
 }
 
 std::string ReadFirstLine(std::istream& input) {
