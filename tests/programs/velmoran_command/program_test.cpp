@@ -71,6 +71,7 @@ TEST(Program, BadPathsEndBeforeTheLoginWithoutFiles) {
       {"-in", dir / "missing.json", "-out", out},
       {"-in:" + notJson, "-out", out},
       {"-out", "res.json", "-host", "127.0.0.1:1"},
+      {"-out", dir / "missing" / "res.json", "-host", "127.0.0.1:1"},
   };
   for (const auto& params : cases) {
     EXPECT_EQ(RunWith(params).exitCode, ecBadCommandLine) << ::testing::PrintToString(params);
@@ -127,6 +128,12 @@ TEST_F(ProgramLogin, ARefusedLoginWritesTheFailedLoginTextWithoutThePassword) {
     // The password travels encrypted: the clear text is in no parameter.
     EXPECT_EQ(requests[before].json.find(c.password), std::string::npos) << c.what;
   }
+}
+
+TEST_F(ProgramLogin, AResultInAMissingFolderEndsTheRunBeforeTheLogin) {
+  const TRun run = RunWith({"-host", Host(), "-user", "bob", "-out", dir / "missing" / "res.json"});
+  EXPECT_EQ(run.exitCode, ecBadCommandLine);
+  EXPECT_TRUE(server.Requests().empty()) << "nothing reached the server";
 }
 
 TEST_F(ProgramLogin, ALoginThatRaisesWritesItsMessage) {
