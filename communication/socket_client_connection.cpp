@@ -11,6 +11,7 @@
 #include "common/services/log_warning.h"
 #include "communication/json_object_reader.h"
 #include "communication/request_mappings.h"
+#include "communication/server_not_accessible.h"
 #include "communication/system_info.h"
 #include "platform/main_thread_queue.h"
 #include "platform/network_interfaces.h"
@@ -88,10 +89,10 @@ void TSocketClientConnection::Connect() {
     if (fOnConnect) fOnConnect(this);
   } catch (const ESocketError& e) {
     fTCPConnection->Disconnect();
-    const std::string text = "Server '" + fHost + "' is not accessable!";
+    EServerNotAccessible failure(fHost, fPort, e.what());
     // The raised text names the host only; the log also has the port and the system's reason.
-    Log().LogError(text, fHost + ":" + std::to_string(fPort) + ": " + e.what());
-    throw Exception(text);
+    Log().LogError(failure.Message(), failure.Cause());
+    throw failure;
   } catch (...) {
     fTCPConnection->Disconnect();
     throw;

@@ -17,6 +17,7 @@
 #include "common/services/log_warning.h"
 #include "common/services/process_communicator_listener.h"
 #include "common/services/setting_defaults.h"
+#include "communication/server_not_accessible.h"
 #include "platform/main_thread_queue.h"
 #include "platform/program_quit.h"
 #include "platform/tls_library.h"
@@ -93,6 +94,8 @@ public:
 private:
   // The failure's text goes to the log and, when -out was given, to the error file.
   void Fail(const std::string& text);
+  // The text goes to the error file when -out was given.
+  void WriteError(const std::string& text);
   bool LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
              int& exitCode);
   void LogEnvironment(const std::string& user);
@@ -143,6 +146,10 @@ void TProgramRun::LogDebuggerAddress() {
 
 void TProgramRun::Fail(const std::string& text) {
   Log().LogError(text, "");
+  WriteError(text);
+}
+
+void TProgramRun::WriteError(const std::string& text) {
   if (!fLine.hasOut) return;
   try {
     WriteErrorFile(fLine.out, text);
@@ -176,6 +183,10 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
       return true;
     }
     Fail(FailedLoginText(host, port, user));
+    if (fListener) fListener->SendError(FailedLoginText(host, port, user));
+  } catch (const EServerNotAccessible& e) {
+    // The connection has logged it with its cause; the error file gets the cause too.
+    WriteError(e.Message() + "\r\n" + e.Cause());
     if (fListener) fListener->SendError(FailedLoginText(host, port, user));
   } catch (const std::exception& e) {
     Fail(e.what());
@@ -218,12 +229,7 @@ void TProgramRun::OnRunSuccess(const Variant& result) {
 void TProgramRun::OnRunError(TErrorData* data) {
   fTerminated = true;
   fRunExitCode = ecRunFailed;
-  if (!fLine.hasOut) return;
-  try {
-    WriteErrorFile(fLine.out, FormatErrorMessage(data));
-  } catch (const std::exception& e) {
-    Log().LogError(e.what(), "");
-  }
+  WriteError(FormatErrorMessage(data));
 }
 
 int TProgramRun::RunGenericApplication() {

@@ -1,0 +1,26 @@
+// The failure to reach the server while connecting or shaking hands. Its message names the
+// host only ("Server '<host>' is not accessable!", the text scripts and hosting programs
+// know); its cause names the host, the port and the system's reason
+// ("127.0.0.1:8090: Connection refused"), for the log and the error file.
+//
+// Threads: no shared state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/exception.h"
+
+namespace velmoran {
+
+class EServerNotAccessible : public Exception {
+public:
+  EServerNotAccessible(const std::string& host, int32_t port, const std::string& reason);
+  const char* ClassName() const noexcept override { return "EServerNotAccessible"; }
+  const std::string& Cause() const noexcept { return fCause; }
+
+private:
+  std::string fCause;
+};
+
+}  // namespace velmoran
