@@ -360,6 +360,13 @@ VELMORAN_V8_EXPORT void v8_isolate_enter(V8Isolate isolate);
 VELMORAN_V8_EXPORT void v8_isolate_leave(V8Isolate isolate);
 VELMORAN_V8_EXPORT int64_t v8_isolate_adjust_amount_of_external_allocated_memory(V8Isolate isolate,
                                                                                 int64_t change_in_bytes);
+/* Ends the script running in the isolate at its next check, as an uncatchable error (the
+ * call that ran it fails with "Script execution was terminated"); a script that starts later
+ * ends the same way until v8_isolate_resume_execution. The one call that may come from any
+ * thread. */
+VELMORAN_V8_EXPORT void v8_isolate_terminate_execution(V8Isolate isolate);
+/* On the isolate's thread: scripts may run again (also cancels a terminate not yet taken). */
+VELMORAN_V8_EXPORT void v8_isolate_resume_execution(V8Isolate isolate);
 
 /* Contexts, global template, scripts and modules. */
 VELMORAN_V8_EXPORT V8ObjectTemplate v8_object_template_new(V8Isolate isolate, int32_t internal_field_count);

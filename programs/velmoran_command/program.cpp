@@ -29,6 +29,7 @@
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/result_files.h"
 #include "programs/velmoran_command/run_pump.h"
+#include "programs/velmoran_command/script_stop.h"
 #include "programs/velmoran_command/session_creator.h"
 #include "programs/velmoran_command/stop_signals.h"
 
@@ -125,6 +126,8 @@ private:
   // What reading the class list beside the engine's set-up raised; raised where the context
   // would have read it.
   std::exception_ptr fClassesFailure;
+  // Ends a script that never yields when a signal stops the run; made with the engine.
+  std::unique_ptr<TScriptStop> fScriptStop;
 };
 
 bool TProgramRun::StopRequested() {
@@ -132,6 +135,8 @@ bool TProgramRun::StopRequested() {
   const int signal = StopSignal();
   if (signal == 0) return false;
   fStopped = true;
+  // The script the signal ended, if any, has unwound: the run's end may run scripts.
+  if (fScriptStop) fScriptStop->Release();
   fTerminated = true;
   fRunExitCode = StopExitCode(signal);
   Fail(StopText(signal));
@@ -227,6 +232,8 @@ void TProgramRun::OnRunSuccess(const Variant& result) {
 }
 
 void TProgramRun::OnRunError(TErrorData* data) {
+  // A stop ends the run with its own text, not with the error of the script it ended.
+  if (StopRequested()) return;
   fTerminated = true;
   fRunExitCode = ecRunFailed;
   WriteError(FormatErrorMessage(data));
@@ -305,9 +312,10 @@ void TProgramRun::ServeCommands() {
   const TResultScripts scripts{fGetResult, fGetResultMeta, fGetResultContent};
   TAppRunner runner(*fClient, scripts, fLine.debug || fLine.pauseDebug);
   // SIGINT or SIGTERM: the command being served ends with the stop's text, then the loop.
-  SetStopHook([client = fClient.get(), listener = fListener.get()] {
+  SetStopHook([client = fClient.get(), listener = fListener.get(), stop = fScriptStop.get()] {
     client->JSDebuggerWaitForDebuggerClientStop();
     listener->Stop();
+    stop->Request();
   });
   if (StopSignal() != 0) fListener->Stop();
   fListener->OnCommand([&runner](const std::string& command, const std::string& args, std::string* result,
@@ -335,13 +343,17 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
       fWatchdog.Start([client = fClient.get()] { return client->JSDebuggerWaitingForDebuggerClient(); });
     }
     fClient->JSEngineCreate();
+    fScriptStop = std::make_unique<TScriptStop>(fClient->Session().JSEngine()->Isolate());
     // The engine's set-up resets the process's signal handlers.
     KeepStopSignals();
     if (fClassesFailure) std::rethrow_exception(std::exchange(fClassesFailure, nullptr));
     // -pausedebug waits for a client, so it needs the debugger too.
     fClient->JSContextCreate(fLine.debug || fLine.pauseDebug);
     LogDebuggerAddress();
-    SetStopHook([client = fClient.get()] { client->JSDebuggerWaitForDebuggerClientStop(); });
+    SetStopHook([client = fClient.get(), stop = fScriptStop.get()] {
+      client->JSDebuggerWaitForDebuggerClientStop();
+      stop->Request();
+    });
     const std::string& appsRoot = Environment().AppsRootDir();
     fClient->JSEval<Variant>(appsRoot + "dummyuibase.js", DummyUIBaseScript());
     fGetResult = nullptr;
