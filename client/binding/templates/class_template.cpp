@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/engine/v8_engine.h"
@@ -40,6 +41,23 @@ void AppendDeclarations(std::string& out, const List& list) {
 }
 
 bool StartsWith(const std::string& text, const char* prefix) noexcept { return text.rfind(prefix, 0) == 0; }
+
+// The element type of a class with indexed access: the type its iterator yields
+// ("[Symbol.iterator](): Iterator<T>" among its declaration lines), else "any".
+template <class... Lists>
+std::string IndexedElementType(const std::vector<std::string>& typeDefines, const Lists&... members) {
+  constexpr std::string_view kIterator = "[Symbol.iterator](): Iterator<";
+  std::string found;
+  auto look = [&](const std::string& line) {
+    if (found.empty() && line.size() > kIterator.size() && StartsWith(line, kIterator.data()) && line.back() == '>')
+      found = line.substr(kIterator.size(), line.size() - kIterator.size() - 1);
+  };
+  (..., [&] {
+    for (const auto& member : members) look(member->Desc());
+  }());
+  for (const std::string& line : typeDefines) look(line);
+  return found.empty() ? "any" : found;
+}
 
 // "export " or "declare " (declare wins).
 std::string DeclarationPrefix(bool is_export, bool declare) {
@@ -234,6 +252,9 @@ std::string TClassTemplate::GenerateTypeDeclaration(bool is_export, bool declare
   AppendDeclarations(out, _properties);
   AppendDeclarations(out, _static_functions);
   AppendDeclarations(out, _indexed_properties);
+  // Indexed access reads as it does on an array: list[0].
+  if (!_indexed_properties.empty())
+    AppendLine(out, "[index: number]: " + IndexedElementType(_additiona_type_defines, _indexed_properties, _functions));
   AppendDeclarations(out, _named_properties);
   AppendDeclarations(out, _functions);
   for (const std::string& line : _additiona_type_defines) AppendLine(out, line);
