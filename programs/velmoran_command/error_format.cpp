@@ -13,6 +13,10 @@ constexpr const char* kLineStart = "\r\n\t>";
 
 }  // namespace
 
+bool IsEngineInternalSource(const std::string& source) {
+  return source.starts_with("node:") || source.starts_with("evalmachine.");
+}
+
 std::string CorrectModulePath(const std::string& path) {
   // A file URL is made a path first: the cache root, itself a path beginning with "/",
   // would otherwise be cut out of the URL and leave "file://" before the rest.
@@ -22,14 +26,18 @@ std::string CorrectModulePath(const std::string& path) {
 std::string FormatErrorMessage(const std::string& error, const std::string& source, int32_t line, int32_t column,
                                const v8bridge::Tv8StackFrameInfo* frames, int32_t frameCount) {
   std::string result = StringReplaceAll(StringReplaceAll(error, "\r\n", " "), "\n", " ");
-  if (!source.empty()) result += kLineStart + CorrectModulePath(source);
-  if (line != -1 && column != -1) result += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
+  const bool ownSource = !IsEngineInternalSource(source);
+  if (ownSource && !source.empty()) result += kLineStart + CorrectModulePath(source);
+  if (ownSource && line != -1 && column != -1)
+    result += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
   if (frames && frameCount > 0) {
     try {
       for (int32_t i = 0; i < frameCount; ++i) {
         const v8bridge::Tv8StackFrameInfo& f = frames[i];
+        const std::string url = ScriptText(VELMORAN_V8_RECORD_GET(&f, _source_url));
+        if (IsEngineInternalSource(url)) continue;
         std::string entry = kLineStart;
-        entry += CorrectModulePath(ScriptText(VELMORAN_V8_RECORD_GET(&f, _source_url)));
+        entry += CorrectModulePath(url);
         entry += "(" + std::to_string(VELMORAN_V8_RECORD_GET(&f, _line)) + ":" +
                  std::to_string(VELMORAN_V8_RECORD_GET(&f, _column)) + "): ";
         entry += ScriptText(VELMORAN_V8_RECORD_GET(&f, _source_line));
