@@ -44,19 +44,17 @@ bool StartsWith(const std::string& text, const char* prefix) noexcept { return t
 
 // The element type of a class with indexed access: the type its iterator yields
 // ("[Symbol.iterator](): Iterator<T>" among its declaration lines), else "any".
-template <class... Lists>
-std::string IndexedElementType(const std::vector<std::string>& typeDefines, const Lists&... members) {
+std::string IteratedType(const std::string& line) {
   constexpr std::string_view kIterator = "[Symbol.iterator](): Iterator<";
-  std::string found;
-  auto look = [&](const std::string& line) {
-    if (found.empty() && line.size() > kIterator.size() && StartsWith(line, kIterator.data()) && line.back() == '>')
-      found = line.substr(kIterator.size(), line.size() - kIterator.size() - 1);
-  };
-  (..., [&] {
-    for (const auto& member : members) look(member->Desc());
-  }());
-  for (const std::string& line : typeDefines) look(line);
-  return found.empty() ? "any" : found;
+  if (line.size() <= kIterator.size() || !line.starts_with(kIterator) || line.back() != '>') return {};
+  return line.substr(kIterator.size(), line.size() - kIterator.size() - 1);
+}
+
+template <class List>
+std::string IteratedTypeIn(const List& members) {
+  for (const auto& member : members)
+    if (std::string type = IteratedType(member->Desc()); !type.empty()) return type;
+  return {};
 }
 
 // "export " or "declare " (declare wins).
@@ -240,6 +238,14 @@ void TClassTemplate::ObjectFreeCallback(ExternalObject host) {
   obj->_Release();
 }
 
+std::string TClassTemplate::IndexedElementType() const {
+  std::string type = IteratedTypeIn(_indexed_properties);
+  if (type.empty()) type = IteratedTypeIn(_functions);
+  for (const std::string& line : _additiona_type_defines)
+    if (type.empty()) type = IteratedType(line);
+  return type.empty() ? "any" : type;
+}
+
 std::string TClassTemplate::GenerateTypeDeclaration(bool is_export, bool declare) const {
   const std::string& ctor = _constructor ? _constructor->Desc() : std::string();
   const bool ctor_line = StartsWith(ctor, "constructor(");
@@ -254,7 +260,7 @@ std::string TClassTemplate::GenerateTypeDeclaration(bool is_export, bool declare
   AppendDeclarations(out, _indexed_properties);
   // Indexed access reads as it does on an array: list[0].
   if (!_indexed_properties.empty())
-    AppendLine(out, "[index: number]: " + IndexedElementType(_additiona_type_defines, _indexed_properties, _functions));
+    AppendLine(out, "[index: number]: " + IndexedElementType());
   AppendDeclarations(out, _named_properties);
   AppendDeclarations(out, _functions);
   for (const std::string& line : _additiona_type_defines) AppendLine(out, line);
