@@ -1,5 +1,6 @@
 #include "programs/velmoran_command/error_format.h"
 
+#include "client/binding/engine/bootstrap_loader.h"
 #include "client/binding/engine/script_error.h"
 #include "common/base/string_helpers.h"
 #include "common/services/environment.h"
@@ -13,8 +14,12 @@ constexpr const char* kLineStart = "\r\n\t>";
 
 }  // namespace
 
-bool IsEngineInternalSource(const std::string& source) {
-  return source.starts_with("node:") || source.starts_with("evalmachine.");
+bool IsInternalScript(const std::string& source) {
+  if (source.starts_with("node:") || source.starts_with("evalmachine.")) return true;
+  const std::string& appsRoot = Environment().AppsRootDir();
+  if (appsRoot.empty()) return false;
+  const std::string loader = BootstrapScriptName(appsRoot);
+  return source == loader || SmartUrlToFilePath(source) == loader;
 }
 
 std::string CorrectModulePath(const std::string& path) {
@@ -26,7 +31,7 @@ std::string CorrectModulePath(const std::string& path) {
 std::string FormatErrorMessage(const std::string& error, const std::string& source, int32_t line, int32_t column,
                                const v8bridge::Tv8StackFrameInfo* frames, int32_t frameCount) {
   std::string result = StringReplaceAll(StringReplaceAll(error, "\r\n", " "), "\n", " ");
-  const bool ownSource = !IsEngineInternalSource(source);
+  const bool ownSource = !IsInternalScript(source);
   if (ownSource && !source.empty()) result += kLineStart + CorrectModulePath(source);
   if (ownSource && line != -1 && column != -1)
     result += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
@@ -35,7 +40,7 @@ std::string FormatErrorMessage(const std::string& error, const std::string& sour
       for (int32_t i = 0; i < frameCount; ++i) {
         const v8bridge::Tv8StackFrameInfo& f = frames[i];
         const std::string url = ScriptText(VELMORAN_V8_RECORD_GET(&f, _source_url));
-        if (IsEngineInternalSource(url)) continue;
+        if (IsInternalScript(url)) continue;
         std::string entry = kLineStart;
         entry += CorrectModulePath(url);
         entry += "(" + std::to_string(VELMORAN_V8_RECORD_GET(&f, _line)) + ":" +

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "client/binding/engine/bootstrap_loader.h"
+#include "common/services/environment.h"
 #include "programs/velmoran_command/error_format.h"
 #include "support/scoped_cache_root.h"
 
@@ -71,8 +73,8 @@ TEST(ErrorFormat, Goldens) {
   EXPECT_EQ(FormatErrorMessage("e", "", -1, -1, frames.data(), 0), "e");
 }
 
-// The engine's own scripts (Node.js's internal modules, the loader's unnamed scripts) are
-// left out: the text names the application's code only.
+// The engine's and the client's own scripts (Node.js's internal modules, unnamed scripts, the
+// module loader) are left out: the text names the application's code only.
 TEST(ErrorFormat, TheEnginesOwnFramesAndSourceAreLeftOut) {
   testing::ScopedCacheRoot root;
   const std::string r = root.Root();
@@ -90,12 +92,14 @@ TEST(ErrorFormat, TheEnginesOwnFramesAndSourceAreLeftOut) {
   EXPECT_EQ(FormatErrorMessage("Error: Cannot import Demo.Missing.", "node:internal/modules/esm/loader", 40, 3,
                                frames.data(), 3),
             expected);
+  const std::string loader = BootstrapScriptName(Environment().AppsRootDir());
   struct Case {
     std::string source;
     bool internal;
-  } cases[] = {{"node:internal/x", true}, {"node:fs", true},        {"evalmachine.<anonymous>", true},
-               {r + "apps/a.mjs", false}, {"file:///a.mjs", false}, {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(IsEngineInternalSource(c.source), c.internal) << c.source;
+  } cases[] = {{"node:internal/x", true},   {"node:fs", true},        {"evalmachine.<anonymous>", true},
+               {loader, true},              {"file://" + loader, true}, {r + "apps/a.mjs", false},
+               {"file:///a.mjs", false},    {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsInternalScript(c.source), c.internal) << c.source;
 }
 
 TEST(ErrorFormat, ErrorRecord) {
