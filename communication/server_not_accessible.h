@@ -1,7 +1,9 @@
 // The failure to reach the server while connecting or shaking hands. Its message names the
 // host only ("Server '<host>' is not accessable!", the text scripts and hosting programs
 // know); its cause names the host, the port and the system's reason
-// ("127.0.0.1:8090: Connection refused"), for the log and the error file.
+// ("Cannot connect to 127.0.0.1:8090: Connection refused"; a reason that does not name the
+// address comes after it: "127.0.0.1:8090: TLS error while reading: ..."), for the log and
+// the error file.
 //
 // Threads: no shared state.
 #pragma once

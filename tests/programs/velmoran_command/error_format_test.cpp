@@ -92,12 +92,12 @@ TEST(ErrorFormat, TheEnginesOwnFramesAndSourceAreLeftOut) {
   EXPECT_EQ(FormatErrorMessage("Error: Cannot import Demo.Missing.", "node:internal/modules/esm/loader", 40, 3,
                                frames.data(), 3),
             expected);
-  const std::string loader = BootstrapScriptName(Environment().AppsRootDir());
+  const std::string loaderScript = BootstrapScriptName(Environment().AppsRootDir());
   struct Case {
     std::string source;
     bool internal;
   } cases[] = {{"node:internal/x", true},   {"node:fs", true},        {"evalmachine.<anonymous>", true},
-               {loader, true},              {"file://" + loader, true}, {r + "apps/a.mjs", false},
+               {loaderScript, true},        {"file://" + loaderScript, true}, {r + "apps/a.mjs", false},
                {"file:///a.mjs", false},    {"", false}};
   for (const auto& c : cases) EXPECT_EQ(IsInternalScript(c.source), c.internal) << c.source;
 }

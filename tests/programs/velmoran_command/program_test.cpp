@@ -160,7 +160,7 @@ TEST_F(ProgramLogin, ALoginThatRaisesWritesItsMessage) {
   EXPECT_EQ(run.exitCode, ecLoginFailed);
   // The message, then the port and the system's reason.
   EXPECT_EQ(testing::ReadFileText(dir / "res.error"),
-            "\xEF\xBB\xBF" "Server '127.0.0.1' is not accessable!\r\n" + host + ": Connection refused");
+            "\xEF\xBB\xBF" "Server '127.0.0.1' is not accessable!\r\nCannot connect to " + host + ": Connection refused");
   EXPECT_EQ(LogLinesWith(logged), before + 1) << "reported once";
 }
 
