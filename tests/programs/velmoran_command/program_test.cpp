@@ -85,7 +85,7 @@ TEST(Program, BadPathsEndBeforeTheLoginWithoutFiles) {
       {"-in", dir / "missing.json", "-out", out},
       {"-in:" + notJson, "-out", out},
       {"-out", "res.json", "-host", "127.0.0.1:1"},
-      {"-out", dir / "missing" / "res.json", "-host", "127.0.0.1:1"},
+      {"-out", dir / "missing/res.json", "-host", "127.0.0.1:1"},
   };
   for (const auto& params : cases) {
     EXPECT_EQ(RunWith(params).exitCode, ecBadCommandLine) << ::testing::PrintToString(params);
@@ -145,7 +145,7 @@ TEST_F(ProgramLogin, ARefusedLoginWritesTheFailedLoginTextWithoutThePassword) {
 }
 
 TEST_F(ProgramLogin, AResultInAMissingFolderEndsTheRunBeforeTheLogin) {
-  const TRun run = RunWith({"-host", Host(), "-user", "bob", "-out", dir / "missing" / "res.json"});
+  const TRun run = RunWith({"-host", Host(), "-user", "bob", "-out", dir / "missing/res.json"});
   EXPECT_EQ(run.exitCode, ecBadCommandLine);
   EXPECT_TRUE(server.Requests().empty()) << "nothing reached the server";
 }
