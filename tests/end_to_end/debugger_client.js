@@ -173,7 +173,7 @@ async function pauseWhileIdle() {
   await Runtime.enable();
   // The message points at the application's line, not at a console wrapper.
   const [top] = (await logged).stackTrace.callFrames;
-  assert.match(top.url, /Demo\.Ticking\/index\.mjs$/);
+  assert.match(top.url, /Demo\/Ticking\/index\.mjs$/);
   const exception = (await thrown).exceptionDetails;
   assert.match(exception.exception.description, /Demo\.Ticking: nothing catches this/);
   await Debugger.enable();
