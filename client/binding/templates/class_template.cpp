@@ -50,6 +50,17 @@ std::string IteratedType(const std::string& line) {
   return line.substr(kIterator.size(), line.size() - kIterator.size() - 1);
 }
 
+// Whether a declaration line is an index signature ("[key: K]: T", not "[Symbol.iterator]").
+bool IsIndexSignature(const std::string& line) { return line.starts_with('[') && !line.starts_with("[Symbol."); }
+
+template <class... Lists>
+bool DeclaresIndexSignature(const std::vector<std::string>& typeDefines, const Lists&... members) {
+  auto declares = [](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [](const auto& m) { return IsIndexSignature(m->Desc()); });
+  };
+  return (declares(members) || ...) || std::any_of(typeDefines.begin(), typeDefines.end(), IsIndexSignature);
+}
+
 template <class List>
 std::string IteratedTypeIn(const List& members) {
   for (const auto& member : members)
@@ -258,8 +269,10 @@ std::string TClassTemplate::GenerateTypeDeclaration(bool is_export, bool declare
   AppendDeclarations(out, _properties);
   AppendDeclarations(out, _static_functions);
   AppendDeclarations(out, _indexed_properties);
-  // Indexed access reads as it does on an array: list[0].
-  if (!_indexed_properties.empty())
+  // Indexed access reads as it does on an array: list[0] (unless the class declares an index
+  // signature of its own).
+  if (!_indexed_properties.empty() &&
+      !DeclaresIndexSignature(_additiona_type_defines, _indexed_properties, _named_properties, _functions))
     AppendLine(out, "[index: number]: " + IndexedElementType());
   AppendDeclarations(out, _named_properties);
   AppendDeclarations(out, _functions);
