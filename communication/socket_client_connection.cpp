@@ -8,8 +8,10 @@
 #include "common/services/environment.h"
 #include "common/base/format.h"
 #include "common/services/log.h"
+#include "common/services/log_warning.h"
 #include "communication/json_object_reader.h"
 #include "communication/request_mappings.h"
+#include "communication/server_not_accessible.h"
 #include "communication/system_info.h"
 #include "platform/main_thread_queue.h"
 #include "platform/network_interfaces.h"
@@ -87,10 +89,10 @@ void TSocketClientConnection::Connect() {
     if (fOnConnect) fOnConnect(this);
   } catch (const ESocketError& e) {
     fTCPConnection->Disconnect();
-    const std::string text = "Server '" + fHost + "' is not accessable!";
+    EServerNotAccessible failure(fHost, fPort, e.what());
     // The raised text names the host only; the log also has the port and the system's reason.
-    Log().LogError(text, fHost + ":" + std::to_string(fPort) + ": " + e.what());
-    throw Exception(text);
+    Log().LogError(failure.Message(), failure.Cause());
+    throw failure;
   } catch (...) {
     fTCPConnection->Disconnect();
     throw;
@@ -103,8 +105,8 @@ void TSocketClientConnection::OpenTransport() {
   fTCPConnection->Connect(fHost, static_cast<uint16_t>(fPort));
   const std::string tlsFailure = fTCPConnection->TLSFailure();
   if (!tlsFailure.empty())
-    Log().Log("WARNING: The TLS connection to " + fHost + ":" + std::to_string(fPort) + " failed (" + tlsFailure +
-              "); the settings allow plain TCP, so this connection is not encrypted");
+    LogWarning("The TLS connection to " + fHost + ":" + std::to_string(fPort) + " failed (" + tlsFailure +
+               "); the settings allow plain TCP, so this connection is not encrypted");
   fTCPConnection->SetReadTimeout(kReadTimeoutMs);
   fTCPConnection->SetNoDelay(true);
   fTCPConnection->SetKeepAlive(true, kKeepAliveIdleMs, kKeepAliveIntervalMs);

@@ -1,5 +1,6 @@
 // The inspector's exports: a client per context, front-end sessions and messages, the wait
 // for a debugger client, and the debug-break global's way into the debugger.
+#include "engine_bridge/console_call.h"
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/entry_frame.h"
 #include "engine_bridge/host_call.h"
@@ -41,6 +42,7 @@ extern "C" VELMORAN_V8_EXPORT V8InspectorClient v8_debugger_new(V8Isolate isolat
     if (!record) return nullptr;
     auto* client = new InspectorClient(frame.isolate(), frame.context(), callback, data);
     record->inspector_client = client;
+    InstallConsoleCall(frame.isolate(), frame.context());
     return reinterpret_cast<V8InspectorClient>(client);
   });
 }

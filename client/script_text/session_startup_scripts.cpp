@@ -1,5 +1,6 @@
 // The texts of the start-up scripts; see the header for what each does.
 #include "client/script_text/session_startup_scripts.h"
+#include "client/script_text/engine_globals_declarations.h"
 
 #include "client/script_text/js_base_types.h"
 #include "client/script_text/js_collection_methods.h"
@@ -316,7 +317,7 @@ std::string StartupClassesBaseScript(bool developerMode, std::string& declaratio
   script += "for (const c of [globalThis.__record_array, globalThis.__record_data, globalThis.__record_row])\n"
             "  if (typeof c === 'function') c.prototype[Symbol.iterator] = Array.prototype.values;\n";
   script += kRegistrations;
-  if (developerMode) declarations = baseDeclarations + "\n" + kDeclarations;
+  if (developerMode) declarations = baseDeclarations + "\n" + kDeclarations + std::string(EngineGlobalsDeclarations());
   return script;
 }
 

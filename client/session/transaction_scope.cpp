@@ -5,6 +5,7 @@
 
 #include "client/session/session.h"
 #include "common/services/log.h"
+#include "common/services/log_warning.h"
 
 namespace velmoran {
 
@@ -21,9 +22,8 @@ TTransactionScopeJS::~TTransactionScopeJS() {
   if (!fTransaction) return;
   // Never raises: the scope may go while the engine collects its script object.
   try {
-    Log().LogError("Warning: a TransactionScope was neither committed nor rolled back; its transaction " +
-                       fTransaction->Name() + " is committed now.",
-                   "");
+    LogWarning("a TransactionScope was neither committed nor rolled back; its transaction " + fTransaction->Name() +
+               " is committed now.");
     fTransaction->Commit();
   } catch (const std::exception& e) {
     try {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "client/application/app/application_arguments.h"
 #include "common/base/string_helpers.h"
@@ -193,6 +194,11 @@ std::string CheckArgumentsFile(const std::string& path) {
 
 std::string CheckResultPath(const std::string& path) {
   if (!IsAbsolutePath(path)) return "'out: " + path + "' parameter must be an absolute file path.";
+  // The result file and the error file go into the path's folder.
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "'out: " + path + "' folder does not exist.";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "'out: " + path + "' folder is not writable.";
   return {};
 }
 

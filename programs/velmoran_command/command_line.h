@@ -89,7 +89,9 @@ bool IsAbsolutePath(const std::string& path);
 // larger than kMaxArgumentsFileSize, or one whose text is no JSON. Nothing but a regular
 // file is ever opened for reading, so none of these waits.
 std::string CheckArgumentsFile(const std::string& path);
-// The complaint about the -out path, empty when it is absolute (its folder is not checked).
+// The complaint about the -out path, empty when it is fit: a relative path, a folder that
+// does not exist (or is no folder), or one this user may not write to. Checked before the
+// login, so that a run never does its work for a result it cannot write.
 std::string CheckResultPath(const std::string& path);
 
 }  // namespace velmoran

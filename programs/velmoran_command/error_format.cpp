@@ -1,5 +1,6 @@
 #include "programs/velmoran_command/error_format.h"
 
+#include "client/binding/engine/bootstrap_loader.h"
 #include "client/binding/engine/script_error.h"
 #include "common/base/string_helpers.h"
 #include "common/services/environment.h"
@@ -13,6 +14,14 @@ constexpr const char* kLineStart = "\r\n\t>";
 
 }  // namespace
 
+bool IsInternalScript(const std::string& source) {
+  if (source.starts_with("node:") || source.starts_with("evalmachine.")) return true;
+  const std::string& appsRoot = Environment().AppsRootDir();
+  if (appsRoot.empty()) return false;
+  const std::string loader = BootstrapScriptName(appsRoot);
+  return source == loader || SmartUrlToFilePath(source) == loader;
+}
+
 std::string CorrectModulePath(const std::string& path) {
   // A file URL is made a path first: the cache root, itself a path beginning with "/",
   // would otherwise be cut out of the URL and leave "file://" before the rest.
@@ -22,14 +31,18 @@ std::string CorrectModulePath(const std::string& path) {
 std::string FormatErrorMessage(const std::string& error, const std::string& source, int32_t line, int32_t column,
                                const v8bridge::Tv8StackFrameInfo* frames, int32_t frameCount) {
   std::string result = StringReplaceAll(StringReplaceAll(error, "\r\n", " "), "\n", " ");
-  if (!source.empty()) result += kLineStart + CorrectModulePath(source);
-  if (line != -1 && column != -1) result += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
+  const bool ownSource = !IsInternalScript(source);
+  if (ownSource && !source.empty()) result += kLineStart + CorrectModulePath(source);
+  if (ownSource && line != -1 && column != -1)
+    result += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
   if (frames && frameCount > 0) {
     try {
       for (int32_t i = 0; i < frameCount; ++i) {
         const v8bridge::Tv8StackFrameInfo& f = frames[i];
+        const std::string url = ScriptText(VELMORAN_V8_RECORD_GET(&f, _source_url));
+        if (IsInternalScript(url)) continue;
         std::string entry = kLineStart;
-        entry += CorrectModulePath(ScriptText(VELMORAN_V8_RECORD_GET(&f, _source_url)));
+        entry += CorrectModulePath(url);
         entry += "(" + std::to_string(VELMORAN_V8_RECORD_GET(&f, _line)) + ":" +
                  std::to_string(VELMORAN_V8_RECORD_GET(&f, _column)) + "): ";
         entry += ScriptText(VELMORAN_V8_RECORD_GET(&f, _source_line));

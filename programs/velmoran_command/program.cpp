@@ -14,8 +14,10 @@
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
 #include "common/services/log.h"
+#include "common/services/log_warning.h"
 #include "common/services/process_communicator_listener.h"
 #include "common/services/setting_defaults.h"
+#include "communication/server_not_accessible.h"
 #include "platform/main_thread_queue.h"
 #include "platform/program_quit.h"
 #include "platform/tls_library.h"
@@ -27,6 +29,7 @@
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/result_files.h"
 #include "programs/velmoran_command/run_pump.h"
+#include "programs/velmoran_command/script_stop.h"
 #include "programs/velmoran_command/session_creator.h"
 #include "programs/velmoran_command/stop_signals.h"
 
@@ -61,13 +64,14 @@ constexpr const char* kToStringScript =
     "(arg) => {  if (typeof arg === 'string' || arg instanceof String)    return arg;  else    return "
     "JSON.stringify(arg);}";
 
-// Script errors that the session reports: information as operation records, warnings and
-// errors as error records.
+// Script errors that the session reports: information as operation records, warnings as
+// warnings, errors as error records.
 void ReportScriptError(TErrorData* data) {
   if (!data) return;
   const int32_t kind = VELMORAN_V8_RECORD_GET(data, _kind);
   if (kind == 0) Log().LogOperation(FormatErrorMessage(data));
-  else if (kind == 1 || kind == 2) Log().LogError(FormatErrorMessage(data), "");
+  else if (kind == 1) LogWarning(FormatErrorMessage(data));
+  else if (kind == 2) Log().LogError(FormatErrorMessage(data), "");
 }
 
 std::string ReadFirstLine(std::istream& input) {
@@ -91,6 +95,8 @@ public:
 private:
   // The failure's text goes to the log and, when -out was given, to the error file.
   void Fail(const std::string& text);
+  // The text goes to the error file when -out was given.
+  void WriteError(const std::string& text);
   bool LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
              int& exitCode);
   void LogEnvironment(const std::string& user);
@@ -123,6 +129,8 @@ private:
   // With -apprunner the generic application runs without "app" and fails as expected: from
   // its start to the host's first command, script errors are not logged.
   bool fGenericRunExpectedToFail = false;
+  // Ends a script that never yields when a signal stops the run; made with the engine.
+  std::unique_ptr<TScriptStop> fScriptStop;
 };
 
 bool TProgramRun::StopRequested() {
@@ -130,6 +138,8 @@ bool TProgramRun::StopRequested() {
   const int signal = StopSignal();
   if (signal == 0) return false;
   fStopped = true;
+  // The script the signal ended, if any, has unwound: the run's end may run scripts.
+  if (fScriptStop) fScriptStop->Release();
   fTerminated = true;
   fRunExitCode = StopExitCode(signal);
   Fail(StopText(signal));
@@ -144,6 +154,10 @@ void TProgramRun::LogDebuggerAddress() {
 
 void TProgramRun::Fail(const std::string& text) {
   Log().LogError(text, "");
+  WriteError(text);
+}
+
+void TProgramRun::WriteError(const std::string& text) {
   if (!fLine.hasOut) return;
   try {
     WriteErrorFile(fLine.out, text);
@@ -179,6 +193,10 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
       return true;
     }
     Fail(FailedLoginText(host, port, user));
+    if (fListener) fListener->SendError(FailedLoginText(host, port, user));
+  } catch (const EServerNotAccessible& e) {
+    // The connection has logged it with its cause; the error file gets the cause too.
+    WriteError(e.Message() + "\r\n" + e.Cause());
     if (fListener) fListener->SendError(FailedLoginText(host, port, user));
   } catch (const std::exception& e) {
     Fail(e.what());
@@ -219,14 +237,11 @@ void TProgramRun::OnRunSuccess(const Variant& result) {
 }
 
 void TProgramRun::OnRunError(TErrorData* data) {
+  // A stop ends the run with its own text, not with the error of the script it ended.
+  if (StopRequested()) return;
   fTerminated = true;
   fRunExitCode = ecRunFailed;
-  if (!fLine.hasOut) return;
-  try {
-    WriteErrorFile(fLine.out, FormatErrorMessage(data));
-  } catch (const std::exception& e) {
-    Log().LogError(e.what(), "");
-  }
+  WriteError(FormatErrorMessage(data));
 }
 
 int TProgramRun::RunGenericApplication() {
@@ -304,9 +319,10 @@ void TProgramRun::ServeCommands() {
   const TResultScripts scripts{fGetResult, fGetResultMeta, fGetResultContent};
   TAppRunner runner(*fClient, scripts, fLine.debug || fLine.pauseDebug);
   // SIGINT or SIGTERM: the command being served ends with the stop's text, then the loop.
-  SetStopHook([client = fClient.get(), listener = fListener.get()] {
+  SetStopHook([client = fClient.get(), listener = fListener.get(), stop = fScriptStop.get()] {
     client->JSDebuggerWaitForDebuggerClientStop();
     listener->Stop();
+    stop->Request();
   });
   if (StopSignal() != 0) fListener->Stop();
   fListener->OnCommand([this, &runner](const std::string& command, const std::string& args, std::string* result,
@@ -335,13 +351,17 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
       fWatchdog.Start([client = fClient.get()] { return client->JSDebuggerWaitingForDebuggerClient(); });
     }
     fClient->JSEngineCreate();
+    fScriptStop = std::make_unique<TScriptStop>(fClient->Session().JSEngine()->Isolate());
     // The engine's set-up resets the process's signal handlers.
     KeepStopSignals();
     if (fClassesFailure) std::rethrow_exception(std::exchange(fClassesFailure, nullptr));
     // -pausedebug waits for a client, so it needs the debugger too.
     fClient->JSContextCreate(fLine.debug || fLine.pauseDebug);
     LogDebuggerAddress();
-    SetStopHook([client = fClient.get()] { client->JSDebuggerWaitForDebuggerClientStop(); });
+    SetStopHook([client = fClient.get(), stop = fScriptStop.get()] {
+      client->JSDebuggerWaitForDebuggerClientStop();
+      stop->Request();
+    });
     const std::string& appsRoot = Environment().AppsRootDir();
     fClient->JSEval<Variant>(appsRoot + "dummyuibase.js", DummyUIBaseScript());
     fGetResult = nullptr;

@@ -3,8 +3,9 @@
 // the program exits with 128 + the signal's number (130, 143).
 //
 // The stop is bounded: when the program has not ended kStopGraceSeconds after the signal
-// (a script that never yields, a server that does not answer the logout), the process ends
-// with that exit code all the same. A second signal ends it at once.
+// (a server that does not answer the logout; a script that never yields is ended by the
+// stop hook, see script_stop.h), the process ends with that exit code all the same. A
+// second signal ends it at once.
 //
 // Threads: the handlers only note the signal and wake a watcher thread; the watcher calls
 // the stop hook (SetStopHook) and keeps the time. Everything else runs on the main thread.

@@ -231,7 +231,7 @@ int LogLinesWith(const std::string& needle) {
 
 TEST(SocketClientConnectionTest, ARefusedConnectionIsLoggedWithThePortAndTheReason) {
   // Nothing listens on port 1 of the loopback interface.
-  const std::string needle = "DESCRIPTION: 127.0.0.1:1: ";
+  const std::string needle = "DESCRIPTION: Cannot connect to 127.0.0.1:1: ";
   const int before = LogLinesWith(needle);
   TSocketClientConnection c;
   c.SetHost("127.0.0.1");

@@ -171,7 +171,9 @@ async function pauseWhileIdle() {
                            (p) => p.type === 'log' && p.args.some((a) => a.value === 'Demo.Ticking: ticking'));
   const thrown = nextEvent(client, 'Runtime.exceptionThrown');
   await Runtime.enable();
-  await logged;
+  // The message points at the application's line, not at a console wrapper.
+  const [top] = (await logged).stackTrace.callFrames;
+  assert.match(top.url, /Demo\/Ticking\/index\.mjs$/);
   const exception = (await thrown).exceptionDetails;
   assert.match(exception.exception.description, /Demo\.Ticking: nothing catches this/);
   await Debugger.enable();

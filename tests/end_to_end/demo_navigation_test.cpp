@@ -43,6 +43,8 @@ TEST(DemoNavigation, TheTreeLaunchesHelloAndShowsOrphansOnlyToAnAdministrator) {
     const std::string& log = run->process.output;
     const size_t warning = log.find("Navigation warns with its stack");
     ASSERT_NE(warning, std::string::npos) << log;
+    // A warning, not an error.
+    EXPECT_EQ(log.rfind("WARNING: ", warning), log.rfind("] ", warning) + 2) << log.substr(0, warning + 40);
     const size_t frame = log.find("\t>", warning);
     ASSERT_NE(frame, std::string::npos) << log;
     EXPECT_NE(log.find("index.mjs(", frame), std::string::npos) << log.substr(warning, 400);

@@ -137,6 +137,9 @@ TEST_P(SampleRuns, WritesWhatTheRunGave) {
       else
         EXPECT_NE(text.find(part), std::string::npos) << "no \"" << part << "\" in " << text;
     }
+    // The application's frames only: none of the engine's own scripts.
+    EXPECT_EQ(text.find("evalmachine."), std::string::npos) << text;
+    EXPECT_EQ(text.find("node:internal"), std::string::npos) << text;
     // Module paths are shown below the cache root, never with it (the hash text names the
     // local copy it refused).
     if (!c.corrupt) {
@@ -164,6 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         TRunCase{"FailingApp", "Demo.Failing", true, false, 1, "",
                  {"Demo.Failing stops here on purpose.", "Demo/Failing/index.mjs"}},
         TRunCase{"CorruptFile", "Demo.Hello", true, true, 1, "", {"Retrieved file hash does not match!"}},
+        TRunCase{"MissingApp", "Demo.Missing", true, false, 1, "",
+                 {"Cannot import Demo.Missing. Module Demo.Missing does not exist in the system.",
+                  "System/Launcher/index.mjs"}},
         TRunCase{"NeverSettles", "Demo.Waiting", true, false, 1, "",
                  {"The promise can never settle: the script has no pending work left"}, true},
         // Script values that native code still holds when the run ends: objects of the

@@ -1,6 +1,7 @@
 // Ctrl-C and SIGTERM during a run: the program stops the application, writes the error file,
 // logs the user out and exits with 128 + the signal's number, writing nothing to standard
-// error. Demo.Ticking idles on a timer until it is stopped.
+// error. Demo.Ticking idles on a timer until it is stopped, or spins in a script that never
+// yields.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -29,21 +30,26 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     int signal;
     int exitCode;
     const char* text;
+    const char* arguments;  // the run's, JSON
+    const char* stopAt;     // what the run has logged when the signal comes
   } cases[] = {
-      {SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C)."},
-      {SIGTERM, 143, "The run was stopped by SIGTERM."},
+      {SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", "{}", "Demo.Ticking: ticking"},
+      {SIGTERM, 143, "The run was stopped by SIGTERM.", "{}", "Demo.Ticking: ticking"},
+      // A script that never yields is ended, and the run stops as any other.
+      {SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", R"({"spin":true})", "Demo.Ticking: spinning"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(std::string(c.text) + " " + c.arguments);
     ServerOptions options;
     options.store = true;
     TestServer server(options);
     LoadSample(server, {kPassword, false});
     velmoran::testing::TempDir home;
-    const std::string out = home / "result.json", error = home / "result.error";
+    const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
+    velmoran::testing::WriteFileText(in, c.arguments);
     const test::TProcessResult run = test::RunSample(server, {home.path(), kPassword},
-                                                     {"-app", "Demo.Ticking", "-out", out},
-                                                     {"Demo.Ticking: ticking", c.signal});
+                                                     {"-app", "Demo.Ticking", "-in", in, "-out", out},
+                                                     {c.stopAt, c.signal});
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut) << run.output;
     test::ExpectNoFaultReport(run);

@@ -77,6 +77,35 @@ TEST_F(InspectorTest, SessionAnswersEvaluationThroughTheCallbackWithItsId) {
   EXPECT_TRUE(front_.Has(3, "\"value\":2")) << (front_.seen.empty() ? "" : front_.seen.back().text);
 }
 
+// A console method bound to the library's helper reaches both consoles, and the message's
+// top frame is the caller's line, not a wrapper's.
+TEST_F(InspectorTest, TheConsoleHelperLeavesTheCallersFrameOnTop) {
+  Connect(1);
+  ASSERT_TRUE(Eval(u"globalThis.helper = globalThis[Symbol.for('velmoran.console.call')];\n"
+                   u"globalThis.seen = [];\n"
+                   u"globalThis.both = helper.bind(console, require('inspector').console.log,\n"
+                   u"                            (...a) => { seen.push(a.join(' ')); return 7; });",
+                   nullptr));
+  EXPECT_EQ(EvalText(u"const answer = both('from', 'the caller');\nString(answer) + ' ' + seen.join()",
+                     u"/apps/caller.js"),
+            "7 from the caller");
+  PumpUntil([&] { return front_.Has(1, "Runtime.consoleAPICalled"); });
+  const Front::Seen* called = nullptr;
+  for (const Front::Seen& s : front_.seen)
+    if (s.text.find("Runtime.consoleAPICalled") != std::string::npos) called = &s;
+  ASSERT_NE(called, nullptr);
+  const size_t frames = called->text.find("\"callFrames\":[");
+  ASSERT_NE(frames, std::string::npos) << called->text;
+  EXPECT_EQ(called->text.find("\"url\":\"/apps/caller.js\"", frames),
+            called->text.find("\"url\":", frames)) << called->text;
+  EXPECT_NE(called->text.find("\"lineNumber\":0", frames), std::string::npos) << called->text;
+  EXPECT_NE(called->text.find("\"value\":\"the caller\""), std::string::npos) << called->text;
+  // An error of the script console's own method is the call's.
+  EXPECT_EQ(EvalText(u"try { helper.bind(console, null, () => { throw new Error('own'); })(); 'none' }"
+                     u" catch (e) { e.message }"),
+            "own");
+}
+
 TEST_F(InspectorTest, MessageForAnIdWithoutSessionIsDropped) {
   Connect(1);
   Send(front_.client, 2, u"{\"id\":5,\"method\":\"Runtime.evaluate\",\"params\":{\"expression\":\"1\"}}");

@@ -152,14 +152,16 @@ void LoadStoredForms(TestServer& server, const fs::path& folder) {
     if (doc.HasMember("links") && doc["links"].IsObject()) {
       const auto app = apps.find(appName);
       if (app == apps.end()) Fail(fixture, "names no application " + appName);
-      for (const auto& link : doc["links"].GetObject()) {
+      const rapidjson::Value& linkList = doc["links"];
+      for (const auto& link : linkList.GetObject()) {
         if (!link.value.IsString()) Fail(fixture, "a link names no file");
         const std::string target = link.value.GetString();
         const size_t slash = target.find('/');
         if (slash == std::string::npos) Fail(fixture, "the link " + target + " names no application file");
         const std::string targetApp = target.substr(0, slash);
         StoredRow row = fileRow(fixture, targetApp, target.substr(slash + 1));
-        const std::string id = "5A3E1CF2" + std::string(24 - std::to_string(++links).size(), '0') + std::to_string(links);
+        const std::string number = std::to_string(++links);
+        const std::string id = "5A3E1CF2" + std::string(24 - number.size(), '0') + number;
         SetField(row, "ID", TestServer::Quote(id));
         SetField(row, "NAME", TestServer::Quote(link.name.GetString()));
         SetField(row, "VER", TestServer::Quote(Field(app->second, "VER")));

@@ -40,20 +40,21 @@ void DrainMainThreadQueue(void*) { MainThreadQueue::Drain(); }
 
 // The script's console writes to the program's output; a DevTools client sees its calls
 // only through the engine's own console, which this makes every console method call too
-// (once per context). The script never raises.
+// (once per context), through the library's native helper, so that the message's top frame
+// is the caller's. The script never raises.
 constexpr char kConsoleScriptName[] = "debugger_console.js";
 constexpr char kConsoleToInspector[] = R"JS((() => {
   try {
+    const key = Symbol.for('velmoran.console.call');
+    const call = globalThis[key];
+    delete globalThis[key];
     const mark = Symbol.for('velmoran.console.inspector');
-    if (console[mark]) return;
+    if (console[mark] || typeof call !== 'function') return;
     const engineConsole = require('inspector').console;
     for (const name of Object.keys(engineConsole)) {
       const own = console[name], engine = engineConsole[name];
       if (typeof own !== 'function' || typeof engine !== 'function') continue;
-      console[name] = function (...args) {
-        engine.apply(engineConsole, args);
-        return own.apply(this, args);
-      };
+      console[name] = call.bind(console, engine, own);
     }
     Object.defineProperty(console, mark, { value: true });
   } catch (e) {}

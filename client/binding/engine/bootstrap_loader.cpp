@@ -30,6 +30,7 @@ const char* const kLoaderSource = R"JS((() => {
 
   const newDescriptor = () => ({
     __dir: '', __path: '', __class: '', __id: '', __name: '', __label: '', __desc: '', __time: new Date(),
+    __missing: '',
   });
   // Paths and file URLs, each converted once: the host names modules by path, the engine's
   // loader by URL, and every module is looked up both ways. A rooted path of ASCII letters,
@@ -60,8 +61,9 @@ const char* const kLoaderSource = R"JS((() => {
     const parent = context && context.parentURL;
     return typeof parent === 'string' && parent.startsWith('file:') ? filePath(parent) : '';
   };
-  const notFound = (specifier) => {
-    const e = new Error(`Cannot find module '${specifier}'`);
+  // The host's own text when it said why it found nothing (__missing of the descriptor).
+  const notFound = (specifier, missing) => {
+    const e = new Error(missing || `Cannot find module '${specifier}'`);
     e.code = 'ERR_MODULE_NOT_FOUND';
     return e;
   };
@@ -110,9 +112,14 @@ const char* const kLoaderSource = R"JS((() => {
       }
       if (specifier.startsWith('velmoran:') || specifier.startsWith('app:')) {
         const request = specifier.replace('velmoran:', '').replace('app:', '');
-        return hostModule(specifier, describe(specifier, (d) =>
-            callHost(specifier, 'downloadModule', 'import', 'velmoran:', request, parentPath(context), d) &&
-            listed(d)));
+        let missing = '';
+        const desc = describe(specifier, (d) => {
+          const found = callHost(specifier, 'downloadModule', 'import', 'velmoran:', request, parentPath(context), d);
+          if (!found) missing = d.__missing;
+          return found && listed(d);
+        });
+        if (!desc) throw notFound(specifier, missing);
+        return hostModule(specifier, desc);
       }
       if (specifier.startsWith('module:')) {
         const request = specifier.slice(7);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/engine/v8_engine.h"
@@ -40,6 +41,32 @@ void AppendDeclarations(std::string& out, const List& list) {
 }
 
 bool StartsWith(const std::string& text, const char* prefix) noexcept { return text.rfind(prefix, 0) == 0; }
+
+// The element type of a class with indexed access: the type its iterator yields
+// ("[Symbol.iterator](): Iterator<T>" among its declaration lines), else "any".
+std::string IteratedType(const std::string& line) {
+  constexpr std::string_view kIterator = "[Symbol.iterator](): Iterator<";
+  if (line.size() <= kIterator.size() || !line.starts_with(kIterator) || line.back() != '>') return {};
+  return line.substr(kIterator.size(), line.size() - kIterator.size() - 1);
+}
+
+// Whether a declaration line is an index signature ("[key: K]: T", not "[Symbol.iterator]").
+bool IsIndexSignature(const std::string& line) { return line.starts_with('[') && !line.starts_with("[Symbol."); }
+
+template <class... Lists>
+bool DeclaresIndexSignature(const std::vector<std::string>& typeDefines, const Lists&... members) {
+  auto declares = [](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [](const auto& m) { return IsIndexSignature(m->Desc()); });
+  };
+  return (declares(members) || ...) || std::any_of(typeDefines.begin(), typeDefines.end(), IsIndexSignature);
+}
+
+template <class List>
+std::string IteratedTypeIn(const List& members) {
+  for (const auto& member : members)
+    if (std::string type = IteratedType(member->Desc()); !type.empty()) return type;
+  return {};
+}
 
 // "export " or "declare " (declare wins).
 std::string DeclarationPrefix(bool is_export, bool declare) {
@@ -222,6 +249,14 @@ void TClassTemplate::ObjectFreeCallback(ExternalObject host) {
   obj->_Release();
 }
 
+std::string TClassTemplate::IndexedElementType() const {
+  std::string type = IteratedTypeIn(_indexed_properties);
+  if (type.empty()) type = IteratedTypeIn(_functions);
+  for (const std::string& line : _additiona_type_defines)
+    if (type.empty()) type = IteratedType(line);
+  return type.empty() ? "any" : type;
+}
+
 std::string TClassTemplate::GenerateTypeDeclaration(bool is_export, bool declare) const {
   const std::string& ctor = _constructor ? _constructor->Desc() : std::string();
   const bool ctor_line = StartsWith(ctor, "constructor(");
@@ -234,6 +269,11 @@ std::string TClassTemplate::GenerateTypeDeclaration(bool is_export, bool declare
   AppendDeclarations(out, _properties);
   AppendDeclarations(out, _static_functions);
   AppendDeclarations(out, _indexed_properties);
+  // Indexed access reads as it does on an array: list[0] (unless the class declares an index
+  // signature of its own).
+  if (!_indexed_properties.empty() &&
+      !DeclaresIndexSignature(_additiona_type_defines, _indexed_properties, _named_properties, _functions))
+    AppendLine(out, "[index: number]: " + IndexedElementType());
   AppendDeclarations(out, _named_properties);
   AppendDeclarations(out, _functions);
   for (const std::string& line : _additiona_type_defines) AppendLine(out, line);

@@ -107,6 +107,10 @@ public:
 
   // TypeScript class text (CR LF line ends); declare replaces export.
   std::string GenerateTypeDeclaration(bool is_export, bool declare) const;
+  // The type of the elements of a class with indexed access, declared as its numeric index
+  // signature: what its iterator yields ("[Symbol.iterator](): Iterator<T>" among its
+  // declarations), else "any".
+  std::string IndexedElementType() const;
   // TypeScript interface text of the instance properties, all optional.
   std::string GenerateInterfaceDeclaration(const std::vector<std::string>& exclude,
                                            const std::vector<std::string>& additional,

@@ -181,8 +181,10 @@ bool DownloadNamed(TSession& session, const std::string& scheme, const std::stri
 
   TApplication* app = LookupApplication(session, moduleName);
   if (!app) {
-    session.Error(2, Format(kNoModule, {Variant(moduleName), Variant(moduleName)}),
-                  AddModuleHandler(session, moduleName));
+    const std::string missing = Format(kNoModule, {Variant(moduleName), Variant(moduleName)});
+    session.Error(2, missing, AddModuleHandler(session, moduleName));
+    // The loader's import fails with the same text.
+    request->Set<std::string>("__missing", missing);
     return false;
   }
   RetrieveFiles(session, *app);

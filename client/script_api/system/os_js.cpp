@@ -88,7 +88,7 @@ void RegisterOSChain(Tv8Engine& engine) {
           "static selectPrinter(): string")
       .StaticProperty<Variant>(
           "printers", [](Tv8Context* context) { return GetUIManager(&ScriptSession(context))->Printers(); }, nullptr,
-          "static readonly printers: string[]")
+          "static readonly printers: string[] | undefined")
       .StaticProperty<Str>(
           "defaultPrinter",
           [](Tv8Context* context) { return GetUIManager(&ScriptSession(context))->GetDefaultPrinter(); },

@@ -152,6 +152,31 @@ TEST_F(DeveloperTypesFile, TheCompilerAcceptsTheWholeFileOfASampleRun) {
   ExpectTheCompilerAccepts(types);
 }
 
+// Ordinary application code compiles against the file under --strict: a list indexed like an
+// array, the console, a timer, and the printers, which are undefined without a host.
+TEST_F(DeveloperTypesFile, ApplicationCodeThatIndexesLogsAndSetsATimerCompiles) {
+  std::string types;
+  WithDeveloperSession([&](TSession&) { types = velmoran::testing::ReadFileText(TypesFile()); });
+  ASSERT_FALSE(types.empty());
+  if (!velmoran::testing::HasTypeScriptCompiler()) GTEST_SKIP() << "no TypeScript compiler";
+  velmoran::testing::TempDir dir;
+  velmoran::testing::WriteFileText(dir / "types.d.ts", types);
+  velmoran::testing::WriteFileText(dir / "usage.ts", R"(declare const customers: __records;
+declare const users: __grantees;
+const first: __record = customers[0];
+const admin: __grantee = users[0];
+console.log(first, admin.isGroup, customers.length);
+console.error("logged", 1);
+const timer = setTimeout(() => console.warn("late"), 10);
+clearTimeout(timer);
+const ticking = setInterval(() => {}, 100);
+clearInterval(ticking);
+const printersMayBeMissing: undefined extends typeof OS.printers ? true : never = true;
+)");
+  const auto run = velmoran::testing::RunTypeScriptCompiler(dir.path(), "--noEmit --strict types.d.ts usage.ts");
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
 // A new context of the same engine (after a class was edited, or for the next run) writes the
 // start-up's part anew: each declaration stays single and the file stays valid.
 TEST_F(DeveloperTypesFile, ASecondContextDeclaresNothingTwice) {

@@ -126,9 +126,10 @@ TEST_F(SessionClasses, AScopeCollectedUncommittedCommitsWithAWarning) {
   ASSERT_NE(log, nullptr);
   std::ifstream file(log->FileName(), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("a TransactionScope was neither committed nor rolled back; its transaction " +
+  EXPECT_NE(text.find("] WARNING: a TransactionScope was neither committed nor rolled back; its transaction " +
                       calls[0].substr(6) + " is committed now."),
-            std::string::npos);
+            std::string::npos)
+      << "a warning, not an error";
 }
 
 TEST_F(SessionClasses, TheGlobalFunctionsReachTheServerThroughTheCurrentSession) {

@@ -23,6 +23,7 @@ protected:
         },
         downloadModule(kind, scheme, request, parent, d) {
           hostCalls.push([kind, scheme, request].join('|'));
+          if (request === 'Gone') d.__missing = 'Cannot import Gone. The host says why.';
           if (request !== 'Tools') return false;
           d.__path = )" + Quote(app) + R"(;
           return true;
@@ -79,6 +80,15 @@ TEST_F(BootstrapLoaderTest, ApplicationSpecifiersGoToTheHostAndAreListed) {
   }
   EXPECT_EQ(EvalText("hostCalls.join(';')"), "import|velmoran:|Tools;import|velmoran:|Tools");
   EXPECT_EQ(EvalText("String(__App.__descs.length)"), "2");
+}
+
+// An application the host does not find fails the import with the host's own text when it
+// gave one, else with the loader's.
+TEST_F(BootstrapLoaderTest, AMissingApplicationFailsWithTheHostsText) {
+  EXPECT_EQ(EvalText("import('velmoran:Gone').then(() => 'found', (e) => e.message)"),
+            "Cannot import Gone. The host says why.");
+  EXPECT_EQ(EvalText("import('app:Nowhere').then(() => 'found', (e) => e.message)"),
+            "Cannot find module 'app:Nowhere'");
 }
 
 TEST_F(BootstrapLoaderTest, PathImportsMustStayInsideTheApplicationsRoot) {

@@ -154,6 +154,7 @@ TEST_F(ElementAccessTest, ElementAccessMakesTheClassUnsealableAndIsDeclared) {
             "export class Numbers {\r\n"
             "  constructor();\r\n"
             "  [Symbol.iterator](): Iterator<number>;\r\n"
+            "  [index: number]: number;\r\n"
             "  readonly length: number;\r\n"
             "}\r\n");
   EXPECT_EQ(engine->GetClass("Store")->GenerateTypeDeclaration(false, false),

@@ -63,6 +63,38 @@ TEST_F(TypeDeclarationTest, ClassDeclaration) {
   EXPECT_EQ(frame_->GenerateTypeDeclaration(true, false), "export class Frame<T> implements Base extends Margins {\r\n}\r\n");
 }
 
+// A class with indexed access is indexed by number like an array, with the type its iterator
+// yields (any without one); a class that declares an index signature itself gets no second.
+TEST_F(TypeDeclarationTest, IndexedAccessDeclaresANumericIndexSignature) {
+  Tv8Engine* engine = BindingProcess::engine;
+  auto get = [](Tv8Context*, TThing*, int32_t) { return 1; };
+  auto length = [](Tv8Context*, TThing*) { return 1; };
+  engine->AddClass<TThing>("Rows")
+      .New<>(&NoThing, "constructor()")
+      .IndexedProperty<int32_t>(get, nullptr, length, nullptr)
+      .TypeDefine("[Symbol.iterator](): Iterator<Row>");
+  engine->AddClass<TThing>("Bag").New<>(&NoThing, "constructor()").IndexedProperty<int32_t>(get, nullptr, length, nullptr);
+  engine->AddClass<TThing>("Keyed")
+      .New<>(&NoThing, "constructor()")
+      .IndexedProperty<int32_t>(get, nullptr, length, nullptr, "[Symbol.iterator](): Iterator<number>")
+      .TypeDefine("[key: string | number]: any");
+  struct Case {
+    const char* name;
+    std::string expected;
+  } cases[] = {
+      {"Rows", "class Rows {\r\n  constructor();\r\n  [index: number]: Row;\r\n  [Symbol.iterator](): Iterator<Row>;\r\n}\r\n"},
+      {"Bag", "class Bag {\r\n  constructor();\r\n  [index: number]: any;\r\n}\r\n"},
+      {"Keyed",
+       "class Keyed {\r\n  constructor();\r\n  [Symbol.iterator](): Iterator<number>;\r\n  [key: string | number]: any;\r\n}\r\n"},
+  };
+  for (const Case& c : cases) {
+    const TClassTemplate* tmpl = engine->GetClass(c.name);
+    ASSERT_NE(tmpl, nullptr) << c.name;
+    EXPECT_EQ(tmpl->GenerateTypeDeclaration(false, false), c.expected) << c.name;
+  }
+  for (const char* name : {"Rows", "Bag", "Keyed"}) engine->RemoveClass(name);
+}
+
 TEST_F(TypeDeclarationTest, InterfaceDeclaration) {
   EXPECT_EQ(panel_->GenerateInterfaceDeclaration({"skip: number"}, {"extra?: number"}, {"left", "it's"}, false, true,
                                                  true),

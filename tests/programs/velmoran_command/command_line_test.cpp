@@ -175,8 +175,26 @@ TEST(CommandLine, PathChecks) {
       {large, "'in: " + large + "' file is larger than 64 MiB."},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckArgumentsFile(c.path), c.complaint) << c.path;
-  EXPECT_EQ(CheckResultPath("/any/where/r.json"), "");
-  EXPECT_EQ(CheckResultPath("r.json"), "'out: r.json' parameter must be an absolute file path.");
+}
+
+TEST(CommandLine, TheResultPathNeedsAFolderToWriteTo) {
+  testing::TempDir dir;
+  const std::string file = dir / "file.txt";
+  testing::WriteFileText(file, "");
+  const std::string locked = dir / "locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+  struct Case {
+    std::string path, complaint;
+  } cases[] = {
+      {dir / "r.json", ""},
+      {"/r.json", ::access("/", W_OK) == 0 ? "" : "'out: /r.json' folder is not writable."},
+      {"r.json", "'out: r.json' parameter must be an absolute file path."},
+      {dir / "missing/r.json", "'out: " + (dir / "missing/r.json") + "' folder does not exist."},
+      {file + "/r.json", "'out: " + file + "/r.json' folder does not exist."},
+      // The superuser writes to any folder.
+      {locked + "/r.json", ::geteuid() == 0 ? "" : "'out: " + locked + "/r.json' folder is not writable."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckResultPath(c.path), c.complaint) << c.path;
 }
 
 }  // namespace

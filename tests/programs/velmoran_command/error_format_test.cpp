@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "client/binding/engine/bootstrap_loader.h"
+#include "common/services/environment.h"
 #include "programs/velmoran_command/error_format.h"
 #include "support/scoped_cache_root.h"
 
@@ -69,6 +71,35 @@ TEST(ErrorFormat, Goldens) {
   }
   // A frame count of 0 ignores the frames given.
   EXPECT_EQ(FormatErrorMessage("e", "", -1, -1, frames.data(), 0), "e");
+}
+
+// The engine's and the client's own scripts (Node.js's internal modules, unnamed scripts, the
+// module loader) are left out: the text names the application's code only.
+TEST(ErrorFormat, TheEnginesOwnFramesAndSourceAreLeftOut) {
+  testing::ScopedCacheRoot root;
+  const std::string r = root.Root();
+  std::u16string app = U16(r + "apps/System/Launcher/index.mjs"), appLine = u"const module = await import(x);";
+  std::u16string loader = u"evalmachine.<anonymous>", loaderLine = u"return load(specifier);";
+  std::u16string internal = u"node:internal/modules/esm/loader", internalLine = u"throw error;";
+  std::vector<v8bridge::Tv8StackFrameInfo> frames{Frame(internal.data(), 40, 3, internalLine.data()),
+                                                   Frame(loader.data(), 7, 12, loaderLine.data()),
+                                                   Frame(app.data(), 8, 26, appLine.data())};
+  const std::string expected = "Error: Cannot import Demo.Missing."
+                               "\r\n\t>apps/System/Launcher/index.mjs(8:26): const module = await import(x);";
+  EXPECT_EQ(FormatErrorMessage("Error: Cannot import Demo.Missing.", "evalmachine.<anonymous>", 7, 12, frames.data(),
+                               3),
+            expected);
+  EXPECT_EQ(FormatErrorMessage("Error: Cannot import Demo.Missing.", "node:internal/modules/esm/loader", 40, 3,
+                               frames.data(), 3),
+            expected);
+  const std::string loaderScript = BootstrapScriptName(Environment().AppsRootDir());
+  struct Case {
+    std::string source;
+    bool internal;
+  } cases[] = {{"node:internal/x", true},   {"node:fs", true},        {"evalmachine.<anonymous>", true},
+               {loaderScript, true},        {"file://" + loaderScript, true}, {r + "apps/a.mjs", false},
+               {"file:///a.mjs", false},    {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsInternalScript(c.source), c.internal) << c.source;
 }
 
 TEST(ErrorFormat, ErrorRecord) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/services/log.h"
 #include "programs/velmoran_command/program.h"
 #include "support/temp_env.h"
 #include "communication/served_session.h"
@@ -24,6 +26,18 @@ struct TRun {
   std::string output;
   std::string inputLeft;
 };
+
+// The process log's lines that hold the text.
+size_t LogLinesWith(const std::string& text) {
+  auto* log = dynamic_cast<TLog*>(&Log());
+  if (!log) return 0;
+  log->Save();
+  std::ifstream in(log->FileName());
+  size_t count = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(text) != std::string::npos) ++count;
+  return count;
+}
 
 TRun RunWith(const Params& params, const std::string& input = "", bool inputIsTerminal = true) {
   std::istringstream in(input);
@@ -71,6 +85,7 @@ TEST(Program, BadPathsEndBeforeTheLoginWithoutFiles) {
       {"-in", dir / "missing.json", "-out", out},
       {"-in:" + notJson, "-out", out},
       {"-out", "res.json", "-host", "127.0.0.1:1"},
+      {"-out", dir / "missing/res.json", "-host", "127.0.0.1:1"},
   };
   for (const auto& params : cases) {
     EXPECT_EQ(RunWith(params).exitCode, ecBadCommandLine) << ::testing::PrintToString(params);
@@ -129,16 +144,24 @@ TEST_F(ProgramLogin, ARefusedLoginWritesTheFailedLoginTextWithoutThePassword) {
   }
 }
 
+TEST_F(ProgramLogin, AResultInAMissingFolderEndsTheRunBeforeTheLogin) {
+  const TRun run = RunWith({"-host", Host(), "-user", "bob", "-out", dir / "missing/res.json"});
+  EXPECT_EQ(run.exitCode, ecBadCommandLine);
+  EXPECT_TRUE(server.Requests().empty()) << "nothing reached the server";
+}
+
 TEST_F(ProgramLogin, ALoginThatRaisesWritesItsMessage) {
   // Nothing listens on the port of a stopped server: the connection fails.
   const std::string host = Host();
   server.Stop();
+  const std::string logged = "ERROR: Server '127.0.0.1' is not accessable!";
+  const size_t before = LogLinesWith(logged);
   const TRun run = RunWith({"-host", host, "-user", "bob", "-out", dir / "res.json"});
   EXPECT_EQ(run.exitCode, ecLoginFailed);
-  const std::string text = testing::ReadFileText(dir / "res.error");
-  EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
-  EXPECT_GT(text.size(), 3u);
-  EXPECT_EQ(text.find("Failed login"), std::string::npos) << text;
+  // The message, then the port and the system's reason.
+  EXPECT_EQ(testing::ReadFileText(dir / "res.error"),
+            "\xEF\xBB\xBF" "Server '127.0.0.1' is not accessable!\r\nCannot connect to " + host + ": Connection refused");
+  EXPECT_EQ(LogLinesWith(logged), before + 1) << "reported once";
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // Idles on a timer until globalThis.stopTicking is set (by a debugger's evaluation), so that
 // a caller sees a run that waits on a timer: stopped by a signal, or paused by a debugger.
-// With the argument "uncaught" a timer first throws an error that nothing catches.
+// With the argument "uncaught" a timer first throws an error that nothing catches; with
+// "spin" the run never yields instead.
 export class Ticking extends App {
   async run() {
+    if (this.args.spin) {
+      console.log("Demo.Ticking: spinning");
+      for (;;) {}
+    }
     console.log("Demo.Ticking: ticking");
     if (this.args.uncaught) {
       setTimeout(() => {

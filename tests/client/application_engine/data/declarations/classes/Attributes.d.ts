@@ -1,5 +1,6 @@
 declare class Attributes {
   constructor( attrs: AttributeArray );
+  [index: number]: Attribute;
   append( a: Attribute ): Attribute;
   delete( index: number ): void;
   get( indexOrName: number | string ): Attribute;

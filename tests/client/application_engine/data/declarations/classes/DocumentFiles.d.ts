@@ -1,4 +1,5 @@
 declare class DocumentFiles {
+  [index: number]: DocumentFile;
   add( fileOrFilePath: string | DocumentFile ): DocumentFile;
   link( file: DocumentFile ): DocumentFile;
   refresh( clearCache: boolean ): void;

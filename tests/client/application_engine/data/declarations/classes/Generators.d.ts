@@ -1,4 +1,5 @@
 declare class Generators {
+  [index: number]: any;
   add(): Generator;
 }
 

@@ -1,7 +1,7 @@
 declare class OS {
   static readonly lastError: number;
   static readonly lastErrorMessage: string;
-  static readonly printers: string[];
+  static readonly printers: string[] | undefined;
   static defaultPrinter: string;
   static exec( program: string, ...args: string[] ): number;
   static execAsync( program: string, ...args: string[] ): Promise<number>;

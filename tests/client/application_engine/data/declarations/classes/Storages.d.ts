@@ -1,4 +1,5 @@
 declare class Storages {
+  [index: number]: Storage;
   [Symbol.iterator](): Iterator<Storage>;
   readonly length: number;
   add(): Storage;

@@ -1,4 +1,5 @@
 declare class __apps extends __records {
+  [index: number]: App;
   [Symbol.iterator](): Iterator<App>;
   readonly length: number;
   add(): App;

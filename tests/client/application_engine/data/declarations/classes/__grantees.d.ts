@@ -1,4 +1,5 @@
 declare class __grantees extends __records {
+  [index: number]: __grantee;
   add( nameOrGrantee: string | Grantee, label?: string ): Grantee;
   [Symbol.iterator](): Iterator<__grantee>;
   readonly length: number;

@@ -1,4 +1,5 @@
 declare class __logs extends __records {
+  [index: number]: __log;
   [Symbol.iterator](): Iterator<__log>;
   readonly length: number;
   append( record: __log ): __log;

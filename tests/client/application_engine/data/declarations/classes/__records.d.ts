@@ -1,5 +1,6 @@
 declare class __records {
   readonly masterRecord: __Record;
+  [index: number]: __record;
   copyFrom( source: __Records ): void;
   clear(): void;
   checkRight( right: string ): boolean;

@@ -1,0 +1,28 @@
+// The failure to reach the server while connecting or shaking hands. Its message names the
+// host only ("Server '<host>' is not accessable!", the text scripts and hosting programs
+// know); its cause names the host, the port and the system's reason
+// ("Cannot connect to 127.0.0.1:8090: Connection refused"; a reason that does not name the
+// address comes after it: "127.0.0.1:8090: TLS error while reading: ..."), for the log and
+// the error file.
+//
+// Threads: no shared state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/exception.h"
+
+namespace velmoran {
+
+class EServerNotAccessible : public Exception {
+public:
+  EServerNotAccessible(const std::string& host, int32_t port, const std::string& reason);
+  const char* ClassName() const noexcept override { return "EServerNotAccessible"; }
+  const std::string& Cause() const noexcept { return fCause; }
+
+private:
+  std::string fCause;
+};
+
+}  // namespace velmoran
