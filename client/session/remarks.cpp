@@ -7,6 +7,7 @@
 #include "client/session/session.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
+#include "common/services/environment.h"
 #include "common/services/program_files.h"
 #include "common/services/guid.h"
 
