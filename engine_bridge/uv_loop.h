@@ -14,6 +14,8 @@ int uv_loop_configure(uv_loop_s* loop, int option, ...);
 int uv_run(uv_loop_s* loop, int mode);
 int uv_loop_alive(const uv_loop_s* loop);
 int uv_loop_close(uv_loop_s* loop);
+int uv_backend_fd(const uv_loop_s* loop);
+int uv_backend_timeout(const uv_loop_s* loop);
 }
 
 namespace velmoran::v8bridge {
