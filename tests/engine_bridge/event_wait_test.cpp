@@ -1,0 +1,72 @@
+// The wait between pumps: it blocks until the loop's next timer or I/O, the host's wake
+// descriptor, or a time-out, and returns at once when script code ran since the pump last
+// left the loop settled. A wait that spun would take many more rounds than the few events.
+#include <gtest/gtest.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace velmoran::test {
+namespace {
+
+// Long enough that only a lost wake reaches it.
+constexpr int32_t kLostWakeMs = 60000;
+
+using EventWaitTest = ContextTest;
+
+TEST_F(EventWaitTest, TheLoopsNextEventEndsTheWaitAndNothingElseDoes) {
+  const struct {
+    const char* name;
+    const char16_t* start;  // sets globalThis.woke from the event's callback
+  } cases[] = {
+      {"a timer", u"globalThis.woke = false; setTimeout(() => { globalThis.woke = true; }, 200); 0"},
+      {"a file read on the thread pool",
+       u"globalThis.woke = false; require('fs').readFile('/proc/self/stat', () => { globalThis.woke = true; }); 0"},
+      {"a timer behind a later one",
+       u"globalThis.woke = false; const late = setTimeout(() => {}, 100000);"
+       u"setTimeout(() => { globalThis.woke = true; clearTimeout(late); }, 100); 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(EvalText(c.start), "0");
+    Pump();
+    // The evaluation ran script code, then one wait per event at the most: a handful of
+    // rounds, where a spinning wait would make thousands.
+    int rounds = 0;
+    while (EvalText(u"String(globalThis.woke)") != "true" && rounds < 20) {
+      ++rounds;
+      ASSERT_EQ(v8_wait_for_events(isolate_, -1, kLostWakeMs), 1);
+      Pump();
+    }
+    EXPECT_EQ(EvalText(u"String(globalThis.woke)"), "true");
+    EXPECT_LE(rounds, 8);
+  }
+}
+
+TEST_F(EventWaitTest, TheHostsDescriptorEndsTheWaitAndAQuietLoopTimesOut) {
+  const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  Pump();
+  Pump();
+  // Settled, nothing alive: the time-out ends the wait.
+  EXPECT_EQ(v8_wait_for_events(isolate_, fd, 10), 0);
+  const uint64_t one = 1;
+  ASSERT_EQ(::write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  EXPECT_EQ(v8_wait_for_events(isolate_, fd, kLostWakeMs), 1);
+  // Script code run since the pump: the wait returns at once, for the caller to pump first.
+  uint64_t count = 0;
+  ASSERT_EQ(::read(fd, &count, sizeof count), static_cast<ssize_t>(sizeof count));
+  ASSERT_EQ(EvalText(u"String(1 + 1)"), "2");
+  EXPECT_EQ(v8_wait_for_events(isolate_, fd, kLostWakeMs), 1);
+  ::close(fd);
+  // Nothing that could end it: answered at once.
+  EXPECT_EQ(v8_wait_for_events(nullptr, -1, -1), 0);
+}
+
+}  // namespace
+}  // namespace velmoran::test
