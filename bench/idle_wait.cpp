@@ -102,6 +102,10 @@ struct TCase {
 }  // namespace
 
 int main() {
+  if (std::string(VELMORAN_COMMAND_PROGRAM).empty()) {
+    std::fprintf(stderr, "velmoran.command is not built\n");
+    return 1;
+  }
   velmoran::testserver::ServerOptions options;
   options.store = true;
   velmoran::testserver::TestServer server(options);
