@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "engine_bridge/engine_state.h"
 #include "engine_bridge/handle_cell.h"
@@ -28,7 +29,44 @@ int32_t Shorter(int32_t a, int32_t b) {
   return a < b ? a : b;
 }
 
+void Nothing(uv_check_s*) {}
+
+void FreeService(uv_handle_s* handle) { std::free(handle); }
+
+bool DescriptorReadable(uv_loop_s* loop) {
+  pollfd fd = {uv_backend_fd(loop), POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0;
+}
+
 }  // namespace
+
+void ServiceIdleLoop(v8::Isolate* isolate, uv_loop_s* loop) {
+  if (uv_loop_alive(loop) || !DescriptorReadable(loop)) return;
+  auto* service = static_cast<uv_handle_s*>(isolate->GetData(kIsolateLoopServiceSlot));
+  if (!service) {
+    service = static_cast<uv_handle_s*>(std::calloc(1, uv_handle_size(kUvCheckHandle)));
+    if (!service) return;
+    uv_check_init(loop, reinterpret_cast<uv_check_s*>(service));
+    uv_check_start(reinterpret_cast<uv_check_s*>(service), Nothing);
+    uv_unref(service);
+    isolate->SetData(kIsolateLoopServiceSlot, service);
+  }
+  uv_ref(service);
+  RunLoop(loop, kUvRunNoWait);
+  uv_unref(service);
+}
+
+void* TakeLoopService(v8::Isolate* isolate) {
+  void* service = isolate->GetData(kIsolateLoopServiceSlot);
+  isolate->SetData(kIsolateLoopServiceSlot, nullptr);
+  return service;
+}
+
+void CloseLoopService(uv_loop_s* loop, void* service) {
+  if (!service || !loop) return;
+  uv_close(static_cast<uv_handle_s*>(service), FreeService);
+  RunLoop(loop, kUvRunNoWait);  // runs the close callback
+}
 
 void CountScriptRuns(v8::Isolate* isolate) {
   if (t_counted == isolate) return;

@@ -27,6 +27,17 @@ void NoteSettled(uint64_t runs);
 // Whether the loop has work that can run now (its time-out to the next event is 0).
 bool ReadyNow(uv_loop_s* loop);
 
+// A loop that is not alive (nothing referenced keeps it running) makes no turns, so what its
+// descriptor reports would stay there: a task handed over from another thread, a debugger
+// message. The library keeps a check handle of its own on the loop, started and not
+// referenced; referenced for one turn, it lets that turn take such an event off.
+// When the loop is not alive but its descriptor is readable, runs one such turn.
+void ServiceIdleLoop(v8::Isolate* isolate, uv_loop_s* loop);
+// Takes the isolate's handle off it (before the isolate is disposed), and closes it on the
+// loop (before the loop is closed).
+void* TakeLoopService(v8::Isolate* isolate);
+void CloseLoopService(uv_loop_s* loop, void* service);
+
 // Blocks until the isolate's loop has an event, `wake_fd` (-1: none) is readable or
 // `timeout_ms` passed (-1: no limit but the loop's next timer). Answers false at the
 // time-out. Runs no script code and takes no lock.

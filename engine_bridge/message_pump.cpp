@@ -63,6 +63,7 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
   // queued for the next turn), or while script code ran in the pass: the I/O it started is
   // watched only from the next turn on. A loop that merely lives (a later timer, an idle
   // socket) is left to the wait.
+  ServiceIdleLoop(isolate, loop);
   bool pending = false;
   uint64_t runs = ScriptRuns();
   if (uv_loop_alive(loop)) {

@@ -44,6 +44,9 @@ TEST_F(InspectorWakeTest, AFrontEndsMessageWakesTheWaitBetweenPumps) {
   }
   front.join();
   EXPECT_TRUE(Answered(seen, "7"));
+  // The message was taken off the loop: nothing wakes the next wait before its time-out.
+  Pump();
+  EXPECT_EQ(v8_wait_for_events(isolate_, -1, 10), 0);
   v8_debugger_free(isolate_, context_, client);
 }
 
