@@ -1,5 +1,5 @@
 // A debugger message from a front end on another thread wakes the isolate's thread that
-// waits between pumps, so that the message is answered at once.
+// waits between pumps, so that the message is answered at once; the wait after it sleeps again.
 #include <gtest/gtest.h>
 
 #include <string>
