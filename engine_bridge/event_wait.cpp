@@ -18,7 +18,6 @@ namespace {
 thread_local uint64_t t_script_runs = 0;
 // The count at which the pump last left the loop settled; no count matches at first.
 thread_local uint64_t t_settled_at = ~uint64_t{0};
-thread_local v8::Isolate* t_counted = nullptr;
 
 void OnScriptRunDone(v8::Isolate*) { ++t_script_runs; }
 
@@ -69,9 +68,8 @@ void CloseLoopService(uv_loop_s* loop, void* service) {
 }
 
 void CountScriptRuns(v8::Isolate* isolate) {
-  if (t_counted == isolate) return;
+  // The engine adds a callback only once: a new isolate at a freed one's address counts too.
   isolate->AddCallCompletedCallback(OnScriptRunDone);
-  t_counted = isolate;
 }
 
 uint64_t ScriptRuns() { return t_script_runs; }
