@@ -34,16 +34,18 @@ TEST_F(EventWaitTest, TheLoopsNextEventEndsTheWaitAndNothingElseDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(EvalText(c.start), "0");
-    Pump();
-    // The evaluation ran script code, then one wait per event at the most: a handful of
-    // rounds, where a spinning wait would make thousands.
+    // Each round pumps first (the check ran script code), then waits: one wait per event and
+    // a few more at the most, where a wait that spun would run out of rounds long before.
     int rounds = 0;
-    while (EvalText(u"String(globalThis.woke)") != "true" && rounds < 20) {
+    bool woke = false;
+    while (!woke && rounds < 20) {
       ++rounds;
+      Pump();
       ASSERT_EQ(v8_wait_for_events(isolate_, -1, kLostWakeMs), 1);
       Pump();
+      woke = EvalText(u"String(globalThis.woke)") == "true";
     }
-    EXPECT_EQ(EvalText(u"String(globalThis.woke)"), "true");
+    EXPECT_TRUE(woke);
     EXPECT_LE(rounds, 8);
   }
 }
