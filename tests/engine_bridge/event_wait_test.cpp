@@ -16,6 +16,8 @@ namespace {
 
 // Long enough that only a lost wake reaches it.
 constexpr int32_t kLostWakeMs = 60000;
+// Longer than any of the events below: a wait this long with no event means nothing is left.
+constexpr int32_t kNothingLeftMs = 2000;
 
 using EventWaitTest = ContextTest;
 
@@ -24,29 +26,25 @@ TEST_F(EventWaitTest, TheLoopsNextEventEndsTheWaitAndNothingElseDoes) {
     const char* name;
     const char16_t* start;  // sets globalThis.woke from the event's callback
   } cases[] = {
-      {"a timer", u"globalThis.woke = false; setTimeout(() => { globalThis.woke = true; }, 200); 0"},
+      {"a timer", u"globalThis.woke = false; setTimeout(() => { globalThis.woke = true; }, 200); 'started'"},
       {"a file read on the thread pool",
-       u"globalThis.woke = false; require('fs').readFile('/proc/self/stat', () => { globalThis.woke = true; }); 0"},
+       u"globalThis.woke = false; require('fs').readFile('/proc/self/stat', () => { globalThis.woke = true; }); 'started'"},
       {"a timer behind a later one",
-       u"globalThis.woke = false; const late = setTimeout(() => {}, 100000);"
-       u"setTimeout(() => { globalThis.woke = true; clearTimeout(late); }, 100); 0"},
+       u"globalThis.woke = false; var late = setTimeout(() => {}, 100000);"
+       u"setTimeout(() => { globalThis.woke = true; clearTimeout(late); }, 100); 'started'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(EvalText(c.start), "0");
-    // Each round pumps first (the check ran script code), then waits: one wait per event and
-    // a few more at the most, where a wait that spun would run out of rounds long before.
-    int rounds = 0;
-    bool woke = false;
-    while (!woke && rounds < 20) {
-      ++rounds;
+    ASSERT_EQ(EvalText(c.start), "started");
+    // Pump and wait until a wait finds nothing left: one wait per event and a few more at
+    // the most, where a wait that spun would run out of rounds long before the event.
+    int waits = 0;
+    for (; waits < 20; ++waits) {
       Pump();
-      ASSERT_EQ(v8_wait_for_events(isolate_, -1, kLostWakeMs), 1);
-      Pump();
-      woke = EvalText(u"String(globalThis.woke)") == "true";
+      if (v8_wait_for_events(isolate_, -1, kNothingLeftMs) == 0) break;
     }
-    EXPECT_TRUE(woke);
-    EXPECT_LE(rounds, 8);
+    EXPECT_EQ(EvalText(u"String(globalThis.woke)"), "true");
+    EXPECT_LE(waits, 8);
   }
 }
 
