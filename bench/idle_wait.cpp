@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/sample_environment.h"
 #include "end_to_end/spawned_process.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
@@ -53,7 +54,7 @@ double Median(std::vector<double> values) {
 
 // A server that answers each connection with one byte kWaitMs after it was made.
 class SlowServer {
- public:
+public:
   SlowServer() {
     fListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = {};
@@ -83,7 +84,7 @@ class SlowServer {
   }
   int Port() const { return fPort; }
 
- private:
+private:
   int fListener = -1;
   int fPort = 0;
   std::thread fThread;
@@ -116,15 +117,7 @@ int main() {
     return 1;
   }
   velmoran::testing::TempDir home;
-  const std::vector<std::string> environment =
-      velmoran::test::ChangedEnvironment({{"HOME", home.path()},
-                                          {"XDG_CONFIG_HOME", ""},
-                                          {"XDG_CACHE_HOME", ""},
-                                          {"XDG_DATA_HOME", ""},
-                                          {"XDG_DOCUMENTS_DIR", ""},
-                                          {"NODE_EXTRA_CA_CERTS", ""},
-                                          {"VELMORAN_CA_FILE", server.CaFile()},
-                                          {"VELMORAN_PASSWORD", kPassword}});
+  const std::vector<std::string> environment = SampleRunEnvironment(home.path(), server.CaFile(), kPassword);
   const std::string wait = std::to_string(kWaitMs);
   std::vector<TCase> cases = {
       {"a 20 ms interval for 5 s", R"({"ms":)" + wait + R"(,"interval":20})", {}, {}},
@@ -175,10 +168,11 @@ int main() {
     const double ours = Median(c.ours.waitMs), anchor = Median(c.node.waitMs);
     const double oursShare = 100 * ours / std::max(1.0, Median(c.ours.waitedMs));
     const double anchorShare = 100 * anchor / std::max(1.0, Median(c.node.waitedMs));
-    std::printf("  %s: velmoran.command %.0f ms (%.2f%% of a core), node %.0f ms (%.2f%% of a core), ratio %.2f; "
-                "whole process %.0f ms, node %.0f ms\n",
-                c.name, ours, oursShare, anchor, anchorShare, anchor > 0 ? ours / anchor : 0,
-                Median(c.ours.processMs), Median(c.node.processMs));
+    std::printf(
+        "  %s: velmoran.command %.0f ms (%.2f%% of a core), node %.0f ms (%.2f%% of a core), ratio %.2f; "
+        "whole process %.0f ms, node %.0f ms\n",
+        c.name, ours, oursShare, anchor, anchorShare, anchor > 0 ? ours / anchor : 0, Median(c.ours.processMs),
+        Median(c.node.processMs));
   }
   return 0;
 }

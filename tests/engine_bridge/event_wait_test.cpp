@@ -28,7 +28,8 @@ TEST_F(EventWaitTest, TheLoopsNextEventEndsTheWaitAndNothingElseDoes) {
   } cases[] = {
       {"a timer", u"globalThis.woke = false; setTimeout(() => { globalThis.woke = true; }, 200); 'started'"},
       {"a file read on the thread pool",
-       u"globalThis.woke = false; require('fs').readFile('/proc/self/stat', () => { globalThis.woke = true; }); 'started'"},
+       u"globalThis.woke = false; require('fs').readFile('/proc/self/stat', () => { globalThis.woke = true; }); "
+       u"'started'"},
       {"a timer behind a later one",
        u"globalThis.woke = false; var late = setTimeout(() => {}, 100000);"
        u"setTimeout(() => { globalThis.woke = true; clearTimeout(late); }, 100); 'started'"},
