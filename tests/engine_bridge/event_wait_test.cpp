@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -67,6 +68,27 @@ TEST_F(EventWaitTest, TheHostsDescriptorEndsTheWaitAndAQuietLoopTimesOut) {
   ::close(fd);
   // Nothing that could end it: answered at once.
   EXPECT_EQ(v8_wait_for_events(nullptr, -1, -1), 0);
+}
+
+// The processor time of the whole process so far, in milliseconds.
+double ProcessorMs() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+TEST_F(EventWaitTest, AnEvaluationWaitingForAPromiseSleepsUntilItSettles) {
+  // A bound against spinning, not a timing: a wait that pumped without blocking would burn
+  // about the whole second.
+  const double before = ProcessorMs();
+  int32_t value = 0;
+  TArg arg{kV8Int32, &value, 0, nullptr};
+  ASSERT_TRUE(Eval(u"new Promise((resolve) => setTimeout(() => resolve(42), 1000))", &arg));
+  EXPECT_LT(ProcessorMs() - before, 300);
+  EXPECT_EQ(value, 42);
 }
 
 }  // namespace
