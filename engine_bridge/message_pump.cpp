@@ -67,10 +67,9 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
   bool pending = false;
   uint64_t runs = ScriptRuns();
   if (uv_loop_alive(loop)) {
-    busy = true;
     for (int32_t pass = 0; pass == 0 || (pending && pass < passes); ++pass) {
       RunLoop(loop, kUvRunNoWait);
-      FlushTasks(isolate);
+      if (FlushTasks(isolate)) busy = true;
       runs = ScriptRuns();
       if (!uv_loop_alive(loop)) {
         pending = false;
@@ -81,9 +80,10 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
       pending = ReadyNow(loop) || ScriptRuns() != runs;
     }
   }
-  if (!pending) NoteSettled(runs);
+  if (!pending) NoteSettled(runs, busy);
   RunTaskQueues(isolate);
-  return busy;
+  // What is left: a loop that is still alive, or tasks of the platform that may post more.
+  return busy || uv_loop_alive(loop) != 0;
 }
 
 }  // namespace velmoran::v8bridge

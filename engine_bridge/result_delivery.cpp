@@ -67,11 +67,14 @@ bool WaitForPromise(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Lo
   using Clock = std::chrono::steady_clock;
   std::optional<Clock::time_point> idle_since;
   const uint32_t uncaught = UncaughtErrors(context);
+  const auto caught = [&] {
+    return wait == PromiseWait::kUntilSettledOrCaught && (trap.HasCaught() || UncaughtErrors(context) != uncaught);
+  };
   while (promise->State() == v8::Promise::kPending) {
-    if (wait == PromiseWait::kUntilSettledOrCaught && (trap.HasCaught() || UncaughtErrors(context) != uncaught))
-      return true;
+    if (caught()) return true;
     bool busy = Pump(isolate, kPumpPasses);
     if (promise->State() != v8::Promise::kPending) break;
+    if (caught()) return true;
     int32_t timeout_ms = -1;
     if (busy) {
       idle_since.reset();
