@@ -18,8 +18,6 @@ namespace {
 thread_local uint64_t t_script_runs = 0;
 // The count at which the pump last left the loop settled; no count matches at first.
 thread_local uint64_t t_settled_at = ~uint64_t{0};
-// Whether the platform ran tasks in that pump.
-thread_local bool t_ran_tasks = false;
 
 void OnScriptRunDone(v8::Isolate*) { ++t_script_runs; }
 
@@ -76,10 +74,7 @@ void CountScriptRuns(v8::Isolate* isolate) {
 
 uint64_t ScriptRuns() { return t_script_runs; }
 
-void NoteSettled(uint64_t runs, bool ran_tasks) {
-  t_settled_at = runs;
-  t_ran_tasks = ran_tasks;
-}
+void NoteSettled(uint64_t runs) { t_settled_at = runs; }
 
 bool ReadyNow(uv_loop_s* loop) { return uv_loop_alive(loop) != 0 && uv_backend_timeout(loop) == 0; }
 
@@ -94,7 +89,6 @@ bool WaitForEvents(v8::Isolate* isolate, int wake_fd, int32_t timeout_ms) {
       // Script code that ran since the loop was last settled may have started I/O that the
       // loop's descriptor does not watch yet: the caller pumps first.
       if (t_settled_at != t_script_runs || ReadyNow(loop)) return true;
-      if (t_ran_tasks && !uv_loop_alive(loop)) return true;
       if (uv_loop_alive(loop)) {
         const int32_t next_timer = uv_backend_timeout(loop);
         loop_timer = next_timer >= 0 && (timeout_ms < 0 || next_timer < timeout_ms);

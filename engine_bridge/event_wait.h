@@ -21,10 +21,8 @@ namespace velmoran::v8bridge {
 void CountScriptRuns(v8::Isolate* isolate);
 // The calling thread's count of finished outermost script runs.
 uint64_t ScriptRuns();
-// The pump left the loop settled after `runs` script runs; `ran_tasks`: the platform ran
-// tasks meanwhile (they may have handed over more, so a loop that is not alive is pumped
-// again before anything waits).
-void NoteSettled(uint64_t runs, bool ran_tasks);
+// The pump left the loop settled after `runs` script runs.
+void NoteSettled(uint64_t runs);
 
 // Whether the loop has work that can run now (its time-out to the next event is 0).
 bool ReadyNow(uv_loop_s* loop);

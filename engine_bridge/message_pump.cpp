@@ -67,9 +67,10 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
   bool pending = false;
   uint64_t runs = ScriptRuns();
   if (uv_loop_alive(loop)) {
+    busy = true;
     for (int32_t pass = 0; pass == 0 || (pending && pass < passes); ++pass) {
       RunLoop(loop, kUvRunNoWait);
-      if (FlushTasks(isolate)) busy = true;
+      FlushTasks(isolate);
       runs = ScriptRuns();
       if (!uv_loop_alive(loop)) {
         pending = false;
@@ -80,10 +81,9 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
       pending = ReadyNow(loop) || ScriptRuns() != runs;
     }
   }
-  if (!pending) NoteSettled(runs, busy);
+  if (!pending) NoteSettled(runs);
   RunTaskQueues(isolate);
-  // What is left: a loop that is still alive, or tasks of the platform that may post more.
-  return busy || uv_loop_alive(loop) != 0;
+  return busy;
 }
 
 }  // namespace velmoran::v8bridge
