@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/round_runs.h"
+#include "bench/sample_environment.h"
 #include "end_to_end/spawned_process.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
@@ -88,14 +89,7 @@ struct TSampleRun {
     velmoran::testing::WriteFileText(home / "args.json", R"({"count":2,"values":[1,2]})");
     args = {VELMORAN_COMMAND_PROGRAM, "-host", "127.0.0.1:" + std::to_string(server.Port()), "-user", "demo",
             "-app", "Demo.Hello", "-in", home / "args.json", "-out", home / "result.json"};
-    environment = velmoran::test::ChangedEnvironment({{"HOME", home.path()},
-                                                      {"XDG_CONFIG_HOME", ""},
-                                                      {"XDG_CACHE_HOME", ""},
-                                                      {"XDG_DATA_HOME", ""},
-                                                      {"XDG_DOCUMENTS_DIR", ""},
-                                                      {"NODE_EXTRA_CA_CERTS", ""},
-                                                      {"VELMORAN_CA_FILE", server.CaFile()},
-                                                      {"VELMORAN_PASSWORD", kPassword}});
+    environment = SampleRunEnvironment(home.path(), server.CaFile(), kPassword);
     anchorArgs = args;
     anchorArgs[0] = VELMORAN_BENCH_SOURCE_DIR "/sample_anchor.mjs";
     anchorArgs.insert(anchorArgs.begin(), "node");

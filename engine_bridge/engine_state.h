@@ -35,6 +35,9 @@ constexpr uint32_t kIsolateRecordCacheSlot = 3;
 // The isolate data slot that holds the isolate's list of live wrappers (see object_wrapper.h).
 constexpr uint32_t kIsolateWrappersSlot = 1;
 
+// The isolate data slot that holds the library's own handle on the loop (see event_wait.h).
+constexpr uint32_t kIsolateLoopServiceSlot = 0;
+
 inline uv_loop_s* IsolateLoop(v8::Isolate* isolate) {
   return static_cast<uv_loop_s*>(isolate->GetData(kIsolateLoopSlot));
 }

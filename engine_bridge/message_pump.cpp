@@ -3,6 +3,7 @@
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/engine_state.h"
 #include "engine_bridge/entry_frame.h"
+#include "engine_bridge/event_wait.h"
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/uncaught_error.h"
@@ -45,31 +46,42 @@ int RunLoop(uv_loop_s* loop, int mode) {
   return alive;
 }
 
+bool InsideLoopTurn() { return t_loop_depth > 0; }
+
 bool Pump(v8::Isolate* isolate, int32_t passes) {
   uv_loop_s* loop = IsolateLoop(isolate);
   v8::HandleScope scope(isolate);
   EngineWork engine_work;
+  CountScriptRuns(isolate);
   RunTaskQueues(isolate);
   bool busy = FlushTasks(isolate);
   if (!loop || t_loop_depth > 0) {
     RunTaskQueues(isolate);
     return busy;
   }
+  // Work is pending while the loop has something ready now (a due timer, I/O, a callback
+  // queued for the next turn), or while script code ran in the pass: the I/O it started is
+  // watched only from the next turn on. A loop that merely lives (a later timer, an idle
+  // socket) is left to the wait.
+  ServiceIdleLoop(isolate, loop);
   bool pending = false;
+  uint64_t runs = ScriptRuns();
   if (uv_loop_alive(loop)) {
     busy = true;
-    RunLoop(loop, kUvRunNoWait);
-    FlushTasks(isolate);
-    if (uv_loop_alive(loop)) pending = RunLoop(loop, kUvRunNoWait) != 0;
-  }
-  if (pending) {
-    for (int32_t i = 1; i < passes; ++i) {
-      if (!uv_loop_alive(loop)) break;
+    for (int32_t pass = 0; pass == 0 || (pending && pass < passes); ++pass) {
       RunLoop(loop, kUvRunNoWait);
       FlushTasks(isolate);
-      if (RunLoop(loop, kUvRunNoWait) == 0) return true;
+      runs = ScriptRuns();
+      if (!uv_loop_alive(loop)) {
+        pending = false;
+        break;
+      }
+      // This turn also watches the I/O that the script code run so far started.
+      RunLoop(loop, kUvRunNoWait);
+      pending = ReadyNow(loop) || ScriptRuns() != runs;
     }
   }
+  if (!pending) NoteSettled(runs);
   RunTaskQueues(isolate);
   return busy;
 }

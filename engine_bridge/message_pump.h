@@ -11,8 +11,11 @@ struct uv_loop_s;
 
 namespace velmoran::v8bridge {
 
-// Runs the pump with the given number of passes. Returns true when anything was left to do
-// (the loop is alive or the platform ran tasks), so waiting loops can tell idleness.
+// Runs the pump with at most the given number of passes; a pass is two non-blocking turns of
+// the loop with the platform's tasks between them, and the pump stops after a pass that
+// leaves nothing ready to run now and ran no script code. Returns true when anything was
+// left to do (the loop is alive or the platform ran tasks), so waiting loops can tell
+// idleness; event_wait.h waits for what is left.
 // Called from inside a callback of the isolate's event loop (a promise settled or awaited
 // there), it runs the microtasks and the platform's tasks but not the loop: libuv's loop must
 // not be run from inside its own callbacks, and what the callback started is delivered by
@@ -21,5 +24,7 @@ bool Pump(v8::Isolate* isolate, int32_t passes);
 
 // uv_run on the calling thread's loop, noted so that Pump knows when it is inside one.
 int RunLoop(uv_loop_s* loop, int mode);
+// Whether the calling thread is inside a turn of its loop.
+bool InsideLoopTurn();
 
 }  // namespace velmoran::v8bridge

@@ -6,6 +6,7 @@
 
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/engine_state.h"
+#include "engine_bridge/event_wait.h"
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/message_pump.h"
 #include "engine_bridge/object_wrapper.h"
@@ -156,6 +157,7 @@ extern "C" VELMORAN_V8_EXPORT void v8_isolate_free(V8Isolate isolate) {
         LogLine("v8_isolate_free: " + std::to_string(released) + " wrapped objects were never collected",
                 kLogInformation);
     }
+    void* loop_service = TakeLoopService(iso);
     engine.platform->UnregisterIsolate(iso);
     iso->Dispose();
     // The platform signals through the loop; a loop with nothing left cannot signal any more.
@@ -165,6 +167,7 @@ extern "C" VELMORAN_V8_EXPORT void v8_isolate_free(V8Isolate isolate) {
         break;
       }
     }
+    CloseLoopService(loop, loop_service);
     FreeLoop(loop);
   });
 }

@@ -1,10 +1,11 @@
 #include "engine_bridge/result_delivery.h"
 
 #include <chrono>
-#include <thread>
+#include <optional>
 
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/error_report.h"
+#include "engine_bridge/event_wait.h"
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
 #include "engine_bridge/message_pump.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr int32_t kPumpPasses = 10;
 // A pending promise is given up once nothing has been left that could settle it (no live
-// event loop, no platform task) for this many checks in a row.
-constexpr int kIdleChecksBeforeGivingUp = 500;
+// event loop, no platform task) for this long.
+constexpr auto kIdleBeforeGivingUp = std::chrono::milliseconds(500);
 
 bool ConvertInto(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Context> context,
                  v8::Local<v8::Value> value, TArg* record) {
@@ -57,24 +58,36 @@ uint32_t UncaughtErrors(v8::Local<v8::Context> context) {
   return record ? record->uncaught_errors : 0;
 }
 
-// Waits while the promise is pending, pumping between checks. Returns false when it gave up.
+// Waits while the promise is pending, pumping between checks and blocking between pumps
+// until the next event. Returns false when it gave up.
 // An evaluation also stops once an error of script work was reported meanwhile: the trap
 // around it has no other way to catch one.
 bool WaitForPromise(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Promise> promise,
                     v8::TryCatch& trap, PromiseWait wait) {
-  int idle = 0;
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> idle_since;
   const uint32_t uncaught = UncaughtErrors(context);
+  const auto caught = [&] {
+    return wait == PromiseWait::kUntilSettledOrCaught && (trap.HasCaught() || UncaughtErrors(context) != uncaught);
+  };
   while (promise->State() == v8::Promise::kPending) {
-    if (wait == PromiseWait::kUntilSettledOrCaught && (trap.HasCaught() || UncaughtErrors(context) != uncaught))
-      return true;
+    if (caught()) return true;
     bool busy = Pump(isolate, kPumpPasses);
     if (promise->State() != v8::Promise::kPending) break;
+    if (caught()) return true;
+    int32_t timeout_ms = -1;
     if (busy) {
-      idle = 0;
-      continue;
+      idle_since.reset();
+      // Inside a turn of the loop only the platform's tasks run, and they just did.
+      if (InsideLoopTurn()) continue;
+    } else {
+      const Clock::time_point now = Clock::now();
+      if (!idle_since) idle_since = now;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(kIdleBeforeGivingUp - (now - *idle_since));
+      if (left.count() <= 0) return false;
+      timeout_ms = static_cast<int32_t>(left.count());
     }
-    if (++idle >= kIdleChecksBeforeGivingUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForEvents(isolate, -1, timeout_ms);
   }
   return true;
 }

@@ -494,6 +494,13 @@ VELMORAN_V8_EXPORT void v8_process_messages(V8Isolate isolate, V8Context context
 /* The same pump; answers 1 when the engine had work (tasks ran, or its event loop is still
    alive: timers, sockets, files), 0 when it was idle or the call failed. */
 VELMORAN_V8_EXPORT int32_t v8_pump_messages(V8Isolate isolate, V8Context context, int32_t passes);
+/* Between pumps, on the isolate's thread: blocks until the isolate's event loop has
+   something to run (a due timer, I/O, a task handed over by another thread, a debugger
+   message), the host's descriptor wake_fd (-1: none) is readable, or timeout_ms passed (-1:
+   no limit but the loop's next timer). Returns at once when script code ran since the last
+   pump left the loop settled. Runs no script code. Answers 1 when woken, 0 at the time-out
+   or when the call failed. */
+VELMORAN_V8_EXPORT int32_t v8_wait_for_events(V8Isolate isolate, int32_t wake_fd, int32_t timeout_ms);
 
 /* The inspector of a context. v8_debugger_new and v8_debugger_free run on the isolate's
  * thread; session_new, session_free, on_front_message, wait_for_debugger_client with wait

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/exception.h"
+#include "platform/main_thread_wake.h"
 
 namespace velmoran {
 
@@ -35,11 +36,13 @@ struct State {
   std::function<void()> arrivalHook;
 };
 
-// After an item was added: wakes the waiters and calls the arrival hook.
+// After an item was added: wakes the waiters (also one blocked on the wake descriptor) and
+// calls the arrival hook.
 void Arrived(State& s, std::unique_lock<std::mutex>& lock) {
   std::function<void()> hook = s.arrivalHook;
   lock.unlock();
   s.arrived.notify_all();
+  WakeMainThread();
   if (hook) hook();
 }
 

@@ -1,22 +1,43 @@
 #include "programs/velmoran_command/run_pump.h"
 
 #include <chrono>
-#include <thread>
+#include <optional>
 
 #include "client/binding/async/task_pool.h"
+#include "client/binding/engine/v8_context.h"
 #include "client/script_api/system/timer_js.h"
 #include "platform/main_thread_queue.h"
+#include "platform/main_thread_wake.h"
 #include "platform/program_quit.h"
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/stop_signals.h"
 
 namespace velmoran {
 
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// A run whose engine, task pool and main-thread queue all stay idle this long can never
+// settle: nothing is left that could finish it.
+constexpr auto kIdleBeforeGivingUp = std::chrono::milliseconds(500);
+
+// Blocks until the engine has something to run, work is queued for the main thread or a stop
+// signal arrives, for at most timeoutMs (-1: no limit).
+void WaitForNextEvent(TOrvClient& client, int wakeFd, int32_t timeoutMs) {
+  if (Tv8Context* context = client.Session().JSContext())
+    context->WaitForEvents(wakeFd, timeoutMs);
+  else
+    AwaitMainThreadWake(timeoutMs);
+  ClearMainThreadWake();
+}
+
+}  // namespace
+
 TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settled, bool keepWaiting) {
-  // A run whose engine, task pool and main-thread queue all stay idle for this many passes
-  // can never settle: nothing is left that could finish it.
-  constexpr int kIdlePassesBeforeGivingUp = 500;
-  int idlePasses = 0;
+  // Made before the first check of the stop signal, so that a signal from then on wakes the wait.
+  const int wakeFd = MainThreadWakeDescriptor();
+  std::optional<TClock::time_point> idleSince;
   while (!settled()) {
     if (StopSignal() != 0) return TPumpEnd::peStopped;
     if (ProgramQuitRequested()) return TPumpEnd::peHalted;
@@ -26,9 +47,21 @@ TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settl
                             TTimerJS::RunningCount(client.Session()) > 0;
     MainThreadQueue::Drain();
     if (settled()) break;
-    idlePasses = (engineBusy || handedOver || keepWaiting) ? 0 : idlePasses + 1;
-    if (idlePasses >= kIdlePassesBeforeGivingUp) return TPumpEnd::peNeverSettles;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int32_t timeoutMs = -1;
+    if (engineBusy || handedOver || keepWaiting) {
+      idleSince.reset();
+      // A task of the pool that ends without handing anything over wakes nobody: look again.
+      if (handedOver && !engineBusy && !keepWaiting)
+        timeoutMs = static_cast<int32_t>(kIdleBeforeGivingUp.count());
+    } else {
+      const TClock::time_point now = TClock::now();
+      if (!idleSince) idleSince = now;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(kIdleBeforeGivingUp - (now - *idleSince));
+      if (left.count() <= 0) return TPumpEnd::peNeverSettles;
+      timeoutMs = static_cast<int32_t>(left.count());
+    }
+    if (StopSignal() != 0 || ProgramQuitRequested()) continue;
+    WaitForNextEvent(client, wakeFd, timeoutMs);
   }
   return TPumpEnd::peSettled;
 }

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/main_thread_wake.h"
+
 namespace velmoran {
 
 namespace {
@@ -28,6 +30,7 @@ void OnSignal(int signal) {
   const int saved = errno;
   [[maybe_unused]] const ssize_t written = ::write(g_wake[1], &byte, 1);
   errno = saved;
+  WakeMainThread();
 }
 
 void Watch() {

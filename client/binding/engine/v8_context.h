@@ -60,6 +60,10 @@ public:
   // ran, or its event loop has timers, sockets or files pending).
   bool ProcessMessages(bool high_priority);
   int32_t PumpPasses(bool high_priority) const noexcept;
+  // Between pumps: blocks until the engine has something to run (its next timer or I/O, a
+  // task or debugger message handed over from another thread), `wake_fd` (-1: none) is
+  // readable or `timeout_ms` passed (-1: no limit). Answers false at the time-out.
+  bool WaitForEvents(int wake_fd, int32_t timeout_ms);
   // The script switch jsHighPriority: true raises the counter, false lowers it.
   void SetHighPriority(bool on) noexcept;
   bool HighPriority() const noexcept { return _high_priority > 0; }

@@ -1,0 +1,114 @@
+#include "engine_bridge/event_wait.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine_bridge/engine_state.h"
+#include "engine_bridge/handle_cell.h"
+#include "engine_bridge/host_call.h"
+#include "engine_bridge/message_pump.h"
+#include "engine_bridge/uv_loop.h"
+
+namespace velmoran::v8bridge {
+
+namespace {
+
+thread_local uint64_t t_script_runs = 0;
+// The count at which the pump last left the loop settled; no count matches at first.
+thread_local uint64_t t_settled_at = ~uint64_t{0};
+
+void OnScriptRunDone(v8::Isolate*) { ++t_script_runs; }
+
+// The shorter of two time-outs, -1 meaning none.
+int32_t Shorter(int32_t a, int32_t b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return a < b ? a : b;
+}
+
+void Nothing(uv_check_s*) {}
+
+void FreeService(uv_handle_s* handle) { std::free(handle); }
+
+bool DescriptorReadable(uv_loop_s* loop) {
+  pollfd fd = {uv_backend_fd(loop), POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0;
+}
+
+}  // namespace
+
+void ServiceIdleLoop(v8::Isolate* isolate, uv_loop_s* loop) {
+  if (uv_loop_alive(loop) || !DescriptorReadable(loop)) return;
+  auto* service = static_cast<uv_handle_s*>(isolate->GetData(kIsolateLoopServiceSlot));
+  if (!service) {
+    service = static_cast<uv_handle_s*>(std::calloc(1, uv_handle_size(kUvCheckHandle)));
+    if (!service) return;
+    uv_check_init(loop, reinterpret_cast<uv_check_s*>(service));
+    uv_check_start(reinterpret_cast<uv_check_s*>(service), Nothing);
+    uv_unref(service);
+    isolate->SetData(kIsolateLoopServiceSlot, service);
+  }
+  uv_ref(service);
+  RunLoop(loop, kUvRunNoWait);
+  uv_unref(service);
+}
+
+void* TakeLoopService(v8::Isolate* isolate) {
+  void* service = isolate->GetData(kIsolateLoopServiceSlot);
+  isolate->SetData(kIsolateLoopServiceSlot, nullptr);
+  return service;
+}
+
+void CloseLoopService(uv_loop_s* loop, void* service) {
+  if (!service || !loop) return;
+  uv_close(static_cast<uv_handle_s*>(service), FreeService);
+  RunLoop(loop, kUvRunNoWait);  // runs the close callback
+}
+
+void CountScriptRuns(v8::Isolate* isolate) {
+  // The engine adds a callback only once: a new isolate at a freed one's address counts too.
+  isolate->AddCallCompletedCallback(OnScriptRunDone);
+}
+
+uint64_t ScriptRuns() { return t_script_runs; }
+
+void NoteSettled(uint64_t runs) { t_settled_at = runs; }
+
+bool ReadyNow(uv_loop_s* loop) { return uv_loop_alive(loop) != 0 && uv_backend_timeout(loop) == 0; }
+
+bool WaitForEvents(v8::Isolate* isolate, int wake_fd, int32_t timeout_ms) {
+  pollfd fds[2];
+  nfds_t count = 0;
+  if (wake_fd >= 0) fds[count++] = {wake_fd, POLLIN, 0};
+  bool loop_timer = false;  // the time-out is the loop's next timer
+  uv_loop_s* loop = isolate ? IsolateLoop(isolate) : nullptr;
+  if (loop) {
+    if (!InsideLoopTurn()) {
+      // Script code that ran since the loop was last settled may have started I/O that the
+      // loop's descriptor does not watch yet: the caller pumps first.
+      if (t_settled_at != t_script_runs || ReadyNow(loop)) return true;
+      if (uv_loop_alive(loop)) {
+        const int32_t next_timer = uv_backend_timeout(loop);
+        loop_timer = next_timer >= 0 && (timeout_ms < 0 || next_timer < timeout_ms);
+        timeout_ms = Shorter(timeout_ms, next_timer);
+      }
+    }
+    // Readable when an event of the loop is due: I/O, a task handed over by another thread
+    // (the platform signals it through the loop), a debugger message (queued as such a task).
+    fds[count++] = {uv_backend_fd(loop), POLLIN, 0};
+  }
+  if (count == 0 && timeout_ms < 0) return false;  // nothing could ever end the wait
+  const int ready = ::poll(fds, count, timeout_ms);
+  return ready > 0 || (ready == 0 && loop_timer) || (ready < 0 && errno == EINTR);
+}
+
+}  // namespace velmoran::v8bridge
+
+using namespace velmoran::v8bridge;
+
+extern "C" VELMORAN_V8_EXPORT int32_t v8_wait_for_events(V8Isolate isolate, int32_t wake_fd, int32_t timeout_ms) {
+  return Guarded("v8_wait_for_events", int32_t{0},
+                 [&] { return WaitForEvents(EngineIsolate(isolate), wake_fd, timeout_ms) ? 1 : 0; });
+}

@@ -1,0 +1,46 @@
+// The wait between pumps: blocks the isolate's thread until the next thing can happen (a due
+// timer or I/O of the isolate's event loop, a task handed to the isolate by another thread,
+// a debugger message, the host's own wake descriptor), instead of polling on a fixed sleep.
+//
+// The event loop registers the I/O that script code started only at its next turn, so the
+// wait trusts the loop's descriptor only when no script code ran since the pump last left the
+// loop settled (a pass of the pump in which no script ran and nothing was ready); otherwise
+// it returns at once and the caller pumps again. Script runs are counted per thread (one
+// isolate and its loop belong to one thread).
+#pragma once
+
+#include <v8.h>
+
+#include <cstdint>
+
+struct uv_loop_s;
+
+namespace velmoran::v8bridge {
+
+// Counts the isolate's script runs from now on (idempotent).
+void CountScriptRuns(v8::Isolate* isolate);
+// The calling thread's count of finished outermost script runs.
+uint64_t ScriptRuns();
+// The pump left the loop settled after `runs` script runs.
+void NoteSettled(uint64_t runs);
+
+// Whether the loop has work that can run now (its time-out to the next event is 0).
+bool ReadyNow(uv_loop_s* loop);
+
+// A loop that is not alive (nothing referenced keeps it running) makes no turns, so what its
+// descriptor reports would stay there: a task handed over from another thread, a debugger
+// message. The library keeps a check handle of its own on the loop, started and not
+// referenced; referenced for one turn, it lets that turn take such an event off.
+// When the loop is not alive but its descriptor is readable, runs one such turn.
+void ServiceIdleLoop(v8::Isolate* isolate, uv_loop_s* loop);
+// Takes the isolate's handle off it (before the isolate is disposed), and closes it on the
+// loop (before the loop is closed).
+void* TakeLoopService(v8::Isolate* isolate);
+void CloseLoopService(uv_loop_s* loop, void* service);
+
+// Blocks until the isolate's loop has an event, `wake_fd` (-1: none) is readable or
+// `timeout_ms` passed (-1: no limit but the loop's next timer). Answers false at the
+// time-out. Runs no script code and takes no lock.
+bool WaitForEvents(v8::Isolate* isolate, int wake_fd, int32_t timeout_ms);
+
+}  // namespace velmoran::v8bridge

@@ -1,0 +1,81 @@
+// The main thread's wake descriptor: work handed to the main thread from another thread, and
+// a signal, wake a main thread that blocks on it, so that it drains at once.
+#include "platform/main_thread_wake.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "platform/main_thread_queue.h"
+
+using namespace velmoran;
+
+namespace {
+
+// Long enough that only a lost wake reaches it; a wake that works returns at once.
+constexpr int kLostWakeMs = 60000;
+
+void WakeFromHandler(int) { WakeMainThread(); }
+
+class MainThreadWakeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    MainThreadQueue::SetMainThread();
+    MainThreadWakeDescriptor();
+    MainThreadQueue::Drain();
+    ClearMainThreadWake();
+  }
+  void TearDown() override {
+    while (MainThreadQueue::PendingCount() > 0) MainThreadQueue::Drain();
+    ClearMainThreadWake();
+    MainThreadQueue::ResetMainThread();
+  }
+};
+
+TEST_F(MainThreadWakeTest, WorkHandedOverFromAnotherThreadWakesTheWaitAndRunsAtOnce) {
+  const struct {
+    const char* name;
+    std::function<void(std::atomic<int>&)> handOver;  // runs on another thread
+  } cases[] = {
+      {"queued", [](std::atomic<int>& ran) { MainThreadQueue::Queue([&ran] { ++ran; }); }},
+      {"synchronised", [](std::atomic<int>& ran) { MainThreadQueue::Synchronize([&ran] { ++ran; }); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> ran{0};
+    std::thread other([&] { c.handOver(ran); });
+    // The main thread's loop: block on the descriptor, then drain what woke it.
+    ASSERT_TRUE(AwaitMainThreadWake(kLostWakeMs));
+    ClearMainThreadWake();
+    MainThreadQueue::Drain();
+    other.join();
+    EXPECT_EQ(ran.load(), 1);
+  }
+}
+
+TEST_F(MainThreadWakeTest, ClearingLeavesItUnreadableUntilTheNextWake) {
+  EXPECT_FALSE(AwaitMainThreadWake(0));
+  WakeMainThread();
+  WakeMainThread();
+  EXPECT_TRUE(AwaitMainThreadWake(0));
+  ClearMainThreadWake();
+  EXPECT_FALSE(AwaitMainThreadWake(0));
+}
+
+TEST_F(MainThreadWakeTest, ASignalHandlerWakesTheWait) {
+  struct sigaction action = {}, previous = {};
+  action.sa_handler = &WakeFromHandler;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR2, &action, &previous), 0);
+  std::thread other([] { ::kill(::getpid(), SIGUSR2); });
+  other.join();
+  EXPECT_TRUE(AwaitMainThreadWake(kLostWakeMs));
+  ::sigaction(SIGUSR2, &previous, nullptr);
+}
+
+}  // namespace
