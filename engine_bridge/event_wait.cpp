@@ -67,10 +67,7 @@ void CloseLoopService(uv_loop_s* loop, void* service) {
   RunLoop(loop, kUvRunNoWait);  // runs the close callback
 }
 
-void CountScriptRuns(v8::Isolate* isolate) {
-  // The engine adds a callback only once: a new isolate at a freed one's address counts too.
-  isolate->AddCallCompletedCallback(OnScriptRunDone);
-}
+void CountScriptRuns(v8::Isolate* isolate) { isolate->AddCallCompletedCallback(OnScriptRunDone); }
 
 uint64_t ScriptRuns() { return t_script_runs; }
 

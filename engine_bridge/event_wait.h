@@ -17,7 +17,7 @@ struct uv_loop_s;
 
 namespace velmoran::v8bridge {
 
-// Counts the isolate's script runs from now on (idempotent).
+// Counts the isolate's script runs from now on; called once, where the isolate is made.
 void CountScriptRuns(v8::Isolate* isolate);
 // The calling thread's count of finished outermost script runs.
 uint64_t ScriptRuns();

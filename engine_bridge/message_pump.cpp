@@ -52,7 +52,6 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
   uv_loop_s* loop = IsolateLoop(isolate);
   v8::HandleScope scope(isolate);
   EngineWork engine_work;
-  CountScriptRuns(isolate);
   RunTaskQueues(isolate);
   bool busy = FlushTasks(isolate);
   if (!loop || t_loop_depth > 0) {

@@ -132,6 +132,7 @@ extern "C" VELMORAN_V8_EXPORT V8Isolate v8_isolate_new() {
       // none for exceptions and every report would come without its call stack.
       isolate->SetCaptureStackTraceForUncaughtExceptions(true, kErrorStackFrames, v8::StackTrace::kDetailed);
       isolate->SetData(kIsolateLoopSlot, loop);
+      CountScriptRuns(isolate);
       AttachRecordCache(isolate);
       AttachWrapperList(isolate);
     }

@@ -75,7 +75,9 @@ bool WaitForPromise(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Lo
     bool busy = Pump(isolate, kPumpPasses);
     if (promise->State() != v8::Promise::kPending) break;
     if (caught()) return true;
-    int32_t timeout_ms = -1;
+    // Busy or not, the wait is bounded: a pump that ran only platform tasks may leave a loop
+    // that nothing keeps alive, whose descriptor might never wake an unbounded wait.
+    int32_t timeout_ms = static_cast<int32_t>(kIdleBeforeGivingUp.count());
     if (busy) {
       idle_since.reset();
       // Inside a turn of the loop only the platform's tasks run, and they just did.

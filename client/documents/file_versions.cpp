@@ -296,18 +296,12 @@ void TDocumentFile::InternalRevertToThisVersion() {
   } else {
     // The folders of the name, from the top, made where they are missing.
     TDocumentFiles* list = current;
-    const std::string folderPath = TDocumentFile::PathFolder(GetName());
     std::string made;
-    size_t start = 0;
-    while (!folderPath.empty() && start <= folderPath.size()) {
-      const size_t slash = folderPath.find('/', start);
-      const std::string part = folderPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-      made = made.empty() ? part : made + "/" + part;
+    for (const std::string& part : PathSplit(PathFolder(GetName()))) {
+      made = made.empty() ? part : made + PathSeparator + part;
       TDocumentFile* folder = RowByShortName(*list, part);
       if (!folder) folder = AddRow(*list, made, true);
       list = folder->Files();
-      if (slash == std::string::npos) break;
-      start = slash + 1;
     }
     restored = RecreateIn(*list, *this);
   }

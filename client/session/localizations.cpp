@@ -131,9 +131,13 @@ std::string TLocalization::GetTextModifierID() const { return TextOf(this, "MUSR
 TDateTime TLocalization::GetTextModificationDate() const { return V2DateTime(GetValueByName("MDAT")); }
 
 RefPtr<IGrantee> TLocalization::GetTextModifier() {
-  if (!fModifier && fOwner) {
+  // Looked up again when a save or refresh changed the modifier.
+  const std::string id = GetTextModifierID();
+  if (fModifier && fModifier->GetID() == id) return fModifier;
+  fModifier = nullptr;
+  if (fOwner) {
     TGrantees* users = fOwner->GranteeList(1);
-    if (TGrantee* user = users ? users->GetByID(GetTextModifierID()) : nullptr) fModifier = RefPtr<IGrantee>(user);
+    if (TGrantee* user = users ? users->GetByID(id) : nullptr) fModifier = RefPtr<IGrantee>(user);
   }
   return fModifier;
 }

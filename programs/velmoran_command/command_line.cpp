@@ -116,11 +116,13 @@ std::vector<std::string> WithArgumentsFileSwitch(const std::vector<std::string>&
   return result;
 }
 
+bool IsSecretSwitchName(std::string_view name) {
+  return AsciiSameText(name, "password") || AsciiSameText(name, "logintoken");
+}
+
 std::vector<TSwitch> ApplicationSwitches(const std::vector<std::string>& params) {
   std::vector<TSwitch> switches = CmdLineSwitches(WithArgumentsFileSwitch(params), NextValueSwitches());
-  std::erase_if(switches, [](const TSwitch& s) {
-    return AsciiSameText(s.first, "password") || AsciiSameText(s.first, "logintoken");
-  });
+  std::erase_if(switches, [](const TSwitch& s) { return IsSecretSwitchName(s.first); });
   return switches;
 }
 

@@ -42,6 +42,9 @@ bool FindAttachedValueSwitch(const std::vector<std::string>& params, const std::
 // "-in:x", "-inx"), rewritten as "-in" followed by its value, so that the application
 // arguments see it under its name; unchanged without one.
 std::vector<std::string> WithArgumentsFileSwitch(const std::vector<std::string>& params);
+// Whether a switch name (without "-") carries a secret of the login: "password" or
+// "logintoken", in any ASCII case.
+bool IsSecretSwitchName(std::string_view name);
 // The switches that the application receives as its arguments: every switch (the arguments
 // file under "in"), less the secrets of the login ("password", "logintoken"), which no
 // application needs to see. The value of a next-value switch is never a switch of its own.

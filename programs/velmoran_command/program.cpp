@@ -381,6 +381,8 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   fGetResult = nullptr;
   fGetResultContent = nullptr;
   fGetResultMeta = nullptr;
+  // No script that never yields runs here: a stop that comes now must end none.
+  if (fScriptStop) fScriptStop->Release();
   SetStopHook(nullptr);
   fWatchdog.Stop();
   if (fClient->IsLoggedUser()) fClient->Logout();

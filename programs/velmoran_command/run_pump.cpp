@@ -50,9 +50,10 @@ TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settl
     int32_t timeoutMs = -1;
     if (engineBusy || handedOver || keepWaiting) {
       idleSince.reset();
-      // A task of the pool that ends without handing anything over wakes nobody: look again.
-      if (handedOver && !engineBusy && !keepWaiting)
-        timeoutMs = static_cast<int32_t>(kIdleBeforeGivingUp.count());
+      // A task of the pool that ends without handing anything over wakes nobody, and a pump
+      // that ran only the engine's own tasks may leave a loop whose descriptor never wakes the
+      // wait: look again after a while.
+      if (!keepWaiting) timeoutMs = static_cast<int32_t>(kIdleBeforeGivingUp.count());
     } else {
       const TClock::time_point now = TClock::now();
       if (!idleSince) idleSince = now;

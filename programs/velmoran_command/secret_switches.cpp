@@ -3,29 +3,15 @@
 #include <cstring>
 
 #include "common/services/cmd_line_switches.h"
-#include "platform/ascii_text.h"
 #include "programs/velmoran_command/command_line.h"
 
 namespace velmoran {
-
-namespace {
-
-constexpr const char* kSecretSwitches[] = {"password", "logintoken"};
-
-bool IsSecretSwitch(const std::string& p) {
-  if (p.empty() || p[0] != '-') return false;
-  for (const char* name : kSecretSwitches)
-    if (AsciiSameText(std::string_view(p).substr(1), name)) return true;
-  return false;
-}
-
-}  // namespace
 
 std::vector<size_t> SecretSwitchValues(const std::vector<std::string>& params) {
   const std::vector<bool> isValue = SwitchValueParameters(params, NextValueSwitches());
   std::vector<size_t> values;
   for (size_t i = 0; i + 1 < params.size(); ++i)
-    if (!isValue[i] && IsSecretSwitch(params[i])) values.push_back(i + 1);
+    if (!isValue[i] && !params[i].empty() && params[i][0] == '-' && IsSecretSwitchName(std::string_view(params[i]).substr(1))) values.push_back(i + 1);
   return values;
 }
 
