@@ -12,7 +12,7 @@ namespace velmoran {
 
 namespace {
 
-RefPtr<IDataClass> LocalizationClass(TSession* session, IDataClass* dataClass) {
+RefPtr<IDataClass> LocalizationClass(TSessionTypedLists* session, IDataClass* dataClass) {
   if (dataClass) return RefPtr<IDataClass>(dataClass);
   return RefPtr<IDataClass>(TDataClass::CreateChickenEggLocalization(session).get());
 }
@@ -23,7 +23,7 @@ std::string TextOf(const TRecord* record, const char* field) { return V2Str(reco
 
 // --- TObjectLocalization
 
-TObjectLocalization::TObjectLocalization(TSession* session, std::string textObject)
+TObjectLocalization::TObjectLocalization(TSessionTypedLists* session, std::string textObject)
     : fSession(session), fTextObject(std::move(textObject)) {}
 
 void TObjectLocalization::Add(const std::string& textId, const std::string& text) { fData.emplace(textId, text); }
@@ -69,7 +69,7 @@ constexpr const char* kAddLocalizationScript = R"((obj, text) => () => {
 
 }  // namespace
 
-Variant AddLocalizationAction(TSession& session, const std::string& object, const std::string& textId) {
+Variant AddLocalizationAction(TSessionTypedLists& session, const std::string& object, const std::string& textId) {
   try {
     auto make = session.JSEval<RefPtr<Tv8Function>>(Environment().AppsRootDir() + "__addLocalization.js",
                                                     kAddLocalizationScript);
@@ -98,7 +98,7 @@ void TObjectLocalization::ReportMissing(const std::string& textId) {
 
 // --- TLocalization
 
-TLocalization::TLocalization(TSession* session, IDataClass* dataClass, IRecordList* records)
+TLocalization::TLocalization(TSessionTypedLists* session, IDataClass* dataClass, IRecordList* records)
     : TDataRecord(session, dataClass, records), fOwner(session) {}
 
 RefPtr<TRecord> TLocalization::CreateRecord() {
@@ -144,7 +144,7 @@ RefPtr<IGrantee> TLocalization::GetTextModifier() {
 
 // --- TLocalizations
 
-TLocalizations::TLocalizations(TSession* session, IDataClass* dataClass)
+TLocalizations::TLocalizations(TSessionTypedLists* session, IDataClass* dataClass)
     : TDataRecords(session, LocalizationClass(session, dataClass).get(), false), fOwner(session) {}
 
 RefPtr<TRecords> TLocalizations::CreateRecords() {

@@ -25,17 +25,17 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionTypedLists;
 
 // The action of the report of a missing translation ("__addLocalization.js" in the apps
 // folder): a script function without arguments that adds the rows of the text id of the
 // object; nothing when the session's context cannot make it.
-Variant AddLocalizationAction(TSession& session, const std::string& object, const std::string& textId);
+Variant AddLocalizationAction(TSessionTypedLists& session, const std::string& object, const std::string& textId);
 
 class TObjectLocalization : public TInterfacedObject, public IObjectLocalization {
 public:
   // session may be null (nothing is reported).
-  TObjectLocalization(TSession* session, std::string textObject);
+  TObjectLocalization(TSessionTypedLists* session, std::string textObject);
 
   const std::string& TextObject() const noexcept { return fTextObject; }
   // Adds the translation unless the id has one (the first stays).
@@ -51,7 +51,7 @@ public:
 private:
   void ReportMissing(const std::string& textId);
 
-  TSession* fSession;  // not counted
+  TSessionTypedLists* fSession;  // not counted
   std::string fTextObject;
   std::map<std::string, std::string> fData;
   std::set<std::string> fAlreadyReported;
@@ -61,7 +61,7 @@ private:
 // user who changed it last) and MDAT (when, UTC).
 class TLocalization : public TDataRecord {
 public:
-  TLocalization(TSession* session, IDataClass* dataClass, IRecordList* records);
+  TLocalization(TSessionTypedLists* session, IDataClass* dataClass, IRecordList* records);
 
   RefPtr<TRecord> CreateRecord() override;
   // The data record's defaults, then MUSR the logged user and MDAT now (UTC) without change
@@ -86,7 +86,7 @@ public:
   RefPtr<IGrantee> GetTextModifier();
 
 private:
-  TSession* fOwner;  // not counted
+  TSessionTypedLists* fOwner;  // not counted
   RefPtr<IGrantee> fModifier;
 };
 
@@ -94,7 +94,7 @@ class TLocalizations : public TDataRecords {
 public:
   // Over the data class, or the bootstrap localization class when it is null; archives
   // are never read.
-  TLocalizations(TSession* session, IDataClass* dataClass);
+  TLocalizations(TSessionTypedLists* session, IDataClass* dataClass);
 
   RefPtr<TRecords> CreateRecords() override;
   RefPtr<TRecord> CreateRecord() override;
@@ -107,7 +107,7 @@ public:
   size_t ObjectCount() const noexcept { return fClasses.size(); }
 
 private:
-  TSession* fOwner;  // not counted
+  TSessionTypedLists* fOwner;  // not counted
   std::map<std::string, RefPtr<TObjectLocalization>> fClasses;
 };
 

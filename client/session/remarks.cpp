@@ -38,10 +38,10 @@ std::string RemarksFolder(TDataRecord* record) {
 
 // --- TRemark
 
-TRemark::TRemark(TSession* session, TClassFields* fields, TRemarks* records, TDataRecord* dataRecord)
+TRemark::TRemark(TSessionTypedLists* session, TClassFields* fields, TRemarks* records, TDataRecord* dataRecord)
     : TRecord(session, fields, records), fDataRecord(dataRecord) {}
 
-TSession& TRemark::OwnSession() const { return *static_cast<TSession*>(Session()); }
+TSessionTypedLists& TRemark::OwnSession() const { return *static_cast<TSessionTypedLists*>(Session()); }
 
 RefPtr<TRecord> TRemark::CreateRecord() {
   return RefPtr<TRecord>(New<TRemark>(&OwnSession(), __Fields(), nullptr, fDataRecord));
@@ -93,7 +93,7 @@ void TRemark::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
 
 // --- TRemarks
 
-TRemarks::TRemarks(TSession* session, TDataRecord* dataRecord)
+TRemarks::TRemarks(TSessionTypedLists* session, TDataRecord* dataRecord)
     : TRecords(session, RemarkFields()), fOwner(session), fDataRecord(dataRecord) {}
 
 RefPtr<TRecords> TRemarks::CreateRecords() { return RefPtr<TRecords>(New<TRemarks>(fOwner, fDataRecord)); }

@@ -21,14 +21,14 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionTypedLists;
 class TRemarks;
 
 inline constexpr const char* kRemarkFieldsFile = "remarks.fields";
 
 class TRemark : public TRecord {
 public:
-  TRemark(TSession* session, TClassFields* fields, TRemarks* records, TDataRecord* dataRecord);
+  TRemark(TSessionTypedLists* session, TClassFields* fields, TRemarks* records, TDataRecord* dataRecord);
 
   std::string ObjectType() const override { return "REMARK"; }
   std::string KeyField() const override { return "ID"; }
@@ -52,7 +52,7 @@ protected:
   void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
 
 private:
-  TSession& OwnSession() const;
+  TSessionTypedLists& OwnSession() const;
 
   TDataRecord* fDataRecord;  // not counted
   RefPtr<IGrantee> fCreator;
@@ -60,7 +60,7 @@ private:
 
 class TRemarks : public TRecords {
 public:
-  TRemarks(TSession* session, TDataRecord* dataRecord);
+  TRemarks(TSessionTypedLists* session, TDataRecord* dataRecord);
 
   std::string ObjectType() const override { return "REMARK"; }
   std::string KeyField() const override { return "ID"; }
@@ -80,7 +80,7 @@ protected:
   void AfterAdd(TRecord* record) override;
 
 private:
-  TSession* fOwner;          // not counted
+  TSessionTypedLists* fOwner;          // not counted
   TDataRecord* fDataRecord;  // not counted
 };
 

@@ -125,4 +125,10 @@ std::string TSession::SystemName() {
   return name.empty() ? std::string(kDefaultSystemName) : name;
 }
 
+// The roles of a session for callers that hold the session itself.
+TSessionScriptHost& ScriptHostOf(TSession& session) noexcept { return session; }
+TSessionLoginState& LoginStateOf(TSession& session) noexcept { return session; }
+TSessionCachesAndSettings& CachesAndSettingsOf(TSession& session) noexcept { return session; }
+TSessionTypedLists& TypedListsOf(TSession& session) noexcept { return session; }
+
 }  // namespace velmoran

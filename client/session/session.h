@@ -58,6 +58,7 @@
 #include "client/session/session_cache_root.h"
 #include "client/session/session_extension.h"
 #include "client/session/session_lists.h"
+#include "client/session/roles/typed_lists.h"
 #include "client/session/session_version.h"
 #include "client/session/user.h"
 #include "common/base/smart_pointer.h"
@@ -86,41 +87,10 @@ inline constexpr const char* kDefaultSystemName = "Velmoran";
 
 class TSession;
 
-// The session's list of all data classes: made for a logged-in session (null while nobody
-// is logged in), then read from the server, its class metadata brought up to date and its
-// folder kept from the cache cleaner (session_caches.cpp).
-template <>
-struct TSessionList<TDataClasses> {
-  static RefPtr<TDataClasses> Make(TSession& session);
-  static void Complete(TSession& session, TDataClasses& classes);
-};
-
-// The session's own settings, kept in memory: made on first use, also before login, and
-// released at logout with the other lists.
-template <>
-struct TSessionList<TSessionSettings> {
-  static RefPtr<TSessionSettings> Make(TSession&) { return RefPtr<TSessionSettings>(New<TSessionSettings>()); }
-};
-
-// The icons of "SYS$ICON" sorted by NAME, opened once (session_system_lists.cpp); none when
-// the session has no such class.
-template <>
-struct TSessionList<IIconList> {
-  static RefPtr<IIconList> Make(TSession& session);
-};
-
 class TSystemGenerators;
 class TLocalizations;
 
-// The translations of the session's language (session_system_lists.cpp): none while the
-// session has no language; filled once it stands as the session's.
-template <>
-struct TSessionList<TLocalizations> {
-  static RefPtr<TLocalizations> Make(TSession& session);
-  static void Complete(TSession& session, TLocalizations& list);
-};
-
-class TSession : public TRecordSession, public virtual IOnServerMessage, public IStorageSession {
+class TSession : public TSessionTypedLists, public virtual IOnServerMessage, public IStorageSession {
   friend struct TSessionList<TLocalizations>;  // may choose the session's language
 
 public:
@@ -138,7 +108,6 @@ public:
   // tears them down) and developer mode; not logged in. A clone of a clone keeps the
   // creator of the origin. Raises EClientError when the session has no creator.
   std::unique_ptr<TSession> Clone();
-  bool IsClone() const noexcept { return fIsClone; }
 
   // --- Login (session_login.cpp)
   // Logs out, logs in and loads the user; false when the server answered without the
@@ -152,20 +121,20 @@ public:
   void Logout() noexcept;
   // Logs out and in again with the kept system, user and password.
   void ReLogin();
-  std::string LoginHost() const { return fLoggedSystem; }
+  std::string LoginHost() const override { return fLoggedSystem; }
   // The password of the login for scripts: "" unless the setting ScriptsSeePassword is
   // "True" (session_credentials.cpp).
-  std::string ScriptPassword() const;
+  std::string ScriptPassword() const override;
   // A login token of the logged user's name and the password of the login; "" while nobody
   // is logged in.
-  std::string LoginToken() const;
-  TUser* LoggedUser() const noexcept { return fLoggedUser.get(); }
+  std::string LoginToken() const override;
+  TUser* LoggedUser() const noexcept override { return fLoggedUser.get(); }
   // The logged user when an administrator, else null.
-  TUser* AdministrationUser() const noexcept;
-  bool IsLoggedIn() const noexcept { return fLoggedUser != nullptr; }
+  TUser* AdministrationUser() const noexcept override;
+  bool IsLoggedIn() const noexcept override { return fLoggedUser != nullptr; }
   bool IsDeveloperMode() override { return fIsDeveloperMode; }
-  const std::string& Language() const noexcept { return fLanguage; }
-  bool EnableLocalizationLogging() const noexcept { return fEnableLocalizationLogging; }
+  const std::string& Language() const noexcept override { return fLanguage; }
+  bool EnableLocalizationLogging() const noexcept override { return fEnableLocalizationLogging; }
   void SetEnableLocalizationLogging(bool value) noexcept;
   // The application type that the communication session reports for its grantee.
   std::string GetApplicationType();
@@ -178,27 +147,23 @@ public:
   static bool CheckVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check);
 
   // --- Server information (session.cpp); each reads the server information of the login.
-  RefPtr<INamedProperties> ServerInfo() const { return fServerInfo; }
-  bool ServerHasCommand();
+  RefPtr<INamedProperties> ServerInfo() const override { return fServerInfo; }
+  bool ServerHasCommand() override;
   std::string ServerHost();
   std::string ServerInfoVersion();
-  std::string SystemId();
+  std::string SystemId() override;
   // "systemName", or "Velmoran" when absent or empty.
-  std::string SystemName();
-  std::string SystemVersion();
+  std::string SystemName() override;
+  std::string SystemVersion() override;
   TDateTime ServerTime() override { return fOp->ServerTime(); }
 
   // --- Other values
   // The communication session: every request that the session does not adapt is its own.
-  ISession* op() const noexcept { return fOp.get(); }
+  ISession* op() const noexcept override { return fOp.get(); }
   const TErrorCallback& ErrorCallback() const noexcept { return fErrorCallback; }
   TObject* Client() const noexcept { return fClient; }
   void SetClient(TObject* client) noexcept { fClient = client; }  // not owned
   void SetOnServerMessage(TServerMessageEvent handler) { fOnServerMessage = std::move(handler); }
-  bool IsIDEMode() const noexcept { return fIsIDEMode; }
-  void SetIDEMode(bool value) noexcept { fIsIDEMode = value; }
-  bool IsCommandMode() const noexcept { return fIsCommandMode; }
-  void SetCommandMode(bool value) noexcept { fIsCommandMode = value; }
   void OnServerMessage(ISession* session, IServerMessage* message) override;
 
   // --- The scope transaction (session_scope_transaction.cpp): the one transaction of this
@@ -206,38 +171,31 @@ public:
   // the script work of the session joins while it is set. Made by the first scope and kept
   // for the session's lifetime; pool threads read it (asynchronous script members).
   // The scope transaction; null until the first scope.
-  RefPtr<ITransaction> ScopeTransaction() const;
+  RefPtr<ITransaction> ScopeTransaction() const override;
   // The scope transaction, acquired from the communication session first when there is none.
-  RefPtr<ITransaction> AcquireScopeTransaction();
+  RefPtr<ITransaction> AcquireScopeTransaction() override;
 
   // --- Caches and lists (session_caches.cpp). Made on first use; the lists are released
   // at logout.
-  // The session's list of type T (users, groups, icons, storages, ...; its TSessionList says
-  // how it is built, client/session/session_lists.h), built on first use; null while the
-  // session has none.
-  template <class T>
-  RefPtr<T> List() {
-    return fLists.Get<T>(*this);
-  }
   // The class of classes, built from its definition file on first use and kept for the
   // session's lifetime (records of the session refer to it).
   TDataClass* GetChickenEggDataClass() override;
   // All data classes: List<TDataClasses>(). Null while nobody is logged in.
   TDataClasses* GetDataClasses() override;
   // The list of all data classes when it is built already, else null (never builds it).
-  virtual TDataClasses* BuiltDataClasses() { return fLists.Peek<TDataClasses>().get(); }
+  TDataClasses* BuiltDataClasses() override { return fLists.Peek<TDataClasses>().get(); }
   // The session's settings (List<TSessionSettings>()), as a settings storage.
-  RefPtr<ISettingsStorage> SessionSettings() { return RefPtr<ISettingsStorage>(List<TSessionSettings>().get()); }
+  RefPtr<ISettingsStorage> SessionSettings() override { return RefPtr<ISettingsStorage>(List<TSessionSettings>().get()); }
   // The program's settings (Settings(), common/services/settings.h); nothing is cached.
-  ISettingsStorage& LocalSettings() { return Settings(); }
+  ISettingsStorage& LocalSettings() override { return Settings(); }
   // The font family names the host offers: those fontconfig knows until a host sets others.
-  const std::vector<std::string>& AvailableFonts() {
+  const std::vector<std::string>& AvailableFonts() override {
     if (!fAvailableFonts) fAvailableFonts = InstalledFontFamilies();
     return *fAvailableFonts;
   }
-  void SetAvailableFonts(std::vector<std::string> names) { fAvailableFonts = std::move(names); }
+  void SetAvailableFonts(std::vector<std::string> names) override { fAvailableFonts = std::move(names); }
   // The class "SYS$APP" of the data classes; looked up again while not found.
-  RefPtr<IDataClass> GetAppDataClass();
+  RefPtr<IDataClass> GetAppDataClass() override;
   // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
   // Test sessions answer a list of their own.
   RefPtr<IIconList> GetIcons() override { return List<IIconList>(); }
@@ -245,46 +203,27 @@ public:
   RefPtr<TRecords> NewRemarks(TDataRecord* record) override;
   // --- System lists (session_system_lists.cpp)
   // The server's sequence generators, read once; null while nobody is logged in.
-  RefPtr<TSystemGenerators> GetSystemGenerators();
+  RefPtr<TSystemGenerators> GetSystemGenerators() override;
   RefPtr<IGenerator> GetGeneratorByName(const std::string& name) override;
-  // Makes the generator script ("$generators.js") from the generator list and evaluates it
-  // in the context; a failure is reported as a warning and changes nothing else.
-  void JSEvaluateGenerators();
+  void JSEvaluateGenerators() override;
   // The translations of the session's language (with the switch "langs" for a user without
   // a language of their own), read once; null while the session has no language.
-  RefPtr<TLocalizations> GetLocalizations();
+  RefPtr<TLocalizations> GetLocalizations() override;
   RefPtr<IObjectLocalization> GetObjectLocalization(const std::string& object) override;
   // Reports a text to the error callback: kind 0 information, 1 warning, 2 error; for kinds
   // other than 0 with up to callStackDepth frames of the running script.
-  void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0);
-  void ReportError(int32_t kind, const std::string& text, int32_t callStackDepth) override {
-    Error(kind, text, Variant(), callStackDepth);
-  }
+  void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(),
+             int32_t callStackDepth = 0) override;
 
   // --- Script engine and context (session_engine.cpp)
   void JSEngineCreate();
-  // The registration of the script interface on a session's engine. The layer that defines
-  // the interface installs it (client/script_api/script_interface.h); nil until then.
-  using TClassExporter = void (*)(TSession& session);
-  static void SetClassExporter(TClassExporter exporter) noexcept;
-  // Work for a new context that needs no engine (the modules of the data classes): called
-  // with true on a thread of its own while the engine makes the context (the engine's own
-  // start-up) and waited for before anything else of the context is done; called with false
-  // on the context's thread when the start-up scripts have ended, to let go of what they did
-  // not take. It must neither raise nor touch what the making of a context touches. Installed
-  // by the layer that defines it; nil until then, and nothing runs ahead.
-  using TContextPreparation = void (*)(TSession& session, bool ahead);
-  static void SetContextPreparation(TContextPreparation preparation) noexcept;
   // Registers the script interface on the engine, before any context: raises "Cannot export
   // classes to JS after Context is created." (nothing registered) when a context exists, and
   // a clear error when the session has no engine or no exporter is installed.
   void JSExportClasses();
   void JSEngineDestroy();
-  Tv8Engine* JSEngine() const noexcept { return fJavaScriptEngine; }
   void JSContextCreate(bool debug);
   void JSContextDestroy();
-  bool JSContextCreated() const noexcept { return _js_context != nullptr; }
-  Tv8Context* JSContext() const noexcept { return _js_context; }
   // The passes one pump of the context runs: 1000 when asked for high priority or while
   // the context's high-priority counter is above 0, else 10; 0 without a context.
   int32_t JSPumpPasses(bool highPriority) const noexcept;
@@ -296,7 +235,7 @@ public:
   void JSForgetDataClass(IDataClass* dataClass) { fDataClassTemplates.erase(dataClass); }
   void JSDebuggerStart(int32_t waitTimeout);
   void JSDebuggerStop();
-  bool JSDebuggerWaitForDebuggerClient();
+  bool JSDebuggerWaitForDebuggerClient() override;
   void JSDebuggerWaitForDebuggerClientStop();
   bool JSDebuggerWaitingForDebuggerClient();
   int32_t JSObjectCount() const;
@@ -305,47 +244,7 @@ public:
   TClassTemplate* ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object);
   // The position of "SYS$APP" in the session's list of all data classes, taken when the
   // session makes its context; -1 before, or while the session has no such class.
-  int32_t AppDataClassPosition() const noexcept { return fAppDataClassPosition.load(); }
-  // Evaluates the script in the session's context and answers its value as T.
-  template <class T>
-  T JSEval(const std::string& scriptName, const std::string& source) {
-    VELMORAN_ASSERT(_js_context != nullptr, "Cannot evaluate a script without JSContext!");
-    return Eval<T>(_js_context, scriptName, source);
-  }
-  // A new native script object of class T in the session's context.
-  template <class T, class... A>
-  RefPtr<T> NewV8Object(A&&... args) {
-    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Object without JSContext!");
-    return RefPtr<T>(New<T>(static_cast<TSessionBase*>(this), std::forward<A>(args)...));
-  }
-  // A new script event object of class T (Tv8JsObject or derived) over a new empty script
-  // object of the session's context; the second form holds it in an owning smart pointer.
-  template <class T>
-  RefPtr<T> NewV8Event() {
-    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Event without JSContext!");
-    return _js_context->NewEvent<T>();
-  }
-  template <class T>
-  TSmartPointer<T> NewV8EventPtr() {
-    return TSmartPointer<T>(NewV8Event<T>().get());
-  }
-
-  // --- Objects of later layers the session keeps (the application cache, ...): the one T
-  // of this session, made on first use. Each is told ContextDestroyed when the context is
-  // torn down, and all are destroyed (last made first) before the script engine goes, at
-  // logout and destruction. On the thread that owns the script engine only.
-  template <class T>
-  T& Extension() {
-    static_assert(std::is_base_of_v<TSessionExtension, T>, "a session extension derives from TSessionExtension");
-    const std::type_index key(typeid(T));
-    for (auto& [type, extension] : fExtensions)
-      if (type == key) return static_cast<T&>(*extension);
-    auto made = std::make_unique<T>();
-    T& result = *made;
-    fExtensions.emplace_back(key, std::move(made));
-    return result;
-  }
-
+  int32_t AppDataClassPosition() const noexcept override { return fAppDataClassPosition.load(); }
   // --- TRecordSession (session_forwarders.cpp): the communication session's request of the
   // same name with the same arguments; the class requests in the given transaction or, when
   // none is given, a newly acquired one.
@@ -472,8 +371,8 @@ public:
   void SearchGetDefinition(const std::string& searchID, TSearchQueries* queries) override;
   void SearchSetDefinition(const std::string& searchID, TSearchQueries* queries) override;
   // Only for an administrator; null otherwise, without asking the server.
-  RefPtr<IRecordLockInfos> GetLockedRecords();
-  RefPtr<ILoggedUsers> GetLoggedUsers();
+  RefPtr<IRecordLockInfos> GetLockedRecords() override;
+  RefPtr<ILoggedUsers> GetLoggedUsers() override;
 
 protected:
   // Evaluates the start-up scripts of a new context (session_startup.cpp), in their order;
@@ -516,7 +415,6 @@ private:
   TSessionCreator fSessionCreator;
   TErrorCallback fErrorCallback;
   std::unique_ptr<Tv8Engine> fOwnedEngine;  // null for a clone
-  Tv8Engine* fJavaScriptEngine = nullptr;   // the owned engine, or the origin's for a clone
   std::vector<std::string> fStartupSystemClasses;  // what the start-up put on the global object
   // Developer mode: the declaration file as the registration on the engine wrote it, taken
   // when the engine's first context starts; each context's start-up writes its part after it
@@ -524,11 +422,9 @@ private:
   std::optional<std::string> fTypesFileHead;
   std::unique_ptr<Tv8Context> fContext;     // _js_context of a session that is no clone
   Tv8Debugger* fJavaScriptDebugger = nullptr;  // not owned
-  bool fIsClone = false;
   TObject* fClient = nullptr;  // not owned
   TSessionCache<TDataClass> fChickenEggDataClass;  // kept for the session's lifetime
   TSessionCache<IDataClass> fAppDataClass;
-  TSessionLists fLists;
   std::atomic<int32_t> fAppDataClassPosition{-1};  // read by script calls on any thread
   RefPtr<TUser> fLoggedUser;
   RefPtr<IGrantee> fLoggedGrantee;  // fLoggedUser as IGrantee
@@ -540,8 +436,6 @@ private:
   std::string fLanguage;
   bool fIsDeveloperMode = false;
   std::optional<std::vector<std::string>> fAvailableFonts;
-  bool fIsIDEMode = false;
-  bool fIsCommandMode = false;
   bool fEnableLocalizationLogging = false;
   // Script class templates: per data class (record and list template, looked up once),
   // and per native class for the fixed rows. Emptied when the context is torn down.
@@ -551,7 +445,6 @@ private:
   };
   std::map<IDataClass*, TDataClassTemplates> fDataClassTemplates;
   std::map<std::type_index, RefPtr<TClassTemplate>> fClassTemplatesCache;
-  std::vector<std::pair<std::type_index, std::unique_ptr<TSessionExtension>>> fExtensions;  // in order made
   mutable std::mutex fScopeTransactionLock;  // guards fScopeTransaction
   RefPtr<ITransaction> fScopeTransaction;
 };

@@ -11,17 +11,21 @@ TDataClass* TSession::GetChickenEggDataClass() {
   return fChickenEggDataClass.Get([this] { return TDataClass::CreateChickenEggDataClass(this); }).get();
 }
 
-RefPtr<TDataClasses> TSessionList<TDataClasses>::Make(TSession& session) {
+RefPtr<TDataClasses> TSessionList<TDataClasses>::Make(TSessionTypedLists& session) {
   if (!session.IsLoggedIn()) return nullptr;
   return RefPtr<TDataClasses>(New<TDataClasses>(&session, true));
 }
 
 // Loading the classes reaches the list again through the session (the class list's load,
 // the lookups of the definitions): it is filled once it stands as the session's.
-void TSessionList<TDataClasses>::Complete(TSession&, TDataClasses& classes) {
+void TSessionList<TDataClasses>::Complete(TSessionTypedLists&, TDataClasses& classes) {
   classes.Open();
   classes.RetrieveClassMetas();
   Cache().Exclude(classes.CacheDir());
+}
+
+RefPtr<TSessionSettings> TSessionList<TSessionSettings>::Make(TSessionTypedLists&) {
+  return RefPtr<TSessionSettings>(New<TSessionSettings>());
 }
 
 TDataClasses* TSession::GetDataClasses() { return List<TDataClasses>().get(); }

@@ -60,9 +60,9 @@ private:
 
 }  // namespace
 
-void TSession::SetClassExporter(TClassExporter exporter) noexcept { g_class_exporter.store(exporter); }
+void TSessionScriptHost::SetClassExporter(TClassExporter exporter) noexcept { g_class_exporter.store(exporter); }
 
-void TSession::SetContextPreparation(TContextPreparation preparation) noexcept {
+void TSessionScriptHost::SetContextPreparation(TContextPreparation preparation) noexcept {
   g_context_preparation.store(preparation);
 }
 

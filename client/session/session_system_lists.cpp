@@ -55,7 +55,7 @@ std::vector<std::string> SwitchLanguages() {
 
 }  // namespace
 
-RefPtr<IIconList> TSessionList<IIconList>::Make(TSession& session) {
+RefPtr<IIconList> TSessionList<IIconList>::Make(TSessionTypedLists& session) {
   TDataClasses* classes = session.GetDataClasses();
   TDataClass* iconClass = classes ? classes->GetByName(kIconClass) : nullptr;
   if (!iconClass) return nullptr;
@@ -66,14 +66,16 @@ RefPtr<IIconList> TSessionList<IIconList>::Make(TSession& session) {
   return RefPtr<IIconList>(icons.get());
 }
 
-RefPtr<TLocalizations> TSessionList<TLocalizations>::Make(TSession& session) {
+RefPtr<TLocalizations> TSessionList<TLocalizations>::Make(TSessionTypedLists& session) {
   if (session.Language().empty() || !session.IsLoggedIn()) return nullptr;
   RefPtr<TLocalizations> list(New<TLocalizations>(&session, nullptr));
   list->GetSorting()->Add("TEXTOBJ", "asc");
   return list;
 }
 
-void TSessionList<TLocalizations>::Complete(TSession& session, TLocalizations& list) {
+void TSessionList<TLocalizations>::Complete(TSessionTypedLists& lists, TLocalizations& list) {
+  // Only the session of these lists chooses its language.
+  auto& session = static_cast<TSession&>(lists);
   const TUser* user = session.LoggedUser();
   if (user && user->Language().empty()) {
     for (const std::string& language : SwitchLanguages()) {

@@ -11,12 +11,12 @@ namespace velmoran {
 
 // --- TSystemGenerator
 
-TSystemGenerator::TSystemGenerator(TSession* session, TClassFields* fields, TSystemGenerators* records)
+TSystemGenerator::TSystemGenerator(TSessionTypedLists* session, TClassFields* fields, TSystemGenerators* records)
     : TRecord(session, fields, records) {}
 
 TSystemGenerator::~TSystemGenerator() { SetJsObject(nullptr); }
 
-TSession& TSystemGenerator::OwnSession() const { return *static_cast<TSession*>(Session()); }
+TSessionTypedLists& TSystemGenerator::OwnSession() const { return *static_cast<TSessionTypedLists*>(Session()); }
 
 RefPtr<TRecord> TSystemGenerator::CreateRecord() {
   return RefPtr<TRecord>(New<TSystemGenerator>(&OwnSession(), __Fields(), nullptr));
@@ -61,7 +61,7 @@ void TSystemGenerator::BeforeSave(bool& allowSave) {
   TRecord::BeforeSave(allowSave);
   if (!allowSave) return;
   SetJsObject(nullptr);
-  TSession& session = OwnSession();
+  TSessionTypedLists& session = OwnSession();
   if (IsNew())
     session.op()->GeneratorAdd(GetID(), GetName(), GetCode(), GetStart(), GetIncrement());
   else if (fSavingChanges)
@@ -85,9 +85,9 @@ RefPtr<TClassFields> TSystemGenerators::LoadFields() {
   return fields;
 }
 
-TSystemGenerators::TSystemGenerators(TSession* session) : TSystemGenerators(session, LoadFields().get()) {}
+TSystemGenerators::TSystemGenerators(TSessionTypedLists* session) : TSystemGenerators(session, LoadFields().get()) {}
 
-TSystemGenerators::TSystemGenerators(TSession* session, TClassFields* fields)
+TSystemGenerators::TSystemGenerators(TSessionTypedLists* session, TClassFields* fields)
     : TRecords(session, fields), fOwner(session) {}
 
 RefPtr<TRecords> TSystemGenerators::CreateRecords() {

@@ -25,7 +25,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionTypedLists;
 class TSystemGenerators;
 
 inline constexpr const char* kGeneratorClass = "SYS$GENERATOR";
@@ -33,7 +33,7 @@ inline constexpr const char* kGeneratorFieldsFile = "generators.fields";
 
 class TSystemGenerator : public TRecord, public virtual IGenerator {
 public:
-  TSystemGenerator(TSession* session, TClassFields* fields, TSystemGenerators* records);
+  TSystemGenerator(TSessionTypedLists* session, TClassFields* fields, TSystemGenerators* records);
   ~TSystemGenerator() override;
 
   std::string ObjectType() const override { return "SYSTEMGENERATOR"; }
@@ -68,7 +68,7 @@ protected:
   void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
 
 private:
-  TSession& OwnSession() const;
+  TSessionTypedLists& OwnSession() const;
 
   RefPtr<Tv8JsObject> fJsObject;  // strong while held
   bool fSavingChanges = false;    // the save under way has changes to send
@@ -77,8 +77,8 @@ private:
 class TSystemGenerators : public TRecords {
 public:
   // Over the fields of "generators.fields" in the program's files folder.
-  explicit TSystemGenerators(TSession* session);
-  TSystemGenerators(TSession* session, TClassFields* fields);
+  explicit TSystemGenerators(TSessionTypedLists* session);
+  TSystemGenerators(TSessionTypedLists* session, TClassFields* fields);
 
   std::string ObjectType() const override { return "SYSTEMGENERATOR"; }
   std::string KeyField() const override { return "ID"; }
@@ -111,7 +111,7 @@ protected:
   void AfterAdd(TRecord* record) override;
 
 private:
-  TSession* fOwner;  // not counted: the session outlives its lists
+  TSessionTypedLists* fOwner;  // not counted: the session outlives its lists
 };
 
 }  // namespace velmoran

@@ -62,7 +62,7 @@ TCertificate* TCertificates::GetByName(const std::string& name) const {
   return Find<TCertificate>("NAME", Variant(name), false);
 }
 
-RefPtr<TCertificates> TCertificates::MakeSessionList(TSession& session) {
+RefPtr<TCertificates> TCertificates::MakeSessionList(TSessionTypedLists& session) {
   TDataClasses* classes = session.GetDataClasses();
   TDataClass* certificateClass = classes ? classes->GetByName(kCertificateClass) : nullptr;
   TUser* user = session.LoggedUser();

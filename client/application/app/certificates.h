@@ -18,6 +18,7 @@
 namespace velmoran {
 
 class TSession;
+class TSessionTypedLists;
 
 inline constexpr const char* kCertificateClass = "SYS$CERT";
 
@@ -52,7 +53,7 @@ public:
   // The first active certificate of that name; null when none.
   TCertificate* GetByName(const std::string& name) const;
 
-  static RefPtr<TCertificates> MakeSessionList(TSession& session);
+  static RefPtr<TCertificates> MakeSessionList(TSessionTypedLists& session);
 
 private:
   TSession* fSession;  // not owned

@@ -93,7 +93,7 @@ TSigner* TSigners::GetByFileType(const std::string& fileType) const {
   return nullptr;
 }
 
-RefPtr<TSigners> TSigners::MakeSessionList(TSession& session) {
+RefPtr<TSigners> TSigners::MakeSessionList(TSessionTypedLists& session) {
   if (!session.GetAppDataClass()) return nullptr;
   RefPtr<TSigners> list(New<TSigners>(&session, nullptr, false));
   list->GetCondition()->Where("PARENT", TConditionOperator::coEqual, Variant(std::string(kSignersParentID)));
@@ -203,7 +203,7 @@ std::vector<TConverter*> TConverters::GetByInFormats(const std::vector<std::stri
   return found;
 }
 
-RefPtr<TConverters> TConverters::MakeSessionList(TSession& session) {
+RefPtr<TConverters> TConverters::MakeSessionList(TSessionTypedLists& session) {
   if (!session.GetAppDataClass()) return nullptr;
   RefPtr<TConverters> list(New<TConverters>(&session, nullptr, false));
   list->GetCondition()->Where("PARENT", TConditionOperator::coEqual, Variant(std::string(kConvertersParentID)));

@@ -63,7 +63,7 @@ public:
   TSigner* GetByFileType(const std::string& fileType) const;
 
   // The session's list (TSession::List<TSigners>()).
-  static RefPtr<TSigners> MakeSessionList(TSession& session);
+  static RefPtr<TSigners> MakeSessionList(TSessionTypedLists& session);
 };
 
 class TConverter : public TApplication {
@@ -110,7 +110,7 @@ public:
   // format is that format (a converter matching two formats comes twice).
   std::vector<TConverter*> GetByInFormats(const std::vector<std::string>& formats) const;
 
-  static RefPtr<TConverters> MakeSessionList(TSession& session);
+  static RefPtr<TConverters> MakeSessionList(TSessionTypedLists& session);
 };
 
 }  // namespace velmoran

@@ -1,0 +1,122 @@
+// TSessionScriptHost: the session as the host of its script engine and context. What script
+// classes and application objects ask of the session to run scripts: the engine and the
+// context, evaluating in the context, new native script objects and events over it, the
+// session's extensions (objects of later layers it keeps), and the error channel. It stands on
+// the record gateway (TRecordSession), so a holder of the host also reaches the records'
+// requests. TSession implements it; a caller that holds a TSession reaches it through
+// ScriptHostOf, a caller in a script call through the context's session.
+//
+// Threads: the engine's thread, except Error (any thread; it hands the report on) and the
+// flags.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "client/binding/engine/v8_context.h"
+#include "client/marshalling/script_eval.h"
+#include "client/records/contracts/record_session.h"
+#include "client/session/session_extension.h"
+#include "common/base/smart_pointer.h"
+
+namespace velmoran {
+
+class TSession;
+class Tv8Engine;
+
+class TSessionScriptHost : public TRecordSession {
+public:
+  // The script engine: the session's own, or its origin's for a clone; null before
+  // JSEngineCreate and after JSEngineDestroy.
+  Tv8Engine* JSEngine() const noexcept { return fJavaScriptEngine; }
+  bool JSContextCreated() const noexcept { return _js_context != nullptr; }
+  Tv8Context* JSContext() const noexcept { return _js_context; }
+  bool IsClone() const noexcept { return fIsClone; }
+  bool IsIDEMode() const noexcept { return fIsIDEMode; }
+  void SetIDEMode(bool value) noexcept { fIsIDEMode = value; }
+  bool IsCommandMode() const noexcept { return fIsCommandMode; }
+  void SetCommandMode(bool value) noexcept { fIsCommandMode = value; }
+
+  // Reports a text to the error callback: kind 0 information, 1 warning, 2 error; for kinds
+  // other than 0 with up to callStackDepth frames of the running script.
+  virtual void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(),
+                     int32_t callStackDepth = 0) = 0;
+  void ReportError(int32_t kind, const std::string& text, int32_t callStackDepth) override {
+    Error(kind, text, Variant(), callStackDepth);
+  }
+  // The registration of the script interface on a session's engine (session_engine.cpp).
+  // The layer that defines the interface installs it (client/script_api/script_interface.h);
+  // nil until then.
+  using TClassExporter = void (*)(TSession& session);
+  static void SetClassExporter(TClassExporter exporter) noexcept;
+  // Work for a new context that needs no engine (the modules of the data classes): called
+  // with true on a thread of its own while the engine makes the context (the engine's own
+  // start-up) and waited for before anything else of the context is done; called with false
+  // on the context's thread when the start-up scripts have ended, to let go of what they did
+  // not take. It must neither raise nor touch what the making of a context touches. Installed
+  // by the layer that defines it; nil until then, and nothing runs ahead.
+  using TContextPreparation = void (*)(TSession& session, bool ahead);
+  static void SetContextPreparation(TContextPreparation preparation) noexcept;
+
+  // Waits for a debugger client as the debugger was started to (session_engine.cpp).
+  virtual bool JSDebuggerWaitForDebuggerClient() = 0;
+
+  // Evaluates the script in the session's context and answers its value as T.
+  template <class T>
+  T JSEval(const std::string& scriptName, const std::string& source) {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot evaluate a script without JSContext!");
+    return Eval<T>(_js_context, scriptName, source);
+  }
+  // A new native script object of class T in the session's context.
+  template <class T, class... A>
+  RefPtr<T> NewV8Object(A&&... args) {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Object without JSContext!");
+    return RefPtr<T>(New<T>(static_cast<TSessionBase*>(this), std::forward<A>(args)...));
+  }
+  // A new script event object of class T (Tv8JsObject or derived) over a new empty script
+  // object of the session's context; the second form holds it in an owning smart pointer.
+  template <class T>
+  RefPtr<T> NewV8Event() {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Event without JSContext!");
+    return _js_context->NewEvent<T>();
+  }
+  template <class T>
+  TSmartPointer<T> NewV8EventPtr() {
+    return TSmartPointer<T>(NewV8Event<T>().get());
+  }
+
+  // Objects of later layers the session keeps (the application cache, ...): the one T of
+  // this session, made on first use. Each is told ContextDestroyed when the context is torn
+  // down, and all are destroyed (last made first) before the script engine goes, at logout
+  // and destruction. On the thread that owns the script engine only.
+  template <class T>
+  T& Extension() {
+    static_assert(std::is_base_of_v<TSessionExtension, T>, "a session extension derives from TSessionExtension");
+    const std::type_index key(typeid(T));
+    for (auto& [type, extension] : fExtensions)
+      if (type == key) return static_cast<T&>(*extension);
+    auto made = std::make_unique<T>();
+    T& result = *made;
+    fExtensions.emplace_back(key, std::move(made));
+    return result;
+  }
+
+protected:
+  TSessionScriptHost() = default;
+
+  Tv8Engine* fJavaScriptEngine = nullptr;  // the owned engine, or the origin's for a clone
+  bool fIsClone = false;
+  bool fIsIDEMode = false;
+  bool fIsCommandMode = false;
+  std::vector<std::pair<std::type_index, std::unique_ptr<TSessionExtension>>> fExtensions;  // in order made
+};
+
+// The session as the host of its scripts.
+TSessionScriptHost& ScriptHostOf(TSession& session) noexcept;
+
+}  // namespace velmoran

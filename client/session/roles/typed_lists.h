@@ -1,0 +1,66 @@
+// TSessionTypedLists: the session's lists by type (users, groups, icons, storages,
+// certificates, ...; client/session/session_lists.h says how a list is built and kept), and
+// the lists of lower layers whose making the session says here. It stands on every other role
+// of the session, so a list's making reaches the session through it. TSession implements it; a
+// caller that holds a TSession reaches it through TypedListsOf.
+//
+// Threads: any (client/session/session_lists.h).
+#pragma once
+
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/session_lists.h"
+
+namespace velmoran {
+
+class IIconList;
+class TSessionSettings;
+
+class TSessionTypedLists : public TSessionCachesAndSettings {
+public:
+  // The session's list of type T, built on first use; null while the session has none.
+  template <class T>
+  RefPtr<T> List() {
+    return fLists.Get<T>(*this);
+  }
+
+protected:
+  TSessionTypedLists() = default;
+
+  TSessionLists fLists;
+};
+
+// The session's list of all data classes: made for a logged-in session (null while nobody
+// is logged in), then read from the server, its class metadata brought up to date and its
+// folder kept from the cache cleaner (session_caches.cpp).
+template <>
+struct TSessionList<TDataClasses> {
+  static RefPtr<TDataClasses> Make(TSessionTypedLists& session);
+  static void Complete(TSessionTypedLists& session, TDataClasses& classes);
+};
+
+// The session's own settings, kept in memory: made on first use, also before login, and
+// released at logout with the other lists (session_caches.cpp).
+template <>
+struct TSessionList<TSessionSettings> {
+  static RefPtr<TSessionSettings> Make(TSessionTypedLists& session);
+};
+
+// The icons of "SYS$ICON" sorted by NAME, opened once (session_system_lists.cpp); none when
+// the session has no such class.
+template <>
+struct TSessionList<IIconList> {
+  static RefPtr<IIconList> Make(TSessionTypedLists& session);
+};
+
+// The translations of the session's language (session_system_lists.cpp): none while the
+// session has no language; filled once it stands as the session's.
+template <>
+struct TSessionList<TLocalizations> {
+  static RefPtr<TLocalizations> Make(TSessionTypedLists& session);
+  static void Complete(TSessionTypedLists& session, TLocalizations& list);
+};
+
+// The session's typed lists (and through them every role of the session).
+TSessionTypedLists& TypedListsOf(TSession& session) noexcept;
+
+}  // namespace velmoran
