@@ -14,7 +14,7 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "common/query/storage_interface.h"
-#include "client/session/session.h"
+#include "client/session/roles/login_state.h"
 #include "common/base/base_error.h"
 #include "common/services/cache_folders.h"
 #include "common/base/string_helpers.h"
@@ -89,7 +89,8 @@ private:
 
 }  // namespace
 
-TDocumentFile::TDocumentFile(TSession* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent)
+TDocumentFile::TDocumentFile(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner,
+                             TDocumentFile* parent)
     : TRecord(session, DocumentFileFields(), records), fOwner(owner), fParent(parent) {}
 
 TDocumentFile::~TDocumentFile() = default;
@@ -130,8 +131,8 @@ TDocumentFiles* TDocumentFile::Files() {
 
 // ---- Local copy -------------------------------------------------------------------------------
 
-TSession& TDocumentFile::FileSession() const {
-  auto* session = dynamic_cast<TSession*>(Session());
+TSessionLoginState& TDocumentFile::FileSession() const {
+  auto* session = dynamic_cast<TSessionLoginState*>(Session());
   if (!session) throw EClientError(ClassName(), "Retrieve", -1, esError, kNoSession, {Variant(GetName())});
   return *session;
 }

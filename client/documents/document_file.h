@@ -45,7 +45,7 @@
 namespace velmoran {
 
 class TDocumentFiles;
-class TSession;
+class TSessionLoginState;
 
 // FHASH of content whose hash was not computed.
 inline const std::string kNoFileHash(64, '0');
@@ -53,7 +53,7 @@ inline const std::string kNoFileHash(64, '0');
 class TDocumentFile : public TRecord, public virtual IDocumentFile {
 public:
   // A row over the shared file fields (client/documents/document_file_fields.h).
-  TDocumentFile(TSession* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
+  TDocumentFile(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
   ~TDocumentFile() override;
 
   // --- TRecord ------------------------------------------------------------------------------
@@ -208,7 +208,7 @@ private:
   IDataClass* ContentClass() const;
   RefPtr<IStorage> ContentStorage() const;
   // The owner's session, through which the content is fetched.
-  TSession& FileSession() const;
+  TSessionLoginState& FileSession() const;
   // The owner; raises for a row that has none.
   TDataRecord& OwnerRecord() const;
   bool IsOwnerCheckedOutByMe() const;

@@ -8,7 +8,7 @@
 #include "client/documents/local_copy.h"
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "client/records/versions/record_versions.h"
-#include "client/session/session.h"
+#include "client/session/roles/login_state.h"
 #include "common/base/base_error.h"
 #include "common/services/guid.h"
 #include "platform/ascii_text.h"
@@ -31,11 +31,11 @@ private:
 
 }  // namespace
 
-TDocumentFiles::TDocumentFiles(TSession* session, TDataRecord* owner, TDocumentFile* parent)
+TDocumentFiles::TDocumentFiles(TSessionLoginState* session, TDataRecord* owner, TDocumentFile* parent)
     : TRecords(session, DocumentFileFields()), fOwner(owner), fParent(parent) {}
 
-TSession& TDocumentFiles::FileSession() const {
-  auto* session = dynamic_cast<TSession*>(Session());
+TSessionLoginState& TDocumentFiles::FileSession() const {
+  auto* session = dynamic_cast<TSessionLoginState*>(Session());
   if (!session) throw EClientError(ClassName(), "Open", -1, esError, "The file list has no session to read it through.");
   return *session;
 }

@@ -38,13 +38,13 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionLoginState;
 
 class TDocumentFileTransfer;
 
 class TDocumentFiles : public TRecords, public virtual IDocumentFiles, public virtual IDocumentFilesUpdate {
 public:
-  TDocumentFiles(TSession* session, TDataRecord* owner, TDocumentFile* parent);
+  TDocumentFiles(TSessionLoginState* session, TDataRecord* owner, TDocumentFile* parent);
 
   // --- TRecords -------------------------------------------------------------------------------
   void Open() override;
@@ -134,7 +134,7 @@ private:
   TDocumentFile* AddFolderRow(const std::string& name);
   // Moves a row of another list to the end of this one.
   void Adopt(TDocumentFile* row);
-  TSession& FileSession() const;
+  TSessionLoginState& FileSession() const;
 
   TDataRecord* fOwner;     // not counted
   TDocumentFile* fParent;  // not counted

@@ -8,7 +8,7 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/record/record_cache_path.h"
 #include "client/records/versions/record_versions.h"
-#include "client/session/session.h"
+#include "client/session/roles/login_state.h"
 #include "common/base/base_error.h"
 #include "common/base/date_time.h"
 #include "common/base/string_helpers.h"
@@ -116,7 +116,7 @@ void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children) {
   auto* versions = dynamic_cast<TFileVersions*>(folder.Records());
   if (!versions) return;
   TDataRecord* document = folder.Owner();
-  auto* session = dynamic_cast<TSession*>(folder.Session());
+  auto* session = dynamic_cast<TSessionLoginState*>(folder.Session());
   if (!document || !session) return;
   RefPtr<TFileVersions> set(New<TFileVersions>(session, versions->VersionedFile()));
   RefPtr<IData> rows = session->op()->FilesRead(document->GetTransaction().get(), document->DataClass(),
@@ -174,13 +174,13 @@ void UndoOwnCheckOut(TDataRecord& document) noexcept {
 
 // ---- A file's version list --------------------------------------------------------------------
 
-TFileVersions::TFileVersions(TSession* session, TDocumentFile* file)
+TFileVersions::TFileVersions(TSessionLoginState* session, TDocumentFile* file)
     : TDocumentFiles(session, file ? file->Owner() : nullptr, nullptr), fFile(file) {}
 
 void TFileVersions::Open() {
   if (IsOpened()) return;
   TDataRecord* document = Owner();
-  auto* session = dynamic_cast<TSession*>(Session());
+  auto* session = dynamic_cast<TSessionLoginState*>(Session());
   if (fFile && document && session) {
     RefPtr<IData> rows = session->op()->FileVersionsRead(document->GetTransaction().get(), document->DataClass(),
                                                          document->Storage(), fFile->GetID());
@@ -205,21 +205,21 @@ void TFileVersions::Load(IData* data) {
 void TFileVersions::BeforeAdd() { throw EAbort(""); }
 
 RefPtr<TRecords> TFileVersions::CreateRecords() {
-  return RefPtr<TRecords>(New<TFileVersions>(dynamic_cast<TSession*>(Session()), fFile));
+  return RefPtr<TRecords>(New<TFileVersions>(dynamic_cast<TSessionLoginState*>(Session()), fFile));
 }
 
 RefPtr<TRecord> TFileVersions::CreateRecord() {
-  return RefPtr<TRecord>(New<TFileVersionRow>(dynamic_cast<TSession*>(Session()), this, Owner(), nullptr));
+  return RefPtr<TRecord>(New<TFileVersionRow>(dynamic_cast<TSessionLoginState*>(Session()), this, Owner(), nullptr));
 }
 
 // ---- Its rows ---------------------------------------------------------------------------------
 
-TFileVersionRow::TFileVersionRow(TSession* session, TDocumentFiles* records, TDataRecord* owner,
+TFileVersionRow::TFileVersionRow(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner,
                                  TDocumentFile* parent)
     : TDocumentFile(session, records, owner, parent) {}
 
 RefPtr<TRecord> TFileVersionRow::CreateRecord() {
-  return RefPtr<TRecord>(New<TFileVersionRow>(dynamic_cast<TSession*>(Session()),
+  return RefPtr<TRecord>(New<TFileVersionRow>(dynamic_cast<TSessionLoginState*>(Session()),
                                               dynamic_cast<TDocumentFiles*>(Records()), Owner(), Parent()));
 }
 

@@ -31,7 +31,7 @@ namespace velmoran {
 class TFileVersions : public TDocumentFiles {
 public:
   // The versions of the file (not counted); the rows belong to the file's document.
-  TFileVersions(TSession* session, TDocumentFile* file);
+  TFileVersions(TSessionLoginState* session, TDocumentFile* file);
 
   void Open() override;
   // The base load, and each row takes MAJOR and MINOR of its answer row.
@@ -48,7 +48,7 @@ private:
 // A row of a file's version list (or of a folder inside one).
 class TFileVersionRow : public TDocumentFile {
 public:
-  TFileVersionRow(TSession* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
+  TFileVersionRow(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
 
   RefPtr<TRecord> CreateRecord() override;
   void BeforeEdit() override;

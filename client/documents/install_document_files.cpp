@@ -6,7 +6,7 @@
 #include "client/documents/document_files.h"
 #include "client/documents/file_versions.h"
 #include "client/records/contracts/document_files_exchange.h"
-#include "client/session/session.h"
+#include "client/session/roles/login_state.h"
 
 namespace velmoran {
 
@@ -17,7 +17,7 @@ TDocumentFiles* FilesOf(IDocumentFiles& files) { return dynamic_cast<TDocumentFi
 }  // namespace
 
 RefPtr<IDocumentFiles> NewSessionDocumentFiles(TDataRecord* record) {
-  auto* session = record ? dynamic_cast<TSession*>(record->RecordSession()) : nullptr;
+  auto* session = record ? dynamic_cast<TSessionLoginState*>(record->RecordSession()) : nullptr;
   if (!session) return nullptr;
   RefPtr<TDocumentFiles> files = New<TDocumentFiles>(session, record, nullptr);
   files->Open();

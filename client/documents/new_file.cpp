@@ -2,6 +2,6 @@
 
 namespace velmoran {
 
-TDocumentFile* NewFile(TSession& session) { return New<TDocumentFile>(&session, nullptr, nullptr, nullptr); }
+TDocumentFile* NewFile(TSessionLoginState& session) { return New<TDocumentFile>(&session, nullptr, nullptr, nullptr); }
 
 }  // namespace velmoran

@@ -7,9 +7,9 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionLoginState;
 
 // Made like New<T>: nobody holds a reference yet.
-TDocumentFile* NewFile(TSession& session);
+TDocumentFile* NewFile(TSessionLoginState& session);
 
 }  // namespace velmoran

@@ -4,14 +4,15 @@
 #include "client/script_api/global/velmoran_modules.h"
 #include "client/script_api/registry/declaration_file.h"
 #include "client/script_api/registry/script_classes.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/services/environment.h"
 
 namespace velmoran {
 
 void ExportScriptInterface(TSession& session) {
-  Tv8Engine* engine = session.JSEngine();
-  const bool developer = session.IsDeveloperMode();
+  TSessionScriptHost& host = ScriptHostOf(session);
+  Tv8Engine* engine = host.JSEngine();
+  const bool developer = host.IsDeveloperMode();
   TDeclarationBuffer declarations;
   RegisterScriptClasses(*engine, developer ? &declarations : nullptr);
   engine->ExportClasses();
@@ -19,8 +20,8 @@ void ExportScriptInterface(TSession& session) {
 }
 
 void InstallScriptInterface() {
-  TSession::SetClassExporter(&ExportScriptInterface);
-  TSession::SetContextPreparation(&PrepareDataClassModules);
+  TSessionScriptHost::SetClassExporter(&ExportScriptInterface);
+  TSessionScriptHost::SetContextPreparation(&PrepareDataClassModules);
 }
 
 }  // namespace velmoran

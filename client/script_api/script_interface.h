@@ -13,8 +13,8 @@ class TSession;
 // once InstallScriptInterface has made it the session's exporter.
 void ExportScriptInterface(TSession& session);
 
-// Makes ExportScriptInterface the class exporter of every session (TSession::SetClassExporter)
-// and PrepareDataClassModules the preparation of its contexts (TSession::SetContextPreparation).
+// Makes ExportScriptInterface the class exporter of every session (TSessionScriptHost::SetClassExporter)
+// and PrepareDataClassModules the preparation of its contexts (TSessionScriptHost::SetContextPreparation).
 void InstallScriptInterface();
 
 }  // namespace velmoran

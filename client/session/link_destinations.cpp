@@ -1,6 +1,6 @@
 #include "client/session/link_destinations.h"
 
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"
 
@@ -79,7 +79,7 @@ void TNewFileTemplate::SetFileTypeLabel(const std::string& value) { SetValueByNa
 
 RefPtr<IIcon> TNewFileTemplate::GetIcon() {
   if (!fIcon)
-    if (auto* session = dynamic_cast<TSession*>(RecordSession()))
+    if (auto* session = dynamic_cast<TSessionScriptHost*>(RecordSession()))
       if (RefPtr<IIconList> icons = session->GetIcons()) fIcon = icons->GetByName(TextOf(this, "ICON"));
   return fIcon;
 }

@@ -3,7 +3,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/script_calls.h"
 #include "client/records/grantees/grantees.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"

@@ -4,7 +4,7 @@
 
 #include "client/records/grantees/grantees.h"
 #include "client/records/record/record_cache_path.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
@@ -127,9 +127,5 @@ void TRemarks::AfterAdd(TRecord* record) {
   remark->SetValueByName("CUSR", Variant(user ? user->GetID() : std::string()));
   remark->SetValueByName("NOTE", Variant::FromBytes(std::string_view()));
 }
-
-// --- The session's notes of a record
-
-RefPtr<TRecords> TSession::NewRemarks(TDataRecord* record) { return RefPtr<TRecords>(New<TRemarks>(this, record)); }
 
 }  // namespace velmoran

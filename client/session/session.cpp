@@ -1,10 +1,13 @@
-#include "client/session/session.h"
-
 #include "client/binding/engine/v8_context.h"
+#include "client/binding/templates/class_template.h"
+#include "client/session/session.h"
+#include "client/session/user.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
+#include "common/model/named_properties.h"
 #include "common/services/cache.h"
 #include "common/services/log.h"
+
 
 namespace velmoran {
 
@@ -61,6 +64,10 @@ std::unique_ptr<TSession> TSession::Clone() {
   clone->fIsDeveloperMode = fIsDeveloperMode;
   return clone;
 }
+
+RefPtr<INamedProperties> TSession::ServerInfo() const { return fServerInfo; }
+
+bool TSession::LoggedAdministrator() const { return fLoggedUser && fLoggedUser->IsAdministrator(); }
 
 TUser* TSession::AdministrationUser() const noexcept { return LoggedAdministrator() ? fLoggedUser.get() : nullptr; }
 

@@ -3,6 +3,13 @@
 // the communication session (ISession). A request that the session does not adapt goes to
 // the communication session as it is, through op(): session.op()->SettingsRead().
 //
+// Callers see the session through its roles (client/session/roles/), each a small header of
+// its own and each standing on the one before: the record gateway (TRecordSession), the
+// script host (TSessionScriptHost), the login (TSessionLoginState), the caches and settings
+// (TSessionCachesAndSettings) and the typed lists (TSessionTypedLists). A caller includes the
+// role it needs; this header is for the session's own sources and for those that make, clone
+// or log in whole sessions.
+//
 // Where the operations live:
 //   session.cpp             construction, destruction, clone, server information and the
 //                           version checks
@@ -46,27 +53,12 @@
 #include <vector>
 
 #include "client/records/contracts/storage_session.h"
-#include "client/binding/templates/class_template.h"
-#include "client/binding/engine/v8_context.h"
-#include "client/binding/engine/v8_engine.h"
-#include "client/marshalling/script_eval.h"
-#include "client/records/classes/data_class.h"
-#include "client/records/classes/data_classes.h"
-#include "client/records/contracts/record_session.h"
-#include "client/session/icon_interface.h"
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"
-#include "client/session/session_extension.h"
-#include "client/session/session_lists.h"
 #include "client/session/roles/typed_lists.h"
 #include "client/session/session_version.h"
-#include "client/session/user.h"
 #include "common/base/smart_pointer.h"
 #include "common/contracts/session_contract.h"
-#include "common/model/named_properties.h"
-#include "common/services/session_settings.h"
-#include "common/services/settings.h"
-#include "platform/font_names.h"
 
 namespace velmoran {
 
@@ -75,8 +67,6 @@ class Tv8Debugger;
 class TClassTemplate;
 class TClassDefinition;
 
-// Returns a new communication session; the session calls it again for a clone.
-using TSessionCreator = std::function<RefPtr<ISession>()>;
 // Receives the server messages of the session.
 using TServerMessageEvent = std::function<void(IServerMessage* message)>;
 
@@ -147,7 +137,7 @@ public:
   static bool CheckVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check);
 
   // --- Server information (session.cpp); each reads the server information of the login.
-  RefPtr<INamedProperties> ServerInfo() const override { return fServerInfo; }
+  RefPtr<INamedProperties> ServerInfo() const override;
   bool ServerHasCommand() override;
   std::string ServerHost();
   std::string ServerInfoVersion();
@@ -183,16 +173,13 @@ public:
   // All data classes: List<TDataClasses>(). Null while nobody is logged in.
   TDataClasses* GetDataClasses() override;
   // The list of all data classes when it is built already, else null (never builds it).
-  TDataClasses* BuiltDataClasses() override { return fLists.Peek<TDataClasses>().get(); }
+  TDataClasses* BuiltDataClasses() override;
   // The session's settings (List<TSessionSettings>()), as a settings storage.
-  RefPtr<ISettingsStorage> SessionSettings() override { return RefPtr<ISettingsStorage>(List<TSessionSettings>().get()); }
+  RefPtr<ISettingsStorage> SessionSettings() override;
   // The program's settings (Settings(), common/services/settings.h); nothing is cached.
-  ISettingsStorage& LocalSettings() override { return Settings(); }
+  ISettingsStorage& LocalSettings() override;
   // The font family names the host offers: those fontconfig knows until a host sets others.
-  const std::vector<std::string>& AvailableFonts() override {
-    if (!fAvailableFonts) fAvailableFonts = InstalledFontFamilies();
-    return *fAvailableFonts;
-  }
+  const std::vector<std::string>& AvailableFonts() override;
   void SetAvailableFonts(std::vector<std::string> names) override { fAvailableFonts = std::move(names); }
   // The class "SYS$APP" of the data classes; looked up again while not found.
   RefPtr<IDataClass> GetAppDataClass() override;
@@ -230,9 +217,7 @@ public:
   // Answers whether the engine had work (false without a context).
   bool JSContextProcessMessages(bool highPriority);
   TClassTemplate* JSGetClassTemplate(const std::string& name) const;
-  // Drops the script class templates cached for the data class (a temporary class leaving
-  // the context). On the engine's thread.
-  void JSForgetDataClass(IDataClass* dataClass) { fDataClassTemplates.erase(dataClass); }
+  void JSForgetDataClass(IDataClass* dataClass) override;
   void JSDebuggerStart(int32_t waitTimeout);
   void JSDebuggerStop();
   bool JSDebuggerWaitForDebuggerClient() override;
@@ -404,7 +389,7 @@ private:
 
   // The transaction given, or a newly acquired one.
   RefPtr<ITransaction> GivenOrAcquired(ITransaction* transaction);
-  bool LoggedAdministrator() const { return fLoggedUser && fLoggedUser->IsAdministrator(); }
+  bool LoggedAdministrator() const;
   // Loads the logged user from the login's answer; logs out and raises again on failure.
   void LoadLoggedUser(const TDataArray& rows);
   // Chooses and makes the cache folders of the login.

@@ -2,8 +2,12 @@
 // lists are released at logout (session_login.cpp); the class of classes stays with the
 // session.
 #include "client/records/classes/data_classes.h"
+#include "client/session/remarks.h"
 #include "client/session/session.h"
 #include "common/services/cache.h"
+#include "common/services/session_settings.h"
+#include "common/services/settings.h"
+#include "platform/font_names.h"
 
 namespace velmoran {
 
@@ -28,7 +32,20 @@ RefPtr<TSessionSettings> TSessionList<TSessionSettings>::Make(TSessionTypedLists
   return RefPtr<TSessionSettings>(New<TSessionSettings>());
 }
 
+RefPtr<TRecords> TSession::NewRemarks(TDataRecord* record) { return RefPtr<TRecords>(New<TRemarks>(this, record)); }
+
 TDataClasses* TSession::GetDataClasses() { return List<TDataClasses>().get(); }
+
+TDataClasses* TSession::BuiltDataClasses() { return fLists.Peek<TDataClasses>().get(); }
+
+RefPtr<ISettingsStorage> TSession::SessionSettings() { return RefPtr<ISettingsStorage>(List<TSessionSettings>().get()); }
+
+ISettingsStorage& TSession::LocalSettings() { return Settings(); }
+
+const std::vector<std::string>& TSession::AvailableFonts() {
+  if (!fAvailableFonts) fAvailableFonts = InstalledFontFamilies();
+  return *fAvailableFonts;
+}
 
 RefPtr<IDataClass> TSession::GetAppDataClass() {
   // Not found (or no list yet): nothing is kept, so the next call looks again.

@@ -1,4 +1,7 @@
 // What the data classes leave in a script context that goes.
+#include "client/binding/templates/class_template.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
 #include "client/session/session.h"
 #include "common/services/log.h"
 

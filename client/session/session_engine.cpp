@@ -164,6 +164,8 @@ bool TSession::JSDebuggerWaitingForDebuggerClient() {
 
 int32_t TSession::JSObjectCount() const { return Tv8Context::ObjectCount(); }
 
+void TSession::JSForgetDataClass(IDataClass* dataClass) { fDataClassTemplates.erase(dataClass); }
+
 TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object) {
   if (!context || !object) return nullptr;
   Tv8Engine* engine = context->Engine();

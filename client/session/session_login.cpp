@@ -1,6 +1,10 @@
 // Login, logout and the cache folders of a login.
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
 #include "client/session/session.h"
 #include "client/session/session_cache_root.h"
+#include "client/session/user.h"
+#include "common/model/named_properties.h"
 #include "common/services/cache.h"
 #include "common/services/crypto.h"
 #include "common/services/environment.h"

@@ -2,7 +2,7 @@
 
 #include "client/records/contracts/access_denied.h"
 #include "client/records/grantees/grantee.h"
-#include "client/session/session.h"
+#include "client/session/roles/login_state.h"
 #include "client/session/temporary_data_class.h"
 #include "common/base/string_helpers.h"
 #include "common/containers/string_list.h"
@@ -12,7 +12,7 @@ namespace velmoran {
 
 namespace {
 
-void CheckSQLRight(TSession& session) {
+void CheckSQLRight(TSessionLoginState& session) {
   TUser* user = session.LoggedUser();
   if (!user) throw EAccessDenied("You do not have 'sql' right granted.");
   // Unknown rights ignored: a grantee class that does not define "sql" does not stop it.
@@ -35,7 +35,7 @@ void TakeColumns(TTemporaryDataClass& cls, IData* data) {
   cls.ReloadNormalizedFields();
 }
 
-RefPtr<TDataRecords> Records(TSession& session, RefPtr<IData> data) {
+RefPtr<TDataRecords> Records(TSessionLoginState& session, RefPtr<IData> data) {
   if (!data) return nullptr;
   RefPtr<TTemporaryDataClass> cls =
       TTemporaryDataClasses::Of(session).Make(session, [&](TTemporaryDataClass& made) { TakeColumns(made, data.get()); });
@@ -48,13 +48,13 @@ RefPtr<TDataRecords> Records(TSession& session, RefPtr<IData> data) {
 
 }  // namespace
 
-RefPtr<TDataRecords> ExecuteSQLRecords(TSession& session, const TStorageArray& storages, const std::string& sql,
+RefPtr<TDataRecords> ExecuteSQLRecords(TSessionLoginState& session, const TStorageArray& storages, const std::string& sql,
                                        IParameters* parameters, ITransaction* transaction) {
   CheckSQLRight(session);
   return Records(session, session.op()->ExecuteSQL(transaction, storages, sql, parameters));
 }
 
-RefPtr<TDataRecords> ExecuteSQLProcedureRecords(TSession& session, const TStorageArray& storages,
+RefPtr<TDataRecords> ExecuteSQLProcedureRecords(TSessionLoginState& session, const TStorageArray& storages,
                                                 const std::string& procedure, IParameters* parameters,
                                                 ITransaction* transaction) {
   CheckSQLRight(session);

@@ -20,11 +20,11 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionLoginState;
 
-RefPtr<TDataRecords> ExecuteSQLRecords(TSession& session, const TStorageArray& storages, const std::string& sql,
+RefPtr<TDataRecords> ExecuteSQLRecords(TSessionLoginState& session, const TStorageArray& storages, const std::string& sql,
                                        IParameters* parameters, ITransaction* transaction);
-RefPtr<TDataRecords> ExecuteSQLProcedureRecords(TSession& session, const TStorageArray& storages,
+RefPtr<TDataRecords> ExecuteSQLProcedureRecords(TSessionLoginState& session, const TStorageArray& storages,
                                                 const std::string& procedure, IParameters* parameters,
                                                 ITransaction* transaction);
 

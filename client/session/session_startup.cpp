@@ -3,17 +3,18 @@
 #include <exception>
 #include <utility>
 
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/v8_context.h"
 #include "client/binding/templates/class_template.h"
+#include "client/records/classes/data_classes.h"
 #include "client/script_text/js_class_declarations.h"
 #include "client/script_text/js_generators_script.h"
 #include "client/script_text/js_text.h"
-#include "client/binding/engine/script_error.h"
-#include "client/binding/engine/v8_context.h"
-#include "client/session/icons.h"
-#include "common/base/string_helpers.h"
-#include "client/session/session.h"
 #include "client/script_text/session_startup_scripts.h"
+#include "client/session/icons.h"
+#include "client/session/session.h"
 #include "client/session/session_types_file.h"
+#include "common/base/string_helpers.h"
 #include "common/services/environment.h"
 
 namespace velmoran {

@@ -1,6 +1,6 @@
 #include "client/session/system_generators.h"
 
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"
 #include "common/services/environment.h"

@@ -7,7 +7,7 @@
 #include "client/marshalling/script_eval.h"
 #include "client/records/classes/data_classes.h"
 #include "client/script_text/js_class_script.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/services/environment.h"
 #include "platform/exception.h"
 
@@ -16,7 +16,7 @@ namespace velmoran {
 namespace {
 
 // The class of classes of the session's class list.
-IDataClass* ClassOfClasses(TSession* session) {
+IDataClass* ClassOfClasses(TSessionScriptHost* session) {
   TDataClasses* classes = session->GetDataClasses();
   VELMORAN_ASSERT(classes != nullptr, "A temporary data class needs the session's data classes.");
   return classes->DataClass();
@@ -41,7 +41,7 @@ void TTemporaryDataClassTable::Release(TTemporaryDataClass* cls) {
 
 // ---- TTemporaryDataClass ----------------------------------------------------------------------------
 
-TTemporaryDataClass::TTemporaryDataClass(TSession* session, Tv8Context* context, TTemporaryDataClassTable* table)
+TTemporaryDataClass::TTemporaryDataClass(TSessionScriptHost* session, Tv8Context* context, TTemporaryDataClassTable* table)
     : TDataClass(session, ClassOfClasses(session), nullptr), fSession(session), fContext(context) {
   std::vector<RefPtr<TTemporaryDataClass>> unused;
   {
@@ -126,7 +126,7 @@ void TTemporaryDataClasses::RemoveUnusedFromContext() { RemoveFromContext(true);
 
 void TTemporaryDataClasses::RemoveAllFromContext() { RemoveFromContext(false); }
 
-RefPtr<TTemporaryDataClass> TTemporaryDataClasses::Make(TSession& session,
+RefPtr<TTemporaryDataClass> TTemporaryDataClasses::Make(TSessionScriptHost& session,
                                                         const std::function<void(TTemporaryDataClass&)>& shape) {
   Tv8Context* context = session.JSContext();
   VELMORAN_ASSERT(context != nullptr, "A temporary data class needs the session's script context.");
@@ -149,7 +149,7 @@ RefPtr<TTemporaryDataClass> TTemporaryDataClasses::Make(TSession& session,
   return made;
 }
 
-TTemporaryDataClasses& TTemporaryDataClasses::Of(TSession& session) {
+TTemporaryDataClasses& TTemporaryDataClasses::Of(TSessionScriptHost& session) {
   Tv8Context* context = session.JSContext();
   if (!context || context->OnContextThread()) return session.Extension<TTemporaryDataClasses>();
   TTemporaryDataClasses* table = nullptr;

@@ -33,7 +33,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionScriptHost;
 class Tv8Context;
 class TTemporaryDataClass;
 
@@ -60,7 +60,7 @@ public:
   // of a class that left when there is one (the last such key), else the next new key; the
   // classes flagged unused that it meets leave the context and the table. Counts one
   // creation.
-  TTemporaryDataClass(TSession* session, Tv8Context* context, TTemporaryDataClassTable* table);
+  TTemporaryDataClass(TSessionScriptHost* session, Tv8Context* context, TTemporaryDataClassTable* table);
 
   int32_t Index() const noexcept { return fIndex; }
   Tv8Context* Context() const noexcept { return fContext; }
@@ -72,7 +72,7 @@ public:
   void RemoveFromContext();
 
 private:
-  TSession* fSession;  // not counted: the session outlives its classes' script side
+  TSessionScriptHost* fSession;  // not counted: the session outlives its classes' script side
   Tv8Context* fContext;
   int32_t fIndex = -1;
   std::atomic<bool> fUnused{false};
@@ -103,13 +103,13 @@ public:
   // the period, then a new class, which `shape` names and fills; then its script class is
   // generated and evaluated in a block. Generator errors go to the session's Error.
   // From any thread: the work is handed to the context's thread.
-  RefPtr<TTemporaryDataClass> Make(TSession& session, const std::function<void(TTemporaryDataClass&)>& shape);
+  RefPtr<TTemporaryDataClass> Make(TSessionScriptHost& session, const std::function<void(TTemporaryDataClass&)>& shape);
 
   void RemoveUnusedFromContext();
   void RemoveAllFromContext();
 
   // The session's table; made on the context's thread when called from another one.
-  static TTemporaryDataClasses& Of(TSession& session);
+  static TTemporaryDataClasses& Of(TSessionScriptHost& session);
 
 private:
   void RemoveFromContext(bool unusedOnly);

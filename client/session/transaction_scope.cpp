@@ -3,13 +3,13 @@
 #include <exception>
 #include <utility>
 
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/services/log.h"
 #include "common/services/log_warning.h"
 
 namespace velmoran {
 
-TTransactionScopeJS* TTransactionScopeJS::Open(TSession& session) {
+TTransactionScopeJS* TTransactionScopeJS::Open(TSessionCachesAndSettings& session) {
   RefPtr<ITransaction> transaction = session.AcquireScopeTransaction();
   transaction->Start();
   return New<TTransactionScopeJS>(std::move(transaction), RefPtr<ISession>(session.op()));

@@ -1,5 +1,5 @@
 // TTransactionScopeJS: the native side of the script class TransactionScope. A scope holds
-// one reference to its session's scope transaction (TSession::ScopeTransaction), which it has
+// one reference to its session's scope transaction (TSessionCachesAndSettings::ScopeTransaction), which it has
 // started; commit and rollback end that start and let go of the transaction, and a second
 // call does nothing. The scopes of one session share the one transaction: each start nests
 // (common/contracts/transaction_nesting.h), so the server sees one start and one commit for
@@ -23,14 +23,14 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionCachesAndSettings;
 
 class TTransactionScopeJS : public Tv8Object {
 public:
   // Acquires the session's scope transaction when it has none (the session keeps it, also
   // when the start fails), starts it and answers a new scope holding it; a failed start
   // raises and makes no scope.
-  static TTransactionScopeJS* Open(TSession& session);
+  static TTransactionScopeJS* Open(TSessionCachesAndSettings& session);
   // A scope holding a started transaction of the communication session.
   TTransactionScopeJS(RefPtr<ITransaction> transaction, RefPtr<ISession> communication);
   ~TTransactionScopeJS() override;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ class ISessionEventDispatcher;
 class ISessionDiagnostics;
 
 using TDataArray = std::vector<RefPtr<IData>>;
+
+// Returns a new communication session; a client session calls it again for a clone.
+class ISession;
+using TSessionCreator = std::function<RefPtr<ISession>()>;
 
 class ISession : public virtual IBaseInterface {
 public:

@@ -34,6 +34,8 @@
 #include "client/session/link_destinations.h"
 #include "client/session/localizations.h"
 #include "client/session/session.h"
+#include "client/session/user.h"
+#include "common/model/named_properties.h"
 #include "common/model/record_lock_info.h"
 #include "common/model/user_statistics.h"
 #include "client/session/system_generators.h"

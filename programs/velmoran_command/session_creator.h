@@ -5,7 +5,7 @@
 // the program's settings section (common/services/setting_defaults.h).
 #pragma once
 
-#include "client/session/session.h"
+#include "common/contracts/session_contract.h"
 #include "common/services/setting_defaults.h"
 #include "platform/tcp_transport.h"
 

@@ -8,7 +8,7 @@
 #include "client/application/app/app_folder_moves.h"
 #include "client/application/app/applications.h"
 #include "client/application/ui/ui_view.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -17,7 +17,7 @@ namespace {
 
 // The application data class when none is given; null when the session has none (the
 // record constructor then refuses).
-IDataClass* DataClassOrApps(TSession* session, IDataClass* dataClass) {
+IDataClass* DataClassOrApps(TSessionCachesAndSettings* session, IDataClass* dataClass) {
   return dataClass ? dataClass : session->GetAppDataClass().get();
 }
 
@@ -37,7 +37,7 @@ std::string DefaultIconName(const std::string& type) {
 }
 
 // The first application of the class whose field equals the value; null when none.
-RefPtr<IApplication> FirstApplicationWhere(TSession* session, IDataClass* dataClass, const char* field,
+RefPtr<IApplication> FirstApplicationWhere(TSessionCachesAndSettings* session, IDataClass* dataClass, const char* field,
                                            const std::string& value) {
   RefPtr<TApplications> list = New<TApplications>(session, dataClass, false);
   RefPtr<IConditionItem> item = list->GetCondition()->Add();
@@ -60,10 +60,10 @@ uint32_t TickCount32() noexcept {
 
 // ---- Construction ---------------------------------------------------------------------------
 
-TApplication::TApplication(TSession* session, IDataClass* dataClass, IRecordList* records)
+TApplication::TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, IRecordList* records)
     : TDataRecord(session, DataClassOrApps(session, dataClass), records), fSession(session) {}
 
-TApplication::TApplication(TSession* session, IDataClass* dataClass, const std::string& appClassName)
+TApplication::TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, const std::string& appClassName)
     : TApplication(session, dataClass, static_cast<IRecordList*>(nullptr)) {
   _isAppInstance = appClassName != "App";
   _instanceCreationTime = TickCount32();

@@ -38,7 +38,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionCachesAndSettings;
 class TApplications;
 class TAppFolderMoves;
 class TUIView;
@@ -111,15 +111,15 @@ public:
 class TApplication : public TDataRecord, public virtual IApplication {
 public:
   // Record form: the data class given, else the session's "SYS$APP" class; not runnable.
-  TApplication(TSession* session, IDataClass* dataClass, IRecordList* records);
+  TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, IRecordList* records);
   // Script form: runnable exactly when appClassName is not "App"; takes the creation tick
   // and an empty handler dictionary.
-  TApplication(TSession* session, IDataClass* dataClass, const std::string& appClassName);
+  TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, const std::string& appClassName);
   // Releases the user interface of every top-most view still listed (last to first).
   ~TApplication() override;
 
   TObject* _obj() noexcept override { return this; }
-  TSession* Session() const noexcept { return fSession; }
+  TSessionCachesAndSettings* Session() const noexcept { return fSession; }
 
   // --- Record hooks
   RefPtr<TRecord> CreateRecord() override;
@@ -277,7 +277,7 @@ private:
   // The application whose ID PARENT holds; read again when PARENT changes.
   RefPtr<IApplication> ReadParentApp(const std::string& parentID);
 
-  TSession* fSession;  // not owned
+  TSessionCachesAndSettings* fSession;            // not owned
   std::unique_ptr<TAppFolderMoves> fFolderMoves;  // the moves of unsaved renames; null when none
   RefPtr<IApplication> fParentApp;  // the application PARENT named when it was read
   std::string fParentAppID;         // the PARENT it was read for

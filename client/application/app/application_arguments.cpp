@@ -1,7 +1,7 @@
 #include "client/application/app/application_arguments.h"
 
 #include "client/marshalling/script_calls.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/string_helpers.h"
 #include "common/services/environment.h"
 #include "common/services/file_helper.h"
@@ -17,21 +17,21 @@ constexpr const char* kLoaderScriptName = "__load_args_file.js";
 
 }  // namespace
 
-TApplicationArguments::TApplicationArguments(TSession* session) : Tv8Object(session), _session(session) {}
+TApplicationArguments::TApplicationArguments(TSessionScriptHost* session) : Tv8Object(session), _session(session) {}
 
-TApplicationArguments::TApplicationArguments(TSession* session,
+TApplicationArguments::TApplicationArguments(TSessionScriptHost* session,
                                              const std::vector<std::pair<std::string, std::string>>& pairs)
     : TApplicationArguments(session) {
   for (const auto& [name, text] : pairs) StorePair(name, Variant(text));
 }
 
-TApplicationArguments::TApplicationArguments(TSession* session,
+TApplicationArguments::TApplicationArguments(TSessionScriptHost* session,
                                              const std::vector<std::pair<std::string, Variant>>& pairs)
     : TApplicationArguments(session) {
   for (const auto& [name, value] : pairs) StorePair(name, value);
 }
 
-TApplicationArguments::TApplicationArguments(TSession* session, const std::string& json)
+TApplicationArguments::TApplicationArguments(TSessionScriptHost* session, const std::string& json)
     : TApplicationArguments(session) {
   AddArgumentFromJSON(json);
 }

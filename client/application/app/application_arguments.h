@@ -24,7 +24,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionScriptHost;
 
 // The largest JSON arguments file that is read: 64 MiB.
 inline constexpr int64_t kMaxArgumentsFileSize = int64_t{64} * 1024 * 1024;
@@ -42,13 +42,13 @@ public:
 
 class TApplicationArguments : public Tv8Object, public virtual IApplicationArguments {
 public:
-  explicit TApplicationArguments(TSession* session);
+  explicit TApplicationArguments(TSessionScriptHost* session);
   // Name and text pairs (the command-line switches): an empty text is stored as true.
-  TApplicationArguments(TSession* session, const std::vector<std::pair<std::string, std::string>>& pairs);
+  TApplicationArguments(TSessionScriptHost* session, const std::vector<std::pair<std::string, std::string>>& pairs);
   // Name and value pairs: an empty text is stored as true.
-  TApplicationArguments(TSession* session, const std::vector<std::pair<std::string, Variant>>& pairs);
+  TApplicationArguments(TSessionScriptHost* session, const std::vector<std::pair<std::string, Variant>>& pairs);
   // The arguments of a JSON text.
-  TApplicationArguments(TSession* session, const std::string& json);
+  TApplicationArguments(TSessionScriptHost* session, const std::string& json);
 
   TObject* _obj() noexcept override { return this; }
   Variant Names() override;
@@ -64,12 +64,12 @@ public:
   // The loader function's source text.
   static const std::string& LoaderSource();
 
-  TSession* js_session() const noexcept { return _session; }
+  TSessionScriptHost* js_session() const noexcept { return _session; }
 
 private:
   void StorePair(const std::string& name, const Variant& value);
 
-  TSession* _session;  // not owned
+  TSessionScriptHost* _session;  // not owned
   // Keyed by the name folded for comparison; the value keeps the name as first stored.
   std::map<std::string, std::pair<std::string, Variant>> _values;
   std::string _args_file;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "platform/confined_path.h"
 
 namespace velmoran {
@@ -120,17 +120,17 @@ std::vector<RefPtr<IApplication>> TApplicationCache::ApplicationInstances(uint32
 
 // ---- The session's cache ---------------------------------------------------------------------------
 
-TApplicationCache& ApplicationCacheOf(TSession* session) { return session->Extension<TApplicationCache>(); }
+TApplicationCache& ApplicationCacheOf(TSessionScriptHost* session) { return session->Extension<TApplicationCache>(); }
 
-TApplicationCacheEntry* ApplicationCache(TSession* session, const std::string& name) {
+TApplicationCacheEntry* ApplicationCache(TSessionScriptHost* session, const std::string& name) {
   return ApplicationCacheOf(session).Get(name);
 }
 
-TApplicationInstances& ApplicationInstances(TSession* session, const std::string& name) {
+TApplicationInstances& ApplicationInstances(TSessionScriptHost* session, const std::string& name) {
   return ApplicationCache(session, name)->Instances;
 }
 
-std::vector<RefPtr<IApplication>> ApplicationInstances(TSession* session) {
+std::vector<RefPtr<IApplication>> ApplicationInstances(TSessionScriptHost* session) {
   return ApplicationCacheOf(session).ApplicationInstances();
 }
 

@@ -67,10 +67,12 @@ private:
   std::map<std::string, std::unique_ptr<TApplicationCacheEntry>> _dict;
 };
 
+class TSessionScriptHost;
+
 // The session's cache and its entries.
-TApplicationCache& ApplicationCacheOf(TSession* session);
-TApplicationCacheEntry* ApplicationCache(TSession* session, const std::string& name);
-TApplicationInstances& ApplicationInstances(TSession* session, const std::string& name);
-std::vector<RefPtr<IApplication>> ApplicationInstances(TSession* session);
+TApplicationCache& ApplicationCacheOf(TSessionScriptHost* session);
+TApplicationCacheEntry* ApplicationCache(TSessionScriptHost* session, const std::string& name);
+TApplicationInstances& ApplicationInstances(TSessionScriptHost* session, const std::string& name);
+std::vector<RefPtr<IApplication>> ApplicationInstances(TSessionScriptHost* session);
 
 }  // namespace velmoran

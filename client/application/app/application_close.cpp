@@ -7,7 +7,7 @@
 #include "client/application/app/application.h"
 #include "client/application/ui/ui_view.h"
 #include "client/application/events/view_event_objects.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 
 namespace velmoran {
 

@@ -9,7 +9,7 @@
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/unawaited_call.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 
 namespace velmoran {
 

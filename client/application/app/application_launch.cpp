@@ -8,7 +8,7 @@
 #include "client/script_text/js_text.h"
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/format.h"
 #include "common/services/path_helper.h"
 
@@ -42,7 +42,7 @@ constexpr const char* kCommandsPromise = "commands handler cannot return a promi
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 // Makes the record the application of its name's cache entry.
-void RememberLauncher(TSession* session, TApplication* record) {
+void RememberLauncher(TSessionScriptHost* session, TApplication* record) {
   ApplicationCache(session, record->GetName())->Application = RefPtr<IApplication>(record);
 }
 

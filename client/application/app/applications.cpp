@@ -1,13 +1,13 @@
 #include "client/application/app/applications.h"
 
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/services/environment.h"
 
 namespace velmoran {
 
 namespace {
 
-IDataClass* DataClassOrApps(TSession* session, IDataClass* dataClass) {
+IDataClass* DataClassOrApps(TSessionCachesAndSettings* session, IDataClass* dataClass) {
   return dataClass ? dataClass : session->GetAppDataClass().get();
 }
 
@@ -16,7 +16,7 @@ bool HasLocalizedLabel(const std::string& type) { return type == "A" || type == 
 
 }  // namespace
 
-TApplications::TApplications(TSession* session, IDataClass* dataClass, bool /*searchArchive*/)
+TApplications::TApplications(TSessionCachesAndSettings* session, IDataClass* dataClass, bool /*searchArchive*/)
     : TDataRecords(session, DataClassOrApps(session, dataClass), false), fSession(session) {
   Options()->ForceAllFieldsUpdate = true;
 }

@@ -13,7 +13,7 @@ namespace velmoran {
 class TApplications : public TDataRecords {
 public:
   // The data class given, else the session's "SYS$APP" class; searchArchive is ignored.
-  TApplications(TSession* session, IDataClass* dataClass, bool searchArchive = false);
+  TApplications(TSessionCachesAndSettings* session, IDataClass* dataClass, bool searchArchive = false);
 
   std::string ObjectType() const override { return "APP"; }
   // Accepts only another TApplications.
@@ -30,11 +30,11 @@ public:
   // The applications root folder.
   std::string CacheDir() override;
 
-  TSession* Session() const noexcept { return fSession; }
+  TSessionCachesAndSettings* Session() const noexcept { return fSession; }
   TApplication* fParent = nullptr;  // the application whose children the list holds; not owned
 
 private:
-  TSession* fSession;  // not owned
+  TSessionCachesAndSettings* fSession;  // not owned
 };
 
 }  // namespace velmoran

@@ -5,7 +5,7 @@
 #include "client/records/classes/data_classes.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/grantees/grantees.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "common/services/cache.h"
@@ -28,7 +28,7 @@ std::string FetchedFile(TCertificate& certificate, const char* fileName, const c
 }  // namespace
 
 RefPtr<TRecord> TCertificate::CreateRecord() {
-  return New<TCertificate>(dynamic_cast<TSession*>(RecordSession()), DataClass(), Records());
+  return New<TCertificate>(dynamic_cast<TSessionScriptHost*>(RecordSession()), DataClass(), Records());
 }
 
 std::string TCertificate::GetName() const { return V2Str(GetValueByName("NAME")); }
@@ -49,7 +49,7 @@ std::string TCertificate::GetCertKey() {
   return FetchedFile(*this, "key", "GetCertKey", "Certificate file %s does not exist in the system!");
 }
 
-TCertificates::TCertificates(TSession* session, IDataClass* dataClass)
+TCertificates::TCertificates(TRecordSession* session, IDataClass* dataClass)
     : TDataRecords(session, dataClass, false), fSession(session) {
   Options()->ForceAllFieldsUpdate = true;
 }

@@ -17,7 +17,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TRecordSession;
 class TSessionTypedLists;
 
 inline constexpr const char* kCertificateClass = "SYS$CERT";
@@ -46,7 +46,7 @@ public:
 
 class TCertificates : public TDataRecords {
 public:
-  TCertificates(TSession* session, IDataClass* dataClass);
+  TCertificates(TRecordSession* session, IDataClass* dataClass);
   RefPtr<TRecord> CreateRecord() override;
   RefPtr<TRecords> CreateRecords() override;
   TCertificate* Get(int32_t index) const { return TRecords::Get<TCertificate>(index); }
@@ -56,7 +56,7 @@ public:
   static RefPtr<TCertificates> MakeSessionList(TSessionTypedLists& session);
 
 private:
-  TSession* fSession;  // not owned
+  TRecordSession* fSession;  // not owned
 };
 
 }  // namespace velmoran

@@ -7,7 +7,7 @@
 #include "client/application/app/signers.h"
 #include "client/documents/document_file.h"
 #include "client/documents/local_copy.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "platform/ascii_text.h"
@@ -85,16 +85,16 @@ std::string DocumentFileExtension(TDocumentFile& file) {
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-TSigner* DocumentFileSigner(TSession& session, TDocumentFile& file) {
+TSigner* DocumentFileSigner(TSessionTypedLists& session, TDocumentFile& file) {
   RefPtr<TSigners> signers = session.List<TSigners>();
   return signers ? signers->GetByFileType(DocumentFileExtension(file)) : nullptr;
 }
 
-bool DocumentFileCanSign(TSession& session, TDocumentFile& file) {
+bool DocumentFileCanSign(TSessionTypedLists& session, TDocumentFile& file) {
   return !file.ReadOnly() && !file.IsLink() && DocumentFileSigner(session, file) != nullptr;
 }
 
-void SignDocumentFile(TSession& session, TDocumentFile& file, TDataRecord* certificate,
+void SignDocumentFile(TSessionTypedLists& session, TDocumentFile& file, TDataRecord* certificate,
                       TSuccessCallbackNoValue onSuccess, TErrorCallback onError) {
   if (file.IsLink()) RaiseSign(file, "Cannot sign link to a file!");
   if (!file.Owner()) RaiseSign(file, Format("The file %s belongs to no document.", {file.GetName()}));
@@ -113,19 +113,19 @@ void SignDocumentFile(TSession& session, TDocumentFile& file, TDataRecord* certi
       std::move(onError));
 }
 
-std::vector<TConverter*> DocumentFileConverters(TSession& session, TDocumentFile& file) {
+std::vector<TConverter*> DocumentFileConverters(TSessionTypedLists& session, TDocumentFile& file) {
   RefPtr<TConverters> converters = session.List<TConverters>();
   return converters ? converters->GetByInFormat(DocumentFileExtension(file)) : std::vector<TConverter*>();
 }
 
-bool DocumentFileCanConvert(TSession& session, TDocumentFile& file, const std::string& format) {
+bool DocumentFileCanConvert(TSessionTypedLists& session, TDocumentFile& file, const std::string& format) {
   for (TConverter* converter : DocumentFileConverters(session, file))
     for (const TConverter::TFormat& out : converter->OutFormats())
       if (SameFormat(out.Format, format)) return true;
   return false;
 }
 
-void ConvertDocumentFile(TSession& session, TDocumentFile& file, const std::string& format,
+void ConvertDocumentFile(TSessionTypedLists& session, TDocumentFile& file, const std::string& format,
                          const std::string& outputPath, TSuccessCallbackNoValue onSuccess, TErrorCallback onError,
                          TRefusalCallback onRefused) {
   const std::string extension = DocumentFileExtension(file);

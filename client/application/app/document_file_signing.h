@@ -28,23 +28,23 @@ namespace velmoran {
 class TConverter;
 class TDataRecord;
 class TDocumentFile;
-class TSession;
+class TSessionTypedLists;
 class TSigner;
 
 // The extension of the file's name (after the last "." of its last part).
 std::string DocumentFileExtension(TDocumentFile& file);
 
-TSigner* DocumentFileSigner(TSession& session, TDocumentFile& file);
-bool DocumentFileCanSign(TSession& session, TDocumentFile& file);
-void SignDocumentFile(TSession& session, TDocumentFile& file, TDataRecord* certificate,
+TSigner* DocumentFileSigner(TSessionTypedLists& session, TDocumentFile& file);
+bool DocumentFileCanSign(TSessionTypedLists& session, TDocumentFile& file);
+void SignDocumentFile(TSessionTypedLists& session, TDocumentFile& file, TDataRecord* certificate,
                       TSuccessCallbackNoValue onSuccess, TErrorCallback onError);
 
-std::vector<TConverter*> DocumentFileConverters(TSession& session, TDocumentFile& file);
-bool DocumentFileCanConvert(TSession& session, TDocumentFile& file, const std::string& format);
+std::vector<TConverter*> DocumentFileConverters(TSessionTypedLists& session, TDocumentFile& file);
+bool DocumentFileCanConvert(TSessionTypedLists& session, TDocumentFile& file, const std::string& format);
 // A refusal found after the modules were asked (no converter lists the format, a module's
 // `formats` of the wrong kind), with its message.
 using TRefusalCallback = std::function<void(const std::string& message)>;
-void ConvertDocumentFile(TSession& session, TDocumentFile& file, const std::string& format,
+void ConvertDocumentFile(TSessionTypedLists& session, TDocumentFile& file, const std::string& format,
                          const std::string& outputPath, TSuccessCallbackNoValue onSuccess, TErrorCallback onError,
                          TRefusalCallback onRefused);
 

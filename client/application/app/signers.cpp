@@ -4,7 +4,7 @@
 
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/services/cache.h"
 #include "common/services/path_helper.h"
@@ -34,7 +34,7 @@ constexpr const char* kBadFormats = "formats handler must return array of { name
 
 // The function of the text evaluated beside the main script under the script name; null
 // when the evaluation gives none.
-RefPtr<Tv8Callable> FunctionBeside(TSession& session, IDocumentFile& mainFile, const char* scriptName,
+RefPtr<Tv8Callable> FunctionBeside(TSessionScriptHost& session, IDocumentFile& mainFile, const char* scriptName,
                                    const std::string& text) {
   const std::string folder = std::filesystem::path(mainFile.LocalPath()).parent_path().string();
   const Variant value = session.JSEval<Variant>(TPathHelper::SmartCombine(folder, scriptName), text);

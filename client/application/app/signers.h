@@ -33,6 +33,7 @@
 namespace velmoran {
 
 class TDataRecord;
+class TSessionTypedLists;
 
 inline constexpr const char* kSignersParentID = "00000000000000000000000000100035";
 inline constexpr const char* kConvertersParentID = "00000000000000000000000000100036";
@@ -62,7 +63,7 @@ public:
   // The first signer whose file type is the type; null when none.
   TSigner* GetByFileType(const std::string& fileType) const;
 
-  // The session's list (TSession::List<TSigners>()).
+  // The session's list (TSessionTypedLists::List<TSigners>()).
   static RefPtr<TSigners> MakeSessionList(TSessionTypedLists& session);
 };
 

@@ -8,7 +8,7 @@
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
 #include "client/session/icon_interface.h"
-#include "client/session/session.h"
+#include "client/records/contracts/record_session.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -65,7 +65,7 @@ struct TNestingLevel {
 
 }  // namespace
 
-TCommand::TCommand(TSession* session, Tv8Object* owner, Tv8JsObject* command)
+TCommand::TCommand(TRecordSession* session, Tv8Object* owner, Tv8JsObject* command)
     : Tv8Object(session), fSession(session), _this(owner) {
   try {
     auto member = [command](const char* name) { return Tv8ObjectHelper::Get<Variant>(command, name); };
@@ -135,7 +135,7 @@ void TCommand::LetGoFunctions() noexcept {
   LetGo(_funcLabel);
 }
 
-RefPtr<TCommand> TCommand::From(TSession* session, Tv8Object* owner, const Variant& command) {
+RefPtr<TCommand> TCommand::From(TRecordSession* session, Tv8Object* owner, const Variant& command) {
   if (TCommand* native = TTypeHelper::VariantAsObject<TCommand>(command)) {
     native->_this = owner;
     return RefPtr<TCommand>(native);
@@ -145,7 +145,7 @@ RefPtr<TCommand> TCommand::From(TSession* session, Tv8Object* owner, const Varia
   return nullptr;
 }
 
-TCommandArray TCommand::FromArray(TSession* session, Tv8Object* owner, const Variant& commands) {
+TCommandArray TCommand::FromArray(TRecordSession* session, Tv8Object* owner, const Variant& commands) {
   TCommandArray result;
   if (!VarHasValue(commands)) return result;
   auto add = [&](const Variant& item) { result.push_back(From(session, owner, item)); };

@@ -20,7 +20,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TRecordSession;
 class IIcon;
 class ICommand;
 
@@ -50,16 +50,16 @@ public:
 class TCommand : public Tv8Object, public virtual ICommand {
 public:
   // Builds the command from the descriptor; raises the descriptor errors.
-  TCommand(TSession* session, Tv8Object* owner, Tv8JsObject* command);
+  TCommand(TRecordSession* session, Tv8Object* owner, Tv8JsObject* command);
   ~TCommand() override;
 
   // A Variant holding a native TCommand: that command, its owner replaced by the given
   // one; a Variant holding a script object: a new command over it; anything else null.
-  static RefPtr<TCommand> From(TSession* session, Tv8Object* owner, const Variant& command);
+  static RefPtr<TCommand> From(TRecordSession* session, Tv8Object* owner, const Variant& command);
   // Empty or null: an empty array; not an array: raises "commans handler must return array
   // of { Label: <text>, Icon: <icon>, Command: <function> } objects."; otherwise one
   // command per element through From (a null item where From gives none).
-  static TCommandArray FromArray(TSession* session, Tv8Object* owner, const Variant& commands);
+  static TCommandArray FromArray(TRecordSession* session, Tv8Object* owner, const Variant& commands);
 
   TObject* _obj() noexcept override { return this; }
   std::string Group() override { return _group; }
@@ -74,13 +74,13 @@ public:
   void Execute(TSuccessCallbackNoValue on_success_, TErrorCallback on_error_) override;
 
   Tv8Object* Owner() const noexcept { return _this; }
-  TSession* js_session() const noexcept { return fSession; }
+  TRecordSession* js_session() const noexcept { return fSession; }
 
 private:
   // Makes the held functions weak and drops them: execute, visible, enabled, checked, label.
   void LetGoFunctions() noexcept;
 
-  TSession* fSession;  // not owned
+  TRecordSession* fSession;  // not owned
   std::string _group;
   std::string _label;
   RefPtr<Tv8Callable> _funcLabel;

@@ -1,5 +1,5 @@
 // The script event objects that view and application handlers receive: each wraps a new
-// plain script object of the session's context (TSession::NewV8Event) and reads and writes
+// plain script object of the session's context (TSessionScriptHost::NewV8Event) and reads and writes
 // its properties ("target", "originalTarget", "handled", "cancel", ...).
 //
 // Threads: made and used on the thread of the script context.

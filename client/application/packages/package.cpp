@@ -12,7 +12,7 @@
 #include "client/application/ui/navigation/ui_navigation.h"
 #include "client/application/ui/ui_manager.h"
 #include "client/records/classes/data_classes.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "common/base/string_helpers.h"
@@ -120,7 +120,9 @@ std::vector<std::string> ListedNames(const std::string& path, const std::string&
 
 }  // namespace
 
-TPackage::TPackage(TSession* session) : Tv8Object(), fSession(session) { fInfo.Version = kDefaultVersion; }
+TPackage::TPackage(TSessionCachesAndSettings* session) : Tv8Object(), fSession(session) {
+  fInfo.Version = kDefaultVersion;
+}
 
 TPackage::~TPackage() = default;
 
@@ -373,6 +375,6 @@ void TPackage::Save(const std::string& path) {
     WritePackageText(Join(path, kAppsFile), WriteBracketedList(appNames), false);
 }
 
-RefPtr<IPackage> NewPackage(TSession& session) { return RefPtr<IPackage>(New<TPackage>(&session)); }
+RefPtr<IPackage> NewPackage(TSessionCachesAndSettings& session) { return RefPtr<IPackage>(New<TPackage>(&session)); }
 
 }  // namespace velmoran

@@ -29,7 +29,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionCachesAndSettings;
 
 inline constexpr const char* IID_IPackage = "{8b8dfa0f-6106-4b56-a449-6e24b82dba00}";
 
@@ -78,7 +78,7 @@ public:
 
 class TPackage : public Tv8Object, public virtual IPackage {
 public:
-  explicit TPackage(TSession* session);
+  explicit TPackage(TSessionCachesAndSettings* session);
   ~TPackage() override;
 
   // --- Description
@@ -100,7 +100,7 @@ public:
   const TPackageInfo& Info() const noexcept { return fInfo; }
   // The folder last loaded; "" before.
   const std::string& Path() const noexcept { return fPath; }
-  TSession* Session() const noexcept { return fSession; }
+  TSessionCachesAndSettings* Session() const noexcept { return fSession; }
 
   // --- Entries
   // The entry at the index; EListError outside the list.
@@ -151,7 +151,7 @@ private:
   void LoadClass(TPackageClass& entry, const std::string& name, const std::string& folder);
   void LoadApp(TPackageApp& entry, const std::string& name, const std::string& folder);
 
-  TSession* fSession;  // not counted
+  TSessionCachesAndSettings* fSession;  // not counted
   int32_t fMode = kPackageModeNone;
   TInterfacedObjectList<TPackageClass> fClasses;
   TInterfacedObjectList<TPackageApp> fApps;
@@ -160,6 +160,6 @@ private:
 };
 
 // The session's new package, handed out as IPackage (mode -1, version "0.0.1").
-RefPtr<IPackage> NewPackage(TSession& session);
+RefPtr<IPackage> NewPackage(TSessionCachesAndSettings& session);
 
 }  // namespace velmoran

@@ -6,7 +6,7 @@
 #include "client/application/packages/package.h"
 #include "client/application/packages/package_files.h"
 #include "client/records/classes/data_classes.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/model/class_definition.h"
 
 namespace velmoran {
@@ -34,7 +34,7 @@ void WriteOrDelete(const std::string& path, const std::string& text) {
 
 TPackageClass::TPackageClass(TPackage* package) : Tv8Object(), fPackage(package) {}
 
-TSession& TPackageClass::Session() const { return *fPackage->Session(); }
+TRecordSession& TPackageClass::Session() const { return *fPackage->Session(); }
 
 std::string TPackageClass::Name() { return fDataClass ? fDataClass->GetName() : std::string(); }
 
@@ -43,7 +43,7 @@ void TPackageClass::Load(const std::string& folder) {
   if (!PackageFileExists(definitionFile)) return;
   TDataClassPersistence persistence;
   persistence.FromString(ReadPackageText(definitionFile));
-  TSession& session = Session();
+  TRecordSession& session = Session();
   TDataClasses* classes = session.GetDataClasses();
   IDataClass* classOfClasses = classes && classes->DataClass() ? static_cast<IDataClass*>(classes->DataClass())
                                                                : static_cast<IDataClass*>(session.GetChickenEggDataClass());

@@ -16,7 +16,7 @@
 namespace velmoran {
 
 class TPackage;
-class TSession;
+class TRecordSession;
 
 inline constexpr const char* IID_IPackageClass = "{8b8dfa0f-6106-4b56-a449-6e24b82dba01}";
 
@@ -57,7 +57,7 @@ public:
   std::string Name();
 
 private:
-  TSession& Session() const;
+  TRecordSession& Session() const;
 
   TPackage* fPackage;  // the owner, not counted
   RefPtr<IDataClass> fDataClass;

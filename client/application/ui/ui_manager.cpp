@@ -5,7 +5,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/documents/document_file.h"
 #include "client/marshalling/script_calls.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
 
@@ -80,7 +80,7 @@ void TUIMainView::UnlockUI() {
 
 // --- the manager
 
-TUIManager::TUIManager(TSession* session)
+TUIManager::TUIManager(TSessionCachesAndSettings* session)
     : Tv8Object(static_cast<TSessionBase*>(session)), _Session(session), fCell(std::make_shared<TUIManager*>(this)) {}
 
 TUIManager::~TUIManager() {
@@ -217,11 +217,11 @@ void TUIManagerHolder::ContextDestroyed() {
   if (manager) manager->ContextDestroyed();
 }
 
-TUIManager* ExistingUIManager(TSession* session) {
+TUIManager* ExistingUIManager(TSessionCachesAndSettings* session) {
   return session ? session->Extension<TUIManagerHolder>().manager.get() : nullptr;
 }
 
-TUIManager* GetUIManager(TSession* session) {
+TUIManager* GetUIManager(TSessionCachesAndSettings* session) {
   TUIManagerHolder& holder = session->Extension<TUIManagerHolder>();
   if (!holder.manager) holder.manager = RefPtr<TUIManager>(New<TUIManager>(session));
   return holder.manager.get();

@@ -24,7 +24,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionCachesAndSettings;
 class TRecord;
 class TUIManager;
 class TUINavigation;
@@ -122,10 +122,10 @@ private:
 
 class TUIManager : public Tv8Object {
 public:
-  explicit TUIManager(TSession* session);
+  explicit TUIManager(TSessionCachesAndSettings* session);
   ~TUIManager() override;
 
-  TSession* Session() const noexcept { return _Session; }
+  TSessionCachesAndSettings* Session() const noexcept { return _Session; }
 
   // Replace a sink (nil detaches); nothing is announced to a newly attached sink.
   void Sync(IUISessionEvents* events) { _SessionEvents = RefPtr<IUISessionEvents>(events); }
@@ -179,7 +179,7 @@ public:
 private:
   Variant DialogCall(const char* name, const std::vector<Variant>& args);
 
-  TSession* _Session;  // not owned
+  TSessionCachesAndSettings* _Session;  // not owned
   RefPtr<TUINavigation> _Navigation;
   RefPtr<IUINavigationEvents> _NavigationEvents;
   bool _NavigationEventsEnabled = true;
@@ -206,8 +206,8 @@ public:
 };
 
 // The session's manager, made on first use.
-TUIManager* GetUIManager(TSession* session);
+TUIManager* GetUIManager(TSessionCachesAndSettings* session);
 // The session's manager when it was made already; nil otherwise.
-TUIManager* ExistingUIManager(TSession* session);
+TUIManager* ExistingUIManager(TSessionCachesAndSettings* session);
 
 }  // namespace velmoran

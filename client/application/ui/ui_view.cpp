@@ -10,7 +10,7 @@
 #include "client/application/ui/ui_view_font.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/binding/engine/v8_context.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {

@@ -5,7 +5,7 @@
 
 #include "client/application/app/application_arguments.h"
 #include "client/marshalling/class_template_of.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 
 namespace velmoran {
 
@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kProtoName = "__proto__";
 
-TSession* SessionOf(Tv8Context* context) { return dynamic_cast<TSession*>(context->Session()); }
+TSessionScriptHost* SessionOf(Tv8Context* context) { return dynamic_cast<TSessionScriptHost*>(context->Session()); }
 
 }  // namespace
 

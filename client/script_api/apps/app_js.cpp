@@ -17,7 +17,7 @@
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/system/storage_js.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
@@ -109,7 +109,7 @@ void IgnoreAll(Tv8Context*, TApplication*, const std::vector<Variant>&) {}
 }  // namespace
 
 TApplication* TAppJS::_new(Tv8Context* context, const std::string& className) {
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   TApplication* app = New<TApplication>(&session, nullptr, className);
   if (className == kGenericAppClass) {
     try {

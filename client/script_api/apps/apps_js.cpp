@@ -7,7 +7,7 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -16,7 +16,7 @@ namespace {
 
 // The data class at the position the session recorded for "SYS$APP"; an assertion failure
 // when there is none.
-TDataClass* RecordedAppClass(TSession& session) {
+TDataClass* RecordedAppClass(TSessionCachesAndSettings& session) {
   const int32_t position = session.AppDataClassPosition();
   TDataClasses* classes = session.GetDataClasses();
   TDataClass* found = classes && position >= 0 && position < classes->Count() ? classes->Get(position) : nullptr;
@@ -32,7 +32,7 @@ void RegisterAppsChain(Tv8Engine& engine) {
   TClassTemplate& parent = ScriptClass(engine, "__records");
   ScriptClassOf<TApplications>(engine, "__apps")
       .New([](Tv8Context* context, const std::string&, void*) {
-        TSession& session = ScriptSession(context);
+        TSessionTypedLists& session = ScriptSession(context);
         return New<TApplications>(&session, RecordedAppClass(session), false);
       })
       .IndexedProperty<RefPtr<TApplication>>(

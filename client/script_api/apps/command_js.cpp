@@ -6,11 +6,12 @@
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/application/commands/command.h"
 #include "client/session/icon_interface.h"
+#include "client/session/roles/typed_lists.h"
 
 namespace velmoran {
 
 TCommand* TCommandJS::_new(Tv8Context* context, const Variant& descriptor) {
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   auto* dict = TTypeHelper::VariantAsObject<Tv8JsObject>(descriptor);
   if (!dict) throw Exception("Command accepts a command descriptor object: new Command({ label, command, ... }).");
   return New<TCommand>(&session, nullptr, dict);

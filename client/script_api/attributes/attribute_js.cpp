@@ -9,7 +9,7 @@
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/attributes/design_properties.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -106,7 +106,7 @@ void SetMargins(Tv8Context* context, TAttr* a, const Variant& value) {
 // object to the script only once it is done with it.
 template <class T>
 RefPtr<T> ReadOrNew(Tv8Context* context, const Variant& dict, int32_t kind, const char* refusal) {
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   RefPtr<TUIAttribute> read;
   if (TUIAttribute::IsAttributeObject(&session, dict, read, kind)) {
     if (auto* result = dynamic_cast<T*>(read.get()); result && !read->js_instance()) return RefPtr<T>(result);
@@ -371,7 +371,7 @@ void RegisterAttributeHorizontalSplitChain(Tv8Engine& engine) {
   ScriptClassOf<T>(engine, "AttributeHorizontalSplit")
       .New<Variant, Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& first, const Variant& attrs) -> T* {
-            TSession& session = ScriptSession(context);
+            TSessionTypedLists& session = ScriptSession(context);
             RefPtr<T> a;
             if (PlainScriptObjectOf(first) || TTypeHelper::VariantAsObject<TUIAttributeHorizontalSplit>(first)) {
               a = ReadOrNew<T>(context, first, akHorizontalSplit, nullptr);

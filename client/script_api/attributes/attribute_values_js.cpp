@@ -6,7 +6,7 @@
 #include "client/script_api/attributes/attribute_js.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_text/js_class_declarations.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
@@ -18,7 +18,7 @@ namespace {
 // A value that already lives in a script is copied, so that the new script object has a
 // native object of its own.
 template <class T>
-T* Fresh(TSession& session, RefPtr<T> value) {
+T* Fresh(TSessionScriptHost& session, RefPtr<T> value) {
   if (!value->js_instance()) return HandOverToScript(std::move(value));
   RefPtr<T> copy = session.NewV8Object<T>();
   copy->Assign(value.get());
@@ -45,7 +45,7 @@ void RegisterAttributeValueChain(Tv8Engine& engine) {
       .New<Variant, std::string, std::string>(
           [](Tv8Context* context, const std::string&, void*, const Variant& value, const std::string& label,
              const std::string& icon) -> TUIAttributeValue* {
-            TSession& session = ScriptSession(context);
+            TSessionTypedLists& session = ScriptSession(context);
             if (label.empty() && icon.empty()) {
               RefPtr<TUIAttributeValue> read;
               if (TUIAttributeValue::IsAttributeValueObject(&session, value, read)) return Fresh(session, std::move(read));
@@ -75,7 +75,7 @@ void RegisterDesignPropertyValueChain(Tv8Engine& engine) {
       .New<Variant, std::string, std::string, std::string>(
           [](Tv8Context* context, const std::string&, void*, const Variant& value, const std::string& label,
              const std::string& icon, const std::string& identifier) -> TUIDesignPropertyValue* {
-            TSession& session = ScriptSession(context);
+            TSessionTypedLists& session = ScriptSession(context);
             RefPtr<TUIDesignPropertyValue> read;
             if (TUIDesignPropertyValue::IsDesignPropertyValueObject(&session, value, read)) return Fresh(session, std::move(read));
             RefPtr<TUIDesignPropertyValue> made = session.NewV8Object<TUIDesignPropertyValue>();
@@ -98,7 +98,7 @@ void RegisterAttributeValuesChain(Tv8Engine& engine) {
   ScriptClassOf<TUIAttributeValues>(engine, "AttributeValues")
       .New<Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& values) -> TUIAttributeValues* {
-            TSession& session = ScriptSession(context);
+            TSessionTypedLists& session = ScriptSession(context);
             RefPtr<TUIAttributeValues> read;
             if (TUIAttributeValues::IsAttributeValuesObject(&session, values, read)) return Fresh(session, std::move(read));
             return HandOverToScript(session.NewV8Object<TUIAttributeValues>());
@@ -144,7 +144,7 @@ void RegisterAttributeCommandChain(Tv8Engine& engine) {
       .New<Variant, std::string, std::string, Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& labelOrDict, const std::string& icon,
              const std::string& shortcut, const Variant& command) -> TUIAttributeCommand* {
-            TSession& session = ScriptSession(context);
+            TSessionTypedLists& session = ScriptSession(context);
             if (Tv8JsObject* dict = PlainScriptObjectOf(labelOrDict))
               return HandOverToScript(session.NewV8Object<TUIAttributeCommand>(static_cast<Tv8Object*>(nullptr), dict));
             Tv8Callable* function = ScriptFunctionOf(command);
@@ -175,7 +175,7 @@ void RegisterAttributesChain(Tv8Engine& engine) {
   ScriptClassOf<TUIAttributes>(engine, "Attributes")
       .New<Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& attrs) -> TUIAttributes* {
-            TSession& session = ScriptSession(context);
+            TSessionTypedLists& session = ScriptSession(context);
             RefPtr<TUIAttributes> read;
             if (TUIAttributes::IsAttributesObject(&session, attrs, read)) {
               if (!read->js_instance()) return HandOverToScript(std::move(read));

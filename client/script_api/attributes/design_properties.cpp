@@ -6,7 +6,7 @@
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/attributes/attribute_js.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -125,7 +125,7 @@ std::string FontDesignSource(const std::vector<std::string>& fontNames) {
 
 Variant DesignPropertiesOf(Tv8Context* context, Tv8Object* object, const std::string& scriptName,
                            const std::string& source, bool always) {
-  TSession* session = ScriptSessionOf(context);
+  TSessionScriptHost* session = ScriptSessionOf(context);
   if (!always && !(session && session->IsDeveloperMode())) return VarArrayOf(std::vector<Variant>());
   const Variant function = Eval<Variant>(context, scriptName, source);
   Tv8Callable* callable = ScriptFunctionOf(function);

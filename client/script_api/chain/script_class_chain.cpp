@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 
 namespace velmoran {
 
-TSession& ScriptSession(Tv8Context* context) {
-  auto* session = context ? dynamic_cast<TSession*>(context->Session()) : nullptr;
+TSessionTypedLists& ScriptSession(Tv8Context* context) {
+  auto* session = context ? dynamic_cast<TSessionTypedLists*>(context->Session()) : nullptr;
   if (!session) throw Exception("The script context has no session.");
   return *session;
 }

@@ -15,10 +15,10 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionTypedLists;
 
 // The session of the context; raises "The script context has no session." without one.
-TSession& ScriptSession(Tv8Context* context);
+TSessionTypedLists& ScriptSession(Tv8Context* context);
 
 // The engine's template of the named class; raises a logic error when the engine has none.
 TClassTemplate& ScriptClass(Tv8Engine& engine, const std::string& name);

@@ -20,7 +20,7 @@
 #include "client/records/record/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_text/js_class_declarations.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "platform/ascii_text.h"
@@ -90,7 +90,7 @@ Variant TDocumentFileHelper::Commands(TDocumentFile* file) {
   TDataRecord* document = Document(file);
   if (document) {
     const Variant value = Tv8ObjectHelper::Get<Variant>(document, "fileCommands");
-    auto* session = dynamic_cast<TSession*>(document->RecordSession());
+    auto* session = dynamic_cast<TSessionScriptHost*>(document->RecordSession());
     if (session)
       for (const RefPtr<ICommand>& command : TCommand::FromArray(session, file, value))
         if (command) items.push_back(TTypeHelper::ObjectAsVariant(dynamic_cast<Tv8Object*>(command->_obj())));

@@ -18,7 +18,7 @@
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/global/velmoran_modules.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/format.h"
 #include "common/services/environment.h"
 #include "common/services/file_helper.h"
@@ -131,7 +131,7 @@ bool DownloadRelative(const std::string& specifier, const std::string& parent, T
 
 // The application record of the name: the one the session's cache holds for it, else the first
 // "SYS$APP" record of that NAME (read without security checks), kept in the cache.
-TApplication* LookupApplication(TSession& session, const std::string& name) {
+TApplication* LookupApplication(TSessionCachesAndSettings& session, const std::string& name) {
   TApplicationCacheEntry* entry = ApplicationCache(&session, name);
   // The navigation tree, when the session has one, knows the application already.
   if (!entry->Application)
@@ -154,13 +154,13 @@ TApplication* LookupApplication(TSession& session, const std::string& name) {
 
 // Fetches the application's files, those in its sub-folders too; script files stay enciphered
 // outside developer mode.
-void RetrieveFiles(TSession& session, TApplication& app) {
+void RetrieveFiles(TRecordSession& session, TApplication& app) {
   RefPtr<IDocumentFiles> files = app.Files();
   RetrieveModuleFiles(files.get(), session.IsDeveloperMode());
 }
 
 // The click handler of the missing-module message; empty when it cannot be made.
-Variant AddModuleHandler(TSession& session, const std::string& name) {
+Variant AddModuleHandler(TSessionScriptHost& session, const std::string& name) {
   Tv8Context* context = session.JSContext();
   if (!context) return Variant();
   try {
@@ -170,7 +170,7 @@ Variant AddModuleHandler(TSession& session, const std::string& name) {
   }
 }
 
-bool DownloadNamed(TSession& session, const std::string& scheme, const std::string& specifier,
+bool DownloadNamed(TSessionCachesAndSettings& session, const std::string& scheme, const std::string& specifier,
                    const std::string& parent, Tv8JsObject* request) {
   if (!InsideSystem(parent)) throw EArgumentException(Format(kReferrerOutside, {Variant(specifier)}));
   size_t split = specifier.find('/');
@@ -221,7 +221,7 @@ std::string AddModuleHandlerSource(const std::string& moduleName) {
   return source;
 }
 
-bool DownloadModule(TSession& session, const std::string& /*loaderType*/, const std::string& scheme,
+bool DownloadModule(TSessionCachesAndSettings& session, const std::string& /*loaderType*/, const std::string& scheme,
                     const std::string& specifier, const std::string& parent, Tv8JsObject* request) {
   if (specifier.starts_with('.')) return DownloadRelative(specifier, parent, request);
   return DownloadNamed(session, scheme, specifier, parent, request);

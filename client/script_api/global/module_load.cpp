@@ -17,7 +17,7 @@
 #include "client/script_api/global/module_code_cache.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "client/session/icon_interface.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/base_error.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
@@ -39,7 +39,7 @@ constexpr mode_t kDataClassModuleMode = 0600;
 // the class of icons adds to its collection class. Names that leave no identifier are left
 // out, and so are "prototype" and "constructor", which no class may have as a field: one
 // such icon would keep the whole module from loading.
-std::string IconMembers(TSession& session) {
+std::string IconMembers(TRecordSession& session) {
   std::string out;
   const RefPtr<IIconList> icons = session.GetIcons();
   if (!icons) return out;
@@ -143,7 +143,7 @@ struct TClassModule {
 
 // Makes the class's module again and writes it where the file does not hold its bytes already
 // (none is flushed to disk). `onError` takes what the generator reports.
-TClassModule WriteClassModule(TSession& session, TDataClass* dataClass, const std::string& extra,
+TClassModule WriteClassModule(TRecordSession& session, TDataClass* dataClass, const std::string& extra,
                               const JSGenerate_ClassTypeDefines_ErrorCallback& onError) {
   TClassModule module;
   module.folder = dataClass->CacheDir();
@@ -204,7 +204,7 @@ bool DefinitionsInPlace(TDataClass* dataClass) {
 
 }  // namespace
 
-bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result) {
+bool LoadModule(TRecordSession& session, const std::string& path, Tv8JsObject* result) {
   if (session.IsDeveloperMode() || !TPathHelper::IsScriptFile(path) || !IsRegularFile(path)) return false;
   // Deciphered before anything is handed over: a damaged file raises and nothing runs.
   const std::string content = ReadTextFile(path);
@@ -238,7 +238,7 @@ bool KeepModuleCache(const std::string& path, const Variant& cache) {
   return true;
 }
 
-bool DownloadDataClass(TSession& session, const std::string& specifier, const std::string& /*parent*/,
+bool DownloadDataClass(TSessionScriptHost& session, const std::string& specifier, const std::string& /*parent*/,
                        Tv8JsObject* request) {
   TDataClasses* classes = specifier.empty() ? nullptr : session.GetDataClasses();
   TDataClass* dataClass = classes ? classes->GetByJSName(specifier) : nullptr;
@@ -265,7 +265,8 @@ bool DownloadDataClass(TSession& session, const std::string& specifier, const st
   return true;
 }
 
-void PrepareDataClassModules(TSession& session, bool ahead) noexcept {
+void PrepareDataClassModules(TSession& whole, bool ahead) noexcept {
+  TSessionCachesAndSettings& session = CachesAndSettingsOf(whole);
   std::unordered_map<const TDataClass*, TClassModule> modules;
   if (ahead) try {
     // Only a list the login has built: building one asks the server.

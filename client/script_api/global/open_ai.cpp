@@ -9,7 +9,7 @@
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
-#include "client/session/session.h"
+#include "client/session/roles/login_state.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/model/data_interface.h"
@@ -78,7 +78,7 @@ constexpr uint16_t kDefaultPort = 443;
 
 // The stored text of the server setting "openAI-auth" (names compared without regard to
 // case); empty when the server has none.
-std::string ServerToken(TSession& session) {
+std::string ServerToken(TSessionLoginState& session) {
   RefPtr<IData> settings = session.op()->SettingsRead();
   if (!settings || settings->GetFieldsCount() < 2) return {};
   for (int32_t row = 0; row < settings->GetRecordsCount(); ++row)
@@ -96,7 +96,7 @@ bool IsTablesPrompt(const std::string& model, const Variant& messages) {
   return content.IsString() && content.AsString().find(kTablesPrompt) != std::string::npos;
 }
 
-std::string AccessToken(TSession& session, const std::string& model, const Variant& messages) {
+std::string AccessToken(TSessionLoginState& session, const std::string& model, const Variant& messages) {
   const std::string own = ReadBuiltInSetting(kOpenAITokenSetting);
   std::string token = ServerToken(session);
   if (token == own) token.clear();
@@ -164,7 +164,8 @@ std::string ScriptName() { return Environment().AppsRootDir() + "__openAI.js"; }
 
 }  // namespace
 
-RefPtr<Tv8Promise> OpenAI(TSession& session, Tv8Context* context, const std::string& model, const Variant& messages) {
+RefPtr<Tv8Promise> OpenAI(TSessionLoginState& session, Tv8Context* context, const std::string& model,
+                          const Variant& messages) {
   const std::string token = AccessToken(session, model, messages);
   const TEndpoint endpoint = Endpoint();
   const std::string ca = TrustedCertificates();

@@ -18,14 +18,15 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionLoginState;
 class Tv8Context;
 class Tv8Promise;
 
 // Raises "Cannot call openAI() without OpenAI authorization token. ..." before any request
 // when no token applies, and a clear error for an unusable address or certificate file. The
 // promise rejects with the message of a failed request or of an answer that is not JSON.
-RefPtr<Tv8Promise> OpenAI(TSession& session, Tv8Context* context, const std::string& model, const Variant& messages);
+RefPtr<Tv8Promise> OpenAI(TSessionLoginState& session, Tv8Context* context, const std::string& model,
+                          const Variant& messages);
 
 // The script function that sends the request: a fixed text whose function takes the model,
 // the messages, the token, the host, the port and the trusted certificates (PEM text, empty

@@ -8,7 +8,7 @@
 #include "client/script_api/global/open_ai.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/global/velmoran_modules.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"

@@ -15,29 +15,32 @@
 
 namespace velmoran {
 
+class TRecordSession;
 class TSession;
+class TSessionCachesAndSettings;
+class TSessionScriptHost;
 class Variant;
 class Tv8JsObject;
 
 // downloadModule (loader type, scheme "velmoran:" or "module:", specifier, the importing
 // file's path, request record): whether the module was found.
-bool DownloadModule(TSession& session, const std::string& loaderType, const std::string& scheme,
+bool DownloadModule(TSessionCachesAndSettings& session, const std::string& loaderType, const std::string& scheme,
                     const std::string& specifier, const std::string& parent, Tv8JsObject* request);
 // loadModule (file path, result record): whether the record received the file's source. For
 // the module of a data class the record also gets "__keepCache" true and, when a code cache
 // of the text is kept, "__cache" (its bytes: module_code_cache.h).
-bool LoadModule(TSession& session, const std::string& path, Tv8JsObject* result);
+bool LoadModule(TRecordSession& session, const std::string& path, Tv8JsObject* result);
 // keepModuleCache (file path, the engine's code cache of the text the last loadModule of the
 // data class module handed over): whether the cache was kept. Once per load; any other path
 // or call does nothing.
 bool KeepModuleCache(const std::string& path, const Variant& cache);
 // downloadDataClass (a data class's script name, the importing file's path, request record).
-bool DownloadDataClass(TSession& session, const std::string& specifier, const std::string& parent,
+bool DownloadDataClass(TSessionScriptHost& session, const std::string& specifier, const std::string& parent,
                        Tv8JsObject* request);
 // With `ahead`: makes and writes the modules of the session's system data classes ahead of a
 // context's start-up, from the class cache only (never from the server), and reads their code
-// caches, for the downloads and loads of that start-up to take; run beside the making of the context (TSession::
-// SetContextPreparation), while nothing else touches the session. A class it leaves out, or
+// caches, for the downloads and loads of that start-up to take; run beside the making of the context
+// (TSessionScriptHost::SetContextPreparation), while nothing else touches the session. A class it leaves out, or
 // whose generator reports anything, is made by its download as before. Without: lets go of
 // what the start-up did not take (a later download makes its module again).
 void PrepareDataClassModules(TSession& session, bool ahead) noexcept;

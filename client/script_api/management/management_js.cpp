@@ -5,7 +5,7 @@
 #include "client/script_api/chain/script_class_row.h"
 #include "client/script_api/management/management_js.h"
 #include "client/script_api/management/storages_js.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "client/session/system_generators.h"
 
 namespace velmoran {

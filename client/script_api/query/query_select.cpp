@@ -7,7 +7,7 @@
 #include "client/records/classes/data_class.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/query/query_js.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "client/session/temporary_data_class.h"
 #include "common/base/string_helpers.h"
 #include "common/model/class_fields.h"
@@ -80,7 +80,7 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
   auto* root = dynamic_cast<TDataClassJS*>(query->JSDataClass());
   // A query without its data class is a script error, not an assertion.
   if (!root || !root->DataClass()) throw Tv8Exception(3, "query must have jsDataClass specified.");
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   TQuerySelectArray selection;
   std::vector<TClassFieldJS*> selected;
   std::vector<std::string> classNames;

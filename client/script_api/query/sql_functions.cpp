@@ -11,7 +11,7 @@
 #include "client/marshalling/script_calls.h"
 #include "common/base/var_utils.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "client/session/session_sql.h"
 #include "common/model/parameters.h"
 #include "platform/exception.h"
@@ -53,7 +53,7 @@ RefPtr<TParameters> ParametersOf(const char* function, const std::vector<Variant
   return parameters;
 }
 
-RefPtr<ITransaction> TransactionOf(TSession& session) {
+RefPtr<ITransaction> TransactionOf(TSessionCachesAndSettings& session) {
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
   return transaction ? transaction : session.AcquireTransaction();
 }
@@ -65,7 +65,7 @@ void RegisterExecuteSQLFunction(Tv8Engine& engine) {
       "executeSQL",
       [](Tv8Context* context, const Variant& storages, const std::string& sql, const std::vector<Variant>& params) {
         RefPtr<TParameters> parameters = ParametersOf("executeSQL", params);
-        TSession& session = ScriptSession(context);
+        TSessionTypedLists& session = ScriptSession(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
         return ExecuteSQLRecords(session, StoragesOf(storages), sql, parameters.get(), transaction.get());
       },
@@ -78,7 +78,7 @@ void RegisterExecuteSQLProcedureFunction(Tv8Engine& engine) {
       [](Tv8Context* context, const Variant& storages, const std::string& procedure,
          const std::vector<Variant>& params) {
         RefPtr<TParameters> parameters = ParametersOf("executeSQLProcedure", params);
-        TSession& session = ScriptSession(context);
+        TSessionTypedLists& session = ScriptSession(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
         return ExecuteSQLProcedureRecords(session, StoragesOf(storages), procedure, parameters.get(),
                                           transaction.get());

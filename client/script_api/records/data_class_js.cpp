@@ -12,7 +12,7 @@
 #include "client/script_api/query/query_js.h"
 #include "client/script_api/records/right_js.h"
 #include "client/session/icon_interface.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "client/session/temporary_data_class.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
@@ -44,7 +44,7 @@ TDataClassJS::~TDataClassJS() {
 
 TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBName, const std::string& dcJSname,
                                  const std::string& dcAlias, TDataClassJS* parentClass) {
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   TDataClasses* classes = session.GetDataClasses();
   RefPtr<TDataClass> dataClass(classes ? classes->GetByName(dcDBName) : nullptr);
   const bool listed = dataClass != nullptr;
@@ -62,7 +62,7 @@ TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBNam
 }
 
 RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
   if (!transaction) transaction = session.AcquireTransaction();
   TStorageArray storages;

@@ -3,9 +3,10 @@
 #include <map>
 
 #include "client/binding/engine/type_helper.h"
+#include "client/records/classes/data_classes.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_text/js_class_declarations.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -38,7 +39,7 @@ Variant GranteeVariant(TGrantee* grantee) {
 
 }  // namespace
 
-RefPtr<TGrantee> TGranteeJS::FixedGrantee(TSession& session, const std::string& name) {
+RefPtr<TGrantee> TGranteeJS::FixedGrantee(TSessionScriptHost& session, const std::string& name) {
   RefPtr<TGrantee>& made = session.Extension<TFixedGrantees>().Made[name];
   if (made) return made;
   const TFixedGranteeRow* row = nullptr;
@@ -68,7 +69,7 @@ bool TGranteeJS::_is_member_of(TGrantee* grantee, const Variant& group) {
   throw Exception("When calling method isMemberOf(group), group parameter can be only a group name or Grantee object.");
 }
 
-void TGranteeJS::_reset_password(TSession& session, TGrantee* grantee, const std::string& newPassword) {
+void TGranteeJS::_reset_password(TRecordSession& session, TGrantee* grantee, const std::string& newPassword) {
   RefPtr<IGrantee> logged = session.GetLoggedUser();
   if (!logged || !logged->IsAdministrator())
     throw Exception("User password reset is reserved for administrators only!");

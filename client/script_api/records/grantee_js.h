@@ -21,16 +21,17 @@ namespace velmoran {
 
 class Tv8Context;
 class Tv8Engine;
-class TSession;
+class TRecordSession;
+class TSessionScriptHost;
 
 struct TGranteeJS {
   // The fixed grantee of the session: "admin", "all" (everyone) or "dev".
-  static RefPtr<TGrantee> FixedGrantee(TSession& session, const std::string& name);
+  static RefPtr<TGrantee> FixedGrantee(TSessionScriptHost& session, const std::string& name);
   // A group name, or a grantee whose NAME is used; any other value is refused.
   static bool _is_member_of(TGrantee* grantee, const Variant& group);
   // Only for an administrator; nothing for a group; refused for a directory user. A user is
   // known by its type, so that a member read from a group is one too.
-  static void _reset_password(TSession& session, TGrantee* grantee, const std::string& newPassword);
+  static void _reset_password(TRecordSession& session, TGrantee* grantee, const std::string& newPassword);
   // A name and a label, or a grantee to copy; anything else is refused.
   static RefPtr<TGrantee> _add(TGrantees* grantees, const Variant& nameOrGrantee, const Variant& label);
 };

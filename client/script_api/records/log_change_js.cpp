@@ -10,7 +10,7 @@
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_text/js_class_declarations.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 #include "common/services/guid.h"
 #include "platform/exception.h"
@@ -62,7 +62,7 @@ Variant ArrayOf(const std::vector<Variant>& items) {
 TLogChange* TLogChangeJS::_new(Tv8Context* context, const std::string& action, const std::string& label,
                                const std::string& recordClass, const std::string& recordId,
                                const Variant& attributes) {
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   TDataClass* logClass = TLogChange::DefaultLogClass(&session);
   // One reference while the entry is filled and saved; a failure frees it.
   TLogChange* change = NewReferenced<TLogChange>(&session, logClass, nullptr);

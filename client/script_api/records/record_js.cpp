@@ -20,7 +20,7 @@
 #include "client/script_api/records/record_field_js.h"
 #include "client/script_api/records/right_js.h"
 #include "client/script_api/session/note_js.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/model/lookup_definition.h"
 #include "common/base/var_utils.h"
@@ -47,7 +47,7 @@ TDataRecord* NewRecord(Tv8Context* context, const std::string& className, const 
   auto* classJS = TTypeHelper::VariantAsObject<TDataClassJS>(dataClass);
   VELMORAN_ASSERT(classJS != nullptr,
                   Format("Cannot create %s record object because Data Class parameter is missing!", {className}));
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   TDataRecord* record = New<TDataRecord>(&session, classJS->DataClass(), nullptr);
   RefPtr<TDataRecord> hold(record);
   if (RefPtr<ITransaction> scope = session.ScopeTransaction()) record->SetTransaction(scope.get());

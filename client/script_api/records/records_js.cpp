@@ -11,7 +11,7 @@
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_text/js_class_declarations.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/model/lookup_definition.h"
 #include "platform/exception.h"
@@ -63,12 +63,12 @@ TDataRecords* MakeRecords(Tv8Context* context, const std::string& className, con
   auto* cls = TTypeHelper::VariantAsObject<TDataClassJS>(dataClass);
   VELMORAN_ASSERT(cls != nullptr && cls->DataClass() != nullptr,
                   Format("Cannot create %s records object because Data Class parameter is missing!", {className}));
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   return New<TDataRecords>(&session, cls->DataClass(), false);
 }
 
 void AppendChecked(Tv8Context* context, TDataRecords* list, TDataRecord* record) {
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   if (session.IsDeveloperMode() && list->IsMasterDependent())
     session.Error(1, "You should not use append() method on record's details. Use record.detailsName.add().",
                   Variant(), 5);

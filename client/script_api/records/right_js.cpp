@@ -6,7 +6,7 @@
 #include "client/records/record/data_record.h"
 #include "client/records/record/record_security.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -44,7 +44,7 @@ RefPtr<IGrantee> GranteeOf(const Variant& value) { return TTypeHelper::VariantAs
 
 }  // namespace
 
-Variant TDataRecordJS::_get_rights(TSession& session, TDataRecord* record) {
+Variant TDataRecordJS::_get_rights(TRecordSession& session, TDataRecord* record) {
   std::vector<Variant> items;
   if (TRecordSecurity* security = RecordSecurity(record)) {
     for (const std::string& name : security->GranteesInACL()) {

@@ -22,7 +22,7 @@ template <class T>
 class TClassTemplateOf;
 class Tv8Context;
 class TDataRecord;
-class TSession;
+class TRecordSession;
 
 class TRightJS : public Tv8Object {
 public:
@@ -44,7 +44,7 @@ public:
 
 struct TDataRecordJS {
   // One entry per grantee of the access list that names a user or group of the session.
-  static Variant _get_rights(TSession& session, TDataRecord* record);
+  static Variant _get_rights(TRecordSession& session, TDataRecord* record);
   static Variant _get_available_rights(TDataRecord* record);
   static Variant _get_maximum_rights(TDataRecord* record);
   // allow and deny: a text of codes separated by commas, or an array of codes.

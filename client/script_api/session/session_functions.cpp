@@ -5,7 +5,7 @@
 
 #include "client/marshalling/global_function_template.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 #include "common/model/server_message.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "client/session/transaction_scope.h"
 
 namespace velmoran {

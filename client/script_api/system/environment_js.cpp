@@ -15,7 +15,7 @@
 #include "client/script_api/system/script_logged_user.h"
 #include "client/script_api/system/storage_js.h"
 #include "client/script_text/js_text.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/model/record_lock_info.h"
 #include "common/model/user_statistics.h"
@@ -53,7 +53,7 @@ Str LoggedUsersScript(ILoggedUsers* users) {
 }
 
 // "name (label)" of the user the session's user list knows by that name, else the text.
-Str LockUser(TSession& session, const Str& user) {
+Str LockUser(TSessionTypedLists& session, const Str& user) {
   RefPtr<TUsers> users = session.List<TUsers>();
   if (!users) return user;
   users->Open();
@@ -64,7 +64,7 @@ Str LockUser(TSession& session, const Str& user) {
   return user;
 }
 
-Str LockedRecordsScript(TSession& session, IRecordLockInfos* locks) {
+Str LockedRecordsScript(TSessionTypedLists& session, IRecordLockInfos* locks) {
   Str text = "[";
   for (int32_t i = 0; locks && i < locks->Count(); ++i) {
     IRecordLockInfo* lock = locks->Get(i);
@@ -78,7 +78,7 @@ Str LockedRecordsScript(TSession& session, IRecordLockInfos* locks) {
   return text + "]";
 }
 
-void UnlockRecord(TSession& session, const Str& id) {
+void UnlockRecord(TSessionLoginState& session, const Str& id) {
   if (!session.AdministrationUser())
     throw Tv8Exception(3, "Forced unlocking of records is reserved for administrators only!");
   RefPtr<TRecordLockInfos> locks(New<TRecordLockInfos>());
@@ -109,7 +109,7 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
   auto text = [](Str (*read)(Tv8Context*)) { return read; };
   auto scriptDir = [](Tv8Context* context) { return TPathJS::ScriptFolder(context); };
   auto scriptPath = [](Tv8Context* context) { return context ? context->CurrentScriptPath() : Str(); };
-  auto session = [](Tv8Context* context) -> TSession& { return ScriptSession(context); };
+  auto session = [](Tv8Context* context) -> TSessionTypedLists& { return ScriptSession(context); };
   auto& tmpl = ScriptClassOf<TEnvironmentJS>(engine, "Environment");
   tmpl.New([](Tv8Context*, const Str&, void*) -> TEnvironmentJS* {
         throw Tv8Exception(3, "Cannot create \"Environment\" object on its own. Environment has only static members.");

@@ -4,7 +4,7 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 
 namespace velmoran {
 

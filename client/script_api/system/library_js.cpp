@@ -13,7 +13,7 @@
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/system/path_js.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "client/session/session_extension.h"
 #include "common/base/format.h"
 #include "common/services/path_helper.h"
@@ -358,7 +358,8 @@ void RegisterLibraryChain(Tv8Engine& engine) {
   ScriptClassOf<TLibraryJS>(engine, "Library")
       .New<Str>(
           [](Tv8Context* context, const Str&, void*, const Str& path) {
-            if (auto* session = dynamic_cast<TSession*>(context->Session())) session->Extension<TLoadedLibraries>();
+            if (auto* session = dynamic_cast<TSessionScriptHost*>(context->Session()))
+              session->Extension<TLoadedLibraries>();
             return TLibraryJS::Load(TPathJS::ScriptFolder(context), path);
           },
           "constructor( libpath: string )")

@@ -8,7 +8,7 @@
 #include "client/application/ui/ui_manager.h"
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/services/log.h"
 #include "platform/desktop_shortcut.h"
 #include "platform/main_thread_queue.h"
@@ -57,7 +57,7 @@ void RegisterOSChain(Tv8Engine& engine) {
       .StaticFunction<void>(
           "halt",
           [](Tv8Context* context) {
-            TSession* session = &ScriptSession(context);
+            TSessionLoginState* session = &ScriptSession(context);
             // Always from the queue, after the script work under way.
             MainThreadQueue::Queue([session] {
               try {

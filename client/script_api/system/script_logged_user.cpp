@@ -2,7 +2,8 @@
 
 #include "client/records/classes/data_classes.h"
 #include "client/records/grantees/grantees.h"
-#include "client/session/session.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/user.h"
 #include "common/model/data.h"
 
 namespace velmoran {
@@ -43,7 +44,7 @@ public:
 
 }  // namespace
 
-RefPtr<TUser> ScriptLoggedUser(TSession& session) {
+RefPtr<TUser> ScriptLoggedUser(TSessionLoginState& session) {
   TUser* logged = session.LoggedUser();
   if (!logged) return nullptr;
   RefPtr<TUser>& made = session.Extension<TScriptLoggedUser>().user;

@@ -5,13 +5,13 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionLoginState;
 
 // The session builds the logged user at login on the bootstrap grantee class, whose field
 // positions are not those of the server's grantee class that the script class "Grantee"
 // reads by. Scripts get the same user as a record of the server's class: its values and its
 // groups taken from the logged user by field name, without a request, made once per login.
 // The logged user itself when the session has no such class; null when nobody is logged in.
-RefPtr<TUser> ScriptLoggedUser(TSession& session);
+RefPtr<TUser> ScriptLoggedUser(TSessionLoginState& session);
 
 }  // namespace velmoran

@@ -7,7 +7,7 @@
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_class_row.h"
 #include "client/session/server_settings.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/services/session_settings.h"
 
 namespace velmoran {
@@ -17,7 +17,9 @@ namespace {
 // Kept by the user interface for itself: a script's removeItem leaves it alone.
 constexpr const char* kComponentsPositions = "UI.ComponentsPositions";
 
-RefPtr<ISettingsStorage> LocalStore(TSession& session) { return RefPtr<ISettingsStorage>(&session.LocalSettings()); }
+RefPtr<ISettingsStorage> LocalStore(TSessionCachesAndSettings& session) {
+  return RefPtr<ISettingsStorage>(&session.LocalSettings());
+}
 
 // The application stores of the session storages, from program start to program end.
 std::mutex& ApplicationStoresLock() {
@@ -92,10 +94,10 @@ std::vector<std::string> TStorageJS::Keys() {
   return keys;
 }
 
-TLocalStorageJS::TLocalStorageJS(TSession& session, const std::string& applicationName)
+TLocalStorageJS::TLocalStorageJS(TSessionCachesAndSettings& session, const std::string& applicationName)
     : TStorageJS(LocalStore(session), applicationName.empty() ? std::string() : applicationName + ".", true) {}
 
-TSessionStorageJS::TSessionStorageJS(TSession& session, const std::string& applicationName)
+TSessionStorageJS::TSessionStorageJS(TSessionCachesAndSettings& session, const std::string& applicationName)
     : TStorageJS(applicationName.empty() ? session.SessionSettings() : ApplicationStore(applicationName), "", false) {}
 
 RefPtr<ISettingsStorage> TSessionStorageJS::ApplicationStore(const std::string& applicationName) {
@@ -105,7 +107,7 @@ RefPtr<ISettingsStorage> TSessionStorageJS::ApplicationStore(const std::string& 
   return store;
 }
 
-TServerStorageJS::TServerStorageJS(TSession& session)
+TServerStorageJS::TServerStorageJS(TSessionTypedLists& session)
     : TStorageJS(RefPtr<ISettingsStorage>(session.List<TServerSettings>().get()), "", false) {}
 
 void RegisterLocalStorageChain(Tv8Engine& engine) {

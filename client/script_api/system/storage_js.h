@@ -27,7 +27,8 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionCachesAndSettings;
+class TSessionTypedLists;
 class Tv8Engine;
 
 class TStorageJS : public Tv8Object {
@@ -57,13 +58,13 @@ private:
 class TLocalStorageJS : public TStorageJS {
 public:
   // The program's settings; with an application name, that application's keys.
-  explicit TLocalStorageJS(TSession& session, const std::string& applicationName = std::string());
+  explicit TLocalStorageJS(TSessionCachesAndSettings& session, const std::string& applicationName = std::string());
 };
 
 class TSessionStorageJS : public TStorageJS {
 public:
   // The session's settings; with an application name, that application's own store.
-  explicit TSessionStorageJS(TSession& session, const std::string& applicationName = std::string());
+  explicit TSessionStorageJS(TSessionCachesAndSettings& session, const std::string& applicationName = std::string());
   // The process's store of an application, made on first request (names compared exactly).
   static RefPtr<ISettingsStorage> ApplicationStore(const std::string& applicationName);
 };
@@ -71,7 +72,7 @@ public:
 class TServerStorageJS : public TStorageJS {
 public:
   // The server's settings of the session; none while nobody is logged in.
-  explicit TServerStorageJS(TSession& session);
+  explicit TServerStorageJS(TSessionTypedLists& session);
 };
 
 // The members of the three classes, whose classes the engine has already.

@@ -10,7 +10,7 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/marshalling/script_calls.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "communication/thread_timer.h"
@@ -23,7 +23,7 @@ constexpr const char* kIntervalRefused = "Timer needs its interval as a number o
 constexpr const char* kCallbackRefused = "Timer needs a function as its callback.";
 constexpr const char* kStartAfterClear = "Timer is already cleared, therefeore cannot be started.";
 
-std::shared_ptr<TScriptTimerState> StateOf(TSession& session) {
+std::shared_ptr<TScriptTimerState> StateOf(TSessionScriptHost& session) {
   TScriptTimers& timers = session.Extension<TScriptTimers>();
   timers.State()->clone = session.IsClone();
   return timers.State();
@@ -54,7 +54,7 @@ void TScriptTimers::ContextDestroyed() {
 
 // --- TTimerJS
 
-TTimerJS::TTimerJS(TSession* session, uint32_t interval, RefPtr<Tv8Callable> callback)
+TTimerJS::TTimerJS(TSessionScriptHost* session, uint32_t interval, RefPtr<Tv8Callable> callback)
     : Tv8Object(session),
       fSession(session),
       fState(StateOf(*session)),
@@ -75,7 +75,7 @@ TTimerJS::~TTimerJS() {
 }
 
 TTimerJS* TTimerJS::_new(Tv8Context* context, const Variant& interval, const Variant& callback) {
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   if (!VarTypeIsNumeric(interval.Type())) throw Tv8Exception(3, kIntervalRefused);
   const double milliseconds = V2Float(interval);
   if (std::isnan(milliseconds) || milliseconds < 0) throw Tv8Exception(3, kIntervalRefused);
@@ -153,12 +153,14 @@ void TTimerJS::UpdateRunning() noexcept {
   fState->running += running ? 1 : -1;
 }
 
-void TTimerJS::EnableAll(TSession& session) { StateOf(session)->enabled = true; }
-void TTimerJS::DisableAll(TSession& session) { StateOf(session)->enabled = false; }
-void TTimerJS::ShowPendingTimersWarning(TSession& session, bool value) { StateOf(session)->warnOnDestroy = value; }
-int32_t TTimerJS::UnclearedCount(TSession& session) { return StateOf(session)->uncleared; }
+void TTimerJS::EnableAll(TSessionScriptHost& session) { StateOf(session)->enabled = true; }
+void TTimerJS::DisableAll(TSessionScriptHost& session) { StateOf(session)->enabled = false; }
+void TTimerJS::ShowPendingTimersWarning(TSessionScriptHost& session, bool value) {
+  StateOf(session)->warnOnDestroy = value;
+}
+int32_t TTimerJS::UnclearedCount(TSessionScriptHost& session) { return StateOf(session)->uncleared; }
 
-int32_t TTimerJS::RunningCount(TSession& session) {
+int32_t TTimerJS::RunningCount(TSessionScriptHost& session) {
   const std::shared_ptr<TScriptTimerState> state = StateOf(session);
   return state->enabled ? state->running : 0;
 }

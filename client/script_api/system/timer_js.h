@@ -33,7 +33,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionScriptHost;
 class TThreadTimer;
 class Tv8Engine;
 
@@ -47,7 +47,7 @@ struct TScriptTimerState {
   bool clone = false;          // the session shares another session's context
 };
 
-// The session's timer state (TSession::Extension<TScriptTimers>()).
+// The session's timer state (TSessionScriptHost::Extension<TScriptTimers>()).
 class TScriptTimers : public TSessionExtension {
 public:
   TScriptTimers() : fState(std::make_shared<TScriptTimerState>()) {}
@@ -71,7 +71,7 @@ class TTimerJS : public Tv8Object, private TContextBound {
 public:
   // The timer of the session's context, stopped, with the interval in milliseconds and the
   // callback (held until the timer is cleared).
-  TTimerJS(TSession* session, uint32_t interval, RefPtr<Tv8Callable> callback);
+  TTimerJS(TSessionScriptHost* session, uint32_t interval, RefPtr<Tv8Callable> callback);
   ~TTimerJS() override;
 
   // A new timer from a script's `new Timer(interval, callback)`; refuses an interval that is
@@ -91,14 +91,14 @@ public:
   uint32_t Interval() const noexcept { return fInterval; }
 
   // The session-wide switches and counts.
-  static void EnableAll(TSession& session);
-  static void DisableAll(TSession& session);
-  static void ShowPendingTimersWarning(TSession& session, bool value);
+  static void EnableAll(TSessionScriptHost& session);
+  static void DisableAll(TSessionScriptHost& session);
+  static void ShowPendingTimersWarning(TSessionScriptHost& session, bool value);
   // Timers of the session made and not cleared.
-  static int32_t UnclearedCount(TSession& session);
+  static int32_t UnclearedCount(TSessionScriptHost& session);
   // Timers of the session that will tick: started with a non-zero interval, not stopped or
   // cleared, while the session's timers are enabled. The main loop waits while there are any.
-  static int32_t RunningCount(TSession& session);
+  static int32_t RunningCount(TSessionScriptHost& session);
 
   // The warning of uncleared timers; %d is the count.
   static const char* const kPendingTimersWarning;
@@ -110,7 +110,7 @@ private:
   // Keeps the session's count of running timers in step with this timer.
   void UpdateRunning() noexcept;
 
-  TSession* fSession;  // not counted; null once the context has ended
+  TSessionScriptHost* fSession;  // not counted; null once the context has ended
   std::shared_ptr<TScriptTimerState> fState;
   std::unique_ptr<TThreadTimer> fTimer;  // null once cleared
   RefPtr<Tv8Callable> fCallback;         // null once cleared

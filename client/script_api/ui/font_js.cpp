@@ -6,7 +6,7 @@
 #include "client/script_api/attributes/attribute_js.h"
 #include "client/script_api/attributes/design_properties.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -61,7 +61,7 @@ void RegisterFontChain(Tv8Engine& engine) {
           "constructor( name: string, size: number, color: string, style: FontStyle )")
       .Function<Variant>("__designProperties",
                          [](Tv8Context* c, T* f) {
-                           TSession* session = ScriptSessionOf(c);
+                           auto* session = static_cast<TSessionCachesAndSettings*>(ScriptSessionOf(c));
                            return DesignPropertiesOf(c, f, "__view.font.__DesignProperties.js",
                                                      FontDesignSource(session ? session->AvailableFonts()
                                                                               : std::vector<std::string>()),

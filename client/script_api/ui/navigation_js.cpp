@@ -9,7 +9,7 @@
 #include "client/documents/document_file.h"
 #include "client/marshalling/script_calls.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -63,7 +63,7 @@ RefPtr<TApplications> ApplicationsOf(Tv8Context* context, const Variant& value) 
   if (auto* apps = TTypeHelper::VariantAsObject<TApplications>(value)) return RefPtr<TApplications>(apps);
   auto* list = TTypeHelper::VariantAsObject<TDataRecords>(value);
   if (!list) return nullptr;
-  TSession& session = ScriptSession(context);
+  TSessionTypedLists& session = ScriptSession(context);
   RefPtr<TApplications> read(New<TApplications>(&session, nullptr, false));
   read->Open();
   RefPtr<TApplications> apps(New<TApplications>(&session, nullptr, false));

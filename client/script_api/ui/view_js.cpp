@@ -16,7 +16,7 @@
 #include "client/script_api/attributes/attribute_js.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/system/path_js.h"
-#include "client/session/session.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/path_helper.h"

@@ -63,6 +63,9 @@ public:
   using TContextPreparation = void (*)(TSession& session, bool ahead);
   static void SetContextPreparation(TContextPreparation preparation) noexcept;
 
+  // Drops the script class templates cached for the data class (a temporary class leaving
+  // the context). On the engine's thread.
+  virtual void JSForgetDataClass(IDataClass* dataClass) = 0;
   // Waits for a debugger client as the debugger was started to (session_engine.cpp).
   virtual bool JSDebuggerWaitForDebuggerClient() = 0;
 

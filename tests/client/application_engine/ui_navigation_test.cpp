@@ -20,6 +20,7 @@
 #include "client/application/app/application_cache.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "common/services/environment.h"
+#include "common/services/settings_storage.h"
 #include "client/marshalling/evaluator.h"
 #include "client/script_api/ui/navigation_js.h"
 #include "client/script_api/ui/ui_js.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/records/change_log/log_changes.h"
+#include "client/records/classes/data_classes.h"
 #include "client/records/list/data_records.h"
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"

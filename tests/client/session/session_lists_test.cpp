@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/classes/data_classes.h"
 #include "client/session/recording_session.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
@@ -20,8 +21,8 @@ class TNotesList : public TInterfacedObject {
 public:
   static inline int builds = 0;
   static inline int gone = 0;
-  static inline TSession* builtFor = nullptr;
-  static RefPtr<TNotesList> MakeSessionList(TSession& session) {
+  static inline TSessionTypedLists* builtFor = nullptr;
+  static RefPtr<TNotesList> MakeSessionList(TSessionTypedLists& session) {
     ++builds;
     builtFor = &session;
     return RefPtr<TNotesList>(New<TNotesList>());

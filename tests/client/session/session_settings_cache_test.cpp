@@ -7,6 +7,7 @@
 #include "client/session/recording_session.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
+#include "common/services/settings.h"
 
 using namespace velmoran;
 using velmoran::test::Rows;

@@ -6,7 +6,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/unawaited_call.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -58,7 +58,7 @@ void TUIAttribute::ClearLinks() noexcept {
 
 TAttribute* TUIAttribute::NewEmpty() const { return New<TUIAttribute>(); }
 
-RefPtr<TUIAttribute> TUIAttribute::NewOfKind(TSession* session) const {
+RefPtr<TUIAttribute> TUIAttribute::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttribute>();
 }
 
@@ -465,7 +465,7 @@ bool TUIAttributes::IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIA
   return list != nullptr;
 }
 
-bool TUIAttributes::IsAttributesObject(TSession* session, const Variant& value, RefPtr<TUIAttributes>& list) {
+bool TUIAttributes::IsAttributesObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIAttributes>& list) {
   if (IsAttributesObjectExplicit(value, list)) return true;
   if (!value.IsArray() || !session) return false;
   RefPtr<TUIAttributes> result = session->NewV8Object<TUIAttributes>();
@@ -492,7 +492,7 @@ bool TUIAttributes::IsAttributesObject(TSession* session, const Variant& value, 
 RefPtr<TUIAttributes> TUIAttributes::CallAttributesGetter(Tv8Callable* getter, Tv8Object* self) {
   const Variant result = CallUnawaited(getter, self, {TTypeHelper::ObjectAsVariant(self)});
   RefPtr<TUIAttributes> list;
-  TSession* session = ScriptSessionOf(getter->js_context());
+  TSessionScriptHost* session = ScriptSessionOf(getter->js_context());
   if (IsAttributesObject(session, result, list)) return list;
   if (IsScriptPromise(result)) throw Exception(kAttributesGetterPromiseText);
   return nullptr;

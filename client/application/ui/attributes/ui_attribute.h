@@ -36,7 +36,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionScriptHost;
 class TUIAttributes;
 
 enum TUIAttributeKind : int32_t {
@@ -103,7 +103,7 @@ public:
 
   TAttribute* NewEmpty() const override;
   // A new attribute of this one's class in the session (for the dictionary reader).
-  virtual RefPtr<TUIAttribute> NewOfKind(TSession* session) const;
+  virtual RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const;
 
   // TAttribute
   Variant GetValue() override;
@@ -244,7 +244,7 @@ public:
   // The dictionary reader: an attribute of the kind class (or derived) as it is; a plain
   // script object that describes an attribute as a new one of the session, of the class
   // its "kind" names or else of `kind`; else false.
-  static bool IsAttributeObject(TSession* session, const Variant& value, RefPtr<TUIAttribute>& attribute,
+  static bool IsAttributeObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIAttribute>& attribute,
                                 int32_t kind = akField);
 
 protected:
@@ -326,7 +326,7 @@ public:
   TUIAttribute* Find(const TUIAttributeIs& predicate);
   std::string JavascriptCode();
 
-  static bool IsAttributesObject(TSession* session, const Variant& value, RefPtr<TUIAttributes>& list);
+  static bool IsAttributesObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIAttributes>& list);
   static bool IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list);
   // Calls the getter with this as receiver and argument and converts its answer; nil when
   // it does not convert, a promise raises.

@@ -3,7 +3,7 @@
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -75,8 +75,8 @@ void TUIAttributeCommand::Assign(TUIAttributeCommand* source) {
   _shortcut = source->_shortcut;
 }
 
-std::vector<RefPtr<TUIAttributeCommand>> TUIAttributeCommand::From(TSession* session, Tv8Object* self,
-                                                                  const Variant& commands) {
+std::vector<RefPtr<TUIAttributeCommand>> TUIAttributeCommand::From(TSessionScriptHost* session, Tv8Object* self,
+                                                                   const Variant& commands) {
   std::vector<RefPtr<TUIAttributeCommand>> result;
   if (!VarHasValue(commands)) return result;
   if (!commands.IsArray()) throw Exception(kCommandsNotArrayText);

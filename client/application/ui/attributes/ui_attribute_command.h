@@ -13,7 +13,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionScriptHost;
 
 inline constexpr const char* kCommandNotFunctionText = "AttributeCommand.command property must be a function!";
 inline constexpr const char* kCommandsNotArrayText =
@@ -45,7 +45,8 @@ public:
 
   // The commands of an attribute from a script value: none for no value; an array of
   // commands and command objects (other elements give nil entries); anything else raises.
-  static std::vector<RefPtr<TUIAttributeCommand>> From(TSession* session, Tv8Object* self, const Variant& commands);
+  static std::vector<RefPtr<TUIAttributeCommand>> From(TSessionScriptHost* session, Tv8Object* self,
+                                                       const Variant& commands);
 
 private:
   Tv8Object* _this = nullptr;  // not counted: the attribute that owns the command

@@ -1,6 +1,6 @@
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
 
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 
 namespace velmoran {
 
@@ -20,7 +20,7 @@ TUIAttributePanel::TUIAttributePanel(const std::string& caption) {
 
 TUIAttributePanel::TUIAttributePanel(TSessionBase* session) : TUIAttribute(session) { fKind = akPanel; }
 
-RefPtr<TUIAttribute> TUIAttributePanel::NewOfKind(TSession* session) const {
+RefPtr<TUIAttribute> TUIAttributePanel::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttributePanel>();
 }
 
@@ -50,7 +50,7 @@ void TUIAttributePanel::SetHeaderBackground(const std::string& value) {
 TUIAttributeSheet::TUIAttributeSheet() { fKind = akSheet; }
 TUIAttributeSheet::TUIAttributeSheet(TSessionBase* session) : TUIAttribute(session) { fKind = akSheet; }
 
-RefPtr<TUIAttribute> TUIAttributeSheet::NewOfKind(TSession* session) const {
+RefPtr<TUIAttribute> TUIAttributeSheet::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttributeSheet>();
 }
 
@@ -68,13 +68,13 @@ void TUIAttributeSheet::SetBorderColor(const std::string& value) {
 
 TUIAttributeSpace::TUIAttributeSpace() { fKind = akSpace; }
 TUIAttributeSpace::TUIAttributeSpace(TSessionBase* session) : TUIAttribute(session) { fKind = akSpace; }
-RefPtr<TUIAttribute> TUIAttributeSpace::NewOfKind(TSession* session) const {
+RefPtr<TUIAttribute> TUIAttributeSpace::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttributeSpace>();
 }
 
 TUIAttributeButton::TUIAttributeButton() { fKind = akButton; }
 TUIAttributeButton::TUIAttributeButton(TSessionBase* session) : TUIAttribute(session) { fKind = akButton; }
-RefPtr<TUIAttribute> TUIAttributeButton::NewOfKind(TSession* session) const {
+RefPtr<TUIAttribute> TUIAttributeButton::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttributeButton>();
 }
 
@@ -89,7 +89,7 @@ void TUIAttributeButton::SetIcon(const std::string& value) {
 
 TUIAttributeImage::TUIAttributeImage() { fKind = akImage; }
 TUIAttributeImage::TUIAttributeImage(TSessionBase* session) : TUIAttribute(session) { fKind = akImage; }
-RefPtr<TUIAttribute> TUIAttributeImage::NewOfKind(TSession* session) const {
+RefPtr<TUIAttribute> TUIAttributeImage::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttributeImage>();
 }
 
@@ -120,11 +120,11 @@ TUIAttributeHorizontalSplit::TUIAttributeHorizontalSplit() { fKind = akHorizonta
 TUIAttributeHorizontalSplit::TUIAttributeHorizontalSplit(TSessionBase* session) : TUIAttribute(session) {
   fKind = akHorizontalSplit;
 }
-RefPtr<TUIAttribute> TUIAttributeHorizontalSplit::NewOfKind(TSession* session) const {
+RefPtr<TUIAttribute> TUIAttributeHorizontalSplit::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttributeHorizontalSplit>();
 }
 
-RefPtr<TUIAttribute> NewAttributeOfKind(TSession* session, int32_t kind) {
+RefPtr<TUIAttribute> NewAttributeOfKind(TSessionScriptHost* session, int32_t kind) {
   switch (kind) {
     case akField: return session->NewV8Object<TUIAttribute>();
     case akPanel: return session->NewV8Object<TUIAttributePanel>();

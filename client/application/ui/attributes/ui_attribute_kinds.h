@@ -21,7 +21,7 @@ public:
   explicit TUIAttributePanel(const std::string& caption);
   explicit TUIAttributePanel(TSessionBase* session);
   TAttribute* NewEmpty() const override { return New<TUIAttributePanel>(); }
-  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   void Assign(IAttribute* source) override;
 
   bool GetBorder() const { return fBorder; }
@@ -48,7 +48,7 @@ public:
   TUIAttributeSheet();
   explicit TUIAttributeSheet(TSessionBase* session);
   TAttribute* NewEmpty() const override { return New<TUIAttributeSheet>(); }
-  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   void Assign(IAttribute* source) override;
 
   std::string GetBorderColor() const { return fBorderColor; }
@@ -69,7 +69,7 @@ public:
   TUIAttributeSpace();
   explicit TUIAttributeSpace(TSessionBase* session);
   TAttribute* NewEmpty() const override { return New<TUIAttributeSpace>(); }
-  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   std::string JavascriptCode() override;
 };
 
@@ -78,7 +78,7 @@ public:
   TUIAttributeButton();
   explicit TUIAttributeButton(TSessionBase* session);
   TAttribute* NewEmpty() const override { return New<TUIAttributeButton>(); }
-  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   void Assign(IAttribute* source) override;
 
   std::string GetIcon() const { return fIcon; }
@@ -96,7 +96,7 @@ public:
   TUIAttributeImage();
   explicit TUIAttributeImage(TSessionBase* session);
   TAttribute* NewEmpty() const override { return New<TUIAttributeImage>(); }
-  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   void Assign(IAttribute* source) override;
 
   int32_t GetImageKind() const { return fImageKind; }
@@ -123,11 +123,11 @@ public:
   TUIAttributeHorizontalSplit();
   explicit TUIAttributeHorizontalSplit(TSessionBase* session);
   TAttribute* NewEmpty() const override { return New<TUIAttributeHorizontalSplit>(); }
-  RefPtr<TUIAttribute> NewOfKind(TSession* session) const override;
+  RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   std::string JavascriptCode() override;
 };
 
 // A new attribute of the kind number (0..6) in the session; nil for another number.
-RefPtr<TUIAttribute> NewAttributeOfKind(TSession* session, int32_t kind);
+RefPtr<TUIAttribute> NewAttributeOfKind(TSessionScriptHost* session, int32_t kind);
 
 }  // namespace velmoran

@@ -6,7 +6,7 @@
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/binding/engine/type_helper.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -31,15 +31,16 @@ const char* const kTellingMembers[] = {
 }  // namespace
 
 struct TUIAttributeReader {
-  static bool Read(TSession* session, const Variant& value, RefPtr<TUIAttribute>& result, int32_t kind);
+  static bool Read(TSessionScriptHost* session, const Variant& value, RefPtr<TUIAttribute>& result, int32_t kind);
 };
 
-bool TUIAttribute::IsAttributeObject(TSession* session, const Variant& value, RefPtr<TUIAttribute>& attribute,
+bool TUIAttribute::IsAttributeObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIAttribute>& attribute,
                                      int32_t kind) {
   return TUIAttributeReader::Read(session, value, attribute, kind);
 }
 
-bool TUIAttributeReader::Read(TSession* session, const Variant& value, RefPtr<TUIAttribute>& result, int32_t kind) {
+bool TUIAttributeReader::Read(TSessionScriptHost* session, const Variant& value, RefPtr<TUIAttribute>& result,
+                              int32_t kind) {
   if (auto* existing = TTypeHelper::VariantAsObject<TUIAttribute>(value)) {
     if (kind == akField || existing->GetKind() == kind) {
       result = RefPtr<TUIAttribute>(existing);

@@ -7,7 +7,7 @@
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/unawaited_call.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/date_time.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
@@ -80,7 +80,7 @@ std::string TUIAttributeValue::JavascriptCode() const {
          " )";
 }
 
-bool TUIAttributeValue::IsAttributeValueObject(TSession* session, const Variant& value,
+bool TUIAttributeValue::IsAttributeValueObject(TSessionScriptHost* session, const Variant& value,
                                                RefPtr<TUIAttributeValue>& result) {
   if (auto* existing = TTypeHelper::VariantAsObject<TUIAttributeValue>(value)) {
     result = RefPtr<TUIAttributeValue>(existing);
@@ -110,7 +110,7 @@ void TUIDesignPropertyValue::Assign(TUIAttributeValue* source) {
   if (auto* design = dynamic_cast<TUIDesignPropertyValue*>(source)) fJSIdentifier = design->fJSIdentifier;
 }
 
-bool TUIDesignPropertyValue::IsDesignPropertyValueObject(TSession* session, const Variant& value,
+bool TUIDesignPropertyValue::IsDesignPropertyValueObject(TSessionScriptHost* session, const Variant& value,
                                                          RefPtr<TUIDesignPropertyValue>& result) {
   if (auto* existing = TTypeHelper::VariantAsObject<TUIDesignPropertyValue>(value)) {
     result = RefPtr<TUIDesignPropertyValue>(existing);
@@ -145,7 +145,7 @@ TUIAttributeValue* TUIAttributeValues::Add(TUIAttributeValue* value) {
 }
 
 TUIAttributeValue* TUIAttributeValues::Add(const Variant& value, const std::string& label) {
-  TSession* session = ScriptSessionOf(js_context());
+  TSessionScriptHost* session = ScriptSessionOf(js_context());
   RefPtr<TUIAttributeValue> item =
       session ? session->NewV8Object<TUIAttributeValue>() : RefPtr<TUIAttributeValue>(New<TUIAttributeValue>());
   item->SetValue(value);
@@ -224,7 +224,7 @@ std::string TUIAttributeValues::JavascriptCode() const {
   return ListScriptText(items, fParent);
 }
 
-bool TUIAttributeValues::IsAttributeValuesObject(TSession* session, const Variant& value,
+bool TUIAttributeValues::IsAttributeValuesObject(TSessionScriptHost* session, const Variant& value,
                                                  RefPtr<TUIAttributeValues>& result) {
   if (auto* existing = TTypeHelper::VariantAsObject<TUIAttributeValues>(value)) {
     result = RefPtr<TUIAttributeValues>(existing);

@@ -18,7 +18,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionScriptHost;
 class TUIAttribute;
 
 // A value as script text: dates as new Date(...), texts quoted, booleans, numbers as
@@ -41,7 +41,8 @@ public:
   virtual void Assign(TUIAttributeValue* source);
   std::string JavascriptCode() const;
 
-  static bool IsAttributeValueObject(TSession* session, const Variant& value, RefPtr<TUIAttributeValue>& result);
+  static bool IsAttributeValueObject(TSessionScriptHost* session, const Variant& value,
+                                     RefPtr<TUIAttributeValue>& result);
 
 private:
   Variant fValue;
@@ -61,7 +62,7 @@ public:
   void SetJSIdentifier(const std::string& value) { fJSIdentifier = value; }
   void Assign(TUIAttributeValue* source) override;
 
-  static bool IsDesignPropertyValueObject(TSession* session, const Variant& value,
+  static bool IsDesignPropertyValueObject(TSessionScriptHost* session, const Variant& value,
                                           RefPtr<TUIDesignPropertyValue>& result);
 
 private:
@@ -94,7 +95,8 @@ public:
   void CheckValuesType(const std::string& attributeName, TFieldDataType dataType) const;
   std::string JavascriptCode() const;
 
-  static bool IsAttributeValuesObject(TSession* session, const Variant& value, RefPtr<TUIAttributeValues>& result);
+  static bool IsAttributeValuesObject(TSessionScriptHost* session, const Variant& value,
+                                      RefPtr<TUIAttributeValues>& result);
   // Calls the getter with this as receiver and argument and converts its answer; nil when
   // it does not convert, a promise raises.
   static RefPtr<TUIAttributeValues> CallValuesGetter(Tv8Callable* getter, Tv8Object* self);

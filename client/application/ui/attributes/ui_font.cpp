@@ -2,7 +2,7 @@
 
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/binding/engine/type_helper.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/format.h"
 #include "platform/ascii_text.h"
 #include "common/base/var_utils.h"
@@ -44,7 +44,7 @@ void TUIFontStyle::Assign(TUIFontStyle* source) {
   SetStrikeout(source && source->GetStrikeout());
 }
 
-bool TUIFontStyle::IsFontStyleObject(TSession* session, const Variant& value, RefPtr<TUIFontStyle>& style) {
+bool TUIFontStyle::IsFontStyleObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIFontStyle>& style) {
   if (auto* existing = TTypeHelper::VariantAsObject<TUIFontStyle>(value)) {
     style = RefPtr<TUIFontStyle>(existing);
     return true;
@@ -130,7 +130,7 @@ std::string TUIFont::JavascriptProperites() {
   return JoinTexts(members, ", ");
 }
 
-bool TUIFont::IsFontObject(TSession* session, const Variant& value, RefPtr<TUIFont>& font) {
+bool TUIFont::IsFontObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIFont>& font) {
   if (auto* existing = TTypeHelper::VariantAsObject<TUIFont>(value)) {
     font = RefPtr<TUIFont>(existing);
     return true;
@@ -182,7 +182,7 @@ void TUIMargins::Assign(TUIMargins* source) {
   __bottom = source->__bottom;
 }
 
-bool TUIMargins::IsMarginsObject(TSession* session, const Variant& value, RefPtr<TUIMargins>& margins) {
+bool TUIMargins::IsMarginsObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIMargins>& margins) {
   if (auto* existing = TTypeHelper::VariantAsObject<TUIMargins>(value)) {
     margins = RefPtr<TUIMargins>(existing);
     return true;

@@ -20,7 +20,7 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionScriptHost;
 
 inline constexpr const char* kDefaultFontName = "Tahoma";
 inline constexpr int32_t kDefaultFontSize = 10;
@@ -44,7 +44,7 @@ public:
 
   // An existing style as it is; a plain script object with at least one of "bold",
   // "italic", "underline", "strikethrough" as a new style of the session; else false.
-  static bool IsFontStyleObject(TSession* session, const Variant& value, RefPtr<TUIFontStyle>& style);
+  static bool IsFontStyleObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIFontStyle>& style);
 
 protected:
   void CheckWritable() const;
@@ -80,7 +80,7 @@ public:
 
   // An existing font as it is; a plain script object with "name", "size" or "style" as a
   // new font of the session; else false.
-  static bool IsFontObject(TSession* session, const Variant& value, RefPtr<TUIFont>& font);
+  static bool IsFontObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIFont>& font);
   // One shared font with the defaults that nobody can change.
   static TUIFont* Empty();
 
@@ -120,7 +120,7 @@ public:
 
   // An existing margins object as it is; any plain script object as new margins of the
   // session with each of "left", "top", "right", "bottom" that has a value; else false.
-  static bool IsMarginsObject(TSession* session, const Variant& value, RefPtr<TUIMargins>& margins);
+  static bool IsMarginsObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIMargins>& margins);
   // One shared margins object with every side unset that nobody can change.
   static TUIMargins* Empty();
 

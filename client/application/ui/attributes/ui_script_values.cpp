@@ -3,13 +3,13 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/unawaited_call.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 #include "platform/exception.h"
 
 namespace velmoran {
 
-TSession* ScriptSessionOf(Tv8Context* context) noexcept {
-  return context ? dynamic_cast<TSession*>(context->Session()) : nullptr;
+TSessionScriptHost* ScriptSessionOf(Tv8Context* context) noexcept {
+  return context ? dynamic_cast<TSessionScriptHost*>(context->Session()) : nullptr;
 }
 
 Tv8Callable* ScriptFunctionOf(const Variant& value) noexcept {

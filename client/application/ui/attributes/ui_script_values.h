@@ -13,10 +13,10 @@
 
 namespace velmoran {
 
-class TSession;
+class TSessionScriptHost;
 
 // The session behind a script context; nil without one.
-TSession* ScriptSessionOf(Tv8Context* context) noexcept;
+TSessionScriptHost* ScriptSessionOf(Tv8Context* context) noexcept;
 
 // The script function a Variant holds; nil for anything else.
 Tv8Callable* ScriptFunctionOf(const Variant& value) noexcept;

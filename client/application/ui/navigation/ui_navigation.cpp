@@ -6,7 +6,7 @@
 #include "client/documents/document_file.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/record/data_record_lookup_relations.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 

@@ -33,7 +33,7 @@ public:
   ~TUINavigation() override;
 
   TUIManager* UI() const noexcept { return _UI.get(); }
-  TSession* Session() const noexcept { return fSession; }
+  TSessionCachesAndSettings* Session() const noexcept { return fSession; }
   TApplications* Source() const noexcept { return _Source.get(); }
   // Rebuilds the tree from the list (nil: the root alone); the navigation keeps the list.
   void Source(TApplications* apps);
@@ -82,7 +82,7 @@ private:
 
   TBackRefCell<TUINavigation> fSelf;
   TUIManagerRef _UI;
-  TSession* fSession;  // not owned
+  TSessionCachesAndSettings* fSession;  // not owned
   RefPtr<TUINavigationNode> _Root;
   RefPtr<TApplications> _Source;
   bool _ShowSearchBox = true;

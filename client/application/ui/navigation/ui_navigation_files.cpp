@@ -11,7 +11,6 @@
 #include "client/application/ui/navigation/ui_navigation.h"
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
-#include "client/session/session.h"
 #include "common/services/cache_folders.h"
 
 namespace velmoran {

@@ -10,12 +10,13 @@
 #include "client/marshalling/evaluator.h"
 #include "client/marshalling/script_calls.h"
 #include "client/script_text/js_text.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/base_error.h"
 #include "common/base/date_time.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/path_helper.h"
+#include "common/services/settings_storage.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -258,7 +259,7 @@ std::string FolderOf(IDocumentFile* file) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-void AddToRecentApps(TSession* session, const std::string& name) {
+void AddToRecentApps(TSessionCachesAndSettings* session, const std::string& name) {
   ISettingsStorage& settings = session->LocalSettings();
   const std::string current =
       V2Str(settings.ValueDefault(TNavigationLaunch::kRecentAppsSetting, Variant(std::string())));
@@ -268,7 +269,7 @@ void AddToRecentApps(TSession* session, const std::string& name) {
 // Starts one launch; false when a launch from the node is under way already.
 bool StartLaunch(TUINavigationNode* node, TLaunchKind kind, IDocumentFile* file, const std::string& script) {
   if (node->RunningApp()) return false;
-  TSession* session = node->App()->Session();
+  TSessionScriptHost* session = node->App()->Session();
   Tv8Context* context = session ? session->JSContext() : nullptr;
   if (!context) throw Exception("Cannot launch an application without JSContext!");
   node->RunningApp(true);
@@ -278,7 +279,7 @@ bool StartLaunch(TUINavigationNode* node, TLaunchKind kind, IDocumentFile* file,
   const std::string scriptName = TPathHelper::SmartCombine(FolderOf(file), "__run." + name + ".js");
   auto onSuccess = [self, app, kind, name](const Variant&) {
     if (kind == TLaunchKind::standard) self->RunningApp(false);
-    TSession* s = app->Session();
+    TSessionCachesAndSettings* s = app->Session();
     if (s && s->IsDeveloperMode()) app->CheckVisibleTopMostViews();
     if (kind != TLaunchKind::standard) {
       self->RunningApp(false);

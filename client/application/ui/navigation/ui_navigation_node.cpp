@@ -9,7 +9,7 @@
 #include "client/documents/document_file.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/unawaited_call.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/string_helpers.h"
 #include "platform/confined_path.h"
 #include "platform/exception.h"
@@ -22,7 +22,7 @@ constexpr const char* kRootChange = "Cannot change the Root Application!";
 constexpr const char* kDeleteMain = "Cannot delete app's index.(m)js file!";
 constexpr const char* kMenuPromise = "Context menu handler cannot return a promise.";
 
-TSession* SessionOf(TUINavigation* navigation) { return navigation ? navigation->Session() : nullptr; }
+TSessionLoginState* SessionOf(TUINavigation* navigation) { return navigation ? navigation->Session() : nullptr; }
 
 // A script function given as a Variant; nil for any other value.
 RefPtr<Tv8Callable> HandlerOf(const Variant& value) {

@@ -27,7 +27,7 @@ namespace velmoran {
 
 class TApplication;
 class TDocumentFile;
-class TSession;
+class TSessionLoginState;
 class TUIManager;
 class TUINavigation;
 class TUINavigationNodes;
@@ -120,7 +120,7 @@ public:
   IUINavigationEvents* Sink() const;
   // The manager of the node's navigation; nil without one.
   TUIManager* Manager() const;
-  TSession* NodeSession() const noexcept { return fSession; }
+  TSessionLoginState* NodeSession() const noexcept { return fSession; }
   const TBackRefCell<TUINavigationNode>& SelfCell() const noexcept { return fSelf; }
 
 private:
@@ -130,7 +130,7 @@ private:
   void PopulateFiles();
   void SetOwner(TUINavigationNodes* owner);
 
-  TSession* fSession;  // not owned
+  TSessionLoginState* fSession;  // not owned
   TBackRefCell<TUINavigationNode> fSelf;
   TBackRef<TUINavigation> _Navigation;
   TBackRef<TUINavigationNodes> _Owner;
