@@ -44,7 +44,6 @@ protected:
     Connect();
   }
   void TearDown() override {
-    TTransferBase::SetMaxFrameSize(int64_t{1} << 30);
     TRequestMappings::ClearMappings();
   }
   void Connect() {
@@ -211,12 +210,11 @@ TEST_F(SocketRequestTest, OutOfRangeFrameLengthsFailCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TTransferBase::SetMaxFrameSize(c.cap);
     Reply reply;
     reply.raw = c.raw;
     reply.stall = true;
     Send("/record/get", reply);
-    TSocketResponse response(transport.get(), nullptr);
+    TSocketResponse response(transport.get(), nullptr, c.cap);
     EXPECT_THROW(response.Receive(10000), EFrameError);
     EXPECT_FALSE(transport->Connected());  // closed: nothing more is read out of step
   }
