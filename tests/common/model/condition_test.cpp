@@ -316,6 +316,16 @@ TEST(Condition, RelativeDateTable) {
   }
 }
 
+TEST(Condition, EachConditionDatesByTheClockItWasMadeWithAlsoInBrackets) {
+  RefPtr<TCondition> winter = NewCondition(FixedClock(EncodeDateTime(2025, 1, 15, 10, 30, 0, 0)));
+  RefPtr<TCondition> summer = NewCondition(FixedClock(EncodeDateTime(2025, 7, 15, 10, 30, 0, 0)));
+  winter->OpenBracket()->Where("D", coToday, Variant());
+  summer->Where("D", coToday, Variant());
+  RefPtr<IConditionItem> inner = winter->Get(0)->GetSubCondition()->Get(0);
+  EXPECT_DOUBLE_EQ(inner->GetParams()->Value(std::string("D_L")).AsDate(), EncodeDate(2025, 1, 15) - kHour);
+  EXPECT_DOUBLE_EQ(summer->Get(0)->GetParams()->Value(std::string("D_L")).AsDate(), EncodeDate(2025, 7, 15) - kHour);
+}
+
 TEST(Condition, OpenEndedBoundsAndFailures) {
   const TDateTime now = EncodeDateTime(2025, 1, 15, 10, 30, 0, 0);
   const TConditionClock clock = FixedClock(now);
