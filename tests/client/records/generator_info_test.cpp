@@ -29,6 +29,7 @@ private:
 
 class TGeneratorSession : public TFakeRecordSession {
 public:
+  TGeneratorSession();
   RefPtr<IGenerator> GetGeneratorByName(const std::string& name) override {
     auto it = Generators.find(name);
     return it == Generators.end() ? nullptr : RefPtr<IGenerator>(it->second.get());
@@ -61,6 +62,12 @@ struct ScriptCalls {
   }
 };
 
+// The session draws through the stand-in steps.
+TGeneratorSession::TGeneratorSession() {
+  fRecordOptions.NewGeneratorObject = ScriptCalls::NewObject;
+  fRecordOptions.NextGeneratorValue = ScriptCalls::NextValue;
+}
+
 // The notes class with SEQ drawn from "seqA" and SEQ2 from a generator the session lacks.
 struct GeneratorFixture {
   GeneratorFixture() : dataClass(NotesClass(session, 0)) {
@@ -73,25 +80,15 @@ struct GeneratorFixture {
     SetClassAcl(*dataClass, "tester:Full");
     session.Generators["seqA"] = New<TFakeGenerator>("seqA");
     list = New<TTestDataRecords>(&session, dataClass.get());
-    savedNew = TGeneratorScript::new_object_call;
-    savedNext = TGeneratorScript::next_value_call;
-    TGeneratorScript::new_object_call = ScriptCalls::NewObject;
-    TGeneratorScript::next_value_call = ScriptCalls::NextValue;
     ScriptCalls::objectsMade = ScriptCalls::valuesDrawn = 0;
     ScriptCalls::scripts.clear();
     ScriptCalls::failNextDraw = ScriptCalls::makeNoObject = false;
-  }
-  ~GeneratorFixture() {
-    TGeneratorScript::new_object_call = savedNew;
-    TGeneratorScript::next_value_call = savedNext;
   }
   RefPtr<TDataRecord> NewRecord() { return RefPtr<TDataRecord>(static_cast<TDataRecord*>(list->Add().get())); }
 
   TGeneratorSession session;
   RefPtr<TDataClass> dataClass;
   RefPtr<TTestDataRecords> list;
-  TGeneratorScript::TNewObjectCall savedNew;
-  TGeneratorScript::TNextValueCall savedNext;
 };
 
 TEST(GeneratorInfo, ScriptIdentifiersOnly) {
