@@ -9,6 +9,7 @@
 #include "client/binding/engine/call_context.h"
 #include "platform/main_thread_queue.h"
 #include "platform/utf_codec.h"
+#include "support/main_thread_reset.h"
 
 namespace velmoran::test {
 
@@ -45,7 +46,7 @@ public:
   void TearDown() override {
     delete BindingProcess::engine;
     BindingProcess::engine = nullptr;
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
 };
 

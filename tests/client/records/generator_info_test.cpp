@@ -11,6 +11,7 @@
 #include "common/services/environment.h"
 #include "data_records_fixture.h"
 #include "platform/main_thread_queue.h"
+#include "support/main_thread_reset.h"
 
 namespace velmoran::test {
 namespace {
@@ -203,7 +204,7 @@ TEST(GeneratorInfo, DrawFromAnotherThreadRunsOnTheMainThread) {
   });
   while (!done) MainThreadQueue::CheckSynchronize(10);
   pool.join();
-  MainThreadQueue::ResetMainThread();
+  velmoran::testing::ResetMainThread();
   EXPECT_EQ(ScriptCalls::drawThread, std::this_thread::get_id());
   EXPECT_TRUE(TVarUtils::IsSame(value, int32_t{10}));
 }
