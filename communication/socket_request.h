@@ -13,11 +13,11 @@
 // text, JSON): every property the text does not carry is reset.
 //
 // Received frames are checked before anything is allocated: a length that is negative or
-// above the message's frame limit (kDefaultMaxFrameSize unless made with another), or above kMaxJsonFrameSize for the JSON frame,
-// raises EFrameError and closes the transport, so the stream can never be read out of
-// step. Bodies are read in chunks as they arrive: memory follows the bytes received, not
-// the length announced. A data item of a type without a stream ("none" or unknown) still
-// has its frame read, and dropped.
+// above the message's frame limit (kDefaultMaxFrameSize unless the message is made with
+// another), or above kMaxJsonFrameSize for the JSON frame, raises EFrameError and closes
+// the transport, so the stream can never be read out of step. Bodies are read in chunks as
+// they arrive: memory follows the bytes received, not the length announced. A data item of
+// a type without a stream ("none" or unknown) still has its frame read, and dropped.
 //
 // The frame observer (ISessionDiagnostics) gets the JSON with the values of secret
 // parameters masked, as the diagnostics text shows them (communication/secret_parameters.h).
