@@ -163,8 +163,7 @@ public:
 
   // The transport is not owned; the diagnostics observer may be null. `maxFrameSize`: the
   // largest frame accepted when receiving (0..2147483647).
-  TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics,
-                int64_t maxFrameSize = kDefaultMaxFrameSize);
+  TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics, int64_t maxFrameSize = kDefaultMaxFrameSize);
   ~TTransferBase() override;
 
   // Writes the JSON frame and one frame per data item. Raises EAssertionFailed "TCP
@@ -226,8 +225,7 @@ class TSocketRequest : public TTransferBase, public virtual IRequest {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
 
-  TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics,
-                 int64_t maxFrameSize = kDefaultMaxFrameSize);
+  TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics, int64_t maxFrameSize = kDefaultMaxFrameSize);
 
   // Add to the parameters (a new name is appended, a present one has its value replaced).
   void AddParam(const std::string& name, const Variant& value, bool asBinary = false);

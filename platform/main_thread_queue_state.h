@@ -31,7 +31,7 @@ struct Item {
 
 struct State {
   std::mutex mutex;
-  std::condition_variable arrived;  // signalled when an item is added
+  std::condition_variable arrived;   // signalled when an item is added
   std::condition_variable finished;  // signalled when synchronised work has run
   std::deque<Item> items;
   std::optional<std::thread::id> mainThread;

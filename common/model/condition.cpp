@@ -1,6 +1,5 @@
 #include "common/model/condition.h"
 
-
 #include "common/services/guid.h"
 #include "common/base/var_utils.h"
 #include "platform/stream.h"

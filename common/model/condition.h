@@ -52,8 +52,8 @@ bool ConditionOperatorIsRelativeDate(TConditionOperator op) noexcept;
 
 // The clock of the relative dates. Empty members use the system clock and time zone.
 struct TConditionClock {
-  std::function<TDateTime()> LocalNow;                  // the current local time
-  std::function<TDateTime(TDateTime)> LocalToUTC;       // a local time in UTC
+  std::function<TDateTime()> LocalNow;             // the current local time
+  std::function<TDateTime(TDateTime)> LocalToUTC;  // a local time in UTC
 };
 
 // Makes the serializer write condition operators as their wire keywords ("equal",
@@ -281,7 +281,6 @@ private:
   TConditionClock fClock;  // read at the top level only
   std::string fNextBind;
 };
-
 
 // The earliest and latest dates the open-ended operators use (not converted).
 inline constexpr TDateTime ConditionMinDate = -328351.0;                      // 1001-01-01

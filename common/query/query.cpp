@@ -51,8 +51,8 @@ TQuery::TQuery(ISession* session, const TQueryStorageArray& storages, const std:
   fOwnEntries = fFroms->Count();
 }
 
-TQuery::TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass* dataClass,
-               const std::string& alias, bool checkSecurity, TConditionClock clock)
+TQuery::TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass* dataClass, const std::string& alias,
+               bool checkSecurity, TConditionClock clock)
     : fSession(session), fStorages(storages), fSecurity(checkSecurity), fClock(std::move(clock)) {
   CheckDataClass(dataClass);
   fDataClasses.emplace_back(dataClass);

@@ -139,11 +139,11 @@ public:
   TQuery();
   // A query on a raw table, without data class. `clock` dates the relative-date conditions
   // (empty: the system clock); an exists sub-query takes its owner's.
-  TQuery(ISession* session, const TQueryStorageArray& storages, const std::string& table,
-         const std::string& alias, bool checkSecurity, TConditionClock clock = {});
+  TQuery(ISession* session, const TQueryStorageArray& storages, const std::string& table, const std::string& alias,
+         bool checkSecurity, TConditionClock clock = {});
   // A query rooted at a data class.
-  TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass* dataClass,
-         const std::string& alias, bool checkSecurity, TConditionClock clock = {});
+  TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass* dataClass, const std::string& alias,
+         bool checkSecurity, TConditionClock clock = {});
   ~TQuery() override;
 
   // Refuses memory classes.

@@ -43,9 +43,7 @@ protected:
     transport = std::make_unique<TTcpTransport>(o);
     Connect();
   }
-  void TearDown() override {
-    TRequestMappings::ClearMappings();
-  }
+  void TearDown() override { TRequestMappings::ClearMappings(); }
   void Connect() {
     transport->Connect("127.0.0.1", server.Port());
     transport->SetReadTimeout(10000);

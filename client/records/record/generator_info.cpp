@@ -74,9 +74,9 @@ Variant TSystemGeneratorInfo::Draw() {
   const TRecordSessionOptions& options = session->RecordOptions();
   if (!fGenerator->GetJsObject()) {
     auto newObject = options.NewGeneratorObject ? options.NewGeneratorObject : NewGeneratorObject;
-    RefPtr<Tv8JsObject> object = newObject(session->_js_context,
-                                           Environment().AppsRootDir() + "__newGenerator." + name + ".js",
-                                           "new generators." + name + "()");
+    RefPtr<Tv8JsObject> object =
+        newObject(session->_js_context, Environment().AppsRootDir() + "__newGenerator." + name + ".js",
+                  "new generators." + name + "()");
     fGenerator->SetJsObject(object.get());
   }
   RefPtr<Tv8JsObject> object = fGenerator->GetJsObject();
