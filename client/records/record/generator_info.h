@@ -28,7 +28,6 @@
 namespace velmoran {
 
 class TDataRecord;
-class Tv8Context;
 
 // True for a name that may stand in script code as an identifier.
 bool IsGeneratorName(const std::string& name);
