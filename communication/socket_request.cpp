@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <vector>
@@ -24,8 +23,6 @@ constexpr TSerializationOptions kReadOptions = soPreferText | soJSON;           
 constexpr TSerializationOptions kDiagnosticsValueOptions = 295;
 constexpr int64_t kMaxWritableFrame = 2147483647;
 constexpr size_t kChunk = 65536;
-
-std::atomic<int64_t> gMaxFrameSize{int64_t{1} << 30};
 
 const bool gTransferErrorRegistered = [] {
   EBaseError::RegisterException<ETransferError>();
@@ -193,8 +190,10 @@ const TPropertyTable& TTransferBase::PropertyTable() {
   return table;
 }
 
-TTransferBase::TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics)
-    : fTCPConnection(connection), fDiagnostics(diagnostics) {}
+TTransferBase::TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics, int64_t maxFrameSize)
+    : fTCPConnection(connection), fDiagnostics(diagnostics), fMaxFrameSize(maxFrameSize) {
+  VELMORAN_ASSERT(maxFrameSize >= 0 && maxFrameSize <= kMaxWritableFrame, "Frame size limit out of range");
+}
 
 TTransferBase::~TTransferBase() { delete fDataList; }
 
@@ -204,13 +203,6 @@ TLargeDataList* TTransferBase::GetData() {
 }
 
 bool TTransferBase::DataStored(TObject* object) { return static_cast<TTransferBase*>(object)->IsDataStored(); }
-
-int64_t TTransferBase::MaxFrameSize() { return gMaxFrameSize.load(); }
-
-void TTransferBase::SetMaxFrameSize(int64_t bytes) {
-  VELMORAN_ASSERT(bytes >= 0 && bytes <= kMaxWritableFrame, "Frame size limit out of range");
-  gMaxFrameSize.store(bytes);
-}
 
 void TTransferBase::Send() {
   VELMORAN_ASSERT(fTCPConnection != nullptr, "TCP Connection is not set");
@@ -361,8 +353,8 @@ const TPropertyTable& TSocketRequest::PropertyTable() {
   return table;
 }
 
-TSocketRequest::TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics)
-    : TTransferBase(connection, diagnostics), fParams(New<TParameters>()) {
+TSocketRequest::TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics, int64_t maxFrameSize)
+    : TTransferBase(connection, diagnostics, maxFrameSize), fParams(New<TParameters>()) {
   GetData();
 }
 
@@ -393,8 +385,8 @@ const TPropertyTable& TSocketResponse::PropertyTable() {
   return table;
 }
 
-TSocketResponse::TSocketResponse(TTransport* connection, ISessionDiagnostics* diagnostics)
-    : TTransferBase(connection, diagnostics), fResults(New<TParameters>()) {}
+TSocketResponse::TSocketResponse(TTransport* connection, ISessionDiagnostics* diagnostics, int64_t maxFrameSize)
+    : TTransferBase(connection, diagnostics, maxFrameSize), fResults(New<TParameters>()) {}
 
 void TSocketResponse::AddResult(const std::string& name, const Variant& value) { fResults->Add(name, value); }
 

@@ -13,17 +13,17 @@
 // text, JSON): every property the text does not carry is reset.
 //
 // Received frames are checked before anything is allocated: a length that is negative or
-// above MaxFrameSize() (1 GiB unless set), or above kMaxJsonFrameSize for the JSON frame,
-// raises EFrameError and closes the transport, so the stream can never be read out of
-// step. Bodies are read in chunks as they arrive: memory follows the bytes received, not
-// the length announced. A data item of a type without a stream ("none" or unknown) still
-// has its frame read, and dropped.
+// above the message's frame limit (kDefaultMaxFrameSize unless the message is made with
+// another), or above kMaxJsonFrameSize for the JSON frame, raises EFrameError and closes
+// the transport, so the stream can never be read out of step. Bodies are read in chunks as
+// they arrive: memory follows the bytes received, not the length announced. A data item of
+// a type without a stream ("none" or unknown) still has its frame read, and dropped.
 //
 // The frame observer (ISessionDiagnostics) gets the JSON with the values of secret
 // parameters masked, as the diagnostics text shows them (communication/secret_parameters.h).
 //
 // A message is built, sent, received and freed by one thread (under the connection's
-// request lock); MaxFrameSize is an atomic setting.
+// request lock).
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,8 @@ inline constexpr int64_t kLargeDataMemoryLimit = 262144;
 // The largest JSON frame a message accepts when receiving (data frames, which may go to a
 // file, have MaxFrameSize as their limit).
 inline constexpr int64_t kMaxJsonFrameSize = 64 * 1024 * 1024;
+// The largest frame a message accepts when receiving unless it is made with another limit.
+inline constexpr int64_t kDefaultMaxFrameSize = int64_t{1} << 30;
 
 class TLargeData : public TCollectionItem, public virtual IPublished {
 public:
@@ -159,8 +161,9 @@ class TTransferBase : public TObjectImplements, public virtual IPublished {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
 
-  // The transport is not owned; the diagnostics observer may be null.
-  TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics);
+  // The transport is not owned; the diagnostics observer may be null. `maxFrameSize`: the
+  // largest frame accepted when receiving (0..2147483647).
+  TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics, int64_t maxFrameSize = kDefaultMaxFrameSize);
   ~TTransferBase() override;
 
   // Writes the JSON frame and one frame per data item. Raises EAssertionFailed "TCP
@@ -188,9 +191,8 @@ public:
   void SetServerConnectionID(int64_t id) { fServerConnectionID = id; }
   const std::string& App() const { return fApp; }
 
-  // The largest frame a message accepts when receiving (1 GiB unless set).
-  static int64_t MaxFrameSize();
-  static void SetMaxFrameSize(int64_t bytes);
+  // The largest frame the message accepts when receiving.
+  int64_t MaxFrameSize() const { return fMaxFrameSize; }
 
 protected:
   // The request path, or "response".
@@ -206,6 +208,7 @@ protected:
   int64_t fClientConnectionID = 0;
   int64_t fServerConnectionID = 0;
   RefPtr<ISessionDiagnostics> fDiagnostics;
+  int64_t fMaxFrameSize;
 
   // The published "data": the list (made on first use), written only once it exists.
   TLargeDataList* DataProperty() { return GetData(); }
@@ -222,7 +225,7 @@ class TSocketRequest : public TTransferBase, public virtual IRequest {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
 
-  TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics);
+  TSocketRequest(TTransport* connection, ISessionDiagnostics* diagnostics, int64_t maxFrameSize = kDefaultMaxFrameSize);
 
   // Add to the parameters (a new name is appended, a present one has its value replaced).
   void AddParam(const std::string& name, const Variant& value, bool asBinary = false);
@@ -255,7 +258,8 @@ class TSocketResponse : public TTransferBase, public virtual IResponse {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
 
-  TSocketResponse(TTransport* connection, ISessionDiagnostics* diagnostics);
+  TSocketResponse(TTransport* connection, ISessionDiagnostics* diagnostics,
+                  int64_t maxFrameSize = kDefaultMaxFrameSize);
 
   void AddResult(const std::string& name, const Variant& value);
   void AddResult(const std::string& name, TStream* stream);

@@ -1,4 +1,5 @@
 #include "platform/main_thread_queue.h"
+#include "platform/main_thread_queue_state.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,27 +15,21 @@
 
 namespace velmoran {
 
+namespace main_thread_queue_detail {
+
+State& TheState() {
+  static State* state = new State;  // never destroyed: threads may still use it at exit
+  return *state;
+}
+
+}  // namespace main_thread_queue_detail
+
+using main_thread_queue_detail::Item;
+using main_thread_queue_detail::State;
+using main_thread_queue_detail::SyncMark;
+using main_thread_queue_detail::TheState;
+
 namespace {
-
-// The completion mark of one synchronised item; guarded by State::mutex.
-struct SyncMark {
-  bool done = false;
-  std::exception_ptr error;
-};
-
-struct Item {
-  TMainThreadWork work;
-  std::shared_ptr<SyncMark> sync;  // null for queued work
-};
-
-struct State {
-  std::mutex mutex;
-  std::condition_variable arrived;  // signalled when an item is added
-  std::condition_variable finished;  // signalled when synchronised work has run
-  std::deque<Item> items;
-  std::optional<std::thread::id> mainThread;
-  std::function<void()> arrivalHook;
-};
 
 // After an item was added: wakes the waiters (also one blocked on the wake descriptor) and
 // calls the arrival hook.
@@ -46,23 +41,12 @@ void Arrived(State& s, std::unique_lock<std::mutex>& lock) {
   if (hook) hook();
 }
 
-State& TheState() {
-  static State* state = new State;  // never destroyed: threads may still use it at exit
-  return *state;
-}
-
 }  // namespace
 
 void MainThreadQueue::SetMainThread() {
   State& s = TheState();
   std::lock_guard lock(s.mutex);
   s.mainThread = std::this_thread::get_id();
-}
-
-void MainThreadQueue::ResetMainThread() {
-  State& s = TheState();
-  std::lock_guard lock(s.mutex);
-  s.mainThread.reset();
 }
 
 bool MainThreadQueue::IsMainThread() {

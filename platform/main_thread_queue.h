@@ -23,8 +23,6 @@ class MainThreadQueue {
 public:
   // Makes the calling thread the main thread.
   static void SetMainThread();
-  // Forgets the main thread (tests; a process that shuts down its main loop).
-  static void ResetMainThread();
   static bool IsMainThread();
   static bool HasMainThread();
 

@@ -21,6 +21,4 @@ bool ProgramQuitRequested(int32_t* exitCode) noexcept {
   return true;
 }
 
-void ResetProgramQuit() noexcept { gQuit.store(0); }
-
 }  // namespace velmoran

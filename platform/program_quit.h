@@ -12,7 +12,5 @@ namespace velmoran {
 void RequestProgramQuit(int32_t exitCode) noexcept;
 // True with the exit code when the program was asked to end.
 bool ProgramQuitRequested(int32_t* exitCode = nullptr) noexcept;
-// Forgets a request (tests, a program that runs again).
-void ResetProgramQuit() noexcept;
 
 }  // namespace velmoran

@@ -62,6 +62,7 @@ std::unique_ptr<TSession> TSession::Clone() {
   clone->fJavaScriptEngine = fJavaScriptEngine;
   clone->_js_context = _js_context;
   clone->fIsDeveloperMode = fIsDeveloperMode;
+  clone->fRecordOptions = fRecordOptions;
   return clone;
 }
 

@@ -188,7 +188,8 @@ public:
   // Where the sorter reports dependencies on unknown names.
   using TTraceProc = std::function<void(const std::string&)>;
 
-  TNamedTopologicalSort() = default;
+  // `trace` empty: lines go to the debugger trace.
+  explicit TNamedTopologicalSort(TTraceProc trace = {}) : fTrace(std::move(trace)) {}
 
   bool CanBeSorted() const noexcept { return _CanBeSorted; }
 
@@ -239,9 +240,6 @@ public:
       if (std::find(output.begin(), output.end(), element) == output.end()) output.push_back(element);
     });
   }
-
-  // Replaces the trace sink (tests); by default lines go to the debugger trace.
-  void SetTrace(TTraceProc trace) { fTrace = std::move(trace); }
 
 private:
   int32_t IndexOfName(const std::string& name) const {

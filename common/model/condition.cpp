@@ -1,7 +1,5 @@
 #include "common/model/condition.h"
 
-#include <mutex>
-
 #include "common/services/guid.h"
 #include "common/base/var_utils.h"
 #include "platform/stream.h"
@@ -159,19 +157,21 @@ void TConditionItem::SetFieldName(const std::string& value) {
 void TConditionItem::SetOperator(TConditionOperator value) {
   if (fOperator == value) return;
   fOperator = value;
+  static const TConditionClock kSystemClock;
+  const TConditionClock& clock = fParent ? fParent->Clock() : kSystemClock;
   if (HasTwoBounds(value)) {
     TParameters* params = Params();
     params->Clear();
-    params->Add(fFieldName + "_L", Variant::FromDate(GetDateTimeLow(value, 0)), false);
-    params->Add(fFieldName + "_H", Variant::FromDate(GetDateTimeHi(value, 0)), false);
+    params->Add(fFieldName + "_L", Variant::FromDate(GetDateTimeLow(value, 0, clock)), false);
+    params->Add(fFieldName + "_H", Variant::FromDate(GetDateTimeHi(value, 0, clock)), false);
   } else if (value == TConditionOperator::coUntilToday || value == TConditionOperator::coUntilNow) {
     TParameters* params = Params();
     params->Clear();
-    params->Add(fFieldName, Variant::FromDate(GetDateTimeHi(value, 0)), false);
+    params->Add(fFieldName, Variant::FromDate(GetDateTimeHi(value, 0, clock)), false);
   } else if (value == TConditionOperator::coFromToday || value == TConditionOperator::coFromNow) {
     TParameters* params = Params();
     params->Clear();
-    params->Add(fFieldName, Variant::FromDate(GetDateTimeLow(value, 0)), false);
+    params->Add(fFieldName, Variant::FromDate(GetDateTimeLow(value, 0, clock)), false);
   }
   Changed();
 }
@@ -465,20 +465,22 @@ int32_t TCondition::VisibleCount() {
   return count;
 }
 
+const TConditionClock& TCondition::Clock() const noexcept {
+  const TCondition* top = this;
+  while (const TConditionItem* bracket = top->fParent) {
+    const TCondition* above = bracket->TListItem<TCondition>::Parent();
+    if (!above) break;
+    top = above;
+  }
+  return top->fClock;
+}
+
 TObject* TCondition::_Add() { return AppendNewItem(); }
 TObject* TCondition::_Items(int32_t index) { return fItems.Get(index); }
 
 // ------------------------------------------------------------------ relative dates
 
 namespace {
-
-std::mutex gClockLock;
-TConditionClock gClock;
-
-TConditionClock CurrentClock() {
-  std::lock_guard<std::mutex> guard(gClockLock);
-  return gClock;
-}
 
 struct TRelativeDay {
   TDateTime today;   // local midnight
@@ -496,8 +498,7 @@ struct TRelativeDay {
   TDateTime January(int addYears) const { return EncodeDate(year + addYears, 1, 1); }
 };
 
-TRelativeDay MakeRelativeDay() {
-  TConditionClock clock = CurrentClock();
+TRelativeDay MakeRelativeDay(const TConditionClock& clock) {
   const TDateTime localNow = clock.LocalNow ? clock.LocalNow() : Now();
   TRelativeDay r;
   r.toUTC = clock.LocalToUTC ? clock.LocalToUTC : [](TDateTime t) { return LocalToUTC(t); };
@@ -511,16 +512,11 @@ TRelativeDay MakeRelativeDay() {
 
 }  // namespace
 
-void SetConditionClock(TConditionClock clock) {
-  std::lock_guard<std::mutex> guard(gClockLock);
-  gClock = std::move(clock);
-}
-
-TDateTime GetDateTimeLow(TConditionOperator op, int32_t n) {
+TDateTime GetDateTimeLow(TConditionOperator op, int32_t n, const TConditionClock& clock) {
   using O = TConditionOperator;
   if (!ConditionOperatorIsRelativeDate(op)) throw Exception("GetDateTimeLo failed on where condition");
   if (op == O::coUntilToday || op == O::coUntilNow) return ConditionMinDate;
-  const TRelativeDay r = MakeRelativeDay();
+  const TRelativeDay r = MakeRelativeDay(clock);
   TDateTime local = 0;
   switch (op) {
     case O::coYesterday: local = r.today - 1; break;
@@ -544,12 +540,12 @@ TDateTime GetDateTimeLow(TConditionOperator op, int32_t n) {
   return r.toUTC(local);
 }
 
-TDateTime GetDateTimeHi(TConditionOperator op, int32_t n) {
+TDateTime GetDateTimeHi(TConditionOperator op, int32_t n, const TConditionClock& clock) {
   using O = TConditionOperator;
   if (!ConditionOperatorIsRelativeDate(op)) throw Exception("GetDateTimeHi failed on where condition");
   if (op == O::coFromToday) return ConditionMaxDay;
   if (op == O::coFromNow) return ConditionMaxDateTime;
-  const TRelativeDay r = MakeRelativeDay();
+  const TRelativeDay r = MakeRelativeDay(clock);
   TDateTime local = 0;
   switch (op) {
     case O::coYesterday: local = r.today; break;

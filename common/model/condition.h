@@ -14,7 +14,7 @@
 //
 // Relative dates: GetDateTimeLow / GetDateTimeHi compute the bounds of the relative-date
 // operators. Day bounds are taken in local time (weeks start on Monday) and returned in UTC,
-// like every record date; the clock is injectable for tests (SetConditionClock).
+// like every record date; the clock is the caller's (the system clock unless one is given).
 //
 // Not synchronised: a tree is built and read by one thread at a time.
 #pragma once
@@ -49,6 +49,12 @@ bool ConditionOperatorHasParams(TConditionOperator op) noexcept;
 bool ConditionOperatorHasImpliedValue(TConditionOperator op) noexcept;
 // The operators whose bound parameters SetOperator generates.
 bool ConditionOperatorIsRelativeDate(TConditionOperator op) noexcept;
+
+// The clock of the relative dates. Empty members use the system clock and time zone.
+struct TConditionClock {
+  std::function<TDateTime()> LocalNow;             // the current local time
+  std::function<TDateTime(TDateTime)> LocalToUTC;  // a local time in UTC
+};
 
 // Makes the serializer write condition operators as their wire keywords ("equal",
 // "not equal", ...) and read the keywords and symbols back. Idempotent; the condition,
@@ -216,7 +222,11 @@ class TCondition : public TInterfacedObject,
                    public virtual IListSerialization {
 public:
   TCondition() = default;
+  // `clock` dates the relative-date operators of every level (empty: the system clock).
+  explicit TCondition(TConditionClock clock) : fClock(std::move(clock)) {}
 
+  // The clock of the top level this level belongs to.
+  const TConditionClock& Clock() const noexcept;
   // The bracket item that holds this level; null for the top level.
   TConditionItem* Parent() const noexcept { return fParent; }
   int32_t GetLevel() const noexcept { return fLevel; }
@@ -268,17 +278,9 @@ private:
 
   TConditionItem* fParent = nullptr;  // not counted
   int32_t fLevel = 0;
+  TConditionClock fClock;  // read at the top level only
   std::string fNextBind;
 };
-
-// The clock of the relative dates. Empty members use the system clock and time zone.
-struct TConditionClock {
-  std::function<TDateTime()> LocalNow;                  // the current local time
-  std::function<TDateTime(TDateTime)> LocalToUTC;       // a local time in UTC
-};
-// Installs a clock for every later computation (thread-safe); an empty clock restores the
-// system clock.
-void SetConditionClock(TConditionClock clock);
 
 // The earliest and latest dates the open-ended operators use (not converted).
 inline constexpr TDateTime ConditionMinDate = -328351.0;                      // 1001-01-01
@@ -286,9 +288,9 @@ inline constexpr TDateTime ConditionMaxDay = 2958465.0;                        /
 inline constexpr TDateTime ConditionMaxDateTime = 2958465.0 + 86399999.0 / 86400000.0;  // 23:59:59.999
 
 // The low and high bound of a relative-date operator (in UTC; n counts days for the
-// N-days operators). Other operators raise "GetDateTimeLo failed on where condition",
-// respectively "GetDateTimeHi failed on where condition".
-TDateTime GetDateTimeLow(TConditionOperator op, int32_t n = 0);
-TDateTime GetDateTimeHi(TConditionOperator op, int32_t n = 0);
+// N-days operators) by that clock. Other operators raise "GetDateTimeLo failed on where
+// condition", respectively "GetDateTimeHi failed on where condition".
+TDateTime GetDateTimeLow(TConditionOperator op, int32_t n = 0, const TConditionClock& clock = {});
+TDateTime GetDateTimeHi(TConditionOperator op, int32_t n = 0, const TConditionClock& clock = {});
 
 }  // namespace velmoran

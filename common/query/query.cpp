@@ -45,15 +45,15 @@ bool IsPlainLookup(TClassField* field) { return field && field->IsLookup() && !f
 TQuery::TQuery() = default;
 
 TQuery::TQuery(ISession* session, const TQueryStorageArray& storages, const std::string& table,
-               const std::string& alias, bool checkSecurity)
-    : fSession(session), fStorages(storages), fSecurity(checkSecurity) {
+               const std::string& alias, bool checkSecurity, TConditionClock clock)
+    : fSession(session), fStorages(storages), fSecurity(checkSecurity), fClock(std::move(clock)) {
   fCurrentFrom = InternalJoin(table, alias, "");
   fOwnEntries = fFroms->Count();
 }
 
-TQuery::TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass* dataClass,
-               const std::string& alias, bool checkSecurity)
-    : fSession(session), fStorages(storages), fSecurity(checkSecurity) {
+TQuery::TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass* dataClass, const std::string& alias,
+               bool checkSecurity, TConditionClock clock)
+    : fSession(session), fStorages(storages), fSecurity(checkSecurity), fClock(std::move(clock)) {
   CheckDataClass(dataClass);
   fDataClasses.emplace_back(dataClass);
   fDataClassAliases.push_back(alias);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/model/class_definition.h"
+#include "common/model/condition.h"
 #include "common/query/query_interfaces.h"
 #include "common/query/query_parts.h"
 
@@ -136,12 +137,13 @@ public:
 
   // The bare query.
   TQuery();
-  // A query on a raw table, without data class.
-  TQuery(ISession* session, const TQueryStorageArray& storages, const std::string& table,
-         const std::string& alias, bool checkSecurity);
+  // A query on a raw table, without data class. `clock` dates the relative-date conditions
+  // (empty: the system clock); an exists sub-query takes its owner's.
+  TQuery(ISession* session, const TQueryStorageArray& storages, const std::string& table, const std::string& alias,
+         bool checkSecurity, TConditionClock clock = {});
   // A query rooted at a data class.
-  TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass* dataClass,
-         const std::string& alias, bool checkSecurity);
+  TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass* dataClass, const std::string& alias,
+         bool checkSecurity, TConditionClock clock = {});
   ~TQuery() override;
 
   // Refuses memory classes.
@@ -258,6 +260,7 @@ public:
   bool HasDataClasssJoins() const { return fDataClasses.size() > 1; }
   bool IsExecuted() const { return fExecuted; }
   bool Security() const { return fSecurity; }
+  const TConditionClock& ConditionClock() const { return fClock; }
   void SetVerifyQuery(bool value) { fVerifyQuery = value; }
   const std::vector<std::string>& DataClassAliases() const { return fDataClassAliases; }
   void CheckIfExecuted() const;
@@ -328,6 +331,7 @@ private:
   bool fVerifyQuery = false;
   RefPtr<TQueryParameters> fParameters;
   bool fSecurity = true;
+  TConditionClock fClock;
   TQueryFrom* fCurrentFrom = nullptr;          // into fFroms
   TQueryFromJoinOn* fCurrentJoinOn = nullptr;  // into fFroms
   TQueryWhere* fCurrentWhere = fWhere.get();   // into the where tree

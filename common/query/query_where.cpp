@@ -44,6 +44,7 @@ void TQueryWhere::SetHasExists(bool value) {
   auto* sub = New<TQuery>();
   sub->fQuery = fQuery;
   sub->fSecurity = fQuery ? fQuery->fSecurity : true;
+  if (fQuery) sub->fClock = fQuery->fClock;
   sub->_AddRef();
   fExists = sub;
   fExistsOwner = true;
@@ -107,15 +108,17 @@ TQueryWhere* TQueryWhere::AddCondition(const std::string& field, TConditionOpera
     child->fValue = value;
   if (bindAndRelative) {
     // Relative dates become their bounds in UTC (local day bounds, see condition.h).
+    static const TConditionClock kSystemClock;
+    const TConditionClock& clock = fQuery ? fQuery->ConditionClock() : kSystemClock;
     if ((op >= coYesterday && op <= coNextYear) || op == coLastNDays || op == coNextNDays) {
       Variant range = Variant::CreateArray(varVariant, 2);
-      range.SetElement(0, Variant::FromDate(GetDateTimeLow(op, 0)));
-      range.SetElement(1, Variant::FromDate(GetDateTimeHi(op, 0)));
+      range.SetElement(0, Variant::FromDate(GetDateTimeLow(op, 0, clock)));
+      range.SetElement(1, Variant::FromDate(GetDateTimeHi(op, 0, clock)));
       child->fValue = std::move(range);
     } else if (op == coUntilToday || op == coUntilNow) {
-      child->fValue = Variant::FromDate(GetDateTimeHi(op, 0));
+      child->fValue = Variant::FromDate(GetDateTimeHi(op, 0, clock));
     } else if (op == coFromToday || op == coFromNow) {
-      child->fValue = Variant::FromDate(GetDateTimeLow(op, 0));
+      child->fValue = Variant::FromDate(GetDateTimeLow(op, 0, clock));
     }
   }
   Append(child.get());

@@ -170,16 +170,16 @@ const TLogSettings& LogSettings() {
 
 TLog::TLog(const std::string& sessionName) {
   TOrvEnvironment& env = Environment();
-  Init(env.LogDir(), env.ApplicationName(), sessionName, LogSettings());
+  Init(env.LogDir(), env.ApplicationName(), sessionName, LogSettings(), {});
 }
 
 TLog::TLog(const std::string& logDir, const std::string& appName, const std::string& sessionName,
-           const TLogSettings& settings) {
-  Init(logDir, appName, sessionName, settings);
+           const TLogSettings& settings, TTickSource tickSource) {
+  Init(logDir, appName, sessionName, settings, std::move(tickSource));
 }
 
 void TLog::Init(const std::string& logDir, const std::string& appName, const std::string& sessionName,
-                const TLogSettings& settings) {
+                const TLogSettings& settings, TTickSource tickSource) {
   fSessionName = sessionName;
   fLogDir = logDir;
   fBaseName = sessionName.empty() ? appName : appName + "@" + sessionName;
@@ -187,7 +187,7 @@ void TLog::Init(const std::string& logDir, const std::string& appName, const std
   fSettings = settings;
   fList.reserve(kListReserve);
   fConsoleEcho = HasConsole();
-  fTickSource = TickCount;
+  fTickSource = tickSource ? std::move(tickSource) : TTickSource(TickCount);
   if (!fSessionName.empty()) {
     std::lock_guard<std::mutex> lock(SessionLogsLock());
     SessionLogs()[fSessionName] = this;

@@ -89,9 +89,12 @@ public:
   // A log of the running program (process log for an empty session name) with the
   // process-wide settings.
   explicit TLog(const std::string& sessionName = "");
-  // A log in `logDir` (ending with "/") named after `appName`.
+  // The millisecond tick count that times the 5 s rule of buffered logs.
+  using TTickSource = std::function<uint32_t()>;
+  // A log in `logDir` (ending with "/") named after `appName`; `tickSource` empty: the
+  // system's monotonic clock.
   TLog(const std::string& logDir, const std::string& appName, const std::string& sessionName,
-       const TLogSettings& settings);
+       const TLogSettings& settings, TTickSource tickSource = {});
   ~TLog() override;
 
   void Log(const std::string& text) override;
@@ -109,14 +112,12 @@ public:
   // controlling terminal (the counterpart of a console window).
   bool ConsoleEcho() const { return fConsoleEcho; }
   void SetConsoleEcho(bool value) { fConsoleEcho = value; }
-  // The millisecond tick count used for the 5 s rule of buffered logs (tests replace it).
-  void SetTickSource(std::function<uint32_t()> source) { fTickSource = std::move(source); }
   // The record as written for a text at this moment on this thread.
   std::string FormatRecord(const std::string& text) const;
 
 private:
   void Init(const std::string& logDir, const std::string& appName, const std::string& sessionName,
-            const TLogSettings& settings);
+            const TLogSettings& settings, TTickSource tickSource);
   void AddRecord(const std::string& text, bool count);
   void AutoSave();
   void Rotate();
@@ -135,7 +136,7 @@ private:
   std::string fBaseName;  // application name, and "@" with the session name
   TLogSettings fSettings;
   bool fConsoleEcho = false;
-  std::function<uint32_t()> fTickSource;
+  TTickSource fTickSource;
 };
 
 // The process log, created on first use and kept until exit (its destruction saves the

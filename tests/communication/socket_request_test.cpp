@@ -43,10 +43,7 @@ protected:
     transport = std::make_unique<TTcpTransport>(o);
     Connect();
   }
-  void TearDown() override {
-    TTransferBase::SetMaxFrameSize(int64_t{1} << 30);
-    TRequestMappings::ClearMappings();
-  }
+  void TearDown() override { TRequestMappings::ClearMappings(); }
   void Connect() {
     transport->Connect("127.0.0.1", server.Port());
     transport->SetReadTimeout(10000);
@@ -211,12 +208,11 @@ TEST_F(SocketRequestTest, OutOfRangeFrameLengthsFailCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TTransferBase::SetMaxFrameSize(c.cap);
     Reply reply;
     reply.raw = c.raw;
     reply.stall = true;
     Send("/record/get", reply);
-    TSocketResponse response(transport.get(), nullptr);
+    TSocketResponse response(transport.get(), nullptr, c.cap);
     EXPECT_THROW(response.Receive(10000), EFrameError);
     EXPECT_FALSE(transport->Connected());  // closed: nothing more is read out of step
   }

@@ -17,6 +17,7 @@
 #include "communication/socket_client_connection.h"
 #include "platform/main_thread_queue.h"
 #include "testserver/test_server.h"
+#include "support/main_thread_reset.h"
 
 using namespace velmoran;
 using namespace velmoran::testserver;
@@ -362,7 +363,7 @@ TEST_F(RequestPostingTest, TheKeepAliveTickPostsOnlyWithAServerConnectionId) {
   EXPECT_TRUE(ticked);
   EXPECT_EQ(server.Requests().size(), 2u);
   c.reset();
-  MainThreadQueue::ResetMainThread();
+  velmoran::testing::ResetMainThread();
 }
 
 TEST_F(RequestPostingTest, ThePollingTickReadsPushedMessages) {
@@ -389,7 +390,7 @@ TEST_F(RequestPostingTest, ThePollingTickReadsPushedMessages) {
     EXPECT_TRUE(ServeTicksUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<std::string>{"polled"});
   }
-  MainThreadQueue::ResetMainThread();
+  velmoran::testing::ResetMainThread();
 }
 
 TEST_F(RequestPostingTest, ServerTimeComesFromTheLastResponse) {
@@ -458,7 +459,7 @@ TEST_F(RequestPostingTest, AMainThreadWaitingForTheLockServesThePoolThreadThatHo
   EXPECT_NO_THROW(Post(*c, TRequestID::KeepAlive));
   pool.join();
   EXPECT_TRUE(ranOnMain);
-  MainThreadQueue::ResetMainThread();
+  velmoran::testing::ResetMainThread();
 }
 
 TEST_F(RequestPostingTest, OnlyReadsAndTheLogoutAreSafeToSendAgain) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/main_thread_queue.h"
+#include "support/main_thread_reset.h"
 
 using namespace velmoran;
 
@@ -26,7 +27,7 @@ protected:
     // Workers of freed timers end on their own; drain so none waits for the main thread.
     EXPECT_TRUE(PumpUntil([] { return TThreadTimer::RunningWorkers() == 0; }));
     MainThreadQueue::Drain();
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
   // Runs the main loop until `done` holds or a generous bound passes.
   template <class Pred>

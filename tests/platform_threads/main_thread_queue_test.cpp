@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "support/main_thread_reset.h"
 
 using namespace velmoran;
 
@@ -22,7 +23,7 @@ protected:
   }
   void TearDown() override {
     while (MainThreadQueue::PendingCount() > 0) MainThreadQueue::Drain();
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
   // Drains until `done` holds; the bound only keeps a broken queue from hanging the test.
   template <class Pred>
@@ -139,7 +140,7 @@ TEST_F(MainThreadQueueTest, MisuseRaisesInsteadOfHanging) {
   other.join();
   EXPECT_TRUE(drainRaised);
 
-  MainThreadQueue::ResetMainThread();
+  velmoran::testing::ResetMainThread();
   bool syncRaised = false;
   std::thread orphan([&] {
     try {

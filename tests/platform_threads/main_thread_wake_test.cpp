@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/main_thread_queue.h"
+#include "support/main_thread_reset.h"
 
 using namespace velmoran;
 
@@ -33,7 +34,7 @@ protected:
   void TearDown() override {
     while (MainThreadQueue::PendingCount() > 0) MainThreadQueue::Drain();
     ClearMainThreadWake();
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
 };
 

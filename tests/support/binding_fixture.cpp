@@ -9,6 +9,7 @@
 #include "client/binding/engine/call_context.h"
 #include "platform/main_thread_queue.h"
 #include "platform/utf_codec.h"
+#include "support/main_thread_reset.h"
 
 namespace velmoran::test {
 
@@ -45,7 +46,7 @@ public:
   void TearDown() override {
     delete BindingProcess::engine;
     BindingProcess::engine = nullptr;
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
 };
 
@@ -71,7 +72,7 @@ void BindingTest::SetUp() {
     e.column = VELMORAN_V8_RECORD_GET(data, _column);
     e.frames = VELMORAN_V8_RECORD_GET(data, _call_stack_size);
     errors_.push_back(e);
-  }, root_);
+  }, root_, make_weak_);
 }
 
 void BindingTest::TearDown() {

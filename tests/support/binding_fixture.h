@@ -56,6 +56,8 @@ protected:
   std::string root_;   // the applications root inside it, with a trailing "/"
   std::unique_ptr<Tv8Context> context_;
   std::vector<SeenError> errors_;
+  // The engine call context_ is made with (set before SetUp to watch the switches).
+  Tv8Context::TMakeWeakCall make_weak_ = &v8bridge::v8_object_make_weak;
 };
 
 }  // namespace velmoran::test

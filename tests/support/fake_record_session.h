@@ -69,6 +69,8 @@ public:
   TFakeRecordSession();
 
   // --- Test controls
+  // What the session's records take from the program (the definitions folder, the draw steps).
+  TRecordSessionOptions& Options() noexcept { return fRecordOptions; }
   const std::vector<std::string>& Log() const noexcept { return fLog; }
   void ClearLog() { fLog.clear(); }
   // The next request of that path (and class) is logged and then refused with the text.

@@ -63,10 +63,11 @@ uint32_t TickCount32() noexcept {
 TApplication::TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, IRecordList* records)
     : TDataRecord(session, DataClassOrApps(session, dataClass), records), fSession(session) {}
 
-TApplication::TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, const std::string& appClassName)
+TApplication::TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, const std::string& appClassName,
+                           std::optional<uint32_t> creationTick)
     : TApplication(session, dataClass, static_cast<IRecordList*>(nullptr)) {
   _isAppInstance = appClassName != "App";
-  _instanceCreationTime = TickCount32();
+  _instanceCreationTime = creationTick ? *creationTick : TickCount32();
   _events = std::make_unique<TEvents>();
 }
 

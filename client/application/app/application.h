@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,9 @@ public:
   // Record form: the data class given, else the session's "SYS$APP" class; not runnable.
   TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, IRecordList* records);
   // Script form: runnable exactly when appClassName is not "App"; takes the creation tick
-  // and an empty handler dictionary.
-  TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, const std::string& appClassName);
+  // (none given: the tick count now) and an empty handler dictionary.
+  TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, const std::string& appClassName,
+               std::optional<uint32_t> creationTick = std::nullopt);
   // Releases the user interface of every top-most view still listed (last to first).
   ~TApplication() override;
 
@@ -247,9 +249,6 @@ protected:
   // (which must be a script identifier, else EClientError) and every "{APP}" by NAME escaped
   // for a double-quoted script string.
   std::string LaunchSnippet(const char* snippet);
-  // The creation tick of an instance made elsewhere than by the script-form constructor
-  // (tests of the instance order).
-  void SetInstanceCreationTime(uint32_t tick) noexcept { _instanceCreationTime = tick; }
 
 private:
   using TEvents = Tv8StrongObjectDictionary<std::string, Tv8Object>;

@@ -27,8 +27,6 @@ void SetPixels(TUISize& size, int32_t pixels) { size.Set(Variant(pixels)); }
 
 }  // namespace
 
-TUIView::TUIView() : _events(std::make_unique<Tv8StrongObjectDictionary<std::string, Tv8Object>>()) {}
-
 TUIView::TUIView(Tv8Context* js_context, void* js_instance, TUIManager* ui)
     : Tv8Object(js_context, js_instance),
       _UI(ui),

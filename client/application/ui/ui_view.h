@@ -189,10 +189,6 @@ public:
     veMouseMove, veFocus, veFocusLost
   };
 
-protected:
-  // For test doubles of a top-most view: no manager, no script instance.
-  TUIView();
-
 private:
   IUIViewEvents* Sink() const noexcept;
   void DoOnDestroy();

@@ -39,11 +39,16 @@ bool Tv8Context::IsLive(const Tv8Context* context, int32_t id) noexcept {
 Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback)
     : Tv8Context(engine, developer_mode, std::move(error_callback), Environment().AppsRootDir()) {}
 
-Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback,
-                       std::string root_dir)
-    : _engine(engine), _error_callback(std::move(error_callback)), _thread(std::this_thread::get_id()),
-      _on_main_thread(MainThreadQueue::IsMainThread()), _developer_mode(developer_mode),
-      _root_dir(std::move(root_dir)), _alive(std::make_shared<Tv8Context*>(this)) {
+Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback, std::string root_dir,
+                       TMakeWeakCall make_weak)
+    : _engine(engine),
+      _error_callback(std::move(error_callback)),
+      _thread(std::this_thread::get_id()),
+      _on_main_thread(MainThreadQueue::IsMainThread()),
+      _developer_mode(developer_mode),
+      _root_dir(std::move(root_dir)),
+      _make_weak(make_weak),
+      _alive(std::make_shared<Tv8Context*>(this)) {
   Tv8ObjectHelper::InstallSwitch();
   _id = Tv8Engine::TakeNextContextId();
   // From here on the engine's templates count as instantiated.

@@ -27,10 +27,15 @@ class Tv8Debugger;
 
 class Tv8Context {
 public:
+  // The engine call that makes a script value of the context strong (weak 0) or weak again.
+  using TMakeWeakCall = void (*)(v8bridge::V8Isolate, void*, v8bridge::V8Object, uint8_t weak);
+
   // Creates the engine context with the next context id and runs the bootstrap loader for
   // the applications root (by default the environment's); a failing loader raises.
+  // `make_weak` switches the context's script values (by default the engine's own call).
   Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback);
-  Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback, std::string root_dir);
+  Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback, std::string root_dir,
+             TMakeWeakCall make_weak = &v8bridge::v8_object_make_weak);
   ~Tv8Context();
   Tv8Context(const Tv8Context&) = delete;
   Tv8Context& operator=(const Tv8Context&) = delete;
@@ -41,6 +46,7 @@ public:
   int32_t Id() const noexcept { return _id; }
   bool DeveloperMode() const noexcept { return _developer_mode; }
   const std::string& RootDir() const noexcept { return _root_dir; }
+  TMakeWeakCall MakeWeakCall() const noexcept { return _make_weak; }
   std::thread::id Thread() const noexcept { return _thread; }
   // Whether the calling thread is the context's.
   bool OnContextThread() const noexcept { return std::this_thread::get_id() == _thread; }
@@ -137,6 +143,7 @@ private:
   int32_t _high_priority = 0;
   int32_t _id = 0;
   std::string _root_dir;
+  TMakeWeakCall _make_weak;
   std::shared_ptr<Tv8Context*> _alive;
   std::unique_ptr<Tv8Debugger> _debugger;  // freed (and so stopped) before the context
   TContextBoundList _bound_holders;

@@ -10,8 +10,6 @@ namespace velmoran {
 
 using namespace v8bridge;
 
-Tv8ObjectHelper::TMakeWeakCall Tv8ObjectHelper::make_weak_call = &v8_object_make_weak;
-
 namespace {
 
 // The code under which the library frees a handle's cell: a typed array's cell is a cell
@@ -40,7 +38,7 @@ void SwitchInstance(Tv8Object* obj, bool strong) noexcept {
     obj->js_context(nullptr);
     return;
   }
-  Tv8ObjectHelper::make_weak_call(context->Isolate(), context->Handle(), Instance(obj), strong ? 0 : 1);
+  context->MakeWeakCall()(context->Isolate(), context->Handle(), Instance(obj), strong ? 0 : 1);
 }
 
 }  // namespace

@@ -166,10 +166,6 @@ struct Tv8ObjectHelper {
                 TSuccessCallback<T> on_success = nullptr, TErrorCallback on_error = nullptr);
   // Whether the script instance has a function member of that name.
   static bool FunctionExists(Tv8Object* obj, const std::string& name);
-
-  // The library call that switches an instance (replaceable so that tests can count calls).
-  using TMakeWeakCall = void (*)(v8bridge::V8Isolate, void*, v8bridge::V8Object, uint8_t);
-  static TMakeWeakCall make_weak_call;
 };
 
 }  // namespace velmoran

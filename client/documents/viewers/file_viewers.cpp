@@ -1,7 +1,6 @@
 #include "client/documents/viewers/file_viewers.h"
 
 #include <cctype>
-#include <mutex>
 #include <vector>
 
 #include "common/base/format.h"
@@ -20,12 +19,6 @@ namespace {
 
 constexpr const char* kLibraryExtension = ".so";
 constexpr const char* kAlternateLibraryExtension = ".x64.so";
-
-std::mutex gViewersDirLock;
-std::string& ViewersDirOverride() {
-  static std::string folder;
-  return folder;
-}
 
 std::string WithoutLeadingDots(const std::string& type) {
   const size_t first = type.find_first_not_of('.');
@@ -51,13 +44,13 @@ std::string ChangeExtension(const std::string& name, const std::string& extensio
 
 // --- TFileView
 
-TFileView::TFileView(TRecordSession* session, IDataClass* dataClass, IRecordList* records)
-    : TDataRecord(session, dataClass, records) {}
+TFileView::TFileView(TRecordSession* session, IDataClass* dataClass, IRecordList* records, std::string viewersDir)
+    : TDataRecord(session, dataClass, records), fViewersDir(std::move(viewersDir)) {}
 
 TFileView::~TFileView() { UnloadLibrary(); }
 
 RefPtr<TRecord> TFileView::CreateRecord() {
-  return RefPtr<TRecord>(New<TFileView>(RecordSession(), DataClass(), nullptr));
+  return RefPtr<TRecord>(New<TFileView>(RecordSession(), DataClass(), nullptr, fViewersDir));
 }
 
 std::string TFileView::GetFileType() const { return V2Str(GetValueByName("TYP")); }
@@ -70,15 +63,8 @@ int32_t TFileView::GetSizeLimitForAutoLoad() const {
 }
 void TFileView::SetSizeLimitForAutoLoad(int32_t value) { SetValueByName("FILELIMIT", Variant(value)); }
 
-std::string TFileView::ViewersDir() {
-  std::lock_guard<std::mutex> guard(gViewersDirLock);
-  const std::string& folder = ViewersDirOverride();
-  return folder.empty() ? Environment().ApplicationDir() + "viewers" : folder;
-}
-
-void TFileView::SetViewersDir(const std::string& folder) {
-  std::lock_guard<std::mutex> guard(gViewersDirLock);
-  ViewersDirOverride() = folder;
+std::string TFileView::ViewersDir() const {
+  return fViewersDir.empty() ? Environment().ApplicationDir() + "viewers" : fViewersDir;
 }
 
 void TFileView::UnloadLibrary() noexcept {

@@ -35,7 +35,9 @@ using TCreateViewer = void* (*)(const char16_t* fileType, uint64_t parentWindow)
 
 class TFileView : public TDataRecord {
 public:
-  TFileView(TRecordSession* session, IDataClass* dataClass, IRecordList* records);
+  // `viewersDir`: the folder of the libraries that no record holds; empty: "viewers" next
+  // to the program.
+  TFileView(TRecordSession* session, IDataClass* dataClass, IRecordList* records, std::string viewersDir = {});
   ~TFileView() override;
   RefPtr<TRecord> CreateRecord() override;
 
@@ -55,16 +57,15 @@ public:
   // LoadViewer, then the export called with TYP and the parent window; null when it
   // answers none.
   void* CreateViewer(uint64_t parentWindow);
-  // The folder of the libraries that no record holds: "viewers" next to the program, unless
-  // another was set (empty: that one again).
-  static std::string ViewersDir();
-  static void SetViewersDir(const std::string& folder);
+  // The folder of the libraries that no record holds.
+  std::string ViewersDir() const;
 
 private:
   void UnloadLibrary() noexcept;
 
   std::unique_ptr<TNativeLibrary> fLibrary;
   TCreateViewer fCreateViewer = nullptr;
+  std::string fViewersDir;  // empty: the program's
 };
 
 class TFileViewers : public TDataRecords {

@@ -88,9 +88,9 @@ void MoveClassFolder(const std::string& from, const std::string& to) {
 }
 
 // The definition read from a definition file next to the program.
-std::unique_ptr<TClassDefinition> LoadDefinitionFile(const std::string& fileName) {
+std::unique_ptr<TClassDefinition> LoadDefinitionFile(TRecordSession* session, const std::string& fileName) {
   auto definition = std::make_unique<TClassDefinition>();
-  definition->LoadFromFile(TDataClass::DefinitionsDir() + fileName);
+  definition->LoadFromFile(TDataClass::DefinitionsDir(session) + fileName);
   return definition;
 }
 
@@ -141,22 +141,16 @@ TDataClass::~TDataClass() {
   if (fNormalizedFields) TClassFields::ReleaseAndNil(fNormalizedFields);
 }
 
-namespace {
-std::string gDefinitionsDir;  // set for the tests of the builders; main thread only
-}  // namespace
-
-std::string TDataClass::DefinitionsDir() {
-  return gDefinitionsDir.empty() ? ProgramFilesDir() : gDefinitionsDir;
-}
-
-void TDataClass::SetDefinitionsDir(const std::string& folder) {
-  gDefinitionsDir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+std::string TDataClass::DefinitionsDir(const TRecordSession* session) {
+  const std::string& folder = session->RecordOptions().DefinitionsDir;
+  if (folder.empty()) return ProgramFilesDir();
+  return folder.back() == '/' ? folder : folder + "/";
 }
 
 RefPtr<TDataClass> TDataClass::CreateChickenEggDataClass(TRecordSession* session) {
   // Made as New makes counted objects; the constructor is not for anyone else.
   auto* result =
-      new TDataClass(session, LoadDefinitionFile(kClassDefinitionFile), kClassDefinitionFile, "SYS$CLASS");
+      new TDataClass(session, LoadDefinitionFile(session, kClassDefinitionFile), kClassDefinitionFile, "SYS$CLASS");
   result->_EndConstruction();
   return RefPtr<TDataClass>(result);
 }
@@ -173,7 +167,7 @@ RefPtr<TDataClass> TDataClass::CreateSecondaryClass(TRecordSession* session, con
   TDataClass* classOfClasses = session->GetChickenEggDataClass();
   VELMORAN_ASSERT(classOfClasses, "The session has no class of classes");
   RefPtr<TDataClass> result(static_cast<TDataClass*>(classOfClasses->CreateRecord().get()));
-  std::unique_ptr<TClassDefinition> definition = LoadDefinitionFile(fileName);
+  std::unique_ptr<TClassDefinition> definition = LoadDefinitionFile(session, fileName);
   result->SetDefinition(definition.get());
   // The values are fields of a class record: those of the class of classes' file.
   result->SetBootstrapValue(kClassDefinitionFile, "ID", Variant(kSecondaryClassID));

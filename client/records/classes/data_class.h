@@ -63,10 +63,10 @@ public:
   // in no list.
   static RefPtr<TDataClass> CreateChickenEggGrantee(TRecordSession* session);
   static RefPtr<TDataClass> CreateChickenEggLocalization(TRecordSession* session);
-  // The folder of the definition files: the program's files folder (ProgramFilesDir,
-  // common/services/program_files.h), unless another was set (empty: that folder again).
-  static std::string DefinitionsDir();
-  static void SetDefinitionsDir(const std::string& folder);
+  // The folder of the session's definition files, ending with "/": the program's files
+  // folder (ProgramFilesDir, common/services/program_files.h) unless the session was made
+  // with another (TRecordSessionOptions).
+  static std::string DefinitionsDir(const TRecordSession* session);
   bool IsChickenEggClass() const noexcept { return fChickenEggClass; }
   // True with the class in dataClass when the value holds a data class (as an interface,
   // or as the object); dataClass is null otherwise.

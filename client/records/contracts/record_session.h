@@ -27,9 +27,28 @@ class TDataRecord;
 class TRecords;
 class TGrantees;
 class TSearchQueries;
+class Tv8Context;
+class Tv8JsObject;
+
+// What a session's records take from the program rather than from the server. A member
+// left empty is the program's own: the definition files next to the program
+// (ProgramFilesDir), and a generator's draw run in the session's script context
+// (client/records/record/generator_info.h).
+struct TRecordSessionOptions {
+  // The folder of the bootstrap definition files ("$class.def", ...).
+  std::string DefinitionsDir;
+  // The two script steps of a draw: making a generator's script object, and drawing its
+  // next value.
+  RefPtr<Tv8JsObject> (*NewGeneratorObject)(Tv8Context* context, const std::string& scriptName,
+                                            const std::string& code) = nullptr;
+  Variant (*NextGeneratorValue)(Tv8JsObject* object) = nullptr;
+};
 
 class TRecordSession : public TSessionBase {
 public:
+  // What the session was made with.
+  const TRecordSessionOptions& RecordOptions() const noexcept { return fRecordOptions; }
+
   // A new transaction of the communication session, not yet started.
   virtual RefPtr<ITransaction> AcquireTransaction() = 0;
   // The logged user; null before login.
@@ -194,6 +213,11 @@ public:
                                    const std::string& acl) = 0;
   virtual void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID,
                                     const std::string& granteeID, const std::string& acl) = 0;
+
+protected:
+  // Set by the concrete session when it is made, before its first record; the program's
+  // session keeps the defaults.
+  TRecordSessionOptions fRecordOptions;
 };
 
 }  // namespace velmoran

@@ -29,9 +29,6 @@ bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 
 }  // namespace
 
-TGeneratorScript::TNewObjectCall TGeneratorScript::new_object_call = NewGeneratorObject;
-TGeneratorScript::TNextValueCall TGeneratorScript::next_value_call = NextGeneratorValue;
-
 bool IsGeneratorName(const std::string& name) {
   if (name.empty() || !IsIdentifierStart(name[0])) return false;
   for (char c : name)
@@ -73,15 +70,19 @@ Variant TSystemGeneratorInfo::GetValue() {
 
 Variant TSystemGeneratorInfo::Draw() {
   const std::string name = fGenerator->GetName();
-  Tv8Context* context = fRecord->RecordSession()->_js_context;
+  TRecordSession* session = fRecord->RecordSession();
+  const TRecordSessionOptions& options = session->RecordOptions();
   if (!fGenerator->GetJsObject()) {
-    RefPtr<Tv8JsObject> object = TGeneratorScript::new_object_call(
-        context, Environment().AppsRootDir() + "__newGenerator." + name + ".js", "new generators." + name + "()");
+    auto newObject = options.NewGeneratorObject ? options.NewGeneratorObject : NewGeneratorObject;
+    RefPtr<Tv8JsObject> object =
+        newObject(session->_js_context, Environment().AppsRootDir() + "__newGenerator." + name + ".js",
+                  "new generators." + name + "()");
     fGenerator->SetJsObject(object.get());
   }
   RefPtr<Tv8JsObject> object = fGenerator->GetJsObject();
   VELMORAN_ASSERT(object, "Generator " + name + " JavScript object is not initialized!");
-  return TGeneratorScript::next_value_call(object.get());
+  auto nextValue = options.NextGeneratorValue ? options.NextGeneratorValue : NextGeneratorValue;
+  return nextValue(object.get());
 }
 
 // ---- TSystemGeneratorInfos --------------------------------------------------------------------

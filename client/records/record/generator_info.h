@@ -28,17 +28,6 @@
 namespace velmoran {
 
 class TDataRecord;
-class Tv8Context;
-
-// The two script steps of a draw, replaceable so that tests can watch them without an
-// engine: making a generator's script object, and drawing its next value.
-struct TGeneratorScript {
-  using TNewObjectCall = RefPtr<Tv8JsObject> (*)(Tv8Context* context, const std::string& scriptName,
-                                                 const std::string& code);
-  using TNextValueCall = Variant (*)(Tv8JsObject* object);
-  static TNewObjectCall new_object_call;
-  static TNextValueCall next_value_call;
-};
 
 // True for a name that may stand in script code as an identifier.
 bool IsGeneratorName(const std::string& name);

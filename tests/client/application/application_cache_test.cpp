@@ -12,9 +12,7 @@ namespace {
 // A running instance with the creation tick the test gives.
 class TTestInstance : public TApplication {
 public:
-  TTestInstance(TSession* session, uint32_t tick) : TApplication(session, nullptr, std::string("Sales")) {
-    SetInstanceCreationTime(tick);
-  }
+  TTestInstance(TSession* session, uint32_t tick) : TApplication(session, nullptr, std::string("Sales"), tick) {}
 };
 
 RefPtr<TTestInstance> Instance(AppFixture& fx, uint32_t tick) { return New<TTestInstance>(fx.session.get(), tick); }

@@ -15,6 +15,7 @@
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
 #include "support/temp_env.h"
+#include "support/main_thread_reset.h"
 
 namespace velmoran::testing {
 
@@ -112,7 +113,7 @@ public:
     g_session = nullptr;
     delete g_dir;
     g_dir = nullptr;
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
 };
 

@@ -50,7 +50,7 @@ std::string Text(const Variant& value) {
 }  // namespace
 
 TTestView::TTestView(TApplication* app, std::string name, std::vector<std::string>* log, TMode mode)
-    : fApp(app), fName(std::move(name)), fLog(log), fMode(mode) {
+    : TUIView(nullptr, nullptr, nullptr), fApp(app), fName(std::move(name)), fLog(log), fMode(mode) {
   fApp->TopmostViews().push_back(this);
 }
 

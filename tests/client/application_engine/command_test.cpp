@@ -54,11 +54,11 @@ struct TSwitch {
   uint8_t weak;
 };
 std::vector<TSwitch> g_switches;
-Tv8ObjectHelper::TMakeWeakCall g_engine_switch = nullptr;
+decltype(Tv8ObjectBinding::switch_instance) g_engine_switch = nullptr;
 
-void NoteSwitch(v8bridge::V8Isolate isolate, void* context, v8bridge::V8Object handle, uint8_t weak) {
-  g_switches.push_back({handle, weak});
-  g_engine_switch(isolate, context, handle, weak);
+void NoteSwitch(Tv8Object* obj, bool strong) noexcept {
+  g_switches.push_back({obj->js_instance(), static_cast<uint8_t>(strong ? 0 : 1)});
+  g_engine_switch(obj, strong);
 }
 
 class Command : public ::testing::Test {
@@ -68,7 +68,7 @@ protected:
     owner_ = Script<Tv8JsObject>("globalThis.owner = { tag: 'owner', count: 0 }");
   }
   void TearDown() override {
-    if (g_engine_switch) Tv8ObjectHelper::make_weak_call = g_engine_switch;
+    if (g_engine_switch) Tv8Object::Binding().switch_instance = g_engine_switch;
     g_engine_switch = nullptr;
     session_.icons = nullptr;
     owner_ = nullptr;
@@ -104,8 +104,8 @@ protected:
   // From now on every strong and weak switch of a script value is noted.
   void NoteSwitches() {
     g_switches.clear();
-    g_engine_switch = Tv8ObjectHelper::make_weak_call;
-    Tv8ObjectHelper::make_weak_call = &NoteSwitch;
+    g_engine_switch = Tv8Object::Binding().switch_instance;
+    Tv8Object::Binding().switch_instance = &NoteSwitch;
   }
   void Pump() { session_.JSContextProcessMessages(true); }
 

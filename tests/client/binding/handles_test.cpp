@@ -8,6 +8,7 @@
 #include "client/binding/engine/call_context.h"
 #include "client/binding/handles/script_handles.h"
 #include "client/binding/engine/type_helper.h"
+#include "common/services/environment.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
@@ -21,16 +22,15 @@ void CountMakeWeak(v8bridge::V8Isolate, void*, v8bridge::V8Object, uint8_t weak)
 class HandlesTest : public BindingTest {
 protected:
   void SetUp() override {
+    make_weak_ = &CountMakeWeak;
     BindingTest::SetUp();
     weak_calls.clear();
-    saved_ = Tv8ObjectHelper::make_weak_call;
-    Tv8ObjectHelper::make_weak_call = &CountMakeWeak;
   }
-  void TearDown() override {
-    Tv8ObjectHelper::make_weak_call = saved_;
-    BindingTest::TearDown();
+  // Another context whose switches are counted too.
+  std::unique_ptr<Tv8Context> CountedContext() {
+    return std::make_unique<Tv8Context>(BindingProcess::engine, false, nullptr, Environment().AppsRootDir(),
+                                        &CountMakeWeak);
   }
-  Tv8ObjectHelper::TMakeWeakCall saved_ = nullptr;
 };
 
 }  // namespace
@@ -114,7 +114,7 @@ TEST_F(HandlesTest, PromiseResolverRejectsWithTheText) {
 TEST_F(HandlesTest, AHandleThatOutlivesItsContextIsSwitchedNoMore) {
   // A handler kept strong by a native object that native code still holds when the
   // context goes: letting it go afterwards must not reach the freed context.
-  std::unique_ptr<Tv8Context> other = BindingProcess::engine->NewContext(false, nullptr);
+  std::unique_ptr<Tv8Context> other = CountedContext();
   RefPtr<Tv8JsObject> obj = Tv8JsObject::New(other.get());
   Tv8ObjectHelper::MakeStrong(obj.get());
   EXPECT_TRUE(Tv8Context::IsLive(other.get(), other->Id()));
@@ -134,7 +134,7 @@ TEST_F(HandlesTest, ANewContextAtAGoneContextsAddressIsNotTakenForIt) {
   // Two contexts made one after the other in the same place: the second sits exactly where
   // the first was, as a new context may when the allocator hands the freed block out again.
   alignas(Tv8Context) unsigned char place[sizeof(Tv8Context)];
-  auto* first = new (place) Tv8Context(BindingProcess::engine, false, nullptr, root_);
+  auto* first = new (place) Tv8Context(BindingProcess::engine, false, nullptr, root_, &CountMakeWeak);
   const int32_t firstId = first->Id();
   // A native object shown to the first context's scripts (a record, say), still held by
   // native code when that context goes. Its cell is never touched: the engine's switch is
@@ -144,7 +144,7 @@ TEST_F(HandlesTest, ANewContextAtAGoneContextsAddressIsNotTakenForIt) {
   EXPECT_EQ(held->js_context_id(), firstId);
   first->~Tv8Context();
 
-  auto* second = new (place) Tv8Context(BindingProcess::engine, false, nullptr, root_);
+  auto* second = new (place) Tv8Context(BindingProcess::engine, false, nullptr, root_, &CountMakeWeak);
   ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(place));
   EXPECT_NE(second->Id(), firstId);
   EXPECT_FALSE(Tv8Context::IsLive(second, firstId));
@@ -173,7 +173,7 @@ TEST_F(HandlesTest, HandlesLetGoOfTheirScriptValuesWhenTheirContextGoes) {
   // Native code (arguments, records, commands, caches) may hold script values past their
   // context and past the engine: the context empties them before it goes, so that letting
   // them go later reaches nothing of the engine.
-  std::unique_ptr<Tv8Context> other = BindingProcess::engine->NewContext(false, nullptr);
+  std::unique_ptr<Tv8Context> other = CountedContext();
   std::vector<RefPtr<Tv8JsObject>> held = {
       Tv8JsObject::New(other.get()),
       RefPtr<Tv8JsObject>(TV8Array::New(other.get(), 600, 3).get()),

@@ -33,10 +33,10 @@ struct FileViewersTest : ::testing::Test {
     definition.Fields()->CalcDefaultFieldAttributes();
     fixture.appClass->SetDefinition(&definition);
   }
-  ~FileViewersTest() override { TFileView::SetViewersDir(""); }
 
+  // A viewer of the type and library that looks for libraries in viewersDir.
   RefPtr<TFileView> Viewer(const std::string& type, const std::string& library, TFileViewers* list = nullptr) {
-    RefPtr<TFileView> viewer = New<TFileView>(fixture.session.get(), fixture.appClass.get(), list);
+    RefPtr<TFileView> viewer = New<TFileView>(fixture.session.get(), fixture.appClass.get(), list, viewersDir);
     viewer->SetDisableSecurity(true);
     viewer->SetFileType(type);
     viewer->SetLibrary_(library);
@@ -45,6 +45,7 @@ struct FileViewersTest : ::testing::Test {
 
   DocumentsFixture fixture;
   velmoran::testing::TempDir viewers;
+  std::string viewersDir;  // empty: the program's
 };
 
 TEST_F(FileViewersTest, FindsTheViewerOfATypeElseTheOneForAnyType) {
@@ -68,7 +69,7 @@ TEST_F(FileViewersTest, FindsTheViewerOfATypeElseTheOneForAnyType) {
 
 TEST_F(FileViewersTest, LoadsTheLibraryOfTheViewersFolderWithItsExtensionReplaced) {
   const std::string sample = VELMORAN_VIEWER_SAMPLE;
-  TFileView::SetViewersDir(std::filesystem::path(sample).parent_path().string());
+  viewersDir = std::filesystem::path(sample).parent_path().string();
   RefPtr<TFileView> viewer = Viewer("pdf", "viewer_sample.old");
   EXPECT_FALSE(viewer->Loaded());
   auto* made = static_cast<TSampleViewer*>(viewer->CreateViewer(42));
@@ -84,7 +85,7 @@ TEST_F(FileViewersTest, LoadsTheLibraryOfTheViewersFolderWithItsExtensionReplace
 
 TEST_F(FileViewersTest, RefusesAMissingLibraryALibraryWithoutTheExportAndANameThatIsAPath) {
   const std::string sample = VELMORAN_VIEWER_SAMPLE;
-  TFileView::SetViewersDir(std::filesystem::path(sample).parent_path().string());
+  viewersDir = std::filesystem::path(sample).parent_path().string();
   const std::string folder = std::filesystem::path(sample).parent_path().string();
   for (const char* lib : {"missing", "missing.old"}) {
     SCOPED_TRACE(lib);
@@ -93,7 +94,7 @@ TEST_F(FileViewersTest, RefusesAMissingLibraryALibraryWithoutTheExportAndANameTh
   }
   // The native-call sample library exports no CreateViewer: it is unloaded again.
   const std::string other = std::filesystem::path(VELMORAN_NATIVE_SAMPLE).filename().string();
-  TFileView::SetViewersDir(std::filesystem::path(VELMORAN_NATIVE_SAMPLE).parent_path().string());
+  viewersDir = std::filesystem::path(VELMORAN_NATIVE_SAMPLE).parent_path().string();
   RefPtr<TFileView> withoutExport = Viewer("pdf", other);
   EXPECT_NE(ThrownMessage([&] { withoutExport->LoadViewer(); }).find("has no export CreateViewer"), std::string::npos);
   EXPECT_FALSE(withoutExport->Loaded());
@@ -104,14 +105,14 @@ TEST_F(FileViewersTest, RefusesAMissingLibraryALibraryWithoutTheExportAndANameTh
 TEST_F(FileViewersTest, TheViewersFolderOffersTheLibraryAlsoAsX64) {
   velmoran::testing::TempDir folder;
   std::filesystem::copy_file(VELMORAN_VIEWER_SAMPLE, folder.path() + "/viewer.x64.so");
-  TFileView::SetViewersDir(folder.path());
+  viewersDir = folder.path();
   RefPtr<TFileView> viewer = Viewer("pdf", "viewer.old");
   EXPECT_NE(viewer->CreateViewer(3), nullptr);
   EXPECT_TRUE(viewer->Loaded());
 }
 
 TEST_F(FileViewersTest, LoadsTheLastLibraryAmongTheRecordsFilesAndNeverTheViewersFolder) {
-  TFileView::SetViewersDir(viewers.path());  // empty: a look there would fail
+  viewersDir = viewers.path();  // empty: a look there would fail
   const std::string bytes = FileBytes(VELMORAN_VIEWER_SAMPLE);
   fixture.Put("F1", "readme.txt", "not a library");
   fixture.Put("F2", "first.so", bytes);

@@ -50,7 +50,7 @@ TEST(BootstrapClass, ClassOfClassesHoldsExactlyTheFieldsOfItsFile) {
   TFakeRecordSession session;
   RefPtr<TDataClass> c = TDataClass::CreateChickenEggDataClass(&session);
   TClassDefinition file;
-  file.LoadFromFile(TDataClass::DefinitionsDir() + "$class.def");
+  file.LoadFromFile(TDataClass::DefinitionsDir(&session) + "$class.def");
   TClassFields* fields = c->GetNormalizedFields();
   EXPECT_EQ(fields->GetDataClass(), "SYS$CLASS");
   ASSERT_EQ(fields->Count(), file.Fields()->Count()) << "nothing added, not even the version fields";
@@ -90,7 +90,7 @@ TEST(BootstrapClass, SecondaryClasses) {
     RefPtr<TDataClass> second = c.build(&session);
     EXPECT_NE(first.get(), second.get()) << "each call builds a new class";
     TClassDefinition file;
-    file.LoadFromFile(TDataClass::DefinitionsDir() + c.file);
+    file.LoadFromFile(TDataClass::DefinitionsDir(&session) + c.file);
     EXPECT_EQ(first->GetID(), kSecondaryID);
     EXPECT_EQ(first->GetFlags(), 0);
     EXPECT_EQ(first->GetName(), file.GetName());
@@ -120,10 +120,9 @@ TEST(BootstrapClass, TheGranteeClassOffersTheRightsOfGrantees) {
   EXPECT_EQ(grantee->AvailableRights()->GetByRight("f"), nullptr) << "grantees are not finalized";
 }
 
-// The definition files pointed at a temporary folder for one test.
+// The definition files of the session pointed at a temporary folder.
 struct DefinitionsFolder {
-  DefinitionsFolder() { TDataClass::SetDefinitionsDir(folder.path()); }
-  ~DefinitionsFolder() { TDataClass::SetDefinitionsDir({}); }
+  explicit DefinitionsFolder(TFakeRecordSession& session) { session.Options().DefinitionsDir = folder.path(); }
   void Write(const std::string& file, const std::string& text) { std::ofstream(folder / file) << text; }
   // A class definition with these data fields.
   static std::string Definition(const std::string& name, std::initializer_list<const char*> fields) {
@@ -157,7 +156,7 @@ TEST(BootstrapClass, BadDefinitionFilesRaiseClearly) {
     TFakeRecordSession session;
     RefPtr<TDataClass> classOfClasses = TDataClass::CreateChickenEggDataClass(&session);  // from the real file
     session.ChickenEgg = classOfClasses.get();
-    DefinitionsFolder defs;
+    DefinitionsFolder defs(session);
     defs.Write(c.file, c.text);
     const std::string message = ThrownMessage([&] { c.build(&session); });
     EXPECT_NE(message, "<nothing raised>");

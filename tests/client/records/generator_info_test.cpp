@@ -11,6 +11,7 @@
 #include "common/services/environment.h"
 #include "data_records_fixture.h"
 #include "platform/main_thread_queue.h"
+#include "support/main_thread_reset.h"
 
 namespace velmoran::test {
 namespace {
@@ -29,6 +30,7 @@ private:
 
 class TGeneratorSession : public TFakeRecordSession {
 public:
+  TGeneratorSession();
   RefPtr<IGenerator> GetGeneratorByName(const std::string& name) override {
     auto it = Generators.find(name);
     return it == Generators.end() ? nullptr : RefPtr<IGenerator>(it->second.get());
@@ -61,6 +63,12 @@ struct ScriptCalls {
   }
 };
 
+// The session draws through the stand-in steps.
+TGeneratorSession::TGeneratorSession() {
+  fRecordOptions.NewGeneratorObject = ScriptCalls::NewObject;
+  fRecordOptions.NextGeneratorValue = ScriptCalls::NextValue;
+}
+
 // The notes class with SEQ drawn from "seqA" and SEQ2 from a generator the session lacks.
 struct GeneratorFixture {
   GeneratorFixture() : dataClass(NotesClass(session, 0)) {
@@ -73,25 +81,15 @@ struct GeneratorFixture {
     SetClassAcl(*dataClass, "tester:Full");
     session.Generators["seqA"] = New<TFakeGenerator>("seqA");
     list = New<TTestDataRecords>(&session, dataClass.get());
-    savedNew = TGeneratorScript::new_object_call;
-    savedNext = TGeneratorScript::next_value_call;
-    TGeneratorScript::new_object_call = ScriptCalls::NewObject;
-    TGeneratorScript::next_value_call = ScriptCalls::NextValue;
     ScriptCalls::objectsMade = ScriptCalls::valuesDrawn = 0;
     ScriptCalls::scripts.clear();
     ScriptCalls::failNextDraw = ScriptCalls::makeNoObject = false;
-  }
-  ~GeneratorFixture() {
-    TGeneratorScript::new_object_call = savedNew;
-    TGeneratorScript::next_value_call = savedNext;
   }
   RefPtr<TDataRecord> NewRecord() { return RefPtr<TDataRecord>(static_cast<TDataRecord*>(list->Add().get())); }
 
   TGeneratorSession session;
   RefPtr<TDataClass> dataClass;
   RefPtr<TTestDataRecords> list;
-  TGeneratorScript::TNewObjectCall savedNew;
-  TGeneratorScript::TNextValueCall savedNext;
 };
 
 TEST(GeneratorInfo, ScriptIdentifiersOnly) {
@@ -206,7 +204,7 @@ TEST(GeneratorInfo, DrawFromAnotherThreadRunsOnTheMainThread) {
   });
   while (!done) MainThreadQueue::CheckSynchronize(10);
   pool.join();
-  MainThreadQueue::ResetMainThread();
+  velmoran::testing::ResetMainThread();
   EXPECT_EQ(ScriptCalls::drawThread, std::this_thread::get_id());
   EXPECT_TRUE(TVarUtils::IsSame(value, int32_t{10}));
 }

@@ -89,14 +89,21 @@ TEST_F(SessionRules, DeveloperModeOnlyInTheDevelopersGroup) {
   }
 }
 
+// A session whose definition files are those of the folder.
+class TSessionWithDefinitions : public TSession {
+public:
+  TSessionWithDefinitions(RefPtr<ISession> op, const std::string& folder) : TSession(std::move(op), nullptr) {
+    fRecordOptions.DefinitionsDir = folder;
+  }
+};
+
 TEST_F(SessionRules, AFailingUserLoadLogsOutAndRaisesAgain) {
   // The grantee class cannot be built: its definition file is missing.
   velmoran::testing::TempDir defs;
-  std::filesystem::copy_file(TDataClass::DefinitionsDir() + "$class.def", defs.path() + "/$class.def");
-  struct TRestore {
-    ~TRestore() { TDataClass::SetDefinitionsDir(""); }
-  } restore;
-  TDataClass::SetDefinitionsDir(defs.path());
+  std::filesystem::copy_file(TDataClass::DefinitionsDir(session.get()) + "$class.def", defs.path() + "/$class.def");
+  session.reset();
+  session = std::make_unique<TSessionWithDefinitions>(RefPtr<ISession>(op.get()), defs.path());
+  op->ClearSent();
   Answer("de-DE", {});
   EXPECT_ANY_THROW(session->Login("host", "bob", "pw", kCommandApplicationType, false));
   const std::vector<std::string> sent = op->Sent();

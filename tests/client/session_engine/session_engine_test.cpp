@@ -30,6 +30,7 @@
 #include "support/loopback_peers.h"
 #include "support/temp_env.h"
 #include "startup_session.h"
+#include "support/main_thread_reset.h"
 
 using namespace velmoran;
 using ::testing::HasSubstr;
@@ -90,7 +91,7 @@ public:
     g_session = nullptr;
     delete g_dir;
     g_dir = nullptr;
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
 };
 

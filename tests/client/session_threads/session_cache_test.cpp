@@ -12,6 +12,7 @@
 
 #include "common/base/interfaced_object.h"
 #include "platform/main_thread_queue.h"
+#include "support/main_thread_reset.h"
 
 using namespace velmoran;
 
@@ -27,7 +28,7 @@ protected:
   void SetUp() override { MainThreadQueue::SetMainThread(); }
   void TearDown() override {
     MainThreadQueue::Drain();
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
 };
 

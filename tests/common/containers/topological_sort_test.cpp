@@ -120,9 +120,8 @@ TEST(TopologicalSortTest, NodesAndPairs) {
 }
 
 TEST(TopologicalSortTest, NamedSorterNodesAndUnknownNames) {
-  TNamedTopologicalSort<int> sorter;
   std::vector<std::string> traced;
-  sorter.SetTrace([&](const std::string& line) { traced.push_back(line); });
+  TNamedTopologicalSort<int> sorter([&](const std::string& line) { traced.push_back(line); });
   EXPECT_TRUE(sorter.AddNode("A", 1));
   EXPECT_TRUE(sorter.AddNode("B", 2));
   EXPECT_TRUE(sorter.AddNode("C", 3));

@@ -13,13 +13,9 @@ using namespace velmoran;
 namespace {
 
 // A clock fixed at a local time, in a zone one hour ahead of UTC.
-class FixedClock {
-public:
-  explicit FixedClock(TDateTime localNow) {
-    SetConditionClock({[localNow] { return localNow; }, [](TDateTime t) { return t - 1.0 / 24; }});
-  }
-  ~FixedClock() { SetConditionClock({}); }
-};
+TConditionClock FixedClock(TDateTime localNow) {
+  return {[localNow] { return localNow; }, [](TDateTime t) { return t - 1.0 / 24; }};
+}
 
 constexpr TDateTime kHour = 1.0 / 24;
 
@@ -30,7 +26,9 @@ std::vector<std::string> ParamNames(IConditionItem* item) {
   return names;
 }
 
-RefPtr<TCondition> NewCondition() { return RefPtr<TCondition>(New<TCondition>()); }
+RefPtr<TCondition> NewCondition(TConditionClock clock = {}) {
+  return RefPtr<TCondition>(New<TCondition>(std::move(clock)));
+}
 
 }  // namespace
 
@@ -95,9 +93,9 @@ TEST(Condition, WhereOverloadsForParametersAndStreams) {
 }
 
 TEST(Condition, RelativeDateBoundsAreNamedAfterTheField) {
-  FixedClock clock(EncodeDateTime(2025, 1, 15, 10, 30, 0, 0));  // a Wednesday
+  const TConditionClock clock = FixedClock(EncodeDateTime(2025, 1, 15, 10, 30, 0, 0));  // a Wednesday
   const TDateTime today = EncodeDate(2025, 1, 15);
-  RefPtr<TCondition> c = NewCondition();
+  RefPtr<TCondition> c = NewCondition(clock);
   c->Where("D", coToday, Variant("ignored"));
   RefPtr<IConditionItem> item = c->Get(0);
   EXPECT_EQ(ParamNames(item.get()), (std::vector<std::string>{"D_L", "D_H"}));
@@ -309,30 +307,40 @@ TEST(Condition, RelativeDateTable) {
         {coLastMonth, D(2024, 2, 1), D(2024, 3, 1)}}},
   };
   for (const Day& day : days) {
-    FixedClock clock(day.now);
+    const TConditionClock clock = FixedClock(day.now);
     for (const Row& row : day.rows) {
       SCOPED_TRACE(std::string(day.name) + " " + ConditionOperatorToSerializationString(row.op));
-      EXPECT_DOUBLE_EQ(GetDateTimeLow(row.op, 0), row.low - kHour);
-      EXPECT_DOUBLE_EQ(GetDateTimeHi(row.op, 0), row.high - kHour);
+      EXPECT_DOUBLE_EQ(GetDateTimeLow(row.op, 0, clock), row.low - kHour);
+      EXPECT_DOUBLE_EQ(GetDateTimeHi(row.op, 0, clock), row.high - kHour);
     }
   }
 }
 
+TEST(Condition, EachConditionDatesByTheClockItWasMadeWithAlsoInBrackets) {
+  RefPtr<TCondition> winter = NewCondition(FixedClock(EncodeDateTime(2025, 1, 15, 10, 30, 0, 0)));
+  RefPtr<TCondition> summer = NewCondition(FixedClock(EncodeDateTime(2025, 7, 15, 10, 30, 0, 0)));
+  winter->OpenBracket()->Where("D", coToday, Variant());
+  summer->Where("D", coToday, Variant());
+  RefPtr<IConditionItem> inner = winter->Get(0)->GetSubCondition()->Get(0);
+  EXPECT_DOUBLE_EQ(inner->GetParams()->Value(std::string("D_L")).AsDate(), EncodeDate(2025, 1, 15) - kHour);
+  EXPECT_DOUBLE_EQ(summer->Get(0)->GetParams()->Value(std::string("D_L")).AsDate(), EncodeDate(2025, 7, 15) - kHour);
+}
+
 TEST(Condition, OpenEndedBoundsAndFailures) {
   const TDateTime now = EncodeDateTime(2025, 1, 15, 10, 30, 0, 0);
-  FixedClock clock(now);
+  const TConditionClock clock = FixedClock(now);
   EXPECT_DOUBLE_EQ(ConditionMinDate, EncodeDate(1001, 1, 1));
   EXPECT_DOUBLE_EQ(ConditionMaxDay, EncodeDate(9999, 12, 31));
-  EXPECT_DOUBLE_EQ(GetDateTimeLow(coUntilToday), ConditionMinDate);
-  EXPECT_DOUBLE_EQ(GetDateTimeHi(coUntilToday), EncodeDate(2025, 1, 16) - kHour);
-  EXPECT_DOUBLE_EQ(GetDateTimeLow(coFromToday), EncodeDate(2025, 1, 15) - kHour);
-  EXPECT_DOUBLE_EQ(GetDateTimeHi(coFromToday), ConditionMaxDay);
-  EXPECT_DOUBLE_EQ(GetDateTimeLow(coUntilNow), ConditionMinDate);
-  EXPECT_DOUBLE_EQ(GetDateTimeHi(coUntilNow), now - kHour);
-  EXPECT_DOUBLE_EQ(GetDateTimeLow(coFromNow), now - kHour);
-  EXPECT_DOUBLE_EQ(GetDateTimeHi(coFromNow), EncodeDateTime(9999, 12, 31, 23, 59, 59, 999));
-  EXPECT_DOUBLE_EQ(GetDateTimeLow(coLastNDays, 3), EncodeDate(2025, 1, 12) - kHour);
-  EXPECT_DOUBLE_EQ(GetDateTimeHi(coNextNDays, 3), EncodeDate(2025, 1, 19) - kHour);
+  EXPECT_DOUBLE_EQ(GetDateTimeLow(coUntilToday, 0, clock), ConditionMinDate);
+  EXPECT_DOUBLE_EQ(GetDateTimeHi(coUntilToday, 0, clock), EncodeDate(2025, 1, 16) - kHour);
+  EXPECT_DOUBLE_EQ(GetDateTimeLow(coFromToday, 0, clock), EncodeDate(2025, 1, 15) - kHour);
+  EXPECT_DOUBLE_EQ(GetDateTimeHi(coFromToday, 0, clock), ConditionMaxDay);
+  EXPECT_DOUBLE_EQ(GetDateTimeLow(coUntilNow, 0, clock), ConditionMinDate);
+  EXPECT_DOUBLE_EQ(GetDateTimeHi(coUntilNow, 0, clock), now - kHour);
+  EXPECT_DOUBLE_EQ(GetDateTimeLow(coFromNow, 0, clock), now - kHour);
+  EXPECT_DOUBLE_EQ(GetDateTimeHi(coFromNow, 0, clock), EncodeDateTime(9999, 12, 31, 23, 59, 59, 999));
+  EXPECT_DOUBLE_EQ(GetDateTimeLow(coLastNDays, 3, clock), EncodeDate(2025, 1, 12) - kHour);
+  EXPECT_DOUBLE_EQ(GetDateTimeHi(coNextNDays, 3, clock), EncodeDate(2025, 1, 19) - kHour);
 
   for (TConditionOperator op : {coIsNull, coEqual, coOpenBracket, coLoggedUser}) {
     try {
@@ -351,8 +359,8 @@ TEST(Condition, OpenEndedBoundsAndFailures) {
 }
 
 TEST(ConditionText, GoldenTextAndRoundTrip) {
-  FixedClock clock(EncodeDateTime(2025, 1, 15, 10, 30, 0, 0));
-  RefPtr<TCondition> c = NewCondition();
+  const TConditionClock clock = FixedClock(EncodeDateTime(2025, 1, 15, 10, 30, 0, 0));
+  RefPtr<TCondition> c = NewCondition(clock);
   c->Where("A", coEqual, Variant(5))->And()->Where("B", coIn, VarArrayOf({Variant("x"), Variant("y")}), true);
   c->Get(1)->SetLabel("Bee");
   c->Get(1)->SetVisible(false);
@@ -367,7 +375,7 @@ TEST(ConditionText, GoldenTextAndRoundTrip) {
       R"({"operator":"null","field":"E"}]}])";
   EXPECT_EQ(c->ToString(), golden);
 
-  RefPtr<TCondition> back = NewCondition();
+  RefPtr<TCondition> back = NewCondition(clock);
   back->FromString(golden);
   EXPECT_EQ(back->ToString(), golden);
   ASSERT_EQ(back->Count(), 3);

@@ -9,15 +9,14 @@ using namespace velmoran::test;
 
 namespace {
 
-RefPtr<TQuery> DocQuery() { return RefPtr<TQuery>(New<TQuery>(nullptr, TQueryStorageArray{}, "DOC", "", false)); }
+RefPtr<TQuery> DocQuery(TConditionClock clock = {}) {
+  return RefPtr<TQuery>(New<TQuery>(nullptr, TQueryStorageArray{}, "DOC", "", false, std::move(clock)));
+}
 
 // A fixed local clock one hour ahead of UTC.
-struct FixedClock {
-  explicit FixedClock(TDateTime localNow) {
-    SetConditionClock({[localNow] { return localNow; }, [](TDateTime t) { return t - 1.0 / 24; }});
-  }
-  ~FixedClock() { SetConditionClock({}); }
-};
+TConditionClock FixedClock(TDateTime localNow) {
+  return {[localNow] { return localNow; }, [](TDateTime t) { return t - 1.0 / 24; }};
+}
 
 }  // namespace
 
@@ -67,16 +66,16 @@ TEST(QueryWhere, ExistsOnItselfIsHeldWithoutAReference) {
 }
 
 TEST(QueryWhere, RelativeDatesBecomeUtcBounds) {
-  FixedClock clock(46000.5);  // local noon
-  RefPtr<TQuery> q = DocQuery();
+  const TConditionClock clock = FixedClock(46000.5);  // local noon
+  RefPtr<TQuery> q = DocQuery(clock);
   q->Where("D", coToday, "ignored")->And()->Where("E", coFromNow, Variant())->Where("F", coUntilToday, Variant());
   TQueryWhere* today = q->WhereRoot()->Child(0);
   ASSERT_TRUE(today->Value().IsArray());
-  EXPECT_DOUBLE_EQ(today->Value().Element(0).AsDate(), GetDateTimeLow(coToday, 0));
-  EXPECT_DOUBLE_EQ(today->Value().Element(1).AsDate(), GetDateTimeHi(coToday, 0));
+  EXPECT_DOUBLE_EQ(today->Value().Element(0).AsDate(), GetDateTimeLow(coToday, 0, clock));
+  EXPECT_DOUBLE_EQ(today->Value().Element(1).AsDate(), GetDateTimeHi(coToday, 0, clock));
   EXPECT_DOUBLE_EQ(today->Value().Element(0).AsDate(), 46000.0 - 1.0 / 24);
-  EXPECT_DOUBLE_EQ(q->WhereRoot()->Child(1)->Value().AsDate(), GetDateTimeLow(coFromNow, 0));
-  EXPECT_DOUBLE_EQ(q->WhereRoot()->Child(2)->Value().AsDate(), GetDateTimeHi(coUntilToday, 0));
+  EXPECT_DOUBLE_EQ(q->WhereRoot()->Child(1)->Value().AsDate(), GetDateTimeLow(coFromNow, 0, clock));
+  EXPECT_DOUBLE_EQ(q->WhereRoot()->Child(2)->Value().AsDate(), GetDateTimeHi(coUntilToday, 0, clock));
 }
 
 TEST(QueryWhere, BoundParameterIsFollowed) {

@@ -12,8 +12,8 @@
 namespace velmoran::testing_support {
 
 inline RefPtr<TLog> MakeLog(const velmoran::testing::TempDir& dir, TLogSettings settings = {},
-                            const std::string& session = "") {
-  RefPtr<TLog> log(New<TLog>(dir.path() + "/", "app", session, settings));
+                            const std::string& session = "", TLog::TTickSource tickSource = {}) {
+  RefPtr<TLog> log(New<TLog>(dir.path() + "/", "app", session, settings, std::move(tickSource)));
   log->SetConsoleEcho(false);
   return log;
 }

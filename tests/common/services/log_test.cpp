@@ -137,9 +137,8 @@ TEST(Log, FormatForms) {
 
 TEST(Log, BufferedWritesEvery51RecordsOrAfterAPause) {
   TempDir dir;
-  auto log = MakeLog(dir, {{llError}, 10, true});
   uint32_t tick = 100000;
-  log->SetTickSource([&] { return tick; });
+  auto log = MakeLog(dir, {{llError}, 10, true}, "", [&] { return tick; });
   log->Log("first");  // more than 5 s after the last call (none yet): written
   EXPECT_EQ(Texts(dir / "app.log").size(), 1u);
   for (int i = 0; i < 50; ++i) log->Log("r" + std::to_string(i));
@@ -166,8 +165,7 @@ TEST(Log, BufferedWritesEvery51RecordsOrAfterAPause) {
 TEST(Log, DestructionSavesPendingRecords) {
   TempDir dir;
   {
-    auto log = MakeLog(dir, {{llError}, 10, true}, "s1");
-    log->SetTickSource([] { return 0u; });
+    auto log = MakeLog(dir, {{llError}, 10, true}, "s1", [] { return 0u; });
     log->Log("pending");
     EXPECT_EQ(FindSessionLog("s1"), log.get());
     EXPECT_FALSE(fs::exists(dir / "app@s1.log"));

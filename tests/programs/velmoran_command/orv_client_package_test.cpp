@@ -6,6 +6,7 @@
 #include "common/contracts/fakes/fake_session.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/orv_client.h"
+#include "support/main_thread_reset.h"
 
 namespace velmoran {
 namespace {
@@ -29,7 +30,7 @@ TEST(OrvClientPackage, NewPackageIsAFreshPackageOfTheSession) {
     EXPECT_EQ(first->AppCount(), 0);
   }
   MainThreadQueue::Drain();
-  MainThreadQueue::ResetMainThread();
+  velmoran::testing::ResetMainThread();
 }
 
 }  // namespace

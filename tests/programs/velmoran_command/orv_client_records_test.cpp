@@ -8,6 +8,7 @@
 #include "common/contracts/fakes/fake_session.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/orv_client.h"
+#include "support/main_thread_reset.h"
 
 namespace velmoran {
 namespace {
@@ -31,7 +32,7 @@ protected:
   void TearDown() override {
     client.reset();
     MainThreadQueue::Drain();
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
 
   RefPtr<fakes::TFakeSession> fake;

@@ -10,6 +10,7 @@
 #include "common/model/server_message.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/orv_client.h"
+#include "support/main_thread_reset.h"
 
 namespace velmoran {
 namespace {
@@ -43,7 +44,7 @@ protected:
   void TearDown() override {
     client.reset();
     MainThreadQueue::Drain();
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
   // Delivers the message as the communication session does, on a thread of its own.
   void Deliver(uint32_t type, const std::string& text) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/main_thread_queue.h"
+#include "support/main_thread_reset.h"
 
 using namespace velmoran;
 
@@ -25,7 +26,7 @@ protected:
   void SetUp() override { MainThreadQueue::SetMainThread(); }
   void TearDown() override {
     while (MainThreadQueue::PendingCount() > 0) MainThreadQueue::Drain();
-    MainThreadQueue::ResetMainThread();
+    velmoran::testing::ResetMainThread();
   }
 };
 
