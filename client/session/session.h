@@ -186,7 +186,7 @@ public:
   // The icons of "SYS$ICON": List<IIconList>(), null while the session has no icon list.
   // Test sessions answer a list of their own.
   RefPtr<IIconList> GetIcons() override { return List<IIconList>(); }
-  // A new list of the record's notes (client/session/remarks.h), not opened.
+  // A new list of the record's notes (client/session/lists/remarks.h), not opened.
   RefPtr<TRecords> NewRemarks(TDataRecord* record) override;
   // --- System lists (session_system_lists.cpp)
   // The server's sequence generators, read once; null while nobody is logged in.

@@ -2,7 +2,7 @@
 // lists are released at logout (session_login.cpp); the class of classes stays with the
 // session.
 #include "client/records/classes/data_classes.h"
-#include "client/session/remarks.h"
+#include "client/session/lists/remarks.h"
 #include "client/session/session.h"
 #include "common/services/cache.h"
 #include "common/services/session_settings.h"

@@ -3,7 +3,7 @@
 #include "client/records/classes/data_classes.h"
 #include "client/session/session.h"
 #include "client/session/session_cache_root.h"
-#include "client/session/user.h"
+#include "client/session/lists/user.h"
 #include "common/model/named_properties.h"
 #include "common/services/cache.h"
 #include "common/services/crypto.h"

@@ -3,7 +3,7 @@
 #include "client/records/contracts/access_denied.h"
 #include "client/records/grantees/grantee.h"
 #include "client/session/roles/login_state.h"
-#include "client/session/temporary_data_class.h"
+#include "client/session/script_objects/temporary_data_class.h"
 #include "common/base/string_helpers.h"
 #include "common/containers/string_list.h"
 #include "common/model/class_fields.h"

@@ -2,7 +2,7 @@
 // session, its result rows returned as a read-only, opened record list of a new temporary
 // data class named "__anonymous_<key>" whose fields are the result's columns (text fields,
 // script names beginning with a lower-case letter), with its script classes evaluated in the
-// session's context (client/session/temporary_data_class.h).
+// session's context (client/session/script_objects/temporary_data_class.h).
 //
 // The logged user must hold the right "sql" (unknown rights not granted); otherwise the
 // access-denied error is raised and nothing is sent. A statement that returns no data gives

@@ -11,7 +11,7 @@
 #include "client/script_text/js_generators_script.h"
 #include "client/script_text/js_text.h"
 #include "client/script_text/session_startup_scripts.h"
-#include "client/session/icons.h"
+#include "client/session/lists/icons.h"
 #include "client/session/session.h"
 #include "client/session/session_types_file.h"
 #include "common/base/string_helpers.h"

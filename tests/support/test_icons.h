@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "common/base/interfaced_object.h"
 
 namespace velmoran::test {

@@ -33,7 +33,7 @@
 #include "client/records/record/data_record.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/application/commands/command.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "common/base/base_error.h"
 #include "common/containers/v8_strong_object_dictionary.h"
 

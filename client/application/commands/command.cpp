@@ -7,7 +7,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "client/records/contracts/record_session.h"
 #include "common/base/var_utils.h"
 

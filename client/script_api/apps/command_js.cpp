@@ -5,7 +5,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/application/commands/command.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "client/session/roles/typed_lists.h"
 
 namespace velmoran {

@@ -16,7 +16,7 @@
 #include "client/records/classes/data_classes.h"
 #include "client/script_api/global/module_code_cache.h"
 #include "client/script_api/global/velmoran_modules.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "common/base/base_error.h"
 #include "common/base/string_helpers.h"

@@ -6,7 +6,7 @@
 #include "client/script_api/management/management_js.h"
 #include "client/script_api/management/storages_js.h"
 #include "client/session/roles/typed_lists.h"
-#include "client/session/system_generators.h"
+#include "client/session/lists/system_generators.h"
 
 namespace velmoran {
 

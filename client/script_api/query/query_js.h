@@ -14,7 +14,7 @@
 // record list; aliases give a list of a temporary "<class>_aliased_<key>" class derived
 // from the root class; fields of several classes give a read-only list of a temporary
 // "<class>_anonymous_<key>" class made from the columns of the first data block
-// (client/session/temporary_data_class.h).
+// (client/session/script_objects/temporary_data_class.h).
 //
 // Threads: the context's thread; selectAsync and selectDistinctAsync run the select on the
 // task pool (the temporary classes and their scripts are made on the context's thread).

@@ -4,7 +4,7 @@
 #include "client/script_api/query/query_js.h"
 #include "client/script_api/query/query_values_js.h"
 #include "client/script_api/session/transaction_scope_js.h"
-#include "client/session/transaction_scope.h"
+#include "client/session/script_objects/transaction_scope.h"
 
 namespace velmoran {
 

@@ -8,7 +8,7 @@
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/query/query_js.h"
 #include "client/session/roles/typed_lists.h"
-#include "client/session/temporary_data_class.h"
+#include "client/session/script_objects/temporary_data_class.h"
 #include "common/base/string_helpers.h"
 #include "common/model/class_fields.h"
 #include "platform/ascii_text.h"

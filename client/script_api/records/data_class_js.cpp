@@ -11,9 +11,9 @@
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/query/query_js.h"
 #include "client/script_api/records/right_js.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "client/session/roles/typed_lists.h"
-#include "client/session/temporary_data_class.h"
+#include "client/session/script_objects/temporary_data_class.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 

@@ -5,7 +5,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/records/grantees/grantee.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/remarks.h"
+#include "client/session/lists/remarks.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 

@@ -1,5 +1,5 @@
 // The script classes Note and Notes over the notes of a data record (TRemark, TRemarks of
-// client/session/remarks.h), reached through `record.notes`: a new list of the record's
+// client/session/lists/remarks.h), reached through `record.notes`: a new list of the record's
 // notes, read from the server, on every read. Neither class is made by scripts.
 //
 // Threads: the engine's thread.

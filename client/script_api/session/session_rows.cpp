@@ -1,6 +1,6 @@
 #include "client/script_api/session/session_rows.h"
 
-#include "client/session/remarks.h"
+#include "client/session/lists/remarks.h"
 #include "client/script_api/session/note_js.h"
 #include "client/script_api/session/session_js.h"
 

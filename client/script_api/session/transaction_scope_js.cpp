@@ -4,7 +4,7 @@
 
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/session/roles/typed_lists.h"
-#include "client/session/transaction_scope.h"
+#include "client/session/script_objects/transaction_scope.h"
 
 namespace velmoran {
 

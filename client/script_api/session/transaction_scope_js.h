@@ -1,4 +1,4 @@
-// The script class TransactionScope over TTransactionScopeJS (client/session/transaction_scope.h):
+// The script class TransactionScope over TTransactionScopeJS (client/session/script_objects/transaction_scope.h):
 // `new TransactionScope()` starts the current session's scope transaction; `commit()` and
 // `rollback()` end it.
 //

@@ -1,5 +1,5 @@
 // The script classes Generator and Generators over the session's sequence generators
-// (client/session/system_generators.h). A script names a generator by a class of its own
+// (client/session/lists/system_generators.h). A script names a generator by a class of its own
 // name: the session's generator script declares, for each generator, a class of the
 // generator's NAME derived from Generator and lists it under `generators`, so that
 // `new generators.Invoice()` (or a class derived from it) wraps the generator "Invoice".
@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "client/session/system_generators.h"
+#include "client/session/lists/system_generators.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {

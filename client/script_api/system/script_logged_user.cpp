@@ -3,7 +3,7 @@
 #include "client/records/classes/data_classes.h"
 #include "client/records/grantees/grantees.h"
 #include "client/session/roles/login_state.h"
-#include "client/session/user.h"
+#include "client/session/lists/user.h"
 #include "common/model/data.h"
 
 namespace velmoran {

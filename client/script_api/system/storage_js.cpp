@@ -6,7 +6,7 @@
 
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_class_row.h"
-#include "client/session/server_settings.h"
+#include "client/session/lists/server_settings.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/services/session_settings.h"
 

@@ -28,7 +28,7 @@
 #include "client/marshalling/script_eval.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "client/session/session.h"
 #include "common/contracts/fakes/fake_session.h"
 

@@ -12,7 +12,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
 #include "client/application/commands/command.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "platform/ascii_text.h"
 #include "app_engine_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "client/script_api/query/query_values_js.h"
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/data_class_js.h"
-#include "client/session/temporary_data_class.h"
+#include "client/session/script_objects/temporary_data_class.h"
 
 namespace velmoran::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "client/script_api/session/session_functions.h"
 #include "client/script_api/session/session_js.h"
 #include "client/script_api/session/transaction_scope_js.h"
-#include "client/session/transaction_scope.h"
+#include "client/session/script_objects/transaction_scope.h"
 #include "common/services/log.h"
 
 namespace velmoran::testing {

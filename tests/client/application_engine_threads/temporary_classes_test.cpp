@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/session/temporary_data_class.h"
+#include "client/session/script_objects/temporary_data_class.h"
 #include "platform/main_thread_queue.h"
 
 namespace velmoran::testing {

@@ -10,7 +10,7 @@
 
 #include "client/records/grantees/grantees.h"
 #include "client/session/loopback_login.h"
-#include "client/session/server_settings.h"
+#include "client/session/lists/server_settings.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
 #include "common/base/date_time.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "client/session/icons.h"
-#include "client/session/link_destinations.h"
+#include "client/session/lists/icons.h"
+#include "client/session/lists/link_destinations.h"
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "client/session/localizations.h"
+#include "client/session/lists/localizations.h"
 #include "client/session/recording_session.h"
-#include "client/session/remarks.h"
+#include "client/session/lists/remarks.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
-#include "client/session/system_generators.h"
+#include "client/session/lists/system_generators.h"
 
 using namespace velmoran;
 using ::testing::ElementsAre;

@@ -21,7 +21,7 @@
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
-#include "client/session/localizations.h"
+#include "client/session/lists/localizations.h"
 #include "client/session/session.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/services/environment.h"

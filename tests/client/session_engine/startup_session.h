@@ -12,7 +12,7 @@
 
 #include "client/script_text/js_text.h"
 #include "client/binding/engine/v8_context.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "client/session/session.h"
 
 namespace velmoran::testing {

@@ -20,7 +20,7 @@
 
 #include "client/application/commands/command.h"
 #include "client/application/ui/navigation/ui_back_ref.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {

@@ -1,4 +1,4 @@
-#include "client/session/temporary_data_class.h"
+#include "client/session/script_objects/temporary_data_class.h"
 
 #include <atomic>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "client/session/localizations.h"
+#include "client/session/lists/localizations.h"
 
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/script_calls.h"

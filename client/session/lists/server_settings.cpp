@@ -1,4 +1,4 @@
-#include "client/session/server_settings.h"
+#include "client/session/lists/server_settings.h"
 
 #include <charconv>
 #include <cstdint>

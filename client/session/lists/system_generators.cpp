@@ -1,4 +1,4 @@
-#include "client/session/system_generators.h"
+#include "client/session/lists/system_generators.h"
 
 #include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"

@@ -13,7 +13,7 @@
 
 #include "client/records/classes/data_classes.h"
 #include "client/records/list/data_records.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 
 namespace velmoran {
 

@@ -1,4 +1,4 @@
-#include "client/session/icons.h"
+#include "client/session/lists/icons.h"
 
 #include "platform/ascii_text.h"
 #include "common/base/var_utils.h"

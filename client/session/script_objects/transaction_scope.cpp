@@ -1,4 +1,4 @@
-#include "client/session/transaction_scope.h"
+#include "client/session/script_objects/transaction_scope.h"
 
 #include <exception>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "client/session/user.h"
+#include "client/session/lists/user.h"
 
 #include "common/base/var_utils.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/records/list/data_records.h"
-#include "client/session/icon_interface.h"
+#include "client/session/lists/icon_interface.h"
 #include "platform/stream.h"
 
 namespace velmoran {

@@ -1,4 +1,4 @@
-#include "client/session/link_destinations.h"
+#include "client/session/lists/link_destinations.h"
 
 #include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"

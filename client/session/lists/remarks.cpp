@@ -1,4 +1,4 @@
-#include "client/session/remarks.h"
+#include "client/session/lists/remarks.h"
 
 #include <mutex>
 
