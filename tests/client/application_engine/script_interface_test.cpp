@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -97,7 +98,10 @@ const TDeclarationFiles& DeclarationFiles() {
 
 TEST(ScriptInterfaceTest, TheClassesAreGlobalsInTableOrderWithTheirParents) {
   const std::vector<TScriptClassRow>& table = ScriptClassTable();
-  ASSERT_EQ(table.size(), 79u);
+  ASSERT_EQ(table.size(), ScriptClassRegistrationOrder().size());
+  // The classes that extend another, as the rows say.
+  const auto withParent =
+      std::count_if(table.begin(), table.end(), [](const TScriptClassRow& row) { return *row.parent; });
   std::vector<std::string> outlines;
   WithExportedSession(false, [&](TAppEngineSession& session) {
     const auto& classes = session.JSEngine()->Classes();
@@ -121,7 +125,9 @@ TEST(ScriptInterfaceTest, TheClassesAreGlobalsInTableOrderWithTheirParents) {
       EXPECT_EQ(Eval(session, "String(Object.getPrototypeOf(" + name + ".prototype) === " + parent + ".prototype)"),
                 "true");
     }
-    EXPECT_EQ(parents, 14);
+    EXPECT_EQ(parents, withParent);
+    EXPECT_EQ(std::count_if(classes.begin(), classes.end(), [](const auto& c) { return c->Parent() != nullptr; }),
+              withParent);
   });
   // In developer mode the registration is the same, class by class.
   WithExportedSession(true, [&](TAppEngineSession& session) {
