@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -135,6 +136,26 @@ TEST(ScriptInterfaceTest, TheClassesAreGlobalsInTableOrderWithTheirParents) {
     ASSERT_EQ(classes.size(), outlines.size());
     for (size_t i = 0; i < classes.size(); ++i) EXPECT_EQ(classes[i]->ToString(), outlines[i]);
   });
+}
+
+// The classes that the tests of this executable register through their rows are the
+// program's: the same members in the same order, the same parent.
+TEST(ScriptInterfaceTest, TheTestsRegisterEachClassAsTheProgramDoes) {
+  const auto outline = [](const TClassTemplate& c) {
+    return c.ToString() + "extends " + (c.Parent() ? c.Parent()->Name() : std::string());
+  };
+  std::map<std::string, std::string> program;
+  WithExportedSession(false, [&](TAppEngineSession& session) {
+    for (const auto& c : session.JSEngine()->Classes()) program[c->Name()] = outline(*c);
+  });
+  size_t compared = 0;
+  for (const auto& c : velmoran::testing::AppSession().JSEngine()->Classes()) {
+    const auto row = program.find(c->Name());
+    if (row == program.end()) continue;  // a class of the tests' own
+    ++compared;
+    EXPECT_EQ(outline(*c), row->second) << c->Name();
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 TEST(ScriptInterfaceTest, ConstructorsThatRefuse) {
