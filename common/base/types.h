@@ -120,7 +120,7 @@ enum TConditionOperator : uint8_t {
   coUntilNow,
   coFromNow,
 };
-inline constexpr int ConditionOperatorCount = static_cast<int>(coFromNow) + 1;  // coFromNow is the last
+inline constexpr int kConditionOperatorCount = static_cast<int>(coFromNow) + 1;  // coFromNow is the last
 using TConditionOperators = TSet<TConditionOperator>;
 
 struct TConditionValue {

@@ -229,7 +229,7 @@ private:
   bool _resizeDisable = false;
   int32_t _charWidth = -1, _charHeight = -1;
   std::unique_ptr<Tv8StrongObjectDictionary<std::string, Tv8Object>> _events;
-  std::array<bool, veFocusLost + 1> _builtinEventExists{};  // by TBuiltinEvent; veFocusLost is the last
+  std::array<bool, veFocusLost + 1> fBuiltinEventExists{};  // by TBuiltinEvent; veFocusLost is the last
   bool _destroying = false;
   bool _destructing = false;
   TMouseEventArg _mouseDownArg;

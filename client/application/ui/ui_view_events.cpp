@@ -62,7 +62,7 @@ Variant TUIView::Event(const std::string& event_name, Tv8Object* handler) {
 }
 
 Variant TUIView::SetBuiltinEvent(TBuiltinEvent event, const char* name, Tv8Object* handler) {
-  _builtinEventExists[event] = handler != nullptr;
+  fBuiltinEventExists[event] = handler != nullptr;
   return Event(name, handler);
 }
 
@@ -104,7 +104,7 @@ Variant TUIView::FireEvent(const std::string& event_name, const std::vector<Vari
 // --- input entry points
 
 bool TUIView::KeyDown(const TKeyEventArg& arg, TSuccessCallback<bool> onSuccess, TErrorCallback onError) {
-  if (!_builtinEventExists[veKeyDown] || !js_context()) {
+  if (!fBuiltinEventExists[veKeyDown] || !js_context()) {
     if (_parent) return _parent->KeyDown(arg, std::move(onSuccess), std::move(onError));
     if (onSuccess) onSuccess(false);
     return false;
@@ -152,7 +152,7 @@ bool TUIView::FireMouse(TBuiltinEvent builtin, const char* name, RefPtr<Tv8JsVie
     if (success) success();
     return false;
   };
-  if (!_builtinEventExists[builtin] || !js_context()) return passOn(this, arg, std::move(onSuccess), std::move(onError));
+  if (!fBuiltinEventExists[builtin] || !js_context()) return passOn(this, arg, std::move(onSuccess), std::move(onError));
   RefPtr<Tv8JsViewMouseEvent> event;
   if (reused) {
     if (!*reused) *reused = js_context()->NewEvent<Tv8JsViewMouseEvent>();
@@ -209,7 +209,7 @@ bool TUIView::Activate(TUIView* origin, TSuccessCallbackNoValue onSuccess, TErro
     if (success) success();
     return false;
   };
-  if (!_builtinEventExists[veActivate] || !js_context()) return passOn(this, origin, std::move(onSuccess), std::move(onError));
+  if (!fBuiltinEventExists[veActivate] || !js_context()) return passOn(this, origin, std::move(onSuccess), std::move(onError));
   RefPtr<Tv8JsViewEvent> event = js_context()->NewEvent<Tv8JsViewEvent>();
   event->Target(this);
   event->OriginalTarget(origin);
@@ -227,7 +227,7 @@ bool TUIView::Activate(TUIView* origin, TSuccessCallbackNoValue onSuccess, TErro
 
 bool TUIView::FireFocus(TBuiltinEvent builtin, const char* name, TSuccessCallback<Variant> onSuccess,
                         TErrorCallback onError) {
-  if (!_builtinEventExists[builtin] || !js_context()) return false;
+  if (!fBuiltinEventExists[builtin] || !js_context()) return false;
   RefPtr<Tv8JsViewEvent> event = js_context()->NewEvent<Tv8JsViewEvent>();
   event->Target(this);
   event->OriginalTarget(this);
@@ -251,7 +251,7 @@ bool TUIView::FocusLost(TSuccessCallback<Variant> onSuccess, TErrorCallback onEr
 
 TCommandArray TUIView::ContextMenu(const TMouseEventArg& arg) {
   TCommandArray result;
-  if (_builtinEventExists[veContextMenu] && EventExists("contextMenu") && js_context()) {
+  if (fBuiltinEventExists[veContextMenu] && EventExists("contextMenu") && js_context()) {
     RefPtr<Tv8JsViewMouseEvent> event = js_context()->NewEvent<Tv8JsViewMouseEvent>();
     event->Init(this, arg);
     // Called so that a promise is seen as such, never awaited.
