@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Checks the names that a change declares against the naming rule of .clang-tidy
+# (readability-identifier-naming): scripts/check_names.sh [<base>]. Part of scripts/test.sh.
+#
+# The change: the C++ files (.h, .cpp) that differ between the working tree and
+#  - the merge-base of HEAD with <base> (or $NAMES_BASE), when one is given;
+#  - otherwise the merge-base with origin/HEAD, when the clone has one and HEAD is not on it
+#    (a branch: everything the branch changed);
+#  - otherwise HEAD's first parent (a fresh clone of the main line: the last commit; for a
+#    merge commit that is everything the merge brought in);
+# and the files git does not track yet. A clone without history checks nothing and says so.
+# engine_bridge/ (the v8 library's C-style names) and third_party/ are left out.
+#
+# What fails: a name that breaks the rule and is declared on a line the change adds. A line
+# that the change only moves (the same text removed elsewhere in the change, as when a file
+# is moved or a header split) and a name that was there before are old style that the change
+# did not write: they are reported as warnings, so that touching an old file for another
+# reason never fails, while every new declaration follows the rule. Renames are followed
+# (git diff -M), so a moved file counts only its changed lines.
+#
+# clang-tidy reads the compile commands of build/test ($NAMES_TREE), which the configure step
+# writes; no header is generated, so no build is needed. A header is checked through its own
+# source (one unit per header and source), else through a source that includes it. Files
+# without compile commands (bench/, built only in the optimised tree) are skipped.
+# $NAMES_JOBS clang-tidy processes run at once (default 2); NAMES_VERBOSE=1 lists each warning.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+tree="${NAMES_TREE:-$root/build/test}"
+jobs="${NAMES_JOBS:-2}"
+base="${1:-${NAMES_BASE:-}}"
+cd "$root"
+
+if ! command -v clang-tidy >/dev/null; then
+  echo "check_names: clang-tidy is missing" >&2
+  exit 1
+fi
+if [ ! -f "$tree/compile_commands.json" ]; then
+  echo "check_names: $tree/compile_commands.json is missing (bash scripts/configure_test.sh)" >&2
+  exit 1
+fi
+
+from=""
+if [ -n "$base" ]; then
+  from="$(git merge-base "$base" HEAD)"
+elif git rev-parse -q --verify origin/HEAD >/dev/null &&
+  [ "$(git merge-base origin/HEAD HEAD)" != "$(git rev-parse HEAD)" ]; then
+  from="$(git merge-base origin/HEAD HEAD)"
+elif git rev-parse -q --verify 'HEAD^1' >/dev/null; then
+  from="$(git rev-parse 'HEAD^1')"
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+paths=('*.h' '*.cpp' ':!engine_bridge/' ':!third_party/')
+if [ -n "$from" ]; then
+  git diff -M --unified=0 --no-color --no-ext-diff "$from" -- "${paths[@]}" >"$work/diff"
+else
+  echo "check_names: no history to compare with; only files git does not track are checked"
+  : >"$work/diff"
+fi
+# Files git does not track yet: every line added.
+git ls-files --others --exclude-standard -- "${paths[@]}" | while IFS= read -r f; do
+  echo "+++ b/$f"
+  echo "@@ -0,0 +1 @@"
+  sed 's/^/+/' "$f"
+done >>"$work/diff"
+
+# added: <file> TAB <line> for each added line whose text the change does not also remove;
+# touched: the files with added lines.
+awk -v added="$work/added" -v touched="$work/touched" '
+  function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
+  /^\+\+\+ / { file = substr($0, 7); if ($0 == "+++ /dev/null") file = ""; next }
+  /^--- / { next }
+  /^@@ / {
+    split($0, parts, " "); spec = substr(parts[3], 2); split(spec, nums, ",")
+    line = nums[1] + 0; next
+  }
+  /^\+/ {
+    if (file != "") { n++; addFile[n] = file; addLine[n] = line; addText[n] = trim(substr($0, 2)); seen[file] = 1 }
+    line++; next
+  }
+  /^-/ { removed[trim(substr($0, 2))] = 1; next }
+  END {
+    for (i = 1; i <= n; i++) if (!(addText[i] in removed) || addText[i] == "") print addFile[i] "\t" addLine[i] > added
+    for (f in seen) print f > touched
+    close(added); close(touched)
+  }' "$work/diff"
+touch "$work/added" "$work/touched"
+
+grep -o '"file": *"[^"]*"' "$tree/compile_commands.json" | sed 's/.*"file": *"//; s/"$//' | sort -u >"$work/units"
+unit_of() { grep -qxF "$root/$1" "$work/units" && echo "$root/$1"; }
+# The first source under <folder> that holds the include line: includer <line> <folder>.
+includer() {
+  grep -F "$2" "$work/units" | xargs -r grep -lF -e "$1" 2>/dev/null | head -n 1 || true
+}
+
+: >"$work/tus"
+: >"$work/skipped"
+while IFS= read -r f; do
+  [ -f "$f" ] || continue
+  case "$f" in
+    *.cpp) unit_of "$f" >>"$work/tus" || echo "$f" >>"$work/skipped" ;;
+    *.h)
+      own="$(unit_of "${f%.h}.cpp" || true)"
+      # Else a source of the build that includes it: by its path from the root, from tests/
+      # (the tests' include folder), or by its name from beside it.
+      [ -n "$own" ] || own="$(includer "#include \"$f\"" "$root/")"
+      [ -n "$own" ] || own="$(includer "#include \"${f#tests/}\"" "$root/tests/")"
+      [ -n "$own" ] || own="$(includer "#include \"$(basename "$f")\"" "$root/$(dirname "$f")/")"
+      if [ -n "$own" ]; then echo "$own" >>"$work/tus"; else echo "$f" >>"$work/skipped"; fi
+      ;;
+  esac
+done <"$work/touched"
+sort -u -o "$work/tus" "$work/tus"
+
+count="$(wc -l <"$work/tus")"
+echo "check_names: $(wc -l <"$work/touched") touched files since ${from:0:12} ($count units to parse)"
+if [ -s "$work/skipped" ]; then
+  echo "check_names: no compile commands, not checked: $(tr '\n' ' ' <"$work/skipped")"
+fi
+[ "$count" -gt 0 ] || exit 0
+
+# The touched headers, as the header filter of clang-tidy.
+filter="$(grep '\.h$' "$work/touched" | sed 's/[.[\*^$+?(){}|]/\\&/g' | tr '\n' '|' | sed 's/|$//')"
+filter="^$root/(${filter:-\$^})\$"
+# One output file per unit, so that parallel runs never mix their lines.
+mkdir "$work/out"
+xargs -a "$work/tus" -P "$jobs" -I{} sh -c \
+  'clang-tidy -p "$0" --quiet --header-filter="$1" "$2" >"$3/out/$(echo "$2" | tr / _)" 2>&1 || echo "$2" >>"$3/failed"' \
+  "$tree" "$filter" {} "$work"
+cat "$work"/out/* >"$work/tidy"
+if grep -q ': error: ' "$work/tidy"; then
+  grep ': error: ' "$work/tidy" | sort -u >&2
+  echo "check_names: clang-tidy could not parse a touched file" >&2
+  exit 1
+fi
+if [ -s "$work/failed" ]; then
+  cat "$work/tidy" >&2
+  echo "check_names: clang-tidy failed on $(tr '\n' ' ' <"$work/failed")" >&2
+  exit 1
+fi
+
+# Each finding once; a finding on an added line fails, the others are warnings.
+grep 'warning: .*\[readability-identifier-naming\]' "$work/tidy" | sed "s|^$root/||" | sort -u |
+  awk -F: 'FNR == NR { touched[$0] = 1; next } $1 in touched' "$work/touched" - >"$work/found"
+awk -F'\t' -v errors="$work/errors" -v olds="$work/olds" '
+  FNR == NR { isNew[$1 ":" $2] = 1; next }
+  { split($0, at, ":"); key = at[1] ":" at[2]
+    if (key in isNew) print > errors; else print > olds }
+  END { close(errors); close(olds) }' "$work/added" "$work/found"
+touch "$work/errors" "$work/olds"
+if [ -s "$work/olds" ]; then
+  echo "check_names: warning: $(wc -l <"$work/olds") old-style names in the touched files, on lines the change did not write"
+  if [ "${NAMES_VERBOSE:-0}" = 1 ]; then sed 's/^/  /' "$work/olds"; fi
+fi
+if [ -s "$work/errors" ]; then
+  sed 's/^/  /' "$work/errors" >&2
+  echo "check_names: $(wc -l <"$work/errors") names on lines this change writes break the naming rule (.clang-tidy)" >&2
+  exit 1
+fi
+echo "check_names: the names the change writes follow the rule"
