@@ -19,7 +19,7 @@
 namespace velmoran {
 
 // The application type under which this console client logs in.
-inline constexpr const char* CommandLineApplicationType = "vel.moran.cmd";
+inline constexpr const char* kCommandLineApplicationType = "vel.moran.cmd";
 
 // Data types of class fields; the ordinal is what every stored form keeps.
 enum TFieldDataType : uint8_t {

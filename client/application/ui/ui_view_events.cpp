@@ -29,9 +29,9 @@ TErrorCallback ClearingOnError(RefPtr<Tv8JsViewEvent> event, TErrorCallback onEr
 }
 
 // The function registered for the event; a handler of another kind raises.
-RefPtr<Tv8Callable> HandlerFunction(TUIView* view, const std::string& event_name) {
-  RefPtr<Tv8Callable> function(dynamic_cast<Tv8Callable*>(view->Event(event_name)));
-  if (!function) throw Exception("The handler of the view event \"" + event_name + "\" is not a function.");
+RefPtr<Tv8Callable> HandlerFunction(TUIView* view, const std::string& eventName) {
+  RefPtr<Tv8Callable> function(dynamic_cast<Tv8Callable*>(view->Event(eventName)));
+  if (!function) throw Exception("The handler of the view event \"" + eventName + "\" is not a function.");
   return function;
 }
 
@@ -39,25 +39,25 @@ RefPtr<Tv8Callable> HandlerFunction(TUIView* view, const std::string& event_name
 
 // --- registry
 
-Tv8Object* TUIView::Event(const std::string& event_name) {
+Tv8Object* TUIView::Event(const std::string& eventName) {
   Tv8Object* handler = nullptr;
-  if (_events) _events->TryGetValue(event_name, handler);
+  if (_events) _events->TryGetValue(eventName, handler);
   return handler;
 }
 
-bool TUIView::EventExists(const std::string& event_name) { return _events && _events->ContainsKey(event_name); }
+bool TUIView::EventExists(const std::string& eventName) { return _events && _events->ContainsKey(eventName); }
 
-Variant TUIView::Event(const std::string& event_name, Tv8Object* handler) {
+Variant TUIView::Event(const std::string& eventName, Tv8Object* handler) {
   // The Variant keeps the previous handler, which the dictionary lets go of below.
   Variant previous;
-  if (Tv8Object* old = Event(event_name)) previous = TTypeHelper::ObjectAsVariant(old);
+  if (Tv8Object* old = Event(eventName)) previous = TTypeHelper::ObjectAsVariant(old);
   if (_events) {
     if (handler)
-      _events->AddOrSetValue(event_name, handler);
+      _events->AddOrSetValue(eventName, handler);
     else
-      _events->Remove(event_name);
+      _events->Remove(eventName);
   }
-  if (IUIViewEvents* sink = Sink()) sink->EventChanged(this, event_name, handler ? static_cast<IInvokable*>(handler) : nullptr);
+  if (IUIViewEvents* sink = Sink()) sink->EventChanged(this, eventName, handler ? static_cast<IInvokable*>(handler) : nullptr);
   return previous;
 }
 
@@ -83,21 +83,21 @@ Variant TUIView::Dispose(const Variant& handler) {
   return SetBuiltinEvent(veDispose, "dispose", function);
 }
 
-Variant TUIView::FireEvent(const std::string& event_name, const std::vector<Variant>& params,
-                           TSuccessCallback<Variant> on_success, TErrorCallback on_error) {
-  if (!Event(event_name)) return Variant();
-  RefPtr<Tv8Callable> function = HandlerFunction(this, event_name);
-  if (!on_success) return function->CallAsFunction<Variant, Variant>(this, params, nullptr, nullptr);
+Variant TUIView::FireEvent(const std::string& eventName, const std::vector<Variant>& params,
+                           TSuccessCallback<Variant> onSuccess, TErrorCallback onError) {
+  if (!Event(eventName)) return Variant();
+  RefPtr<Tv8Callable> function = HandlerFunction(this, eventName);
+  if (!onSuccess) return function->CallAsFunction<Variant, Variant>(this, params, nullptr, nullptr);
   RefPtr<TUIView> self(this);  // kept until the handler has reported
   CallReportingOnce(
       [&](TErrorCallback reportError) {
         function->CallAsFunction<Variant, Variant>(
-            this, params, [self, on_success = std::move(on_success)](const Variant& value) { on_success(value); },
+            this, params, [self, onSuccess = std::move(onSuccess)](const Variant& value) { onSuccess(value); },
             [self, reportError = std::move(reportError)](TErrorData* error) {
               if (reportError) reportError(error);
             });
       },
-      std::move(on_error));
+      std::move(onError));
   return Variant();
 }
 
