@@ -11,15 +11,17 @@
 # and the files git does not track yet. A clone without history checks nothing and says so.
 # engine_bridge/ (the v8 library's C-style names) and third_party/ are left out.
 #
-# What fails: a name that breaks the rule and is declared on a line the change adds. A line
-# that the change only moves (the same text removed elsewhere in the change, as when a file
-# is moved or a header split) and a name that was there before are old style that the change
-# did not write: they are reported as warnings, so that touching an old file for another
-# reason never fails, while every new declaration follows the rule. Renames are followed
-# (git diff -M), so a moved file counts only its changed lines.
+# What fails: a new name that breaks the rule: declared on a line the change adds, and found
+# on none of the lines the change removes. The names that were there before are old style
+# that the change did not write: on a line the change only moves (a moved file, a split
+# header), on a line it rewrites for another reason (a parameter added beside old ones) or on
+# a line it leaves alone, they are reported as warnings. So touching old code never fails,
+# while every name a change brings in follows the rule. Renames are followed (git diff -M),
+# so a moved file counts only its changed lines.
 #
 # clang-tidy reads the compile commands of build/test ($NAMES_TREE), which the configure step
-# writes; no header is generated, so no build is needed. A header is checked through its own
+# writes, without the precompiled header (its header is read as text instead); no header is
+# generated, so the check needs no build. A header is checked through its own
 # source (one unit per header and source), else through a source that includes it. Files
 # without compile commands (bench/, built only in the optimised tree) are skipped.
 # $NAMES_JOBS clang-tidy processes run at once (default 2); NAMES_VERBOSE=1 lists each warning.
@@ -67,7 +69,7 @@ done >>"$work/diff"
 
 # added: <file> TAB <line> for each added line whose text the change does not also remove;
 # touched: the files with added lines.
-awk -v added="$work/added" -v touched="$work/touched" '
+awk -v added="$work/added" -v touched="$work/touched" -v gone="$work/removed" '
   function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
   /^\+\+\+ / { file = substr($0, 7); if ($0 == "+++ /dev/null") file = ""; next }
   /^--- / { next }
@@ -79,14 +81,16 @@ awk -v added="$work/added" -v touched="$work/touched" '
     if (file != "") { n++; addFile[n] = file; addLine[n] = line; addText[n] = trim(substr($0, 2)); seen[file] = 1 }
     line++; next
   }
-  /^-/ { removed[trim(substr($0, 2))] = 1; next }
+  /^-/ { removed[trim(substr($0, 2))] = 1; print substr($0, 2) > gone; next }
   END {
     for (i = 1; i <= n; i++) if (!(addText[i] in removed) || addText[i] == "") print addFile[i] "\t" addLine[i] > added
     for (f in seen) print f > touched
-    close(added); close(touched)
+    close(added); close(touched); close(gone)
   }' "$work/diff"
-touch "$work/added" "$work/touched"
+touch "$work/added" "$work/touched" "$work/removed"
 
+mkdir "$work/cc"
+sed 's| -Xclang -include-pch -Xclang [^ ]*\.pch||g' "$tree/compile_commands.json" >"$work/cc/compile_commands.json"
 grep -o '"file": *"[^"]*"' "$tree/compile_commands.json" | sed 's/.*"file": *"//; s/"$//' | sort -u >"$work/units"
 unit_of() { grep -qxF "$root/$1" "$work/units" && echo "$root/$1"; }
 # The first source under <folder> that holds the include line: includer <line> <folder>.
@@ -127,7 +131,7 @@ filter="^$root/(${filter:-\$^})\$"
 mkdir "$work/out"
 xargs -a "$work/tus" -P "$jobs" -I{} sh -c \
   'clang-tidy -p "$0" --quiet --header-filter="$1" "$2" >"$3/out/$(echo "$2" | tr / _)" 2>&1 || echo "$2" >>"$3/failed"' \
-  "$tree" "$filter" {} "$work"
+  "$work/cc" "$filter" {} "$work"
 cat "$work"/out/* >"$work/tidy"
 if grep -q ': error: ' "$work/tidy"; then
   grep ': error: ' "$work/tidy" | sort -u >&2
@@ -140,7 +144,8 @@ if [ -s "$work/failed" ]; then
   exit 1
 fi
 
-# Each finding once; a finding on an added line fails, the others are warnings.
+# Each finding once; a name on an added line that no removed line holds fails, the others
+# are warnings.
 grep 'warning: .*\[readability-identifier-naming\]' "$work/tidy" | sed "s|^$root/||" | sort -u |
   awk -F: 'FNR == NR { touched[$0] = 1; next } $1 in touched' "$work/touched" - >"$work/found"
 awk -F'\t' -v errors="$work/errors" -v olds="$work/olds" '
@@ -149,13 +154,21 @@ awk -F'\t' -v errors="$work/errors" -v olds="$work/olds" '
     if (key in isNew) print > errors; else print > olds }
   END { close(errors); close(olds) }' "$work/added" "$work/found"
 touch "$work/errors" "$work/olds"
+: >"$work/new"
+while IFS= read -r finding; do
+  name="${finding##*invalid case style for }"
+  name="${name#*\'}"
+  name="${name%%\'*}"
+  if grep -qw -e "$name" "$work/removed"; then echo "$finding" >>"$work/olds"; else echo "$finding" >>"$work/new"; fi
+done <"$work/errors"
+mv "$work/new" "$work/errors"
 if [ -s "$work/olds" ]; then
-  echo "check_names: warning: $(wc -l <"$work/olds") old-style names in the touched files, on lines the change did not write"
+  echo "check_names: warning: $(wc -l <"$work/olds") old-style names in the touched files that were there before"
   if [ "${NAMES_VERBOSE:-0}" = 1 ]; then sed 's/^/  /' "$work/olds"; fi
 fi
 if [ -s "$work/errors" ]; then
   sed 's/^/  /' "$work/errors" >&2
-  echo "check_names: $(wc -l <"$work/errors") names on lines this change writes break the naming rule (.clang-tidy)" >&2
+  echo "check_names: $(wc -l <"$work/errors") names that the change brings in break the naming rule (.clang-tidy)" >&2
   exit 1
 fi
 echo "check_names: the names the change writes follow the rule"
