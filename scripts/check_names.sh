@@ -22,7 +22,8 @@
 # clang-tidy reads the compile commands of build/test ($NAMES_TREE), which the configure step
 # writes, without the precompiled header (its header is read as text instead); no header is
 # generated, so the check needs no build. A header is checked through its own
-# source (one unit per header and source), else through a source that includes it. Files
+# source (one unit per header and source), else through a source that includes it (directly
+# or through other headers). Files
 # without compile commands (bench/, built only in the optimised tree) are skipped.
 # $NAMES_JOBS clang-tidy processes run at once (default 2); NAMES_VERBOSE=1 lists each warning.
 set -euo pipefail
@@ -93,9 +94,39 @@ mkdir "$work/cc"
 sed 's| -Xclang -include-pch -Xclang [^ ]*\.pch||g' "$tree/compile_commands.json" >"$work/cc/compile_commands.json"
 grep -o '"file": *"[^"]*"' "$tree/compile_commands.json" | sed 's/.*"file": *"//; s/"$//' | sort -u >"$work/units"
 unit_of() { grep -qxF "$root/$1" "$work/units" && echo "$root/$1"; }
-# The first source under <folder> that holds the include line: includer <line> <folder>.
-includer() {
-  grep -F "$2" "$work/units" | xargs -r grep -lF -e "$1" 2>/dev/null | head -n 1 || true
+git ls-files -- '*.h' '*.cpp' >"$work/sources"
+# The files that include <header> (a path from the root): by that path, by the path from
+# tests/ (the tests' include folder), or by its name from beside it.
+includers() {
+  local h="$1" dir
+  dir="$(dirname "$h")/"
+  {
+    xargs -a "$work/sources" grep -lF -e "#include \"$h\"" -e "#include \"${h#tests/}\"" 2>/dev/null || true
+    grep "^$dir[^/]*$" "$work/sources" | xargs -r grep -lF -e "#include \"$(basename "$h")\"" 2>/dev/null || true
+  } | sort -u
+}
+# A unit of the build that sees <header>: its own source, else a source that includes it,
+# directly or through up to seven other headers.
+unit_seeing() {
+  local own frontier next h i
+  own="$(unit_of "${1%.h}.cpp" || true)"
+  [ -n "$own" ] && { echo "$own"; return; }
+  frontier="$1"
+  for i in 1 2 3 4 5 6 7 8; do
+    next=""
+    for h in $frontier; do
+      for f in $(includers "$h"); do
+        if [ "${f%.cpp}" != "$f" ]; then
+          own="$(unit_of "$f" || true)"
+          [ -n "$own" ] && { echo "$own"; return; }
+        else
+          next="$next $f"
+        fi
+      done
+    done
+    frontier="$next"
+    [ -n "$frontier" ] || return 0
+  done
 }
 
 : >"$work/tus"
@@ -105,12 +136,7 @@ while IFS= read -r f; do
   case "$f" in
     *.cpp) unit_of "$f" >>"$work/tus" || echo "$f" >>"$work/skipped" ;;
     *.h)
-      own="$(unit_of "${f%.h}.cpp" || true)"
-      # Else a source of the build that includes it: by its path from the root, from tests/
-      # (the tests' include folder), or by its name from beside it.
-      [ -n "$own" ] || own="$(includer "#include \"$f\"" "$root/")"
-      [ -n "$own" ] || own="$(includer "#include \"${f#tests/}\"" "$root/tests/")"
-      [ -n "$own" ] || own="$(includer "#include \"$(basename "$f")\"" "$root/$(dirname "$f")/")"
+      own="$(unit_seeing "$f")"
       if [ -n "$own" ]; then echo "$own" >>"$work/tus"; else echo "$f" >>"$work/skipped"; fi
       ;;
   esac
