@@ -20,8 +20,9 @@
 # so a moved file counts only its changed lines.
 #
 # clang-tidy reads the compile commands of build/test ($NAMES_TREE), which the configure step
-# writes, without the precompiled header (its header is read as text instead); no header is
-# generated, so the check needs no build. A header is checked through its own
+# writes; no header is generated, and a precompiled header not built yet is read as text, so
+# the check needs no build (after the build it runs faster). A file whose new lines are only
+# includes and comments is not parsed. A header is checked through its own
 # source (one unit per header and source), else through a source that includes it (directly
 # or through other headers). Files
 # without compile commands (bench/, built only in the optimised tree) are skipped.
@@ -79,19 +80,34 @@ awk -v added="$work/added" -v touched="$work/touched" -v gone="$work/removed" '
     line = nums[1] + 0; next
   }
   /^\+/ {
-    if (file != "") { n++; addFile[n] = file; addLine[n] = line; addText[n] = trim(substr($0, 2)); seen[file] = 1 }
+    if (file != "") { n++; addFile[n] = file; addLine[n] = line; addText[n] = trim(substr($0, 2)) }
     line++; next
   }
   /^-/ { removed[trim(substr($0, 2))] = 1; print substr($0, 2) > gone; next }
   END {
-    for (i = 1; i <= n; i++) if (!(addText[i] in removed) || addText[i] == "") print addFile[i] "\t" addLine[i] > added
+    for (i = 1; i <= n; i++) {
+      if (addText[i] in removed) continue
+      print addFile[i] "\t" addLine[i] > added
+      # A file whose new lines are only includes and comments declares nothing new.
+      if (addText[i] !~ /^(#include .*|\/\/.*|)$/) seen[addFile[i]] = 1
+    }
     for (f in seen) print f > touched
     close(added); close(touched); close(gone)
   }' "$work/diff"
 touch "$work/added" "$work/touched" "$work/removed"
 
 mkdir "$work/cc"
-sed 's| -Xclang -include-pch -Xclang [^ ]*\.pch||g' "$tree/compile_commands.json" >"$work/cc/compile_commands.json"
+# A precompiled header that the build has not made yet is left out (its header is read as
+# text instead), so the check needs only the configure step.
+strip=()
+while IFS= read -r pch; do
+  [ -f "$pch" ] || strip+=(-e "s| -Xclang -include-pch -Xclang $pch||g")
+done < <(grep -o -- '-include-pch -Xclang [^ ]*\.pch' "$tree/compile_commands.json" | sed 's/.* //' | sort -u)
+if [ "${#strip[@]}" -gt 0 ]; then
+  sed "${strip[@]}" "$tree/compile_commands.json" >"$work/cc/compile_commands.json"
+else
+  cp "$tree/compile_commands.json" "$work/cc/"
+fi
 grep -o '"file": *"[^"]*"' "$tree/compile_commands.json" | sed 's/.*"file": *"//; s/"$//' | sort -u >"$work/units"
 unit_of() { grep -qxF "$root/$1" "$work/units" && echo "$root/$1"; }
 git ls-files -- '*.h' '*.cpp' >"$work/sources"
