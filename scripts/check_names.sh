@@ -167,7 +167,7 @@ fi
 [ "$count" -gt 0 ] || exit 0
 
 # The touched headers, as the header filter of clang-tidy.
-filter="$(grep '\.h$' "$work/touched" | sed 's/[.[\*^$+?(){}|]/\\&/g' | tr '\n' '|' | sed 's/|$//')"
+filter="$({ grep '\.h$' "$work/touched" || true; } | sed 's/[.[\*^$+?(){}|]/\\&/g' | tr '\n' '|' | sed 's/|$//')"
 filter="^$root/(${filter:-\$^})\$"
 # One output file per unit, so that parallel runs never mix their lines.
 mkdir "$work/out"
@@ -188,7 +188,7 @@ fi
 
 # Each finding once; a name on an added line that no removed line holds fails, the others
 # are warnings.
-grep 'warning: .*\[readability-identifier-naming\]' "$work/tidy" | sed "s|^$root/||" | sort -u |
+{ grep 'warning: .*\[readability-identifier-naming\]' "$work/tidy" || true; } | sed "s|^$root/||" | sort -u |
   awk -F: 'FNR == NR { touched[$0] = 1; next } $1 in touched' "$work/touched" - >"$work/found"
 awk -F'\t' -v errors="$work/errors" -v olds="$work/olds" '
   FNR == NR { isNew[$1 ":" $2] = 1; next }
