@@ -117,8 +117,8 @@ bool Tv8Context::ProcessMessages(bool high_priority) {
   return v8_pump_messages(Isolate(), _context, PumpPasses(high_priority)) != 0;
 }
 
-bool Tv8Context::WaitForEvents(int wake_fd, int32_t timeout_ms) {
-  return v8_wait_for_events(Isolate(), wake_fd, timeout_ms) != 0;
+bool Tv8Context::WaitForEvents(int wakeFd, int32_t timeoutMs) {
+  return v8_wait_for_events(Isolate(), wakeFd, timeoutMs) != 0;
 }
 
 void Tv8Context::SetHighPriority(bool on) noexcept { _high_priority += on ? 1 : -1; }

@@ -61,9 +61,9 @@ public:
   bool ProcessMessages(bool high_priority);
   int32_t PumpPasses(bool high_priority) const noexcept;
   // Between pumps: blocks until the engine has something to run (its next timer or I/O, a
-  // task or debugger message handed over from another thread), `wake_fd` (-1: none) is
-  // readable or `timeout_ms` passed (-1: no limit). Answers false at the time-out.
-  bool WaitForEvents(int wake_fd, int32_t timeout_ms);
+  // task or debugger message handed over from another thread), `wakeFd` (-1: none) is
+  // readable or `timeoutMs` passed (-1: no limit). Answers false at the time-out.
+  bool WaitForEvents(int wakeFd, int32_t timeoutMs);
   // The script switch jsHighPriority: true raises the counter, false lowers it.
   void SetHighPriority(bool on) noexcept;
   bool HighPriority() const noexcept { return _high_priority > 0; }
