@@ -22,10 +22,10 @@
 # clang-tidy reads the compile commands of build/test ($NAMES_TREE), which the configure step
 # writes; no header is generated, and a precompiled header not built yet is read as text, so
 # the check needs no build (after the build it runs faster). A file whose new lines are only
-# includes and comments is not parsed. A header is checked through its own
-# source (one unit per header and source), else through a source that includes it (directly
-# or through other headers). Files
-# without compile commands (bench/, built only in the optimised tree) are skipped.
+# includes and comments is not parsed. A header is checked through its own source (one unit
+# per header and source), else through a source that includes it (directly or through other
+# headers). Files without compile commands (bench/, built only in the optimised tree) are
+# skipped; outside a git checkout nothing is checked.
 # $NAMES_JOBS clang-tidy processes run at once (default 2); NAMES_VERBOSE=1 lists each warning.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -43,12 +43,16 @@ if [ ! -f "$tree/compile_commands.json" ]; then
   exit 1
 fi
 
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "check_names: not a git checkout; nothing checked"
+  exit 0
+fi
 from=""
+upstream="$(git merge-base origin/HEAD HEAD 2>/dev/null || true)"
 if [ -n "$base" ]; then
   from="$(git merge-base "$base" HEAD)"
-elif git rev-parse -q --verify origin/HEAD >/dev/null &&
-  [ "$(git merge-base origin/HEAD HEAD)" != "$(git rev-parse HEAD)" ]; then
-  from="$(git merge-base origin/HEAD HEAD)"
+elif [ -n "$upstream" ] && [ "$upstream" != "$(git rev-parse HEAD)" ]; then
+  from="$upstream"
 elif git rev-parse -q --verify 'HEAD^1' >/dev/null; then
   from="$(git rev-parse 'HEAD^1')"
 fi
