@@ -12,7 +12,7 @@ node_src_version="18.20.4+dfsg-1~deb12u2"
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
-packages=(cmake ninja-build g++ clang lld pkg-config xz-utils rapidjson-dev libpugixml-dev libicu-dev libffi-dev
+packages=(cmake ninja-build g++ clang clang-tidy lld pkg-config xz-utils rapidjson-dev libpugixml-dev libicu-dev libffi-dev
           libzip-dev libfontconfig-dev p7zip-full zip unzip desktop-file-utils
           libssl-dev openssl zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           libuv1 libbrotli1 libc-ares2 libnghttp2-14 libicu72 node-typescript)

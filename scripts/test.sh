@@ -6,6 +6,8 @@
 #     executables labelled "threads" and the program under build/tsan with ThreadSanitizer,
 #     optimised (-O1): the program's build there checks that it links when optimised;
 #  3. the ThreadSanitizer tests and every fuzz target for a short time (scripts/fuzz.sh).
+#  Beside the tests too: the naming rule over the files the change touches
+#  (scripts/check_names.sh; its head says what "the change" is).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
@@ -37,10 +39,26 @@ setsid nice -n 10 bash -c side_builds >"$side_log" 2>&1 &
 side_pid=$!
 trap 'kill -- -"$side_pid" 2>/dev/null || true' EXIT
 
+# The naming check needs only the compile commands of build/test; two processes, beside the
+# tests, at the side builds' priority.
+names_log="$root/build/check_names.log"
+NAMES_JOBS=2 setsid nice -n 10 bash "$root/scripts/check_names.sh" >"$names_log" 2>&1 &
+names_pid=$!
+trap 'kill -- -"$side_pid" -"$names_pid" 2>/dev/null || true' EXIT
+
 phase "tests of the sanitizer build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+
+phase "naming rule over the touched files (checked beside the tests)"
+if ! wait "$names_pid"; then
+  cat "$names_log"
+  echo "test: a name the change writes breaks the naming rule (build/check_names.log)" >&2
+  exit 1
+fi
+cat "$names_log"
+trap 'kill -- -"$side_pid" 2>/dev/null || true' EXIT
 
 phase "ThreadSanitizer executables and optimised program (built beside the tests)"
 if ! wait "$side_pid"; then

@@ -41,7 +41,7 @@ constexpr size_t kDataTypeCount = sizeof(kDataTypes) / sizeof(kDataTypes[0]);
 static_assert(kDataTypeCount == dtObject + 1);
 
 // The written keyword of each operator, by ordinal.
-const char* const kOperatorKeywords[ConditionOperatorCount] = {
+const char* const kOperatorKeywords[kConditionOperatorCount] = {
     "equal", "not equal", "greater than", "less than", "greater than or equal",
     "less than or equal", "null", "not null", "in", "between", "containing", "like",
     "starts with", "ends with", "yesterday", "today", "tomorrow", "last week", "last month",
@@ -96,13 +96,13 @@ std::string StorageTypeToStr(const TStorageType& storageType) {
 }
 
 std::string ConditionOperatorToSerializationString(TConditionOperator op) {
-  VELMORAN_ASSERT(op < ConditionOperatorCount, "fix enum");
+  VELMORAN_ASSERT(op < kConditionOperatorCount, "fix enum");
   return kOperatorKeywords[op];
 }
 
 TConditionOperator SerializationStringToConditionOperator(std::string_view text) {
   if (text.empty()) return coEqual;
-  for (int i = 0; i < ConditionOperatorCount; ++i) {
+  for (int i = 0; i < kConditionOperatorCount; ++i) {
     const auto op = static_cast<TConditionOperator>(i);
     const std::string_view keyword = kOperatorKeywords[i];
     if (IsSymbol(op) ? text == keyword : AsciiSameText(text, keyword)) return op;

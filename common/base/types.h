@@ -19,7 +19,7 @@
 namespace velmoran {
 
 // The application type under which this console client logs in.
-inline constexpr const char* CommandLineApplicationType = "vel.moran.cmd";
+inline constexpr const char* kCommandLineApplicationType = "vel.moran.cmd";
 
 // Data types of class fields; the ordinal is what every stored form keeps.
 enum TFieldDataType : uint8_t {
@@ -120,7 +120,7 @@ enum TConditionOperator : uint8_t {
   coUntilNow,
   coFromNow,
 };
-inline constexpr int ConditionOperatorCount = 35;
+inline constexpr int kConditionOperatorCount = static_cast<int>(coFromNow) + 1;  // coFromNow is the last
 using TConditionOperators = TSet<TConditionOperator>;
 
 struct TConditionValue {

@@ -57,7 +57,7 @@ protected:
   std::unique_ptr<Tv8Context> context_;
   std::vector<SeenError> errors_;
   // The engine call context_ is made with (set before SetUp to watch the switches).
-  Tv8Context::TMakeWeakCall make_weak_ = &v8bridge::v8_object_make_weak;
+  Tv8Context::TMakeWeakCall fMakeWeak = &v8bridge::v8_object_make_weak;
 };
 
 }  // namespace velmoran::test

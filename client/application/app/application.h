@@ -254,7 +254,7 @@ private:
   using TEvents = Tv8StrongObjectDictionary<std::string, Tv8Object>;
   // Sets the event's flag to whether a handler is given, then stores it.
   Variant SetBuiltinEvent(TBuiltinEvent event, const char* name, Tv8Object* handler);
-  bool BuiltinEventExists(TBuiltinEvent event) const noexcept { return _builtinEventExists[event]; }
+  bool BuiltinEventExists(TBuiltinEvent event) const noexcept { return fBuiltinEventExists[event]; }
   void RemoveAllEventHandlers();
   // Instance side helpers (application_launch.cpp, application_events.cpp,
   // application_close.cpp).
@@ -287,7 +287,7 @@ private:
   uint32_t _instanceCreationTime = 0;
   RefPtr<IApplication> _baseApp;
   std::unique_ptr<TEvents> _events;  // script form only
-  std::array<bool, 6> _builtinEventExists{};
+  std::array<bool, beActivate + 1> fBuiltinEventExists{};  // by TBuiltinEvent; beActivate is the last
 };
 
 // The milliseconds since system start, as an unsigned 32-bit tick count (wraps).

@@ -39,7 +39,7 @@ Variant TApplication::Event(const std::string& name, Tv8Object* handler) {
 bool TApplication::EventExists(const std::string& name) { return _events && _events->ContainsKey(name); }
 
 Variant TApplication::SetBuiltinEvent(TBuiltinEvent event, const char* name, Tv8Object* handler) {
-  _builtinEventExists[event] = handler != nullptr;
+  fBuiltinEventExists[event] = handler != nullptr;
   return Event(name, handler);
 }
 

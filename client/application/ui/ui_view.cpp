@@ -451,7 +451,7 @@ void TUIView::Hide() {
 }
 
 bool TUIView::Close(const Variant& closeResult, TViewCloseCallback onClose, TViewDontCloseCallback onDontClose) {
-  if (!_builtinEventExists[veClose] || !js_context()) {
+  if (!fBuiltinEventExists[veClose] || !js_context()) {
     CloseInternal(closeResult, std::move(onClose));
     return false;
   }
@@ -538,7 +538,7 @@ void TUIView::DoOnDestroy() {
     }
   }
   if (sink && _view_implementation) {
-    if (_builtinEventExists[veDispose] && EventExists("dispose") && js_context()) {
+    if (fBuiltinEventExists[veDispose] && EventExists("dispose") && js_context()) {
       RefPtr<Tv8JsViewDisposeEvent> event = js_context()->NewEvent<Tv8JsViewDisposeEvent>();
       event->Target(this);
       event->OriginalTarget(this);

@@ -152,9 +152,9 @@ public:
   Variant Get(const std::string& name);
 
   // --- Events (ui_view_events.cpp)
-  Tv8Object* Event(const std::string& event_name);
-  bool EventExists(const std::string& event_name);
-  Variant Event(const std::string& event_name, Tv8Object* handler);
+  Tv8Object* Event(const std::string& eventName);
+  bool EventExists(const std::string& eventName);
+  Variant Event(const std::string& eventName, Tv8Object* handler);
   Variant Click(Tv8Object* handler);
   Variant DblClick(Tv8Object* handler);
   Variant ContextMenu(Tv8Object* handler);
@@ -167,8 +167,8 @@ public:
   Variant Focus(Tv8Object* handler);
   Variant FocusLost(Tv8Object* handler);
   Variant Dispose(const Variant& handler);
-  Variant FireEvent(const std::string& event_name, const std::vector<Variant>& params,
-                    TSuccessCallback<Variant> on_success, TErrorCallback on_error);
+  Variant FireEvent(const std::string& eventName, const std::vector<Variant>& params,
+                    TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
 
   // The host's input entry points; each answers whether the event was handled at once.
   bool KeyDown(const TKeyEventArg& arg, TSuccessCallback<bool> onSuccess, TErrorCallback onError);
@@ -225,7 +225,7 @@ private:
   bool _resizeDisable = false;
   int32_t _charWidth = -1, _charHeight = -1;
   std::unique_ptr<Tv8StrongObjectDictionary<std::string, Tv8Object>> _events;
-  std::array<bool, 12> _builtinEventExists{};
+  std::array<bool, veFocusLost + 1> fBuiltinEventExists{};  // by TBuiltinEvent; veFocusLost is the last
   bool _destroying = false;
   bool _destructing = false;
   TMouseEventArg _mouseDownArg;

@@ -30,9 +30,9 @@ TErrorCallback ClearingOnError(RefPtr<Tv8JsViewEvent> event, TErrorCallback onEr
 }
 
 // The function registered for the event; a handler of another kind raises.
-RefPtr<Tv8Callable> HandlerFunction(TUIView* view, const std::string& event_name) {
-  RefPtr<Tv8Callable> function(dynamic_cast<Tv8Callable*>(view->Event(event_name)));
-  if (!function) throw Exception("The handler of the view event \"" + event_name + "\" is not a function.");
+RefPtr<Tv8Callable> HandlerFunction(TUIView* view, const std::string& eventName) {
+  RefPtr<Tv8Callable> function(dynamic_cast<Tv8Callable*>(view->Event(eventName)));
+  if (!function) throw Exception("The handler of the view event \"" + eventName + "\" is not a function.");
   return function;
 }
 
@@ -40,30 +40,30 @@ RefPtr<Tv8Callable> HandlerFunction(TUIView* view, const std::string& event_name
 
 // --- registry
 
-Tv8Object* TUIView::Event(const std::string& event_name) {
+Tv8Object* TUIView::Event(const std::string& eventName) {
   Tv8Object* handler = nullptr;
-  if (_events) _events->TryGetValue(event_name, handler);
+  if (_events) _events->TryGetValue(eventName, handler);
   return handler;
 }
 
-bool TUIView::EventExists(const std::string& event_name) { return _events && _events->ContainsKey(event_name); }
+bool TUIView::EventExists(const std::string& eventName) { return _events && _events->ContainsKey(eventName); }
 
-Variant TUIView::Event(const std::string& event_name, Tv8Object* handler) {
+Variant TUIView::Event(const std::string& eventName, Tv8Object* handler) {
   // The Variant keeps the previous handler, which the dictionary lets go of below.
   Variant previous;
-  if (Tv8Object* old = Event(event_name)) previous = TTypeHelper::ObjectAsVariant(old);
+  if (Tv8Object* old = Event(eventName)) previous = TTypeHelper::ObjectAsVariant(old);
   if (_events) {
     if (handler)
-      _events->AddOrSetValue(event_name, handler);
+      _events->AddOrSetValue(eventName, handler);
     else
-      _events->Remove(event_name);
+      _events->Remove(eventName);
   }
-  if (IUIViewEvents* sink = Sink()) sink->EventChanged(this, event_name, handler ? static_cast<IInvokable*>(handler) : nullptr);
+  if (IUIViewEvents* sink = Sink()) sink->EventChanged(this, eventName, handler ? static_cast<IInvokable*>(handler) : nullptr);
   return previous;
 }
 
 Variant TUIView::SetBuiltinEvent(TBuiltinEvent event, const char* name, Tv8Object* handler) {
-  _builtinEventExists[event] = handler != nullptr;
+  fBuiltinEventExists[event] = handler != nullptr;
   return Event(name, handler);
 }
 
@@ -84,28 +84,28 @@ Variant TUIView::Dispose(const Variant& handler) {
   return SetBuiltinEvent(veDispose, "dispose", function);
 }
 
-Variant TUIView::FireEvent(const std::string& event_name, const std::vector<Variant>& params,
-                           TSuccessCallback<Variant> on_success, TErrorCallback on_error) {
-  if (!Event(event_name)) return Variant();
-  RefPtr<Tv8Callable> function = HandlerFunction(this, event_name);
-  if (!on_success) return function->CallAsFunction<Variant, Variant>(this, params, nullptr, nullptr);
+Variant TUIView::FireEvent(const std::string& eventName, const std::vector<Variant>& params,
+                           TSuccessCallback<Variant> onSuccess, TErrorCallback onError) {
+  if (!Event(eventName)) return Variant();
+  RefPtr<Tv8Callable> function = HandlerFunction(this, eventName);
+  if (!onSuccess) return function->CallAsFunction<Variant, Variant>(this, params, nullptr, nullptr);
   RefPtr<TUIView> self(this);  // kept until the handler has reported
   CallReportingOnce(
       [&](TErrorCallback reportError) {
         function->CallAsFunction<Variant, Variant>(
-            this, params, [self, on_success = std::move(on_success)](const Variant& value) { on_success(value); },
+            this, params, [self, onSuccess = std::move(onSuccess)](const Variant& value) { onSuccess(value); },
             [self, reportError = std::move(reportError)](TErrorData* error) {
               if (reportError) reportError(error);
             });
       },
-      std::move(on_error));
+      std::move(onError));
   return Variant();
 }
 
 // --- input entry points
 
 bool TUIView::KeyDown(const TKeyEventArg& arg, TSuccessCallback<bool> onSuccess, TErrorCallback onError) {
-  if (!_builtinEventExists[veKeyDown] || !js_context()) {
+  if (!fBuiltinEventExists[veKeyDown] || !js_context()) {
     if (_parent) return _parent->KeyDown(arg, std::move(onSuccess), std::move(onError));
     if (onSuccess) onSuccess(false);
     return false;
@@ -153,7 +153,7 @@ bool TUIView::FireMouse(TBuiltinEvent builtin, const char* name, RefPtr<Tv8JsVie
     if (success) success();
     return false;
   };
-  if (!_builtinEventExists[builtin] || !js_context()) return passOn(this, arg, std::move(onSuccess), std::move(onError));
+  if (!fBuiltinEventExists[builtin] || !js_context()) return passOn(this, arg, std::move(onSuccess), std::move(onError));
   RefPtr<Tv8JsViewMouseEvent> event;
   if (reused) {
     if (!*reused) *reused = js_context()->NewEvent<Tv8JsViewMouseEvent>();
@@ -210,7 +210,7 @@ bool TUIView::Activate(TUIView* origin, TSuccessCallbackNoValue onSuccess, TErro
     if (success) success();
     return false;
   };
-  if (!_builtinEventExists[veActivate] || !js_context()) return passOn(this, origin, std::move(onSuccess), std::move(onError));
+  if (!fBuiltinEventExists[veActivate] || !js_context()) return passOn(this, origin, std::move(onSuccess), std::move(onError));
   RefPtr<Tv8JsViewEvent> event = js_context()->NewEvent<Tv8JsViewEvent>();
   event->Target(this);
   event->OriginalTarget(origin);
@@ -228,7 +228,7 @@ bool TUIView::Activate(TUIView* origin, TSuccessCallbackNoValue onSuccess, TErro
 
 bool TUIView::FireFocus(TBuiltinEvent builtin, const char* name, TSuccessCallback<Variant> onSuccess,
                         TErrorCallback onError) {
-  if (!_builtinEventExists[builtin] || !js_context()) return false;
+  if (!fBuiltinEventExists[builtin] || !js_context()) return false;
   RefPtr<Tv8JsViewEvent> event = js_context()->NewEvent<Tv8JsViewEvent>();
   event->Target(this);
   event->OriginalTarget(this);
@@ -252,7 +252,7 @@ bool TUIView::FocusLost(TSuccessCallback<Variant> onSuccess, TErrorCallback onEr
 
 TCommandArray TUIView::ContextMenu(const TMouseEventArg& arg) {
   TCommandArray result;
-  if (_builtinEventExists[veContextMenu] && EventExists("contextMenu") && js_context()) {
+  if (fBuiltinEventExists[veContextMenu] && EventExists("contextMenu") && js_context()) {
     RefPtr<Tv8JsViewMouseEvent> event = js_context()->NewEvent<Tv8JsViewMouseEvent>();
     event->Init(this, arg);
     // Called so that a promise is seen as such, never awaited.

@@ -40,14 +40,14 @@ Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback er
     : Tv8Context(engine, developer_mode, std::move(error_callback), Environment().AppsRootDir()) {}
 
 Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback, std::string root_dir,
-                       TMakeWeakCall make_weak)
+                       TMakeWeakCall makeWeak)
     : _engine(engine),
       _error_callback(std::move(error_callback)),
       _thread(std::this_thread::get_id()),
       _on_main_thread(MainThreadQueue::IsMainThread()),
       _developer_mode(developer_mode),
       _root_dir(std::move(root_dir)),
-      _make_weak(make_weak),
+      fMakeWeak(makeWeak),
       _alive(std::make_shared<Tv8Context*>(this)) {
   Tv8ObjectHelper::InstallSwitch();
   _id = Tv8Engine::TakeNextContextId();
@@ -122,8 +122,8 @@ bool Tv8Context::ProcessMessages(bool high_priority) {
   return v8_pump_messages(Isolate(), _context, PumpPasses(high_priority)) != 0;
 }
 
-bool Tv8Context::WaitForEvents(int wake_fd, int32_t timeout_ms) {
-  return v8_wait_for_events(Isolate(), wake_fd, timeout_ms) != 0;
+bool Tv8Context::WaitForEvents(int wakeFd, int32_t timeoutMs) {
+  return v8_wait_for_events(Isolate(), wakeFd, timeoutMs) != 0;
 }
 
 void Tv8Context::SetHighPriority(bool on) noexcept { _high_priority += on ? 1 : -1; }

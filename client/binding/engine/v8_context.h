@@ -32,10 +32,10 @@ public:
 
   // Creates the engine context with the next context id and runs the bootstrap loader for
   // the applications root (by default the environment's); a failing loader raises.
-  // `make_weak` switches the context's script values (by default the engine's own call).
+  // `makeWeak` switches the context's script values (by default the engine's own call).
   Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback);
   Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback, std::string root_dir,
-             TMakeWeakCall make_weak = &v8bridge::v8_object_make_weak);
+             TMakeWeakCall makeWeak = &v8bridge::v8_object_make_weak);
   ~Tv8Context();
   Tv8Context(const Tv8Context&) = delete;
   Tv8Context& operator=(const Tv8Context&) = delete;
@@ -46,7 +46,7 @@ public:
   int32_t Id() const noexcept { return _id; }
   bool DeveloperMode() const noexcept { return _developer_mode; }
   const std::string& RootDir() const noexcept { return _root_dir; }
-  TMakeWeakCall MakeWeakCall() const noexcept { return _make_weak; }
+  TMakeWeakCall MakeWeakCall() const noexcept { return fMakeWeak; }
   std::thread::id Thread() const noexcept { return _thread; }
   // Whether the calling thread is the context's.
   bool OnContextThread() const noexcept { return std::this_thread::get_id() == _thread; }
@@ -67,9 +67,9 @@ public:
   bool ProcessMessages(bool high_priority);
   int32_t PumpPasses(bool high_priority) const noexcept;
   // Between pumps: blocks until the engine has something to run (its next timer or I/O, a
-  // task or debugger message handed over from another thread), `wake_fd` (-1: none) is
-  // readable or `timeout_ms` passed (-1: no limit). Answers false at the time-out.
-  bool WaitForEvents(int wake_fd, int32_t timeout_ms);
+  // task or debugger message handed over from another thread), `wakeFd` (-1: none) is
+  // readable or `timeoutMs` passed (-1: no limit). Answers false at the time-out.
+  bool WaitForEvents(int wakeFd, int32_t timeoutMs);
   // The script switch jsHighPriority: true raises the counter, false lowers it.
   void SetHighPriority(bool on) noexcept;
   bool HighPriority() const noexcept { return _high_priority > 0; }
@@ -143,7 +143,7 @@ private:
   int32_t _high_priority = 0;
   int32_t _id = 0;
   std::string _root_dir;
-  TMakeWeakCall _make_weak;
+  TMakeWeakCall fMakeWeak;
   std::shared_ptr<Tv8Context*> _alive;
   std::unique_ptr<Tv8Debugger> _debugger;  // freed (and so stopped) before the context
   TContextBoundList _bound_holders;

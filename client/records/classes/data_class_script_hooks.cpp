@@ -23,7 +23,7 @@ struct TFlagOfPersistence {
   bool TDataClassPersistence::*value;
   TDataClassFlag bit;
 };
-constexpr std::array<TFlagOfPersistence, 14> kPersistedFlags = {{
+constexpr auto kPersistedFlags = std::to_array<TFlagOfPersistence>({
     {&TDataClassPersistence::fHasFiles, dcfDocument},
     {&TDataClassPersistence::fHasSecurity, dcfSecurity},
     {&TDataClassPersistence::fHasRecordIntegrity, dcfRecordIntegrity},
@@ -38,7 +38,7 @@ constexpr std::array<TFlagOfPersistence, 14> kPersistedFlags = {{
     {&TDataClassPersistence::fIsForDeletition, dcfForDeletion},
     {&TDataClassPersistence::fIsDontCheckSQL, dcfDontCheckSQL},
     {&TDataClassPersistence::fIsUseRecycleBin, dcfUseRecycleBin},
-}};
+});
 
 // Appends the classes that depend on `dataClass`, depth first, each once.
 void CollectDependants(TDataClass* dataClass, std::vector<RefPtr<TDataClass>>& list) {

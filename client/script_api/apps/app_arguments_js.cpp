@@ -17,11 +17,6 @@ TSessionScriptHost* SessionOf(Tv8Context* context) { return dynamic_cast<TSessio
 
 }  // namespace
 
-void RegisterAppArgumentsClass(Tv8Engine* engine) {
-  engine->AddClass<TApplicationArguments>("AppArguments");
-  RegisterAppArgumentsChain(*engine);
-}
-
 void RegisterAppArgumentsChain(Tv8Engine& engine) {
   engine.GetClass<TApplicationArguments>("AppArguments")
       ->New([](Tv8Context* context, const std::string&, void*) { return New<TApplicationArguments>(SessionOf(context)); })

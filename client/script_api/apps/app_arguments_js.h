@@ -14,8 +14,6 @@ namespace velmoran {
 
 class Tv8Engine;
 
-// Adds the class to the engine (before its first context).
-void RegisterAppArgumentsClass(Tv8Engine* engine);
 // The members of the class that the engine has already.
 void RegisterAppArgumentsChain(Tv8Engine& engine);
 

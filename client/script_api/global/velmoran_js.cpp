@@ -37,11 +37,6 @@ TStaticHandler<void, Variant, Variant> LogOf(int32_t kind) {
 bool TVelmoranJS::SafeMode() noexcept { return g_safe_mode.load(); }
 void TVelmoranJS::SetSafeMode(bool on) noexcept { g_safe_mode.store(on); }
 
-void RegisterVelmoranClass(Tv8Engine* engine) {
-  engine->AddClass<TVelmoranJS>("Velmoran");
-  RegisterVelmoranChain(*engine);
-}
-
 void RegisterVelmoranChain(Tv8Engine& engine) {
   engine.GetClass<TVelmoranJS>("Velmoran")
       ->New([](Tv8Context*, const std::string& className, void*) -> TVelmoranJS* {

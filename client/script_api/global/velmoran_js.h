@@ -24,8 +24,6 @@ public:
   static void SetSafeMode(bool on) noexcept;
 };
 
-// Adds the class to the engine (before its first context).
-void RegisterVelmoranClass(Tv8Engine* engine);
 // The members of the class that the engine has already.
 void RegisterVelmoranChain(Tv8Engine& engine);
 

@@ -29,7 +29,7 @@ TWhereFlags Flags(bool caseIns) {
 }
 
 TConditionOperator Operator(int32_t op) {
-  if (op < 0 || op >= ConditionOperatorCount) Refuse(Format("Invalid where operator %d!", {op}));
+  if (op < 0 || op >= kConditionOperatorCount) Refuse(Format("Invalid where operator %d!", {op}));
   return static_cast<TConditionOperator>(op);
 }
 

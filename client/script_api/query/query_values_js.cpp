@@ -136,7 +136,7 @@ TQueryParameter* NewQueryParameter(const std::vector<Variant>& args) {
     const Variant opValue = Member(object, "operator");
     if (VarHasValue(opValue) && !opValue.IsNull()) {
       const int32_t ordinal = V2Int(opValue, 0);
-      if (ordinal >= 0 && ordinal < ConditionOperatorCount) op = static_cast<TConditionOperator>(ordinal);
+      if (ordinal >= 0 && ordinal < kConditionOperatorCount) op = static_cast<TConditionOperator>(ordinal);
     }
   } else {
     if (!args.empty()) name = args[0];
@@ -265,7 +265,7 @@ TFiltering* NewFilter(const Variant& field, const Variant& op, const Variant& va
   const int32_t ordinal = V2Int(op, 0);
   TFiltering* filter = New<TFiltering>();
   filter->SetField(name);
-  filter->SetOperator(ordinal >= 0 && ordinal < ConditionOperatorCount ? static_cast<TConditionOperator>(ordinal)
+  filter->SetOperator(ordinal >= 0 && ordinal < kConditionOperatorCount ? static_cast<TConditionOperator>(ordinal)
                                                                         : coEqual);
   filter->SetValue(value);
   return filter;

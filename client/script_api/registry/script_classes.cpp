@@ -82,15 +82,19 @@ void RegisterScriptClasses(Tv8Engine& engine, TDeclarationBuffer* declarations) 
   for (const TScriptClassRow& row : registry.table) row.native->add(engine, row.name);
   for (const size_t position : registry.chains) {
     const TScriptClassRow& row = registry.table[position];
-    if (row.chain) {
-      row.chain(engine);
-    } else {
-      row.native->standIn(engine, row.name);
-      if (*row.parent) engine.GetClass(row.name)->SetParent(engine.GetClass(row.parent));
-    }
+    RunScriptClassChain(engine, row);
     if (declarations) declarations->AfterChain(row, *engine.GetClass(row.name));
     if (std::string(row.name) == kScriptFunctionsAfter) RegisterScriptFunctions(engine);
   }
+}
+
+void RunScriptClassChain(Tv8Engine& engine, const TScriptClassRow& row) {
+  if (row.chain) {
+    row.chain(engine);
+    return;
+  }
+  row.native->standIn(engine, row.name);
+  if (*row.parent) engine.GetClass(row.name)->SetParent(engine.GetClass(row.parent));
 }
 
 }  // namespace velmoran

@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "app_instance_fixture.h"
+#include "client/application/app/application_cache.h"
 #include "client/application/app/applications.h"
 #include "client/binding/templates/class_template.h"
 #include "client/binding/templates/member_templates.h"
 #include "client/marshalling/script_calls.h"
-#include "client/application/app/application_cache.h"
 #include "client/records/list/data_records_array.h"
 #include "client/script_api/apps/app_js.h"
 #include "client/script_api/records/records_js.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
+#include "script_class_rows.h"
 #include "support/test_icons.h"
 
 namespace velmoran::testing {
@@ -27,10 +28,8 @@ namespace {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // The record array that __app.__instances answers.
-[[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TDataRecordsArray>("__record_array");
-  RegisterRecordArrayChain(*engine);
-});
+[[maybe_unused]] const bool kRegistered =
+    AddAppEngineRegistration([](Tv8Engine* engine) { RegisterScriptClassRows(*engine, {"__record_array"}); });
 
 class AppClass : public AppInstanceTest {
 protected:

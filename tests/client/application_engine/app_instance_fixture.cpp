@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "client/application/app/applications.h"
+#include "client/application/commands/command.h"
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/class_template_of.h"
-#include "client/records/record/data_record.h"
 #include "client/records/list/data_records.h"
+#include "client/records/record/data_record.h"
 #include "client/script_api/apps/app_js.h"
 #include "client/script_api/apps/apps_js.h"
 #include "client/script_api/apps/command_js.h"
-#include "client/application/commands/command.h"
+#include "script_class_rows.h"
 
 namespace velmoran::testing {
 
@@ -26,14 +27,7 @@ T* Refused(Tv8Context*, const std::string& className, void*) {
 // they extend: constructing a class derived from `__app` makes the script-form application
 // of the context's session with the constructed class's name.
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TDataRecord>("__record").New<>(&Refused<TDataRecord>);
-  engine->AddClass<TDataRecords>("__records").New<>(&Refused<TDataRecords>);
-  engine->AddClass<TApplication>("__app");
-  engine->AddClass<TApplications>("__apps");
-  engine->AddClass<TCommand>("Command");
-  RegisterAppChain(*engine);
-  RegisterAppsChain(*engine);
-  RegisterCommandChain(*engine);
+  RegisterScriptClassRows(*engine, {"__record", "__records", "__app", "__apps", "Command"});
   // The class that the start-up scripts generate for "SYS$APP" (named by its JSNAME), through
   // which application records made natively reach scripts.
   engine->AddClass<TApplication>("Application").New<>(&Refused<TApplication>).Inherits(*engine->GetClass("__app"));

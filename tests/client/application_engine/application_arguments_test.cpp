@@ -16,6 +16,7 @@
 #include "client/marshalling/script_calls.h"
 #include "client/script_api/apps/app_arguments_js.h"
 #include "platform/stream.h"
+#include "script_class_rows.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -27,7 +28,8 @@ using velmoran::testing::AppSession;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
 
-[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(RegisterAppArgumentsClass);
+[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(
+    [](Tv8Engine* engine) { velmoran::testing::RegisterScriptClassRows(*engine, {"AppArguments"}); });
 
 using TextPairs = std::vector<std::pair<std::string, std::string>>;
 

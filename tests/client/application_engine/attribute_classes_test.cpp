@@ -9,41 +9,16 @@
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
 #include "client/script_api/attributes/attribute_js.h"
 #include "client/script_api/ui/font_js.h"
+#include "script_class_rows.h"
 
 namespace velmoran::testing {
 namespace {
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TUIAttributeValue>("AttributeValue");
-  engine->AddClass<TUIDesignPropertyValue>("DesignPropertyValue");
-  engine->AddClass<TUIAttributeValues>("AttributeValues");
-  engine->AddClass<TUIAttribute>("Attribute");
-  engine->AddClass<TUIAttributePanel>("AttributePanel");
-  engine->AddClass<TUIAttributeHorizontalSplit>("AttributeHorizontalSplit");
-  engine->AddClass<TUIAttributeSheet>("AttributeSheet");
-  engine->AddClass<TUIAttributeSpace>("AttributeSpace");
-  engine->AddClass<TUIAttributeButton>("AttributeButton");
-  engine->AddClass<TUIAttributeImage>("AttributeImage");
-  engine->AddClass<TUIAttributes>("Attributes");
-  engine->AddClass<TUIAttributeCommand>("AttributeCommand");
-  engine->AddClass<TUIMargins>("Margins");
-  engine->AddClass<TUIFont>("Font");
-  engine->AddClass<TUIFontStyle>("FontStyle");
-  RegisterAttributeValueChain(*engine);
-  RegisterDesignPropertyValueChain(*engine);
-  RegisterAttributeValuesChain(*engine);
-  RegisterAttributeChain(*engine);
-  RegisterAttributePanelChain(*engine);
-  RegisterAttributeHorizontalSplitChain(*engine);
-  RegisterAttributeSheetChain(*engine);
-  RegisterAttributeSpaceChain(*engine);
-  RegisterAttributeButtonChain(*engine);
-  RegisterAttributeImageChain(*engine);
-  RegisterAttributeCommandChain(*engine);
-  RegisterAttributesChain(*engine);
-  RegisterMarginsChain(*engine);
-  RegisterFontChain(*engine);
-  RegisterFontStyleChain(*engine);
+  RegisterScriptClassRows(
+      *engine, {"AttributeValue", "DesignPropertyValue", "AttributeValues", "Attribute", "AttributePanel",
+                "AttributeHorizontalSplit", "AttributeSheet", "AttributeSpace", "AttributeButton", "AttributeImage",
+                "Attributes", "AttributeCommand", "Margins", "Font", "FontStyle"});
 });
 
 class AttributeClasses : public AppEngineTest {

@@ -10,18 +10,14 @@
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_api/system/object_localization_js.h"
+#include "script_class_rows.h"
 #include "support/test_localization.h"
 
 namespace velmoran::testing {
 namespace {
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TDataClassJS>("__class");
-  engine->AddClass<TClassFieldJS>("__field");
-  engine->AddClass<TObjectLocalizationJS>("ObjectLocalization");
-  RegisterDataClassChain(*engine);
-  RegisterClassFieldChain(*engine);
-  RegisterObjectLocalizationChain(*engine);
+  RegisterScriptClassRows(*engine, {"__class", "__field", "ObjectLocalization"});
 });
 
 using test::TLocalizedClass;

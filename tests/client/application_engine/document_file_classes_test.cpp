@@ -9,6 +9,7 @@
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
 #include "client/script_api/documents/document_file_js.h"
+#include "script_class_rows.h"
 
 using namespace velmoran;
 
@@ -17,10 +18,7 @@ namespace {
 using velmoran::testing::AppEngineTest;
 
 [[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TDocumentFile>("DocumentFile");
-  engine->AddClass<TDocumentFiles>("DocumentFiles");
-  RegisterDocumentFileChain(*engine);
-  RegisterDocumentFilesChain(*engine);
+  velmoran::testing::RegisterScriptClassRows(*engine, {"DocumentFile", "DocumentFiles"});
 });
 
 class DocumentFileClassesTest : public AppEngineTest {

@@ -7,6 +7,7 @@
 
 #include "app_engine_fixture.h"
 #include "client/script_api/system/file_js.h"
+#include "script_class_rows.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -18,10 +19,8 @@ using velmoran::testing::ReadFileText;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
 
-[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TFileJS>("__file");
-  RegisterFileChain(*engine);
-});
+[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(
+    [](Tv8Engine* engine) { velmoran::testing::RegisterScriptClassRows(*engine, {"__file"}); });
 
 class FileClassTest : public AppEngineTest {
 protected:

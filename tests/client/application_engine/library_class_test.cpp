@@ -7,6 +7,7 @@
 
 #include "app_engine_fixture.h"
 #include "client/script_api/system/library_js.h"
+#include "script_class_rows.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -16,10 +17,7 @@ namespace {
 using velmoran::testing::AppEngineTest;
 
 [[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TLibraryJS>("Library");
-  engine->AddClass<TLibraryMethodJS>("LibraryMethod");
-  RegisterLibraryChain(*engine);
-  RegisterLibraryMethodChain(*engine);
+  velmoran::testing::RegisterScriptClassRows(*engine, {"Library", "LibraryMethod"});
 });
 
 const std::string kSample = VELMORAN_NATIVE_SAMPLE;

@@ -8,6 +8,7 @@
 
 #include "app_engine_fixture.h"
 #include "client/script_api/system/path_js.h"
+#include "script_class_rows.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -19,10 +20,8 @@ using velmoran::testing::ScopedEnv;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
 
-[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TPathJS>("__path");
-  RegisterPathChain(*engine);
-});
+[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(
+    [](Tv8Engine* engine) { velmoran::testing::RegisterScriptClassRows(*engine, {"__path"}); });
 
 class PathClassTest : public AppEngineTest {
 protected:

@@ -12,25 +12,14 @@
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/session/script_objects/temporary_data_class.h"
+#include "script_class_rows.h"
 
 namespace velmoran::testing {
 namespace {
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TQuery>("__query");
-  engine->AddClass<TParameter>("Parameter");
-  engine->AddClass<TQueryParameter>("QueryParameter");
-  engine->AddClass<TSortingItem>("Sorting");
-  engine->AddClass<TGroupingItem>("Grouping");
-  engine->AddClass<TSummaryItem>("Summary");
-  engine->AddClass<TFiltering>("Filter");
-  RegisterQueryChain(*engine);
-  RegisterParameterChain(*engine);
-  RegisterQueryParameterChain(*engine);
-  RegisterSortingChain(*engine);
-  RegisterGroupingChain(*engine);
-  RegisterSummaryChain(*engine);
-  RegisterFilterChain(*engine);
+  RegisterScriptClassRows(*engine,
+                          {"__query", "Parameter", "QueryParameter", "Sorting", "Grouping", "Summary", "Filter"});
 });
 
 class QueryClasses : public AppEngineTest {

@@ -8,6 +8,7 @@
 #include "app_engine_fixture.h"
 #include "client/marshalling/global_function_template.h"
 #include "client/script_api/records/record_data_js.h"
+#include "script_class_rows.h"
 
 namespace velmoran::testing {
 namespace {
@@ -25,10 +26,7 @@ RefPtr<TData> SampleData() {
 }
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TData>("__record_data");
-  engine->AddClass<TDataRowJS>("__record_row");
-  RegisterRecordDataChain(*engine);
-  RegisterRecordRowChain(*engine);
+  RegisterScriptClassRows(*engine, {"__record_data", "__record_row"});
   engine->Function<RefPtr<TData>>("sampleData", [](Tv8Context*) { return SampleData(); }, "declare function sampleData(): __record_data");
 });
 

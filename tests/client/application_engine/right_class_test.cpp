@@ -6,15 +6,13 @@
 
 #include "app_engine_fixture.h"
 #include "client/script_api/records/right_js.h"
+#include "script_class_rows.h"
 
 namespace velmoran::testing {
 namespace {
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TRightJS>("Right");
-  engine->AddClass<TDataRecordRightJS>("__recordRight");
-  RegisterRightChain(*engine);
-  RegisterRecordRightChain(*engine);
+  RegisterScriptClassRows(*engine, {"Right", "__recordRight"});
 });
 
 class RightClasses : public AppEngineTest {

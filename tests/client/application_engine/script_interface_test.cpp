@@ -8,8 +8,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -97,7 +99,10 @@ const TDeclarationFiles& DeclarationFiles() {
 
 TEST(ScriptInterfaceTest, TheClassesAreGlobalsInTableOrderWithTheirParents) {
   const std::vector<TScriptClassRow>& table = ScriptClassTable();
-  ASSERT_EQ(table.size(), 79u);
+  ASSERT_EQ(table.size(), ScriptClassRegistrationOrder().size());
+  // The classes that extend another, as the rows say.
+  const auto withParent =
+      std::count_if(table.begin(), table.end(), [](const TScriptClassRow& row) { return *row.parent; });
   std::vector<std::string> outlines;
   WithExportedSession(false, [&](TAppEngineSession& session) {
     const auto& classes = session.JSEngine()->Classes();
@@ -121,7 +126,9 @@ TEST(ScriptInterfaceTest, TheClassesAreGlobalsInTableOrderWithTheirParents) {
       EXPECT_EQ(Eval(session, "String(Object.getPrototypeOf(" + name + ".prototype) === " + parent + ".prototype)"),
                 "true");
     }
-    EXPECT_EQ(parents, 14);
+    EXPECT_EQ(parents, withParent);
+    EXPECT_EQ(std::count_if(classes.begin(), classes.end(), [](const auto& c) { return c->Parent() != nullptr; }),
+              withParent);
   });
   // In developer mode the registration is the same, class by class.
   WithExportedSession(true, [&](TAppEngineSession& session) {
@@ -129,6 +136,26 @@ TEST(ScriptInterfaceTest, TheClassesAreGlobalsInTableOrderWithTheirParents) {
     ASSERT_EQ(classes.size(), outlines.size());
     for (size_t i = 0; i < classes.size(); ++i) EXPECT_EQ(classes[i]->ToString(), outlines[i]);
   });
+}
+
+// The classes that the tests of this executable register through their rows are the
+// program's: the same members in the same order, the same parent.
+TEST(ScriptInterfaceTest, TheTestsRegisterEachClassAsTheProgramDoes) {
+  const auto outline = [](const TClassTemplate& c) {
+    return c.ToString() + "extends " + (c.Parent() ? c.Parent()->Name() : std::string());
+  };
+  std::map<std::string, std::string> program;
+  WithExportedSession(false, [&](TAppEngineSession& session) {
+    for (const auto& c : session.JSEngine()->Classes()) program[c->Name()] = outline(*c);
+  });
+  size_t compared = 0;
+  for (const auto& c : velmoran::testing::AppSession().JSEngine()->Classes()) {
+    const auto row = program.find(c->Name());
+    if (row == program.end()) continue;  // a class of the tests' own
+    ++compared;
+    EXPECT_EQ(outline(*c), row->second) << c->Name();
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 TEST(ScriptInterfaceTest, ConstructorsThatRefuse) {

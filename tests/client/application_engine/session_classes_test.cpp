@@ -17,17 +17,13 @@
 #include "client/script_api/session/transaction_scope_js.h"
 #include "client/session/script_objects/transaction_scope.h"
 #include "common/services/log.h"
+#include "script_class_rows.h"
 
 namespace velmoran::testing {
 namespace {
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TSessionJS>("Session");
-  engine->AddClass<TSessionContextJS>("SessionContext");
-  engine->AddClass<TTransactionScopeJS>("TransactionScope");
-  RegisterSessionChain(*engine);
-  RegisterSessionContextChain(*engine);
-  RegisterTransactionScopeChain(*engine);
+  RegisterScriptClassRows(*engine, {"Session", "SessionContext", "TransactionScope"});
   RegisterSendMessageFunction(*engine);
   RegisterRestartServerFunction(*engine);
   RegisterEndSessionFunction(*engine);

@@ -9,6 +9,7 @@
 #include "app_engine_fixture.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/script_api/system/timer_js.h"
+#include "script_class_rows.h"
 
 using namespace velmoran;
 using ::testing::HasSubstr;
@@ -19,10 +20,8 @@ using velmoran::testing::AppEngineTest;
 using velmoran::testing::AppReports;
 using velmoran::testing::ClearAppReports;
 
-[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TTimerJS>("Timer");
-  RegisterTimerChain(*engine);
-});
+[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(
+    [](Tv8Engine* engine) { velmoran::testing::RegisterScriptClassRows(*engine, {"Timer"}); });
 
 class TimerClassTest : public AppEngineTest {
 protected:

@@ -11,43 +11,31 @@
 #include <vector>
 
 #include "app_instance_fixture.h"
+
+#include "client/application/app/application_cache.h"
 #include "client/application/app/applications.h"
-#include "client/documents/document_file.h"
-#include "client/documents/document_files.h"
 #include "client/application/ui/navigation/ui_navigation.h"
 #include "client/application/ui/navigation/ui_navigation_launch.h"
 #include "client/application/ui/ui_manager.h"
-#include "client/application/app/application_cache.h"
-#include "client/script_api/global/velmoran_modules.h"
+#include "client/documents/document_file.h"
+#include "client/documents/document_files.h"
 #include "common/services/environment.h"
 #include "common/services/settings_storage.h"
 #include "client/marshalling/evaluator.h"
+#include "client/script_api/global/velmoran_modules.h"
 #include "client/script_api/ui/navigation_js.h"
 #include "client/script_api/ui/ui_js.h"
-#include "support/test_icons.h"
 #include "common/base/base_error.h"
 #include "common/model/data.h"
+#include "script_class_rows.h"
+#include "support/test_icons.h"
 
 namespace velmoran::testing {
 namespace {
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TUINavigation>("UINavigation");
-  engine->AddClass<TUINavigationNode>("UINavigationNode");
-  engine->AddClass<TUINavigationNodes>("UINavigationNodes");
-  engine->AddClass<TUIMainView>("UIMainView");
-  engine->AddClass<TUIToolbar>("UIToolbar");
-  engine->AddClass<TUIMainMenu>("UIMainMenu");
-  engine->AddClass<TUIMessages>("UIMessages");
-  engine->AddClass<TUIStatusBar>("UIStatus");
-  RegisterUINavigationChain(*engine);
-  RegisterUINavigationNodeChain(*engine);
-  RegisterUINavigationNodesChain(*engine);
-  RegisterUIMainViewChain(*engine);
-  RegisterUIToolbarChain(*engine);
-  RegisterUIMainMenuChain(*engine);
-  RegisterUIMessagesChain(*engine);
-  RegisterUIStatusChain(*engine);
+  RegisterScriptClassRows(*engine, {"UINavigation", "UINavigationNode", "UINavigationNodes", "UIMainView", "UIToolbar",
+                                    "UIMainMenu", "UIMessages", "UIStatus"});
 });
 
 std::string Of(TUINavigationNode* node) {

@@ -8,26 +8,21 @@
 #include <vector>
 
 #include "app_instance_fixture.h"
+
 #include "client/application/app/application_cache.h"
 #include "client/application/ui/ui_manager.h"
 #include "client/application/ui/ui_view.h"
 #include "client/application/ui/ui_view_font.h"
 #include "client/script_api/ui/ui_js.h"
 #include "client/script_api/ui/view_js.h"
+#include "script_class_rows.h"
 #include "support/class_model_helpers.h"
 
 namespace velmoran::testing {
 namespace {
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TUIManager>("UI");
-  engine->AddClass<TUISession>("UISession");
-  engine->AddClass<TUIView>("View");
-  engine->AddClass<TUITopmostView>("TopmostView");
-  RegisterUIChain(*engine);
-  RegisterUISessionChain(*engine);
-  RegisterViewChain(*engine);
-  RegisterTopmostViewChain(*engine);
+  RegisterScriptClassRows(*engine, {"UI", "UISession", "View", "TopmostView"});
 });
 
 // A host that notes every call of the view and session sinks as "Name(arguments)" and

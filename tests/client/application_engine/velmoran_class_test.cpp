@@ -13,6 +13,7 @@
 #include "client/binding/templates/member_templates.h"
 #include "client/script_api/global/velmoran_js.h"
 #include "common/services/environment.h"
+#include "script_class_rows.h"
 
 using namespace velmoran;
 
@@ -22,7 +23,8 @@ using velmoran::testing::AppEngineTest;
 using velmoran::testing::AppReports;
 using velmoran::testing::Members;
 
-[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(RegisterVelmoranClass);
+[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(
+    [](Tv8Engine* engine) { velmoran::testing::RegisterScriptClassRows(*engine, {"Velmoran"}); });
 
 class VelmoranClassTest : public AppEngineTest {};
 

@@ -11,6 +11,7 @@
 #include "app_engine_fixture.h"
 #include "client/documents/protected_zip.h"
 #include "client/script_api/system/zip_js.h"
+#include "script_class_rows.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -22,10 +23,8 @@ using velmoran::testing::ReadFileText;
 using velmoran::testing::TempDir;
 using velmoran::testing::WriteFileText;
 
-[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TZipJS>("Zip");
-  RegisterZipChain(*engine);
-});
+[[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(
+    [](Tv8Engine* engine) { velmoran::testing::RegisterScriptClassRows(*engine, {"Zip"}); });
 
 class ZipClassTest : public AppEngineTest {
 protected:

@@ -13,21 +13,13 @@
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_api/records/records_js.h"
+#include "script_class_rows.h"
 
 namespace velmoran::testing {
 namespace {
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
-  engine->AddClass<TDataClassJS>("__class");
-  engine->AddClass<TClassFieldJS>("__field");
-  engine->AddClass<TQuery>("__query");
-  engine->AddClass<TSortingItem>("Sorting");
-  engine->AddClass<TDataRecords>("__records");
-  RegisterDataClassChain(*engine);
-  RegisterClassFieldChain(*engine);
-  RegisterQueryChain(*engine);
-  RegisterSortingChain(*engine);
-  RegisterRecordsChain(*engine);
+  RegisterScriptClassRows(*engine, {"__class", "__field", "__query", "Sorting", "__records"});
 });
 
 class SelectAsyncThreads : public AppEngineTest {

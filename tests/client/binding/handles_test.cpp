@@ -22,7 +22,7 @@ void CountMakeWeak(v8bridge::V8Isolate, void*, v8bridge::V8Object, uint8_t weak)
 class HandlesTest : public BindingTest {
 protected:
   void SetUp() override {
-    make_weak_ = &CountMakeWeak;
+    fMakeWeak = &CountMakeWeak;
     BindingTest::SetUp();
     weak_calls.clear();
   }

@@ -195,10 +195,10 @@ TEST(JsClassDeclarationsTest, CollectionMethodsLeaveOutTheExcludedKeys) {
   };
   for (const Case& c : cases) {
     const auto lines = JSGenerate_ClassArrayManipulationMethodsTypeDefines("Item", c.excluded);
-    EXPECT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines.size(), all.size() - 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), c.missing), 0) << c.missing;
   }
-  EXPECT_EQ(JSGenerate_ClassArrayManipulationMethodsTypeDefines("Item", {"Add", "length"}).size(), 31u);
+  EXPECT_EQ(JSGenerate_ClassArrayManipulationMethodsTypeDefines("Item", {"Add", "length"}).size(), all.size());
 
   TClassSet set;
   EXPECT_TRUE(Has(Declare(set.customer.get()), "  add(): Customer;\n"));

@@ -170,7 +170,7 @@ TEST(TypesTest, OrdinalsAndSets) {
   TConditionOperators ops{coFromNow};
   EXPECT_EQ(ops.Bits(), uint64_t{1} << 34);
   EXPECT_EQ(GetEnumTypeInfo(static_cast<TConditionOperator*>(nullptr)).NameOf(32), "coLoggedUser");
-  EXPECT_EQ(GetEnumTypeInfo(static_cast<TFieldDataType*>(nullptr)).Names.size(), 21u);
+  EXPECT_EQ(GetEnumTypeInfo(static_cast<TFieldDataType*>(nullptr)).Names.size(), static_cast<size_t>(dtObject) + 1);
   // Data type 0 travels as "dtSpec" in class definitions and attributes, both ways.
   EXPECT_EQ(GetEnumTypeInfo(static_cast<TFieldDataType*>(nullptr)).NameOf(dtSpec), "dtSpec");
   EXPECT_EQ(GetEnumTypeInfo(static_cast<TFieldDataType*>(nullptr)).ValueOf("dtSpec"), 0);
