@@ -18,8 +18,12 @@ namespace {
 thread_local uint64_t t_script_runs = 0;
 // The count at which the pump last left the loop settled; no count matches at first.
 thread_local uint64_t t_settled_at = ~uint64_t{0};
+// The count at which a microtask checkpoint last ended; no count matches at first.
+thread_local uint64_t t_drained_at = ~uint64_t{0};
 
 void OnScriptRunDone(v8::Isolate*) { ++t_script_runs; }
+
+void OnCheckpointDone(v8::Isolate*, void*) { t_drained_at = t_script_runs; }
 
 // The shorter of two time-outs, -1 meaning none.
 int32_t Shorter(int32_t a, int32_t b) {
@@ -67,11 +71,18 @@ void CloseLoopService(uv_loop_s* loop, void* service) {
   RunLoop(loop, kUvRunNoWait);  // runs the close callback
 }
 
-void CountScriptRuns(v8::Isolate* isolate) { isolate->AddCallCompletedCallback(OnScriptRunDone); }
+void CountScriptRuns(v8::Isolate* isolate) {
+  isolate->AddCallCompletedCallback(OnScriptRunDone);
+  isolate->AddMicrotasksCompletedCallback(OnCheckpointDone);
+}
 
 uint64_t ScriptRuns() { return t_script_runs; }
 
 void NoteSettled(uint64_t runs) { t_settled_at = runs; }
+
+bool DrainedSinceLastRun() { return t_drained_at == t_script_runs; }
+
+void NoteUndrained() { t_drained_at = ~uint64_t{0}; }
 
 bool ReadyNow(uv_loop_s* loop) { return uv_loop_alive(loop) != 0 && uv_backend_timeout(loop) == 0; }
 

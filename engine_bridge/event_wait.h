@@ -17,12 +17,22 @@ struct uv_loop_s;
 
 namespace velmoran::v8bridge {
 
-// Counts the isolate's script runs from now on; called once, where the isolate is made.
+// Counts the isolate's script runs and microtask checkpoints from now on; called once, where
+// the isolate is made.
 void CountScriptRuns(v8::Isolate* isolate);
 // The calling thread's count of finished outermost script runs.
 uint64_t ScriptRuns();
 // The pump left the loop settled after `runs` script runs.
 void NoteSettled(uint64_t runs);
+
+// Whether a microtask checkpoint ended after the last script run, so that nothing can have
+// been queued since: a call into the engine that may run script code or settle a promise
+// counts as a run, and Node.js ends each callback of its own (a timer, I/O, a platform task)
+// with such a checkpoint and, when ticks or rejections wait, a run that handles them.
+bool DrainedSinceLastRun();
+// A checkpoint that ran outside Node.js's handling of ticks may have left ticks or
+// rejections behind: the next one must not be skipped.
+void NoteUndrained();
 
 // Whether the loop has work that can run now (its time-out to the next event is 0).
 bool ReadyNow(uv_loop_s* loop);

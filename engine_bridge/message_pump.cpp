@@ -25,16 +25,21 @@ bool FlushTasks(v8::Isolate* isolate) {
 // A microtask checkpoint. In a context with a Node.js environment, when no script code and no
 // asynchronous context of Node.js's is on the stack, it first runs what Node.js runs when a
 // callback of its own returns: the ticks queued with process.nextTick, the microtasks, and the
-// check of rejections nobody handled.
+// check of rejections nobody handled. Skipped when nothing can have been queued since the
+// last checkpoint (a timer's callback, for one, was followed by Node.js's own).
 void RunTaskQueues(v8::Isolate* isolate) {
+  if (DrainedSinceLastRun()) return;
   ContextRecord* record = CurrentRecord(isolate);
+  bool ticks_run = false;
   if (record && record->environment && node::AsyncHooksGetExecutionAsyncId(isolate) == 0 &&
       node::AsyncHooksGetTriggerAsyncId(isolate) == 0 &&
       v8::StackTrace::CurrentStackTrace(isolate, 1)->GetFrameCount() == 0) {
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     node::CallbackScope ticks(record->environment, context->Global(), {0, 0});
+    ticks_run = true;
   }
   isolate->PerformMicrotaskCheckpoint();
+  if (!ticks_run) NoteUndrained();
 }
 
 }  // namespace

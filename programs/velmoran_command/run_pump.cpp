@@ -32,11 +32,32 @@ void WaitForNextEvent(TOrvClient& client, int wakeFd, int32_t timeoutMs) {
   ClearMainThreadWake();
 }
 
+// Holds the run's script context entered, and with it the engine's lock, while the loop runs:
+// each pump and wait then finds the lock held on this thread instead of taking it afresh, as
+// a debugger's run does already (Tv8Debugger::Start). Nothing of another thread takes this
+// isolate's lock: work for it is handed over through the main thread's queue.
+class THeldContext {
+public:
+  explicit THeldContext(Tv8Context* context) : fContext(context), fId(context ? context->Id() : 0) {
+    if (fContext) fContext->Enter();
+  }
+  ~THeldContext() {
+    if (fContext && Tv8Context::IsLive(fContext, fId)) fContext->Leave();
+  }
+  THeldContext(const THeldContext&) = delete;
+  THeldContext& operator=(const THeldContext&) = delete;
+
+private:
+  Tv8Context* fContext;
+  int32_t fId;
+};
+
 }  // namespace
 
 TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settled, bool keepWaiting) {
   // Made before the first check of the stop signal, so that a signal from then on wakes the wait.
   const int wakeFd = MainThreadWakeDescriptor();
+  const THeldContext held(client.Session().JSContext());
   std::optional<TClock::time_point> idleSince;
   while (!settled()) {
     if (StopSignal() != 0) return TPumpEnd::peStopped;
