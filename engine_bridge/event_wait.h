@@ -37,11 +37,21 @@ void NoteUndrained();
 // Whether the loop has work that can run now (its time-out to the next event is 0).
 bool ReadyNow(uv_loop_s* loop);
 
+// The library keeps a check and a prepare handle of its own on the isolate's loop, started
+// and not referenced, that note where each turn stands; made at the first pump.
+void PrepareLoopService(v8::Isolate* isolate, uv_loop_s* loop);
+// Called before a turn of the loop, for QuietSinceRegistration to tell about it.
+void BeginTurn();
+// Whether, since the turn begun last registered the I/O that script code started (just before
+// its I/O phase), no script code ran and no callback of Node.js's did (I/O, a task handed
+// over): then the loop's descriptor watches all there is, and no further turn is needed to
+// register it.
+bool QuietSinceRegistration();
+
 // A loop that is not alive (nothing referenced keeps it running) makes no turns, so what its
 // descriptor reports would stay there: a task handed over from another thread, a debugger
-// message. The library keeps a check handle of its own on the loop, started and not
-// referenced; referenced for one turn, it lets that turn take such an event off.
-// When the loop is not alive but its descriptor is readable, runs one such turn.
+// message. Referenced for one turn, the library's check handle lets that turn take such an
+// event off. When the loop is not alive but its descriptor is readable, runs one such turn.
 void ServiceIdleLoop(v8::Isolate* isolate, uv_loop_s* loop);
 // Takes the isolate's handle off it (before the isolate is disposed), and closes it on the
 // loop (before the loop is closed).

@@ -67,19 +67,29 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
   // queued for the next turn), or while script code ran in the pass: the I/O it started is
   // watched only from the next turn on. A loop that merely lives (a later timer, an idle
   // socket) is left to the wait.
+  PrepareLoopService(isolate, loop);
   ServiceIdleLoop(isolate, loop);
   bool pending = false;
   uint64_t runs = ScriptRuns();
   if (uv_loop_alive(loop)) {
     busy = true;
     for (int32_t pass = 0; pass == 0 || (pending && pass < passes); ++pass) {
+      BeginTurn();
       RunLoop(loop, kUvRunNoWait);
-      FlushTasks(isolate);
       runs = ScriptRuns();
       if (!uv_loop_alive(loop)) {
         pending = false;
         break;
       }
+      // A turn in which nothing ran after its registration of I/O (a timer's callback runs
+      // before it) leaves the loop's descriptor watching all there is. A task handed to the
+      // platform meanwhile signals through the loop: the descriptor reports it.
+      if (QuietSinceRegistration()) {
+        pending = ReadyNow(loop);
+        continue;
+      }
+      FlushTasks(isolate);
+      runs = ScriptRuns();
       // This turn also watches the I/O that the script code run so far started.
       RunLoop(loop, kUvRunNoWait);
       pending = ReadyNow(loop) || ScriptRuns() != runs;

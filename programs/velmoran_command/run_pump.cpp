@@ -63,13 +63,15 @@ TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settl
     if (StopSignal() != 0) return TPumpEnd::peStopped;
     if (ProgramQuitRequested()) return TPumpEnd::peHalted;
     const bool engineBusy = client.JSContextProcessMessages(true);
+    // Work queued after this look wakes the wait, and the next round drains it.
+    const bool queued = MainThreadQueue::PendingCount() > 0;
     // A running script timer will tick again: its callback may settle the run.
-    const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0 ||
-                            TTimerJS::RunningCount(client.Session()) > 0;
-    MainThreadQueue::Drain();
+    const bool active = engineBusy || queued || keepWaiting || TTaskPool::InFlight() > 0 ||
+                        TTimerJS::RunningCount(client.Session()) > 0;
+    if (queued) MainThreadQueue::Drain();
     if (settled()) break;
     int32_t timeoutMs = -1;
-    if (engineBusy || handedOver || keepWaiting) {
+    if (active) {
       idleSince.reset();
       // A task of the pool that ends without handing anything over wakes nobody, and a pump
       // that ran only the engine's own tasks may leave a loop whose descriptor never wakes the
