@@ -58,7 +58,10 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
   v8::HandleScope scope(isolate);
   EngineWork engine_work;
   RunTaskQueues(isolate);
-  bool busy = FlushTasks(isolate);
+  // A task handed to the platform signals through the isolate's loop: while the loop is alive
+  // and not inside a turn, the turn below runs it.
+  const bool loop_runs = loop && t_loop_depth == 0 && uv_loop_alive(loop);
+  bool busy = loop_runs || FlushTasks(isolate);
   if (!loop || t_loop_depth > 0) {
     RunTaskQueues(isolate);
     return busy;
