@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median_of.h"
 #include "bench/sample_environment.h"
 #include "end_to_end/spawned_process.h"
 #include "support/temp_env.h"
@@ -43,13 +44,6 @@ using velmoran::test::RunProcess;
 double NumberIn(const std::string& text, const std::string& key) {
   const size_t at = text.find("\"" + key + "\":");
   return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + key.size() + 3, nullptr);
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // A server that answers each connection with one byte kWaitMs after it was made.
@@ -165,14 +159,14 @@ int main() {
     }
   std::printf("waiting: processor time (user and system) while the script waits, medians of %d rounds\n", kRounds);
   for (const TCase& c : cases) {
-    const double ours = Median(c.ours.waitMs), anchor = Median(c.node.waitMs);
-    const double oursShare = 100 * ours / std::max(1.0, Median(c.ours.waitedMs));
-    const double anchorShare = 100 * anchor / std::max(1.0, Median(c.node.waitedMs));
+    const double ours = MedianOf(c.ours.waitMs), anchor = MedianOf(c.node.waitMs);
+    const double oursShare = 100 * ours / std::max(1.0, MedianOf(c.ours.waitedMs));
+    const double anchorShare = 100 * anchor / std::max(1.0, MedianOf(c.node.waitedMs));
     std::printf(
         "  %s: velmoran.command %.0f ms (%.2f%% of a core), node %.0f ms (%.2f%% of a core), ratio %.2f; "
         "whole process %.0f ms, node %.0f ms\n",
-        c.name, ours, oursShare, anchor, anchorShare, anchor > 0 ? ours / anchor : 0, Median(c.ours.processMs),
-        Median(c.node.processMs));
+        c.name, ours, oursShare, anchor, anchorShare, anchor > 0 ? ours / anchor : 0, MedianOf(c.ours.processMs),
+        MedianOf(c.node.processMs));
   }
   return 0;
 }
