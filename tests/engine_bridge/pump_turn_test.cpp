@@ -4,58 +4,18 @@
 // (promise continuations, ticks) runs within the pump, in Node.js's order.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "engine_fixture.h"
+#include "support/late_answer_peer.h"
 
 namespace velmoran::test {
 namespace {
 
 // Longer than any of the events below: a wait this long with no event means nothing is left.
 constexpr int32_t kNothingLeftMs = 2000;
-
-// A loopback listener whose thread answers one connection with one byte after a while, so
-// that only the client's own socket can wake the script's wait.
-class LateAnswer {
- public:
-  LateAnswer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      return;
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      [[maybe_unused]] const ssize_t written = ::write(connection, "!", 1);
-      ::close(connection);
-    });
-  }
-  ~LateAnswer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    ::close(listener_);
-  }
-  int port() const { return port_; }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
 
 std::u16string Utf16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -69,14 +29,16 @@ TEST_F(PumpTurnTest, AConnectionMadeInAnyPhaseOfATurnWakesTheWait) {
       {"by a timer, before the turn registers its I/O", "setTimeout(connect, 10)"},
       {"by an immediate, after the turn registered its I/O", "setImmediate(connect)"},
       {"by a promise continuation of an immediate", "setImmediate(() => Promise.resolve().then(connect))"},
+      {"by a file read's callback, in the turn's I/O phase", "require('fs').readFile('/proc/self/stat', connect)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LateAnswer answer;
-    ASSERT_NE(answer.port(), 0);
+    // Only the client's own socket can wake the script's wait.
+    velmoran::testing::LateAnswerPeer answer{std::chrono::milliseconds(100)};
+    ASSERT_NE(answer.Port(), 0);
     const std::string start = "globalThis.woke = false; globalThis.connect = () => {"
                               " const socket = require('net').connect(" +
-                              std::to_string(answer.port()) +
+                              std::to_string(answer.Port()) +
                               ", '127.0.0.1');"
                               " socket.on('data', () => { globalThis.woke = true; socket.destroy(); });"
                               " socket.on('error', () => {}); }; " +
