@@ -46,11 +46,7 @@ TEST_F(PumpTurnTest, AConnectionMadeInAnyPhaseOfATurnWakesTheWait) {
     ASSERT_EQ(EvalText(Utf16(start)), "started");
     // A connection the wait did not watch would leave it to the time-out, and the loop would
     // end before the answer came.
-    int waits = 0;
-    for (; waits < 20; ++waits) {
-      Pump();
-      if (v8_wait_for_events(isolate_, -1, kNothingLeftMs) == 0) break;
-    }
+    const int waits = PumpAndWaitUntilIdle(kNothingLeftMs);
     EXPECT_EQ(EvalText(u"String(globalThis.woke)"), "true");
     EXPECT_LE(waits, 10);
   }
