@@ -7,23 +7,18 @@
 // the whole process); the whole process's processor time, start and end included, is given
 // as well. The candidates take turns for a few rounds; the medians are reported, with the
 // share of a core that the wait took.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/median_of.h"
 #include "bench/sample_environment.h"
 #include "end_to_end/spawned_process.h"
+#include "support/late_answer_peer.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
 #include "testserver/test_server.h"
@@ -44,51 +39,6 @@ double NumberIn(const std::string& text, const std::string& key) {
   const size_t at = text.find("\"" + key + "\":");
   return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + key.size() + 3, nullptr);
 }
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// A server that answers each connection with one byte kWaitMs after it was made.
-class SlowServer {
-public:
-  SlowServer() {
-    fListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fListener < 0 || ::bind(fListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fListener, 16) != 0 || ::getsockname(fListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      return;
-    fPort = ntohs(address.sin_port);
-    fThread = std::thread([this] {
-      for (;;) {
-        const int connection = ::accept4(fListener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) return;
-        std::thread([connection] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
-          [[maybe_unused]] const ssize_t written = ::write(connection, "!", 1);
-          ::close(connection);
-        }).detach();
-      }
-    });
-  }
-  ~SlowServer() {
-    ::shutdown(fListener, SHUT_RDWR);
-    if (fThread.joinable()) fThread.join();
-    ::close(fListener);
-  }
-  int Port() const { return fPort; }
-
-private:
-  int fListener = -1;
-  int fPort = 0;
-  std::thread fThread;
-};
 
 struct TFigures {
   std::vector<double> waitMs, waitedMs, processMs;
@@ -111,7 +61,7 @@ int main() {
   options.store = true;
   velmoran::testserver::TestServer server(options);
   velmoran::testserver::LoadSample(server, {kPassword, false});
-  SlowServer slow;
+  velmoran::testing::LateAnswerPeer slow{std::chrono::milliseconds(kWaitMs)};
   if (slow.Port() == 0) {
     std::fprintf(stderr, "cannot listen on the loopback interface\n");
     return 1;
@@ -165,14 +115,14 @@ int main() {
     }
   std::printf("waiting: processor time (user and system) while the script waits, medians of %d rounds\n", kRounds);
   for (const TCase& c : cases) {
-    const double ours = Median(c.ours.waitMs), anchor = Median(c.node.waitMs);
-    const double oursShare = 100 * ours / std::max(1.0, Median(c.ours.waitedMs));
-    const double anchorShare = 100 * anchor / std::max(1.0, Median(c.node.waitedMs));
+    const double ours = MedianOf(c.ours.waitMs), anchor = MedianOf(c.node.waitMs);
+    const double oursShare = 100 * ours / std::max(1.0, MedianOf(c.ours.waitedMs));
+    const double anchorShare = 100 * anchor / std::max(1.0, MedianOf(c.node.waitedMs));
     std::printf(
         "  %s: velmoran.command %.0f ms (%.2f%% of a core), node %.0f ms (%.2f%% of a core), ratio %.2f; "
         "whole process %.0f ms, node %.0f ms\n",
-        c.name, ours, oursShare, anchor, anchorShare, anchor > 0 ? ours / anchor : 0, Median(c.ours.processMs),
-        Median(c.node.processMs));
+        c.name, ours, oursShare, anchor, anchorShare, anchor > 0 ? ours / anchor : 0, MedianOf(c.ours.processMs),
+        MedianOf(c.node.processMs));
   }
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_of.h"
+
 struct RoundCandidate {
   std::string name;
   std::function<void(benchmark::State&)> run;
@@ -34,13 +36,7 @@ class RoundReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   // The median of the named candidate's runs in milliseconds; 0 when it did not run.
-  double Median(const std::string& name) {
-    std::vector<double> t = Times(name);  // a copy: the rounds keep their order
-    if (t.empty()) return 0;
-    std::sort(t.begin(), t.end());
-    size_t n = t.size();
-    return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
-  }
+  double Median(const std::string& name) { return MedianOf(Times(name)); }
   // The named candidate's times in milliseconds, in the order of the rounds.
   std::vector<double> Times(const std::string& name) const {
     const auto found = times_.find(name);

@@ -146,13 +146,6 @@ TRatio RatioOf(const std::vector<double>& ours, const std::vector<double>& ancho
   return {n % 2 ? r[n / 2] : (r[n / 2 - 1] + r[n / 2]) / 2, r.front(), r.back()};
 }
 
-double MedianOf(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // What each added class costs, round by round: the median and the lowest and highest.
 TRatio PerClassOf(const std::vector<double>& base, const std::vector<double>& added) {
   std::vector<double> perClass;

@@ -18,8 +18,24 @@ namespace {
 thread_local uint64_t t_script_runs = 0;
 // The count at which the pump last left the loop settled; no count matches at first.
 thread_local uint64_t t_settled_at = ~uint64_t{0};
+// The count at which a microtask checkpoint last ended; no count matches at first.
+thread_local uint64_t t_drained_at = ~uint64_t{0};
+
+// Where the last turn of the loop stands: the loop registers the I/O that script code started
+// with its descriptor just after the prepare phase; what runs after that (I/O callbacks, tasks
+// handed over, immediates, close callbacks) is registered only by the next turn.
+thread_local bool t_prepared = false;           // the turn passed the prepare phase
+thread_local uint64_t t_runs_at_prepare = 0;    // the script runs then
+thread_local uint64_t t_checkpoints = 0;        // microtask checkpoints ended so far
+thread_local uint64_t t_checkpoints_at_prepare = 0;
+thread_local bool t_quiet_poll = false;  // the turn's I/O phase ran no callback of Node.js's
 
 void OnScriptRunDone(v8::Isolate*) { ++t_script_runs; }
+
+void OnCheckpointDone(v8::Isolate*, void*) {
+  t_drained_at = t_script_runs;
+  ++t_checkpoints;
+}
 
 // The shorter of two time-outs, -1 meaning none.
 int32_t Shorter(int32_t a, int32_t b) {
@@ -28,9 +44,61 @@ int32_t Shorter(int32_t a, int32_t b) {
   return a < b ? a : b;
 }
 
-void Nothing(uv_check_s*) {}
+void OnPrepare(uv_prepare_s*) {
+  t_prepared = true;
+  t_runs_at_prepare = t_script_runs;
+  t_checkpoints_at_prepare = t_checkpoints;
+}
 
-void FreeService(uv_handle_s* handle) { std::free(handle); }
+// Node.js ends each of its callbacks (I/O, a task handed over) with a checkpoint; the library's
+// check handle runs before Node.js's own (a check handle started later runs first).
+void OnCheck(uv_check_s*) {
+  t_quiet_poll = t_prepared && t_checkpoints == t_checkpoints_at_prepare && t_script_runs == t_runs_at_prepare;
+}
+
+// The library's own handles on an isolate's loop, started and not referenced: a check handle
+// (referenced for one turn by ServiceIdleLoop) and a prepare handle; both note where a turn
+// stands. Freed when both are closed.
+struct LoopService {
+  uv_handle_s* check = nullptr;
+  uv_handle_s* prepare = nullptr;
+  int open = 0;
+};
+
+void FreeServiceHandle(uv_handle_s* handle) {
+  auto* service = static_cast<LoopService*>(uv_handle_get_data(handle));
+  std::free(handle);
+  if (service && --service->open == 0) delete service;
+}
+
+uv_handle_s* NewServiceHandle(LoopService* service, int type) {
+  auto* handle = static_cast<uv_handle_s*>(std::calloc(1, uv_handle_size(type)));
+  if (handle) ++service->open;
+  return handle;
+}
+
+LoopService* ServiceOf(v8::Isolate* isolate, uv_loop_s* loop) {
+  if (auto* service = static_cast<LoopService*>(isolate->GetData(kIsolateLoopServiceSlot))) return service;
+  auto* service = new LoopService;
+  service->check = NewServiceHandle(service, kUvCheckHandle);
+  service->prepare = NewServiceHandle(service, kUvPrepareHandle);
+  if (!service->check || !service->prepare) {
+    std::free(service->check);
+    std::free(service->prepare);
+    delete service;
+    return nullptr;
+  }
+  uv_check_init(loop, reinterpret_cast<uv_check_s*>(service->check));
+  uv_handle_set_data(service->check, service);
+  uv_check_start(reinterpret_cast<uv_check_s*>(service->check), OnCheck);
+  uv_unref(service->check);
+  uv_prepare_init(loop, reinterpret_cast<uv_prepare_s*>(service->prepare));
+  uv_handle_set_data(service->prepare, service);
+  uv_prepare_start(reinterpret_cast<uv_prepare_s*>(service->prepare), OnPrepare);
+  uv_unref(service->prepare);
+  isolate->SetData(kIsolateLoopServiceSlot, service);
+  return service;
+}
 
 bool DescriptorReadable(uv_loop_s* loop) {
   pollfd fd = {uv_backend_fd(loop), POLLIN, 0};
@@ -39,20 +107,22 @@ bool DescriptorReadable(uv_loop_s* loop) {
 
 }  // namespace
 
+void PrepareLoopService(v8::Isolate* isolate, uv_loop_s* loop) { ServiceOf(isolate, loop); }
+
+void BeginTurn() {
+  t_prepared = false;
+  t_quiet_poll = false;
+}
+
+bool QuietSinceRegistration() { return t_quiet_poll && t_script_runs == t_runs_at_prepare; }
+
 void ServiceIdleLoop(v8::Isolate* isolate, uv_loop_s* loop) {
   if (uv_loop_alive(loop) || !DescriptorReadable(loop)) return;
-  auto* service = static_cast<uv_handle_s*>(isolate->GetData(kIsolateLoopServiceSlot));
-  if (!service) {
-    service = static_cast<uv_handle_s*>(std::calloc(1, uv_handle_size(kUvCheckHandle)));
-    if (!service) return;
-    uv_check_init(loop, reinterpret_cast<uv_check_s*>(service));
-    uv_check_start(reinterpret_cast<uv_check_s*>(service), Nothing);
-    uv_unref(service);
-    isolate->SetData(kIsolateLoopServiceSlot, service);
-  }
-  uv_ref(service);
+  LoopService* service = ServiceOf(isolate, loop);
+  if (!service) return;
+  uv_ref(service->check);
   RunLoop(loop, kUvRunNoWait);
-  uv_unref(service);
+  uv_unref(service->check);
 }
 
 void* TakeLoopService(v8::Isolate* isolate) {
@@ -63,15 +133,24 @@ void* TakeLoopService(v8::Isolate* isolate) {
 
 void CloseLoopService(uv_loop_s* loop, void* service) {
   if (!service || !loop) return;
-  uv_close(static_cast<uv_handle_s*>(service), FreeService);
-  RunLoop(loop, kUvRunNoWait);  // runs the close callback
+  auto* own = static_cast<LoopService*>(service);
+  uv_close(own->check, FreeServiceHandle);
+  uv_close(own->prepare, FreeServiceHandle);
+  RunLoop(loop, kUvRunNoWait);  // runs the close callbacks
 }
 
-void CountScriptRuns(v8::Isolate* isolate) { isolate->AddCallCompletedCallback(OnScriptRunDone); }
+void CountScriptRuns(v8::Isolate* isolate) {
+  isolate->AddCallCompletedCallback(OnScriptRunDone);
+  isolate->AddMicrotasksCompletedCallback(OnCheckpointDone);
+}
 
 uint64_t ScriptRuns() { return t_script_runs; }
 
 void NoteSettled(uint64_t runs) { t_settled_at = runs; }
+
+bool DrainedSinceLastRun() { return t_drained_at == t_script_runs; }
+
+void NoteUndrained() { t_drained_at = ~uint64_t{0}; }
 
 bool ReadyNow(uv_loop_s* loop) { return uv_loop_alive(loop) != 0 && uv_backend_timeout(loop) == 0; }
 

@@ -25,16 +25,21 @@ bool FlushTasks(v8::Isolate* isolate) {
 // A microtask checkpoint. In a context with a Node.js environment, when no script code and no
 // asynchronous context of Node.js's is on the stack, it first runs what Node.js runs when a
 // callback of its own returns: the ticks queued with process.nextTick, the microtasks, and the
-// check of rejections nobody handled.
+// check of rejections nobody handled. Skipped when nothing can have been queued since the
+// last checkpoint (a timer's callback, for one, was followed by Node.js's own).
 void RunTaskQueues(v8::Isolate* isolate) {
+  if (DrainedSinceLastRun()) return;
   ContextRecord* record = CurrentRecord(isolate);
+  bool ticks_run = false;
   if (record && record->environment && node::AsyncHooksGetExecutionAsyncId(isolate) == 0 &&
       node::AsyncHooksGetTriggerAsyncId(isolate) == 0 &&
       v8::StackTrace::CurrentStackTrace(isolate, 1)->GetFrameCount() == 0) {
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     node::CallbackScope ticks(record->environment, context->Global(), {0, 0});
+    ticks_run = true;
   }
   isolate->PerformMicrotaskCheckpoint();
+  if (!ticks_run) NoteUndrained();
 }
 
 }  // namespace
@@ -53,7 +58,10 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
   v8::HandleScope scope(isolate);
   EngineWork engine_work;
   RunTaskQueues(isolate);
-  bool busy = FlushTasks(isolate);
+  // A task handed to the platform signals through the isolate's loop: while the loop is alive
+  // and not inside a turn, the turn below runs it.
+  const bool loop_runs = loop && t_loop_depth == 0 && uv_loop_alive(loop);
+  bool busy = loop_runs || FlushTasks(isolate);
   if (!loop || t_loop_depth > 0) {
     RunTaskQueues(isolate);
     return busy;
@@ -62,19 +70,29 @@ bool Pump(v8::Isolate* isolate, int32_t passes) {
   // queued for the next turn), or while script code ran in the pass: the I/O it started is
   // watched only from the next turn on. A loop that merely lives (a later timer, an idle
   // socket) is left to the wait.
+  PrepareLoopService(isolate, loop);
   ServiceIdleLoop(isolate, loop);
   bool pending = false;
   uint64_t runs = ScriptRuns();
   if (uv_loop_alive(loop)) {
     busy = true;
     for (int32_t pass = 0; pass == 0 || (pending && pass < passes); ++pass) {
+      BeginTurn();
       RunLoop(loop, kUvRunNoWait);
-      FlushTasks(isolate);
       runs = ScriptRuns();
       if (!uv_loop_alive(loop)) {
         pending = false;
         break;
       }
+      // A turn in which nothing ran after its registration of I/O (a timer's callback runs
+      // before it) leaves the loop's descriptor watching all there is. A task handed to the
+      // platform meanwhile signals through the loop: the descriptor reports it.
+      if (QuietSinceRegistration()) {
+        pending = ReadyNow(loop);
+        continue;
+      }
+      FlushTasks(isolate);
+      runs = ScriptRuns();
       // This turn also watches the I/O that the script code run so far started.
       RunLoop(loop, kUvRunNoWait);
       pending = ReadyNow(loop) || ScriptRuns() != runs;

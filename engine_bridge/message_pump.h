@@ -11,9 +11,10 @@ struct uv_loop_s;
 
 namespace velmoran::v8bridge {
 
-// Runs the pump with at most the given number of passes; a pass is two non-blocking turns of
-// the loop with the platform's tasks between them, and the pump stops after a pass that
-// leaves nothing ready to run now and ran no script code. Returns true when anything was
+// Runs the pump with at most the given number of passes; a pass is a non-blocking turn of the
+// loop and, when anything ran after that turn registered its I/O, the platform's tasks and a
+// second turn that registers what they started. The pump stops after a pass that leaves
+// nothing ready to run now and ran no script code after the registration. Returns true when anything was
 // left to do (the loop is alive or the platform ran tasks), so waiting loops can tell
 // idleness; event_wait.h waits for what is left.
 // Called from inside a callback of the isolate's event loop (a promise settled or awaited

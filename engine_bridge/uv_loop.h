@@ -8,6 +8,7 @@
 struct uv_loop_s;
 struct uv_handle_s;
 struct uv_check_s;
+struct uv_prepare_s;
 
 extern "C" {
 size_t uv_loop_size(void);
@@ -21,6 +22,10 @@ int uv_backend_timeout(const uv_loop_s* loop);
 size_t uv_handle_size(int type);
 int uv_check_init(uv_loop_s* loop, uv_check_s* check);
 int uv_check_start(uv_check_s* check, void (*cb)(uv_check_s*));
+int uv_prepare_init(uv_loop_s* loop, uv_prepare_s* prepare);
+int uv_prepare_start(uv_prepare_s* prepare, void (*cb)(uv_prepare_s*));
+void* uv_handle_get_data(const uv_handle_s* handle);
+void uv_handle_set_data(uv_handle_s* handle, void* data);
 void uv_ref(uv_handle_s* handle);
 void uv_unref(uv_handle_s* handle);
 void uv_close(uv_handle_s* handle, void (*close_cb)(uv_handle_s*));
@@ -34,6 +39,7 @@ constexpr int kUvRunOnce = 1;
 constexpr int kUvRunNoWait = 2;
 // uv_handle_type
 constexpr int kUvCheckHandle = 2;
+constexpr int kUvPrepareHandle = 9;
 // uv_loop_option
 constexpr int kUvLoopBlockSignal = 0;
 constexpr int kUvMetricsIdleTime = 1;

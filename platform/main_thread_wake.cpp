@@ -15,6 +15,11 @@ namespace velmoran {
 namespace {
 
 std::atomic<int> g_descriptor{-1};
+// Set after each write to the descriptor and taken by the clear, which reads only when it was
+// set: most rounds of a waiting loop are woken by something else, and need no call then. A
+// clear that comes between a wake's write and its flag leaves the descriptor readable for
+// one more round; no wake is lost.
+std::atomic<bool> g_written{false};
 
 }  // namespace
 
@@ -35,6 +40,7 @@ void WakeMainThread() {
   const uint64_t one = 1;
   // A full counter (never in practice) is readable as well: a failed write loses nothing.
   [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+  g_written.store(true);
   errno = saved;
 }
 
@@ -45,7 +51,7 @@ bool AwaitMainThreadWake(int timeoutMs) {
 
 void ClearMainThreadWake() {
   const int fd = g_descriptor.load();
-  if (fd < 0) return;
+  if (fd < 0 || !g_written.exchange(false)) return;
   uint64_t count = 0;
   [[maybe_unused]] const ssize_t read = ::read(fd, &count, sizeof count);
 }

@@ -32,23 +32,46 @@ void WaitForNextEvent(TOrvClient& client, int wakeFd, int32_t timeoutMs) {
   ClearMainThreadWake();
 }
 
+// Holds the run's script context entered, and with it the engine's lock, while the loop runs:
+// each pump and wait then finds the lock held on this thread instead of taking it afresh, as
+// a debugger's run does already (Tv8Debugger::Start). Nothing of another thread takes this
+// isolate's lock: work for it is handed over through the main thread's queue.
+class THeldContext {
+public:
+  explicit THeldContext(Tv8Context* context) : fContext(context), fId(context ? context->Id() : 0) {
+    if (fContext) fContext->Enter();
+  }
+  ~THeldContext() {
+    if (fContext && Tv8Context::IsLive(fContext, fId)) fContext->Leave();
+  }
+  THeldContext(const THeldContext&) = delete;
+  THeldContext& operator=(const THeldContext&) = delete;
+
+private:
+  Tv8Context* fContext;
+  int32_t fId;
+};
+
 }  // namespace
 
 TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settled, bool keepWaiting) {
   // Made before the first check of the stop signal, so that a signal from then on wakes the wait.
   const int wakeFd = MainThreadWakeDescriptor();
+  const THeldContext held(client.Session().JSContext());
   std::optional<TClock::time_point> idleSince;
   while (!settled()) {
     if (StopSignal() != 0) return TPumpEnd::peStopped;
     if (ProgramQuitRequested()) return TPumpEnd::peHalted;
     const bool engineBusy = client.JSContextProcessMessages(true);
+    // Work queued after this look wakes the wait, and the next round drains it.
+    const bool queued = MainThreadQueue::PendingCount() > 0;
     // A running script timer will tick again: its callback may settle the run.
-    const bool handedOver = TTaskPool::InFlight() > 0 || MainThreadQueue::PendingCount() > 0 ||
-                            TTimerJS::RunningCount(client.Session()) > 0;
-    MainThreadQueue::Drain();
+    const bool active = engineBusy || queued || keepWaiting || TTaskPool::InFlight() > 0 ||
+                        TTimerJS::RunningCount(client.Session()) > 0;
+    if (queued) MainThreadQueue::Drain();
     if (settled()) break;
     int32_t timeoutMs = -1;
-    if (engineBusy || handedOver || keepWaiting) {
+    if (active) {
       idleSince.reset();
       // A task of the pool that ends without handing anything over wakes nobody, and a pump
       // that ran only the engine's own tasks may leave a loop whose descriptor never wakes the

@@ -123,6 +123,15 @@ void ContextTest::Pump(int passes) {
   v8_process_messages(isolate_, context_, passes);
 }
 
+int ContextTest::PumpAndWaitUntilIdle(int32_t nothing_left_ms) {
+  int waits = 0;
+  for (; waits < 20; ++waits) {
+    Pump();
+    if (v8_wait_for_events(isolate_, -1, nothing_left_ms) == 0) break;
+  }
+  return waits;
+}
+
 void ContextTest::OnError(TErrorData* data, void* self) {
   auto* test = static_cast<ContextTest*>(self);
   test->call_errors_.push_back(Copy(data));

@@ -40,11 +40,7 @@ TEST_F(EventWaitTest, TheLoopsNextEventEndsTheWaitAndNothingElseDoes) {
     ASSERT_EQ(EvalText(c.start), "started");
     // Pump and wait until a wait finds nothing left: one wait per event and a few more at
     // the most, where a wait that spun would run out of rounds long before the event.
-    int waits = 0;
-    for (; waits < 20; ++waits) {
-      Pump();
-      if (v8_wait_for_events(isolate_, -1, kNothingLeftMs) == 0) break;
-    }
+    const int waits = PumpAndWaitUntilIdle(kNothingLeftMs);
     EXPECT_EQ(EvalText(u"String(globalThis.woke)"), "true");
     EXPECT_LE(waits, 8);
   }

@@ -68,6 +68,19 @@ TEST_F(MainThreadWakeTest, ClearingLeavesItUnreadableUntilTheNextWake) {
   EXPECT_FALSE(AwaitMainThreadWake(0));
 }
 
+// Most rounds of a waiting loop are woken by something else: a clear with no wake since the
+// last one reads nothing, and the next wake is still seen.
+TEST_F(MainThreadWakeTest, AClearWithoutAWakeLeavesTheNextWakeReadable) {
+  ClearMainThreadWake();
+  ClearMainThreadWake();
+  EXPECT_FALSE(AwaitMainThreadWake(0));
+  std::thread other([] { WakeMainThread(); });
+  other.join();
+  EXPECT_TRUE(AwaitMainThreadWake(kLostWakeMs));
+  ClearMainThreadWake();
+  EXPECT_FALSE(AwaitMainThreadWake(0));
+}
+
 TEST_F(MainThreadWakeTest, ASignalHandlerWakesTheWait) {
   struct sigaction action = {}, previous = {};
   action.sa_handler = &WakeFromHandler;
