@@ -123,11 +123,11 @@ void ContextTest::Pump(int passes) {
   v8_process_messages(isolate_, context_, passes);
 }
 
-int ContextTest::PumpAndWaitUntilIdle(int32_t nothing_left_ms) {
+int ContextTest::PumpAndWaitUntilIdle(int32_t nothingLeftMs) {
   int waits = 0;
   for (; waits < 20; ++waits) {
     Pump();
-    if (v8_wait_for_events(isolate_, -1, nothing_left_ms) == 0) break;
+    if (v8_wait_for_events(isolate_, -1, nothingLeftMs) == 0) break;
   }
   return waits;
 }

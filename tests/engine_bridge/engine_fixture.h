@@ -53,9 +53,9 @@ class ContextTest : public ::testing::Test {
   // Evaluates source and returns its value as UTF-8 text ("" when it failed).
   std::string EvalText(const std::u16string& source, const std::u16string& name = u"test.js");
   void Pump(int passes = 10);
-  // Pumps and waits until a wait finds nothing left for nothing_left_ms, for at most 20
+  // Pumps and waits until a wait finds nothing left for nothingLeftMs, for at most 20
   // rounds; answers the number of waits that ended by an event.
-  int PumpAndWaitUntilIdle(int32_t nothing_left_ms);
+  int PumpAndWaitUntilIdle(int32_t nothingLeftMs);
   // Pumps until the condition holds or a generous number of rounds has passed.
   template <class Cond>
   void PumpUntil(Cond cond) {
