@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -125,10 +126,14 @@ TEST_F(AppRunnerHost, RefusedLoginIsSentToTheHost) {
 }
 
 // SIGTERM while the program waits for the next command ends the loop: the user is logged out
-// and the exit code is 128 + the signal's number.
+// and the exit code is 128 + the signal's number. The signal goes once the host has read the
+// answer (the program marks its block as ended when it exits).
 TEST_F(AppRunnerHost, StopSignalEndsTheLoopAndLogsOut) {
-  auto run = Start(kPassword, {R"({"app":"Demo.Hello","count":2,"sum":3})", SIGTERM});
+  std::atomic<bool> answered{false};
+  auto run = Start(kPassword,
+                   {R"({"app":"Demo.Hello","count":2,"sum":3})", SIGTERM, [&answered] { return answered.load(); }});
   const TAnswer hello = fHost.Send(run, "Demo.Hello", kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
+  answered = true;
   ASSERT_TRUE(hello.signalled);
   EXPECT_EQ(hello.status, 1) << hello.result;
   const test::TProcessResult ended = run.get();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -87,8 +88,11 @@ TProcessResult RunProcess(const std::vector<std::string>& args, const std::vecto
       result.timedOut = true;
       break;
     }
-    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-    if (ready <= 0) continue;
+    // A signal that waits for the test's side looks again soon.
+    const bool waitsForReady = !signalled && signalWhen.ready;
+    const int leftMs = static_cast<int>(left.count());
+    const int ready = ::poll(fds, 2, waitsForReady ? std::min(10, leftMs) : leftMs);
+    if (ready < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
@@ -100,7 +104,8 @@ TProcessResult RunProcess(const std::vector<std::string>& args, const std::vecto
       }
       texts[i]->append(buffer, static_cast<size_t>(n));
     }
-    if (!signalled && result.output.find(signalWhen.output) != std::string::npos) {
+    if (!signalled && result.output.find(signalWhen.output) != std::string::npos &&
+        (!signalWhen.ready || signalWhen.ready())) {
       ::kill(pid, signalWhen.signal);
       signalled = true;
     }

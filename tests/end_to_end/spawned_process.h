@@ -2,6 +2,7 @@
 // output and standard error are collected, its standard input is empty.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,10 +28,13 @@ std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::str
 // of this build.
 std::string ProgramUnderTest();
 
-// A signal sent to the process once, as soon as its standard output holds the text.
+// A signal sent to the process once, as soon as its standard output holds the text and, when
+// given, ready answers true (asked again every few milliseconds: the test's own side, such as
+// a host that has read its answer, may still be on its way).
 struct TSignalWhen {
   std::string output;
   int signal = 0;  // none
+  std::function<bool()> ready = nullptr;
 };
 
 // args[0] is looked up in PATH when it holds no "/".

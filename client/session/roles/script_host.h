@@ -6,7 +6,7 @@
 // requests. TSession implements it; a caller that holds a TSession reaches it through
 // ScriptHostOf, a caller in a script call through the context's session.
 //
-// Threads: the engine's thread, except Error (any thread; it hands the report on) and the
+// Threads: the engine's thread (Error reads the running script's stack frames), except the
 // flags.
 #pragma once
 
