@@ -80,7 +80,7 @@ awk -v added="$work/added" -v touched="$work/touched" -v gone="$work/removed" '
   /^\+\+\+ / { file = substr($0, 7); if ($0 == "+++ /dev/null") file = ""; next }
   /^--- / { next }
   /^@@ / {
-    split($0, parts, " "); spec = substr(parts[3], 2); split(spec, nums, ",")
+    split($0, parts, " "); range = substr(parts[3], 2); split(range, nums, ",")
     line = nums[1] + 0; next
   }
   /^\+/ {
