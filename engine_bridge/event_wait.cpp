@@ -18,8 +18,10 @@ namespace {
 thread_local uint64_t t_script_runs = 0;
 // The count at which the pump last left the loop settled; no count matches at first.
 thread_local uint64_t t_settled_at = ~uint64_t{0};
-// The count at which a microtask checkpoint last ended; no count matches at first.
+// The count at which a microtask checkpoint last ended, and the isolate it ended in (a thread
+// may run several); no count matches at first.
 thread_local uint64_t t_drained_at = ~uint64_t{0};
+thread_local v8::Isolate* t_drained_isolate = nullptr;
 
 // Where the last turn of the loop stands: the loop registers the I/O that script code started
 // with its descriptor just after the prepare phase; what runs after that (I/O callbacks, tasks
@@ -32,8 +34,9 @@ thread_local bool t_quiet_poll = false;  // the turn's I/O phase ran no callback
 
 void OnScriptRunDone(v8::Isolate*) { ++t_script_runs; }
 
-void OnCheckpointDone(v8::Isolate*, void*) {
+void OnCheckpointDone(v8::Isolate* isolate, void*) {
   t_drained_at = t_script_runs;
+  t_drained_isolate = isolate;
   ++t_checkpoints;
 }
 
@@ -148,7 +151,9 @@ uint64_t ScriptRuns() { return t_script_runs; }
 
 void NoteSettled(uint64_t runs) { t_settled_at = runs; }
 
-bool DrainedSinceLastRun() { return t_drained_at == t_script_runs; }
+bool DrainedSinceLastRun(v8::Isolate* isolate) {
+  return t_drained_at == t_script_runs && t_drained_isolate == isolate;
+}
 
 void NoteUndrained() { t_drained_at = ~uint64_t{0}; }
 

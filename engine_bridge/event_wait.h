@@ -25,11 +25,11 @@ uint64_t ScriptRuns();
 // The pump left the loop settled after `runs` script runs.
 void NoteSettled(uint64_t runs);
 
-// Whether a microtask checkpoint ended after the last script run, so that nothing can have
-// been queued since: a call into the engine that may run script code or settle a promise
+// Whether a microtask checkpoint of this isolate ended after the last script run of the thread
+// (of any isolate), so that nothing can have been queued since: a call into the engine that may run script code or settle a promise
 // counts as a run, and Node.js ends each callback of its own (a timer, I/O, a platform task)
 // with such a checkpoint and, when ticks or rejections wait, a run that handles them.
-bool DrainedSinceLastRun();
+bool DrainedSinceLastRun(v8::Isolate* isolate);
 // A checkpoint that ran outside Node.js's handling of ticks may have left ticks or
 // rejections behind: the next one must not be skipped.
 void NoteUndrained();

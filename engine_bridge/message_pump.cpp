@@ -28,7 +28,7 @@ bool FlushTasks(v8::Isolate* isolate) {
 // check of rejections nobody handled. Skipped when nothing can have been queued since the
 // last checkpoint (a timer's callback, for one, was followed by Node.js's own).
 void RunTaskQueues(v8::Isolate* isolate) {
-  if (DrainedSinceLastRun()) return;
+  if (DrainedSinceLastRun(isolate)) return;
   ContextRecord* record = CurrentRecord(isolate);
   bool ticks_run = false;
   if (record && record->environment && node::AsyncHooksGetExecutionAsyncId(isolate) == 0 &&

@@ -50,11 +50,18 @@ TEST_F(MainThreadWakeTest, WorkHandedOverFromAnotherThreadWakesTheWaitAndRunsAtO
     SCOPED_TRACE(c.name);
     std::atomic<int> ran{0};
     std::thread other([&] { c.handOver(ran); });
-    // The main thread's loop: block on the descriptor, then drain what woke it.
-    ASSERT_TRUE(AwaitMainThreadWake(kLostWakeMs));
-    ClearMainThreadWake();
-    MainThreadQueue::Drain();
+    // The main thread's loop: block on the descriptor, then drain what woke it. A wake left
+    // readable by an earlier clear may end one round before the work arrives: the loop waits
+    // again, as the program's does.
+    bool woke = true;
+    while (woke && ran.load() == 0) {
+      woke = AwaitMainThreadWake(kLostWakeMs);
+      ClearMainThreadWake();
+      MainThreadQueue::Drain();
+    }
+    MainThreadQueue::Drain();  // a synchronised hand-over whose wake was lost still ends
     other.join();
+    EXPECT_TRUE(woke);
     EXPECT_EQ(ran.load(), 1);
   }
 }
