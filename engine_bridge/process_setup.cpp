@@ -76,6 +76,12 @@ extern "C" VELMORAN_V8_EXPORT uint8_t v8_init(Tv8Platform* record) {
     engine.platform = node::MultiIsolatePlatform::Create(kWorkerThreads);
     if (!engine.allocator) engine.allocator = node::ArrayBufferAllocator::Create();
     if (!engine.platform) return 0;
+    // The engine queues a young-generation collection as a task once its new space is 80%
+    // full. A run's start fills it without pumping, so the first pump after the start, often
+    // the first turn of a wait, would collect what the start left; without the task the
+    // engine collects when the space is full, which a short run or a waiting one reaches
+    // late or never. Not a Node.js argument: scripts see the argument list unchanged.
+    v8::V8::SetFlagsFromString("--no-scavenge-task");
     v8::V8::InitializePlatform(engine.platform.get());
     if (!v8::V8::Initialize()) {
       v8::V8::DisposePlatform();

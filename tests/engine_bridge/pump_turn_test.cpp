@@ -1,7 +1,8 @@
 // A pass of the pump makes one turn of the event loop when nothing ran after the turn
 // registered its I/O, and a second turn otherwise: I/O that a callback started after the
 // registration is still watched by the wait that follows. Work queued in a turn's callbacks
-// (promise continuations, ticks) runs within the pump, in Node.js's order.
+// (promise continuations, ticks) runs within the pump, in Node.js's order. A new space that a
+// script's start left nearly full is collected when it is full, not by a pump that follows.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,6 +75,31 @@ TEST_F(PumpTurnTest, WorkQueuedByATurnsCallbacksRunsWithinThePumpInNodesOrder) {
     }
     EXPECT_EQ(EvalText(u"order.join()"), "callback,first tick,micro,tick");
   }
+}
+
+TEST_F(PumpTurnTest, ANearlyFullNewSpaceIsCollectedWhenFullNotByTheNextPump) {
+  // Objects kept through collections grow the new space; a full collection then frees them
+  // (no marking of the old generation is left to finish in the pumps), and garbage fills the
+  // new space to 90%: past the 80% at which the engine would queue a collection task, and
+  // over more than the allocation step at which it looks. A collection in the pumps would
+  // leave it nearly empty.
+  ASSERT_EQ(EvalText(u"globalThis.young = () => {"
+                     u" const s = require('v8').getHeapSpaceStatistics().find((x) => x.space_name === 'new_space');"
+                     u" return { used: s.space_used_size, capacity: s.space_used_size + s.space_available_size }; };"
+                     u" let keep = [];"
+                     u" for (let i = 0; i < 4000 && young().capacity < 16e6; ++i)"
+                     u"   for (let j = 0; j < 1000; ++j) keep.push([i, j]);"
+                     u" keep = null;"
+                     u" gc();"
+                     u" for (let y = young(); y.used < 0.9 * y.capacity; y = young())"
+                     u"   for (let i = 0; i < 100; ++i) new Array(16);"
+                     u" 'filled'"),
+            "filled");
+  for (int round = 0; round < 3; ++round) {
+    Pump();
+    v8_wait_for_events(isolate_, -1, 10);
+  }
+  EXPECT_EQ(EvalText(u"String(young().used >= 0.8 * young().capacity)"), "true");
 }
 
 }  // namespace
