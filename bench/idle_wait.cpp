@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kWaitMs = 5000;
 constexpr int kTimeLimitSeconds = 120;
 constexpr const char kPassword[] = "bench-idle-password";
