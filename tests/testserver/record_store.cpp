@@ -189,8 +189,30 @@ StoreAnswer RecordStore::Read(const RequestRecord& request, const RowView& view)
   if (view)
     for (auto& row : rows) row = view(row);
   StoreAnswer answer;
-  answer.frames.push_back(Encode(rows));
+  if (request.path == "/record/get") {
+    answer.frames.push_back(Encode(rows));
+    return answer;
+  }
+  // The working rows, then with the archive the rows of each archive storage in name order,
+  // one frame each; a read from a named archive storage answers only its rows.
+  std::map<std::string, std::vector<StoredRow>> byStorage;
+  for (StoredRow& row : rows) byStorage[RowStorage(row)].push_back(std::move(row));
+  const std::string storage = TextParam(request, "storage");
+  if (!storage.empty() && byStorage.count(storage)) {
+    answer.frames.push_back(Encode(byStorage[storage]));
+    return answer;
+  }
+  answer.frames.push_back(Encode(byStorage[""]));
+  const std::string* archive = Param(request, "includeArchive");
+  if (storage.empty() && archive && *archive == "true")
+    for (const auto& [name, stored] : byStorage)
+      if (!name.empty()) answer.frames.push_back(Encode(stored));
   return answer;
+}
+
+std::string RowStorage(const StoredRow& row) {
+  const std::string json = RowField(row, kRowStorage);
+  return json.empty() ? std::string() : JsonText(json);
 }
 
 std::string RecordStore::Encode(const std::vector<StoredRow>& rows) const {

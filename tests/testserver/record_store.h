@@ -13,6 +13,11 @@
 //    "condition" only joins equalities (or "like" patterns: "%" any run, "_" one character)
 //    of a field and one value with "and" answers the records that match them all; any other condition is not evaluated (every record).
 //    The rows come in the order of the read's "sort" (testserver/row_order.h).
+//    A row whose field "$STORAGE" names a storage lives in that archive storage: a read
+//    answers the working rows (those without it) in its first frame and, with
+//    "includeArchive" true, the rows of each archive storage in a frame of their own; a read
+//    whose "storage" names an archive storage answers only that storage's rows. The row
+//    encoder names each frame after its rows' storage (testserver/row_frames.h).
 // Other stores change records through Change, within the same transactions, and add undo
 // steps of their own to a transaction with OnRollback.
 // Not synchronised: the server calls it under its own lock.
@@ -37,6 +42,10 @@ class TransactionStore;
 using StoredRow = std::vector<std::pair<std::string, std::string>>;
 // The field's value as compact JSON; empty when the row has no such field.
 std::string RowField(const StoredRow& row, const std::string& name);
+// The fixture field of a row that lives in an archive storage: the storage's name.
+inline constexpr const char kRowStorage[] = "$STORAGE";
+// The archive storage the row lives in; empty for a working row.
+std::string RowStorage(const StoredRow& row);
 // Turns rows into the bytes of one data frame.
 using RowEncoder = std::function<std::string(const std::vector<StoredRow>& rows)>;
 // A stored row as a read answers it.

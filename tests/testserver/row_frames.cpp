@@ -54,14 +54,17 @@ std::string DataFrame(const std::vector<std::string>& fields, const std::vector<
 
 std::string EncodeRows(const std::vector<StoredRow>& rows) {
   RefPtr<TData> data(New<TData>());
+  if (!rows.empty()) data->SetSource(RowStorage(rows.front()));
   std::vector<std::string> fields = {"ID"};
   for (const auto& row : rows)
     for (const auto& field : row)
-      if (std::find(fields.begin(), fields.end(), field.first) == fields.end()) fields.push_back(field.first);
+      if (field.first != kRowStorage && std::find(fields.begin(), fields.end(), field.first) == fields.end())
+        fields.push_back(field.first);
   for (const auto& f : fields) data->GetFields()->Add(f);
   data->SetRecordsCount(static_cast<int32_t>(rows.size()));
   for (size_t r = 0; r < rows.size(); ++r)
-    for (const auto& [name, json] : rows[r]) data->SetValueByName(static_cast<int32_t>(r), name, JsonScalar(json));
+    for (const auto& [name, json] : rows[r])
+      if (name != kRowStorage) data->SetValueByName(static_cast<int32_t>(r), name, JsonScalar(json));
   return SaveData(*data);
 }
 

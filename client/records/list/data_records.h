@@ -100,6 +100,9 @@ public:
   // With a master relation the master record's folder, then the relation's label; else
   // the cache root, then the data class's label. Names from the server stay confined.
   std::string CacheDir() override;
+  // Each loaded record takes the storage name of its block of rows; the record finds that
+  // storage of its class when it is first asked for (TDataRecord::GetStorage).
+  void OnLoadedRecord(const std::string& source, int32_t index, TRecord* record) override;
 
   // --- Records ----------------------------------------------------------------------------
   // The record that the variant holds (an object or interface variant, or a script

@@ -74,7 +74,7 @@ void TDataRecords::Read() {
   RefPtr<ISorting> sorting;
   PrepareRead(condition, sorting);
   TDataRecord* master = GetMasterRecord();
-  IStorage* storage = master ? master->Storage() : nullptr;
+  RefPtr<IStorage> storage = master ? master->GetStorage() : nullptr;
   // A detail or lookup list reads where its master lives, never from the archive.
   const bool searchArchive = fSearchArchive && !fMasterRecordRelation;
   // Only tells the server whether to filter by the user's rights; the server applies the
@@ -82,7 +82,7 @@ void TDataRecords::Read() {
   RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
   const bool checkSecurity = !DisableSecurity() && !(user && user->IsAdministrator());
   const TDataArray blocks =
-      fRecordSession->RecordsRead(GetTransaction().get(), fDataClass.get(), storage, searchArchive, condition.get(),
+      fRecordSession->RecordsRead(GetTransaction().get(), fDataClass.get(), storage.get(), searchArchive, condition.get(),
                                   sorting.get(), fOptions->MaxRecordCount, checkSecurity);
   try {
     for (const RefPtr<IData>& block : blocks)
@@ -96,6 +96,10 @@ void TDataRecords::Read() {
   }
   if (fSorting) fSorting->IsModified(false);
   if (fCondition) fCondition->IsModified(false);
+}
+
+void TDataRecords::OnLoadedRecord(const std::string& source, int32_t, TRecord* record) {
+  if (auto* loaded = dynamic_cast<TDataRecord*>(record)) loaded->SetStorageSource(source);
 }
 
 }  // namespace velmoran

@@ -40,6 +40,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -338,7 +339,18 @@ public:
   bool FilesCreated() const noexcept { return fFiles != nullptr; }
   void Assign(TRecord* source) override;
   void Copy(TRecord* source) override;
-  IStorage* Storage() const noexcept { return fStorage.get(); }
+  // The storage the record was read from: the one the block of rows named (Load, or the
+  // list that loaded it; record_storage.h), found when first asked for, so that a read sends
+  // nothing more. A record that was not read, or whose block named no storage of its class,
+  // answers the class's primary storage, kept once found. Every request about the record's
+  // companions (notes, versions, files, details) names this storage.
+  RefPtr<IStorage> GetStorage();
+  IStorage* Storage() { return GetStorage().get(); }
+  // The storage name of the block of rows the record was loaded from.
+  void SetStorageSource(const std::string& source) {
+    fStorage = nullptr;
+    fStorageSource = source;
+  }
 
   // --- Export and import as a folder (data_record_export.cpp) -------------------------------
   // Writes the record folder: "attributes.json", with exportFiles the files of a document
@@ -390,6 +402,7 @@ private:
   bool fOwnDataClass = false;          // the record is its own data class
   TRecordSession* fRecordSession;      // not counted
   RefPtr<IStorage> fStorage;
+  std::optional<std::string> fStorageSource;  // the block's storage name until GetStorage finds it
   RefPtr<ITransaction> fTransaction;
   bool fTransactionOwner = false;
   RefPtr<TDataRecordDetailRelations> fDetailRelations;

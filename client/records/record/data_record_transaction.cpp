@@ -6,6 +6,7 @@
 #include "client/records/record/own_transaction.h"
 #include "client/records/record/record_cache_path.h"
 #include "client/records/record/record_hash.h"
+#include "client/records/record/record_storage.h"
 #include "common/services/environment.h"
 
 namespace velmoran {
@@ -43,7 +44,19 @@ void TDataRecord::RollbackTransaction() {
 
 // ---- Reading and replacing ----------------------------------------------------------------------
 
-void TDataRecord::Load(IData* data, int32_t index) { TRecord::Load(data, index); }
+void TDataRecord::Load(IData* data, int32_t index) {
+  TRecord::Load(data, index);
+  SetStorageSource(data->GetSource());
+}
+
+RefPtr<IStorage> TDataRecord::GetStorage() {
+  if (!fStorage && fStorageSource) {
+    fStorage = StorageOfSource(*fDataClass, *fStorageSource);
+    fStorageSource.reset();
+  }
+  if (!fStorage) fStorage = fDataClass->GetPrimaryStorage();
+  return fStorage;
+}
 
 void TDataRecord::Refresh() {}
 

@@ -183,11 +183,13 @@ TEST_F(SessionSystemLists, NotesAreAddedOnceAndDeletedOnlyByTheirCreator) {
   }
   EXPECT_EQ(note->GetRemarkAsText(), text);
   note->Delete();
+  // The record's storage is asked for first: the classes' storages are read for it.
   const std::vector<std::string> sent = op->Sent();
-  ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[0], "RemarksRead(SYS$CLASS,R1)");
-  EXPECT_EQ(sent[1], "RemarkAdd(SYS$CLASS,R1," + text + ")");
-  EXPECT_EQ(sent[2].rfind("RemarkDelete(-,SYS$CLASS,R1,", 0), 0u) << sent[2];
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0], "StoragesRead()");
+  EXPECT_EQ(sent[1], "RemarksRead(SYS$CLASS,R1)");
+  EXPECT_EQ(sent[2], "RemarkAdd(SYS$CLASS,R1," + text + ")");
+  EXPECT_EQ(sent[3].rfind("RemarkDelete(-,SYS$CLASS,R1,", 0), 0u) << sent[3];
 }
 
 // The notes' cache folders lie below their record's; a note keeps its text as bytes.
