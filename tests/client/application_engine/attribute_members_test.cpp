@@ -36,16 +36,16 @@ protected:
         "  (v === undefined || v === globalThis) ? 'none' : v;"
         "globalThis.rec = function (...args) { seen.push([name(this), ...args.map(name)]); return 7; };"
         "globalThis.later = async function () { return 1; }; true");
-    target = RefPtr<TUIAttribute>(TTypeHelper::VariantAsObject<TUIAttribute>(Eval<Variant>("target")));
-    targetVariant = Eval<Variant>("target");
-    event = Eval<RefPtr<Tv8JsObject>>("ev");
-    recorder = Eval<RefPtr<Tv8Callable>>("rec");
+    fTarget = RefPtr<TUIAttribute>(TTypeHelper::VariantAsObject<TUIAttribute>(Eval<Variant>("target")));
+    fTargetVariant = Eval<Variant>("target");
+    fEvent = Eval<RefPtr<Tv8JsObject>>("ev");
+    fRecorder = Eval<RefPtr<Tv8Callable>>("rec");
   }
   void TearDown() override {
-    recorder = nullptr;
-    event = nullptr;
-    targetVariant = Variant();
-    target = nullptr;
+    fRecorder = nullptr;
+    fEvent = nullptr;
+    fTargetVariant = Variant();
+    fTarget = nullptr;
     AppEngineTest::TearDown();
   }
   std::string Seen() { return Eval<std::string>("JSON.stringify(seen)"); }
@@ -54,10 +54,10 @@ protected:
                              "); } catch (e) { return 'Error: ' + (e.message ?? e); } })()");
   }
 
-  RefPtr<TUIAttribute> target;
-  Variant targetVariant;
-  RefPtr<Tv8JsObject> event;
-  RefPtr<Tv8Callable> recorder;
+  RefPtr<TUIAttribute> fTarget;
+  Variant fTargetVariant;
+  RefPtr<Tv8JsObject> fEvent;
+  RefPtr<Tv8Callable> fRecorder;
 };
 
 // Getters answer at once with the receiver as this and as their argument.
@@ -67,11 +67,11 @@ TEST_F(AttributeMembers, GettersTakeTheObjectOrTheVariantsScriptObject) {
     std::function<Variant()> call;
     const char* seen;
   } cases[] = {
-      {"object", [&] { return TUIAttribute::CallGetter(recorder.get(), static_cast<Tv8Object*>(target.get())); },
+      {"object", [&] { return TUIAttribute::CallGetter(fRecorder.get(), static_cast<Tv8Object*>(fTarget.get())); },
        R"([["target","target"]])"},
-      {"Variant of the object", [&] { return TUIAttribute::CallGetter(recorder.get(), targetVariant); },
+      {"Variant of the object", [&] { return TUIAttribute::CallGetter(fRecorder.get(), fTargetVariant); },
        R"([["target","target"]])"},
-      {"Variant without script object", [&] { return TUIAttribute::CallGetter(recorder.get(), Variant(5)); },
+      {"Variant without script object", [&] { return TUIAttribute::CallGetter(fRecorder.get(), Variant(5)); },
        R"([["none",5]])"},
   };
   for (const auto& c : cases) {
@@ -82,8 +82,8 @@ TEST_F(AttributeMembers, GettersTakeTheObjectOrTheVariantsScriptObject) {
   }
   RefPtr<Tv8Callable> promising = Eval<RefPtr<Tv8Callable>>("later");
   for (const auto& call : std::vector<std::function<void()>>{
-           [&] { TUIAttribute::CallGetter(promising.get(), static_cast<Tv8Object*>(target.get())); },
-           [&] { TUIAttribute::CallGetter(promising.get(), targetVariant); }}) {
+           [&] { TUIAttribute::CallGetter(promising.get(), static_cast<Tv8Object*>(fTarget.get())); },
+           [&] { TUIAttribute::CallGetter(promising.get(), fTargetVariant); }}) {
     try {
       call();
       ADD_FAILURE() << "a promise was taken";
@@ -96,26 +96,28 @@ TEST_F(AttributeMembers, GettersTakeTheObjectOrTheVariantsScriptObject) {
 // Setters and handlers report to their callbacks; the Variant forms hand the Variant itself
 // first.
 TEST_F(AttributeMembers, SettersAndHandlersTakeTheirReceiverAndReportTheEnd) {
-  Tv8Object* self = target.get();
+  Tv8Object* self = fTarget.get();
   const struct {
     const char* what;
     std::function<void(TSuccessCallback<Variant>, TErrorCallback)> call;
     const char* seen;
   } cases[] = {
       {"setter, object",
-       [&](auto ok, auto failed) { TUIAttribute::CallSetter(recorder.get(), self, Variant(3), ok, failed); },
+       [&](auto ok, auto failed) { TUIAttribute::CallSetter(fRecorder.get(), self, Variant(3), ok, failed); },
        R"([["target","target",3]])"},
       {"setter, Variant",
-       [&](auto ok, auto failed) { TUIAttribute::CallSetter(recorder.get(), targetVariant, Variant(3), ok, failed); },
+       [&](auto ok, auto failed) { TUIAttribute::CallSetter(fRecorder.get(), fTargetVariant, Variant(3), ok, failed); },
        R"([["target","target",3]])"},
       {"click, object",
-       [&](auto ok, auto failed) { TUIAttribute::CallClick(recorder.get(), self, event.get(), ok, failed); },
+       [&](auto ok, auto failed) { TUIAttribute::CallClick(fRecorder.get(), self, fEvent.get(), ok, failed); },
        R"([["target","event"]])"},
       {"click, Variant",
-       [&](auto ok, auto failed) { TUIAttribute::CallClick(recorder.get(), targetVariant, event.get(), ok, failed); },
+       [&](auto ok, auto failed) {
+         TUIAttribute::CallClick(fRecorder.get(), fTargetVariant, fEvent.get(), ok, failed);
+       },
        R"([["target","target","event"]])"},
       {"key down",
-       [&](auto ok, auto failed) { TUIAttribute::CallKeyDown(recorder.get(), self, event.get(), ok, failed); },
+       [&](auto ok, auto failed) { TUIAttribute::CallKeyDown(fRecorder.get(), self, fEvent.get(), ok, failed); },
        R"([["target","event"]])"},
   };
   for (const auto& c : cases) {
@@ -138,9 +140,9 @@ TEST_F(AttributeMembers, SettersAndHandlersTakeTheirReceiverAndReportTheEnd) {
   // raises the engine's error too.
   RefPtr<Tv8Callable> failing = Eval<RefPtr<Tv8Callable>>("(function () { throw new Error('no'); })");
   int ended = 0;
-  EXPECT_THROW(TUIAttribute::CallKeyDown(
-                   failing.get(), self, event.get(), [&](const Variant&) { ended = 1; }, [&](TErrorData*) { ended = 2; }),
-               std::exception);
+  const TSuccessCallback<Variant> succeeded = [&](const Variant&) { ended = 1; };
+  const TErrorCallback failed = [&](TErrorData*) { ended = 2; };
+  EXPECT_THROW(TUIAttribute::CallKeyDown(failing.get(), self, fEvent.get(), succeeded, failed), std::exception);
   EXPECT_EQ(ended, 2);
 }
 
@@ -232,7 +234,7 @@ TEST_F(AttributeMembers, AFontReadFromAnObjectSharesItsStyle) {
 }
 
 TEST_F(AttributeMembers, InterfacesBecomeUnknownInterfaceValues) {
-  IInterface* intf = static_cast<IBaseInterface*>(target.get());
+  IInterface* intf = static_cast<IBaseInterface*>(fTarget.get());
   const Variant value = TUIView::InterfaceAsVariant(intf);
   EXPECT_EQ(value.Type(), varUnknown);
   EXPECT_EQ(value.Interface().get(), intf);
