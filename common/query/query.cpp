@@ -178,8 +178,9 @@ RefPtr<IQuery> TQuery::Join(IDataClass* dataClass, const std::string& alias, con
 
 RefPtr<IQuery> TQuery::On(const std::string& left, const std::string& right, const std::string& bind) {
   if (!fHasJoins) throw Exception(SOnOnlyAfterJoin);
+  // Each side is "table.field", ".field" (no table) or a bare field name.
   for (const std::string* side : {&left, &right})
-    if (!IsFieldIdentifier(*side))
+    if (!IsJoinSideIdentifier(*side))
       throw Exception(Format("Query.on() field %s is not a valid field name", {*side}));
   std::string leftTable, leftField, rightTable, rightField;
   TQueryWhere::SplitField(left, leftTable, leftField);
@@ -574,7 +575,8 @@ void TQuery::VerifyJoins(std::string& messages) {
     for (int32_t k = 0; on && k < on->Count(); ++k) {
       const std::string& right = on->Get(k)->Right();
       const size_t dot = right.find('.');
-      if (dot == std::string::npos || right.find('.', dot + 1) != std::string::npos) continue;
+      // A side without a table part (".field") names no entry to look for.
+      if (dot == std::string::npos || dot == 0 || right.find('.', dot + 1) != std::string::npos) continue;
       if (!fFroms->ByAliasOrTable(right.substr(0, dot)))
         messages += Format("JoinOn(...) join field %s is not found in any of joined class. If this is a lookup "
                            "field, please add it to Select() statement.\r\n",

@@ -40,6 +40,11 @@ bool IsFieldIdentifier(const std::string& text) {
   return IsIdentifierPart(text, 0, dot) && IsIdentifierPart(text, dot + 1, text.size());
 }
 
+bool IsJoinSideIdentifier(const std::string& text) {
+  if (!text.empty() && text.front() == '.') return IsIdentifierPart(text, 1, text.size());
+  return IsFieldIdentifier(text);
+}
+
 // ---- FROM entries -------------------------------------------------------------------------
 
 const TPropertyTable& TQueryFromJoinOnPredicate::PropertyTable() {

@@ -34,6 +34,9 @@ class TQuery;
 // True for a field reference that is safe to send: letters, digits, "_" and "$", with at
 // most one "table." prefix, neither part empty.
 bool IsFieldIdentifier(const std::string& text);
+// True for a side of a join condition: a field reference as above, or "." and a field name
+// (a field without its table).
+bool IsJoinSideIdentifier(const std::string& text);
 
 // A list part: an owning list of items that know their owner, written as a bare array.
 template <class Item, class Owner>

@@ -8,6 +8,7 @@
 #include "client/application/app/app_folder_moves.h"
 #include "client/application/app/applications.h"
 #include "client/application/ui/ui_view.h"
+#include "client/records/record/data_record_lookup_relations.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "common/base/var_utils.h"
 
@@ -180,24 +181,26 @@ void TApplication::SetBase(const std::string& value) {
 
 RefPtr<IApplication> TApplication::GetParentApp() {
   const std::string parentID = Text(*this, "PARENT");
+  TDataRecordLookupRelation* relation = GetLookupInfo("PARENT");
   if (parentID.empty()) return nullptr;
-  if (parentID != fParentAppID || !fParentApp) {
-    fParentApp = ReadParentApp(parentID);
-    fParentAppID = parentID;
-  }
-  return fParentApp;
-}
-
-RefPtr<IApplication> TApplication::ReadParentApp(const std::string& parentID) {
-  return FirstApplicationWhere(fSession, DataClass(), "ID", parentID);
+  if (!relation) return FirstApplicationWhere(fSession, DataClass(), "ID", parentID);
+  // The lookup holds the parent: the one the navigation tree or SetParentApp gave it, or
+  // the application read here. A record the lookup read as plain data, or one PARENT no
+  // longer names, is replaced by the application record of that ID.
+  auto* held = dynamic_cast<TApplication*>(relation->HeldRecord());
+  if (held && held->ID() == parentID) return RefPtr<IApplication>(held);
+  RefPtr<IApplication> read = FirstApplicationWhere(fSession, DataClass(), "ID", parentID);
+  relation->SetLookupRecord(read ? dynamic_cast<TApplication*>(read->_obj()) : nullptr);
+  return read;
 }
 
 void TApplication::SetParentApp(IApplication* value) {
   auto* parent = value ? dynamic_cast<TApplication*>(value->_obj()) : nullptr;
-  const std::string parentID = parent ? parent->ID() : std::string();
-  SetValueByName("PARENT", parent ? Variant(parentID) : Variant::Null());
-  fParentApp = parent ? RefPtr<IApplication>(value) : nullptr;
-  fParentAppID = parentID;
+  if (GetLookupInfo("PARENT")) {
+    SetLookupValue("PARENT", parent);
+    return;
+  }
+  SetValueByName("PARENT", parent ? Variant(parent->ID()) : Variant::Null());
 }
 
 // ---- Children and top-most views ------------------------------------------------------------------

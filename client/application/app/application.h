@@ -273,13 +273,8 @@ private:
                       TSuccessCallbackNoValue onSuccess, TErrorCallback onError);
   void RemoveTopmostView(TUIView* view);
 
-  // The application whose ID PARENT holds; read again when PARENT changes.
-  RefPtr<IApplication> ReadParentApp(const std::string& parentID);
-
   TSessionCachesAndSettings* fSession;            // not owned
   std::unique_ptr<TAppFolderMoves> fFolderMoves;  // the moves of unsaved renames; null when none
-  RefPtr<IApplication> fParentApp;  // the application PARENT named when it was read
-  std::string fParentAppID;         // the PARENT it was read for
   RefPtr<TApplications> _children;
   std::unique_ptr<std::vector<TUIView*>> _topmostViews;  // not owning
   bool _isAppInstance = false;

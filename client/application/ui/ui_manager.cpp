@@ -218,7 +218,8 @@ void TUIManagerHolder::ContextDestroyed() {
 }
 
 TUIManager* ExistingUIManager(TSessionCachesAndSettings* session) {
-  return session ? session->Extension<TUIManagerHolder>().manager.get() : nullptr;
+  TUIManagerHolder* holder = session ? session->FindExtension<TUIManagerHolder>() : nullptr;
+  return holder ? holder->manager.get() : nullptr;
 }
 
 TUIManager* GetUIManager(TSessionCachesAndSettings* session) {

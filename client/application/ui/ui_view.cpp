@@ -583,6 +583,8 @@ void TUIView::Warning(const std::string& text, int32_t callStackSize) {
 
 Variant TUIView::Get(const std::string& name) { return Tv8ObjectHelper::Get<Variant>(this, name); }
 
+Variant TUIView::InterfaceAsVariant(IInterface* intf) { return Variant(RefPtr<IInterface>(intf)); }
+
 TCommandArray TUIView::Commands() {
   const Variant value = Get("commands");
   if (TTypeHelper::VariantAsObject<Tv8Promise>(value)) throw Exception(kCommandsPromise);

@@ -150,6 +150,8 @@ public:
   void Error(const std::string& text, int32_t callStackSize);
   void Warning(const std::string& text, int32_t callStackSize);
   Variant Get(const std::string& name);
+  // The interface as an unknown-interface value (empty for nil).
+  static Variant InterfaceAsVariant(IInterface* intf);
 
   // --- Events (ui_view_events.cpp)
   Tv8Object* Event(const std::string& eventName);

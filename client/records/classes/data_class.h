@@ -31,7 +31,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "client/binding/engine/v8_engine.h"
 #include "client/records/classes/data_class_dependencies.h"
@@ -209,14 +211,14 @@ public:
   RefPtr<IStorage> GetPrimaryStorage();
 
   // --- Script hooks (data_class_script_hooks.cpp)
-  // The class's script object (the static data class of its generated record class): set
-  // by the script interface when it makes that object, forgotten by UninitClass and by the
-  // object when it goes. Not counted (the object counts the class).
-  void SetScriptClassObject(Tv8Object* object) noexcept { fScriptClassObject = object; }
-  void ForgetScriptClassObject(const Tv8Object* object) noexcept {
-    if (fScriptClassObject == object) fScriptClassObject = nullptr;
-  }
-  Tv8Object* ScriptClassObject() const noexcept { return fScriptClassObject; }
+  // The class's script object: the latest script object of the class made without a
+  // parent (the static data class of its generated record class, aliased or not) that
+  // still lives. The script interface adds each such object when it makes it; an object is
+  // forgotten when it goes (the one made before it is then the latest again), and all are
+  // forgotten by UninitClass. Not counted (each object counts the class).
+  void SetScriptClassObject(Tv8Object* object);
+  void ForgetScriptClassObject(const Tv8Object* object) noexcept;
+  Tv8Object* ScriptClassObject() const noexcept;
   // Forgets the script modules of the class ("class:<JSNAME>") and, with the flag, of every
   // class that depends on it (depth first, each once; the dependants first) in the
   // session's script context, so that the next import loads them anew. A script name that
@@ -280,7 +282,10 @@ private:
   RefPtr<TDataClassStorages> fArchiveStorages;
   RefPtr<TDataClassDependencys> fIDependOnClasses;
   RefPtr<TDataClassDependencys> fClassesDependOnMe;
-  Tv8Object* fScriptClassObject = nullptr;  // not counted; see SetScriptClassObject
+  // Not counted, oldest first; see SetScriptClassObject. Guarded by the lock: an object may
+  // go on a thread of the task pool.
+  std::vector<Tv8Object*> fScriptClassObjects;
+  mutable std::mutex fScriptClassObjectsLock;
   RefPtr<TDataClassDependencys>& DependencyList(TDataClassTypes::DependencyRelation relation);
 };
 

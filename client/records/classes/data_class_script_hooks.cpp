@@ -86,16 +86,39 @@ void TDataClass::UnloadClass(bool unloadDependantClasses) noexcept {
   }
 }
 
+void TDataClass::SetScriptClassObject(Tv8Object* object) {
+  ForgetScriptClassObject(object);
+  if (!object) return;
+  std::lock_guard<std::mutex> guard(fScriptClassObjectsLock);
+  fScriptClassObjects.push_back(object);
+}
+
+void TDataClass::ForgetScriptClassObject(const Tv8Object* object) noexcept {
+  std::lock_guard<std::mutex> guard(fScriptClassObjectsLock);
+  std::erase(fScriptClassObjects, object);
+}
+
+Tv8Object* TDataClass::ScriptClassObject() const noexcept {
+  std::lock_guard<std::mutex> guard(fScriptClassObjectsLock);
+  return fScriptClassObjects.empty() ? nullptr : fScriptClassObjects.back();
+}
+
 void TDataClass::UninitClass() {
-  RefPtr<Tv8Object> object(std::exchange(fScriptClassObject, nullptr));
+  RefPtr<Tv8Object> object;
+  {
+    std::lock_guard<std::mutex> guard(fScriptClassObjectsLock);
+    if (!fScriptClassObjects.empty()) object = RefPtr<Tv8Object>(fScriptClassObjects.back());
+    fScriptClassObjects.clear();
+  }
   if (!object || !object->js_instance() || !object->js_context()) return;
   object->SetScriptMember("__localization", Variant());
   if (!GetAttributesLayoutCode().empty()) object->SetScriptMember("__attributesLayout", Variant());
 }
 
 Variant TDataClass::AttributesLayout() {
-  if (!fScriptClassObject || !fScriptClassObject->js_instance() || !fScriptClassObject->js_context()) return {};
-  return fScriptClassObject->GetScriptMember("attributesLayout");
+  Tv8Object* object = ScriptClassObject();
+  if (!object || !object->js_instance() || !object->js_context()) return {};
+  return object->GetScriptMember("attributesLayout");
 }
 
 void TDataClass::ShowSearchMask(const Variant& query, TSuccessCallback<Variant> onSuccess, TErrorCallback onError) {

@@ -20,6 +20,9 @@ namespace {
 using TAttr = TUIAttribute;
 
 Variant FunctionVariant(Tv8Callable* function) { return ScriptValueVariant(function, varJsFunction); }
+Variant ScriptObjectVariant(Tv8Object* object) {
+  return object ? TTypeHelper::ObjectAsVariant(object) : Variant::Null();
+}
 
 // Label-style properties: the label while it is shown; writing a string shows it.
 Variant LabelGet(Tv8Context*, TAttr* a) { return a->GetShowLabel() ? Variant(a->GetLabel()) : Variant(); }
@@ -33,6 +36,13 @@ void LabelSet(Tv8Context*, TAttr* a, const Variant& value) {
   Property<Variant>(                                                                                    \
       NAME, [](Tv8Context*, TAttr* a) { return FunctionVariant(a->GET()); },                            \
       [](Tv8Context*, TAttr* a, const Variant& value) { a->SET(ScriptFunctionOf(value)); }, DESC)
+
+// A property holding any script object: the object or null; a script object stores, any
+// other value clears.
+#define VELMORAN_SCRIPT_OBJECT(NAME, GET, SET, DESC)                                                    \
+  Property<Variant>(                                                                                    \
+      NAME, [](Tv8Context*, TAttr* a) { return ScriptObjectVariant(a->GET()); },                        \
+      [](Tv8Context*, TAttr* a, const Variant& value) { a->SET(TTypeHelper::VariantAsV8Object(value)); }, DESC)
 
 // A handler member that fires the handler when called without a function.
 Variant ClickMember(Tv8Context* context, TAttr* a, const Variant& handler, bool dbl, bool button) {
@@ -196,10 +206,10 @@ void RegisterAttributeChain(Tv8Engine& engine) {
       .Property<Variant>(
           "value", [](Tv8Context*, TAttr* a) { return a->GetValue(); },
           [](Tv8Context*, TAttr* a, const Variant& v) { a->SetValue(v); }, "value: any")
-      .VELMORAN_GETTER_FUNCTION("getValue", GetValueGetter, SetValueGetter,
-                                "getValue: (a: any /*Attribute | __record*/)=>any")
-      .VELMORAN_GETTER_FUNCTION("setValue", GetValueSetter, SetValueSetter,
-                                "setValue: (a: any /*Attribute | __record*/, value: any)=>any")
+      .VELMORAN_SCRIPT_OBJECT("getValue", GetValueGetter, SetValueGetter,
+                              "getValue: (a: any /*Attribute | __record*/)=>any")
+      .VELMORAN_SCRIPT_OBJECT("setValue", GetValueSetter, SetValueSetter,
+                              "setValue: (a: any /*Attribute | __record*/, value: any)=>any")
       .Property<Variant>(
           "oldValue", [](Tv8Context*, TAttr* a) { return a->GetOldValue(); },
           [](Tv8Context*, TAttr* a, const Variant& v) { a->SetOldValue(v); }, "oldValue: any")

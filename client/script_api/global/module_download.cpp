@@ -184,7 +184,7 @@ bool DownloadNamed(TSessionCachesAndSettings& session, const std::string& scheme
     const std::string missing = Format(kNoModule, {Variant(moduleName), Variant(moduleName)});
     session.Error(2, missing, AddModuleHandler(session, moduleName));
     // The loader's import fails with the same text.
-    request->Set<std::string>("__missing", missing);
+    if (request) request->Set<std::string>("__missing", missing);
     return false;
   }
   RetrieveFiles(session, *app);

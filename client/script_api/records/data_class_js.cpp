@@ -47,17 +47,19 @@ TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBNam
   TSessionTypedLists& session = ScriptSession(context);
   TDataClasses* classes = session.GetDataClasses();
   RefPtr<TDataClass> dataClass(classes ? classes->GetByName(dcDBName) : nullptr);
-  const bool listed = dataClass != nullptr;
   if (!dataClass) dataClass = TTemporaryDataClasses::Of(session).Get(dcDBName);
   VELMORAN_ASSERT(dataClass != nullptr,
                   Format("Cannot create %s record object because Data Class cannot be found. Data Class index is "
                          "incorect. Please, check JavaScript generation.!",
                          {dcDBName}));
   TDataClassJS* made = New<TDataClassJS>(dataClass.get(), parentClass, dcDBName, dcJSname, dcAlias);
-  // The first plain object of a class of the session's list is its script object (the
-  // static data class of its record class), which the context's teardown lets go.
-  if (listed && dcAlias.empty() && !parentClass && !dataClass->ScriptClassObject())
+  // The latest object without a parent, aliased or not, is the class's script object (the
+  // one its hooks act on; after the class's module was imported again, the new static data
+  // class of its record class); the class belongs to this context from now on.
+  if (!parentClass) {
+    dataClass->js_context(context);
     dataClass->SetScriptClassObject(made);
+  }
   return made;
 }
 

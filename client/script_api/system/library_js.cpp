@@ -225,11 +225,12 @@ TLibraryJS::~TLibraryJS() {
 
 TLibraryJS* TLibraryJS::Load(const std::string& scriptFolder, const std::string& path) {
   const std::string resolved = TPathJS::IsAbsolute(path) ? path : TPathHelper::SmartCombine(scriptFolder, path);
+  // The path as given (with ".so" or "lib" + name + ".so"), then its builds named after
+  // the architecture.
   std::unique_ptr<TNativeLibrary> library = TNativeLibrary::Open(resolved);
-  if (!library) {
-    const std::vector<std::string> tried = TNativeLibrary::Candidates(resolved);
-    throw Exception(Format("Library %s, %s or %s does not exist!", {tried[0], tried[1], tried[2]}));
-  }
+  for (const char* build : {".x64.so", ".Win64.so"})
+    if (!library) library = TNativeLibrary::Open(resolved + build);
+  if (!library) throw Exception(Format("Library %s.so or %s.x64.so) does not exists!", {resolved, resolved}));
   return New<TLibraryJS>(std::move(library));
 }
 

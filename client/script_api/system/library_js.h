@@ -4,8 +4,10 @@
 // that converts the arguments, calls the native code and converts the result.
 //
 // On Linux: a library is opened with dlopen by its path, the path + ".so", or "lib" + its
-// name + ".so" in its folder; a path that is not rooted is taken relative to the running
-// script's folder, so a system library needs its rooted path. Every calling-convention name
+// name + ".so" in its folder, then the path + ".x64.so" or ".Win64.so"; one that none of
+// them loads raises "Library <path>.so or <path>.x64.so) does not exists!". A path that is
+// not rooted is taken relative to the running script's folder, so a system library needs
+// its rooted path. Every calling-convention name
 // means the platform's one C calling convention. "long" and "unsigned long" are 64-bit,
 // "long double" is the platform's long double and "wchar_t" is 32-bit (UTF-32 texts);
 // "char16_t" texts are UTF-16. COM interfaces and OLE variants do not exist here: their

@@ -95,7 +95,8 @@ std::vector<std::string> TPathJS::ReadDir(const std::string& path, const std::st
     std::error_code kind;
     if (it->is_directory(kind)) continue;
     const std::string name = it->path().filename().string();
-    if (fnmatch(match.c_str(), name.c_str(), FNM_PERIOD) == 0) files.push_back(TPathHelper::SmartCombine(path, name));
+    // Names that begin with "." match like any other ("*" lists them too).
+    if (fnmatch(match.c_str(), name.c_str(), 0) == 0) files.push_back(TPathHelper::SmartCombine(path, name));
   }
   return files;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "client/application/ui/ui_manager.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/binding/engine/v8_context.h"
@@ -140,7 +141,11 @@ void TTimerJS::WarnOfPendingTimers() noexcept {
     if (!fSession->IsDeveloperMode()) return;
     const int32_t count = fState->uncleared;
     fState->uncleared = 0;
-    fSession->Error(v8ekWarning, Format(kPendingTimersWarning, {Variant(count)}), Variant(), 0);
+    // Shown by the host's alert dialog; without a user-interface manager or its host
+    // nothing shows it.
+    const std::string text = Format(kPendingTimersWarning, {Variant(count)});
+    if (auto* session = dynamic_cast<TSessionCachesAndSettings*>(fSession))
+      if (TUIManager* ui = ExistingUIManager(session)) ui->Alert(Variant(text));
   } catch (...) {
     // A warning that cannot be shown changes nothing.
   }

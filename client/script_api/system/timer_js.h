@@ -13,7 +13,8 @@
 // warn-on-destroy switch and the count of running timers, which the program's main loop
 // waits for. Each timer is bound to its script context: when the context goes, the timer is
 // cleared (its worker ends and its callback is let go); in developer mode the first timer
-// cleared so reports once how many timers the application left uncleared.
+// cleared so reports once, through the user-interface manager's alert, how many timers the
+// application left uncleared.
 //
 // An error that the callback raises reaches the context's error callback (with the script's
 // position); the timer goes on ticking.

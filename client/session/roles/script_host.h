@@ -108,6 +108,15 @@ public:
     fExtensions.emplace_back(key, std::move(made));
     return result;
   }
+  // The extension of type T when it was made already; nil otherwise (makes nothing, so it
+  // may be asked while the extensions are being walked).
+  template <class T>
+  T* FindExtension() const noexcept {
+    const std::type_index key(typeid(T));
+    for (const auto& [type, extension] : fExtensions)
+      if (type == key) return static_cast<T*>(extension.get());
+    return nullptr;
+  }
 
 protected:
   TSessionScriptHost() = default;

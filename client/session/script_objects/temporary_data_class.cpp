@@ -69,6 +69,8 @@ TTemporaryDataClass::TTemporaryDataClass(TSessionScriptHost* session, Tv8Context
   ++table->created;
 }
 
+std::string TTemporaryDataClass::TemporaryClassRootDir() { return Environment().ClassRootDir() + "/Temporary"; }
+
 void TTemporaryDataClass::RemoveFromContext() {
   if (!fSession->JSContext() || !fContext) return;
   fSession->JSForgetDataClass(this);

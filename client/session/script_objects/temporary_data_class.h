@@ -70,6 +70,8 @@ public:
   // classes (script name, script name + "s") from the context; nothing without a context.
   // On the context's thread.
   void RemoveFromContext();
+  // The folder of temporary classes: the classes folder followed by "/Temporary".
+  static std::string TemporaryClassRootDir();
 
 private:
   TSessionScriptHost* fSession;  // not counted: the session outlives its classes' script side

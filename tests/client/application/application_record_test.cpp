@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/records/contracts/document_files_interface.h"
+#include "client/records/record/data_record_lookup_relations.h"
 #include "platform/confined_path.h"
 #include "platform/utf_codec.h"
 #include "support/class_model_helpers.h"
@@ -277,6 +278,46 @@ TEST(ApplicationRecord, ParentApplication) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->GetName(), "Office");
   EXPECT_EQ(fx.Reads().size(), 1u);
+}
+
+// The parent is the PARENT lookup's record: SetParentApp points the lookup at the given
+// application, GetParentApp answers what the lookup holds (also one the navigation tree gave
+// it) and reads the application of PARENT only when the lookup holds none, or holds another
+// record than PARENT names.
+TEST(ApplicationRecord, ParentApplicationIsTheLookupRecord) {
+  AppFixture fx;
+  RefPtr<TApplication> parent = fx.Stored("7" + std::string(31, '0'), "Office");
+  RefPtr<TApplication> other = fx.Stored("6" + std::string(31, '0'), "Home");
+  RefPtr<TApplication> app = fx.Stored(kOrdinaryID, "Office.Sales");
+  TDataRecordLookupRelation* relation = app->GetLookupInfo("PARENT");
+  ASSERT_NE(relation, nullptr);
+
+  app->SetParentApp(parent.get());
+  EXPECT_EQ(relation->HeldRecord(), parent.get()) << "the lookup holds the given application";
+  EXPECT_EQ(app->GetLookupValue("PARENT"), parent.get());
+  EXPECT_EQ(app->GetParentApp().get(), static_cast<IApplication*>(parent.get()));
+
+  // The navigation tree hands the lookup the record of its own list: that one is answered.
+  app->InternalSetValueByIndex(app->IndexOfField("PARENT"), Variant(other->ID()), false);
+  relation->SetLookupRecord(other.get());
+  EXPECT_EQ(app->GetParentApp().get(), static_cast<IApplication*>(other.get()));
+  EXPECT_TRUE(fx.Reads().empty());
+
+  // PARENT changed behind the lookup's back: the application it names is read and held.
+  app->InternalSetValueByIndex(app->IndexOfField("PARENT"), Variant(parent->ID()), false);
+  fx.op->Answers.push_back({Rows(kAppFields, {{parent->ID(), "Office", "C", "Office", "", ""}})});
+  RefPtr<IApplication> read = app->GetParentApp();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetName(), "Office");
+  EXPECT_EQ(relation->HeldRecord(), dynamic_cast<TDataRecord*>(read->_obj()));
+  EXPECT_EQ(app->GetParentApp(), read) << "read once";
+  EXPECT_EQ(fx.Reads().size(), 1u);
+
+  // No parent clears the lookup and PARENT.
+  app->SetParentApp(nullptr);
+  EXPECT_EQ(relation->HeldRecord(), nullptr);
+  EXPECT_TRUE(app->GetValueByName("PARENT").IsNull());
+  EXPECT_EQ(app->GetParentApp(), nullptr);
 }
 
 TEST(ApplicationRecord, ChildrenAreReadOnceWithTheParentCondition) {

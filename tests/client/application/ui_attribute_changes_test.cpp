@@ -8,6 +8,7 @@
 
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
+#include "common/base/var_utils.h"
 
 namespace velmoran {
 namespace {
@@ -47,6 +48,58 @@ TEST(UIAttribute, DefaultsAndTheFontMadeOnFirstRead) {
   EXPECT_EQ(image->GetKind(), akImage);
   EXPECT_EQ(image->GetImageKind(), ikIcon);
   EXPECT_EQ(RefPtr<TUIAttributeSheet>(New<TUIAttributeSheet>())->GetActivePage(), 0);
+}
+
+// The kinds made with what they hold: a space's name, an image's picture (its data type
+// taken from the value), a sheet's pages and a split's sides (the list's parent becomes the
+// attribute, without a notice), and a list made of attributes.
+TEST(UIAttribute, KindsAreMadeWithWhatTheyHold) {
+  RefPtr<TUIAttributeSpace> space(New<TUIAttributeSpace>(std::string("gap")));
+  EXPECT_EQ(space->GetKind(), akSpace);
+  EXPECT_EQ(space->GetName(), "gap");
+  EXPECT_EQ(RefPtr<TUIAttributeSpace>(New<TUIAttributeSpace>())->GetName(), "");
+
+  const struct {
+    const char* what;
+    Variant image;
+    TFieldDataType type;
+  } images[] = {
+      {"icon name", Variant(std::string("run")), dtVarString},
+      {"number", Variant(5), dtInteger},
+      {"none", Variant(), dtSpec},
+  };
+  for (const auto& c : images) {
+    SCOPED_TRACE(c.what);
+    RefPtr<TUIAttributeImage> image(New<TUIAttributeImage>(c.image));
+    EXPECT_EQ(image->GetKind(), akImage);
+    EXPECT_EQ(image->GetImageKind(), ikIcon);
+    EXPECT_EQ(image->GetName(), "");
+    EXPECT_TRUE(!TVarUtils::IsNotSame(image->GetValue(), c.image));
+    EXPECT_EQ(image->GetType(), c.type);
+  }
+
+  RefPtr<TUIAttribute> first(New<TUIAttribute>("first", Variant(), dtVarString));
+  RefPtr<TUIAttribute> second(New<TUIAttribute>("second", Variant(), dtVarString));
+  RefPtr<TUIAttributes> list(New<TUIAttributes>(std::vector<RefPtr<TUIAttribute>>{first, second}));
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Attribute(0), first.get());
+  EXPECT_EQ(list->Attribute(1), second.get());
+  EXPECT_EQ(list->ParentAttribute(), nullptr);
+
+  RefPtr<TUIAttributeSheet> sheet(New<TUIAttributeSheet>(list.get()));
+  EXPECT_EQ(sheet->GetKind(), akSheet);
+  EXPECT_EQ(sheet->GetActivePage(), 0);
+  EXPECT_EQ(sheet->GetAttributes(), list.get());
+  EXPECT_EQ(list->ParentAttribute(), sheet.get());
+  EXPECT_EQ(second->GetParentAttribute(), sheet.get());
+
+  RefPtr<TUIAttributes> sides(New<TUIAttributes>(std::vector<RefPtr<TUIAttribute>>{}));
+  RefPtr<TUIAttributeHorizontalSplit> split(New<TUIAttributeHorizontalSplit>(sides.get()));
+  EXPECT_EQ(split->GetKind(), akHorizontalSplit);
+  EXPECT_EQ(split->GetAttributes(), sides.get());
+  EXPECT_EQ(sides->ParentAttribute(), split.get());
+  EXPECT_EQ(RefPtr<TUIAttributeHorizontalSplit>(New<TUIAttributeHorizontalSplit>())->GetAttributes(), nullptr);
+  EXPECT_EQ(RefPtr<TUIAttributeSheet>(New<TUIAttributeSheet>())->GetAttributes(), nullptr);
 }
 
 TEST(UIAttribute, SettersAnnounceTheirCodesOnlyOnChange) {

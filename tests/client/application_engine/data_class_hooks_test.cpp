@@ -60,6 +60,8 @@ TEST_F(DataClassHooks, AFailingUnrequireIsLoggedNotRaised) {
   EXPECT_NO_THROW(session().AppClass()->UnloadClass(false));
 }
 
+// The class object is the latest one made without a parent (here the aliased one, made
+// after the plain one); uninit clears its caches and lets every object go.
 TEST_F(DataClassHooks, UninitClearsTheCachedTranslationsOfTheClassObjectAndLetsItGo) {
   Eval<bool>(
       "globalThis.Application__Class = class extends __class { __localization = 'cached'; };"
@@ -69,8 +71,8 @@ TEST_F(DataClassHooks, UninitClearsTheCachedTranslationsOfTheClassObjectAndLetsI
   ASSERT_NE(app->ScriptClassObject(), nullptr);
   app->UninitClass();
   EXPECT_EQ(app->ScriptClassObject(), nullptr);
-  EXPECT_EQ(Eval<std::string>("String(plain.__localization)"), "undefined");
-  EXPECT_EQ(Eval<std::string>("String(aliased.__localization)"), "cached");
+  EXPECT_EQ(Eval<std::string>("String(aliased.__localization)"), "undefined");
+  EXPECT_EQ(Eval<std::string>("String(plain.__localization)"), "cached");
   EXPECT_NO_THROW(app->UninitClass());  // nothing left to clear
 }
 

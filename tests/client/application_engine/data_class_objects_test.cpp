@@ -58,6 +58,30 @@ TEST_F(DataClassObjects, ClassObjectsNameAClassOfTheSession) {
   for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression), c.expected) << c.expression;
 }
 
+// The class's script object is the latest object made without a parent, aliased or not; an
+// object with a parent never is; when the latest goes, the one made before it is again.
+TEST_F(DataClassObjects, TheLatestObjectWithoutParentIsTheClassObject) {
+  TDataClass* app = session().AppClass();
+  app->UninitClass();
+  RefPtr<TDataClassJS> first(TDataClassJS::_new(context(), "SYS$APP", "App", "", nullptr));
+  EXPECT_EQ(app->ScriptClassObject(), first.get());
+  EXPECT_EQ(app->js_context(), context());
+  RefPtr<TDataClassJS> aliased(TDataClassJS::_new(context(), "SYS$APP", "App", "a", nullptr));
+  EXPECT_EQ(app->ScriptClassObject(), aliased.get());
+  RefPtr<TDataClassJS> child(TDataClassJS::_new(context(), "SYS$APP", "App", "", first.get()));
+  EXPECT_EQ(app->ScriptClassObject(), aliased.get()) << "an object with a parent is not the class's";
+  // The module imported again: its new static object is the class's from now on.
+  RefPtr<TDataClassJS> again(TDataClassJS::_new(context(), "SYS$APP", "App", "", nullptr));
+  EXPECT_EQ(app->ScriptClassObject(), again.get());
+  again = nullptr;
+  EXPECT_EQ(app->ScriptClassObject(), aliased.get());
+  aliased = nullptr;
+  EXPECT_EQ(app->ScriptClassObject(), first.get());
+  child = nullptr;
+  first = nullptr;
+  EXPECT_EQ(app->ScriptClassObject(), nullptr);
+}
+
 TEST_F(DataClassObjects, UnknownClassNameIsRefused) {
   for (const char* name : {"SYS$NONE", "sys$app", ""}) {
     const std::string outcome = Outcome(std::string("new __class(\"") + name + "\", \"X\")");

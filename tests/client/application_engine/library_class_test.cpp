@@ -108,7 +108,7 @@ TEST_F(LibraryClassTest, RefusesWhatDoesNotMatch) {
        "error: Library.getMethod() argument type variant* is not supported on this platform"},
       {"new LibraryMethod();",
        "error: Cannot create LibraryFunction on its own. Use Library.getFuntion(\"name\") instead."},
-      {"new Library('/no/such/lib');", "error: Library /no/such/lib, /no/such/lib.so or /no/such/liblib.so does not exist!"},
+      {"new Library('/no/such/lib');", "error: Library /no/such/lib.so or /no/such/lib.x64.so) does not exists!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statements);
@@ -127,8 +127,24 @@ TEST_F(LibraryClassTest, BareNamesAreTakenFromTheScriptFolder) {
                               " 'int[]', 'int')([2, 3], 2)); } catch (e) { return e.message; } })()"),
             "5");
   EXPECT_EQ(Eval<std::string>("(() => { try { new Library('m'); return 'loaded'; } catch (e) { return e.message; } })()"),
-            "Library " + folder + "/m, " + folder + "/m.so or " + folder + "/libm.so does not exist!");
+            "Library " + folder + "/m.so or " + folder + "/m.x64.so) does not exists!");
   std::filesystem::remove(copy);
+}
+
+// The builds named after the architecture load when the plain name does not.
+TEST_F(LibraryClassTest, ArchitectureNamedBuildsLoad) {
+  const std::string folder = Eval<std::string>("__path.dir(__path.resolve('x'))");
+  ASSERT_FALSE(folder.empty());
+  std::filesystem::create_directories(folder);
+  for (const std::string build : {".x64.so", ".Win64.so"}) {
+    SCOPED_TRACE(build);
+    const std::string copy = folder + "/arch_copy" + build;
+    std::filesystem::copy_file(kSample, copy, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(Eval<std::string>("(() => { try { return String(new Library('arch_copy').getMethod('sum_ints', '',"
+                                " 'int', 'int[]', 'int')([2, 3], 2)); } catch (e) { return e.message; } })()"),
+              "5");
+    std::filesystem::remove(copy);
+  }
 }
 
 // A method of an unloaded library raises instead of calling into unmapped code.

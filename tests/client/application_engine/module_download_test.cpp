@@ -218,6 +218,21 @@ TEST_F(ModuleDownload, UnknownModuleIsReportedWithItsSearch) {
             "module in NPM registry.");
 }
 
+TEST_F(ModuleDownload, UnknownModuleWithoutRequestRecordAnswersFalse) {
+  const struct {
+    const char* scheme;
+    const char* specifier;
+  } cases[] = {{"velmoran:", "Nope.Thing"}, {"module:", "@nope/pkg"}, {"velmoran:", "Nope.Thing/lib/x.js"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.specifier);
+    ClearAppReports();
+    EXPECT_FALSE(DownloadModule(session(), "import", c.scheme, c.specifier, Parent(), nullptr));
+    ASSERT_EQ(AppReports().size(), 1u);
+    EXPECT_EQ(AppReports()[0].first, 2);
+    EXPECT_NE(AppReports()[0].second.find("does not exist in the system"), std::string::npos);
+  }
+}
+
 TEST_F(ModuleDownload, SearchHandlerKeepsAnyModuleNameAsPlainText) {
   for (const std::string name : {"plain", "a`+globalThis.hit=1+`b", "c:\\dir\\x", "${globalThis.hit=1}", "$x{y}\\`"}) {
     SCOPED_TRACE(name);

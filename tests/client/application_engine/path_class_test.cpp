@@ -94,6 +94,30 @@ TEST_F(PathClassTest, ListsTheFilesOfAFolder) {
   EXPECT_EQ(Try("__path.readdir(" + Quoted(dir / "missing") + ")").rfind("error: Cannot list the folder", 0), 0u);
 }
 
+// Names that begin with "." are files like any other: "*" and an empty pattern list them.
+TEST_F(PathClassTest, ListsFilesWhoseNamesBeginWithADot) {
+  TempDir dir;
+  WriteFileText(dir / ".env", "");
+  WriteFileText(dir / ".hidden.js", "");
+  WriteFileText(dir / "a.js", "");
+  const std::string list = "JSON.stringify(__path.readdir(" + Quoted(dir.path());
+  const std::string all = "[\"" + dir / ".env" + "\",\"" + dir / ".hidden.js" + "\",\"" + dir / "a.js" + "\"]";
+  const struct {
+    const char* pattern;
+    std::string expected;
+  } cases[] = {
+      {"'*'", all},
+      {"''", all},
+      {"undefined", all},
+      {"'*.js'", "[\"" + dir / ".hidden.js" + "\",\"" + dir / "a.js" + "\"]"},
+      {"'.e*'", "[\"" + dir / ".env" + "\"]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(Try(list + ", " + c.pattern + ").sort())"), c.expected);
+  }
+}
+
 TEST_F(PathClassTest, AttributesAndTimes) {
   TempDir dir;
   const std::string file = dir / "f.txt";

@@ -9,7 +9,10 @@
 #include "app_engine_fixture.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/script_api/system/timer_js.h"
+#include "client/application/ui/ui_manager.h"
+#include "common/base/var_utils.h"
 #include "script_class_rows.h"
+#include "support/view_events_stub.h"
 
 using namespace velmoran;
 using ::testing::HasSubstr;
@@ -19,6 +22,7 @@ namespace {
 using velmoran::testing::AppEngineTest;
 using velmoran::testing::AppReports;
 using velmoran::testing::ClearAppReports;
+using velmoran::testing::TViewEventsStub;
 
 [[maybe_unused]] const bool kRegistered = velmoran::testing::AddAppEngineRegistration(
     [](Tv8Engine* engine) { velmoran::testing::RegisterScriptClassRows(*engine, {"Timer"}); });
@@ -142,11 +146,15 @@ TEST_F(TimerClassTest, TicksCallNothingWhileTheSessionsTimersAreDisabled) {
 }
 
 // Timers left behind go with their context: they stop, let go of their callbacks and, in
-// developer mode, the first of them reports how many were left uncleared, once.
+// developer mode, the first of them shows how many were left uncleared, once, through the
+// alert of the user-interface manager's host (not the error callback).
 TEST_F(TimerClassTest, TheEndOfTheContextClearsItsTimers) {
+  RefPtr<TViewEventsStub> host(New<TViewEventsStub>());
+  GetUIManager(&session())->Sync(static_cast<IUIViewEvents*>(host.get()));
   for (const bool developer : {false, true}) {
     SCOPED_TRACE(developer ? "developer mode" : "no developer mode");
     session().developer = developer;
+    host->dialogs.clear();
     Eval<Variant>(
         "globalThis.running = new Timer(60000, () => 0); running.start();"
         "globalThis.idle = new Timer(60000, () => 0);"
@@ -158,14 +166,16 @@ TEST_F(TimerClassTest, TheEndOfTheContextClearsItsTimers) {
     EXPECT_TRUE(idle->IsCleared());
     EXPECT_EQ(TTimerJS::RunningCount(session()), 0);
     running->OnTimer();  // a tick still queued calls nothing
-    const auto reports = AppReports();
+    EXPECT_TRUE(AppReports().empty());
     if (developer) {
-      ASSERT_EQ(reports.size(), 1u);
-      EXPECT_EQ(reports[0].first, 1);
-      EXPECT_THAT(reports[0].second, HasSubstr("There are 2 Timer(s) that are not cleared!\r\nClass Timer and "));
-      EXPECT_THAT(reports[0].second, HasSubstr("respectivery in app/view Close event."));
+      ASSERT_EQ(host->dialogs.size(), 1u);
+      EXPECT_EQ(host->dialogs[0].name, "alert");
+      ASSERT_EQ(host->dialogs[0].args.size(), 1u);
+      const std::string text = V2Str(host->dialogs[0].args[0]);
+      EXPECT_THAT(text, HasSubstr("There are 2 Timer(s) that are not cleared!\r\nClass Timer and "));
+      EXPECT_THAT(text, HasSubstr("respectivery in app/view Close event."));
     } else {
-      EXPECT_TRUE(reports.empty());
+      EXPECT_TRUE(host->dialogs.empty());
     }
     // A new context: its timers run again.
     session().JSContextCreate(false);
@@ -174,6 +184,21 @@ TEST_F(TimerClassTest, TheEndOfTheContextClearsItsTimers) {
     EXPECT_EQ(TTimerJS::UnclearedCount(session()), 1);
     Eval<Variant>("again.clear()");
   }
+  GetUIManager(&session())->Sync(static_cast<IUIViewEvents*>(nullptr));
+}
+
+// Without a host (no manager, or a manager without its view sink) the warning has nowhere
+// to go: the error callback hears nothing, and no manager is made for it.
+TEST_F(TimerClassTest, TheWarningWithoutAHostShowsNothing) {
+  session().developer = true;
+  const bool hadManager = ExistingUIManager(&session()) != nullptr;
+  if (hadManager) ExistingUIManager(&session())->Sync(static_cast<IUIViewEvents*>(nullptr));
+  Eval<Variant>("globalThis.left = new Timer(60000, () => 0);");
+  ClearAppReports();
+  session().JSContextDestroy();
+  EXPECT_TRUE(AppReports().empty());
+  EXPECT_EQ(ExistingUIManager(&session()) != nullptr, hadManager);
+  session().JSContextCreate(false);
 }
 
 }  // namespace

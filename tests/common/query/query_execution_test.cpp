@@ -114,6 +114,44 @@ TEST(QueryExecution, MisuseMessages) {
   EXPECT_FALSE(raw->IsExecuted()) << "a failed execution leaves the query unexecuted";
 }
 
+// A join side is "table.field", ".field" (no table) or a bare field; without a table part on
+// either side nothing is looked up, and the predicate keeps the texts as given.
+TEST(QueryExecution, JoinSidesWithoutTableAreAccepted) {
+  const struct {
+    const char* left;
+    const char* right;
+  } cases[] = {
+      {".CUSTOMER", ".ID"}, {"CUSTOMER", "ID"}, {".CUSTOMER", "Z.ID"}, {"Z.ID", ".CUSTOMER"},
+      {"W.ID", ".X"},  // a table part on one side only is not looked up
+      {"._A$1", "Z.B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.left) + " = " + c.right);
+    RefPtr<TRecordingQuery> q(New<TRecordingQuery>(nullptr, TQueryStorageArray{}, "DOC", "", false));
+    q->Join("Z", "", "inner join");
+    ASSERT_NO_THROW(q->On(c.left, c.right));
+    TQueryFromJoinOn* on = q->From()->Get(q->From()->Count() - 1)->Join();
+    ASSERT_EQ(on->Count(), 1);
+    EXPECT_EQ(on->Get(0)->Left(), c.left);
+    EXPECT_EQ(on->Get(0)->Right(), c.right);
+    std::string messages;
+    q->VerifyJoins(messages);
+    EXPECT_EQ(messages.find(".ID is not found"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(".CUSTOMER is not found"), std::string::npos) << messages;
+  }
+  for (const char* bad : {".", "..ID", ".A.B", ". ID", ".ID;drop"}) {
+    SCOPED_TRACE(bad);
+    RefPtr<TRecordingQuery> q(New<TRecordingQuery>(nullptr, TQueryStorageArray{}, "DOC", "", false));
+    q->Join("Z", "", "inner join");
+    try {
+      q->On(bad, "Z.ID");
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Query.on() field ") + bad + " is not a valid field name");
+    }
+  }
+}
+
 TEST(QueryExecution, VerificationCollectsEveryMessage) {
   RefPtr<TRecordingQuery> q(New<TRecordingQuery>(nullptr, TQueryStorageArray{}, "DOC", "", false));
   q->SetVerifyQuery(true);

@@ -62,12 +62,10 @@ RefPtr<TUIAttribute> TUIAttribute::NewOfKind(TSessionScriptHost* session) const 
   return session->NewV8Object<TUIAttribute>();
 }
 
-Variant TUIAttribute::AskGetter(Tv8Callable* getter) {
-  return CallScriptGetter(getter, this, kValueGetterPromiseText);
-}
+Variant TUIAttribute::AskGetter(Tv8Callable* getter) { return CallGetter(getter, static_cast<Tv8Object*>(this)); }
 
 Variant TUIAttribute::GetValue() {
-  if (fValueGetter) return AskGetter(fValueGetter.get());
+  if (fValueGetter) return AskGetter(ScriptFunctionOrRaise(fValueGetter.get(), kValueGetterNoFunctionText));
   return TAttribute::GetValue();
 }
 
@@ -79,21 +77,34 @@ void TUIAttribute::SetValue(const Variant& value) {
   StoreValue(value);
   if (GetType() == dtSpec) StoreType(TypeFromVariant(value));
   if (TAttributes* list = ParentList()) list->IsModified(true);
-  const Variant selfVariant = TTypeHelper::ObjectAsVariant(this);
   if (fValueSetter) {
-    RefPtr<Tv8Callable> setter = fValueSetter;
-    setter->CallAsFunction<Variant, Variant, Variant>(this, selfVariant, value, nullptr, nullptr);
+    RefPtr<Tv8Object> setter = fValueSetter;
+    CallSetter(ScriptFunctionOrRaise(setter.get(), kValueSetterNoFunctionText), static_cast<Tv8Object*>(this), value,
+               nullptr, nullptr);
   }
   DoChange(acValue, nullptr);
   if (fChange) {
     RefPtr<Tv8Callable> change = fChange;
-    change->CallAsFunction<Variant, Variant, Variant>(this, selfVariant, value, nullptr, nullptr);
+    CallSetter(change.get(), static_cast<Tv8Object*>(this), value, nullptr, nullptr);
   }
 }
 
 void TUIAttribute::StoreShownLabel(const std::string& label, bool show) {
   StoreLabel(label);
   fShowLabel = show;
+}
+
+void TUIAttribute::StoreAttributes(TUIAttributes* list) {
+  if (list == fAttributes.get()) return;
+  if (fAttributes) fAttributes->SetParentAttribute(nullptr);
+  fAttributes = RefPtr<TUIAttributes>(list);
+  if (list) list->SetParentAttribute(this);
+}
+
+RefPtr<TUIAttributes> TUIAttribute::NewAttributesOf(const std::vector<RefPtr<TUIAttribute>>& attributes) {
+  TSessionScriptHost* session = ScriptSessionOf(js_context());
+  VELMORAN_ASSERT(session != nullptr, "Cannot create V8Object without JSContext!");
+  return session->NewV8Object<TUIAttributes>(attributes);
 }
 
 bool TUIAttribute::GetReadOnly() {
@@ -413,9 +424,7 @@ void TUIAttribute::Assign(IAttribute* source) {
 
 void TUIAttribute::CallClick(Tv8Callable* handler, Tv8Object* event, TSuccessCallback<Variant> onSuccess,
                              TErrorCallback onError) {
-  if (!handler) return;
-  handler->CallAsFunction<Variant, Variant>(this, TTypeHelper::ObjectAsVariant(event), std::move(onSuccess),
-                                            std::move(onError));
+  CallClick(handler, static_cast<Tv8Object*>(this), event, std::move(onSuccess), std::move(onError));
 }
 
 bool TUIAttribute::IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute) {
@@ -426,6 +435,15 @@ bool TUIAttribute::IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAtt
 // ---- TUIAttributes ----------------------------------------------------------------------------
 
 TUIAttributes::TUIAttributes(TSessionBase* session) { js_context(session ? session->_js_context : nullptr); }
+
+TUIAttributes::TUIAttributes(const std::vector<RefPtr<TUIAttribute>>& attributes) {
+  for (const RefPtr<TUIAttribute>& attribute : attributes) Add(attribute.get());
+}
+
+TUIAttributes::TUIAttributes(TSessionBase* session, const std::vector<RefPtr<TUIAttribute>>& attributes)
+    : TUIAttributes(session) {
+  for (const RefPtr<TUIAttribute>& attribute : attributes) Add(attribute.get());
+}
 
 void TUIAttributes::IsModified(bool flag) {
   TAttributes::IsModified(flag);

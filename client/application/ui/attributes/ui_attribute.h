@@ -74,6 +74,8 @@ inline constexpr const char* kValueGetterPromiseText = "Value getter cannot retu
 inline constexpr const char* kAttributesGetterPromiseText = "Attributes getter cannot return a promise.";
 inline constexpr const char* kValuesGetterPromiseText = "AttributeValues getter cannot return a promise.";
 inline constexpr const char* kInvalidKindText = "Attribute's 'kind' property type is invalid.";
+inline constexpr const char* kValueGetterNoFunctionText = "Attribute's value getter is not a function.";
+inline constexpr const char* kValueSetterNoFunctionText = "Attribute's value setter is not a function.";
 
 // What a data-class field script object tells an attribute bound to it.
 struct TAttributeFieldBinding {
@@ -156,10 +158,12 @@ public:
 
   int32_t GetAlignment() const { return fAlignment; }
   void SetAlignment(int32_t value);
-  Tv8Callable* GetValueGetter() const { return fValueGetter.get(); }
-  void SetValueGetter(Tv8Callable* getter) { HoldScriptValue(fValueGetter, getter); }
-  Tv8Callable* GetValueSetter() const { return fValueSetter.get(); }
-  void SetValueSetter(Tv8Callable* setter) { HoldScriptValue(fValueSetter, setter); }
+  // The value getter and setter may be any script object; one that is no function raises
+  // when the value is read or written.
+  Tv8Object* GetValueGetter() const { return fValueGetter.get(); }
+  void SetValueGetter(Tv8Object* getter) { HoldScriptValue(fValueGetter, getter); }
+  Tv8Object* GetValueSetter() const { return fValueSetter.get(); }
+  void SetValueSetter(Tv8Object* setter) { HoldScriptValue(fValueSetter, setter); }
 
   TUIFont* GetFont();
   void SetFont(TUIFont* font);
@@ -239,6 +243,27 @@ public:
   // Calls a click handler with this as receiver and the event; the callbacks hear the end.
   void CallClick(Tv8Callable* handler, Tv8Object* event, TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
 
+  // Calling the script functions of an attribute (ui_attribute_calls.cpp). The object form
+  // runs the function with the object's script instance as `this`; the Variant form with
+  // the script object the Variant holds (none: no receiver) and hands the Variant itself
+  // as the first argument. Getters answer synchronously and refuse a promise ("Value getter
+  // cannot return a promise."); the others report to the callbacks (none: synchronous).
+  static Variant CallGetter(Tv8Callable* getter, Tv8Object* self);
+  static Variant CallGetter(Tv8Callable* getter, const Variant& self);
+  // Arguments: the object (or the Variant) and the value.
+  static void CallSetter(Tv8Callable* setter, Tv8Object* self, const Variant& value,
+                         TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
+  static void CallSetter(Tv8Callable* setter, const Variant& self, const Variant& value,
+                         TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
+  // Arguments: the event (the object form), or the Variant and the event.
+  static void CallClick(Tv8Callable* handler, Tv8Object* self, Tv8Object* event, TSuccessCallback<Variant> onSuccess,
+                        TErrorCallback onError);
+  static void CallClick(Tv8Callable* handler, const Variant& self, Tv8Object* event,
+                        TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
+  // Argument: the event.
+  static void CallKeyDown(Tv8Callable* handler, Tv8Object* self, Tv8Object* event,
+                          TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
+
   // The value when it holds an IUIAttribute (no conversion).
   static bool IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute);
   // The dictionary reader: an attribute of the kind class (or derived) as it is; a plain
@@ -250,11 +275,15 @@ public:
 protected:
   // Stores without notices (the dictionary reader and the kinds' constructors).
   void StoreShownLabel(const std::string& label, bool show);
+  // The contained list, linked to this attribute as its parent, without notices.
+  void StoreAttributes(TUIAttributes* list);
+  // A new list in the session of this attribute's script context holding the attributes
+  // in order; the attribute must belong to a script context.
+  RefPtr<TUIAttributes> NewAttributesOf(const std::vector<RefPtr<TUIAttribute>>& attributes);
   int32_t fKind = akField;
 
 private:
   friend struct TUIAttributeReader;
-  void StoreLists();
   void ClearLinks() noexcept;
   // The value of a getter function converted by the caller; none: the stored value.
   Variant AskGetter(Tv8Callable* getter);
@@ -279,8 +308,8 @@ private:
   RefPtr<TUIAttributes> fAttributes;
   RefPtr<TUIAttributes> fSubAttributes;
   RefPtr<Tv8Callable> fSubAttributesGetter;
-  RefPtr<Tv8Callable> fValueGetter;
-  RefPtr<Tv8Callable> fValueSetter;
+  RefPtr<Tv8Object> fValueGetter;
+  RefPtr<Tv8Object> fValueSetter;
   RefPtr<Tv8Callable> fClick;
   RefPtr<Tv8Callable> fDoubleClick;
   RefPtr<Tv8Callable> fButtonClick;
@@ -317,6 +346,9 @@ class TUIAttributes : public TAttributes {
 public:
   TUIAttributes() = default;
   explicit TUIAttributes(TSessionBase* session);
+  // A list holding the attributes in order (Add of each).
+  explicit TUIAttributes(const std::vector<RefPtr<TUIAttribute>>& attributes);
+  TUIAttributes(TSessionBase* session, const std::vector<RefPtr<TUIAttribute>>& attributes);
 
   TUIAttribute* Attribute(int32_t index) { return dynamic_cast<TUIAttribute*>(Get(index).get()); }
   TUIAttribute* ParentAttribute() { return dynamic_cast<TUIAttribute*>(GetParent().get()); }

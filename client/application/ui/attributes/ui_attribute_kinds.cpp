@@ -47,8 +47,16 @@ void TUIAttributePanel::SetHeaderBackground(const std::string& value) {
   if (Replace(fHeaderBackground, value)) DoChange(acBackground, nullptr);
 }
 
-TUIAttributeSheet::TUIAttributeSheet() { fKind = akSheet; }
+TUIAttributeSheet::TUIAttributeSheet(TUIAttributes* pages) {
+  fKind = akSheet;
+  StoreAttributes(pages);
+}
 TUIAttributeSheet::TUIAttributeSheet(TSessionBase* session) : TUIAttribute(session) { fKind = akSheet; }
+TUIAttributeSheet::TUIAttributeSheet(TSessionBase* session, const std::vector<RefPtr<TUIAttribute>>& pages)
+    : TUIAttribute(session) {
+  fKind = akSheet;
+  StoreAttributes(NewAttributesOf(pages).get());
+}
 
 RefPtr<TUIAttribute> TUIAttributeSheet::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttributeSheet>();
@@ -66,7 +74,10 @@ void TUIAttributeSheet::SetBorderColor(const std::string& value) {
   if (Replace(fBorderColor, value)) DoChange(acBackground, nullptr);
 }
 
-TUIAttributeSpace::TUIAttributeSpace() { fKind = akSpace; }
+TUIAttributeSpace::TUIAttributeSpace(const std::string& name) {
+  fKind = akSpace;
+  StoreName(name);
+}
 TUIAttributeSpace::TUIAttributeSpace(TSessionBase* session) : TUIAttribute(session) { fKind = akSpace; }
 RefPtr<TUIAttribute> TUIAttributeSpace::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttributeSpace>();
@@ -87,7 +98,9 @@ void TUIAttributeButton::SetIcon(const std::string& value) {
   if (Replace(fIcon, value)) DoChange(acIcon, nullptr);
 }
 
-TUIAttributeImage::TUIAttributeImage() { fKind = akImage; }
+TUIAttributeImage::TUIAttributeImage(const Variant& image) : TUIAttribute(std::string(), image, dtSpec) {
+  fKind = akImage;
+}
 TUIAttributeImage::TUIAttributeImage(TSessionBase* session) : TUIAttribute(session) { fKind = akImage; }
 RefPtr<TUIAttribute> TUIAttributeImage::NewOfKind(TSessionScriptHost* session) const {
   return session->NewV8Object<TUIAttributeImage>();
@@ -116,7 +129,16 @@ void TUIAttributeImage::SetTransparent(bool value) {
   if (Replace(fTransparent, value)) DoChange(acBackground, nullptr);
 }
 
-TUIAttributeHorizontalSplit::TUIAttributeHorizontalSplit() { fKind = akHorizontalSplit; }
+TUIAttributeHorizontalSplit::TUIAttributeHorizontalSplit(TUIAttributes* attributes) {
+  fKind = akHorizontalSplit;
+  StoreAttributes(attributes);
+}
+TUIAttributeHorizontalSplit::TUIAttributeHorizontalSplit(TSessionBase* session,
+                                                         const std::vector<RefPtr<TUIAttribute>>& attributes)
+    : TUIAttribute(session) {
+  fKind = akHorizontalSplit;
+  StoreAttributes(NewAttributesOf(attributes).get());
+}
 TUIAttributeHorizontalSplit::TUIAttributeHorizontalSplit(TSessionBase* session) : TUIAttribute(session) {
   fKind = akHorizontalSplit;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "client/application/ui/attributes/ui_attribute.h"
 
@@ -45,8 +46,12 @@ private:
 
 class TUIAttributeSheet : public TUIAttribute {
 public:
-  TUIAttributeSheet();
+  TUIAttributeSheet() : TUIAttributeSheet(static_cast<TUIAttributes*>(nullptr)) {}
+  // The pages become the contained list, with this sheet as their parent (no notice).
+  explicit TUIAttributeSheet(TUIAttributes* pages);
   explicit TUIAttributeSheet(TSessionBase* session);
+  // The pages go into a new list of the session.
+  TUIAttributeSheet(TSessionBase* session, const std::vector<RefPtr<TUIAttribute>>& pages);
   TAttribute* NewEmpty() const override { return New<TUIAttributeSheet>(); }
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   void Assign(IAttribute* source) override;
@@ -66,7 +71,8 @@ private:
 
 class TUIAttributeSpace : public TUIAttribute {
 public:
-  TUIAttributeSpace();
+  TUIAttributeSpace() : TUIAttributeSpace(std::string()) {}
+  explicit TUIAttributeSpace(const std::string& name);
   explicit TUIAttributeSpace(TSessionBase* session);
   TAttribute* NewEmpty() const override { return New<TUIAttributeSpace>(); }
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
@@ -93,7 +99,9 @@ private:
 
 class TUIAttributeImage : public TUIAttribute {
 public:
-  TUIAttributeImage();
+  TUIAttributeImage() : TUIAttributeImage(Variant()) {}
+  // No name; the image is the value (its data type taken from it).
+  explicit TUIAttributeImage(const Variant& image);
   explicit TUIAttributeImage(TSessionBase* session);
   TAttribute* NewEmpty() const override { return New<TUIAttributeImage>(); }
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
@@ -120,8 +128,12 @@ private:
 
 class TUIAttributeHorizontalSplit : public TUIAttribute {
 public:
-  TUIAttributeHorizontalSplit();
+  TUIAttributeHorizontalSplit() : TUIAttributeHorizontalSplit(static_cast<TUIAttributes*>(nullptr)) {}
+  // The sides become the contained list, with this split as their parent (no notice).
+  explicit TUIAttributeHorizontalSplit(TUIAttributes* attributes);
   explicit TUIAttributeHorizontalSplit(TSessionBase* session);
+  // The sides go into a new list of the session.
+  TUIAttributeHorizontalSplit(TSessionBase* session, const std::vector<RefPtr<TUIAttribute>>& attributes);
   TAttribute* NewEmpty() const override { return New<TUIAttributeHorizontalSplit>(); }
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   std::string JavascriptCode() override;

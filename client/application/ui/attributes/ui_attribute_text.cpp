@@ -175,8 +175,11 @@ std::string TUIAttribute::JavascriptProperites() {
   if (fPossibleValuesGetter) m.push_back("values: " + ScriptFunctionSource(fPossibleValuesGetter.get()));
   else if (fPossibleValues)
     if (const std::string text = fPossibleValues->JavascriptCode(); !text.empty()) m.push_back("values: " + text);
-  if (fValueGetter) m.push_back("value: " + ScriptFunctionSource(fValueGetter.get()));
-  if (fValueSetter) m.push_back("setValue: " + ScriptFunctionSource(fValueSetter.get()));
+  // Only functions have a source text to write.
+  if (auto* getter = dynamic_cast<Tv8Callable*>(fValueGetter.get()))
+    m.push_back("value: " + ScriptFunctionSource(getter));
+  if (auto* setter = dynamic_cast<Tv8Callable*>(fValueSetter.get()))
+    m.push_back("setValue: " + ScriptFunctionSource(setter));
   return JoinTexts(m, ", ");
 }
 

@@ -145,7 +145,9 @@ bool TUIFont::IsFontObject(TSessionScriptHost* session, const Variant& value, Re
   font->SetName(V2Str(name));
   font->SetSize(V2Int(size, kDefaultFontSize));
   RefPtr<TUIFontStyle> fontStyle;
-  if (TUIFontStyle::IsFontStyleObject(session, style, fontStyle)) font->SetStyle(fontStyle.get());
+  // The style read from "style" becomes the font's own (shared, not copied): later changes
+  // of that object reach the font.
+  if (TUIFontStyle::IsFontStyleObject(session, style, fontStyle)) font->_style = fontStyle;
   return true;
 }
 

@@ -1,8 +1,9 @@
 // The font, font style and margins of attributes and views: small value classes that store
 // what scripts set. Their accessors are virtual so that views can forward them to a host.
 //
-// TUIFont: name "Tahoma" and size 10 by default; its style object is made on first read
-// and never handed over (SetStyle copies the flags). TUIMargins: four sizes (TUISize), an
+// TUIFont: name "Tahoma" and size 10 by default; its style object is made on first read;
+// SetStyle copies the flags, while a font read from a script object takes the style object
+// read from its "style" member as its own. TUIMargins: four sizes (TUISize), an
 // unset side reads as 0.
 //
 // Empty() of fonts and margins answers one shared object that nobody can change: its
@@ -79,7 +80,7 @@ public:
   std::string JavascriptProperites();
 
   // An existing font as it is; a plain script object with "name", "size" or "style" as a
-  // new font of the session; else false.
+  // new font of the session (a style read from "style" is shared with it); else false.
   static bool IsFontObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIFont>& font);
   // One shared font with the defaults that nobody can change.
   static TUIFont* Empty();

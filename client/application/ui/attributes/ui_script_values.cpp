@@ -45,6 +45,13 @@ void Hold(RefPtr<T>& slot, T* value) {
 
 void HoldScriptValue(RefPtr<Tv8Callable>& slot, Tv8Callable* value) { Hold(slot, value); }
 void HoldScriptValue(RefPtr<Tv8JsObject>& slot, Tv8JsObject* value) { Hold(slot, value); }
+void HoldScriptValue(RefPtr<Tv8Object>& slot, Tv8Object* value) { Hold(slot, value); }
+
+Tv8Callable* ScriptFunctionOrRaise(Tv8Object* object, const char* message) {
+  auto* function = dynamic_cast<Tv8Callable*>(object);
+  if (!function) throw Exception(message);
+  return function;
+}
 
 std::string ScriptFunctionSource(Tv8Callable* function) {
   if (!function || !function->js_instance()) return std::string();
@@ -65,7 +72,12 @@ bool IsScriptPromise(const Variant& value) noexcept {
 }
 
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promiseMessage) {
-  Variant result = CallUnawaited(getter, self, {TTypeHelper::ObjectAsVariant(self)});
+  return CallScriptGetter(getter, self, TTypeHelper::ObjectAsVariant(self), promiseMessage);
+}
+
+Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* receiver, const Variant& argument,
+                         const char* promiseMessage) {
+  Variant result = CallUnawaited(getter, receiver, {argument});
   if (IsScriptPromise(result)) throw Exception(promiseMessage);
   return result;
 }

@@ -30,11 +30,17 @@ Variant ScriptValueVariant(Tv8JsObject* object, uint16_t code);
 // Replaces the held script value: the new one is kept strong, the old one let go.
 void HoldScriptValue(RefPtr<Tv8Callable>& slot, Tv8Callable* value);
 void HoldScriptValue(RefPtr<Tv8JsObject>& slot, Tv8JsObject* value);
+void HoldScriptValue(RefPtr<Tv8Object>& slot, Tv8Object* value);
+// The script object as a function; raises the message when it is none.
+Tv8Callable* ScriptFunctionOrRaise(Tv8Object* object, const char* message);
 // The source text of a script function (its own "toString").
 std::string ScriptFunctionSource(Tv8Callable* function);
 // Calls the getter synchronously with the object as this and as its one argument; a
 // promise raises the message.
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promiseMessage);
+// The same with a receiver of its own (nil: none) and one argument.
+Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* receiver, const Variant& argument,
+                         const char* promiseMessage);
 // The texts joined by the separator.
 std::string JoinTexts(const std::vector<std::string>& texts, const char* separator);
 // What a script constructor answers: the object without the caller's reference (count 0, as

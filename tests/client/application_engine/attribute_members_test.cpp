@@ -1,0 +1,249 @@
+// The attribute model with a script engine: the calls of an attribute's script functions (with
+// an object or a Variant as receiver), the kinds and lists made of attributes in the session,
+// the value getter and setter that keep any script object, a font that shares the style
+// object it was read with, the interface Variant of views, and the folder of temporary
+// classes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app_engine_fixture.h"
+#include "client/application/ui/attributes/ui_attribute.h"
+#include "client/application/ui/attributes/ui_attribute_kinds.h"
+#include "client/application/ui/ui_view.h"
+#include "client/binding/engine/type_helper.h"
+#include "client/marshalling/script_calls.h"
+#include "client/session/script_objects/temporary_data_class.h"
+#include "common/services/environment.h"
+
+namespace velmoran::testing {
+namespace {
+
+// The attribute classes are registered by attribute_classes_test.cpp, in the same executable.
+class AttributeMembers : public AppEngineTest {
+protected:
+  void SetUp() override {
+    AppEngineTest::SetUp();
+    // A recorder: notes its receiver and arguments by name ("none" for no receiver) and
+    // answers 7.
+    Eval<bool>(
+        "globalThis.seen = [];"
+        "globalThis.target = new Attribute({ name: 't' });"
+        "globalThis.ev = { kind: 'event' };"
+        "globalThis.name = (v) => v === target ? 'target' : v === ev ? 'event' : "
+        "  (v === undefined || v === globalThis) ? 'none' : v;"
+        "globalThis.rec = function (...args) { seen.push([name(this), ...args.map(name)]); return 7; };"
+        "globalThis.later = async function () { return 1; }; true");
+    fTarget = RefPtr<TUIAttribute>(TTypeHelper::VariantAsObject<TUIAttribute>(Eval<Variant>("target")));
+    fTargetVariant = Eval<Variant>("target");
+    fEvent = Eval<RefPtr<Tv8JsObject>>("ev");
+    fRecorder = Eval<RefPtr<Tv8Callable>>("rec");
+  }
+  void TearDown() override {
+    fRecorder = nullptr;
+    fEvent = nullptr;
+    fTargetVariant = Variant();
+    fTarget = nullptr;
+    AppEngineTest::TearDown();
+  }
+  std::string Seen() { return Eval<std::string>("JSON.stringify(seen)"); }
+  std::string Outcome(const std::string& expression) {
+    return Eval<std::string>("(() => { try { return JSON.stringify(" + expression +
+                             "); } catch (e) { return 'Error: ' + (e.message ?? e); } })()");
+  }
+
+  RefPtr<TUIAttribute> fTarget;
+  Variant fTargetVariant;
+  RefPtr<Tv8JsObject> fEvent;
+  RefPtr<Tv8Callable> fRecorder;
+};
+
+// Getters answer at once with the receiver as this and as their argument.
+TEST_F(AttributeMembers, GettersTakeTheObjectOrTheVariantsScriptObject) {
+  const struct {
+    const char* what;
+    std::function<Variant()> call;
+    const char* seen;
+  } cases[] = {
+      {"object", [&] { return TUIAttribute::CallGetter(fRecorder.get(), static_cast<Tv8Object*>(fTarget.get())); },
+       R"([["target","target"]])"},
+      {"Variant of the object", [&] { return TUIAttribute::CallGetter(fRecorder.get(), fTargetVariant); },
+       R"([["target","target"]])"},
+      {"Variant without script object", [&] { return TUIAttribute::CallGetter(fRecorder.get(), Variant(5)); },
+       R"([["none",5]])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Eval<bool>("seen.length = 0; true");
+    EXPECT_EQ(c.call().AsInteger(), 7);
+    EXPECT_EQ(Seen(), c.seen);
+  }
+  RefPtr<Tv8Callable> promising = Eval<RefPtr<Tv8Callable>>("later");
+  for (const auto& call : std::vector<std::function<void()>>{
+           [&] { TUIAttribute::CallGetter(promising.get(), static_cast<Tv8Object*>(fTarget.get())); },
+           [&] { TUIAttribute::CallGetter(promising.get(), fTargetVariant); }}) {
+    try {
+      call();
+      ADD_FAILURE() << "a promise was taken";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Value getter cannot return a promise.");
+    }
+  }
+}
+
+// Setters and handlers report to their callbacks; the Variant forms hand the Variant itself
+// first.
+TEST_F(AttributeMembers, SettersAndHandlersTakeTheirReceiverAndReportTheEnd) {
+  Tv8Object* self = fTarget.get();
+  const struct {
+    const char* what;
+    std::function<void(TSuccessCallback<Variant>, TErrorCallback)> call;
+    const char* seen;
+  } cases[] = {
+      {"setter, object",
+       [&](auto ok, auto failed) { TUIAttribute::CallSetter(fRecorder.get(), self, Variant(3), ok, failed); },
+       R"([["target","target",3]])"},
+      {"setter, Variant",
+       [&](auto ok, auto failed) { TUIAttribute::CallSetter(fRecorder.get(), fTargetVariant, Variant(3), ok, failed); },
+       R"([["target","target",3]])"},
+      {"click, object",
+       [&](auto ok, auto failed) { TUIAttribute::CallClick(fRecorder.get(), self, fEvent.get(), ok, failed); },
+       R"([["target","event"]])"},
+      {"click, Variant",
+       [&](auto ok, auto failed) {
+         TUIAttribute::CallClick(fRecorder.get(), fTargetVariant, fEvent.get(), ok, failed);
+       },
+       R"([["target","target","event"]])"},
+      {"key down",
+       [&](auto ok, auto failed) { TUIAttribute::CallKeyDown(fRecorder.get(), self, fEvent.get(), ok, failed); },
+       R"([["target","event"]])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Eval<bool>("seen.length = 0; true");
+    int ended = 0;
+    Variant result;
+    c.call(
+        [&](const Variant& value) {
+          ++ended;
+          result = value;
+        },
+        [&](TErrorData*) { ended += 100; });
+    EXPECT_TRUE(PumpUntil([&] { return ended != 0; }));
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(result.AsInteger(), 7);
+    EXPECT_EQ(Seen(), c.seen);
+  }
+  // A handler that throws while it is called: the error callback hears it, and the call
+  // raises the engine's error too.
+  RefPtr<Tv8Callable> failing = Eval<RefPtr<Tv8Callable>>("(function () { throw new Error('no'); })");
+  int ended = 0;
+  const TSuccessCallback<Variant> succeeded = [&](const Variant&) { ended = 1; };
+  const TErrorCallback failed = [&](TErrorData*) { ended = 2; };
+  EXPECT_THROW(TUIAttribute::CallKeyDown(failing.get(), self, fEvent.get(), succeeded, failed), std::exception);
+  EXPECT_EQ(ended, 2);
+}
+
+// The array forms of sheets, splits and lists: a new list of the session holding the
+// attributes in order, with the kind as its parent.
+TEST_F(AttributeMembers, KindsAndListsMadeOfAttributesInTheSession) {
+  RefPtr<TUIAttribute> a(New<TUIAttribute>("a", Variant(), dtVarString));
+  RefPtr<TUIAttribute> b(New<TUIAttribute>("b", Variant(), dtVarString));
+  const std::vector<RefPtr<TUIAttribute>> both{a, b};
+  RefPtr<TUIAttributeSheet> sheet = session().NewV8Object<TUIAttributeSheet>(both);
+  RefPtr<TUIAttributeHorizontalSplit> split = session().NewV8Object<TUIAttributeHorizontalSplit>(both);
+  RefPtr<TUIAttributes> list = session().NewV8Object<TUIAttributes>(both);
+  const struct {
+    const char* what;
+    TUIAttributes* list;
+    TUIAttribute* parent;
+  } cases[] = {{"sheet", sheet->GetAttributes(), sheet.get()},
+               {"split", split->GetAttributes(), split.get()},
+               {"list", list.get(), nullptr}};
+  EXPECT_EQ(sheet->GetKind(), akSheet);
+  EXPECT_EQ(sheet->GetActivePage(), 0);
+  EXPECT_EQ(split->GetKind(), akHorizontalSplit);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.list, nullptr);
+    EXPECT_EQ(c.list->js_context(), context());
+    ASSERT_EQ(c.list->Count(), 2);
+    EXPECT_EQ(c.list->Attribute(0)->GetName(), "a");
+    EXPECT_EQ(c.list->Attribute(1)->GetName(), "b");
+    EXPECT_EQ(c.list->ParentAttribute(), c.parent);
+  }
+}
+
+// getValue and setValue keep any script object (a function or not); reading or writing the
+// value then needs it to be a function. Only values that are no script object clear them;
+// the other getter functions keep functions only.
+TEST_F(AttributeMembers, ValueGetterAndSetterKeepAnyScriptObject) {
+  const char* const cases[][2] = {
+      {"(a => { const o = { x: 1 }; a.getValue = o; a.setValue = o; return [a.getValue === o, a.setValue === o]; })"
+       "(new Attribute({ name: 'g' }))",
+       "[true,true]"},
+      {"(a => { const other = new Attribute({ name: 'other' }); a.setValue = other; return a.setValue.name; })"
+       "(new Attribute({ name: 'g' }))",
+       "\"other\""},
+      {"(a => { a.getValue = {}; return a.value; })(new Attribute({ name: 'g' }))",
+       "Error: Attribute's value getter is not a function."},
+      {"(a => { a.setValue = {}; a.value = 1; return a.value; })(new Attribute({ name: 'g' }))",
+       "Error: Attribute's value setter is not a function."},
+      {"(a => { a.getValue = () => 1; a.getValue = 5; a.setValue = {}; a.setValue = 'x'; return [a.getValue, "
+       "a.setValue]; })(new Attribute({ name: 'g' }))",
+       "[null,null]"},
+      {"(a => { a.getValue = {}; a.getValue = null; a.setValue = {}; a.setValue = undefined; return [a.getValue, "
+       "a.setValue]; })(new Attribute({ name: 'g' }))",
+       "[null,null]"},
+      {"(a => { a.getValue = () => 'f'; return a.value; })(new Attribute({ name: 'g' }))", "\"f\""},
+      {"(a => { a.getVisible = {}; a.getReadOnly = {}; return [a.getVisible, a.getReadOnly]; })"
+       "(new Attribute({ name: 'g' }))",
+       "[null,null]"},
+      // Only functions have a text to write.
+      {"(a => { a.getValue = {}; a.setValue = {}; return a.__javascriptCode() === "
+       "new Attribute({ name: 'w' }).__javascriptCode(); })(new Attribute({ name: 'w' }))",
+       "true"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    EXPECT_EQ(Outcome(c[0]), c[1]);
+  }
+}
+
+// A font read from a plain object takes the style object of its "style" member as its own;
+// writing a font's style and the Font constructor copy the flags.
+TEST_F(AttributeMembers, AFontReadFromAnObjectSharesItsStyle) {
+  const char* const cases[][2] = {
+      {"(() => { const s = new FontStyle(true, false, false, false); const a = new Attribute({ name: 'f', font: { "
+       "name: 'Arial', style: s } }); s.italic = true; return [a.font.style === s, a.font.style.italic, "
+       "a.font.name]; })()",
+       "[true,true,\"Arial\"]"},
+      {"(a => [a.font.style.bold, a.font.style.italic, a.font.size])(new Attribute({ name: 'f', font: { style: { "
+       "bold: true } } }))",
+       "[true,false,10]"},
+      {"(() => { const s = new FontStyle(); const a = new Attribute({ name: 'f', font: { size: 12 } }); "
+       "a.font.style = s; s.bold = true; return [a.font.style === s, a.font.style.bold]; })()",
+       "[false,false]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    EXPECT_EQ(Outcome(c[0]), c[1]);
+  }
+}
+
+TEST_F(AttributeMembers, InterfacesBecomeUnknownInterfaceValues) {
+  IInterface* intf = static_cast<IBaseInterface*>(fTarget.get());
+  const Variant value = TUIView::InterfaceAsVariant(intf);
+  EXPECT_EQ(value.Type(), varUnknown);
+  EXPECT_EQ(value.Interface().get(), intf);
+  EXPECT_TRUE(TUIView::InterfaceAsVariant(nullptr).IsEmpty());
+}
+
+TEST_F(AttributeMembers, TemporaryClassesHaveAFolderBelowTheClasses) {
+  EXPECT_EQ(TTemporaryDataClass::TemporaryClassRootDir(), Environment().ClassRootDir() + "/Temporary");
+}
+
+}  // namespace
+}  // namespace velmoran::testing
