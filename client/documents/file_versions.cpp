@@ -231,8 +231,9 @@ void TFileVersionRow::SetVersion(int32_t major, int32_t minor) {
 std::string TFileVersionRow::Path() {
   const std::string shortName = AdjustForFileSystem(GetShortName());
   if (TDocumentFile* parent = Parent()) return ConfinedPath(parent->Path() + "/", shortName);
-  const std::string folder = CacheSubFolder(CacheSubFolder(Environment().TemporaryDir(), GetID()),
-                                            "VER" + std::to_string(VersionMajor()) + "." + std::to_string(VersionMinor()));
+  const std::string folder =
+      CacheSubFolder(CacheSubFolder(Environment().TemporaryDir(), GetID()),
+                     "VER" + std::to_string(VersionMajor()) + "." + std::to_string(VersionMinor()));
   return ConfinedPath(folder, shortName);
 }
 
@@ -319,8 +320,8 @@ void TDocumentFile::InternalRevertToThisVersion() {
       TDocumentFile* folder = RowByShortName(*list, part);
       // Named as an addition names it: below the folder's name without its extension.
       if (!folder)
-        folder = AddRow(*list, list->Parent() ? PathCombine(list->Parent()->GetNameWithoutExtension(), part) : part,
-                        true);
+        folder =
+            AddRow(*list, list->Parent() ? PathCombine(list->Parent()->GetNameWithoutExtension(), part) : part, true);
       list = folder->Files();
     }
     restored = RecreateIn(*list, *this);

@@ -29,7 +29,8 @@ TEST(DocumentFileAssign, OnlyFromRowsAndListsOfFiles) {
   ASSERT_FALSE(recordClass.empty());
   EXPECT_EQ(ThrownMessage([&] { row->Assign(record.get()); }), recordClass + " cannot be assigned to TDocumentFile");
   EXPECT_EQ(ThrownMessage([&] { row->Copy(record.get()); }), "Cannot copy " + recordClass + " to TDocumentFile");
-  EXPECT_EQ(ThrownMessage([&] { doc.files->Assign(other.get()); }), listClass + " cannot be assigned to TDocumentFiles");
+  EXPECT_EQ(ThrownMessage([&] { doc.files->Assign(other.get()); }),
+            listClass + " cannot be assigned to TDocumentFiles");
   EXPECT_EQ(row->GetName(), "a.txt");
   EXPECT_EQ(doc.files->Count(), 1);
 

@@ -35,7 +35,8 @@ struct TPastVersionsFixture : StoredDocumentFixture {
   }
   // The document version 0.9 of the document.
   RefPtr<TDataRecordVersion> DocumentVersion() {
-    RefPtr<TDataRecordVersion> version = New<TDataRecordVersion>(session.get(), appClass.get(), nullptr, document.get());
+    RefPtr<TDataRecordVersion> version =
+        New<TDataRecordVersion>(session.get(), appClass.get(), nullptr, document.get());
     const auto set = [&](const char* field, const Variant& value) {
       version->InternalSetValueByIndex(version->IndexOfField(field), value, false);
     };
@@ -137,7 +138,8 @@ TEST(VersionRows, AFilesVersionsUseTheVersionFields) {
     const char* label;
   };
   for (int32_t k = 0; k < 3; ++k) {
-    const TAppended expected[] = {{"MAJOR", 1, "Version Major"}, {"MINOR", 0, "Version Minor"}, {"BUILD", 0, "Version Build"}};
+    const TAppended expected[] = {
+        {"MAJOR", 1, "Version Major"}, {"MINOR", 0, "Version Minor"}, {"BUILD", 0, "Version Build"}};
     TClassField* field = (*fields)[fileFields->Count() + k];
     SCOPED_TRACE(expected[k].name);
     EXPECT_EQ(field->GetName(), expected[k].name);
