@@ -37,6 +37,7 @@ VELMORAN_EXCEPTION_CLASS(EArgumentOutOfRangeException, EArgumentException);
 VELMORAN_EXCEPTION_CLASS(EConvertError, Exception);     // text that is not a number/date
 VELMORAN_EXCEPTION_CLASS(ENotSupportedException, Exception);
 VELMORAN_EXCEPTION_CLASS(EInOutError, Exception);       // file and stream failures
+VELMORAN_EXCEPTION_CLASS(EOSError, Exception);          // a failure the operating system reported
 // The silent abort: callers treat it like any other exception, but it shows no message.
 VELMORAN_EXCEPTION_CLASS(EAbort, Exception);
 

@@ -55,7 +55,13 @@ std::unique_ptr<TNativeLibrary> TNativeLibrary::Open(const std::string& path) {
 
 void* TNativeLibrary::Symbol(const std::string& name) const {
   if (!fHandle) return nullptr;
+  dlerror();  // a report left from before is not this look-up's
   return dlsym(fHandle, name.c_str());
+}
+
+std::string TNativeLibrary::LastError() {
+  const char* error = dlerror();
+  return error ? std::string(error) : std::string();
 }
 
 void TNativeLibrary::Unload() noexcept {

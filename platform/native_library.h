@@ -52,6 +52,9 @@ public:
 
   // The address of the exported symbol; nil when there is none or the library is unloaded.
   void* Symbol(const std::string& name) const;
+  // The loader's report of its last failure on this thread (read once: it is cleared);
+  // "" when there is none.
+  static std::string LastError();
   bool Loaded() const noexcept { return fHandle != nullptr; }
   void Unload() noexcept;
 

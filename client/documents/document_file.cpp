@@ -9,10 +9,13 @@
 
 #include "client/documents/document_file_fields.h"
 #include "client/documents/document_files.h"
+#include "client/documents/file_versions.h"
 #include "client/documents/local_copy.h"
 #include "client/documents/protected_zip.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
+#include "client/records/versions/record_versions.h"
 #include "common/query/storage_interface.h"
 #include "client/session/roles/login_state.h"
 #include "common/base/base_error.h"
@@ -91,12 +94,17 @@ private:
 
 TDocumentFile::TDocumentFile(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner,
                              TDocumentFile* parent)
-    : TRecord(session, DocumentFileFields(), records), fOwner(owner), fParent(parent) {}
+    : TDocumentFile(session, DocumentFileFields(), records, owner, parent) {}
+
+TDocumentFile::TDocumentFile(TSessionLoginState* session, TClassFields* fields, TDocumentFiles* records,
+                             TDataRecord* owner, TDocumentFile* parent)
+    : TRecord(session, fields, records), fOwner(owner), fParent(parent) {}
 
 TDocumentFile::~TDocumentFile() = default;
 
 RefPtr<TRecord> TDocumentFile::CreateRecord() {
-  return RefPtr<TRecord>(New<TDocumentFile>(&FileSession(), dynamic_cast<TDocumentFiles*>(Records()), fOwner, fParent));
+  return RefPtr<TRecord>(
+      New<TDocumentFile>(&FileSession(), __Fields(), dynamic_cast<TDocumentFiles*>(Records()), fOwner, fParent));
 }
 
 // ---- Fields -----------------------------------------------------------------------------------
@@ -124,8 +132,47 @@ void TDocumentFile::SetFlags(TDocumentFileFlags flags) {
   InternalSetValueByIndex(IndexOfField("FLAG"), Variant(static_cast<int32_t>(flags.Bits())), true);
 }
 
+int32_t TDocumentFile::VersionMajor() const {
+  const int32_t field = IsFileVersionRow(*this) ? IndexOfField("MAJOR") : -1;
+  if (field >= 0) return V2Int(GetValueByIndex(field));
+  return fOwner ? fOwner->VersionMajor() : 0;
+}
+
+int32_t TDocumentFile::VersionMinor() const {
+  const int32_t field = IsFileVersionRow(*this) ? IndexOfField("MINOR") : -1;
+  if (field >= 0) return V2Int(GetValueByIndex(field));
+  return fOwner ? fOwner->VersionMinor() : 0;
+}
+
+TDataClass* TDocumentFile::DocumentDataClass() const {
+  if (auto* version = dynamic_cast<TDataRecordVersion*>(fOwner))
+    return version->Document() ? version->Document()->DataClass() : nullptr;
+  return fOwner ? fOwner->DataClass() : nullptr;
+}
+
+TDataClass* TDocumentFile::LinkClass() const {
+  auto* session = dynamic_cast<TRecordSession*>(Session());
+  TDataClasses* classes = session ? session->GetDataClasses() : nullptr;
+  const std::string name = LinkClassName();
+  return classes && !name.empty() ? classes->GetByName(name) : nullptr;
+}
+
+RefPtr<IIcon> TDocumentFile::GetIcon() {
+  if (fIcon) return fIcon;
+  auto* session = dynamic_cast<TRecordSession*>(Session());
+  RefPtr<IIconList> icons = session ? session->GetIcons() : nullptr;
+  if (!icons) return nullptr;
+  fIcon = icons->GetByName(GetIsFolder() ? std::string("folder") : "file" + GetExt());
+  if (!fIcon) fIcon = icons->GetByName("file");
+  return fIcon;
+}
+
 TDocumentFiles* TDocumentFile::Files() {
-  if (!fFiles) fFiles = New<TDocumentFiles>(&FileSession(), fOwner, this);
+  if (!fFiles) {
+    // The rows below a folder share its fields; below a past version they are read-only.
+    fFiles = New<TDocumentFiles>(&FileSession(), __Fields(), fOwner, this);
+    if (IsVersionRow(*this)) fFiles->SetReadOnly(true);
+  }
   return fFiles.get();
 }
 
@@ -171,8 +218,11 @@ std::string TDocumentFile::PathOf(const std::string& name) const {
 
 bool TDocumentFile::PathExists() { return LocalCopyExists(Path()); }
 
+TDataRecord* TDocumentFile::DocumentOwner() const { return fOwner && !IsVersionRow(*this) ? fOwner : nullptr; }
+
 bool TDocumentFile::IsOwnerCheckedOutByMe() const {
-  return fOwner && fOwner->IsCheckedOut() && !fOwner->IsCheckedOutByAnother();
+  TDataRecord* owner = DocumentOwner();
+  return owner && owner->IsCheckedOut() && !owner->IsCheckedOutByAnother();
 }
 
 bool TDocumentFile::ChecksHash() const {

@@ -37,6 +37,7 @@
 
 #include "client/records/record/data_record.h"
 #include "client/records/contracts/document_files_interface.h"
+#include "client/records/contracts/icon_interface.h"
 #include "common/base/date_time.h"
 #include "common/base/types.h"
 #include "common/model/record.h"
@@ -44,6 +45,7 @@
 
 namespace velmoran {
 
+class TDataClass;
 class TDocumentFiles;
 class TSessionLoginState;
 
@@ -54,10 +56,21 @@ class TDocumentFile : public TRecord, public virtual IDocumentFile {
 public:
   // A row over the shared file fields (client/documents/document_file_fields.h).
   TDocumentFile(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
+  // A row over the given fields (the version fields for the rows of a file's versions).
+  TDocumentFile(TSessionLoginState* session, TClassFields* fields, TDocumentFiles* records, TDataRecord* owner,
+                TDocumentFile* parent);
   ~TDocumentFile() override;
 
   // --- TRecord ------------------------------------------------------------------------------
+  // A new row with the same session, fields, list, owner and parent.
   RefPtr<TRecord> CreateRecord() override;
+  // Only from another TDocumentFile ("<class> cannot be assigned to TDocumentFile"
+  // otherwise); the values as every record assigns them.
+  void Assign(TRecord* source) override;
+  // Only from another TDocumentFile ("Cannot copy <class> to TDocumentFile" otherwise):
+  // the values, then, when the two local copies lie apart, the source's content (fetched
+  // first) replaces this row's (ReplaceFile).
+  void Copy(TRecord* source) override;
   std::string ObjectType() const override { return "FILE"; }
   std::string KeyField() const override { return "ID"; }
   // FilesCacheDirOf(owner, parent).
@@ -77,6 +90,10 @@ public:
   std::string LastSignedHash() const;
   TDateTime SignTime() const;
   int32_t VersionBuild() const;
+  // The version number: of the owning document (or document version), MAJOR and MINOR for
+  // a row of a file's versions, 0 for a row without owner.
+  int32_t VersionMajor() const;
+  int32_t VersionMinor() const;
   std::string ArchiveID() const;
   std::string Hash() const;
   std::string LinkClassName() const;
@@ -91,13 +108,26 @@ public:
   bool GetIsEncrypted() const { return GetFlags().Contains(ffEncrypted); }
   bool IsLink() const { return !LinkID().empty(); }
   bool IsSigned() const { return GetFlags().Contains(ffSigned); }
-  // The owner's state; false without an owner.
+  // The owning document's state; false without an owner and for the rows of past versions
+  // (whose owner is no document record).
   bool IsDocumentNew() const;
+  bool IsDocumentCheckedOut() const;
   bool IsDocumentCheckedOutByMe() const;
+  bool IsDocumentCheckedOutNOTByMe() const;
+  bool WasCheckedOutByMe() const;
+  // The data class of the owning document (of a document version: of its document); null
+  // without an owner.
+  TDataClass* DocumentDataClass() const;
+  // The session's data class named by LINKC; null when there is none.
+  TDataClass* LinkClass() const;
+  // The session's icon "folder" for a folder, else "file" followed by GetExt ("file.pdf"),
+  // else "file"; kept once found (a change of extension or of the folder flag drops it).
+  // Null when the session has no such icon.
+  RefPtr<IIcon> GetIcon();
 
   // --- Editing (document_file_edit.cpp) -------------------------------------------------------
   // Renames the row and moves its local copy; the rows below a folder follow. Raises
-  // EClientError for a read-only row and for a link.
+  // EClientError for a read-only row (the rows of past versions) and for a link.
   void SetName(const std::string& name);
   void SetShortName(const std::string& shortName);
   void SetExt(const std::string& ext);
@@ -106,7 +136,8 @@ public:
   void SetIsCompressed(bool value);
   void SetIsEncrypted(bool value);
   // Makes a copy of the source file the row's content (renaming the row to the source's
-  // extension); the next upload plan carries it.
+  // extension); the next upload plan carries it. A link, a row of a past version and a row
+  // of a document not checked out by the logged user are refused before anything changes.
   void ReplaceFile(const std::string& sourcePath);
   // Deletes the rows below, the local copy (failures ignored) and the row itself.
   void Delete() override;
@@ -211,7 +242,11 @@ private:
   TSessionLoginState& FileSession() const;
   // The owner; raises for a row that has none.
   TDataRecord& OwnerRecord() const;
+  // Whether the owner is a document record checked out by the logged user (never for the
+  // rows of past versions).
   bool IsOwnerCheckedOutByMe() const;
+  // The owner when it is a document record (not for the rows of past versions).
+  TDataRecord* DocumentOwner() const;
   // Whether fetched bytes are checked against FHASH.
   bool ChecksHash() const;
   // Fetches the content into the file and checks it; shownPath names the local copy in
@@ -225,6 +260,7 @@ private:
   TDocumentFile* fParent;  // not counted
   RefPtr<TDocumentFiles> fFiles;
   RefPtr<TDocumentFiles> fVersions;
+  RefPtr<IIcon> fIcon;
 };
 
 // The cache folder of the files below `parent` (its Path with "/"), or at the top of the

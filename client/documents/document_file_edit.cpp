@@ -5,6 +5,7 @@
 
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
+#include "client/documents/file_versions.h"
 #include "client/documents/local_copy.h"
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/events/data_record_event_dispatcher.h"
@@ -54,8 +55,42 @@ std::string TDocumentFile::LastSignedHash() const { return TextField("SHASH"); }
 TDateTime TDocumentFile::SignTime() const { return V2DateTime(GetValueByName("SDAT")); }
 int32_t TDocumentFile::VersionBuild() const { return V2Int(GetValueByName("BUILD")); }
 
-bool TDocumentFile::IsDocumentNew() const { return fOwner && fOwner->IsNew(); }
+bool TDocumentFile::IsDocumentNew() const {
+  TDataRecord* owner = DocumentOwner();
+  return owner && owner->IsNew();
+}
+bool TDocumentFile::IsDocumentCheckedOut() const {
+  TDataRecord* owner = DocumentOwner();
+  return owner && owner->IsCheckedOut();
+}
 bool TDocumentFile::IsDocumentCheckedOutByMe() const { return IsOwnerCheckedOutByMe(); }
+bool TDocumentFile::IsDocumentCheckedOutNOTByMe() const {
+  TDataRecord* owner = DocumentOwner();
+  return owner && owner->IsCheckedOutNOTByMe();
+}
+bool TDocumentFile::WasCheckedOutByMe() const {
+  TDataRecord* owner = DocumentOwner();
+  return owner && owner->WasCheckedOutByMe();
+}
+
+// ---- Assigning and copying ----------------------------------------------------------------------
+
+void TDocumentFile::Assign(TRecord* source) {
+  if (source && !dynamic_cast<TDocumentFile*>(source))
+    throw Exception(source->ClassName() + " cannot be assigned to TDocumentFile");
+  TRecord::Assign(source);
+}
+
+void TDocumentFile::Copy(TRecord* source) {
+  auto* file = dynamic_cast<TDocumentFile*>(source);
+  if (source && !file) throw Exception("Cannot copy " + source->ClassName() + " to TDocumentFile");
+  TRecord::Copy(source);
+  if (!file || file == this) return;
+  const std::string sourcePath = file->Path();
+  if (sourcePath == Path()) return;
+  file->Retrieve(false, std::string());
+  ReplaceFile(sourcePath);
+}
 
 // ---- Local copy ---------------------------------------------------------------------------------
 
@@ -121,7 +156,7 @@ bool TDocumentFile::IsLocalCopyChanged() const {
 
 bool TDocumentFile::IsModified() const {
   // A check-in made during the current edit still uploads the files the save sends.
-  if (!IsOwnerCheckedOutByMe() && !(fOwner && fOwner->WasCheckedOutByMe())) return false;
+  if (!IsOwnerCheckedOutByMe() && !WasCheckedOutByMe()) return false;
   return TRecord::IsModified() || IsLocalCopyChanged();
 }
 
@@ -156,6 +191,7 @@ void TDocumentFile::SetName(const std::string& name) {
   if (ReadOnly()) throw EClientError(ClassName(), "Rename", -1, esError, "Cannot rename read-only file!");
   if (IsLink()) throw EClientError(ClassName(), "Rename", -1, esError, "Cannot rename a link!");
   EnsureEditing();
+  if (AsciiLowerCase(ExtensionOf(name)) != GetExt()) fIcon = nullptr;
   const std::string current = GetName();
   if (current == name) return;
   // The new name must name a place below the cache folder before anything changes.
@@ -191,6 +227,7 @@ void TDocumentFile::BuildChildrenNames() {
 // ---- Flags --------------------------------------------------------------------------------------
 
 void TDocumentFile::SetIsFolder(bool value) {
+  fIcon = nullptr;
   TDocumentFileFlags flags = GetFlags();
   if (value) flags.Include(ffFolder); else flags.Exclude(ffFolder);
   SetFlags(flags);
@@ -215,6 +252,8 @@ void TDocumentFile::SetIsEncrypted(bool value) {
 
 void TDocumentFile::ReplaceFile(const std::string& sourcePath) {
   if (IsLink()) throw EClientError(ClassName(), "ReplaceFile", -1, esError, "Cannot replace link to a file!");
+  // A stored version's content is never overwritten, not even its local copy.
+  if (IsVersionRow(*this)) throw EClientError(ClassName(), "ReplaceFile", -1, esError, "Cannot replace file version!");
   if (!IsDocumentNew() && !IsOwnerCheckedOutByMe())
     throw EClientError(ClassName(), "ReplaceFile", -1, esError, "Checkout the document before replacing a file!");
   OwnerRecord().CheckRight("fc", true);
@@ -244,6 +283,8 @@ void TDocumentFile::ReplaceFile(const std::string& sourcePath) {
 
 void TDocumentFile::Delete() {
   if (IsDeleted()) return;
+  // A past version stops before its rows below or its local copy are touched.
+  if (IsVersionRow(*this)) throw EAbort("");
   const RefPtr<TRecord> hold(this);
   if (fFiles)
     for (int32_t k = fFiles->Count() - 1; k >= 0; --k) fFiles->Delete(k);
@@ -257,7 +298,9 @@ void TDocumentFile::Delete() {
 
 // ---- Record hooks -------------------------------------------------------------------------------
 
+// The rows of past versions stop every edit, save and deletion with the silent abort.
 void TDocumentFile::BeforeEdit() {
+  if (IsVersionRow(*this)) throw EAbort("");
   TRecord::BeforeEdit();
   if (!fOwner) return;
   if (!fOwner->IsEditing()) fOwner->Edit();
@@ -265,12 +308,14 @@ void TDocumentFile::BeforeEdit() {
 }
 
 void TDocumentFile::BeforeSave(bool& allowSave) {
+  if (IsVersionRow(*this)) throw EAbort("");
   if (!fOwner) return;
   auto* list = dynamic_cast<IDataRecordList*>(fOwner->Records());
   allowSave = !fOwner->IsMasterDependent() || (list && list->Saving());
 }
 
 void TDocumentFile::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
+  if (IsVersionRow(*this)) throw EAbort("");
   TRecord::BeforeDelete(allowDelete, keepDeleted);
   if (allowDelete && fOwner) {
     if (!fOwner->IsEditing()) fOwner->Edit();

@@ -13,6 +13,29 @@ RefPtr<TClassFields> LoadDocumentFileFields(const std::string& fileName) {
   return fields;
 }
 
+RefPtr<TClassFields> MakeDocumentFileVersionFields(TClassFields* fileFields) {
+  RefPtr<TClassFields> fields(new TClassFields(kDocumentFileClass, true));
+  for (TClassField* field : *fileFields) fields->Add(field);
+  const auto add = [&](const char* name, int32_t defaultValue, const char* label) {
+    fields->Add(name, "", label, TDataClassField::Kind::Data, dtInteger, Variant(defaultValue), 0, 0, false, false,
+                fields->Count(), {}, "", false, kDocumentFileClass, false);
+  };
+  add("MAJOR", 1, "Version Major");
+  add("MINOR", 0, "Version Minor");
+  add("BUILD", 0, "Version Build");
+  fields->SetDataClass(kDocumentFileClass);
+  return fields;
+}
+
+TClassFields* DocumentFileVersionFields() {
+  static std::mutex lock;
+  static RefPtr<TClassFields> shared;
+  TClassFields* fileFields = DocumentFileFields();
+  std::lock_guard guard(lock);
+  if (!shared) shared = MakeDocumentFileVersionFields(fileFields);
+  return shared.get();
+}
+
 TClassFields* DocumentFileFields() {
   static std::mutex lock;
   static RefPtr<TClassFields> shared;

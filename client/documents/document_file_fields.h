@@ -16,6 +16,15 @@ inline constexpr const char* kDocumentFileFieldsFile = "files.fields";
 // or faulty raises its error; the next call tries again.
 TClassFields* DocumentFileFields();
 
+// The fields of the rows of a file's version list: the shared field list followed by MAJOR
+// (default 1), MINOR (default 0) and BUILD (default 0), the version number of the stored
+// content, as integer data fields. A name the field file defines already is found there
+// first. Loaded on the first call as DocumentFileFields is.
+TClassFields* DocumentFileVersionFields();
+
+// The version fields over a file field list (see DocumentFileVersionFields).
+RefPtr<TClassFields> MakeDocumentFileVersionFields(TClassFields* fileFields);
+
 // The field list of the field file at the path, named after the file class; raises the
 // file's error.
 RefPtr<TClassFields> LoadDocumentFileFields(const std::string& fileName);

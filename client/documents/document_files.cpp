@@ -32,7 +32,11 @@ private:
 }  // namespace
 
 TDocumentFiles::TDocumentFiles(TSessionLoginState* session, TDataRecord* owner, TDocumentFile* parent)
-    : TRecords(session, DocumentFileFields()), fOwner(owner), fParent(parent) {}
+    : TDocumentFiles(session, DocumentFileFields(), owner, parent) {}
+
+TDocumentFiles::TDocumentFiles(TSessionLoginState* session, TClassFields* fields, TDataRecord* owner,
+                               TDocumentFile* parent)
+    : TRecords(session, fields), fOwner(owner), fParent(parent) {}
 
 TSessionLoginState& TDocumentFiles::FileSession() const {
   auto* session = dynamic_cast<TSessionLoginState*>(Session());
@@ -41,17 +45,25 @@ TSessionLoginState& TDocumentFiles::FileSession() const {
 }
 
 RefPtr<TRecords> TDocumentFiles::CreateRecords() {
-  return RefPtr<TRecords>(New<TDocumentFiles>(&FileSession(), fOwner, fParent));
+  return RefPtr<TRecords>(New<TDocumentFiles>(&FileSession(), __Fields(), fOwner, fParent));
 }
 
 RefPtr<TRecord> TDocumentFiles::CreateRecord() {
-  return RefPtr<TRecord>(New<TDocumentFile>(&FileSession(), this, fOwner, fParent));
+  return RefPtr<TRecord>(New<TDocumentFile>(&FileSession(), __Fields(), this, fOwner, fParent));
+}
+
+void TDocumentFiles::Assign(TRecords* source) {
+  if (source && !dynamic_cast<TDocumentFiles*>(source))
+    throw Exception(source->ClassName() + " cannot be assigned to TDocumentFiles");
+  TRecords::Assign(source);
 }
 
 std::string TDocumentFiles::CacheDir() { return FilesCacheDirOf(fOwner, fParent); }
 
 void TDocumentFiles::Open() {
   if (IsOpened()) return;
+  // Past versions are read-only, the rows read for them too.
+  if (IsVersionList(*this)) SetReadOnly(true);
   {
     TLoading loading(fLoading);
     // The files of a document version are read through the version's document.

@@ -45,11 +45,16 @@ class TDocumentFileTransfer;
 class TDocumentFiles : public TRecords, public virtual IDocumentFiles, public virtual IDocumentFilesUpdate {
 public:
   TDocumentFiles(TSessionLoginState* session, TDataRecord* owner, TDocumentFile* parent);
+  // A list whose rows have the given fields (the version fields for a file's versions).
+  TDocumentFiles(TSessionLoginState* session, TClassFields* fields, TDataRecord* owner, TDocumentFile* parent);
 
   // --- TRecords -------------------------------------------------------------------------------
   void Open() override;
   RefPtr<TRecords> CreateRecords() override;
   RefPtr<TRecord> CreateRecord() override;
+  // Only from another TDocumentFiles ("<class> cannot be assigned to TDocumentFiles"
+  // otherwise); the rows as every list assigns them.
+  void Assign(TRecords* source) override;
   std::string ObjectType() const override { return "FILE"; }
   std::string KeyField() const override { return "ID"; }
   // FilesCacheDirOf(owner, parent).
@@ -88,8 +93,8 @@ public:
   // --- Editing (document_files_edit.cpp) ------------------------------------------------------
   using TRecords::Add;
   // A new row named so (below the folder of a folder's list) whose content is a copy of the
-  // file or folder at the source path ("" for none). Raises EClientError unless the document
-  // is new or checked out by the logged user.
+  // file or folder at the source path ("" for none). Raises EClientError for a list of past
+  // versions and unless the document is new or checked out by the logged user.
   TDocumentFile* Add(const std::string& name, const std::string& sourcePath);
   // A copy of a row of another document (fetched first), its rows below included.
   TDocumentFile* Add(TDocumentFile* file);

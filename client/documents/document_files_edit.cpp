@@ -5,6 +5,7 @@
 
 #include "client/documents/document_files.h"
 #include "client/documents/document_file.h"
+#include "client/documents/file_versions.h"
 #include "client/documents/local_copy.h"
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "common/base/base_error.h"
@@ -15,6 +16,7 @@
 #include "common/base/string_helpers.h"
 #include "platform/ascii_text.h"
 #include "platform/confined_path.h"
+#include "platform/exception.h"
 
 namespace velmoran {
 
@@ -123,6 +125,8 @@ void TDocumentFiles::FireFilesOpen() {
 // ---- Adding -------------------------------------------------------------------------------------
 
 void TDocumentFiles::BeforeAdd() {
+  // Past versions take no rows: the addition stops with the silent abort.
+  if (!IsLoading() && IsVersionList(*this)) throw EAbort("");
   TRecords::BeforeAdd();
   if (IsLoading() || !fOwner) return;
   if (!fOwner->IsEditing()) fOwner->Edit();
@@ -137,6 +141,8 @@ void TDocumentFiles::AfterAdd(TRecord* record) {
 }
 
 TDocumentFile* TDocumentFiles::InternalAdd(const std::string& name, const std::string& sourcePath, bool folder) {
+  if (!IsLoading() && IsVersionList(*this))
+    throw EClientError(ClassName(), "InternalAdd", -1, esError, "Cannot add file. File version object is read-only!");
   if (!fOwner)
     throw EClientError(ClassName(), "InternalAdd", -1, esError, "Cannot add file. The file list belongs to no document!");
   if (!IsLoading()) {

@@ -73,6 +73,8 @@ void EndRows(TDocumentFiles& files, IFileTransfer* plan) {
     if (TFileTransferItem* entry = plan->GetByFileID(row->GetID()); entry && !entry->ArchiveID.empty()) {
       SetSilently(*row, "ARCHID", Variant(entry->ArchiveID));
       SetSilently(*row, "BUILD", Variant(entry->Build));
+      // The stored content changed: the versions are read again on their next use.
+      row->DropVersions();
     }
     row->SetPathLastWriteTime(row->LastWriteTime());
     if (row->Status() != usUnmodified) row->Save();

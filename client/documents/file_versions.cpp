@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/documents/document_file.h"
+#include "client/documents/document_file_fields.h"
 #include "client/documents/local_copy.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/record/record_cache_path.h"
@@ -58,14 +59,10 @@ void CopyVersionFields(TDocumentFile& into, const TDocumentFile& from, bool with
       into.SetValueByName(field, from.GetValueByName(field));
 }
 
-// A new row at the end of the list: NAME, the document's version and the folder flag.
+// A new row at the end of the list, without content, through the list's own addition (so
+// its checks apply: the check-out, the right "fc", the name, the files-add event).
 TDocumentFile* AddRow(TDocumentFiles& list, const std::string& name, bool folder) {
-  RefPtr<TRecord> record = list.Add();
-  auto* row = static_cast<TDocumentFile*>(record.get());
-  row->SetValueByName("NAME", Variant(name));
-  if (TDataRecord* owner = list.Owner()) row->SetValueByName("VER", Variant(owner->VersionID()));
-  row->SetValueByName("FLAG", Variant(static_cast<int32_t>(folder ? TDocumentFileFlags{ffFolder}.Bits() : 0)));
-  return row;
+  return list.InternalAdd(name, std::string(), folder);
 }
 
 void DeleteCopy(const std::string& path) {
@@ -119,20 +116,22 @@ void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children) {
   auto* session = dynamic_cast<TSessionLoginState*>(folder.Session());
   if (!document || !session) return;
   RefPtr<TFileVersions> set(New<TFileVersions>(session, versions->VersionedFile()));
+  set->SetReadOnly(true);
   RefPtr<IData> rows = session->op()->FilesRead(document->GetTransaction().get(), document->DataClass(),
                                                 document->Storage(), folder.GetVersionID());
   set->TDocumentFiles::Load(rows.get());
   set->BuildFolderStructure();
-  auto* row = static_cast<TFileVersionRow*>(&folder);
+  // The folder's rows move from its last to its first, so they stand in reverse order.
   if (TDocumentFile* found = set->GetByName(folder.GetName(), true); found && found->HasFiles()) {
     TDocumentFiles* from = found->Files();
     while (from->Count() > 0) {
-      RefPtr<TDocumentFile> child(from->File(0));
+      RefPtr<TDocumentFile> child(from->File(from->Count() - 1));
       from->Remove(child.get());
       children.Append(child.get(), false, true, true);
       child->SetParent(&folder);
+      child->SetReadOnly(true);
       if (auto* versioned = dynamic_cast<TFileVersionRow*>(child.get()))
-        versioned->SetVersion(row->VersionMajor(), row->VersionMinor());
+        versioned->SetVersion(folder.VersionMajor(), folder.VersionMinor());
     }
   }
 }
@@ -175,12 +174,13 @@ void UndoOwnCheckOut(TDataRecord& document) noexcept {
 // ---- A file's version list --------------------------------------------------------------------
 
 TFileVersions::TFileVersions(TSessionLoginState* session, TDocumentFile* file)
-    : TDocumentFiles(session, file ? file->Owner() : nullptr, nullptr), fFile(file) {}
+    : TDocumentFiles(session, DocumentFileVersionFields(), file ? file->Owner() : nullptr, nullptr), fFile(file) {}
 
 void TFileVersions::Open() {
   if (IsOpened()) return;
   TDataRecord* document = Owner();
   auto* session = dynamic_cast<TSessionLoginState*>(Session());
+  SetReadOnly(true);
   if (fFile && document && session) {
     RefPtr<IData> rows = session->op()->FileVersionsRead(document->GetTransaction().get(), document->DataClass(),
                                                          document->Storage(), fFile->GetID());
@@ -216,26 +216,45 @@ RefPtr<TRecord> TFileVersions::CreateRecord() {
 
 TFileVersionRow::TFileVersionRow(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner,
                                  TDocumentFile* parent)
-    : TDocumentFile(session, records, owner, parent) {}
+    : TDocumentFile(session, DocumentFileVersionFields(), records, owner, parent) {}
 
 RefPtr<TRecord> TFileVersionRow::CreateRecord() {
   return RefPtr<TRecord>(New<TFileVersionRow>(dynamic_cast<TSessionLoginState*>(Session()),
                                               dynamic_cast<TDocumentFiles*>(Records()), Owner(), Parent()));
 }
 
-void TFileVersionRow::BeforeEdit() { throw EAbort(""); }
-
-void TFileVersionRow::BeforeDelete(bool&, bool&) { throw EAbort(""); }
+void TFileVersionRow::SetVersion(int32_t major, int32_t minor) {
+  InternalSetValueByIndex(IndexOfField("MAJOR"), Variant(major), false);
+  InternalSetValueByIndex(IndexOfField("MINOR"), Variant(minor), false);
+}
 
 std::string TFileVersionRow::Path() {
   const std::string shortName = AdjustForFileSystem(GetShortName());
   if (TDocumentFile* parent = Parent()) return ConfinedPath(parent->Path() + "/", shortName);
-  const std::string folder = CacheSubFolder(CacheSubFolder(Environment().TemporaryDir(), GetID()),
-                                            "VER" + std::to_string(fMajor) + "." + std::to_string(fMinor));
+  const std::string folder =
+      CacheSubFolder(CacheSubFolder(Environment().TemporaryDir(), GetID()),
+                     "VER" + std::to_string(VersionMajor()) + "." + std::to_string(VersionMinor()));
   return ConfinedPath(folder, shortName);
 }
 
 // ---- Which rows are versions ------------------------------------------------------------------
+
+bool IsFileVersionRow(const TDocumentFile& row) {
+  // A row of a file's versions stays one when its list has let it go.
+  if (dynamic_cast<const TFileVersionRow*>(&row)) return true;
+  for (const TDocumentFile* r = &row; r; r = r->Parent())
+    if (dynamic_cast<TFileVersions*>(r->Records())) return true;
+  return false;
+}
+
+bool IsVersionRow(const TDocumentFile& row) {
+  return dynamic_cast<TDataRecordVersion*>(row.Owner()) != nullptr || IsFileVersionRow(row);
+}
+
+bool IsVersionList(const TDocumentFiles& list) {
+  return dynamic_cast<const TFileVersions*>(&list) != nullptr || dynamic_cast<TDataRecordVersion*>(list.Owner()) ||
+         (list.Parent() && IsVersionRow(*list.Parent()));
+}
 
 TDataRecord* VersionRowDocument(const TDocumentFile& row) {
   if (auto* version = dynamic_cast<TDataRecordVersion*>(row.Owner())) return version->Document();
@@ -250,7 +269,7 @@ bool IsLatestVersion(const TDocumentFile& row) { return dynamic_cast<TDataRecord
 
 TDocumentFiles* TDocumentFile::Versions() {
   if (fVersions) return fVersions.get();
-  if (VersionRowDocument(*this) || !fOwner || !fOwner->CheckRightSilent("fa", false)) return nullptr;
+  if (IsVersionRow(*this) || !fOwner || !fOwner->CheckRightSilent("fa", false)) return nullptr;
   RefPtr<TFileVersions> versions(New<TFileVersions>(&FileSession(), this));
   versions->Open();
   fVersions = RefPtr<TDocumentFiles>(versions.get());
@@ -276,7 +295,8 @@ void TDocumentFile::RevertToThisVersion() {
   if (checkedOutHere) document->CheckOut();
   try {
     InternalRevertToThisVersion();
-    SaveReverted(*document);
+    // A revert that changed nothing sends no edit.
+    if (document->IsModified()) SaveReverted(*document);
     if (checkedOutHere) document->CheckIn(-1, -1, "");
   } catch (...) {
     if (checkedOutHere) UndoOwnCheckOut(*document);
@@ -296,11 +316,12 @@ void TDocumentFile::InternalRevertToThisVersion() {
   } else {
     // The folders of the name, from the top, made where they are missing.
     TDocumentFiles* list = current;
-    std::string made;
     for (const std::string& part : PathSplit(PathFolder(GetName()))) {
-      made = made.empty() ? part : made + PathSeparator + part;
       TDocumentFile* folder = RowByShortName(*list, part);
-      if (!folder) folder = AddRow(*list, made, true);
+      // Named as an addition names it: below the folder's name without its extension.
+      if (!folder)
+        folder =
+            AddRow(*list, list->Parent() ? PathCombine(list->Parent()->GetNameWithoutExtension(), part) : part, true);
       list = folder->Files();
     }
     restored = RecreateIn(*list, *this);

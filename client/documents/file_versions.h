@@ -7,8 +7,9 @@
 // TFileVersions read with "/document/file/versions"; its rows carry the version number
 // (MAJOR, MINOR of the answer) and keep their local copies in the temporary folder: a
 // top-level row at <temporary folder>/<row ID>/VER<major>.<minor>/<short name>, a row in a
-// version folder inside the folder's copy. Version lists are read-only: adding to them and
-// editing or deleting their rows stop with the silent EAbort.
+// version folder inside the folder's copy. Version lists are read-only: adding to them is
+// refused ("Cannot add file. File version object is read-only!"), their rows cannot be
+// renamed or replaced, and editing, saving or deleting the rows stop with the silent EAbort.
 //
 // Reverting one version row (TDocumentFile::RevertToThisVersion) or a whole document
 // version (RevertFilesToVersion, which the document version's revert calls through the
@@ -45,27 +46,27 @@ private:
   TDocumentFile* fFile;  // not counted
 };
 
-// A row of a file's version list (or of a folder inside one).
+// A row of a file's version list (or of a folder inside one), over the version fields
+// (client/documents/document_file_fields.h): MAJOR and MINOR are its version number.
 class TFileVersionRow : public TDocumentFile {
 public:
   TFileVersionRow(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
 
   RefPtr<TRecord> CreateRecord() override;
-  void BeforeEdit() override;
-  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
   std::string Path() override;
 
-  int32_t VersionMajor() const noexcept { return fMajor; }
-  int32_t VersionMinor() const noexcept { return fMinor; }
-  void SetVersion(int32_t major, int32_t minor) noexcept {
-    fMajor = major;
-    fMinor = minor;
-  }
-
-private:
-  int32_t fMajor = 1;
-  int32_t fMinor = 0;
+  // Writes MAJOR and MINOR (no edit: the row is read-only).
+  void SetVersion(int32_t major, int32_t minor);
 };
+
+// Whether the row is a past version: a row of a document version, or a row of a file's
+// version list or below one of its folders.
+bool IsVersionRow(const TDocumentFile& row);
+// Whether the row is a row of a file's version list or below one of its folders.
+bool IsFileVersionRow(const TDocumentFile& row);
+// Whether the list holds past versions (a document version's files, a file's versions, or
+// the rows below a folder of either): it is read-only, and adding to it is refused.
+bool IsVersionList(const TDocumentFiles& list);
 
 // The document a version row belongs to (of a document version: the version's document;
 // of a file's versions: the file's document); null for any other row.
@@ -74,7 +75,8 @@ TDataRecord* VersionRowDocument(const TDocumentFile& row);
 bool IsLatestVersion(const TDocumentFile& row);
 // Fills the child list of a folder row of a file's version list (as it opens): the whole
 // file set of the folder's version (its VER) is read and the folder's rows are taken out of
-// it, in their order, with the folder's version number. Nothing for the children of any
+// it from the last to the first (so they stand in reverse order), with the folder's version
+// number, read-only. Nothing for the children of any
 // other row.
 void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children);
 

@@ -12,6 +12,7 @@
 #include "platform/confined_path.h"
 #include "platform/known_folders.h"
 #include "platform/stream.h"
+#include "platform/text_encoding.h"
 
 namespace velmoran {
 
@@ -95,6 +96,17 @@ void TProtectedZip::Open(const std::string& path, TMode mode) {
 
 void TProtectedZip::Close() {
   if (!fArchive) return;
+  if (fProgress)
+    zip_register_progress_callback_with_state(
+        fArchive, 0.01,
+        [](zip_t*, double done, void* self) {
+          // A progress handler that fails does not stop the writing.
+          try {
+            static_cast<TProtectedZip*>(self)->fProgress(done);
+          } catch (...) {
+          }
+        },
+        nullptr, this);
   zip_t* archive = std::exchange(fArchive, nullptr);
   if (zip_close(archive) != 0) {
     const std::string reason = zip_strerror(archive);
@@ -112,27 +124,42 @@ std::vector<std::string> TProtectedZip::Names() const {
   return names;
 }
 
-void TProtectedZip::Added(int64_t index) {
+std::string TProtectedZip::StoredName(const std::string& entryName) const {
+  // A character that code page 437 has not is stored as "?".
+  return fNameEncoding == TZipNameEncoding::kCodePage437 ? EncodeText(entryName, "CP437") : entryName;
+}
+
+uint32_t TProtectedZip::NameFlag() const noexcept {
+  return fNameEncoding == TZipNameEncoding::kCodePage437 ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_UTF_8;
+}
+
+void TProtectedZip::Added(int64_t index, int32_t compressionMethod) {
   const auto at = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(fArchive, at, ZIP_CM_DEFLATE, 0) != 0)
+  if (zip_set_file_compression(fArchive, at, compressionMethod == kZipStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
     RaiseArchiveError(fArchive, "Cannot compress the entry");
   if (HasPassword() && zip_file_set_encryption(fArchive, at, ZIP_EM_TRAD_PKWARE, fPassword.c_str()) != 0)
     RaiseArchiveError(fArchive, "Cannot encrypt the entry");
 }
 
 void TProtectedZip::AddFile(const std::string& entryName, const std::string& filePath) {
+  AddFile(entryName, filePath, kZipDeflate);
+}
+
+void TProtectedZip::AddFile(const std::string& entryName, const std::string& filePath, int32_t compressionMethod) {
+  if (compressionMethod != kZipDeflate && compressionMethod != kZipStored)
+    throw EZipException(Format("Unsupported compression method %d", {Variant(compressionMethod)}));
   zip_t* archive = Archive();
   std::error_code error;
   if (!std::filesystem::is_regular_file(filePath, error))
     throw EZipException(Format("Cannot add \"%s\" to the archive: it is not a file", {filePath}));
   zip_source_t* source = zip_source_file(archive, filePath.c_str(), 0, -1);
   if (!source) RaiseArchiveError(archive, "Cannot add \"" + filePath + "\" to the archive");
-  const zip_int64_t index = zip_file_add(archive, entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+  const zip_int64_t index = zip_file_add(archive, StoredName(entryName).c_str(), source, ZIP_FL_OVERWRITE | NameFlag());
   if (index < 0) {
     zip_source_free(source);
     RaiseArchiveError(archive, "Cannot add \"" + entryName + "\" to the archive");
   }
-  Added(index);
+  Added(index, compressionMethod);
 }
 
 void TProtectedZip::AddBytes(const std::string& entryName, const std::vector<uint8_t>& bytes) {
@@ -146,12 +173,12 @@ void TProtectedZip::AddBytes(const std::string& entryName, const std::vector<uin
     std::free(copy);
     RaiseArchiveError(archive, "Cannot add \"" + entryName + "\" to the archive");
   }
-  const zip_int64_t index = zip_file_add(archive, entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+  const zip_int64_t index = zip_file_add(archive, StoredName(entryName).c_str(), source, ZIP_FL_OVERWRITE | NameFlag());
   if (index < 0) {
     zip_source_free(source);
     RaiseArchiveError(archive, "Cannot add \"" + entryName + "\" to the archive");
   }
-  Added(index);
+  Added(index, kZipDeflate);
 }
 
 void TProtectedZip::ReadEntry(const std::string& entryName,
@@ -216,14 +243,18 @@ void TProtectedZip::ExtractAll(const std::string& folder) const {
 }
 
 void TProtectedZip::ZipDirectoryContents(const std::string& zipPath, const std::string& folder,
-                                         const std::string& password) {
+                                         const std::string& password, TZipNameEncoding encoding,
+                                         int32_t compressionMethod, TZipProgress progress) {
   std::vector<std::string> names;
   ListFiles(folder, names);
   std::error_code ignored;
   std::filesystem::remove(zipPath, ignored);
   TProtectedZip archive(password);
+  archive.SetNameEncoding(encoding);
+  archive.SetProgress(std::move(progress));
   archive.Open(zipPath, TMode::kCreate);
-  for (const std::string& name : names) archive.AddFile(name, (std::filesystem::path(folder) / name).string());
+  for (const std::string& name : names)
+    archive.AddFile(name, (std::filesystem::path(folder) / name).string(), compressionMethod);
   archive.Close();
 }
 

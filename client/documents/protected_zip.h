@@ -30,6 +30,17 @@ VELMORAN_EXCEPTION_CLASS(EZipPasswordException, EZipException);
 VELMORAN_EXCEPTION_CLASS(EZipNoPassword, EZipPasswordException);       // "Archive requires password!"
 VELMORAN_EXCEPTION_CLASS(EZipInvalidPassword, EZipPasswordException);  // "Invalid archive password!"
 
+// How the names of the entries written are stored: as UTF-8 (flagged so in the entry) or
+// as the bytes of the code page 437 of the classic zip tools.
+enum class TZipNameEncoding { kUtf8, kCodePage437 };
+
+// Compression methods of the entries written.
+inline constexpr int32_t kZipStored = 0;
+inline constexpr int32_t kZipDeflate = 8;
+
+// Told, while an archive is written, which fraction of it is done (0 to 1).
+using TZipProgress = std::function<void(double done)>;
+
 class TProtectedZip {
 public:
   enum class TMode {
@@ -56,8 +67,15 @@ public:
 
   // The names of the entries, in the archive's order.
   std::vector<std::string> Names() const;
-  // Adds (or replaces) the entry from the file, which is read when the archive is written.
+  // Adds (or replaces) the entry from the file, which is read when the archive is written,
+  // deflate-compressed, or with the compression method (kZipDeflate or kZipStored; any
+  // other raises EZipException).
   void AddFile(const std::string& entryName, const std::string& filePath);
+  void AddFile(const std::string& entryName, const std::string& filePath, int32_t compressionMethod);
+  // How the names of the entries added from here on are stored (UTF-8 unless set).
+  void SetNameEncoding(TZipNameEncoding encoding) noexcept { fNameEncoding = encoding; }
+  // Told the progress while Close writes the archive; none unless set.
+  void SetProgress(TZipProgress progress) { fProgress = std::move(progress); }
   void AddBytes(const std::string& entryName, const std::vector<uint8_t>& bytes);
   // The entry's content. Raises EZipNoPassword for an encrypted entry without a password and
   // EZipInvalidPassword when the password is wrong, whether the check byte of the
@@ -71,18 +89,27 @@ public:
   void ExtractAll(const std::string& folder) const;
 
   // Packs every file below the folder, in all subfolders, into a new archive at zipPath
-  // (an existing file is replaced); entry names are the paths below the folder with "/".
+  // (an existing file is replaced); entry names are the paths below the folder with "/",
+  // stored in the encoding, each entry with the compression method; the progress (when
+  // given) is told while the archive is written.
   static void ZipDirectoryContents(const std::string& zipPath, const std::string& folder,
-                                   const std::string& password);
+                                   const std::string& password,
+                                   TZipNameEncoding encoding = TZipNameEncoding::kUtf8,
+                                   int32_t compressionMethod = kZipDeflate, TZipProgress progress = nullptr);
 
 private:
   zip* Archive() const;
   // Copies the entry's data to the sink in pieces, with the password errors above.
   void ReadEntry(const std::string& entryName, const std::function<void(const void*, size_t)>& sink) const;
-  void Added(int64_t index);
+  void Added(int64_t index, int32_t compressionMethod);
+  // The libzip flag of the names written, and a name as it is written.
+  uint32_t NameFlag() const noexcept;
+  std::string StoredName(const std::string& entryName) const;
 
   std::string fPassword;
   zip* fArchive = nullptr;
+  TZipNameEncoding fNameEncoding = TZipNameEncoding::kUtf8;
+  TZipProgress fProgress;
 };
 
 }  // namespace velmoran

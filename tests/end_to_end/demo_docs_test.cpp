@@ -66,7 +66,7 @@ TEST(DemoDocs, ZipExportLockAndConvert) {
             R"({"names":["a.txt","c.txt","hi.bin","sub/b.txt"],"extracted":"gamma",)"
             R"("copied":{"name":"Ada Lovelace","isNew":true,"sameId":true},"locked":true,"unlocked":false,)"
             R"("changes":0,"field":{"name":"name","dbName":"NAME","value":"Ada Lovelace"},"missingField":true,)"
-            R"("notes":{"icon":"filetxt","isFolder":false,"container":true},)"
+            R"("notes":{"icon":"file.txt","isFolder":false,"container":true},)"
             R"("converted":"FIRST LINE OF THE NOTES\nSECOND LINE\n","canSign":true,)"
             R"("signRefusal":"Check out the document before signing!",)"
             R"("contract":{"added":"draft.txt","checkedOut":true,"modified":true,"signed":true,"filesChanged":true,)"

@@ -100,7 +100,7 @@ void SignDocumentFile(TSessionTypedLists& session, TDocumentFile& file, TDataRec
   if (!file.Owner()) RaiseSign(file, Format("The file %s belongs to no document.", {file.GetName()}));
   if (!IsDocumentNewOrMine(file)) RaiseSign(file, "Check out the document before signing!");
   TSigner* signer = DocumentFileSigner(session, file);
-  if (!signer) RaiseSign(file, Format("Signing module %s does not exist in the system", {DocumentFileExtension(file)}));
+  if (!signer) RaiseSign(file, Format("Signing module %s does not exist in the system", {file.GetExt()}));
   file.Retrieve(false, {});
   const std::string path = file.Path();
   RefPtr<TDocumentFile> row(&file);

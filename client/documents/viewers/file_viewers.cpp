@@ -50,7 +50,7 @@ TFileView::TFileView(TRecordSession* session, IDataClass* dataClass, IRecordList
 TFileView::~TFileView() { UnloadLibrary(); }
 
 RefPtr<TRecord> TFileView::CreateRecord() {
-  return RefPtr<TRecord>(New<TFileView>(RecordSession(), DataClass(), nullptr, fViewersDir));
+  return RefPtr<TRecord>(New<TFileView>(RecordSession(), DataClass(), Records(), fViewersDir));
 }
 
 std::string TFileView::GetFileType() const { return V2Str(GetValueByName("TYP")); }
@@ -101,8 +101,11 @@ void TFileView::LoadViewer() {
   }
   fCreateViewer = reinterpret_cast<TCreateViewer>(fLibrary->Symbol("CreateViewer"));
   if (!fCreateViewer) {
+    // The loader's own report, taken before the unload can replace it.
+    std::string error = TNativeLibrary::LastError();
     UnloadLibrary();
-    throw Exception("The viewer library of " + GetFileType() + " has no export CreateViewer.");
+    if (error.empty()) error = "The viewer library of " + GetFileType() + " has no export CreateViewer.";
+    throw EOSError(error);
   }
 }
 

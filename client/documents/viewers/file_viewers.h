@@ -39,6 +39,7 @@ public:
   // to the program.
   TFileView(TRecordSession* session, IDataClass* dataClass, IRecordList* records, std::string viewersDir = {});
   ~TFileView() override;
+  // A new viewer of the same data class in the same list.
   RefPtr<TRecord> CreateRecord() override;
 
   std::string GetFileType() const;
@@ -50,7 +51,8 @@ public:
 
   // Loads the library once and finds its export; raises when no library loads ("Failed to
   // load viewer library %s!", "Viewer library %s or %s does not exist!") or when it has no
-  // export "CreateViewer" (the library is then unloaded).
+  // export "CreateViewer" (the library is then unloaded, and the loader's report raised as
+  // EOSError).
   void LoadViewer();
   bool Loaded() const noexcept { return fLibrary && fCreateViewer; }
   bool IsValid() const noexcept { return fCreateViewer != nullptr; }

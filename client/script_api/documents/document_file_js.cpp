@@ -23,19 +23,12 @@
 #include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
-#include "platform/ascii_text.h"
 
 namespace velmoran {
 
 namespace {
 
 Variant DateValue(TDateTime value) { return IsNoDate(value) ? Variant() : Variant::FromDate(value); }
-
-// The extension of a file name: what follows the last "." of its last part.
-std::string ExtensionOf(const std::string& shortName) {
-  const size_t dot = shortName.rfind('.');
-  return dot == std::string::npos ? std::string() : shortName.substr(dot + 1);
-}
 
 // The promise of a signing or a conversion: resolved with undefined on success, rejected
 // with the error's message; a program error raised before the module is called rejects it
@@ -100,16 +93,7 @@ Variant TDocumentFileHelper::Commands(TDocumentFile* file) {
 
 std::string DocumentFileIcon(TDocumentFile* file) {
   if (file->GetIsFolder()) return "folder";
-  return "file" + AsciiLowerCase(ExtensionOf(file->GetShortName()));
-}
-
-// The version number a row shows: a row of a file's versions its own, any other row its
-// document's (or document version's).
-int32_t RowVersion(TDocumentFile* file, bool major) {
-  if (auto* row = dynamic_cast<TFileVersionRow*>(file)) return major ? row->VersionMajor() : row->VersionMinor();
-  TDataRecord* owner = file->Owner();
-  if (!owner) return major ? 1 : 0;
-  return major ? owner->VersionMajor() : owner->VersionMinor();
+  return "file" + file->GetExt();
 }
 
 constexpr const char* kInvalidAddArgument =
@@ -163,10 +147,10 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
       .Property<std::string>(
           "icon", [](Tv8Context*, F* file) { return DocumentFileIcon(file); }, nullptr, "readonly icon: string")
       .Property<int32_t>(
-          "versionMajor", [](Tv8Context*, F* file) { return RowVersion(file, true); }, nullptr,
+          "versionMajor", [](Tv8Context*, F* file) { return file->VersionMajor(); }, nullptr,
           "readonly versionMajor: number")
       .Property<int32_t>(
-          "versionMinor", [](Tv8Context*, F* file) { return RowVersion(file, false); }, nullptr,
+          "versionMinor", [](Tv8Context*, F* file) { return file->VersionMinor(); }, nullptr,
           "readonly versionMinor: number")
       .Property<int32_t>(
           "versionBuild", [](Tv8Context*, F* file) { return file->VersionBuild(); }, nullptr,
@@ -178,22 +162,11 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
       .Property<bool>(
           "isReadOnly", [](Tv8Context*, F* file) { return file->ReadOnly(); }, nullptr,
           "readonly isReadOnly: boolean")
-      .Property<bool>(
-          "isCheckedOut",
-          [](Tv8Context*, F* file) {
-            TDataRecord* owner = file->Owner();
-            return owner != nullptr && owner->IsCheckedOut();
-          },
-          nullptr, "readonly isCheckedOut: boolean")
+      .Property<bool>("isCheckedOut", flag(&F::IsDocumentCheckedOut), nullptr, "readonly isCheckedOut: boolean")
       .Property<bool>("isCheckedOutByMe", flag(&F::IsDocumentCheckedOutByMe), nullptr,
                       "readonly isCheckedOutByMe: boolean")
-      .Property<bool>(
-          "isCheckedOutNOTByMe",
-          [](Tv8Context*, F* file) {
-            TDataRecord* owner = file->Owner();
-            return owner != nullptr && owner->IsCheckedOutNOTByMe();
-          },
-          nullptr, "readonly isCheckedOutNOTByMe: boolean")
+      .Property<bool>("isCheckedOutNOTByMe", flag(&F::IsDocumentCheckedOutNOTByMe), nullptr,
+                      "readonly isCheckedOutNOTByMe: boolean")
       .Property<bool>(
           "isNew", [](Tv8Context*, F* file) { return file->IsNew(); }, nullptr, "readonly isNew: boolean")
       .Property<bool>("isModified", flag(&F::IsModified), nullptr, "readonly isModified: boolean")

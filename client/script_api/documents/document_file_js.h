@@ -34,7 +34,8 @@ struct TDocumentFileHelper {
   static Variant Commands(TDocumentFile* file);
 };
 
-// "folder" for a folder, else "file" and the name's extension in lower case.
+// "folder" for a folder, else "file" followed by the extension with its dot, in lower case
+// ("file.pdf").
 std::string DocumentFileIcon(TDocumentFile* file);
 
 // The members of `DocumentFile` and `DocumentFiles`, whose classes the engine has already.

@@ -1,5 +1,6 @@
 // The child list of a folder row in a file's version list reads, as it opens, the folder's
-// rows out of the file set of that version, in the server's order.
+// rows out of the file set of that version, moved from its last row to its first (so they
+// stand in reverse order), read-only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "client/documents/file_versions.h"
 #include "client/documents/stored_document_fixture.h"
+#include "support/class_model_helpers.h"
 #include "testserver/version_store.h"
 
 using namespace velmoran;
@@ -51,7 +53,7 @@ std::vector<std::string> Names(TDocumentFiles* list) {
 
 }  // namespace
 
-TEST(FileVersionFolders, TheChildListOfAVersionFolderReadsTheFoldersRowsInOrder) {
+TEST(FileVersionFolders, TheChildListOfAVersionFolderReadsTheFoldersRowsInReverseOrder) {
   StoredDocumentFixture fx;
   PutFolderVersion(fx);
   TDocumentFile* docs = fx.Files()->GetByName("docs", false);
@@ -64,7 +66,9 @@ TEST(FileVersionFolders, TheChildListOfAVersionFolderReadsTheFoldersRowsInOrder)
 
   TDocumentFiles* children = old->Files();
   children->Open();
-  EXPECT_EQ(Names(children), (std::vector<std::string>{"docs/b.txt", "docs/a.txt", "docs/sub"}));
+  EXPECT_EQ(Names(children), (std::vector<std::string>{"docs/sub", "docs/a.txt", "docs/b.txt"}));
+  EXPECT_TRUE(children->ReadOnly());
+  EXPECT_EQ(ThrownMessage([&] { children->Add("new.txt", ""); }), "Cannot add file. File version object is read-only!");
   const std::vector<testserver::RequestRecord> reads = fx.RequestsTo("/document/files");
   ASSERT_FALSE(reads.empty());
   for (int32_t i = 0; i < children->Count(); ++i) {
@@ -73,10 +77,12 @@ TEST(FileVersionFolders, TheChildListOfAVersionFolderReadsTheFoldersRowsInOrder)
     EXPECT_EQ(row->Parent(), old);
     EXPECT_EQ(row->VersionMajor(), 0);
     EXPECT_EQ(row->VersionMinor(), 9);
+    EXPECT_TRUE(row->ReadOnly());
+    EXPECT_EQ(ThrownMessage([&] { row->SetName("renamed.txt"); }), "Cannot rename read-only file!");
   }
   // The subfolder came with its rows; opening it reads nothing more.
   const size_t before = fx.RequestsTo("/document/files").size();
-  TDocumentFiles* sub = children->File(2)->Files();
+  TDocumentFiles* sub = children->File(0)->Files();
   sub->Open();
   EXPECT_EQ(Names(sub), std::vector<std::string>{"docs/sub/c.txt"});
   EXPECT_EQ(fx.RequestsTo("/document/files").size(), before);

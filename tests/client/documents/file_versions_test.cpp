@@ -36,7 +36,8 @@ TEST(FileVersions, TheVersionsOfAFileAndTheRevertOfOne) {
   EXPECT_EQ(velmoran::testing::ReadFileText(terms->Path()), "Terms now");
   EXPECT_EQ(ThrownMessage([&] { terms->RevertToThisVersion(); }), "revertToVersion() can be called only on a Version object.");
 
-  TDocumentFiles* versions = terms->Versions();
+  // Held here: the revert's upload drops the file's versions, so that they are read again.
+  const RefPtr<TDocumentFiles> versions(terms->Versions());
   ASSERT_NE(versions, nullptr);
   EXPECT_EQ(fx.RequestsTo("/document/file/versions").size(), 1u);
   ASSERT_EQ(versions->Count(), 1);
@@ -51,7 +52,7 @@ TEST(FileVersions, TheVersionsOfAFileAndTheRevertOfOne) {
   EXPECT_EQ(path.substr(path.size() - std::string("/F1000000000000000000000000000001/VER0.9/terms.txt").size()),
             "/F1000000000000000000000000000001/VER0.9/terms.txt");
   EXPECT_THROW(versions->Add(), EAbort);
-  EXPECT_EQ(terms->Versions(), versions) << "kept";
+  EXPECT_EQ(terms->Versions(), versions.get()) << "kept";
 
   old->RevertToThisVersion();
   EXPECT_EQ(fx.VersionRequests(),
@@ -61,6 +62,7 @@ TEST(FileVersions, TheVersionsOfAFileAndTheRevertOfOne) {
   EXPECT_FALSE(fx.document->IsCheckedOut());
   EXPECT_EQ(fx.document->VersionMinor(), 1);
   EXPECT_FALSE(IsWritable(terms->Path())) << "checked in: read-only again";
+  EXPECT_FALSE(terms->HasVersions()) << "dropped by the upload";
 }
 
 TEST(FileVersions, WithinTheUsersCheckOutARevertOnlySaves) {
@@ -86,6 +88,11 @@ TEST(FileVersions, AFileDeletedSinceIsMadeAgainWithItsFolder) {
                                                          "F1000000000000000000000000000002");
   versions->Load(rows.get());
   ASSERT_EQ(versions->Count(), 1);
+  // The rows are made as every addition makes them: only in a document checked out.
+  EXPECT_EQ(ThrownMessage([&] { versions->File(0)->InternalRevertToThisVersion(); }),
+            "Checkout the document before adding or modifying its files!");
+  EXPECT_EQ(fx.Files()->Count(), 1);
+  fx.document->CheckOut();
   versions->File(0)->InternalRevertToThisVersion();
   TDocumentFiles* files = fx.Files();
   TDocumentFile* annex = files->GetByName("annex", false);

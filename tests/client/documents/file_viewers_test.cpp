@@ -92,11 +92,13 @@ TEST_F(FileViewersTest, RefusesAMissingLibraryALibraryWithoutTheExportAndANameTh
     EXPECT_EQ(ThrownMessage([&] { Viewer("pdf", lib)->LoadViewer(); }),
               "Viewer library " + folder + "/missing.so or " + folder + "/missing.x64.so) does not exists!");
   }
-  // The native-call sample library exports no CreateViewer: it is unloaded again.
+  // The native-call sample library exports no CreateViewer: it is unloaded again, and the
+  // loader's report is raised as the system's error.
   const std::string other = std::filesystem::path(VELMORAN_NATIVE_SAMPLE).filename().string();
   viewersDir = std::filesystem::path(VELMORAN_NATIVE_SAMPLE).parent_path().string();
   RefPtr<TFileView> withoutExport = Viewer("pdf", other);
-  EXPECT_NE(ThrownMessage([&] { withoutExport->LoadViewer(); }).find("has no export CreateViewer"), std::string::npos);
+  EXPECT_THROW(withoutExport->LoadViewer(), EOSError);
+  EXPECT_NE(ThrownMessage([&] { withoutExport->LoadViewer(); }).find("CreateViewer"), std::string::npos);
   EXPECT_FALSE(withoutExport->Loaded());
   EXPECT_FALSE(withoutExport->IsValid());
   EXPECT_NE(ThrownMessage([&] { Viewer("pdf", "../viewers/x")->LoadViewer(); }), "<nothing raised>");
@@ -126,6 +128,16 @@ TEST_F(FileViewersTest, LoadsTheLastLibraryAmongTheRecordsFilesAndNeverTheViewer
   auto* made = static_cast<TSampleViewer*>(viewer->CreateViewer(1));
   ASSERT_NE(made, nullptr);
   EXPECT_STREQ(made->fileType, "png");
+}
+
+TEST_F(FileViewersTest, ANewRecordIsAViewerOfTheSameClassInTheSameList) {
+  RefPtr<TFileViewers> list = New<TFileViewers>(fixture.session.get(), fixture.appClass.get());
+  RefPtr<TFileView> viewer = Viewer("pdf", "lib", list.get());
+  RefPtr<TRecord> made = viewer->CreateRecord();
+  auto* view = dynamic_cast<TFileView*>(made.get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->DataClass(), fixture.appClass.get());
+  EXPECT_EQ(view->Records(), static_cast<IRecordList*>(list.get()));
 }
 
 }  // namespace

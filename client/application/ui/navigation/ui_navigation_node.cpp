@@ -140,7 +140,8 @@ void TUINavigationNode::File(TDocumentFile* file) {
   }
   if (!file) return;
   _Text = file->GetShortName();
-  _Icon = _StateIcon = _OverlayIcon = nullptr;  // files carry no icon of their own here
+  _Icon = file->GetIcon();
+  _StateIcon = _OverlayIcon = nullptr;
   if (Manager()) Changed();
 }
 
