@@ -30,9 +30,14 @@ TEST_F(CallbacksAndMembersTest, EvalCompletesThroughItsCallbacks) {
     MakeGate();
     seen_.clear();
     int32_t delivered = -1;
-    const int32_t answered = Eval<int32_t>(
-        context_.get(), root_ + "e.js", c.source, [&](const int32_t& v) { delivered = v; }, Noting());
-    EXPECT_EQ(answered, 0) << "the empty value at once";
+    auto eval = [&] {
+      return Eval<int32_t>(context_.get(), root_ + "e.js", c.source, [&](const int32_t& v) { delivered = v; },
+                           Noting());
+    };
+    if (c.fails && !c.later)
+      EXPECT_THROW(eval(), Tv8Exception) << "an error reported during the call is raised as well";
+    else
+      EXPECT_EQ(eval(), 0) << "the empty value at once";
     if (c.later) {
       EXPECT_EQ(delivered, -1);
       if (c.fails)
@@ -77,9 +82,10 @@ TEST_F(CallbacksAndMembersTest, FunctionCallWithAReceiverAndCallbacks) {
             "");
   EXPECT_EQ(delivered, "mine y3");
   delivered.clear();
-  fn->Call<std::string, std::string, int32_t>(
-      receiver.get(), "fail", 4, [&](const std::string& v) { delivered = v; }, Noting());
-  PumpUntil([&] { return !seen_.empty(); });
+  // A rejection reported during the call is raised as well, after the callback saw it.
+  EXPECT_THROW((fn->Call<std::string, std::string, int32_t>(
+                   receiver.get(), "fail", 4, [&](const std::string& v) { delivered = v; }, Noting())),
+               Tv8Exception);
   EXPECT_EQ(delivered, "");
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_THAT(seen_[0], HasSubstr("no 4"));
