@@ -39,9 +39,9 @@ R Tv8Function::Call(const std::type_identity_t<A>&... args) {
 }
 
 template <class R, class... A>
-R Tv8Function::Call(Tv8Object* obj, const std::type_identity_t<A>&... args, TSuccessCallback<R> on_success,
-                    TErrorCallback on_error) {
-  return CallAsFunction<R, A...>(obj, args..., std::move(on_success), std::move(on_error));
+R Tv8Function::Call(Tv8Object* obj, const std::type_identity_t<A>&... args, TSuccessCallback<R> onSuccess,
+                    TErrorCallback onError) {
+  return CallAsFunction<R, A...>(obj, args..., std::move(onSuccess), std::move(onError));
 }
 
 template <class T>

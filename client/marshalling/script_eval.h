@@ -37,10 +37,10 @@ T Eval(Tv8Context* context, const std::string& script_name, const std::string& s
 }
 
 template <class T>
-T Eval(Tv8Context* context, const std::string& script_name, const std::string& source, TSuccessCallback<T> on_success,
-       TErrorCallback on_error = nullptr) {
+T Eval(Tv8Context* context, const std::string& scriptName, const std::string& source, TSuccessCallback<T> onSuccess,
+       TErrorCallback onError = nullptr) {
   RefPtr<Tv8Eval<T>> eval(velmoran::New<Tv8Eval<T>>(context));
-  return eval->Run(script_name, source, std::move(on_success), std::move(on_error));
+  return eval->Run(scriptName, source, std::move(onSuccess), std::move(onError));
 }
 
 template <class T>

@@ -97,8 +97,8 @@ public:
   // With a receiver (nil: the context's global object) and callbacks, as CallAsFunction:
   // Call<R, A1, A2>(obj, a1, a2, on_success, on_error).
   template <class R, class... A>
-  R Call(Tv8Object* obj, const std::type_identity_t<A>&... args, TSuccessCallback<R> on_success,
-         TErrorCallback on_error);
+  R Call(Tv8Object* obj, const std::type_identity_t<A>&... args, TSuccessCallback<R> onSuccess,
+         TErrorCallback onError);
 };
 
 class Tv8Promise : public Tv8JsObject {
