@@ -21,7 +21,7 @@ namespace {
 constexpr TSerializationOptions kWriteOptions = soPreferText | soIgnoreDefaults | soIgnoreEmptyValues | soJSON;  // 39
 constexpr TSerializationOptions kReadOptions = soPreferText | soJSON;                                            // 33
 constexpr TSerializationOptions kDiagnosticsValueOptions = 295;
-constexpr int64_t kMaxWritableFrame = 2147483647;
+constexpr int64_t kMaxWritableFrame = kMaxFileFrameSize;
 constexpr size_t kChunk = 65536;
 
 const bool gTransferErrorRegistered = [] {
@@ -321,11 +321,13 @@ void TTransferBase::Receive(int timeoutMs) {
     StreamToObject(json, this, kReadOptions);
     const int32_t count = fDataList ? fDataList->Count() : 0;
     for (int32_t i = 0; i < count; ++i) {
-      const int64_t frame = ReadFrameLength(MaxFrameSize());
       TStream* stream = fDataList->Get(i)->GetStream();
+      auto* file = dynamic_cast<TBufferedFileStream*>(stream);
+      // A file takes what the format can carry; memory keeps the message's limit.
+      const int64_t frame = ReadFrameLength(file ? kMaxFileFrameSize : MaxFrameSize());
       ReadFrameInto(stream, frame);
       if (stream) {
-        if (auto* file = dynamic_cast<TBufferedFileStream*>(stream)) file->FlushBuffer();
+        if (file) file->FlushBuffer();
         stream->SetPosition(0);
       }
       fSize += frame;

@@ -12,10 +12,13 @@
 // JSON): zero ids, empty texts and empty lists are left out. It is read with 33 (prefer
 // text, JSON): every property the text does not carry is reset.
 //
-// Received frames are checked before anything is allocated: a length that is negative or
-// above the message's frame limit (kDefaultMaxFrameSize unless the message is made with
-// another), or above kMaxJsonFrameSize for the JSON frame, raises EFrameError and closes
-// the transport, so the stream can never be read out of step. Bodies are read in chunks as
+// Received frames are checked before anything is allocated: a length that is negative, above
+// kMaxJsonFrameSize for the JSON frame, or above the message's frame limit (kDefaultMaxFrameSize
+// unless the message is made with another) for a data frame read into memory, raises
+// EFrameError and closes the transport, so the stream can never be read out of step. A data
+// frame received into a file (type "file", or untyped and announced over 262144 bytes) may
+// have any length the format can carry, up to kMaxFileFrameSize: a storage's backup or a
+// large document file. Bodies are read in chunks as
 // they arrive: memory follows the bytes received, not the length announced. A data item of
 // a type without a stream ("none" or unknown) still has its frame read, and dropped.
 //
@@ -56,8 +59,12 @@ inline constexpr int64_t kLargeDataMemoryLimit = 262144;
 // The largest JSON frame a message accepts when receiving (data frames, which may go to a
 // file, have MaxFrameSize as their limit).
 inline constexpr int64_t kMaxJsonFrameSize = 64 * 1024 * 1024;
-// The largest frame a message accepts when receiving unless it is made with another limit.
+// The largest data frame read into memory that a message accepts unless it is made with
+// another limit.
 inline constexpr int64_t kDefaultMaxFrameSize = int64_t{1} << 30;
+// The largest frame the format carries (its length is a signed 32-bit number): the limit of
+// data frames received into a file, and of every frame written.
+inline constexpr int64_t kMaxFileFrameSize = 2147483647;
 
 class TLargeData : public TCollectionItem, public virtual IPublished {
 public:
@@ -162,7 +169,7 @@ public:
   VELMORAN_PUBLISHED_PROPERTIES
 
   // The transport is not owned; the diagnostics observer may be null. `maxFrameSize`: the
-  // largest frame accepted when receiving (0..2147483647).
+  // largest data frame read into memory accepted when receiving (0..2147483647).
   TTransferBase(TTransport* connection, ISessionDiagnostics* diagnostics, int64_t maxFrameSize = kDefaultMaxFrameSize);
   ~TTransferBase() override;
 

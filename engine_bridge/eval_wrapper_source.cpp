@@ -15,7 +15,11 @@ namespace velmoran::v8bridge {
 //   without a cache (none given, or the engine refused the one given) hands its fresh cache to
 //   that function before it is linked;
 // - loaded modules are kept by URL in require('module').esmLoader.cache;
-// - import() in evaluated scripts and in modules goes through the same loader.
+// - import() in evaluated scripts and in modules goes through the same loader;
+// - the import assertions of an import (`assert { type: 'json' }`) reach the hooks in their
+//   context ("importAssertions", also as "importAttributes") and are checked against the
+//   module's format as Node.js checks them: a JSON module needs the type "json", any other
+//   module must assert no type, and "json" is the only type there is.
 const char* const kEvalWrapperSource = R"JS((() => {
   'use strict';
   const { runInThisContext, SourceTextModule, SyntheticModule } = require('vm');
@@ -26,6 +30,7 @@ const char* const kEvalWrapperSource = R"JS((() => {
   const builtins = new Set(Module.builtinModules);
 
   const cache = new Map();
+  const formats = new WeakMap();
   const linking = new WeakMap();
   const hooks = [];
 
@@ -152,6 +157,40 @@ const char* const kEvalWrapperSource = R"JS((() => {
     return undefined;
   }
 
+  // The type that an import must assert for a module of the format: 'json' for JSON, null
+  // for the formats that take none, undefined for a format without a rule.
+  function assertedTypeOf(format) {
+    if (format === 'json') return 'json';
+    if (format === 'module' || format === 'commonjs' || format === 'builtin' || format === 'wasm') return null;
+    return undefined;
+  }
+
+  function assertionError(code, message) {
+    const e = new TypeError(message);
+    e.code = code;
+    return e;
+  }
+
+  function checkAssertions(url, format, assertions) {
+    const needed = assertedTypeOf(format);
+    if (needed === undefined) return;
+    const given = assertions !== null && typeof assertions === 'object' &&
+      Object.prototype.hasOwnProperty.call(assertions, 'type');
+    const type = given ? assertions.type : undefined;
+    if (needed === null ? !given : type === needed) return;
+    if (!given) {
+      throw assertionError('ERR_IMPORT_ASSERTION_TYPE_MISSING',
+        `Module "${url}" needs an import assertion of type "${needed}"`);
+    }
+    if (typeof type !== 'string') {
+      throw assertionError('ERR_INVALID_ARG_TYPE', 'The "type" import assertion must be of type string');
+    }
+    if (type !== 'json') {
+      throw assertionError('ERR_IMPORT_ASSERTION_TYPE_UNSUPPORTED', `Import assertion type "${type}" is unsupported`);
+    }
+    throw assertionError('ERR_IMPORT_ASSERTION_TYPE_FAILED', `Module "${url}" is not of type "${type}"`);
+  }
+
   function defaultResolve(specifier, context) {
     const parentURL = context.parentURL;
     if (isBuiltin(specifier)) {
@@ -195,16 +234,18 @@ const char* const kEvalWrapperSource = R"JS((() => {
     return next;
   }
 
-  function resolve(specifier, parentURL) {
-    const base = { parentURL, conditions: ['node', 'import'], importAttributes: {} };
+  function resolve(specifier, parentURL, assertions) {
+    const base = { parentURL, conditions: ['node', 'import'], importAssertions: assertions,
+                   importAttributes: assertions };
     const run = chain('resolve', (s, c) => defaultResolve(s, { ...base, ...c }));
     const result = run(specifier, base);
     if (!result || typeof result.url !== 'string') throw notFound(specifier, parentURL);
     return result;
   }
 
-  function load(url, format) {
-    const base = { format, conditions: ['node', 'import'], importAttributes: {} };
+  function load(url, format, assertions) {
+    const base = { format, conditions: ['node', 'import'], importAssertions: assertions,
+                   importAttributes: assertions };
     const run = chain('load', (u, c) => defaultLoad(u, { ...base, ...c }));
     const result = run(url, base) || {};
     return {
@@ -231,7 +272,7 @@ const char* const kEvalWrapperSource = R"JS((() => {
     const options = {
       identifier: url,
       initializeImportMeta(meta) { meta.url = url; },
-      importModuleDynamically: (specifier) => importModule(specifier, url),
+      importModuleDynamically: (specifier, module, assertions) => importModule(specifier, url, assertions),
     };
     if (ArrayBuffer.isView(cachedData) && cachedData.byteLength > 0) {
       try {
@@ -269,20 +310,31 @@ const char* const kEvalWrapperSource = R"JS((() => {
     }
   }
 
-  function getModule(specifier, parentURL) {
-    const resolved = resolve(specifier, parentURL);
+  // The import assertions of an import, as the hooks see them (an empty object for none).
+  function assertionsOf(assertions) {
+    return assertions !== null && typeof assertions === 'object' ? { ...assertions } : {};
+  }
+
+  function getModule(specifier, parentURL, assertions) {
+    const asserted = assertionsOf(assertions);
+    const resolved = resolve(specifier, parentURL, asserted);
     let m = cache.get(resolved.url);
-    if (m) return m;
-    const loaded = load(resolved.url, resolved.format);
+    if (m) {
+      checkAssertions(resolved.url, formats.get(m), asserted);
+      return m;
+    }
+    const loaded = load(resolved.url, resolved.format, asserted);
+    checkAssertions(resolved.url, loaded.format, asserted);
     m = makeModule(resolved.url, loaded.format, loaded);
     cache.set(resolved.url, m);
+    formats.set(m, loaded.format);
     return m;
   }
 
-  const linker = (specifier, referencing) => getModule(specifier, referencing.identifier);
+  const linker = (specifier, referencing, extra) => getModule(specifier, referencing.identifier, extra && extra.assert);
 
-  async function importModule(specifier, parentURL) {
-    const m = getModule(specifier, parentURL);
+  async function importModule(specifier, parentURL, assertions) {
+    const m = getModule(specifier, parentURL, assertions);
     if (m.status === 'unlinked') {
       const p = m.link(linker);
       linking.set(m, p);
@@ -309,7 +361,8 @@ const char* const kEvalWrapperSource = R"JS((() => {
     Object.defineProperty(Module, 'esmLoader', {
       value: Object.freeze({
         cache,
-        import: async (specifier, parentURL) => (await importModule(specifier, parentURL)).namespace,
+        import: async (specifier, parentURL, assertions) =>
+          (await importModule(specifier, parentURL, assertions)).namespace,
       }),
       configurable: true, writable: false, enumerable: false,
     });
@@ -320,7 +373,7 @@ const char* const kEvalWrapperSource = R"JS((() => {
     return runInThisContext(code, {
       filename,
       displayErrors: true,
-      importModuleDynamically: (specifier, script, assertions) => importModule(specifier, parentURL),
+      importModuleDynamically: (specifier, script, assertions) => importModule(specifier, parentURL, assertions),
     });
   };
 })())JS";

@@ -285,8 +285,8 @@ void InspectorClient::Dispatch(int32_t session, const std::u16string& text) {
 }
 
 void InspectorClient::Terminate() {
-  // The host ends the program its own way; without a host's way the process ends here,
-  // never as a success.
+  // The host ends the program its own way; without a host's way the process ends here, with
+  // the code of an end that the front end asked for.
   if (terminate_)
     CallHost(terminate_, static_cast<int32_t>(kV8DebuggerTerminatedExitCode), terminate_data_);
   else

@@ -31,7 +31,15 @@ NodeArguments BuildNodeArguments(int argc, const char* const* argv) {
       ++i;
     }
   }
-  result.args = {"Velmoran", "--title=Velmoran", "--expose-gc", "--experimental-vm-modules", "--no-node-snapshot"};
+  // Applications run with the user's rights anyway: the engine's internals and natives syntax
+  // open nothing that their process functions do not.
+  result.args = {"Velmoran",
+                 "--title=Velmoran",
+                 "--expose-gc",
+                 "--expose-internals",
+                 "--allow-natives-syntax",
+                 "--experimental-vm-modules",
+                 "--no-node-snapshot"};
   return result;
 }
 

@@ -337,9 +337,10 @@ typedef void (*DebuggerMessageCallback)(int32_t session, const char16_t* text, i
  * for a debugger client; asked for with v8_debugger_wake_host. */
 typedef void (*DebuggerHostWorkCallback)(void* data);
 /* Ends the program (with the exit code given) when a front end sends "#Debugger.terminate".
- * A client without one ends the process with kV8DebuggerTerminatedExitCode. */
+ * A client without one ends the process with kV8DebuggerTerminatedExitCode: the front end
+ * asked for the end, so it is no failure of the program. */
 typedef void (*DebuggerTerminateCallback)(int32_t exit_code, void* data);
-VELMORAN_V8_INT32_ENUM{kV8DebuggerTerminatedExitCode = 1};
+VELMORAN_V8_INT32_ENUM{kV8DebuggerTerminatedExitCode = 0};
 /* Receives the library's own log lines and the engine's warnings (kind 0 information, 2 error,
  * as in TErrorData), on any thread. */
 typedef void (*LogCallback)(int32_t kind, const char* text, void* data);

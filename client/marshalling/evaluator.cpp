@@ -28,7 +28,6 @@ const TErrorData* Tv8EvalBase::ErrorData() const noexcept {
 v8bridge::TCallContext* Tv8EvalBase::PrepareCall(bool async, v8bridge::SuccessCallback on_success) {
   // The text of an earlier failure belongs to this record: free it before it is forgotten.
   _call_context.ClearError();
-  _raises_errors = false;
   _call_context.Init(_context->Isolate(), _context->Handle(), async, on_success,
                      on_success ? &Tv8EvalBase::EvalErrorCallback : nullptr, this);
   return _call_context.Raw();
@@ -54,11 +53,11 @@ void Tv8EvalBase::ResetErrorRecord() {
 
 void Tv8EvalBase::RecordError(TErrorData* data) {
   ResetErrorRecord();
-  if (!data) return;
-  // A synchronous evaluation raises its error; without an error callback its record stays
-  // the empty one (kind 0, no message, line and column -1).
-  if (!_error_callback && _raises_errors) return;
-  if (_error_callback) _error_callback(data);
+  // Without an error callback the record stays the empty one (kind 0, no message, line and
+  // column -1): the error reached the context's error callback, and a synchronous evaluation
+  // raises it.
+  if (!data || !_error_callback) return;
+  _error_callback(data);
   if (!VELMORAN_V8_RECORD_GET(data, _handled)) _error_details->Takeover(data);
 }
 

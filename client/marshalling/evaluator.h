@@ -47,8 +47,8 @@ public:
 
   // The message of the latest error, empty when there was none.
   std::string Error() const;
-  // The latest error record; nil before the first error. After a synchronous Run or
-  // FunctionCall without an error callback it is the empty record (the error was raised).
+  // The latest error record; nil before the first error. After an error reported without an
+  // error callback it is the empty record.
   const TErrorData* ErrorData() const noexcept;
   Tv8Context* Context() const noexcept { return _context; }
   // The number of evaluators alive in the process.
@@ -66,8 +66,8 @@ protected:
   void EndAsync() noexcept;
 
   // Records an error that the engine reported: the error callback sees it first; unless it
-  // marked the record handled, the evaluator keeps a copy. A synchronous evaluation without
-  // an error callback keeps the empty record.
+  // marked the record handled, the evaluator keeps a copy. Without an error callback the
+  // record stays empty, whatever the operation.
   void RecordError(TErrorData* data);
   // Records a native error text as kind 2 and hands the record to the error callback.
   void RecordError(const std::string& text);
@@ -87,9 +87,6 @@ protected:
   velmoran::TCallContext _call_context;
   Tv8Context* _context;  // not owned
   std::unique_ptr<Tv8ErrorData> _error_details;  // made on the first error
-  // The operation under way is a synchronous evaluation (Run, FunctionCall), which raises
-  // its error.
-  bool _raises_errors = false;
   TErrorCallback _error_callback;
 
 private:
@@ -228,10 +225,7 @@ T Tv8Eval<T>::Evaluate(TSuccessCallback<T> on_success, TErrorCallback on_error, 
   result.Init(_context, V8TypeOf<T>(), false);
   RunEngine(async, [&] {
     v8bridge::TCallContext* call = PrepareCall(async, &EvalSuccessCallback);
-    _raises_errors = !async;
-    const auto ok = engine(call, async ? nullptr : result.Engine());
-    _raises_errors = false;  // a pending asynchronous call's error reports later
-    return ok;
+    return engine(call, async ? nullptr : result.Engine());
   });
   _call_context.CheckError();
   result.Get(_context);

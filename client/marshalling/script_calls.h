@@ -38,6 +38,12 @@ R Tv8Function::Call(const std::type_identity_t<A>&... args) {
   return CallAsFunction<R, A...>(this, args..., nullptr, nullptr);
 }
 
+template <class R, class... A>
+R Tv8Function::Call(Tv8Object* obj, const std::type_identity_t<A>&... args, TSuccessCallback<R> onSuccess,
+                    TErrorCallback onError) {
+  return CallAsFunction<R, A...>(obj, args..., std::move(onSuccess), std::move(onError));
+}
+
 template <class T>
 T TV8Array::Get(int32_t index) {
   Tv8Context* context = js_context();
@@ -77,6 +83,11 @@ T Tv8ObjectHelper::Call(Tv8Object* obj, const std::string& name, const std::vect
   EnsureV8Object(obj);
   RefPtr<Tv8Eval<T>> eval(velmoran::New<Tv8Eval<T>>(obj->js_context()));
   return eval->FunctionCall(obj, name, args, std::move(on_success), std::move(on_error));
+}
+
+template <class T>
+T Tv8JsObject::Get(const std::string& name) {
+  return Tv8ObjectHelper::Get<T>(this, name);
 }
 
 template <class T>

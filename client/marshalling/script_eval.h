@@ -3,6 +3,11 @@
 // native code with a typed value. Failures raise Tv8Exception with the script's message
 // (after the context's error callback has seen the error record).
 //
+// Eval with callbacks runs through an evaluator (client/marshalling/evaluator.h): with a
+// success callback it completes through the callbacks (it answers the empty T at once, and a
+// pending promise's value or error arrives while the context pumps its messages); with only
+// an error callback it is synchronous, and the callback sees the error before it is raised.
+//
 // Threads: Eval and ResolvePromise on the context's thread; ThreadSafeEval on any thread.
 #pragma once
 
@@ -12,6 +17,7 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/binding/engine/v8_context.h"
+#include "client/marshalling/evaluator.h"
 #include "client/marshalling/value_record.h"
 #include "platform/utf_codec.h"
 
@@ -28,6 +34,13 @@ T Eval(Tv8Context* context, const std::string& script_name, const std::string& s
   call.Check(v8bridge::v8_eval_script(call.Raw(), name.c_str(), text.c_str(), result.Engine()));
   result.Get(context);
   return std::move(result._v);
+}
+
+template <class T>
+T Eval(Tv8Context* context, const std::string& scriptName, const std::string& source, TSuccessCallback<T> onSuccess,
+       TErrorCallback onError = nullptr) {
+  RefPtr<Tv8Eval<T>> eval(velmoran::New<Tv8Eval<T>>(context));
+  return eval->Run(scriptName, source, std::move(onSuccess), std::move(onError));
 }
 
 template <class T>

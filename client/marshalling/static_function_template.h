@@ -1,8 +1,9 @@
 // TClassStaticFunctionTemplateOf<T, R, A...>: a static method of the script class over the
 // native class T, called on the class's constructor function, with result R (void: none) and
 // script arguments A... (a trailing TRest<E>: an open array). No object reaches the handler:
-// T only selects the class. It registers itself on the engine class template when it has a
-// handler (a name beginning "__" is not enumerable) and serves the library's calls.
+// T only selects the class. It registers itself on the engine class template, also without a
+// handler (a name beginning "__" is not enumerable), and serves the library's calls; a method
+// without a handler raises a script error when called.
 //
 // Made with kAsync, the method is asynchronous (only that form is built).
 //
@@ -19,6 +20,7 @@
 #include "client/binding/templates/member_templates.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/member_call.h"
+#include "platform/exception.h"
 
 namespace velmoran {
 
@@ -61,10 +63,14 @@ public:
 
 private:
   void Register(void* callback) {
+    if (!_callback) {
+      _callback = [what = _owner->Name() + "." + _name](Tv8Context*, const auto&...) -> R {
+        throw Exception("The static method " + what + " has no native handler");
+      };
+    }
     VELMORAN_V8_RECORD_SET(&_func_data, _func, callback);
     member_call::FillRecordTypes<R, A...>(_func_data, _owner->Engine());
-    if (_callback)
-      v8bridge::v8_class_template_static_method(_owner->Isolate(), _owner->V8Template(), &_func_data, Hidden());
+    v8bridge::v8_class_template_static_method(_owner->Isolate(), _owner->V8Template(), &_func_data, Hidden());
   }
 
   TCallback _callback;

@@ -118,48 +118,44 @@ constexpr TMethodText kMethods[] = {
     f(e, i, this);
 {CHILDREN}  }
 )JS"},
-    // A negative start counts back from the end; the search never reads outside 0 to length - 1.
+    // A negative start counts from the element before the last: -1 begins at length - 2. The
+    // search never reads outside 0 to length - 1.
     {"includes", "( element, start = 0 )", R"JS(  const length = this.length;
-  for (let i = start >= 0 ? start : Math.max(0, length + start); i < length; i++)
+  for (let i = start >= 0 ? start : Math.max(0, length - 1 + start); i < length; i++)
     if (this[i] == element) return true;
   return false;
 )JS"},
     {"indexOf", "( element, start = 0 )", R"JS(  const length = this.length;
-  for (let i = start >= 0 ? start : Math.max(0, length + start); i < length; i++)
+  for (let i = start >= 0 ? start : Math.max(0, length - 1 + start); i < length; i++)
     if (this[i] == element) return i;
   return -1;
 )JS"},
     {"lastIndexOf", "( element, start )", R"JS(  const length = this.length;
-  const from = start === undefined ? length - 1 : start >= 0 ? Math.min(start, length - 1) : length + start;
+  const from = start === undefined ? length - 1 : start >= 0 ? Math.min(start, length - 1) : length - 1 + start;
   for (let i = from; i >= 0; i--)
     if (this[i] == element) return i;
   return -1;
 )JS"},
-    // Without an initial value the total starts as the first present element.
+    // The first step (at index 0) with no total yet takes f's result as the total; every
+    // other step adds f's result to it.
     {"reduce", "( f/*function(total, currentValue, currentIndex, arr)*/, initialValue )", R"JS(  const length = this.length;
-  let i = 0;
   let r = initialValue;
-  if (arguments.length < 2) {
-    while (i < length && !this[i]) i++;
-    if (i >= length) return undefined;
-    r = this[i++];
-  }
-  for (; i < length; i++) {
+  for (let i = 0; i < length; i++) {
     const e = this[i];
-    if (e) r = f(r, e, i, this);
+    if (!e) continue;
+    if (i === 0 && r == undefined) r = f(r, e, i, this);
+    else r = r + f(r, e, i, this);
   }
   return r;
 )JS"},
-    {"reduceRight", "( f/*(total, currentValue, currentIndex, arr)*/, initialValue )", R"JS(  let i = this.length - 1;
+    // As reduce, from the last index down: its first step is at the last index.
+    {"reduceRight", "( f/*(total, currentValue, currentIndex, arr)*/, initialValue )", R"JS(  const last = this.length - 1;
   let r = initialValue;
-  if (arguments.length < 2) {
-    while (i >= 0 && !this[i]) i--;
-    if (i < 0) return undefined;
-    r = this[i--];
-  }
-  for (; i >= 0; i--) {
+  for (let i = last; i >= 0; i--) {
     const e = this[i];
-    if (e) r = f(r, e, i, this);
+    if (!e) continue;
+    if (i === last && r == undefined) r = f(r, e, i, this);
+    else r = r + f(r, e, i, this);
   }
   return r;
 )JS"},
@@ -194,19 +190,20 @@ constexpr TMethodText kMethods[] = {
   }
   return result;
 )JS"},
-    // The end itself is not part of the slice.
+    // Start and end both belong to the slice; negative ones count as in includes.
     {"slice", "(start = 0, end)", R"JS(  const length = this.length;
-  const to = end === undefined ? length : end >= 0 ? Math.min(end, length) : length + end;
+  const to = end === undefined ? length - 1 : end >= 0 ? Math.min(end, length - 1) : length - 1 + end;
   const result = [];
-  for (let i = start >= 0 ? start : Math.max(0, length + start); i < to; i++) {
+  for (let i = start >= 0 ? start : Math.max(0, length - 1 + start); i <= to; i++) {
     const e = this[i];
     if (e) result.push(e);
   }
   return result;
 )JS"},
-    // Removes up to howmany elements from index on (the last one too), then appends the records.
+    // Removes up to howmany elements from index on (a negative index counts as in includes;
+    // the last element can be removed too), then appends the records at the end.
     {"splice", "(index, howmany, ...records)", R"JS(  const length = this.length;
-  const from = index >= 0 ? Math.min(index, length) : Math.max(0, length + index);
+  const from = index >= 0 ? Math.min(index, length) : Math.max(0, length - 1 + index);
   const count = Math.min(howmany, length - from);
   for (let i = from + count - 1; i >= from; i--) this[i].detach();
   for (const r of records) this.push(r);

@@ -30,6 +30,7 @@
 #include "programs/velmoran_command/result_files.h"
 #include "programs/velmoran_command/run_pump.h"
 #include "programs/velmoran_command/script_stop.h"
+#include "programs/velmoran_command/secret_switches.h"
 #include "programs/velmoran_command/session_creator.h"
 #include "programs/velmoran_command/stop_signals.h"
 
@@ -97,6 +98,9 @@ private:
   void Fail(const std::string& text);
   // The text goes to the error file when -out was given.
   void WriteError(const std::string& text);
+  // A failed login or a failure of the run's set-up: logged; then sent to the hosting program
+  // (as `toHost`) when there is one, else written to the error file.
+  void FailSetUp(const std::string& text, const std::string& toHost);
   bool LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
              int& exitCode);
   void LogEnvironment(const std::string& user);
@@ -166,6 +170,14 @@ void TProgramRun::WriteError(const std::string& text) {
   }
 }
 
+void TProgramRun::FailSetUp(const std::string& text, const std::string& toHost) {
+  Log().LogError(text, "");
+  if (fListener)
+    fListener->SendError(toHost);
+  else
+    WriteError(text);
+}
+
 bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
                         int& exitCode) {
   try {
@@ -192,15 +204,15 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
       fClassesFailure = login.ThenFailure();
       return true;
     }
-    Fail(FailedLoginText(host, port, user));
-    if (fListener) fListener->SendError(FailedLoginText(host, port, user));
+    FailSetUp(FailedLoginText(host, port, user), FailedLoginText(host, port, user));
   } catch (const EServerNotAccessible& e) {
     // The connection has logged it with its cause; the error file gets the cause too.
-    WriteError(e.Message() + "\r\n" + e.Cause());
-    if (fListener) fListener->SendError(FailedLoginText(host, port, user));
+    if (fListener)
+      fListener->SendError(FailedLoginText(host, port, user));
+    else
+      WriteError(e.Message() + "\r\n" + e.Cause());
   } catch (const std::exception& e) {
-    Fail(e.what());
-    if (fListener) fListener->SendError(FailedLoginText(host, port, user));
+    FailSetUp(e.what(), FailedLoginText(host, port, user));
   }
   // No engine is made without a login.
   Tv8Engine::ReleasePreparedThread();
@@ -374,8 +386,8 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
     }
     exitCode = RunGenericApplication();
   } catch (const std::exception& e) {
-    Fail(e.what());
-    if (fListener) fListener->SendError(e.what());
+    // The host learns what failed: the failed-login text would name a login that succeeded.
+    FailSetUp(e.what(), e.what());
     exitCode = ecFailed;
   }
   fGetResult = nullptr;
@@ -439,6 +451,8 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   int32_t port = kDefaultServerPort;
   if (line.hasHost) ParseHost(line.host, host, port);
 
+  // The engine reads its own switches from the program's arguments, never a secret of them.
+  Tv8Engine::SetProgramArguments(WithSecretValuesHidden(params));
   TProgramRun run(params, line);
   return run.Run(host, port, user, password);
 }

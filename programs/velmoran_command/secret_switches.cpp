@@ -15,6 +15,11 @@ std::vector<size_t> SecretSwitchValues(const std::vector<std::string>& params) {
   return values;
 }
 
+std::vector<std::string> WithSecretValuesHidden(std::vector<std::string> params) {
+  for (const size_t i : SecretSwitchValues(params)) params[i].assign(params[i].size(), 'x');
+  return params;
+}
+
 void HideSecretSwitchValues(int argc, char** argv) {
   if (argc < 1 || !argv) return;
   const std::vector<std::string> params(argv + 1, argv + argc);

@@ -18,6 +18,10 @@ namespace velmoran {
 // programs/velmoran_command/command_line.h (a value of a next-value switch is no switch).
 std::vector<size_t> SecretSwitchValues(const std::vector<std::string>& params);
 
+// The parameters with those values overwritten as in argv (each "x" at its length): the copy
+// that may be kept or handed on, as to the script engine.
+std::vector<std::string> WithSecretValuesHidden(std::vector<std::string> params);
+
 // Overwrites those values in argv (argv[0] is the program) with "x", in place.
 void HideSecretSwitchValues(int argc, char** argv);
 

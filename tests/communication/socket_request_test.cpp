@@ -205,6 +205,10 @@ TEST_F(SocketRequestTest, OutOfRangeFrameLengthsFailCleanly) {
       {"over the default cap", TestServer::LengthField(0x7FFFFFFF), int64_t{1} << 30},
       {"over a set cap", TestServer::LengthField(1001), 1000},
       {"data frame over the cap", TestServer::Frame(R"({"data":[{}]})") + TestServer::LengthField(2000), 1000},
+      {"memory data frame over the default cap",
+       TestServer::Frame(R"({"data":[{"type":"memory"}]})") + TestServer::LengthField(0x40000001), int64_t{1} << 30},
+      {"file data frame negative", TestServer::Frame(R"({"data":[{"type":"file"}]})") + TestServer::LengthField(-1),
+       int64_t{1} << 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,6 +220,37 @@ TEST_F(SocketRequestTest, OutOfRangeFrameLengthsFailCleanly) {
     EXPECT_THROW(response.Receive(10000), EFrameError);
     EXPECT_FALSE(transport->Connected());  // closed: nothing more is read out of step
   }
+}
+
+// The message's frame limit bounds what is read into memory; what goes to a file is bounded
+// by the format only. The file of a frame cut short dies with the response.
+TEST_F(SocketRequestTest, FramesIntoAFileAreNotBoundByTheMemoryLimit) {
+  const std::string typed(2000, 't'), untyped(262145, 'u');
+  Reply reply;
+  reply.json = R"({"data":[{"type":"file"},{"size":262145},{"type":"memory"}]})";
+  reply.frames = {typed, untyped, std::string(1000, 'm')};
+  Send("/document/file", reply);
+  TSocketResponse response(transport.get(), nullptr, 1000);
+  response.Receive(10000);
+  TLargeDataList* data = response.GetData();
+  ASSERT_EQ(data->Count(), 3);
+  EXPECT_FALSE(data->Get(0)->GetFilePath().empty());
+  EXPECT_EQ(data->Get(0)->GetStream()->ReadRest(), typed);
+  EXPECT_FALSE(data->Get(1)->GetFilePath().empty());
+  EXPECT_EQ(data->Get(1)->GetStream()->ReadRest(), untyped);
+  EXPECT_EQ(data->Get(2)->GetStream()->Size(), 1000);
+
+  Reply cut;
+  cut.raw = TestServer::Frame(R"({"data":[{"type":"file"}]})") + TestServer::LengthField(0x7FFFFFFF) + "abc";
+  cut.close = true;
+  Send("/document/file", cut);
+  auto partial = std::make_unique<TSocketResponse>(transport.get(), nullptr);
+  EXPECT_THROW(partial->Receive(10000), EConnClosedGracefully);
+  const std::string file = partial->GetData()->Get(0)->GetFilePath();
+  ASSERT_FALSE(file.empty());
+  EXPECT_TRUE(std::filesystem::exists(file));
+  partial.reset();
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(SocketRequestTest, ATimeOutClosesTheConnectionSoALateAnswerIsNeverTakenForTheNext) {
@@ -300,6 +335,11 @@ TEST_F(SocketRequestTest, AnnouncedLengthsReserveNoMemoryBeforeTheBytesArrive) {
        false},
       {"untyped data frame cut short",
        TestServer::Frame(R"({"data":[{"size":1073741823}]})") + TestServer::LengthField(0x3FFFFFFF) + "abc", false},
+      // Frames received into a file take any length the format carries, over the memory cap.
+      {"file data frame of the largest length cut short",
+       TestServer::Frame(R"({"data":[{"type":"file"}]})") + TestServer::LengthField(0x7FFFFFFF) + "abc", false},
+      {"untyped large data frame over the memory cap cut short",
+       TestServer::Frame(R"({"data":[{"size":2147483647}]})") + TestServer::LengthField(0x40000001) + "abc", false},
   };
   constexpr size_t kBound = 1024 * 1024;
   for (const Case& c : cases) {

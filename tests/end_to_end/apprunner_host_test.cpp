@@ -42,10 +42,13 @@ protected:
     LoadSample(*fServer, {kPassword, false});
   }
 
-  std::future<test::TProcessResult> Start(const std::string& password, const test::TSignalWhen& signalWhen = {}) {
+  std::future<test::TProcessResult> Start(const std::string& password, const test::TSignalWhen& signalWhen = {},
+                                          const std::vector<std::string>& moreSwitches = {}) {
     const test::TSampleRun sample{fHome.path(), password};
-    return std::async(std::launch::async, [this, sample, signalWhen] {
-      return test::RunSample(*fServer, sample, {"-apprunner", fHost.Name()}, signalWhen);
+    std::vector<std::string> switches{"-apprunner", fHost.Name()};
+    switches.insert(switches.end(), moreSwitches.begin(), moreSwitches.end());
+    return std::async(std::launch::async, [this, sample, signalWhen, switches] {
+      return test::RunSample(*fServer, sample, switches, signalWhen);
     });
   }
 
@@ -57,7 +60,10 @@ protected:
 }  // namespace
 
 TEST_F(AppRunnerHost, ServesCommandsUntilQuit) {
-  auto run = Start(kPassword);
+  // The generic application runs without an application to run and fails: that failure is
+  // written to the error file all the same.
+  const std::string out = fHome / "res.json";
+  auto run = Start(kPassword, {}, {"-out", out});
 
   const TAnswer hello = fHost.Send(run, "Demo.Hello", kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
   ASSERT_TRUE(hello.signalled);
@@ -112,10 +118,13 @@ TEST_F(AppRunnerHost, ServesCommandsUntilQuit) {
   EXPECT_EQ(ended.exitCode, 0) << ended.errors;
   // Each result is also a line of the standard output.
   EXPECT_NE(ended.output.find("\n{\"app\":\"Demo.Hello\",\"count\":1,\"sum\":5}\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(fHome / "res.error"));
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// Only to the host: with -out given no error file is written for it.
 TEST_F(AppRunnerHost, RefusedLoginIsSentToTheHost) {
-  auto run = Start("not-the-password");
+  auto run = Start("not-the-password", {}, {"-out", fHome / "res.json"});
   const TAnswer answer = fHost.Answer(run);
   ASSERT_TRUE(answer.signalled);
   EXPECT_EQ(answer.status, 3);
@@ -123,6 +132,8 @@ TEST_F(AppRunnerHost, RefusedLoginIsSentToTheHost) {
   const test::TProcessResult ended = run.get();
   test::ExpectNoFaultReport(ended);
   EXPECT_EQ(ended.exitCode, 3) << ended.output << ended.errors;
+  EXPECT_NE(ended.output.find("Failed login to "), std::string::npos) << ended.output;  // logged
+  EXPECT_FALSE(std::filesystem::exists(fHome / "res.error"));
 }
 
 // SIGTERM while the program waits for the next command ends the loop: the user is logged out

@@ -104,3 +104,57 @@ TEST_F(ModuleLoaderTest, RegisteredHooksSupplyCustomModules) {
   EXPECT_EQ(EvalText(u"import('class:Foo').then((m) => m.default)", kModulesDir + u"main.js"), "class Foo");
   EXPECT_EQ(EvalText(u"String(require('module').esmLoader.cache.has('velmoran-class:Foo'))"), "true");
 }
+
+// The assertions of an import are checked against the module's format: JSON needs the type
+// "json", a script module takes none, and "json" is the only type there is; a static import
+// asserts as a dynamic one does.
+TEST_F(ModuleLoaderTest, ImportAssertionsAreCheckedAgainstTheFormat) {
+  const struct {
+    const char16_t* script;
+    const char* expected;  // the value, or a text the error holds
+    bool fails;
+  } cases[] = {
+      {u"import('./settings.json', { assert: { type: 'json' } }).then((m) => String(m.default.answer))", "42", false},
+      {u"import('./json_user.mjs').then((m) => String(m.default))", "42", false},
+      {u"import('./lib.mjs').then((m) => String(m.answer))", "41", false},
+      {u"import('./settings.json')", "needs an import assertion of type \"json\"", true},
+      {u"import('./lib.mjs', { assert: { type: 'json' } })", "is not of type \"json\"", true},
+      {u"import('node:path', { assert: { type: 'json' } })", "is not of type \"json\"", true},
+      {u"import('./settings.json', { assert: { type: 'css' } })", "Import assertion type \"css\" is unsupported", true},
+  };
+  for (const auto& c : cases) {
+    call_errors_.clear();
+    if (c.fails) {
+      EXPECT_FALSE(Eval(c.script, nullptr, kModulesDir + u"main.js")) << Narrow(c.script);
+      ASSERT_EQ(call_errors_.size(), 1u) << Narrow(c.script);
+      EXPECT_NE(Narrow(call_errors_[0].text).find(c.expected), std::string::npos) << Narrow(call_errors_[0].text);
+    } else {
+      EXPECT_EQ(EvalText(c.script, kModulesDir + u"main.js"), c.expected) << Narrow(c.script);
+    }
+  }
+  call_errors_.clear();
+}
+
+// The hooks see the assertions of the import in their context.
+TEST_F(ModuleLoaderTest, HooksSeeTheImportAssertions) {
+  const char16_t* probe = uR"(
+    require('module').registerHooks({
+      resolve(specifier, context, next) {
+        if (specifier === 'assert-probe')
+          return { url: 'velmoran-probe:' + JSON.stringify(context.importAssertions), format: 'module',
+                   shortCircuit: true };
+        return next(specifier, context);
+      },
+      load(url, context, next) {
+        if (url.startsWith('velmoran-probe:'))
+          return { format: 'module', shortCircuit: true,
+                   source: `export default ${JSON.stringify(url.slice(15) + ' ' + JSON.stringify(context.importAssertions))};` };
+        return next(url, context);
+      },
+    });
+  )";
+  ASSERT_TRUE(Eval(probe, nullptr, kModulesDir + u"hooks.js"));
+  EXPECT_EQ(EvalText(u"import('assert-probe', { assert: { kind: 'x' } }).then((m) => m.default)", kModulesDir + u"main.js"),
+            R"({"kind":"x"} {"kind":"x"})");
+  EXPECT_EQ(EvalText(u"import('assert-probe').then((m) => m.default)", kModulesDir + u"main.js"), "{} {}");
+}

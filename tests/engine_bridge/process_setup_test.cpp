@@ -59,8 +59,17 @@ TEST_F(ProcessContextTest, NodeGetsOnlyTheLibraryOptions) {
   // No permission model and no inspector of Node.js's own in this engine; the host's other
   // arguments never reach Node.js.
   EXPECT_EQ(EvalText(u"process.execArgv.join(' ')"),
-            "--title=Velmoran --expose-gc --experimental-vm-modules --no-node-snapshot");
+            "--title=Velmoran --expose-gc --expose-internals --allow-natives-syntax --experimental-vm-modules "
+            "--no-node-snapshot");
   EXPECT_EQ(EvalText(u"process.argv.slice(1).join(' ')"), "");
+}
+
+// What the two engine options open to scripts: Node.js's internal modules through require,
+// and the engine's natives syntax in any evaluated text.
+TEST_F(ProcessContextTest, InternalsAndNativesSyntaxAreOpen) {
+  EXPECT_EQ(EvalText(u"typeof require('internal/options').getOptionValue"), "function");
+  EXPECT_EQ(EvalText(u"String(require('internal/options').getOptionValue('--expose-internals'))"), "true");
+  EXPECT_EQ(EvalText(u"String(%IsSmi(1)) + '/' + String(%IsSmi(0.5))"), "true/false");
 }
 
 TEST_F(ProcessContextTest, ProcessExitInAScriptDoesNotEndTheHost) {

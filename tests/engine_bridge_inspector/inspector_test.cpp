@@ -167,14 +167,14 @@ TEST_F(InspectorTest, AfterANewerClientTheFirstProcessesNothing) {
   v8_debugger_free(isolate_, context_, second.client);
 }
 
-TEST_F(InspectorTest, TerminateEndsThroughTheHostWithANonZeroCode) {
+TEST_F(InspectorTest, TerminateEndsThroughTheHostWithCodeZero) {
   static int32_t code = -1;
   code = -1;
   v8_debugger_set_terminate(front_.client, [](int32_t exit_code, void*) { code = exit_code; }, nullptr);
   Send(front_.client, -1, u"#Debugger.terminate");
   PumpUntil([&] { return code != -1; });
   EXPECT_EQ(code, kV8DebuggerTerminatedExitCode);
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(InspectorTest, WaitReturnsOnceAFrontEndAsksTheScriptToRun) {

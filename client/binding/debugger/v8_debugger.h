@@ -4,7 +4,7 @@
 // (made on first use) and serves the current debugger.
 //
 // "#Debugger.terminate" from a front end ends the program through the exit handler
-// (std::exit with kV8DebuggerTerminatedExitCode unless replaced), never as a success.
+// (std::exit with kV8DebuggerTerminatedExitCode, 0, unless replaced): an end asked for.
 //
 // Threads: Start, Stop, WaitForDebuggerClient and the destructor run on the context's
 // thread. The server's connection threads call the On* handlers, SessionStart, SessionStop

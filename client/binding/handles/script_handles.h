@@ -8,10 +8,10 @@
 // Tv8ObjectHelper switches the script instance of any native script object between strong
 // and weak, counting the requests.
 //
-// The typed members declared here (Tv8Callable::CallAsFunction, TV8Array::Get,
-// Tv8ObjectHelper::Set and Tv8JsObject::Set) convert their values through the value record
-// and are defined with it, in client/marshalling/script_calls.h: include that header to
-// use them.
+// The typed members declared here (Tv8Callable::CallAsFunction, Tv8Function::Call,
+// TV8Array::Get, Tv8ObjectHelper::Get and Set, Tv8JsObject::Get and Set) convert their values
+// through the value record and are defined with it, in client/marshalling/script_calls.h:
+// include that header to use them.
 //
 // Threads: handles are made, used and released on the thread of their context.
 #pragma once
@@ -38,7 +38,9 @@ public:
   int32_t V8Type() const noexcept { return _v8_type; }
   // A new empty script object (type code 302).
   static RefPtr<Tv8JsObject> New(Tv8Context* context);
-  // Writes the named member of the script object (Tv8ObjectHelper::Set).
+  // Reads and writes the named member of the script object (Tv8ObjectHelper::Get, Set).
+  template <class T>
+  T Get(const std::string& name);
   template <class T>
   void Set(const std::string& name, const T& value);
   // Lets go of what the object put into its script value; the event objects of the views
@@ -92,6 +94,11 @@ public:
   // The typed form: Call<R, A1, A2>(a1, a2), the function itself as `this`, synchronous.
   template <class R, class... A>
   R Call(const std::type_identity_t<A>&... args);
+  // With a receiver (nil: the context's global object) and callbacks, as CallAsFunction:
+  // Call<R, A1, A2>(obj, a1, a2, on_success, on_error).
+  template <class R, class... A>
+  R Call(Tv8Object* obj, const std::type_identity_t<A>&... args, TSuccessCallback<R> onSuccess,
+         TErrorCallback onError);
 };
 
 class Tv8Promise : public Tv8JsObject {

@@ -152,23 +152,27 @@ TEST_F(JsCollectionMethodsEvalTest, IncludesIndexOfAndLastIndexOf) {
        "[true,false,true]"},
       {"(() => { const c = make(); return [c.includes(c[0], 1), c.includes(c[3], 3), c.includes(c[3], 4)]; })()",
        "[false,true,false]"},
-      // A negative start counts from the length: -1 is the last element.
-      {"(() => { const c = make(); return [c.includes(c[3], -1), c.includes(c[2], -1), c.includes(c[2], -2)]; })()",
-       "[true,false,true]"},
+      // A negative start counts from the element before the last: -1 begins at length - 2.
+      {"(() => { const c = make(); return [c.includes(c[2], -1), c.includes(c[3], -1), c.includes(c[0], -3),"
+       " c.includes(c[0], -2)]; })()",
+       "[true,true,true,false]"},
       // Before the first element the search starts at 0, never outside the collection.
       {"new Items(r(1)).includes(undefined, -5)", "false"},
       {"new Items(1, 2).includes('2')", "true"},
       {"(() => { const c = make(); return [c.indexOf(c[3]), c.indexOf(r(3)), c.indexOf(null), c.indexOf(c[0], 1)]; })()",
        "[3,-1,1,-1]"},
       {"(() => { const c = make(); return [c.indexOf(c[3], -1), c.indexOf(c[2], -1), c.indexOf(c[0], -10)]; })()",
-       "[3,-1,0]"},
+       "[3,2,0]"},
       {"new Items(1, 2, 1).indexOf('1', 1)", "2"},
       // Without a start from the last element; with a start from there down.
       {"new Items(7, 8, 7, 8).lastIndexOf(7)", "2"},
       {"new Items(7, 8, 7, 8).lastIndexOf(7, 1)", "0"},
       {"new Items(7, 8, 7, 8).lastIndexOf(8, 1)", "1"},
-      {"new Items(7, 8, 7, 8).lastIndexOf(8, -1)", "3"},
+      // A negative start as in includes: -1 searches from length - 2 down.
+      {"new Items(7, 8, 7, 8).lastIndexOf(8, -1)", "1"},
+      {"new Items(7, 8, 7, 8).lastIndexOf(7, -1)", "2"},
       {"new Items(7, 8, 7, 8).lastIndexOf(8, -2)", "1"},
+      {"new Items(7, 8, 7, 8).lastIndexOf(7, -3)", "0"},
       {"new Items(7, 8, 7, 8).lastIndexOf(7, -5)", "-1"},
       {"new Items(7, 8).lastIndexOf(9)", "-1"},
       // A start past the end searches from the last element, never outside the collection.
@@ -179,25 +183,30 @@ TEST_F(JsCollectionMethodsEvalTest, IncludesIndexOfAndLastIndexOf) {
 
 TEST_F(JsCollectionMethodsEvalTest, ReduceAndReduceRight) {
   Check({
-      {"make().reduce((t, e) => t + e.id, 0)", "6"},
-      {"make().reduce((t, e, i, arr) => t + ',' + e.id + '@' + i + (arr instanceof Items ? 'c' : '?'), 's')",
+      // Each step adds f's result to the total.
+      {"make().reduce((t, e) => e.id, 0)", "6"},
+      {"make().reduce((t, e, i, arr) => ',' + e.id + '@' + i + (arr instanceof Items ? 'c' : '?'), 's')",
        "\"s,1@0c,2@2c,3@3c\""},
-      // f's result is the total.
-      {"make().reduce((t, e) => 'k' + e.id, 's')", "\"k3\""},
-      // Without an initial value the total starts as the first present element.
-      {"make().reduce((t, e, i) => (t.id || t) + ',' + i)", "\"1,2,3\""},
-      {"new Items(null, r(5), r(6)).reduce((t, e) => t.id + e.id)", "11"},
-      {"new Items(r(1)).reduce(() => 'called')", "1"},
+      {"make().reduce((t, e) => 'k' + e.id, 's')", "\"sk1k2k3\""},
+      {"make().reduce((t, e) => t + e.id, 0)", "11"},
+      // Without an initial value: f at index 0 with an undefined total, whose result becomes
+      // the total; f's results are added from then on.
+      {"[make().reduce((t, e) => (log.push(t === undefined ? 'u' : t), e.id)), ...log]", "[6,\"u\",1,3]"},
+      {"new Items(r(1)).reduce(() => 'called')", "\"called\""},
+      // Null counts as no total; a hole at index 0 leaves none to start from.
+      {"make().reduce((t, e) => e.id, null)", "6"},
+      {"new Items(null, r(5), r(6)).reduce((t, e) => e.id)", "null"},
       {"new Items().reduce(() => 'called')", "\"undefined\""},
       {"new Items(null, 0).reduce(() => 'called')", "\"undefined\""},
       {"new Items().reduce(() => 'called', 'init')", "\"init\""},
-      {"make().reduce((t, e) => t + e.id, undefined)", "null"},
-      {"make().reduceRight((t, e, i) => t + ',' + i, 's')", "\"s,3,2,0\""},
-      {"make().reduceRight((t, e) => 'k' + e.id, 's')", "\"k1\""},
-      {"make().reduceRight((t, e, i) => (t.id || t) + ',' + i)", "\"3,2,0\""},
-      {"new Items(r(5), r(6), null).reduceRight((t, e) => t.id * 10 + e.id)", "65"},
-      // One element with an initial value: f once.
+      // From the last index down, which is the first step.
+      {"make().reduceRight((t, e, i) => ',' + i, 's')", "\"s,3,2,0\""},
+      {"make().reduceRight((t, e) => 'k' + e.id, 's')", "\"sk3k2k1\""},
+      {"[make().reduceRight((t, e) => (log.push(t === undefined ? 'u' : t), e.id)), ...log]", "[6,\"u\",3,5]"},
+      {"new Items(r(5), r(6), null).reduceRight((t, e) => e.id)", "null"},
+      // One element: f once, with an initial value or without.
       {"[new Items(r(1)).reduceRight((t, e) => (log.push(e.id), t + 1), 0), ...log]", "[1,1]"},
+      {"[new Items(r(1)).reduceRight((t, e) => (log.push(e.id), 'once')), ...log]", "[\"once\",1]"},
       {"new Items().reduceRight(() => 'called')", "\"undefined\""},
   });
 }
@@ -228,11 +237,18 @@ TEST_F(JsCollectionMethodsEvalTest, Concat) {
 TEST_F(JsCollectionMethodsEvalTest, Slice) {
   Check({
       {"make().slice()", "[1,2,3]"},
+      // The end belongs to the slice.
+      {"new Items(r(1), r(2), r(3)).slice(0, 1)", "[1,2]"},
       {"make().slice(0, 1)", "[1]"},
-      {"make().slice(0, 3)", "[1,2]"},
+      {"make().slice(0, 2)", "[1,2]"},
+      {"make().slice(0, 3)", "[1,2,3]"},
       {"make().slice(2)", "[2,3]"},
+      // Negative ones count from the element before the last.
+      {"make().slice(-1)", "[2,3]"},
       {"make().slice(-2)", "[2,3]"},
+      {"make().slice(-3)", "[1,2,3]"},
       {"make().slice(1, -1)", "[2]"},
+      {"make().slice(0, -2)", "[1]"},
       {"make().slice(-10, 10)", "[1,2,3]"},
       {"make().slice(3, 1)", "[]"},
       {"make().slice(9)", "[]"},
@@ -245,9 +261,12 @@ TEST_F(JsCollectionMethodsEvalTest, Splice) {
       // Up to the last element; detached from the highest index down; records appended at the end.
       {"(() => { const c = make(); return [c.splice(2, 2, r(7), r(8)) === c, ...c, ...log]; })()",
        "[true,1,null,7,8,\"detach 3\",\"detach 2\"]"},
-      {"(() => { const c = make(); c.splice(-1, 1); return [...c, ...log]; })()", "[1,null,2,\"detach 3\"]"},
-      {"(() => { const c = make(); c.splice(-2, 5); return [...c, ...log]; })()",
-       "[1,null,\"detach 3\",\"detach 2\"]"},
+      // A negative index counts from the element before the last.
+      {"(() => { const c = make(); c.splice(-1, 1); return [...c, ...log]; })()", "[1,null,3,\"detach 2\"]"},
+      {"(() => { const c = new Items(r(1), r(2), r(3), r(4)); c.splice(-2, 5); return [...c, ...log]; })()",
+       "[1,\"detach 4\",\"detach 3\",\"detach 2\"]"},
+      // The last element can be removed.
+      {"(() => { const c = make(); c.splice(3, 1); return [...c, ...log]; })()", "[1,null,2,\"detach 3\"]"},
       {"(() => { const c = make(); c.splice(1, 0, r(9)); return [...c]; })()", "[1,null,2,3,9]"},
       {"(() => { const c = new Items(r(1), r(2)); c.splice(0, 9); return [c.length, ...log]; })()",
        "[0,\"detach 2\",\"detach 1\"]"},

@@ -185,14 +185,14 @@ TEST_F(DebuggerTest, TheDebuggerOfAnotherContextTakesOverFromTheFirst) {
   other.reset();
 }
 
-TEST_F(DebuggerTest, TerminateEndsTheProgramThroughTheExitHandlerWithANonZeroCode) {
+TEST_F(DebuggerTest, TerminateEndsTheProgramThroughTheExitHandlerWithCodeZero) {
   std::atomic<int32_t> code{-1};
   Tv8Debugger::SetExitHandler([&](int32_t exit_code) { code = exit_code; });
   FrontEnd front(port_);
   front.Send("#Debugger.terminate");
   PumpUntil([&] { return code != -1; });
   EXPECT_EQ(code, v8bridge::kV8DebuggerTerminatedExitCode);
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(DebuggerTest, StopEndsTheServerAndItsConnections) {

@@ -105,15 +105,26 @@ TEST_F(EvaluatorTest, ResultAndErrorAfterAnAsynchronousRun) {
   EXPECT_EQ(delivered, "got 3");
   EXPECT_EQ(eval->Result(), "got 3");
 
-  // Without an error callback the record still says what failed.
+  // Without an error callback the record stays the empty one: the context's callback is
+  // where the rejection went.
   auto failing = NewEval<std::string>();
   MakeGate();
   failing->Run(root_ + "r.js", "gate", [&](const std::string& v) { delivered = v; });
   Fail("gone");
-  EXPECT_THAT(failing->Error(), HasSubstr("gone"));
+  EXPECT_EQ(failing->Error(), "");
   ASSERT_NE(failing->ErrorData(), nullptr);
-  EXPECT_EQ(VELMORAN_V8_RECORD_GET(failing->ErrorData(), _kind), 2);
-  EXPECT_EQ(errors_.size(), 1u) << "the context's callback saw the rejection as well";
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(failing->ErrorData(), _kind), 0);
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(failing->ErrorData(), _error), nullptr);
+  ASSERT_EQ(errors_.size(), 1u) << "the context's callback saw the rejection";
+  EXPECT_THAT(errors_[0].message, HasSubstr("gone"));
+
+  // With one, the record keeps what failed.
+  auto noted = NewEval<std::string>();
+  MakeGate();
+  noted->Run(root_ + "r.js", "gate", [&](const std::string& v) { delivered = v; }, Noting());
+  Fail("lost");
+  EXPECT_THAT(noted->Error(), HasSubstr("lost"));
+  EXPECT_EQ(VELMORAN_V8_RECORD_GET(noted->ErrorData(), _kind), 2);
 }
 
 TEST_F(EvaluatorTest, ErrorCallbackCountsWithAndWithoutHandled) {
@@ -182,8 +193,19 @@ TEST_F(EvaluatorTest, GetSetAndConstructorCallStaySynchronousAfterAnAsynchronous
   eval->Set(obj->js_instance(), "a", 9);
   EXPECT_EQ(eval->Get(obj->js_instance(), "a"), 9);
   EXPECT_EQ(delivered, 4);
+  errors_.clear();
   EXPECT_EQ(eval->Get(obj->js_instance(), "broken"), 0) << "a throwing getter gives the empty value";
-  EXPECT_THAT(eval->Error(), HasSubstr("getter"));
+  // No error callback is stored: the record stays empty; the context's callback saw it.
+  EXPECT_EQ(eval->Error(), "");
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_THAT(errors_[0].message, HasSubstr("getter"));
+  // An error callback stored by an earlier operation sees Get's error, and the record keeps it.
+  auto noted = NewEval<int32_t>();
+  EXPECT_EQ(noted->Run(root_ + "r.js", "5", nullptr, Noting()), 5);
+  EXPECT_EQ(noted->Get(obj->js_instance(), "broken"), 0);
+  EXPECT_THAT(noted->Error(), HasSubstr("getter"));
+  ASSERT_FALSE(seen_.empty());
+  EXPECT_THAT(seen_.back(), HasSubstr("getter"));
   EXPECT_THROW(NewEval<RefPtr<Tv8Function>>()->Get(obj->js_instance(), "text"), Tv8Exception);
 
   auto ctor = Script<Tv8ClassConstructor>("(class Point { constructor() { this.x = 3; } })");

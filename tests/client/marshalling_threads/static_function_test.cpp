@@ -113,8 +113,11 @@ TEST_F(StaticFunctionTest, HiddenAndHandlerlessStatics) {
   EXPECT_EQ(Text("Object.keys(Calc).includes('__secret')"), "false");
   EXPECT_EQ(Text("Object.getOwnPropertyNames(Calc).includes('__secret')"), "true");
   EXPECT_EQ(Text("Object.getOwnPropertyDescriptor(Calc, 'add').enumerable"), "true");
-  // Registered without a handler: a declaration only, never reachable.
-  EXPECT_EQ(Text("typeof Calc.ghost"), "undefined");
+  // Registered without a handler: on the class all the same; a call raises a script error.
+  EXPECT_EQ(Text("typeof Calc.ghost"), "function");
+  EXPECT_EQ(Text("(() => { try { Calc.ghost(); return 'called'; } catch (e) { return (e instanceof Error) + ' ' + "
+                 "e.message; } })()"),
+            "true The static method Calc.ghost has no native handler");
   TClassTemplate* calc = BindingProcess::engine->GetClass("Calc");
   ASSERT_NE(calc, nullptr);
   ASSERT_NE(calc->GetStaticFunction("ghost"), nullptr);

@@ -39,6 +39,8 @@ TEST(SecretSwitches, OnlyTheSecretValuesAreOverwritten) {
     for (size_t i = 1; i < storage.size(); ++i) seen.emplace_back(argv[i]);
     EXPECT_EQ(seen, c.hidden) << ::testing::PrintToString(c.params);
     EXPECT_EQ(std::string(argv[0]), "velmoran.command");
+    // The copy handed on is the same as what argv shows.
+    EXPECT_EQ(WithSecretValuesHidden(c.params), c.hidden) << ::testing::PrintToString(c.params);
   }
 }
 

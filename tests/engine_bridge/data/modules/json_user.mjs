@@ -1,0 +1,3 @@
+import settings from './settings.json' assert { type: 'json' };
+
+export default settings.answer;

@@ -1,0 +1,51 @@
+// The Node.js options that v8_init starts the engine with, and what it reads of the host's
+// arguments: "-ide" and the two path switches, in any letter case; nothing else.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_bridge/node_arguments.h"
+
+namespace velmoran::v8bridge {
+namespace {
+
+const std::vector<std::string> kOptions = {"Velmoran",
+                                           "--title=Velmoran",
+                                           "--expose-gc",
+                                           "--expose-internals",
+                                           "--allow-natives-syntax",
+                                           "--experimental-vm-modules",
+                                           "--no-node-snapshot"};
+
+TEST(NodeArguments, TheHostsSwitchesAreReadAndNeverPassedOn) {
+  struct TCase {
+    std::vector<std::string> host;
+    bool ide;
+    std::vector<std::string> reads, writes;
+  } cases[] = {
+      {{}, false, {}, {}},
+      {{"-host", "h:1", "-user", "demo", "-app", "Demo.Hello", "--inspect"}, false, {}, {}},
+      // Capitals in the switch; the path keeps its letter case.
+      {{"-ALLOW-FS-READ", "/Data/In", "-IDE"}, true, {"/Data/In"}, {}},
+      {{"-allow-fs-write", "/out", "-allow-fs-read", "/a", "-Allow-Fs-Read", "/B"}, false, {"/a", "/B"}, {"/out"}},
+      // The value after a path switch is its path, whatever it reads like.
+      {{"-allow-fs-read", "-ide"}, false, {"-ide"}, {}},
+      // A path switch given last has no path.
+      {{"-ide", "-allow-fs-write"}, true, {}, {}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<const char*> argv;
+    for (const std::string& arg : c.host) argv.push_back(arg.c_str());
+    const NodeArguments got = BuildNodeArguments(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(::testing::PrintToString(c.host));
+    EXPECT_EQ(got.args, kOptions);
+    EXPECT_EQ(got.ide, c.ide);
+    EXPECT_EQ(got.read_paths, c.reads);
+    EXPECT_EQ(got.write_paths, c.writes);
+  }
+  EXPECT_EQ(BuildNodeArguments(3, nullptr).args, kOptions);
+}
+
+}  // namespace
+}  // namespace velmoran::v8bridge
