@@ -13,6 +13,7 @@
 #include "client/marshalling/script_calls.h"
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
+#include "common/services/hinted_error.h"
 #include "common/services/log.h"
 #include "common/services/log_warning.h"
 #include "common/services/process_communicator_listener.h"
@@ -26,6 +27,7 @@
 #include "programs/velmoran_command/debugger_watchdog.h"
 #include "programs/velmoran_command/error_format.h"
 #include "programs/velmoran_command/login_beside_engine.h"
+#include "programs/velmoran_command/login_hints.h"
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/result_files.h"
 #include "programs/velmoran_command/run_pump.h"
@@ -88,13 +90,15 @@ std::string FailedLoginText(const std::string& host, int32_t port, const std::st
 // Everything after the command-line checks, with the client it made.
 class TProgramRun {
 public:
-  TProgramRun(const std::vector<std::string>& params, const TCommandLine& line) : fParams(params), fLine(line) {}
+  TProgramRun(const std::vector<std::string>& params, const TCommandLine& line, const TLoginFacts& facts)
+      : fParams(params), fLine(line), fLoginFacts(facts) {}
 
   int Run(const std::string& host, int32_t port, const std::string& user, const std::string& password);
 
 private:
-  // The failure's text goes to the log and, when -out was given, to the error file.
-  void Fail(const std::string& text);
+  // The failure's text goes to the log and, when -out was given, to the error file; a hint
+  // of what to do follows it in both, on a line of its own.
+  void Fail(const std::string& text, const std::string& hint = "");
   // The text goes to the error file when -out was given.
   void WriteError(const std::string& text);
   bool LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
@@ -113,6 +117,7 @@ private:
 
   const std::vector<std::string>& fParams;
   const TCommandLine& fLine;
+  const TLoginFacts fLoginFacts;
   std::unique_ptr<TOrvClient> fClient;
   RefPtr<Tv8Function> fGetResult;
   RefPtr<Tv8Function> fGetResultMeta;
@@ -152,9 +157,14 @@ void TProgramRun::LogDebuggerAddress() {
   Log().Log("Debugger listening on ws://127.0.0.1:" + std::to_string(server->Port()) + "/" + server->TargetId());
 }
 
-void TProgramRun::Fail(const std::string& text) {
+void TProgramRun::Fail(const std::string& text, const std::string& hint) {
   Log().LogError(text, "");
-  WriteError(text);
+  if (hint.empty()) {
+    WriteError(text);
+    return;
+  }
+  Log().Log(hint);
+  WriteError(text + "\r\n" + hint);
 }
 
 void TProgramRun::WriteError(const std::string& text) {
@@ -192,14 +202,16 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
       fClassesFailure = login.ThenFailure();
       return true;
     }
-    Fail(FailedLoginText(host, port, user));
+    Fail(FailedLoginText(host, port, user), LoginFailureHint(fLoginFacts, nullptr));
     if (fListener) fListener->SendError(FailedLoginText(host, port, user));
   } catch (const EServerNotAccessible& e) {
     // The connection has logged it with its cause; the error file gets the cause too.
-    WriteError(e.Message() + "\r\n" + e.Cause());
+    const std::string hint = LoginFailureHint(fLoginFacts, &e);
+    if (!hint.empty()) Log().Log(hint);
+    WriteError(e.Message() + "\r\n" + e.Cause() + (hint.empty() ? "" : "\r\n" + hint));
     if (fListener) fListener->SendError(FailedLoginText(host, port, user));
   } catch (const std::exception& e) {
-    Fail(e.what());
+    Fail(e.what(), LoginFailureHint(fLoginFacts, &e));
     if (fListener) fListener->SendError(FailedLoginText(host, port, user));
   }
   // No engine is made without a login.
@@ -337,6 +349,9 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   if (fLine.hasAppRunner) {
     try {
       fListener = std::make_unique<TProcessCommunicatorListener>(fLine.appRunner);
+    } catch (const EHintedError& e) {
+      Fail(e.Message(), e.Hint());
+      return ecFailed;
     } catch (const std::exception& e) {
       Fail(e.what());
       return ecFailed;
@@ -422,10 +437,14 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
     }
   }
   if (line.hasLoginToken) DecodeLoginToken(line.loginToken, user, password, kLoginTokenMinutes);
+  TLoginFacts loginFacts;
+  loginFacts.passwordGiven = line.hasPassword || line.passwordStdin || environmentPassword || line.hasLoginToken;
 
   if (line.hasIn) {
-    if (const std::string complaint = CheckArgumentsFile(line.in); !complaint.empty()) {
-      Log().LogError(complaint, "");
+    // The reader's reason goes with the complaint: which character, where.
+    std::string reason;
+    if (const std::string complaint = CheckArgumentsFile(line.in, &reason); !complaint.empty()) {
+      Log().LogError(complaint, reason);
       return ecBadCommandLine;
     }
   }
@@ -438,8 +457,9 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   std::string host;
   int32_t port = kDefaultServerPort;
   if (line.hasHost) ParseHost(line.host, host, port);
+  loginFacts.hostGiven = !host.empty();
 
-  TProgramRun run(params, line);
+  TProgramRun run(params, line, loginFacts);
   return run.Run(host, port, user, password);
 }
 
