@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct TStoreCase {
   int exitCode;
   std::vector<std::string> logged;  // "<file>" is the store's path
 };
+
+// Test names and messages show the case by its name.
+void PrintTo(const TStoreCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsStore : public ::testing::TestWithParam<TStoreCase> {};
 

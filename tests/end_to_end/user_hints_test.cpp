@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ std::string Filled(std::string text, const std::string& host, const std::string&
       text.replace(at, mark.size(), value);
   return text;
 }
+
+// Test names and messages show the case by its name.
+void PrintTo(const THintCase& c, std::ostream* os) { *os << c.name; }
 
 class UserHints : public ::testing::TestWithParam<THintCase> {};
 
