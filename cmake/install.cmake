@@ -4,7 +4,7 @@
 #   <P>/lib/velmoran/libv8.so          private to the program, found through $ORIGIN
 #   <P>/share/velmoran/                the definition and field files the program reads
 #   <P>/include/velmoran/v8_api.h      the C interface of the library v8
-#   <P>/share/doc/velmoran/README.md
+#   <P>/share/doc/velmoran/README.md, copyright, changelog.Debian.gz
 # Nothing installed names a folder of the build or the source tree: the program finds its
 # library and its files relative to its own folder, and libnode comes from the system
 # (Debian's libnode108, a dependency of the package).
@@ -53,9 +53,34 @@ function(velmoran_install_rules)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME velmoran)
   set(CPACK_PACKAGE_VERSION "${VELMORAN_VERSION}")
-  set(CPACK_PACKAGE_CONTACT "Velmoran developers")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Command-line client that runs applications of a Velmoran document and application server")
+  # The package's own revision after the project's version ("1.3-1"): the package is made
+  # apart from the sources, so its changelog is changelog.Debian.gz.
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(VELMORAN_PACKAGE_VERSION "${VELMORAN_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+  set(CPACK_PACKAGE_CONTACT "Velmoran developers <developers@velmoran.example>")
+
+  # Debian's policy: the copyright file and the changelog (compressed with gzip -9n, which
+  # keeps no name or time in it) in the package's documentation folder. The changelog's one
+  # entry is the package's version, dated when the tree was configured.
+  install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  string(TIMESTAMP VELMORAN_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in" "${PROJECT_BINARY_DIR}/debian/changelog" @ONLY)
+  execute_process(COMMAND gzip -9nc "${PROJECT_BINARY_DIR}/debian/changelog"
+                  OUTPUT_FILE "${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz" RESULT_VARIABLE _velmoran_gzip)
+  if(NOT _velmoran_gzip EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${PROJECT_BINARY_DIR}/debian/changelog")
+  endif()
+  install(FILES "${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command-line client of a Velmoran application server")
+  # Lines of at most 80 characters (CPack does not wrap them).
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "velmoran.command logs a user into a Velmoran document and application server\n"
+    "over TLS, loads an application stored on the server into its embedded\n"
+    "JavaScript runtime (Node.js 18 from Debian's libnode), runs it with JSON\n"
+    "arguments and writes its result to a file. It can also serve a hosting\n"
+    "program through a command channel.\n"
+    "The package also holds the library v8, a C interface over libnode's engine,\n"
+    "and its header.")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -10,7 +10,9 @@
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -37,8 +39,16 @@ struct RegKey {
   std::vector<RegValue> values;
 };
 
+// A member of the file's top level other than "keys": not read, but kept as it is (its
+// JSON text) when the store is written again.
+struct ForeignMember {
+  std::string name;
+  std::string json;
+};
+
 struct Store {
   std::vector<RegKey> keys;
+  std::vector<ForeignMember> foreign;
 };
 
 std::string Lower(std::string_view s) { return AsciiLowerCase(s); }
@@ -123,6 +133,51 @@ bool FromHex(const std::string& h, std::vector<uint8_t>& out) {
 
 std::string StoreFile(const std::string& folder) { return folder + "/registry.json"; }
 
+// A key's path as the store keeps it: its names joined by "\", without a leading "\" and
+// without empty names ("\Software\\Velmoran\" is "Software\Velmoran").
+std::string NormalKeyPath(std::string_view path) {
+  std::string r, name;
+  auto flush = [&] {
+    if (name.empty()) return;
+    if (!r.empty()) r += '\\';
+    r += name;
+    name.clear();
+  };
+  for (char c : path) {
+    if (c == '\\') flush();
+    else name += c;
+  }
+  flush();
+  return r;
+}
+
+// The values of `from` that `into` lacks, added to it: one key written twice (as "\A" and
+// "A") is one key.
+void MergeKey(RegKey& into, RegKey&& from) {
+  for (auto& v : from.values)
+    if (!FindValue(&into, v.name)) into.values.push_back(std::move(v));
+}
+
+// The deepest nesting of a value (1 for a scalar), counted without recursion.
+size_t NestingDepth(const rapidjson::Value& value) {
+  std::vector<std::pair<const rapidjson::Value*, size_t>> todo{{&value, 1}};
+  size_t deepest = 0;
+  while (!todo.empty()) {
+    const auto [v, depth] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, depth);
+    if (v->IsArray())
+      for (const auto& e : v->GetArray()) todo.emplace_back(&e, depth + 1);
+    else if (v->IsObject())
+      for (auto m = v->MemberBegin(); m != v->MemberEnd(); ++m) todo.emplace_back(&m->value, depth + 1);
+  }
+  return deepest;
+}
+
+// Members of the top level other than "keys" are written back as they were read; writing
+// is recursive, so their nesting is bounded.
+constexpr size_t kMaxForeignDepth = 64;
+
 [[noreturn]] void Damaged(const std::string& folder, const std::string& why) {
   throw ERegistryException("The registry store \"" + StoreFile(folder) + "\" is damaged: " + why);
 }
@@ -141,12 +196,21 @@ Store Parse(const std::string& folder, const std::string& text) {
   if (!parsed || doc.HasParseError() || !doc.IsObject()) Damaged(folder, "not a JSON object");
   // Read through a const view: its iterators compare without C++20's reversed candidates.
   const rapidjson::Value& root = doc;
+  for (auto m = root.MemberBegin(); m != root.MemberEnd(); ++m) {
+    std::string name(m->name.GetString(), m->name.GetStringLength());
+    if (name == "keys") continue;
+    if (NestingDepth(m->value) > kMaxForeignDepth) Damaged(folder, "\"" + name + "\" is nested too deeply");
+    rapidjson::StringBuffer json;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(json);
+    m->value.Accept(writer);
+    s.foreign.push_back(ForeignMember{std::move(name), std::string(json.GetString(), json.GetSize())});
+  }
   auto keys = root.FindMember("keys");
   if (keys == root.MemberEnd()) return s;
   if (!keys->value.IsArray()) Damaged(folder, "\"keys\" is not a list");
   for (auto& k : keys->value.GetArray()) {
     if (!k.IsObject() || !k.HasMember("path") || !k["path"].IsString()) Damaged(folder, "a key has no path");
-    RegKey key{std::string(k["path"].GetString(), k["path"].GetStringLength()), {}};
+    RegKey key{NormalKeyPath(std::string_view(k["path"].GetString(), k["path"].GetStringLength())), {}};
     if (auto vals = k.FindMember("values"); vals != k.MemberEnd()) {
       if (!vals->value.IsArray()) Damaged(folder, "values of \"" + key.path + "\" are not a list");
       for (auto& v : vals->value.GetArray()) {
@@ -171,7 +235,10 @@ Store Parse(const std::string& folder, const std::string& text) {
         key.values.push_back(std::move(rv));
       }
     }
-    s.keys.push_back(std::move(key));
+    if (RegKey* same = FindKey(s, key.path))
+      MergeKey(*same, std::move(key));
+    else
+      s.keys.push_back(std::move(key));
   }
   return s;
 }
@@ -218,6 +285,10 @@ std::string Serialize(const Store& s) {
     w.EndObject();
   }
   w.EndArray();
+  for (const auto& m : s.foreign) {
+    w.Key(m.name.c_str(), static_cast<rapidjson::SizeType>(m.name.size()));
+    w.RawValue(m.json.c_str(), m.json.size(), rapidjson::kObjectType);
+  }
   w.EndObject();
   return std::string(buf.GetString(), buf.GetSize()) + "\n";
 }
@@ -389,6 +460,18 @@ std::vector<std::string> TRegistry::GetKeyNames() const {
     if (!rest.empty() && rest.find('\\') == std::string::npos) names.push_back(rest);
   }
   return names;
+}
+
+TRegistrySurvey TRegistry::Survey() const {
+  Store s = ReadStore(fFolder);
+  TRegistrySurvey survey;
+  for (const auto& k : s.keys) {
+    TRegistrySurvey::TKey key{"\\" + k.path, {}};
+    for (const auto& v : k.values) key.valueNames.push_back(v.name);
+    survey.keys.push_back(std::move(key));
+  }
+  for (const auto& m : s.foreign) survey.ignoredMembers.push_back(m.name);
+  return survey;
 }
 
 bool TRegistry::HasSubKeys() const { return !GetKeyNames().empty(); }

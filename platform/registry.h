@@ -13,6 +13,12 @@
 // processes and threads may use the store at the same time; a TRegistry object itself is
 // used by one thread at a time.
 //
+// The file: one JSON object whose list "keys" holds the keys, each with its "path" (the
+// key's names joined by "\"; a leading "\" is allowed and means the same) and its list
+// "values" of objects with "name", "type" ("string", "integer" or "binary": hex digits) and
+// "data". Other members of the top level are not read (Survey names them) and are kept as
+// they are when the store is written.
+//
 // Failures (a damaged store, a folder that cannot be created, a value of another type)
 // raise ERegistryException naming the key and value.
 #pragma once
@@ -28,6 +34,17 @@ namespace velmoran {
 VELMORAN_EXCEPTION_CLASS(ERegistryException, Exception);
 
 enum class TRegDataType { rdUnknown, rdString, rdInteger, rdBinary };
+
+// What the store holds, for a reader that wants to tell its user what is not read.
+struct TRegistrySurvey {
+  struct TKey {
+    std::string path;                     // with a leading "\"
+    std::vector<std::string> valueNames;  // in creation order
+  };
+  std::vector<TKey> keys;
+  // The names of the top level's members other than "keys", which nothing reads.
+  std::vector<std::string> ignoredMembers;
+};
 
 class TRegistry {
 public:
@@ -79,6 +96,9 @@ public:
   // Reading raises when the value does not exist or is not 8 bytes of binary data.
   double ReadDateTime(const std::string& name) const;
   void WriteDateTime(const std::string& name, double value);
+
+  // Every key with its value names, and what the file holds beside the keys.
+  TRegistrySurvey Survey() const;
 
 private:
   std::vector<std::string> Resolve(const std::string& key) const;

@@ -33,8 +33,11 @@ void TTcpListener::Listen(uint16_t port) {
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(socket.Get(), SOMAXCONN) != 0)
-    throw ESocketError("Cannot listen on " + name + ": " + ErrnoText(errno));
+      ::listen(socket.Get(), SOMAXCONN) != 0) {
+    const int err = errno;
+    if (err == EADDRINUSE) throw EAddressInUse("Cannot listen on " + name + ": " + ErrnoText(err));
+    throw ESocketError("Cannot listen on " + name + ": " + ErrnoText(err));
+  }
   socklen_t length = sizeof address;
   if (::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
     throw ESocketError("Cannot listen on " + name + ": " + ErrnoText(errno));

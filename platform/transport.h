@@ -21,6 +21,8 @@ namespace velmoran {
 VELMORAN_EXCEPTION_CLASS(ETransportError, EInOutError);
 // The socket failed: name resolution, connect (also its time-out), reset, a failed write.
 VELMORAN_EXCEPTION_CLASS(ESocketError, ETransportError);
+// A port to listen on that another socket holds already (EADDRINUSE).
+VELMORAN_EXCEPTION_CLASS(EAddressInUse, ESocketError);
 // The peer closed the connection.
 VELMORAN_EXCEPTION_CLASS(EConnClosedGracefully, ETransportError);
 // Nothing arrived within the read time-out.

@@ -3,6 +3,8 @@
 #  - Debian development packages (apt-get install)
 #  - a private copy of libnode (Node.js 18) under third_party/libnode, unpacked from
 #    Debian's packages, plus the V8 inspector headers from Debian's source package.
+# Each step prints one line beginning with "setup: "; scripts/run.sh shows those lines and
+# keeps the rest of the output in its log.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,7 +17,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 packages=(cmake ninja-build g++ clang clang-tidy lld pkg-config xz-utils rapidjson-dev libpugixml-dev libicu-dev libffi-dev
           libzip-dev libfontconfig-dev p7zip-full zip unzip desktop-file-utils
           libssl-dev openssl zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libuv1 libbrotli1 libc-ares2 libnghttp2-14 libicu72 node-typescript)
+          libuv1 libbrotli1 libc-ares2 libnghttp2-14 libicu72 node-typescript lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -48,6 +50,10 @@ if [ ! -f "$dest/.complete" ]; then
   sed -e 's/^Types: deb$/Types: deb-src/' "$base_list" | as_root tee "$src_list" >/dev/null
   cleanup_src() { as_root rm -f "$src_list"; as_root apt-get update -qq || true; }
   if ! as_root apt-get update -qq; then cleanup_src; echo "setup: apt-get update failed" >&2; exit 1; fi
+  # libnode-dev lacks the headers of V8's inspector (the debugger's protocol), and only
+  # Debian's source package of Node.js has them: it is downloaded for those few headers and
+  # nothing else of it is kept.
+  echo "setup: downloading Debian's Node.js source package (nodejs $node_src_version) for the V8 inspector headers that libnode-dev lacks"
   if ! (cd "$work" && apt-get source -qq --download-only "nodejs=$node_src_version"); then
     cleanup_src; echo "setup: could not download the nodejs source package" >&2; exit 1
   fi
@@ -78,15 +84,22 @@ if [ ! -f /usr/share/nodejs/.velmoran-libnode ]; then
   as_root cp -a "$dest/usr/share/nodejs/." /usr/share/nodejs/
   as_root touch /usr/share/nodejs/.velmoran-libnode
 fi
-echo "setup: ready"
 
-# chrome-remote-interface, the DevTools client of the debugger's end-to-end test: pinned,
-# private to the build (build/npm), never global.
-cri_version="0.34.0"
+# From npm, pinned, private to the build (build/npm), never global:
+#  - chrome-remote-interface, the DevTools client of the debugger's end-to-end test;
+#  - @types/node of Node.js 18 (for the TypeScript 4.8 of Debian 12), the declarations of the
+#    node: modules and of process that the type check of application code uses.
+# npm drops what an install does not name, so every package is installed together.
 npm_dir="$root/build/npm"
-if command -v npm >/dev/null &&
-   ! grep -qs "\"version\": \"$cri_version\"" "$npm_dir/node_modules/chrome-remote-interface/package.json"; then
-  echo "setup: installing chrome-remote-interface $cri_version into $npm_dir"
+npm_packages=("chrome-remote-interface@0.34.0" "@types/node@18.19.3")
+npm_missing=()
+for spec in "${npm_packages[@]}"; do
+  name="${spec%@*}" version="${spec##*@}"
+  grep -qs "\"version\": \"$version\"" "$npm_dir/node_modules/$name/package.json" || npm_missing+=("$spec")
+done
+if command -v npm >/dev/null && [ "${#npm_missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${npm_packages[*]} into $npm_dir (the debugger test's client, the declarations of Node.js)"
   mkdir -p "$npm_dir"
-  npm install --prefix "$npm_dir" --no-audit --no-fund --no-save "chrome-remote-interface@$cri_version"
+  npm install --prefix "$npm_dir" --no-audit --no-fund --no-save "${npm_packages[@]}"
 fi
+echo "setup: ready"

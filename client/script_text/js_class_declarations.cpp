@@ -170,6 +170,9 @@ private:
                              "  readonly baseClass: typeof {BJ};\n");
     out += fRoot == "undefined" ? "  readonly rootClass: undefined;\n" : Expand("  readonly rootClass: typeof {ROOT};\n");
     out += Expand("  readonly dataClass: {J}__Class;\n");
+    // Indexing reads the class's own records, as find and for ... of do (the base list's
+    // signature names the base record class).
+    out += Expand("  [index: number]: {J};\n");
     const std::vector<std::string> excluded =
         f.Grantee ? std::vector<std::string>{"add"} : std::vector<std::string>{};
     for (const std::string& line : JSGenerate_ClassArrayManipulationMethodsTypeDefines(f.JSName, excluded))

@@ -15,6 +15,7 @@
 #include "common/query/query.h"
 #include "common/services/environment.h"
 #include "platform/known_folders.h"
+#include "platform/transport.h"
 #include "platform/utf_codec.h"
 
 namespace velmoran {
@@ -58,6 +59,18 @@ private:
   std::thread fThread;
 };
 
+// What the user can do when the debugger cannot start: the port it listens on and, when
+// another socket holds that port, that another program does (a second run with -debug, a
+// browser or an editor with remote debugging); the run goes on without the debugger.
+std::string DebuggerStartHint(const Exception& failure) {
+  const TDevToolsServer* server = Tv8Debugger::Server();
+  const uint16_t port = server ? server->Port() : kDefaultDebuggerPort;
+  if (dynamic_cast<const EAddressInUse*>(&failure))
+    return "The debugger's port " + std::to_string(port) + " (127.0.0.1:" + std::to_string(port) +
+           ") is held by another program: end that program to debug this one. The run goes on without the debugger.";
+  return "The debugger cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + failure.Message() +
+         ". The run goes on without the debugger.";
+}
 }  // namespace
 
 void TSessionScriptHost::SetClassExporter(TClassExporter exporter) noexcept { g_class_exporter.store(exporter); }
@@ -103,8 +116,9 @@ void TSession::JSContextCreate(bool debug) {
     Error(v8ekInformation, "Debugging...", Variant(), 5);
     try {
       JSDebuggerStart(0);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
       Error(v8ekWarning, "Only one debugging session is allowed at time.", Variant(), 5);
+      Error(v8ekWarning, DebuggerStartHint(e), Variant(), 5);
     }
   }
   // The position of "SYS$APP" is its index in the list of all data classes, where the

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "common/base/format.h"
 #include "common/services/environment.h"
+#include "common/services/hinted_error.h"
 #include "common/services/log.h"
 #include "common/services/text_file_reader.h"
 #include "platform/ascii_text.h"
@@ -28,6 +31,16 @@ void WriteResultFile(const std::string& path, const std::string& text) {
   if (!text.empty()) file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
+// What the user can do when the channel's block cannot be opened: the system's message for
+// the error and, when the block does not exist, that the host makes it first.
+std::string ChannelOpenHint(const std::string& id, int code) {
+  std::string hint = "The shared memory \"/" + id + "\" cannot be opened: " + std::strerror(code) + ".";
+  if (code == ENOENT)
+    hint += " The hosting program makes the channel (the shared memory and its two semaphores) before it starts "
+            "the program with -apprunner (docs/hosting.md).";
+  return hint;
+}
+
 }  // namespace
 
 TProcessCommunicatorListener::TProcessCommunicatorListener(const std::string& id) : fID(id) {
@@ -36,7 +49,8 @@ TProcessCommunicatorListener::TProcessCommunicatorListener(const std::string& id
   } catch (const ENamedObjectNotPrivate& e) {
     throw Exception(e.Message());
   } catch (const ENamedObjectError& e) {
-    throw Exception("Failed to create shared memory at \"" + id + "\". Error: " + std::to_string(e.Code()));
+    throw EHintedError("Failed to create shared memory at \"" + id + "\". Error: " + std::to_string(e.Code()),
+                       ChannelOpenHint(id, e.Code()));
   }
   try {
     fCmdSync = TNamedSemaphore::Open(id + kChannelCommandSuffix);

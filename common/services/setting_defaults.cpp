@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "common/services/environment.h"
+#include "common/services/log_warning.h"
+#include "platform/ascii_text.h"
 #include "platform/environment_block.h"
 #include "platform/registry.h"
 
@@ -88,11 +91,42 @@ struct TCachedSetting {
 std::mutex g_cacheLock;
 std::map<std::string, TCachedSetting> g_cache;  // guarded by g_cacheLock
 
+// What the user is told about the store, each text once per process: a store read again
+// and again (every connection reads the settings) warns once.
+std::mutex g_toldLock;
+std::set<std::string> g_told;  // guarded by g_toldLock
+
+void TellOnce(const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(g_toldLock);
+    if (!g_told.insert(text).second) return;
+  }
+  LogWarning(text);
+}
+
+// A setting the section does not hold: what the store holds instead that is not read (a
+// top level without the list "keys", a key of another path holding a value of that name),
+// so that a user who wrote the file wrongly learns why it has no effect.
+void TellWhatIsNotRead(TRegistry& reg, const std::string& section, const char* name) {
+  const TRegistrySurvey survey = reg.Survey();
+  const std::string file = "The settings store \"" + reg.StoreFile() + "\"";
+  for (const std::string& member : survey.ignoredMembers)
+    TellOnce(file + " has \"" + member + "\" at its top level, which is not read: keys are read from its list \"keys\"");
+  for (const TRegistrySurvey::TKey& key : survey.keys) {
+    if (AsciiSameText(key.path, section)) continue;
+    for (const std::string& value : key.valueNames)
+      if (AsciiSameText(value, name))
+        TellOnce(file + ": the value \"" + value + "\" of the key \"" + key.path +
+                 "\" is not read: the settings are read from the key \"" + section + "\"");
+  }
+}
+
 // The string value of the section's setting in the store; none when the store has none.
 // Registry failures raise.
 std::optional<std::string> ReadStoredSetting(TRegistry& reg, const std::string& section, const char* name) {
   if (reg.OpenKeyReadOnly(section) && reg.GetDataType(name) == TRegDataType::rdString)
     return reg.ReadString(name);
+  TellWhatIsNotRead(reg, section, name);
   return std::nullopt;
 }
 
@@ -146,8 +180,10 @@ std::string StoredOrDefault(std::optional<TStoreLook>& look, const TSettingDefau
   try {
     if (!look) look.emplace();
     if (std::optional<std::string> value = look->Value(setting.Name); value && !value->empty()) return *value;
-  } catch (const std::exception&) {
-    // A damaged store: the built-in value still works.
+  } catch (const std::exception& e) {
+    // A damaged store: the built-in value still works, and the user learns why the store's
+    // values have no effect.
+    TellOnce(std::string(e.what()) + "; the settings in it are not read");
   }
   return setting.Default;
 }

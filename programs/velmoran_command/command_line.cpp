@@ -177,18 +177,23 @@ void ParseHost(const std::string& value, std::string& host, int32_t& port) {
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-std::string CheckArgumentsFile(const std::string& path) {
+std::string CheckArgumentsFile(const std::string& path, std::string* reason) {
   if (!IsAbsolutePath(path)) return "'in: " + path + "' parameter must be an absolute file path.";
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return "'in: " + path + "' file does not exist.";
   try {
-    if (!IsJsonText(ReadRegularTextFile(path, kMaxArgumentsFileSize))) throw std::runtime_error("no JSON value");
+    const std::string text = ReadRegularTextFile(path, kMaxArgumentsFileSize);
+    if (!IsJsonText(text)) {
+      if (reason) *reason = JsonTextError(text);
+      return "'in: " + path + "' file must contain a valid JSON.";
+    }
   } catch (const ENotARegularFile&) {
     return "'in: " + path + "' is not a regular file.";
   } catch (const EFileTooLarge&) {
     return "'in: " + path + "' file is larger than " + std::to_string(kMaxArgumentsFileSize / (1024 * 1024)) +
            " MiB.";
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (reason) *reason = e.what();
     return "'in: " + path + "' file must contain a valid JSON.";
   }
   return {};

@@ -90,8 +90,10 @@ bool IsAbsolutePath(const std::string& path);
 // The complaint about the -in file, empty when it is fit: a relative path, a file that does
 // not exist (or a folder), something other than a regular file (a FIFO, a device), a file
 // larger than kMaxArgumentsFileSize, or one whose text is no JSON. Nothing but a regular
-// file is ever opened for reading, so none of these waits.
-std::string CheckArgumentsFile(const std::string& path);
+// file is ever opened for reading, so none of these waits. For a file whose text is no JSON
+// (or cannot be read as text), `reason` receives why, with the offset where the reader
+// stopped ("Missing a name for object member. (at offset 9)").
+std::string CheckArgumentsFile(const std::string& path, std::string* reason = nullptr);
 // The complaint about the -out path, empty when it is fit: a relative path, a folder that
 // does not exist (or is no folder), or one this user may not write to. Checked before the
 // login, so that a run never does its work for a result it cannot write.

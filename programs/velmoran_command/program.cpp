@@ -13,6 +13,7 @@
 #include "client/marshalling/script_calls.h"
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
+#include "common/services/hinted_error.h"
 #include "common/services/log.h"
 #include "common/services/log_warning.h"
 #include "common/services/process_communicator_listener.h"
@@ -26,6 +27,7 @@
 #include "programs/velmoran_command/debugger_watchdog.h"
 #include "programs/velmoran_command/error_format.h"
 #include "programs/velmoran_command/login_beside_engine.h"
+#include "programs/velmoran_command/login_hints.h"
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/result_files.h"
 #include "programs/velmoran_command/run_pump.h"
@@ -89,18 +91,21 @@ std::string FailedLoginText(const std::string& host, int32_t port, const std::st
 // Everything after the command-line checks, with the client it made.
 class TProgramRun {
 public:
-  TProgramRun(const std::vector<std::string>& params, const TCommandLine& line) : fParams(params), fLine(line) {}
+  TProgramRun(const std::vector<std::string>& params, const TCommandLine& line, const TLoginFacts& facts)
+      : fParams(params), fLine(line), fLoginFacts(facts) {}
 
   int Run(const std::string& host, int32_t port, const std::string& user, const std::string& password);
 
 private:
-  // The failure's text goes to the log and, when -out was given, to the error file.
-  void Fail(const std::string& text);
+  // The failure's text goes to the log and, when -out was given, to the error file; a hint
+  // of what to do follows it in both, on a line of its own.
+  void Fail(const std::string& text, const std::string& hint = "");
   // The text goes to the error file when -out was given.
   void WriteError(const std::string& text);
   // A failed login or a failure of the run's set-up: logged; then sent to the hosting program
   // (as `toHost`) when there is one, else written to the error file.
-  void FailSetUp(const std::string& text, const std::string& toHost);
+  // A hint of what to do follows the text in the log and the error file, never to the host.
+  void FailSetUp(const std::string& text, const std::string& toHost, const std::string& hint = "");
   bool LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
              int& exitCode);
   void LogEnvironment(const std::string& user);
@@ -117,6 +122,7 @@ private:
 
   const std::vector<std::string>& fParams;
   const TCommandLine& fLine;
+  const TLoginFacts fLoginFacts;
   std::unique_ptr<TOrvClient> fClient;
   RefPtr<Tv8Function> fGetResult;
   RefPtr<Tv8Function> fGetResultMeta;
@@ -156,9 +162,14 @@ void TProgramRun::LogDebuggerAddress() {
   Log().Log("Debugger listening on ws://127.0.0.1:" + std::to_string(server->Port()) + "/" + server->TargetId());
 }
 
-void TProgramRun::Fail(const std::string& text) {
+void TProgramRun::Fail(const std::string& text, const std::string& hint) {
   Log().LogError(text, "");
-  WriteError(text);
+  if (hint.empty()) {
+    WriteError(text);
+    return;
+  }
+  Log().Log(hint);
+  WriteError(text + "\r\n" + hint);
 }
 
 void TProgramRun::WriteError(const std::string& text) {
@@ -170,12 +181,14 @@ void TProgramRun::WriteError(const std::string& text) {
   }
 }
 
-void TProgramRun::FailSetUp(const std::string& text, const std::string& toHost) {
-  Log().LogError(text, "");
-  if (fListener)
+void TProgramRun::FailSetUp(const std::string& text, const std::string& toHost, const std::string& hint) {
+  if (fListener) {
+    Log().LogError(text, "");
+    if (!hint.empty()) Log().Log(hint);
     fListener->SendError(toHost);
-  else
-    WriteError(text);
+    return;
+  }
+  Fail(text, hint);
 }
 
 bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
@@ -204,15 +217,18 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
       fClassesFailure = login.ThenFailure();
       return true;
     }
-    FailSetUp(FailedLoginText(host, port, user), FailedLoginText(host, port, user));
+    FailSetUp(FailedLoginText(host, port, user), FailedLoginText(host, port, user),
+              LoginFailureHint(fLoginFacts, nullptr));
   } catch (const EServerNotAccessible& e) {
     // The connection has logged it with its cause; the error file gets the cause too.
+    const std::string hint = LoginFailureHint(fLoginFacts, &e);
+    if (!hint.empty()) Log().Log(hint);
     if (fListener)
       fListener->SendError(FailedLoginText(host, port, user));
     else
-      WriteError(e.Message() + "\r\n" + e.Cause());
+      WriteError(e.Message() + "\r\n" + e.Cause() + (hint.empty() ? "" : "\r\n" + hint));
   } catch (const std::exception& e) {
-    FailSetUp(e.what(), FailedLoginText(host, port, user));
+    FailSetUp(e.what(), FailedLoginText(host, port, user), LoginFailureHint(fLoginFacts, &e));
   }
   // No engine is made without a login.
   Tv8Engine::ReleasePreparedThread();
@@ -349,6 +365,9 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   if (fLine.hasAppRunner) {
     try {
       fListener = std::make_unique<TProcessCommunicatorListener>(fLine.appRunner);
+    } catch (const EHintedError& e) {
+      Fail(e.Message(), e.Hint());
+      return ecFailed;
     } catch (const std::exception& e) {
       Fail(e.what());
       return ecFailed;
@@ -434,10 +453,14 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
     }
   }
   if (line.hasLoginToken) DecodeLoginToken(line.loginToken, user, password, kLoginTokenMinutes);
+  TLoginFacts loginFacts;
+  loginFacts.passwordGiven = line.hasPassword || line.passwordStdin || environmentPassword || line.hasLoginToken;
 
   if (line.hasIn) {
-    if (const std::string complaint = CheckArgumentsFile(line.in); !complaint.empty()) {
-      Log().LogError(complaint, "");
+    // The reader's reason goes with the complaint: which character, where.
+    std::string reason;
+    if (const std::string complaint = CheckArgumentsFile(line.in, &reason); !complaint.empty()) {
+      Log().LogError(complaint, reason);
       return ecBadCommandLine;
     }
   }
@@ -450,10 +473,11 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   std::string host;
   int32_t port = kDefaultServerPort;
   if (line.hasHost) ParseHost(line.host, host, port);
+  loginFacts.hostGiven = !host.empty();
 
   // The engine reads its own switches from the program's arguments, never a secret of them.
   Tv8Engine::SetProgramArguments(WithSecretValuesHidden(params));
-  TProgramRun run(params, line);
+  TProgramRun run(params, line, loginFacts);
   return run.Run(host, port, user, password);
 }
 

@@ -127,6 +127,12 @@ async function breakStepEvaluate() {
   await Runtime.runIfWaitingForDebugger();
   let stop = await paused;
   assert.strictEqual(stop.reason, 'Break on start');
+  // The first statement is the program's start-up script, which imports the launcher
+  // (docs/debugging.md), not the application's.
+  const first = stop.callFrames[0];
+  assert.strictEqual(first.url, '');
+  const startup = await Debugger.getScriptSource({ scriptId: first.location.scriptId });
+  assert.match(startup.scriptSource, /import\("velmoran:System\.Launcher"\)/);
 
   const { breakpointId } = await Debugger.setBreakpointByUrl({ urlRegex: 'Demo/Hello/index\\.mjs$', lineNumber: 5 });
   paused = nextEvent(client, 'Debugger.paused');

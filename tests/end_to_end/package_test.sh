@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package of this build (scripts/package.sh): it holds the installed layout and no
 # path of the build or source tree, depends on the Debian packages of the libraries the
-# binaries link, carries the project's version, and its program, unpacked into a temporary
+# binaries link, carries the project's version (with the package's revision), passes lintian
+# without an error, and its program, unpacked into a temporary
 # root (dpkg-deb -x), runs the sample job of scripts/run.sh from a folder outside the checkout.
 #   package_test.sh <source tree> <build tree> <velmoran_testserver> <libnode copy>
 set -uo pipefail
@@ -24,7 +25,9 @@ program="$rootfs/usr/bin/velmoran.command"
 library="$(find "$rootfs/usr/lib" -name libv8.so -type f)"
 [ -n "$library" ] || fail "no libv8.so below usr/lib"
 [ -f "$rootfs/usr/include/velmoran/v8_api.h" ] || fail "no usr/include/velmoran/v8_api.h"
-[ -f "$rootfs/usr/share/doc/velmoran/README.md" ] || fail "no usr/share/doc/velmoran/README.md"
+for doc in README.md copyright changelog.Debian.gz; do
+  [ -f "$rootfs/usr/share/doc/velmoran/$doc" ] || fail "no usr/share/doc/velmoran/$doc"
+done
 for def in "$src"/programs/velmoran_command/defs/*; do
   [ -f "$rootfs/usr/share/velmoran/$(basename "$def")" ] || fail "no usr/share/velmoran/$(basename "$def")"
 done
@@ -53,7 +56,19 @@ found="$(grep -lF -e "$src" -e "$tree" "${searched[@]}")"
 
 # The version and the dependencies.
 version="$(sed -n 's/.*kClientVersion = "\([0-9.]*\)".*/\1/p' "$src/client/session/session_version.h")"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+# The project's version with the package's revision, as the changelog's entry has it.
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "the package's version is not $version-1"
+changelog_version="$(zcat "$rootfs/usr/share/doc/velmoran/changelog.Debian.gz" | sed -n '1s/^velmoran (\([^)]*\)).*/\1/p')"
+[ "$changelog_version" = "$version-1" ] || fail "the changelog's entry is for \"$changelog_version\", not $version-1"
+
+# Debian's checker: no error, and each warning is one README.md names.
+command -v lintian >/dev/null || fail "lintian is missing (scripts/setup.sh installs it)"
+lintian_output="$(lintian --tag-display-limit 0 "$deb" 2>&1)"
+printf '%s\n' "$lintian_output" | grep -E '^[EW]: ' | sed 's/^/lintian: /'
+if printf '%s\n' "$lintian_output" | grep -qE '^E: '; then fail "lintian reports errors"; fi
+for tag in $(printf '%s\n' "$lintian_output" | sed -n 's/^W: [^ ]* \([a-z0-9-]*\).*/\1/p' | sort -u); do
+  grep -qF -- "$tag" "$src/README.md" || fail "lintian's warning $tag is not named in README.md"
+done
 depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ :].*//')"
 depends_on() { grep -qxF "$1" <<<"$depends"; }
 # libnode is linked from the private copy; its package's shlibs file names the package.

@@ -114,3 +114,53 @@ TEST(Registry, DamagedStoreRaises) {
     EXPECT_EQ(ReadFileText(dir / "registry.json"), text);  // a damaged store is never overwritten
   }
 }
+
+// The file as a user writes it by hand: a key's path with or without its leading "\" (and
+// the same key under both spellings) reads as one key; what the top level holds beside
+// "keys" is named by the survey and kept when the store is written again.
+TEST(Registry, HandWrittenStore) {
+  TempDir dir;
+  WriteFileText(dir / "registry.json",
+                R"({"\\Software\\Velmoran\\velmoran.command": {"CAFile": "/guess.pem"},
+                    "keys": [
+                      {"path": "\\Software\\Velmoran\\velmoran.command",
+                       "values": [{"name": "CAFile", "type": "string", "data": "/ca.pem"}]},
+                      {"path": "Software\\Velmoran\\velmoran.command\\",
+                       "values": [{"name": "CAFile", "type": "string", "data": "/second.pem"},
+                                  {"name": "AllowPlainTcp", "type": "string", "data": "true"}]}
+                    ],
+                    "comment": ["kept", {"as": 1}]})");
+  TRegistry reg(dir.path());
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmoran\\velmoran.command"));
+  EXPECT_EQ(reg.ReadString("CAFile"), "/ca.pem");  // the first spelling's value stays
+  EXPECT_EQ(reg.ReadString("AllowPlainTcp"), "true");
+  TRegistrySurvey survey = reg.Survey();
+  ASSERT_EQ(survey.keys.size(), 1u);
+  EXPECT_EQ(survey.keys[0].path, "\\Software\\Velmoran\\velmoran.command");
+  EXPECT_EQ(survey.keys[0].valueNames, (std::vector<std::string>{"CAFile", "AllowPlainTcp"}));
+  EXPECT_EQ(survey.ignoredMembers,
+            (std::vector<std::string>{"\\Software\\Velmoran\\velmoran.command", "comment"}));
+
+  // A change writes the keys in their stored form and keeps the other members.
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Velmoran\\velmoran.command", false));
+  reg.WriteString("OpenAIHost", "chat.example");
+  const std::string written = ReadFileText(dir / "registry.json");
+  EXPECT_NE(written.find(R"("path": "Software\\Velmoran\\velmoran.command")"), std::string::npos) << written;
+  EXPECT_NE(written.find(R"("comment": ["kept",{"as":1}])"), std::string::npos) << written;
+  TRegistry again(dir.path());
+  ASSERT_TRUE(again.OpenKeyReadOnly("\\Software\\Velmoran\\velmoran.command"));
+  EXPECT_EQ(again.GetValueNames(), (std::vector<std::string>{"CAFile", "AllowPlainTcp", "OpenAIHost"}));
+  EXPECT_EQ(again.Survey().ignoredMembers, survey.ignoredMembers);
+}
+
+// A member beside "keys" nested deeper than the store writes back makes the store damaged,
+// never a deep recursion.
+TEST(Registry, DeeplyNestedForeignMemberIsDamage) {
+  TempDir dir;
+  const std::string text = "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"keys\":[]}";
+  WriteFileText(dir / "registry.json", text);
+  TRegistry reg(dir.path());
+  EXPECT_THROW(reg.Survey(), ERegistryException);
+  EXPECT_THROW(reg.CreateKey("\\K"), ERegistryException);
+  EXPECT_EQ(ReadFileText(dir / "registry.json"), text);
+}

@@ -177,6 +177,38 @@ const printersMayBeMissing: undefined extends typeof OS.printers ? true : never 
   EXPECT_EQ(run.status, 0) << run.output;
 }
 
+// The checkout's top folder (README.md, build/npm).
+fs::path SourceRoot() { return fs::path(VELMORAN_TEST_DATA).parent_path().parent_path().parent_path().parent_path(); }
+
+// The compiler's line that README.md gives for application code.
+std::string ReadmeCompilerLine() {
+  const std::string readme = velmoran::testing::ReadFileText((SourceRoot() / "README.md").string());
+  const size_t at = readme.find("\ntsc --noEmit ");
+  if (at == std::string::npos) return {};
+  return readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
+}
+
+// An application written as README.md says, compiled with exactly its line: the declarations
+// of a session, @types/node of build/npm (scripts/setup.sh) beside them, and code that indexes,
+// searches and iterates a data class's list as its own records and uses node: modules and
+// process.
+TEST_F(DeveloperTypesFile, TheReadmeLineCompilesAnApplication) {
+  std::string types;
+  WithDeveloperSession([&](TSession&) { types = velmoran::testing::ReadFileText(TypesFile()); });
+  ASSERT_FALSE(types.empty());
+  if (!velmoran::testing::HasTypeScriptCompiler()) GTEST_SKIP() << "no TypeScript compiler";
+  const fs::path modules = SourceRoot() / "build/npm/node_modules";
+  if (!fs::exists(modules / "@types/node")) GTEST_SKIP() << "no @types/node in build/npm (scripts/setup.sh installs it)";
+  const std::string line = ReadmeCompilerLine();
+  ASSERT_TRUE(line.starts_with("tsc ")) << "README.md gives no compiler line";
+  velmoran::testing::TempDir dir;
+  velmoran::testing::WriteFileText(dir / "types.d.ts", types);
+  fs::copy_file(fs::path(VELMORAN_TEST_DATA) / "typed_application/index.ts", dir / "index.ts");
+  fs::create_directory_symlink(modules, dir / "node_modules");
+  const auto run = velmoran::testing::RunTypeScriptCompiler(dir.path(), line.substr(4));
+  EXPECT_EQ(run.status, 0) << line << "\n" << run.output;
+}
+
 // A new context of the same engine (after a class was edited, or for the next run) writes the
 // start-up's part anew: each declaration stays single and the file stays valid.
 TEST_F(DeveloperTypesFile, ASecondContextDeclaresNothingTwice) {

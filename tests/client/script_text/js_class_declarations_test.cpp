@@ -111,7 +111,8 @@ TEST(JsClassDeclarationsTest, RecordAndCollectionClassesNameTheirBaseAndRoot) {
   const Case cases[] = {
       {set.customer.get(),
        {"class Customers extends __Records {\n  constructor();\n  readonly baseClass: typeof __Record;\n"
-        "  readonly rootClass: typeof Customer;\n  readonly dataClass: Customer__Class;\n",
+        "  readonly rootClass: typeof Customer;\n  readonly dataClass: Customer__Class;\n"
+        "  [index: number]: Customer;\n",
         "class Customer extends __Record {\n  constructor();\n  static readonly baseClass: __Record;\n"
         "  static readonly rootClass: Customer;\n  static readonly dataClass: Customer__Class;\n"
         "  readonly class: Customer;\n  readonly dataClass: Customer__Class;\n"
@@ -119,7 +120,8 @@ TEST(JsClassDeclarationsTest, RecordAndCollectionClassesNameTheirBaseAndRoot) {
       {set.specialItem.get(),
        {"class SpecialItem__Class extends Item__Class {\n", "class SpecialItem__LookupField extends Item__LookupField {\n",
         "class SpecialItems extends Items {\n  constructor();\n  readonly baseClass: typeof Item;\n"
-        "  readonly rootClass: typeof Item;\n",
+        "  readonly rootClass: typeof Item;\n  readonly dataClass: SpecialItem__Class;\n"
+        "  [index: number]: SpecialItem;\n",
         "class SpecialItem extends Item {\n  constructor();\n  static readonly baseClass: Item;\n"
         "  static readonly rootClass: Item;\n  static readonly dataClass: SpecialItem__Class;\n"
         "  readonly class: SpecialItem;\n  readonly dataClass: SpecialItem__Class;\n  static readonly position"}},

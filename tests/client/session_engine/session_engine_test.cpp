@@ -251,8 +251,14 @@ TEST_F(SessionEngine, ADebuggerThatCannotStartIsAWarning) {
   ASSERT_TRUE(g_session->JSContextCreated());
   std::vector<std::pair<int32_t, std::string>> seen;
   for (const TSeen& s : g_seen) seen.emplace_back(s.kind, s.message);
+  const std::string port = std::to_string(taken.Port());
+  // The warning, then what to do about it: the port, and that another program holds it.
   EXPECT_EQ(seen, (std::vector<std::pair<int32_t, std::string>>{
-                      {0, "Debugging..."}, {1, "Only one debugging session is allowed at time."}}));
+                      {0, "Debugging..."},
+                      {1, "Only one debugging session is allowed at time."},
+                      {1, "The debugger's port " + port + " (127.0.0.1:" + port +
+                              ") is held by another program: end that program to debug this one. The run goes on "
+                              "without the debugger."}}));
   EXPECT_FALSE(g_session->JSDebuggerWaitingForDebuggerClient());
   EXPECT_FALSE(g_session->JSDebuggerWaitForDebuggerClient());
   EXPECT_NO_THROW(Run("1"));

@@ -2,7 +2,7 @@
 // marked as expected errors, what must not.
 import { Invoice, Invoices } from "class:Invoice";
 import { Customer } from "class:Customer";
-import { SpecialItem } from "class:SpecialItem";
+import { SpecialItem, SpecialItems } from "class:SpecialItem";
 import { InvoiceLog } from "class:InvoiceLog";
 import { App as ImportedApp } from "class:App";
 
@@ -36,6 +36,13 @@ const size: number = special.size;
 const all: Invoices = Invoice.select("no", Invoice.no);
 const open = all.filter((r) => !r.paid).map((r) => r.no);
 const ordered: Invoices = Invoice.orderBy("no", SortOrder.Desc).select();
+// Indexing a list gives its own record class, as find and for ... of do.
+const firstOfAll: Invoice = all[0];
+const found: Invoice = all.find((r) => r.paid);
+firstOfAll.no = found.no;
+const specials = new SpecialItems();
+const firstSpecial: SpecialItem = specials[0];
+const specialSize: number = firstSpecial.size;
 for (const r of all) r.no = r.no + "/" + firstItem.position + nameField.fieldIndex + open.length + ordered.length;
 async function pick(): Promise<Invoice> {
   return await Invoice.search(Invoice.where("no", WhereOperator.Equal, no));
@@ -52,4 +59,4 @@ const holder: User = document.holder;
 const log = new InvoiceLog();
 const logged: string = log.action;
 
-export { total, created, scan, agent, id, position, size, pick, title, group, granted, holder, logged };
+export { specialSize, total, created, scan, agent, id, position, size, pick, title, group, granted, holder, logged };

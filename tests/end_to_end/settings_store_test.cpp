@@ -1,0 +1,116 @@
+// The settings store written by hand, as README.md shows it: the program reads the server's
+// CA file from it (no VELMORAN_CA_FILE in the environment), and what it cannot use is named
+// in the log as a warning with the file's path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "end_to_end/sample_run.h"
+#include "support/temp_env.h"
+#include "testserver/sample_system.h"
+#include "testserver/test_server.h"
+
+using namespace velmoran;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char kPassword[] = "store-run-password";
+constexpr const char kBom[] = "\xEF\xBB\xBF";
+constexpr const char kExampleCAFile[] = "/home/me/velmoran-ca.pem";
+
+// The example store of README.md: the JSON block after the line that names the file.
+std::string ReadmeExample() {
+  const fs::path readme = fs::path(VELMORAN_TEST_DATA).parent_path().parent_path().parent_path() / "README.md";
+  const std::string text = velmoran::testing::ReadFileText(readme.string());
+  const size_t named = text.find("`~/.config/velmoran/registry.json` as:");
+  if (named == std::string::npos) return {};
+  const size_t start = text.find("```json\n", named);
+  if (start == std::string::npos) return {};
+  const size_t end = text.find("```\n", start + 8);
+  return end == std::string::npos ? std::string() : text.substr(start + 8, end - start - 8);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct TStoreCase {
+  const char* name;
+  std::string store;  // the file's text; "<ca>" is the server's CA file
+  int exitCode;
+  std::vector<std::string> logged;  // "<file>" is the store's path
+};
+
+// Test names and messages show the case by its name.
+void PrintTo(const TStoreCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsStore : public ::testing::TestWithParam<TStoreCase> {};
+
+TEST_P(SettingsStore, IsReadOrTellsWhatIsNot) {
+#ifndef VELMORAN_END_TO_END
+  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const TStoreCase& c = GetParam();
+  const auto server = test::StartSampleServer({kPassword});
+  std::unique_ptr<test::TAppRun> run = test::NewAppRun();
+  const std::string folder = run->home / ".config/velmoran";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string file = folder + "/registry.json";
+  ASSERT_FALSE(c.store.empty()) << "README.md has no example store";
+  velmoran::testing::WriteFileText(file, Replaced(c.store, "<ca>", server->CaFile()));
+
+  velmoran::testing::WriteFileText(run->in, R"({"count":2,"values":[1,2]})");
+  run->process = test::RunSample(*server, {run->home.path(), kPassword, {{"VELMORAN_CA_FILE", ""}}},
+                                 {"-app", "Demo.Hello", "-in", run->in, "-out", run->out});
+  test::ExpectEnded(*run, c.exitCode);
+  if (c.exitCode == 0) EXPECT_EQ(run->Result(), std::string(kBom) + R"({"app":"Demo.Hello","count":2,"sum":3})");
+  for (const std::string& text : c.logged) {
+    const std::string expected = Replaced(text, "<file>", file);
+    EXPECT_NE(run->process.output.find(expected), std::string::npos)
+        << "no \"" << expected << "\" in\n" << run->process.output;
+  }
+  if (c.logged.empty()) EXPECT_EQ(run->process.output.find("WARNING: The settings store"), std::string::npos);
+  // The store is the user's: reading it changes nothing in it.
+  EXPECT_EQ(velmoran::testing::ReadFileText(file), Replaced(c.store, "<ca>", server->CaFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SettingsStore,
+    ::testing::Values(
+        // README's example, its CA file the server's: the login trusts the server.
+        TStoreCase{"ReadmeExample", Replaced(ReadmeExample(), kExampleCAFile, "<ca>"), 0, {}},
+        // The key's path without its leading "\" is the same key.
+        TStoreCase{"PathWithoutLeadingBackslash",
+                   Replaced(Replaced(ReadmeExample(), kExampleCAFile, "<ca>"), R"("\\Software)", R"("Software)"),
+                   0,
+                   {}},
+        // The key as a member of the top level: not read, and said so.
+        TStoreCase{"KeyAsMemberName",
+                   R"({"\\Software\\Velmoran\\velmoran.command": {"CAFile": "<ca>"}})",
+                   3,
+                   {"WARNING: The settings store \"<file>\" has \"\\Software\\Velmoran\\velmoran.command\" at its top "
+                    "level, which is not read: keys are read from its list \"keys\"",
+                    "VELMORAN_CA_FILE"}},
+        // A key of another path holding the setting.
+        TStoreCase{"OtherKeyPath",
+                   R"({"keys": [{"path": "\\Software\\Velmoran\\velmoran", "values": [)"
+                   R"({"name": "CAFile", "type": "string", "data": "<ca>"}]}]})",
+                   3,
+                   {"WARNING: The settings store \"<file>\": the value \"CAFile\" of the key "
+                    "\"\\Software\\Velmoran\\velmoran\" is not read: the settings are read from the key "
+                    "\"\\Software\\Velmoran\\velmoran.command\""}},
+        TStoreCase{"Damaged",
+                   R"({"keys": )",
+                   3,
+                   {"WARNING: The registry store \"<file>\" is damaged: not a JSON object; the settings in it are "
+                    "not read"}}),
+    [](const ::testing::TestParamInfo<TStoreCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
