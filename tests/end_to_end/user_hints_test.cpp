@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kUntrusted,
                   true,
                   {kUntrusted}},
-        // The Part's text, then the reader's reason and where it stopped; no error file.
+        // The complaint as it always was, then the reader's reason and where it stopped; no error file.
         THintCase{"BadJsonArguments",
                   {},
                   {"-host", "{host}", "-user", "demo", "-app", "Demo.Hello", "-in", "{in}"},
