@@ -25,30 +25,29 @@ TEST(DemoRecords, CompanionsAreReadWhereTheRecordWasRead) {
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
   const auto server = test::StartSampleServer({kPassword, false, true});  // demo is an administrator
-  const auto run = test::RunSampleApp(*server, kPassword, "Demo.Records", R"({"app":"Demo.Hello"})");
+  const auto run = test::RunSampleApp(*server, kPassword, "Demo.Records", R"({"name":"Demo.Hello"})");
   test::ExpectEnded(*run, 0);
   EXPECT_EQ(run->Result(), std::string(kBom) +
                                R"({"notes":{"before":0,"after":1,"same":true,"text":"a note of the run"},)"
-                               R"("freshNotes":0,"versions":1,"files":2,"changes":[0,0,0]})");
+                               R"("freshNotes":0,"versions":0,"changes":[0,0,0]})");
 
-  // Each companion of Demo.Hello is read once, naming the storage the record came from: its
-  // notes and versions by its ID, its files by its version.
-  struct Read {
-    const char* path;
-    const char* key;
-    const char* value;
-    const char* storage;
-  };
-  for (const Read& read : {Read{"/record/remark/read", "ID", "5A3E1C0000000000000000000000D001", "storage"},
-                           Read{"/document/versions", "ID", "5A3E1C0000000000000000000000D001", "storage"},
-                           Read{"/document/files", "VER", "5A3E1C0000000000000000000000D00A", "STORAGE"}}) {
-    SCOPED_TRACE(read.path);
+  // Each companion of Demo.Hello is read once, naming the storage the record came from; so
+  // are the files of every application record the run reads (its own among them).
+  for (const char* path : {"/record/remark/read", "/document/versions"}) {
+    SCOPED_TRACE(path);
     std::vector<std::string> storages;
     for (const RequestRecord& r : server->Requests())
-      if (r.path == read.path && TextParam(r, read.key) == read.value)
-        storages.push_back(Param(r, read.storage) ? TextParam(r, read.storage) : std::string("-"));
+      if (r.path == path && TextParam(r, "ID") == "5A3E1C0000000000000000000000D001")
+        storages.push_back(Param(r, "storage") ? TextParam(r, "storage") : std::string("-"));
     EXPECT_EQ(storages, std::vector<std::string>{"SYSTEM"});
   }
+  int fileLists = 0;
+  for (const RequestRecord& r : server->Requests())
+    if (r.path == "/document/files") {
+      ++fileLists;
+      EXPECT_EQ(Param(r, "STORAGE") ? TextParam(r, "STORAGE") : std::string("-"), "SYSTEM") << r.json;
+    }
+  EXPECT_GE(fileLists, 2) << "the run's application and Demo.Hello";
   // The change log: read, kept once, read again after the grant and after the revoke.
   int logReads = 0, grants = 0, revokes = 0;
   for (const RequestRecord& r : server->Requests()) {

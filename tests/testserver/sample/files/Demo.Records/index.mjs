@@ -1,15 +1,15 @@
 // Reads the application record Demo.Hello by a query and follows its companions: its notes,
-// versions and files are read where the record was read; its notes are one list, read once
-// (a note added to it is there on the next look without a read); a new record's notes are
-// not read at all. Granting Everyone a right on the record and revoking it again each drop
-// the record's change log, which the next look reads anew.
+// versions and files are read where the record was read (as are this application's files);
+// its notes are one list, read once (a note added to it is there on the next look without a
+// read); a new record's notes are not read at all. Granting Everyone a right on the record
+// and revoking it again each drop the record's change log, which the next look reads anew.
 import { App as AppRecord } from "class:App";
 import { Customer } from "class:Customer";
 
 export class Records extends App {
   run() {
-    const found = AppRecord.where(AppRecord.name, WhereOperator.Equal, this.args.app).select();
-    if (found.length !== 1) throw new Error(`${this.args.app} not found`);
+    const found = AppRecord.where(AppRecord.name, WhereOperator.Equal, this.args.name).select();
+    if (found.length !== 1) throw new Error(`${this.args.name} not found`);
     const record = found[0];
 
     const notes = record.notes;
@@ -21,7 +21,7 @@ export class Records extends App {
     const freshNotes = fresh.notes;
 
     const versions = record.versions.length;
-    const files = record.files.length;
+    record.files;
 
     const changes = [record.changes.length];
     record.changes;  // kept: not read again
@@ -34,7 +34,6 @@ export class Records extends App {
       notes: { before, after: again.length, same: again === notes, text: again[again.length - 1].text },
       freshNotes: freshNotes === null ? null : freshNotes.length,
       versions,
-      files,
       changes,
     };
   }
