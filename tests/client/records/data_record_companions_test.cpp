@@ -106,6 +106,16 @@ TEST(DataRecordCompanions, AssignTakesTheNotesAndTheKeptGrantees) {
   EXPECT_FALSE(bare->GetRemarksCreated()) << "the source is left as it was";
 }
 
+// A record and its list give their class's attributes layout; a class without a script
+// object in a context gives none.
+TEST(DataRecordCompanions, TheLayoutIsTheClasssOrNone) {
+  DataRecordsFixture fx(0);
+  RefPtr<TDataRecord> r = fx.Stored("n1");
+  EXPECT_TRUE(r->AttributesLayout().IsEmpty());
+  RefPtr<TDataRecords> list(New<TDataRecords>(&fx.session, fx.dataClass.get()));
+  EXPECT_TRUE(list->AttributesLayout().IsEmpty());
+}
+
 // The master relation of a record is its list's; a record without list, or of a list that
 // is no detail list, has none.
 TEST(DataRecordCompanions, MasterRelationOfTheList) {
