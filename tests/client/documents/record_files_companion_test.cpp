@@ -14,11 +14,6 @@ using namespace velmoran::test;
 
 namespace {
 
-TDocumentFiles* FilesOf(TDataRecord& record) {
-  RefPtr<IDocumentFiles> files = record.Files();
-  return files ? dynamic_cast<TDocumentFiles*>(files->_obj()) : nullptr;
-}
-
 std::vector<std::string> Names(TDocumentFiles* files) {
   std::vector<std::string> names;
   for (int32_t i = 0; files && i < files->Count(); ++i) names.push_back(files->File(i)->GetName());
