@@ -70,6 +70,9 @@ public:
   std::string KeyField() const override { return "ID"; }
   std::unique_ptr<TRecordEventDispatcher> CreateEventDispatcher() override;
   TDataClass* DataClass() const noexcept { return fDataClass.get(); }
+  // The attributes layout of the data class (its script object's "attributesLayout");
+  // empty when the class has no script object.
+  Variant AttributesLayout() { return fDataClass->AttributesLayout(); }
   TRecordSession* RecordSession() const noexcept { return fRecordSession; }
   const std::string& Name() const noexcept { return fName; }
   const std::string& Label() const noexcept { return fLabel; }

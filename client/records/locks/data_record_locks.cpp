@@ -47,10 +47,11 @@ public:
   static std::string ClassLabel(TDataRecord* record) { return record->DataClass()->GetLabel(); }
 
   // Depth first: each record of each master-dependent detail list, then its own details.
+  // A record whose detail relations were never made has none to lock: they are not made
+  // here.
   void CollectDetails(TDataRecord* record) {
-    if (!record->DataClass()->HasDetails()) return;
+    if (!record->GetDetailRelationsCreated()) return;
     TDataRecordDetailRelations* relations = record->GetDetailRelations();
-    if (!relations) return;
     for (int32_t k = 0; k < relations->Count(); ++k) {
       TDataRecordDetailRelation* relation = relations->Get(k);
       if (!relation->IsMasterDependent()) continue;

@@ -47,6 +47,8 @@ bool TDataRecord::IsRecordObject(const Variant& v, TDataRecord*& r) { return TTy
 
 TDataRecord* TDataRecord::FromVariant(const Variant& v) { return TTypeHelper::VariantAsObject<TDataRecord>(v); }
 
+void TDataRecord::CalcFields() { CalcUserAccessStatus(); }
+
 RefPtr<TRecord> TDataRecord::CreateRecord() { return New<TDataRecord>(fRecordSession, fDataClass, Records()); }
 
 std::unique_ptr<TRecordEventDispatcher> TDataRecord::CreateEventDispatcher() {
@@ -61,6 +63,11 @@ TDataRecordsOptions* TDataRecord::GetOptions() {
 // ---- Identity -------------------------------------------------------------------------------
 
 IDataRecordList* TDataRecord::DataRecords() const { return dynamic_cast<IDataRecordList*>(Records()); }
+
+TRights TDataRecord::DataDenyRights() const {
+  IDataRecordList* list = DataRecords();
+  return list ? list->DataDenyRights() : TRights();
+}
 
 Variant TDataRecord::SystemValue(TSystemField field) const {
   const int32_t index = fDataClass->FieldIndex(field);

@@ -14,9 +14,11 @@
 //     lists. Last, an own transaction is committed, or rolled back when any step raised.
 //   Delete: checks "d" and finalization; a record of a master-dependent list is only
 //     marked (its list deletes it on the server when the master is saved), any other
-//     stored record is deleted on the server at once. An immediate delete raises the
-//     before- and after-permanent-delete events once each; a deferred one raises them at
-//     the local delete and once more when the list deletes it on the server.
+//     stored record is deleted on the server at once. The local delete raises the before-
+//     and after-permanent-delete events, and the server delete raises them once more: an
+//     immediate delete raises each twice, a deferred one at the local delete and once more
+//     when the list deletes it on the server. A deleted document's cache folder goes with
+//     it (left to the cache's cleaner when it cannot be removed).
 //   A refused request leaves the record as it was after the system values were set: a
 //     new record stays new, a stored one modified, changed flags and old values stay, so
 //     the next save sends the same kind of request again. When a later step fails (a
@@ -44,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "client/binding/engine/v8_engine.h"
 #include "client/records/contracts/access_denied.h"
 #include "client/records/classes/data_class_flags.h"
 #include "client/records/record/data_record_detail_relations.h"
@@ -81,6 +84,8 @@ public:
   static TDataRecord* FromVariant(const Variant& v);
 
   // --- TRecord hooks -----------------------------------------------------------------------
+  // Recomputes the logged user's access status (CalcUserAccessStatus).
+  void CalcFields() override;
   RefPtr<TRecord> CreateRecord() override;
   std::string ObjectType() const override { return "DATA"; }
   std::string KeyField() const override { return "ID"; }
@@ -117,6 +122,8 @@ public:
   TRecordSession* RecordSession() const noexcept { return fRecordSession; }
   // The list as a data record list; null without one.
   IDataRecordList* DataRecords() const;
+  // The rights the record's list withholds from every record; none without a list.
+  TRights DataDenyRights() const;
   std::string ID() const;
   std::string GetCaption() const;
   std::string GetHash() const;
@@ -277,7 +284,7 @@ public:
   TDataRecordLookupRelation* GetLookupInfo(int32_t fieldIndex);
   TDataRecordLookupRelation* GetLookupInfo(const std::string& fieldName);
   // The selectable records of the lookup field, opened unless the options say not to; a
-  // field that is no lookup field raises EClientError.
+  // field that is no lookup field fails an assertion (EAssertionFailed).
   virtual TDataRecords* GetLookupData(int32_t fieldIndex);
   TDataRecords* GetLookupData(const std::string& fieldName);
   // The looked-up record of the field; null when none or for a field that is no lookup.
@@ -322,6 +329,8 @@ public:
 
   // --- Loading, hash, cache folder and copying --------------------------------------------
   void Load(IData* data, int32_t index) override;
+  // Reads the record's files again (their cached copies cleared) when they were read;
+  // nothing else.
   virtual void Refresh();
   virtual void Replace(TDataRecord* withRecord, bool takeOverDetails);
   // 64 upper-case hexadecimal digits over the value fields' digests; empty when no field
@@ -337,7 +346,11 @@ public:
   // next call asks again).
   RefPtr<IDocumentFiles> Files();
   bool FilesCreated() const noexcept { return fFiles != nullptr; }
+  // The source's values, state, caches (owner, creator, modifier), lock flag, transaction
+  // (not owned), options, detail and lookup records, generator infos, notes, change log and,
+  // for documents, files and versions; each companion the source lacks is emptied here.
   void Assign(TRecord* source) override;
+  // The base copy, then the source's detail records and, for documents, its files.
   void Copy(TRecord* source) override;
   // The storage the record was read from: the one the block of rows named (Load, or the
   // list that loaded it; record_storage.h), found when first asked for, so that a read sends
@@ -351,6 +364,17 @@ public:
     fStorage = nullptr;
     fStorageSource = source;
   }
+
+  // --- What the record's script object offers (data_record_script.cpp) -------------------
+  // Calls the script method "edit" of the record's script object with the callbacks: the
+  // script decides what editing means. A record without a script object raises the
+  // binding's error.
+  void ShowEditor(TSuccessCallback<bool> on_success_, TErrorCallback on_error_);
+  // The attributes layout of the record's data class; empty when the class has no script
+  // object that gives one. (The record's commands and file commands, "commands" and
+  // "fileCommands" of its script object, are made where commands are:
+  // client/application/commands/record_commands.h.)
+  Variant AttributesLayout();
 
   // --- Export and import as a folder (data_record_export.cpp) -------------------------------
   // Writes the record folder: "attributes.json", with exportFiles the files of a document
@@ -373,6 +397,8 @@ protected:
   virtual TDateTime NowUTCTime() const;
 
 private:
+  // Assign's part for the notes, the change log and a document's files and versions.
+  void AssignCompanions(TDataRecord& from);
   void SaveOnServer();
   // After the own transaction was rolled back: the status and changed flags of before.
   void RestoreUnsaved(TRecordStatus prevStatus, const std::vector<bool>& changed);

@@ -38,9 +38,10 @@ Variant ConditionItemValue(IConditionItem* item, TConditionOperators operators, 
   if (!operators.Contains(op)) return Variant::Null();
   switch (op) {
     case coEqual: return item->Value();
-    case coYesterday: return Variant::FromDate(DateOf(now) - 1);
+    // Yesterday and tomorrow as plain numbers of days, today as a date.
+    case coYesterday: return Variant(static_cast<double>(DateOf(now) - 1));
     case coToday: return Variant::FromDate(DateOf(now));
-    case coTomorrow: return Variant::FromDate(DateOf(now) + 1);
+    case coTomorrow: return Variant(static_cast<double>(DateOf(now) + 1));
     default: return Variant::Null();
   }
 }
@@ -199,6 +200,9 @@ void TDataRecord::InitializeAttributesFromCondition(ICondition* condition, TCond
     const Variant value = ConditionItemValue(item.get(), operators, now);
     if (!VarHasValue(value)) continue;
     SetValueByIndex(index, value);
+    // A lookup field applies its looked-up record again, so that its sub-fields follow.
+    if (__Fields()->Get(index)->IsLookup())
+      if (TDataRecord* looked = GetLookupValue(index)) SetLookupValue(index, looked);
   }
 }
 

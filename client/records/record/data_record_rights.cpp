@@ -47,7 +47,7 @@ bool TDataRecord::CheckRightSilent(const std::string& right, bool ignoreUnknownR
   TSecurity* classSecurity = fDataClass->Security();
   TRights rights = classSecurity ? classSecurity->EffectiveRights() : TRights();
   if (TSecurity* own = Security()) rights = rights + own->EffectiveRights();
-  if (list) rights = rights - list->DataDenyRights();
+  rights = rights - DataDenyRights();
   if (rights.Check(right)) return true;
   return ignoreUnknownRights && !fDataClass->AvailableRights()->GetByRight(right);
 }

@@ -1,12 +1,14 @@
 // The services of a data record that its save and delete roads use: the record's own
 // server transaction, loading, replacing, the record hash and integrity check, the cache
 // folder, and copying one record into another.
+#include "client/records/change_log/log_changes.h"
 #include "client/records/record/data_record.h"
 #include "client/records/record/generator_info.h"
 #include "client/records/record/own_transaction.h"
 #include "client/records/record/record_cache_path.h"
 #include "client/records/record/record_hash.h"
 #include "client/records/record/record_storage.h"
+#include "client/records/versions/record_versions.h"
 #include "common/services/environment.h"
 
 namespace velmoran {
@@ -58,7 +60,10 @@ RefPtr<IStorage> TDataRecord::GetStorage() {
   return fStorage;
 }
 
-void TDataRecord::Refresh() {}
+void TDataRecord::Refresh() {
+  // Only the files, and only when they were read: they are read again from the server.
+  if (auto* files = dynamic_cast<TRecords*>(fFiles.get()); files && files->IsOpened()) files->Refresh(true);
+}
 
 void TDataRecord::Replace(TDataRecord* withRecord, bool takeOverDetails) {
   CheckRight("w", true);
@@ -101,6 +106,9 @@ void TDataRecord::Assign(TRecord* source) {
   VELMORAN_ASSERT(from->fDataClass->GetName() == fDataClass->GetName(),
                   "Records.Assign accepts only records of the same Data Class!");
   TRecord::Assign(source);
+  fOwner = from->fOwner;
+  fCreator = from->fCreator;
+  fModifier = from->fModifier;
   fExclusivelyLocked = from->fExclusivelyLocked;
   // The source's transaction is taken but never owned: only the record that started a
   // transaction ends it, so a record that owned one of its own no longer does.
@@ -134,6 +142,38 @@ void TDataRecord::Assign(TRecord* source) {
     GetGeneratorInfos()->Assign(*from->fGeneratorInfos);
   else if (fGeneratorInfos)
     fGeneratorInfos->Clear();
+  AssignCompanions(*from);
+}
+
+// The notes, the change log and, for documents, the version creator, the files, the
+// check-out user and the versions: each takes the source's when the source has them (made
+// here when needed, without reading them), else is emptied when this record has them.
+void TDataRecord::AssignCompanions(TDataRecord& from) {
+  if (from.fRemarks) {
+    if (TRecords* remarks = GetRemarks()) remarks->Assign(from.fRemarks.get());
+  } else if (fRemarks) {
+    fRemarks->Clear();
+  }
+  if (from.fLogChanges) {
+    if (!fLogChanges) fLogChanges = New<TLogChanges>(fRecordSession, this);
+    fLogChanges->Assign(from.fLogChanges.get());
+  } else if (fLogChanges) {
+    fLogChanges->Clear();
+  }
+  if (!fDataClass->IsDocumentClass()) return;
+  fVersionCreator = from.fVersionCreator;
+  if (auto* theirs = dynamic_cast<TRecords*>(from.fFiles.get())) {
+    if (auto* mine = dynamic_cast<TRecords*>(Files().get()); mine && mine != theirs) mine->Assign(theirs);
+  } else if (auto* mine = dynamic_cast<TRecords*>(fFiles.get())) {
+    mine->Clear();
+  }
+  fCheckOutUser = from.fCheckOutUser;
+  if (from.fVersions) {
+    if (!fVersions) fVersions = RefPtr<TRecords>(New<TDataRecordVersions>(fRecordSession, this));
+    fVersions->Assign(from.fVersions.get());
+  } else if (fVersions) {
+    fVersions->Clear();
+  }
 }
 
 void TDataRecord::Copy(TRecord* source) {
@@ -141,7 +181,12 @@ void TDataRecord::Copy(TRecord* source) {
   auto* from = dynamic_cast<TDataRecord*>(source);
   if (!from)
     throw Exception("Cannot copy from " + (source ? source->ClassName() : std::string("nil")) + " to TDataRecord");
-  if (from != this) GetDetailRelations()->CopyDetailRecords(from->GetDetailRelations());
+  if (from == this) return;
+  GetDetailRelations()->CopyDetailRecords(from->GetDetailRelations());
+  // A document takes the source's files as well.
+  if (fDataClass->IsDocumentClass())
+    if (auto* theirs = dynamic_cast<TRecords*>(from->Files().get()))
+      if (auto* mine = dynamic_cast<TRecords*>(Files().get()); mine && mine != theirs) mine->Copy(theirs);
 }
 
 }  // namespace velmoran

@@ -33,10 +33,8 @@ TDataRecordLookupRelation* TDataRecord::GetLookupInfo(const std::string& fieldNa
 
 TDataRecords* TDataRecord::GetLookupData(int32_t fieldIndex) {
   TDataRecordLookupRelation* relation = GetLookupInfo(fieldIndex);
-  if (!relation)
-    throw EClientError(ClassName(), "DataRecord.LookupData", -1, esError,
-                       Format("Field with index %d on data class %s is not lookup.",
-                              {Variant(fieldIndex), Variant(fDataClass->GetName())}));
+  VELMORAN_ASSERT(relation != nullptr, Format("Field with index %d on data class %s is not lookup.",
+                                               {Variant(fieldIndex), Variant(fDataClass->GetName())}));
   TDataRecords* list = relation->Records();
   if (list && !(fOptions && fOptions->DisableAutoOpenLookupRecords)) list->Open();
   return list;

@@ -84,12 +84,15 @@ void TDataRecordJS::_grant_rights(TDataRecord* record, const Variant& grantee, c
   TRecordSecurity* security = RecordSecurity(record);
   if (!security) return;
   security->GrantRights(GranteeOf(grantee).get(), RightsOf(allow), RightsOf(deny));
+  // The change of the access list may be logged: the record's change log is read again.
+  record->ResetLogChanges();
 }
 
 void TDataRecordJS::_revoke_rights(TDataRecord* record, const Variant& grantee) {
   TRecordSecurity* security = RecordSecurity(record);
   if (!security) return;
   security->RevokeRights(GranteeOf(grantee).get());
+  record->ResetLogChanges();
 }
 
 void RegisterRightChain(Tv8Engine& engine) {

@@ -65,9 +65,11 @@ void RegisterNotesChain(Tv8Engine& engine) {
 void RegisterRecordNotesMembers(TClassTemplateOf<TDataRecord>& cls) {
   cls.Property<RefPtr<TRemarks>>(
           "notes",
-          [](Tv8Context* context, TDataRecord* record) {
-            RefPtr<TRemarks> notes(New<TRemarks>(&ScriptSession(context), record));
-            notes->Open();
+          [](Tv8Context*, TDataRecord* record) {
+            // The record's one list of notes, read from the server once the record is stored;
+            // none for a memory class.
+            RefPtr<TRemarks> notes(dynamic_cast<TRemarks*>(record->GetRemarks()));
+            if (notes && !record->IsNew() && !record->IsNewDeleted()) notes->Open();
             return notes;
           },
           nullptr, "readonly notes: Notes");

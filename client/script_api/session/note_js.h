@@ -1,6 +1,7 @@
 // The script classes Note and Notes over the notes of a data record (TRemark, TRemarks of
-// client/session/lists/remarks.h), reached through `record.notes`: a new list of the record's
-// notes, read from the server, on every read. Neither class is made by scripts.
+// client/session/lists/remarks.h), reached through `record.notes`: the record's one list of
+// notes (TDataRecord::GetRemarks), read from the server once the record is stored; null for
+// a record of a memory class. Neither class is made by scripts.
 //
 // Threads: the engine's thread.
 #pragma once

@@ -29,7 +29,8 @@ TClassFields* RemarkFields() {
   return shared->get();
 }
 
-// The folder of a record's notes: the record's cache folder + "Remarks/".
+// The folder of a record's notes: the record's cache folder + "Remarks/"; a note's folder
+// lies below it, named "ID" followed by the note's ID.
 std::string RemarksFolder(TDataRecord* record) {
   return CacheSubFolder(record ? record->CacheDir() : Environment().CacheRootDir(), "Remarks");
 }
@@ -59,7 +60,9 @@ TDateTime TRemark::GetRemarkDate() const { return V2DateTime(GetValueByName("DAT
 
 std::string TRemark::GetCreatorID() const { return V2Str(GetValueByName("CUSR")); }
 
-std::string TRemark::CacheDir() { return CacheSubFolder(RemarksFolder(fDataRecord), V2Str(GetValueByName("ID"))); }
+std::string TRemark::CacheDir() {
+  return CacheSubFolder(RemarksFolder(fDataRecord), "ID" + V2Str(GetValueByName("ID")));
+}
 
 RefPtr<IGrantee> TRemark::GetCreator() {
   if (!fCreator) {

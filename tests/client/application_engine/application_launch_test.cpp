@@ -8,6 +8,7 @@
 #include "app_instance_fixture.h"
 #include "client/application/app/application_arguments.h"
 #include "client/application/app/application_cache.h"
+#include "client/application/commands/record_commands.h"
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/script_calls.h"
 #include "client/records/contracts/access_denied.h"
@@ -348,6 +349,34 @@ TEST_F(ApplicationLaunch, InstanceCommandsOfARunningInstance) {
     EXPECT_EQ(labels, c.labels);
     EXPECT_EQ(message, c.error ? c.error : "");
   }
+}
+
+// A record's commands and file commands are what its script object's "commands" and
+// "fileCommands" answer, owned by the record; its editor is its script method "edit".
+TEST_F(ApplicationLaunch, ARecordsCommandsAndEditorComeFromItsScriptObject) {
+  RefPtr<TApplication> record = Construct(
+      "new (class Demo extends __app {\n"
+      "  get commands() { return [{ label: 'Open', command() {} }, { label: 'Mail', command() {} }]; }\n"
+      "  get fileCommands() { return [{ label: () => 'Sign ' + this.constructor.name, command() {} }]; }\n"
+      "  edit() { globalThis.edited = (globalThis.edited ?? 0) + 1; return true; }\n"
+      "})()");
+  ASSERT_NE(record, nullptr);
+  std::vector<std::string> labels;
+  for (const RefPtr<ICommand>& command : RecordCommands(record.get())) labels.push_back(command->Label());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Open", "Mail"}));
+  labels.clear();
+  for (const RefPtr<ICommand>& command : RecordFileCommands(record.get())) labels.push_back(command->Label());
+  EXPECT_EQ(labels, std::vector<std::string>{"Sign Demo"}) << "the label function runs with the record as this";
+  EXPECT_TRUE(RecordCommands(nullptr).empty());
+
+  record->ShowEditor(nullptr, nullptr);
+  EXPECT_EQ(Eval<int32_t>("globalThis.edited"), 1);
+
+  // Without the members: no commands, and the editor's absence is the script's error.
+  RefPtr<TApplication> plain = Construct("new (class Plain extends __app {})()");
+  EXPECT_TRUE(RecordCommands(plain.get()).empty());
+  EXPECT_TRUE(RecordFileCommands(plain.get()).empty());
+  EXPECT_NE(Failure([&] { plain->ShowEditor(nullptr, nullptr); }), "");
 }
 
 }  // namespace

@@ -18,11 +18,6 @@ using namespace velmoran::test;
 
 namespace {
 
-TDocumentFiles* FilesOf(TApplication& app) {
-  RefPtr<IDocumentFiles> files = app.Files();
-  return files ? dynamic_cast<TDocumentFiles*>(files->_obj()) : nullptr;
-}
-
 // The list as "NAME[/]{children}" texts, a folder's children in braces.
 std::string Tree(TDocumentFiles* files) {
   std::string out;

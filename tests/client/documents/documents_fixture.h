@@ -69,6 +69,12 @@ inline bool IsWritable(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+// The record's top-level file list (made and read on first use); null when it has none.
+inline TDocumentFiles* FilesOf(TDataRecord& record) {
+  RefPtr<IDocumentFiles> files = record.Files();
+  return files ? dynamic_cast<TDocumentFiles*>(files->_obj()) : nullptr;
+}
+
 struct DocumentsFixture {
   static constexpr const char* kKey = "0123456789abcdef0123456789ABCDEF";
   static constexpr const char* kIV = "fedcba9876543210";

@@ -74,6 +74,48 @@ TEST(DataRecordCompanions, NotesAreMadeOnceAndKept) {
   EXPECT_EQ(session.Made, 1);
 }
 
+// Assign takes the source's notes and its kept owner; a source without notes empties the
+// notes of the record that has them.
+TEST(DataRecordCompanions, AssignTakesTheNotesAndTheKeptGrantees) {
+  TNotesSession session;
+  RefPtr<TDataClass> notes = NotesClass(session, 0);
+  SetClassAcl(*notes, "tester:Full");
+  RefPtr<TDataRecord> source(New<TDataRecord>(&session, notes.get(), nullptr));
+  FillStored(*source, "n1");
+  source->SetStatus(usUnmodified);
+  RefPtr<TFakeGrantee> owner = New<TFakeGrantee>("owner");
+  owner->ID = std::string(32, 'a');
+  source->SetOwner(owner.get());
+  TRecords* sourceNotes = source->GetRemarks();
+  ASSERT_NE(sourceNotes, nullptr);
+  sourceNotes->Add();
+  sourceNotes->SetOpened(true);
+
+  RefPtr<TDataRecord> target(New<TDataRecord>(&session, notes.get(), nullptr));
+  target->Assign(source.get());
+  ASSERT_TRUE(target->GetRemarksCreated());
+  EXPECT_NE(target->GetRemarks(), sourceNotes) << "a list of its own";
+  EXPECT_EQ(target->GetRemarks()->Count(), 1);
+  EXPECT_TRUE(target->GetRemarks()->IsOpened());
+  EXPECT_EQ(target->GetOwner().get(), static_cast<IGrantee*>(owner.get())) << "kept, not looked for again";
+
+  RefPtr<TDataRecord> bare(New<TDataRecord>(&session, notes.get(), nullptr));
+  target->Assign(bare.get());
+  ASSERT_TRUE(target->GetRemarksCreated());
+  EXPECT_EQ(target->GetRemarks()->Count(), 0);
+  EXPECT_FALSE(bare->GetRemarksCreated()) << "the source is left as it was";
+}
+
+// A record and its list give their class's attributes layout; a class without a script
+// object in a context gives none.
+TEST(DataRecordCompanions, TheLayoutIsTheClasssOrNone) {
+  DataRecordsFixture fx(0);
+  RefPtr<TDataRecord> r = fx.Stored("n1");
+  EXPECT_TRUE(r->AttributesLayout().IsEmpty());
+  RefPtr<TDataRecords> list(New<TDataRecords>(&fx.session, fx.dataClass.get()));
+  EXPECT_TRUE(list->AttributesLayout().IsEmpty());
+}
+
 // The master relation of a record is its list's; a record without list, or of a list that
 // is no detail list, has none.
 TEST(DataRecordCompanions, MasterRelationOfTheList) {

@@ -179,8 +179,9 @@ TEST(DataRecordDefaults, ConditionOperatorsSetTheirValues) {
   };
   const Case cases[] = {
       {"today", coToday, {coToday}, Variant::FromDate(45000.0)},
-      {"yesterday", coYesterday, {coYesterday}, Variant::FromDate(44999.0)},
-      {"tomorrow", coTomorrow, {coTomorrow}, Variant::FromDate(45001.0)},
+      // Yesterday and tomorrow are plain numbers of days, today a date.
+      {"yesterday", coYesterday, {coYesterday}, Variant(44999.0)},
+      {"tomorrow", coTomorrow, {coTomorrow}, Variant(45001.0)},
       {"today, but only equal allowed", coToday, {coEqual}, Variant()},
       {"equal", coEqual, {coEqual, coLike}, Variant::FromDate(44000.0)},
   };

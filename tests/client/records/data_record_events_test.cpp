@@ -82,9 +82,10 @@ TEST(DataRecordEvents, AddAndEditRaisePermanentEventsAroundTheRequestBeforeTheSa
   }
 }
 
-TEST(DataRecordEvents, ImmediateDeleteRaisesEachPermanentDeleteEventOnce) {
-  // A stored record: both around the request, before the base delete events. A new
-  // record (no request): before and after the base before-delete events.
+TEST(DataRecordEvents, ImmediateDeleteRaisesEachPermanentDeleteEventTwice) {
+  // A stored record: the local delete's before-event, then both once more around the
+  // request, then the base before-delete events and the local delete's after-event. A new
+  // record (no request): the local delete's two only.
   struct Case {
     const char* name;
     bool stored;
@@ -92,9 +93,10 @@ TEST(DataRecordEvents, ImmediateDeleteRaisesEachPermanentDeleteEventOnce) {
   };
   const Case cases[] = {
       {"stored", true,
-       {"record:BeforePermanentDelete@0", "list:BeforePermanentDelete@0", "record:AfterPermanentDelete@1",
-        "list:AfterPermanentDelete@1", "record:BeforeDelete@1", "list:BeforeDelete@1", "record:AfterDelete@1",
-        "list:AfterDelete@1"}},
+       {"record:BeforePermanentDelete@0", "list:BeforePermanentDelete@0", "record:BeforePermanentDelete@0",
+        "list:BeforePermanentDelete@0", "record:AfterPermanentDelete@1", "list:AfterPermanentDelete@1",
+        "record:BeforeDelete@1", "list:BeforeDelete@1", "record:AfterPermanentDelete@1",
+        "list:AfterPermanentDelete@1", "record:AfterDelete@1", "list:AfterDelete@1"}},
       {"new", false,
        {"record:BeforePermanentDelete@0", "list:BeforePermanentDelete@0", "record:BeforeDelete@0",
         "list:BeforeDelete@0", "record:AfterPermanentDelete@0", "list:AfterPermanentDelete@0", "record:AfterDelete@0",
@@ -151,7 +153,7 @@ TEST(DataRecordEvents, ListenerHearsOnlyTheEventsOfItsInterfaces) {
   r->SetValueByName("NAME", Variant("b"));
   r->Save();
   r->Delete();
-  EXPECT_EQ(heard, Log({"AfterPermanentAdd", "BeforePermanentDelete"}));
+  EXPECT_EQ(heard, Log({"AfterPermanentAdd", "BeforePermanentDelete", "BeforePermanentDelete"}));
 }
 
 TEST(DataRecordEvents, ListenerErrorStopsTheSaveBeforeTheRequest) {

@@ -22,9 +22,10 @@ RefPtr<IData> CustomerRows(const std::vector<std::string>& ids) {
   return data;
 }
 
-// ORDERS with the lookup field CUSTOMER (key ID of CUST) and the plain field MEMO.
+// ORDERS with the lookup field CUSTOMER (key ID of CUST) and the plain field MEMO; with
+// showName the lookup shows the customer's NAME in the sub-field CUSTOMER_NAME.
 struct LookupFixture {
-  explicit LookupFixture(const Variant& defaultCustomer = Variant()) {
+  explicit LookupFixture(const Variant& defaultCustomer = Variant(), bool showName = false) {
     customers = NotesClass(session, 0, "CUST");
     orders = NotesClass(session, 0, "ORDERS");
     TClassField* field =
@@ -32,6 +33,7 @@ struct LookupFixture {
                                                defaultCustomer, 32, 0, false, false, -1, {}, "", false, "", false);
     field->GetLookUp()->SetDataClass("CUST");
     field->GetLookUp()->SetKeyField("ID");
+    if (showName) AddDataField(*field->GetLookUp()->GetFields(), "NAME");
     orders->ReloadNormalizedFields();
     Lookup()->DataClassObject = static_cast<IDataClass*>(customers.get());
     for (TDataClass* c : {customers.get(), orders.get()}) SetClassAcl(*c, "tester:Full");
@@ -74,8 +76,18 @@ TEST(RecordLookups, ErrorsAreStructured) {
   EXPECT_EQ(ThrownMessage([&] { order->SetLookupValue("CUSTOMER", other.get()); }),
             "Cannot set lookup CUSTOMER (Customer) value of data class ORDERS where CUST is expected!");
   const int32_t memo = order->IndexOfField("MEMO");
-  EXPECT_EQ(ThrownMessage([&] { order->GetLookupData(memo); }),
-            "Field with index " + std::to_string(memo) + " on data class ORDERS is not lookup.");
+  // A field that is no lookup field fails the assertion that names it.
+  try {
+    order->GetLookupData(memo);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(e.Message().rfind("Field with index " + std::to_string(memo) +
+                                              " on data class ORDERS is not lookup. (record_lookups.cpp, line ",
+                                          0),
+              0u)
+        << e.Message();
+  }
+  EXPECT_THROW(order->GetLookupData("MEMO"), EAssertionFailed);
   EXPECT_EQ(order->GetLookupInfo("MEMO"), nullptr);
   EXPECT_EQ(order->GetLookupInfo("NOTHING"), nullptr);
   EXPECT_EQ(order->GetLookupValue(memo), nullptr);
@@ -97,6 +109,24 @@ TEST(RecordLookups, TheLookedUpRecordIsReadOnceByItsKey) {
             "/record/read tid=0 CLS=CUST storage=- includeArchive=false maxRecordsCount=1 condition="
             R"([{"operator":"(","subCondition":[{"field":"CUST.ID","params":[{"name":"CUST.ID_0","value":"c9"}]}]}])"
             " sort={} security=true");
+}
+
+// A lookup value taken from a search condition applies its looked-up record, so that the
+// sub-fields follow the key.
+TEST(RecordLookups, AConditionsLookupValueBringsItsSubFields) {
+  LookupFixture f(Variant(), true);
+  RefPtr<TDataRecord> order = f.Order("o1");
+  ASSERT_EQ(order->IndexOfField("CUSTOMER_NAME"), order->IndexOfField("CUSTOMER") + 1);
+  RefPtr<TCondition> condition = New<TCondition>();
+  condition->Where("CUSTOMER", coEqual, Variant("c9"));
+  f.session.ReadResults.push_back({CustomerRows({"c9"})});
+  order->InitializeAttributesFromCondition(condition.get(), {coEqual});
+  EXPECT_EQ(V2Str(order->GetValueByName("CUSTOMER")), "c9");
+  EXPECT_EQ(V2Str(order->GetValueByName("CUSTOMER_NAME")), "customer c9");
+  TDataRecord* customer = order->GetLookupValue("CUSTOMER");
+  ASSERT_NE(customer, nullptr);
+  EXPECT_EQ(customer->ID(), "c9");
+  EXPECT_EQ(f.session.Log().size(), 1u) << "the customer is read once, by its key";
 }
 
 TEST(RecordLookups, TheDefaultValueRecordIsReadOncePerDefinitionAndReleased) {

@@ -128,6 +128,19 @@ TEST_F(RecordState, LockingADetailLocksItsMasterAndAMasterItsDetails) {
   for (int32_t k = 0; k < items->Count(); ++k) EXPECT_TRUE(items->Get<TDataRecord>(k)->IsExclusivelyLocked());
 }
 
+TEST_F(RecordState, AMasterWhoseDetailsWereNeverMadeLocksAlone) {
+  TDataRecord* order = Open("Order").GetByID(Variant("O1"));
+  ASSERT_NE(order, nullptr);
+  ASSERT_FALSE(order->GetDetailRelationsCreated());
+  const size_t reads = Sent("/record/read").size();
+  EXPECT_TRUE(order->ExclusiveLock(true));
+  EXPECT_EQ(LastLockIDs("/record/lock"), std::vector<std::string>{"O1"});
+  EXPECT_FALSE(order->GetDetailRelationsCreated()) << "locking makes no detail relations";
+  EXPECT_EQ(Sent("/record/read").size(), reads) << "and reads no detail list";
+  order->ExclusiveUnlock();
+  EXPECT_EQ(LastLockIDs("/record/unlock"), std::vector<std::string>{"O1"});
+}
+
 struct RefusalCase {
   const char* name;
   const char* id;

@@ -200,7 +200,7 @@ TEST_F(SessionSystemLists, NotesKeepTheirFolderAndTheirBytes) {
   EXPECT_EQ(notes->CacheDir(), record->CacheDir() + "Remarks/");
   auto* note = static_cast<TRemark*>(notes->Add().get());
   const std::string id = V2Str(note->GetValueByName("ID"));
-  EXPECT_EQ(note->CacheDir(), record->CacheDir() + "Remarks/" + id + "/");
+  EXPECT_EQ(note->CacheDir(), record->CacheDir() + "Remarks/ID" + id + "/");
   const Variant empty = note->GetValueByName("NOTE");
   EXPECT_TRUE(empty.IsArray()) << "the empty text as bytes";
   EXPECT_EQ(empty.ArrayCount(), 0u);
@@ -212,8 +212,7 @@ TEST_F(SessionSystemLists, NotesKeepTheirFolderAndTheirBytes) {
   EXPECT_TRUE(op->Sent().empty());
   // An ID that would leave the folder stays inside it.
   note->SetValueByName("ID", Variant(std::string("../../x")));
-  EXPECT_EQ(note->CacheDir().rfind(record->CacheDir() + "Remarks/", 0), 0u) << note->CacheDir();
-  EXPECT_EQ(note->CacheDir().find(".."), std::string::npos) << note->CacheDir();
+  EXPECT_EQ(note->CacheDir(), record->CacheDir() + "Remarks/ID../_/x/") << "no part of it names a parent";
 }
 
 // The modifier of a translation comes from the session's users once it is known.
