@@ -120,7 +120,8 @@ std::string DateJson(int64_t millis) {
 }
 
 bool ClassStore::Serves(const RequestRecord& request) const {
-  if (request.path == "/dataclass/metadata" || request.path == "/dataclass/add" || request.path == "/dataclass/edit")
+  if (request.path == "/dataclass/metadata" || request.path == "/dataclass/add" || request.path == "/dataclass/edit" ||
+      request.path == "/dataclass/delete")
     return true;
   return RecordStore::IsRecordPath(request.path) && TextParam(request, "CLS") == kClassOfClasses;
 }
@@ -133,6 +134,7 @@ StoreAnswer ClassStore::Answer(const RequestRecord& request, const StoreContext&
     return Metadata(request, records);
   }
   if (request.path == "/dataclass/add" || request.path == "/dataclass/edit") return ChangeClass(request, records);
+  if (request.path == "/dataclass/delete") return DeleteClass(request, records);
   StoreAnswer answer = records.AnswerWith(request, [&user](const StoredRow& row) { return UserRow(row, user); });
   if (!answer.error && (request.path == "/record/add" || request.path == "/record/edit"))
     Touch(TextParam(request, "ID"), records);
@@ -208,6 +210,17 @@ StoreAnswer ClassStore::ChangeClass(const RequestRecord& request, RecordStore& r
   // A class record keeps no files here: the upload plan it sent comes back as it was.
   if (const std::string* files = Param(request, "files"); files && *files != "null")
     answer.results = TestServer::Result("files", TestServer::Quote(*files));
+  return answer;
+}
+
+StoreAnswer ClassStore::DeleteClass(const RequestRecord& request, RecordStore& records) {
+  const std::string id = TextParam(request, "ID");
+  StoreAnswer answer = records.Change('d', kClassOfClasses, id, StoredRow{}, request.tid);
+  if (answer.error) return answer;
+  if (const std::optional<ClassTexts> before = Texts(id)) {
+    records.OnRollback(request.tid, [this, id, before] { fTexts[id] = *before; });
+    fTexts.erase(id);
+  }
   return answer;
 }
 

@@ -10,6 +10,8 @@
 //    transaction included) and take over "definition", "layout" and "SCRIPT" (byte arrays
 //    or texts; an edit keeps a text sent without a value or as null, an add leaves it
 //    empty).
+//  - "/dataclass/delete" deletes the class row "ID" (as "/record/delete" of "SYS$CLASS" does)
+//    and forgets its texts.
 //  - "/record/*" of "SYS$CLASS" are the record store's, and each add or edit sets the row's
 //    MDAT to the server's time as well.
 //  - Reads of "SYS$CLASS" answer the "ACL" column per user: a row whose "ACL" is an object
@@ -59,6 +61,7 @@ public:
 private:
   StoreAnswer Metadata(const RequestRecord& request, const RecordStore& records) const;
   StoreAnswer ChangeClass(const RequestRecord& request, RecordStore& records);
+  StoreAnswer DeleteClass(const RequestRecord& request, RecordStore& records);
   void Touch(const std::string& classID, RecordStore& records);
 
   std::map<std::string, ClassTexts> fTexts;  // by class ID
