@@ -16,7 +16,8 @@
 //    MDAT to the server's time as well.
 //  - Reads of "SYS$CLASS" answer the "ACL" column per user: a row whose "ACL" is an object
 //    (user name -> ACL text) is sent with the logged user's text ("" when the object names
-//    the user not); any other "ACL" value is sent as stored.
+//    the user not); any other "ACL" value is sent as stored. A read with "security" true
+//    leaves out the rows whose object gives the user a text without "r" or "Full".
 // The MDAT a change sets is the current time, later by at least a millisecond than every
 // MDAT this store set before and than the row's own.
 // Not synchronised: the server calls it under its own lock.
