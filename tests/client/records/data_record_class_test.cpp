@@ -17,6 +17,13 @@ using namespace velmoran::test;
 
 namespace {
 
+// The dynamic class of the object.
+template <class T>
+const std::type_info& ClassOf(const RefPtr<T>& object) {
+  const T& held = *object;
+  return typeid(held);
+}
+
 struct KindedClass : DataClassFixture {
   // A stored class with the classes of the kind (none: plain).
   RefPtr<TDataClass> Of(const std::string& name, std::optional<TSystemRecordKind> kind) {
@@ -49,10 +56,10 @@ TEST(DataRecordClass, APlainClassBuildsPlainRecordsAndLists) {
   KindedClass fx;
   RefPtr<TDataClass> customer = fx.Of("Customer", std::nullopt);
   RefPtr<TDataRecord> record = NewDataRecordOf(&fx.session, customer.get(), nullptr);
-  EXPECT_EQ(typeid(*record), typeid(TDataRecord));
+  EXPECT_EQ(ClassOf(record), typeid(TDataRecord));
   EXPECT_EQ(record->DataClass(), customer.get());
   RefPtr<TDataRecords> list = NewDataRecordsOf(&fx.session, customer.get(), TRights("r"));
-  EXPECT_EQ(typeid(*list), typeid(TDataRecords));
+  EXPECT_EQ(ClassOf(list), typeid(TDataRecords));
   EXPECT_EQ(list->DataDenyRights().ToString(), "r");
   EXPECT_FALSE(list->IsOpened()) << "a new list is not read";
   EXPECT_EQ(RecordKindName(record.get()), "DataRecord");
@@ -85,9 +92,9 @@ TEST(DataRecordClass, EachKindBuildsItsOwnRecordsAndLists) {
     RefPtr<TDataClass> dataClass = fx.Of(c.name, c.kind);
     RefPtr<TDataRecords> owner = NewDataRecordsOf(&fx.session, dataClass.get(), TRights("d"));
     RefPtr<TDataRecord> record = NewDataRecordOf(&fx.session, dataClass.get(), owner.get());
-    EXPECT_EQ(typeid(*record), c.record);
+    EXPECT_EQ(ClassOf(record), c.record);
     EXPECT_EQ(record->RecordSession(), &fx.session);
-    EXPECT_EQ(typeid(*owner), c.records);
+    EXPECT_EQ(ClassOf(owner), c.records);
     EXPECT_EQ(owner->RecordSession(), &fx.session);
     EXPECT_EQ(owner->DataDenyRights().ToString(), "d") << "the rights its records withhold";
     EXPECT_FALSE(owner->IsOpened());
@@ -106,7 +113,7 @@ TEST(DataRecordClass, ALogClassListOfItsOwnAddsNothingToTheRead) {
   EXPECT_EQ(condition->Count(), 0) << "no record or change to read the rows of";
   EXPECT_EQ(sorting->Count(), 0);
   RefPtr<TRecords> copy = list->CreateRecords();
-  EXPECT_EQ(typeid(*copy), typeid(TLogChanges));
+  EXPECT_EQ(ClassOf(copy), typeid(TLogChanges));
 }
 
 }  // namespace
