@@ -1,8 +1,9 @@
 // The sample application Demo.SystemRecords run by the program: records of the system classes
-// that a query finds are native records of their kind. An application read by App.selectAsync
-// answers its name, starts an instance of itself and becomes the base of a new application;
-// a grantee read by Grantee.selectAsync receives rights on that application's record, which
-// the server is asked to store for the grantee's ID.
+// that a query finds are native records of their kind, in lists of their kind. An application
+// read by App.selectAsync answers its name, becomes the base of a new application and starts
+// an instance of itself, whose run's result (with what the sample found) ends the run; a
+// grantee read by Grantee.selectAsync receives rights on that application's record, which the
+// server is asked to store for the grantee's ID.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,9 +31,11 @@ TEST(DemoSystemRecords, QueriedApplicationsAndGranteesAreNativeRecordsOfTheirKin
   const auto server = test::StartSampleServer({kPassword, false, true});
   server->SetReply("/right/grant", Reply{});
   const auto run = test::RunSampleApp(*server, kPassword, "Demo.SystemRecords",
-                                      R"({"app":"Demo.Hello","grantee":"anna","rights":["r"]})");
+                                      R"({"application":"Demo.Hello","grantee":"anna","rights":["r"]})");
   test::ExpectEnded(*run, 0);
-  EXPECT_EQ(run->Result(), std::string(kBom) + R"(RESULT)");
+  EXPECT_EQ(run->Result(), std::string(kBom) + R"({"app":"Demo.Hello","count":{"apps":"Apps","app":{"name":"Demo.Hello","isApp":true},)"
+                                  R"("base":"Demo.Hello","grantees":"Grantees","grantee":{"name":"anna","isGrantee":true}},)"
+                                  R"("sum":6})");
   EXPECT_EQ(run->process.errors, "") << "a normal run writes nothing to standard error";
 
   std::vector<RequestRecord> grants;
