@@ -1,5 +1,6 @@
 #include "client/script_api/script_interface.h"
 
+#include "client/application/app/application_record_classes.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "client/script_api/registry/declaration_file.h"
@@ -20,6 +21,7 @@ void ExportScriptInterface(TSession& session) {
 }
 
 void InstallScriptInterface() {
+  InstallApplicationRecordClasses();
   TSessionScriptHost::SetClassExporter(&ExportScriptInterface);
   TSessionScriptHost::SetContextPreparation(&PrepareDataClassModules);
 }

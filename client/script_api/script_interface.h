@@ -14,7 +14,8 @@ class TSession;
 void ExportScriptInterface(TSession& session);
 
 // Makes ExportScriptInterface the class exporter of every session (TSessionScriptHost::SetClassExporter)
-// and PrepareDataClassModules the preparation of its contexts (TSessionScriptHost::SetContextPreparation).
+// and PrepareDataClassModules the preparation of its contexts (TSessionScriptHost::SetContextPreparation),
+// and installs the native classes of application records (InstallApplicationRecordClasses).
 void InstallScriptInterface();
 
 }  // namespace velmoran

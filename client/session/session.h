@@ -174,6 +174,10 @@ public:
   TDataClasses* GetDataClasses() override;
   // The list of all data classes when it is built already, else null (never builds it).
   TDataClasses* BuiltDataClasses() override;
+  // The classes the logged user may read (TGrantee::GetDataClasses of the logged user), read
+  // on first use; null while nobody is logged in (session_record_classes.cpp).
+  TDataClasses* GetUserDataClasses() override;
+  TDataClasses* BuiltUserDataClasses() override;
   // The session's settings (List<TSessionSettings>()), as a settings storage.
   RefPtr<ISettingsStorage> SessionSettings() override;
   // The program's settings (Settings(), common/services/settings.h); nothing is cached.
@@ -227,8 +231,8 @@ public:
   // The script class for a native object; null when the session has no answer (the
   // engine then walks the object's class chain).
   TClassTemplate* ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object);
-  // The position of "SYS$APP" in the session's list of all data classes, taken when the
-  // session makes its context; -1 before, or while the session has no such class.
+  // The position of "SYS$APP" in the logged user's list of data classes, taken when the
+  // session makes its context; -1 before, or while the user sees no such class.
   int32_t AppDataClassPosition() const noexcept override { return fAppDataClassPosition.load(); }
   // --- TRecordSession (session_forwarders.cpp): the communication session's request of the
   // same name with the same arguments; the class requests in the given transaction or, when
@@ -382,6 +386,10 @@ private:
   // list was built) clears its script object's caches and lets it go, and the engine
   // forgets the script classes of its records and lists (session_class_teardown.cpp).
   void JSUninitDataClasses() noexcept;
+  // Gives the system classes of the logged user's list their native record and list classes
+  // by name (data_record_class.h) and takes the position of "SYS$APP" in that list
+  // (session_record_classes.cpp).
+  void JSSetSystemRecordClasses();
   // Everything Logout releases, in its order; failures end the release.
   void ReleaseCaches();
   // Destroys the extensions, last made first.

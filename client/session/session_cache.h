@@ -10,7 +10,8 @@
 // An object that reaches itself through the session while it is being filled (the
 // session's class list loading its classes) is built in two steps: `make` creates it,
 // `complete` fills it. While `complete` runs, the building thread's own Get and Peek
-// answer the object under construction; when `complete` raises, nothing is kept.
+// answer the object under construction; when `complete` raises, the object is kept as it
+// is (a list whose opening failed stays cached) and the failure reaches the caller.
 //
 // Threads: fLock guards fValue and fBuilding; the build runs under it. fBuilder (the
 // thread running `complete`, none otherwise) is atomic: a thread only compares it with
@@ -40,7 +41,7 @@ public:
     return Get(std::forward<Build>(build), [](T&) {});
   }
   // The kept object, or the one `make` creates and `complete` fills now (kept unless
-  // null, or `complete` raises).
+  // null, also when `complete` raises).
   template <class Make, class Complete>
   RefPtr<T> Get(Make&& make, Complete&& complete) {
     if (BuildingHere()) return fBuilding;
@@ -48,11 +49,13 @@ public:
     Acquire(lock);
     if (!fValue) {
       RefPtr<T> value = std::forward<Make>(make)();
+      // Kept before it is filled: an object whose filling raises (a list whose opening
+      // fails) stays, and the next call answers it as it is.
+      fValue = value;
       if (value) {
         TBuilding building(*this, value);
         std::forward<Complete>(complete)(*value);
       }
-      fValue = value;
     }
     return fValue;
   }

@@ -112,6 +112,9 @@ void TSession::JSContextCreate(bool debug) {
     fContext = fJavaScriptEngine->NewContext(fIsDeveloperMode, fErrorCallback);
   }
   _js_context = fContext.get();
+  // What the start-up scripts may read of the session's extensions (the application
+  // arguments) is made first.
+  for (auto& extension : fExtensions) extension.second->ContextMade();
   if (debug) {
     Error(v8ekInformation, "Debugging...", Variant(), 5);
     try {
@@ -121,10 +124,7 @@ void TSession::JSContextCreate(bool debug) {
       Error(v8ekWarning, DebuggerStartHint(e), Variant(), 5);
     }
   }
-  // The position of "SYS$APP" is its index in the list of all data classes, where the
-  // script interface looks for it; -1 while the session has no such list.
-  RefPtr<IDataClass> app = GetAppDataClass();
-  fAppDataClassPosition.store(app ? app->GetIndex() : -1);
+  JSSetSystemRecordClasses();
   JSContextRunStartupScripts();
 }
 
@@ -189,7 +189,8 @@ TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8
     if (found != fDataClassTemplates.end() && found->second.record) return found->second.record.get();
     const std::string name = dataClass->GetJSName();
     TClassTemplate* tmpl = engine->GetClass(name);
-    VELMORAN_ASSERT(tmpl != nullptr, "DataRecord v8 Class template for data class " + name + " is not found!");
+    VELMORAN_ASSERT(tmpl != nullptr,
+                    RecordKindName(record) + " v8 Class template for data class " + name + " is not found!");
     TDataClassTemplates& entry = fDataClassTemplates[dataClass];
     entry.dataClass = RefPtr<IDataClass>(dataClass);
     entry.record = RefPtr<TClassTemplate>(tmpl);

@@ -1,6 +1,7 @@
 // Login, logout and the cache folders of a login.
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/grantees/grantees.h"
 #include "client/session/session.h"
 #include "client/session/session_cache_root.h"
 #include "client/session/lists/user.h"
@@ -63,6 +64,10 @@ void TSession::SetUpCacheFolders(const std::string& userName, const std::string&
 void TSession::Logout() noexcept {
   const bool loggedIn = fLoggedUser != nullptr;
   if (loggedIn) fLoggedUser->MakeWeak();
+  // The kept lists of users, groups and grantees were made strong with their records.
+  if (RefPtr<TUsers> users = fLists.Peek<TUsers>()) users->JSMakeWeak(true);
+  if (RefPtr<TGroups> groups = fLists.Peek<TGroups>()) groups->JSMakeWeak(true);
+  if (RefPtr<TGrantees> grantees = fLists.Peek<TGrantees>()) grantees->JSMakeWeak(true);
   ReleaseExtensions();
   // A clone shares the engine and context of its origin and owns neither: its logout (also
   // the one that begins each of its logins) leaves them standing, so that the origin's
@@ -80,6 +85,8 @@ void TSession::ReleaseCaches() {
   // the user and its class go.
   if (fLoggedUser)
     if (TDataClass* granteeClass = fLoggedUser->DataClass()) granteeClass->ResetSecurity();
+  // The user's list of classes holds the classes saved meanwhile, whose rights hold the user.
+  if (fLoggedUser) fLoggedUser->ReleaseDataClasses();
   fLoggedUser = nullptr;
   // The default-value records that lookup definitions cache hold their classes: dropped
   // first, so that the classes and their records go with the lists.

@@ -63,9 +63,14 @@ RefPtr<IIconList> TSessionList<IIconList>::Make(TSessionTypedLists& session) {
   if (!iconClass) return nullptr;
   RefPtr<TIcons> icons(New<TIcons>(&session, iconClass));
   icons->GetSorting()->Add("NAME", "asc");
+  return RefPtr<IIconList>(icons.get());
+}
+
+void TSessionList<IIconList>::Complete(TSessionTypedLists&, IIconList& list) {
+  auto* icons = dynamic_cast<TIcons*>(&list);
+  if (!icons) return;
   icons->Open();
   Cache().Exclude(icons->CacheDir());
-  return RefPtr<IIconList>(icons.get());
 }
 
 RefPtr<TLocalizations> TSessionList<TLocalizations>::Make(TSessionTypedLists& session) {

@@ -68,9 +68,11 @@ void TOrvClient::JSEngineDestroy() {
 
 void TOrvClient::JSContextCreate(bool debug) {
   fApplicationArguments = nullptr;
+  // The arguments are made as soon as the context stands, before its start-up scripts run.
+  TSessionArguments& arguments = fSession->Extension<TSessionArguments>();
+  arguments.MakeWith([this] { return NewApplicationArguments(ApplicationSwitches(fParameters)); });
   fSession->JSContextCreate(debug);
-  fApplicationArguments = NewApplicationArguments(ApplicationSwitches(fParameters));
-  fSession->Extension<TSessionArguments>().Set(fApplicationArguments);
+  fApplicationArguments = arguments.Get();
 }
 
 void TOrvClient::JSContextDestroy() {

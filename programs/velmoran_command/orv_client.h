@@ -193,7 +193,8 @@ public:
   // Creates the session's engine and registers the script interface on it.
   void JSEngineCreate();
   void JSEngineDestroy();
-  // Creates the session's context, then the application arguments from the command line.
+  // Creates the session's context; the application arguments from the command line are made
+  // as soon as it stands, before its start-up scripts run.
   void JSContextCreate(bool debug);
   void JSContextDestroy();
   bool JSContextProcessMessages(bool highPriority) { return fSession->JSContextProcessMessages(highPriority); }
@@ -203,6 +204,10 @@ public:
   void JSDebuggerWaitForDebuggerClientStop() { fSession->JSDebuggerWaitForDebuggerClientStop(); }
   bool JSDebuggerWaitingForDebuggerClient() { return fSession->JSDebuggerWaitingForDebuggerClient(); }
   int32_t JSObjectCount() const { return fSession->JSObjectCount(); }
+  // A new empty script object and a new promise resolver of the session's context; each
+  // raises its assertion without a context.
+  RefPtr<Tv8JsObject> NewV8jsObject() { return fSession->NewV8jsObject(); }
+  RefPtr<Tv8PromiseResolver> NewV8PromiseResolver() { return fSession->NewV8PromiseResolver(); }
   // Evaluates the code in the session's context under the script name (the name only
   // labels the script; no file is read).
   template <class T>

@@ -12,8 +12,8 @@ constexpr const char* kUnknownClass = "Data Class %s either does not exist, or y
 IDataClass* UserClass(TSession& session, const std::string& className, const char* noUser, const char* method,
                       const char* unknownMethod) {
   if (!session.IsLoggedIn()) throw EClientError("TOrvClient", method, -1, esError, noUser);
+  // Only the classes the user may read: a class the user may not read is not found.
   TDataClasses* classes = session.GetUserDataClasses();
-  if (!classes) classes = session.GetDataClasses();
   TDataClass* dataClass = classes ? classes->GetByName(className) : nullptr;
   if (!dataClass)
     throw EClientError("TOrvClient", unknownMethod, -1, esError, Format(kUnknownClass, {Variant(className)}));

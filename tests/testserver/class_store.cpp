@@ -72,8 +72,23 @@ std::optional<int64_t> IsoMillis(const std::string& text) {
   return static_cast<int64_t>(seconds) * 1000 + millis;
 }
 
-// A row as the user reads it: an "ACL" object gives way to the user's own ACL text.
-StoredRow UserRow(const StoredRow& row, const std::string& user) {
+// Whether an ACL text "<user>:<right>,<right>..." grants reading ("r" or "Full").
+bool GrantsRead(const std::string& acl) {
+  const size_t colon = acl.find(':');
+  std::string rights = colon == std::string::npos ? acl : acl.substr(colon + 1);
+  for (size_t start = 0; start <= rights.size();) {
+    const size_t end = std::min(rights.find(',', start), rights.size());
+    const std::string right = rights.substr(start, end - start);
+    if (right == "r" || right == "Full") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// A row as the user reads it: an "ACL" object gives way to the user's own ACL text. With
+// security, a row whose ACL object gives the user an entry that does not grant reading is
+// left out (an empty row).
+StoredRow UserRow(const StoredRow& row, const std::string& user, bool security) {
   StoredRow out = row;
   for (auto& [name, json] : out) {
     if (name != "ACL") continue;
@@ -82,9 +97,10 @@ StoredRow UserRow(const StoredRow& row, const std::string& user) {
     if (doc.HasParseError() || !doc.IsObject()) continue;
     const rapidjson::Value& root = doc;
     const auto entry = root.FindMember(user.c_str());
-    json = entry != root.MemberEnd() && entry->value.IsString()
-               ? TestServer::Quote(std::string(entry->value.GetString(), entry->value.GetStringLength()))
-               : std::string("\"\"");
+    const bool named = entry != root.MemberEnd() && entry->value.IsString();
+    const std::string acl = named ? std::string(entry->value.GetString(), entry->value.GetStringLength()) : "";
+    if (security && named && !GrantsRead(acl)) return {};
+    json = named ? TestServer::Quote(acl) : std::string("\"\"");
   }
   return out;
 }
@@ -120,7 +136,8 @@ std::string DateJson(int64_t millis) {
 }
 
 bool ClassStore::Serves(const RequestRecord& request) const {
-  if (request.path == "/dataclass/metadata" || request.path == "/dataclass/add" || request.path == "/dataclass/edit")
+  if (request.path == "/dataclass/metadata" || request.path == "/dataclass/add" || request.path == "/dataclass/edit" ||
+      request.path == "/dataclass/delete")
     return true;
   return RecordStore::IsRecordPath(request.path) && TextParam(request, "CLS") == kClassOfClasses;
 }
@@ -133,7 +150,11 @@ StoreAnswer ClassStore::Answer(const RequestRecord& request, const StoreContext&
     return Metadata(request, records);
   }
   if (request.path == "/dataclass/add" || request.path == "/dataclass/edit") return ChangeClass(request, records);
-  StoreAnswer answer = records.AnswerWith(request, [&user](const StoredRow& row) { return UserRow(row, user); });
+  if (request.path == "/dataclass/delete") return DeleteClass(request, records);
+  const std::string* security = Param(request, "security");
+  const bool checked = security && *security == "true";
+  StoreAnswer answer =
+      records.AnswerWith(request, [&user, checked](const StoredRow& row) { return UserRow(row, user, checked); });
   if (!answer.error && (request.path == "/record/add" || request.path == "/record/edit"))
     Touch(TextParam(request, "ID"), records);
   return answer;
@@ -208,6 +229,17 @@ StoreAnswer ClassStore::ChangeClass(const RequestRecord& request, RecordStore& r
   // A class record keeps no files here: the upload plan it sent comes back as it was.
   if (const std::string* files = Param(request, "files"); files && *files != "null")
     answer.results = TestServer::Result("files", TestServer::Quote(*files));
+  return answer;
+}
+
+StoreAnswer ClassStore::DeleteClass(const RequestRecord& request, RecordStore& records) {
+  const std::string id = TextParam(request, "ID");
+  StoreAnswer answer = records.Change('d', kClassOfClasses, id, StoredRow{}, request.tid);
+  if (answer.error) return answer;
+  if (const std::optional<ClassTexts> before = Texts(id)) {
+    records.OnRollback(request.tid, [this, id, before] { fTexts[id] = *before; });
+    fTexts.erase(id);
+  }
   return answer;
 }
 

@@ -10,11 +10,14 @@
 //    transaction included) and take over "definition", "layout" and "SCRIPT" (byte arrays
 //    or texts; an edit keeps a text sent without a value or as null, an add leaves it
 //    empty).
+//  - "/dataclass/delete" deletes the class row "ID" (as "/record/delete" of "SYS$CLASS" does)
+//    and forgets its texts.
 //  - "/record/*" of "SYS$CLASS" are the record store's, and each add or edit sets the row's
 //    MDAT to the server's time as well.
 //  - Reads of "SYS$CLASS" answer the "ACL" column per user: a row whose "ACL" is an object
 //    (user name -> ACL text) is sent with the logged user's text ("" when the object names
-//    the user not); any other "ACL" value is sent as stored.
+//    the user not); any other "ACL" value is sent as stored. A read with "security" true
+//    leaves out the rows whose object gives the user a text without "r" or "Full".
 // The MDAT a change sets is the current time, later by at least a millisecond than every
 // MDAT this store set before and than the row's own.
 // Not synchronised: the server calls it under its own lock.
@@ -59,6 +62,7 @@ public:
 private:
   StoreAnswer Metadata(const RequestRecord& request, const RecordStore& records) const;
   StoreAnswer ChangeClass(const RequestRecord& request, RecordStore& records);
+  StoreAnswer DeleteClass(const RequestRecord& request, RecordStore& records);
   void Touch(const std::string& classID, RecordStore& records);
 
   std::map<std::string, ClassTexts> fTexts;  // by class ID

@@ -186,8 +186,10 @@ StoreAnswer RecordStore::Read(const RequestRecord& request, const RowView& view)
       std::erase_if(rows, [&](const StoredRow& row) { return !Matches(row, *equalities); });
     SortRows(request, rows);
   }
-  if (view)
+  if (view) {
     for (auto& row : rows) row = view(row);
+    std::erase_if(rows, [](const StoredRow& row) { return row.empty(); });
+  }
   StoreAnswer answer;
   if (request.path == "/record/get") {
     answer.frames.push_back(Encode(rows));

@@ -48,7 +48,7 @@ inline constexpr const char kRowStorage[] = "$STORAGE";
 std::string RowStorage(const StoredRow& row);
 // Turns rows into the bytes of one data frame.
 using RowEncoder = std::function<std::string(const std::vector<StoredRow>& rows)>;
-// A stored row as a read answers it.
+// A stored row as a read answers it; an empty row leaves the row out of the answer.
 using RowView = std::function<StoredRow(const StoredRow& row)>;
 
 class RecordStore : public Store {

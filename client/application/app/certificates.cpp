@@ -76,9 +76,12 @@ RefPtr<TCertificates> TCertificates::MakeSessionList(TSessionTypedLists& session
         condition->Or();
         condition->Where("OUSR", TConditionOperator::coEqual, Variant(group->ID()));
       }
-  list->Open();
-  Cache().Exclude(list->CacheDir());
   return list;
+}
+
+void TCertificates::CompleteSessionList(TSessionTypedLists&, TCertificates& list) {
+  list.Open();
+  Cache().Exclude(list.CacheDir());
 }
 
 }  // namespace velmoran

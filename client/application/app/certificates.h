@@ -54,6 +54,8 @@ public:
   TCertificate* GetByName(const std::string& name) const;
 
   static RefPtr<TCertificates> MakeSessionList(TSessionTypedLists& session);
+  // Opens the list once it stands as the session's (a failed opening keeps it).
+  static void CompleteSessionList(TSessionTypedLists& session, TCertificates& list);
 
 private:
   TRecordSession* fSession;  // not owned

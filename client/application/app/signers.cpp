@@ -97,9 +97,12 @@ RefPtr<TSigners> TSigners::MakeSessionList(TSessionTypedLists& session) {
   if (!session.GetAppDataClass()) return nullptr;
   RefPtr<TSigners> list(New<TSigners>(&session, nullptr, false));
   list->GetCondition()->Where("PARENT", TConditionOperator::coEqual, Variant(std::string(kSignersParentID)));
-  list->Open();
-  ExcludeCacheFolder(*list);
   return list;
+}
+
+void TSigners::CompleteSessionList(TSessionTypedLists&, TSigners& list) {
+  list.Open();
+  ExcludeCacheFolder(list);
 }
 
 // ---- Converters -----------------------------------------------------------------------------
@@ -209,9 +212,12 @@ RefPtr<TConverters> TConverters::MakeSessionList(TSessionTypedLists& session) {
   list->GetCondition()->Where("PARENT", TConditionOperator::coEqual, Variant(std::string(kConvertersParentID)));
   list->SetDisableSecurity(true);
   list->SetReadOnly(true);
-  list->Open();
-  ExcludeCacheFolder(*list);
   return list;
+}
+
+void TConverters::CompleteSessionList(TSessionTypedLists&, TConverters& list) {
+  list.Open();
+  ExcludeCacheFolder(list);
 }
 
 }  // namespace velmoran

@@ -65,6 +65,8 @@ public:
 
   // The session's list (TSessionTypedLists::List<TSigners>()).
   static RefPtr<TSigners> MakeSessionList(TSessionTypedLists& session);
+  // Opens the list once it stands as the session's (a failed opening keeps it).
+  static void CompleteSessionList(TSessionTypedLists& session, TSigners& list);
 };
 
 class TConverter : public TApplication {
@@ -112,6 +114,7 @@ public:
   std::vector<TConverter*> GetByInFormats(const std::vector<std::string>& formats) const;
 
   static RefPtr<TConverters> MakeSessionList(TSessionTypedLists& session);
+  static void CompleteSessionList(TSessionTypedLists& session, TConverters& list);
 };
 
 }  // namespace velmoran

@@ -98,15 +98,20 @@ TLogChanges::TLogChanges(TRecordSession* session, TLogChange* change)
   Options()->MaxRecordCount = kMaxChanges;
 }
 
+TLogChanges::TLogChanges(TRecordSession* session, IDataClass* logClass, const TRights& dataDenyRights)
+    : TDataRecords(session, logClass, dataDenyRights) {}
+
 RefPtr<TRecord> TLogChanges::CreateRecord() { return New<TLogChange>(RecordSession(), DataClass(), this); }
 
 RefPtr<TRecords> TLogChanges::CreateRecords() {
   if (fLogChange) return New<TLogChanges>(RecordSession(), fLogChange);
-  return New<TLogChanges>(RecordSession(), fRecord);
+  if (fRecord) return New<TLogChanges>(RecordSession(), fRecord);
+  return New<TLogChanges>(RecordSession(), DataClass(), DataDenyRights());
 }
 
 void TLogChanges::BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting) {
   TDataRecords::BeforeOpen(condition, sorting);
+  if (!fRecord && !fLogChange) return;
   condition->And();
   if (fRecord)
     condition->Where("RID", TConditionOperator::coEqual, Variant(fRecord->ID()), false);

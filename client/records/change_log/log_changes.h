@@ -6,7 +6,8 @@
 //
 // TLogChange is one row; TLogChanges is the log of one record (the rows whose RID is the
 // record's ID) or the detail changes of one change (the rows whose MID is the change's ID).
-// A list reads at most its 15 newest rows, newest first.
+// A list of a record or change reads at most its 15 newest rows, newest first; a list of the
+// log class alone reads as any record list.
 //
 // Ownership: counted. A row keeps its parsed attributes and its detail-change list once
 // made; a list does not count the record or change it was made for, which outlive it (the
@@ -63,6 +64,9 @@ public:
   TLogChanges(TRecordSession* session, TDataRecord* record);
   // The detail changes of the change, in the change's own class (without the archive).
   TLogChanges(TRecordSession* session, TLogChange* change);
+  // Any rows of the log class (a query's or a relation's list): no row limit of its own; its
+  // records withhold the rights.
+  TLogChanges(TRecordSession* session, IDataClass* logClass, const TRights& dataDenyRights);
 
   // Every list reads at most this many rows.
   static constexpr int32_t kMaxChanges = 15;
@@ -74,7 +78,8 @@ public:
   RefPtr<TRecord> CreateRecord() override;
   // A new list of the same record, or of the same change.
   RefPtr<TRecords> CreateRecords() override;
-  // The rows naming the record (RID) or the change (MID), newest first.
+  // The rows naming the record (RID) or the change (MID), newest first; nothing of its own
+  // for a list of the log class alone.
   void BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting) override;
 
 private:

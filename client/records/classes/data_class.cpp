@@ -594,14 +594,16 @@ void TDataClass::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
   TDataRecord::BeforeDelete(allowDelete, keepDeleted);
 }
 
+// The logged user's list only when it was read already: one read later holds the class anyway.
 void TDataClass::JoinClassLists() {
-  // Each list takes the class once: a class added through a list stands in it already.
-  for (TDataClasses* list : {RecordSession()->GetDataClasses(), RecordSession()->GetUserDataClasses()})
+  // Each list takes the class once: a class added through a list stands in it already, and
+  // a class standing twice would be found, exported and deleted twice.
+  for (TDataClasses* list : {RecordSession()->GetDataClasses(), RecordSession()->BuiltUserDataClasses()})
     if (list && list->GetByID(ID()) != this) list->AppendClass(this);
 }
 
 void TDataClass::LeaveClassLists() {
-  for (TDataClasses* list : {RecordSession()->GetDataClasses(), RecordSession()->GetUserDataClasses()})
+  for (TDataClasses* list : {RecordSession()->GetDataClasses(), RecordSession()->BuiltUserDataClasses()})
     if (list) list->RemoveClass(this);
 }
 

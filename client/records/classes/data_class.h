@@ -38,6 +38,7 @@
 #include "client/binding/engine/v8_engine.h"
 #include "client/records/classes/data_class_dependencies.h"
 #include "client/records/classes/data_class_flags.h"
+#include "client/records/classes/data_record_class.h"
 #include "client/records/storages/data_class_storages.h"
 #include "client/records/record/data_record.h"
 #include "client/records/contracts/object_localization.h"
@@ -210,6 +211,15 @@ public:
   // The first working storage; null when there is none.
   RefPtr<IStorage> GetPrimaryStorage();
 
+  // --- Native classes of the class's records and record lists (data_record_class.h): plain
+  // unless the session set others for a system class; null sets the plain class again.
+  TDataRecordClass DataRecordClass() const noexcept { return fDataRecordClass; }
+  TDataRecordsClass DataRecordsClass() const noexcept { return fDataRecordsClass; }
+  void SetDataRecordClass(TDataRecordClass value) noexcept { fDataRecordClass = value ? value : &NewPlainDataRecord; }
+  void SetDataRecordsClass(TDataRecordsClass value) noexcept {
+    fDataRecordsClass = value ? value : &NewPlainDataRecords;
+  }
+
   // --- Script hooks (data_class_script_hooks.cpp)
   // The class's script object: the latest script object of the class made without a
   // parent (the static data class of its generated record class, aliased or not) that
@@ -287,6 +297,8 @@ private:
   std::vector<Tv8Object*> fScriptClassObjects;
   mutable std::mutex fScriptClassObjectsLock;
   RefPtr<TDataClassDependencys>& DependencyList(TDataClassTypes::DependencyRelation relation);
+  TDataRecordClass fDataRecordClass = &NewPlainDataRecord;
+  TDataRecordsClass fDataRecordsClass = &NewPlainDataRecords;
 };
 
 }  // namespace velmoran

@@ -64,9 +64,11 @@ public:
   virtual RefPtr<TRecords> NewRemarks(TDataRecord* record) { return nullptr; }
   // The session's list of all data classes; null while the session has none.
   virtual TDataClasses* GetDataClasses() = 0;
-  // The classes the logged user may read (the logged user's own list); null while the
-  // session has none.
+  // The classes the logged user may read (the logged user's own list), read on first use;
+  // null while the session has none.
   virtual TDataClasses* GetUserDataClasses() { return nullptr; }
+  // The logged user's list when it has been read already, else null (never reads it).
+  virtual TDataClasses* BuiltUserDataClasses() { return GetUserDataClasses(); }
   // The class of classes ("SYS$CLASS"), built from its definition file on first use and
   // kept for the session's lifetime (the session holds the one reference).
   virtual TDataClass* GetChickenEggDataClass() = 0;

@@ -138,6 +138,11 @@ public:
   void SetLockingPeriod(int32_t value) { SetValue(gfLockingPeriod, Variant(value)); }
   // The data classes the logged user may read: made and opened on first use, then kept.
   TDataClasses* GetDataClasses();
+  // The list when it was made already, else null (makes nothing).
+  TDataClasses* BuiltDataClasses() const;
+  // Lets go of the list (the logout breaks the user's hold on the classes, which may hold the
+  // user through their rights); the next GetDataClasses reads it anew.
+  void ReleaseDataClasses();
   // The saved searches: made and opened on first use, then kept.
   TSearches* GetSearches();
   // A new saved search of the session's "SYS$SEARCH" class, in no list (EClientError when

@@ -15,6 +15,10 @@ TDataClasses* TGrantee::GetDataClasses() {
   return static_cast<TDataClasses*>(fDataClasses.get());
 }
 
+TDataClasses* TGrantee::BuiltDataClasses() const { return static_cast<TDataClasses*>(fDataClasses.get()); }
+
+void TGrantee::ReleaseDataClasses() { fDataClasses = nullptr; }
+
 TSearches* TGrantee::GetSearches() {
   if (!fSearches) {
     RefPtr<TSearches> searches(New<TSearches>(RecordSession()));

@@ -51,6 +51,15 @@ public:
   static RefPtr<TGrantees> MakeSessionList(Session& session) {
     return session.IsLoggedIn() ? RefPtr<TGrantees>(New<TGrantees>(&session)) : nullptr;
   }
+  // The session's lists of grantees, users and groups are opened once they stand as the
+  // session's (a failed opening keeps them), and then they and every active record are
+  // strong script objects, so that their script objects keep their identity; the logout
+  // makes them weak again (JSMakeWeak with the records).
+  template <class Session>
+  static void CompleteSessionList(Session&, TGrantees& list) {
+    list.Open();
+    list.JSMakeStrong(true);
+  }
 
 protected:
   // The data to load when the list opens; the type of grantee read (0 every one).

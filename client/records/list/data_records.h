@@ -160,6 +160,7 @@ public:
   std::string MasterRelationLabel() override;
   void DoEditMaster() override;
   TRights DataDenyRights() override { return fDataDenyRights; }
+  void SetDataDenyRights(const TRights& value) { fDataDenyRights = value; }
   bool DisableSecurity() override { return fDisableSecurity > 0; }
   void SetDisableSecurity(bool value) noexcept { fDisableSecurity += value ? 1 : -1; }
   // Deleted records count as changes.

@@ -14,18 +14,20 @@ namespace {
 
 constexpr const char kDataLinkClass[] = "SYS$DATA";
 
-// A list of the class with the owner's deny rights and transaction, limited to one record
-// whose field equals the value, opened.
-RefPtr<TDataRecords> ReadOne(TDataRecord& owner, TDataClass& dataClass, const std::string& field,
-                             const Variant& value) {
+// The record of the class whose field equals the value: a list of the class's own list class
+// with the owner's deny rights and transaction, limited to one record whose field equals the
+// value, opened; null when none came back. The record is found by its value in what came back,
+// so that a list class that reads in its own way (grantees) still yields the right one.
+RefPtr<TDataRecord> ReadOne(TDataRecord& owner, TDataClass& dataClass, const std::string& field,
+                            const Variant& value) {
   IDataRecordList* ownerList = owner.DataRecords();
   RefPtr<TDataRecords> list =
-      New<TDataRecords>(owner.RecordSession(), &dataClass, ownerList ? ownerList->DataDenyRights() : TRights());
+      NewDataRecordsOf(owner.RecordSession(), &dataClass, ownerList ? ownerList->DataDenyRights() : TRights());
   list->SetTransaction(owner.GetTransaction().get());
   list->GetCondition()->Where(dataClass.GetName() + "." + field, TConditionOperator::coEqual, value, false);
   list->Options()->MaxRecordCount = 1;
   list->Open();
-  return list;
+  return RefPtr<TDataRecord>(list->Find<TDataRecord>(field, value, false));
 }
 
 TDataClass* LookupClass(TClassField* field) {
@@ -43,8 +45,8 @@ TDataRecord* DefaultValueRecordOf(TDataRecord& owner, TClassField& field) {
     TDataClass* dataClass = LookupClass(&field);
     if ((options && options->DisableLookupInitilization) || !dataClass || !VarHasValue(field.GetDefaultValue()))
       return nullptr;
-    RefPtr<TDataRecords> list = ReadOne(owner, *dataClass, lookup->GetKeyField(), field.GetDefaultValue());
-    if (list->Count() > 0) lookup->DefaultValueRecord = RefPtr<IBaseInterface>(list->Get<TDataRecord>(0));
+    if (RefPtr<TDataRecord> found = ReadOne(owner, *dataClass, lookup->GetKeyField(), field.GetDefaultValue()))
+      lookup->DefaultValueRecord = RefPtr<IBaseInterface>(found.get());
   }
   return dynamic_cast<TDataRecord*>(lookup->DefaultValueRecord.get());
 }
@@ -92,8 +94,8 @@ TDataRecord* TDataRecordLookupRelation::GetLookupRecord() {
   if (!fLookupRecord) {
     auto* dataClass = dynamic_cast<TDataClass*>(fDataClass.get());
     if (!dataClass || !lookup) return nullptr;
-    RefPtr<TDataRecords> read = ReadOne(*fOwnerRecord, *dataClass, IsDataLink() ? "ID" : lookup->GetKeyField(), key);
-    if (read->Count() > 0) fLookupRecord = read->Get<TDataRecord>(0);
+    fLookupRecord = RefPtr<TRecord>(
+        ReadOne(*fOwnerRecord, *dataClass, IsDataLink() ? "ID" : lookup->GetKeyField(), key).get());
     if (fLookupRecord && list) list->Append(fLookupRecord.get(), false, true, false);
   }
   return HeldRecord();

@@ -74,7 +74,9 @@ TDataRecords* TDataRecordRelation::MakeRecords() {
                        "The relation " + fName + " has no data class to make its records of.");
   IDataRecordList* ownerList = fOwnerRecord->DataRecords();
   const TRights denied = ownerList ? ownerList->DataDenyRights() : TRights();
-  RefPtr<TDataRecords> list = New<TDataRecords>(fOwnerRecord->RecordSession(), relatedClass, denied);
+  // The related class's own list class (a related list of applications is a list of
+  // applications).
+  RefPtr<TDataRecords> list = NewDataRecordsOf(fOwnerRecord->RecordSession(), relatedClass, denied);
   list->SetTransaction(fOwnerRecord->GetTransaction().get());
   list->SetMasterRecordRelation(this);
   list->SetName(fOwnerRecord->ID() + (IsLookup() ? "_Lookup_" : "_Detail_") + fName);

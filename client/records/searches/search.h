@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "client/records/classes/data_record_class.h"
 #include "client/records/contracts/icon_interface.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
@@ -57,6 +58,11 @@ public:
   int32_t GetMonitorTime() const;
   void SetMonitorTime(int32_t value);
 
+  // The record-list class that the search's queries run with when they name none; null (the
+  // default) is the plain TDataRecords, whatever the data class's own list class.
+  TDataRecordsClass DataRecordsClass() const noexcept { return fDataRecordsClass; }
+  void SetDataRecordsClass(TDataRecordsClass value) noexcept { fDataRecordsClass = value; }
+
   // Any top-level query needs a value (visible, respectively required) in its condition.
   bool ConditionNeedsValue();
   bool VisibleConditionNeedsValue();
@@ -88,6 +94,7 @@ private:
   void ReloadDefinition();
 
   std::unique_ptr<TSearchQueries> fQueries;
+  TDataRecordsClass fDataRecordsClass = nullptr;
   RefPtr<IIcon> fIcon;
   int32_t fIndex[kCount];
 };

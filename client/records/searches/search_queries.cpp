@@ -243,6 +243,12 @@ void TSearchQuery::Execute(bool clearCache) {
   fExecuting = false;
 }
 
+TDataRecordsClass TSearchQuery::GetDataRecordsClass() const noexcept {
+  if (fDataRecordsClass) return fDataRecordsClass;
+  if (TSearch* search = GetSearch(); search && search->DataRecordsClass()) return search->DataRecordsClass();
+  return &NewPlainDataRecords;
+}
+
 void TSearchQuery::InitQueryRecords() {
   if (fRecords) {
     fRecords->Close();
@@ -256,7 +262,7 @@ void TSearchQuery::InitQueryRecords() {
   TRights denied;
   if (TSearch* search = GetSearch())
     if (IDataRecordList* holder = search->DataRecords()) denied = holder->DataDenyRights();
-  fRecords = New<TDataRecords>(Session(), dataClass, denied);
+  fRecords = GetDataRecordsClass()(Session(), dataClass, denied);
   fRecords->SetName(fName);
   fRecords->SetLabel(fLabel);
   fRecords->Options()->MaxRecordCount = fLimit;

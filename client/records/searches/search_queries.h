@@ -103,6 +103,10 @@ public:
   bool GetIsRoot() const noexcept { return GetParentQuery() == nullptr; }
   TSearch* GetSearch() const noexcept;
   TRecordSession* Session() const noexcept;
+  // The record-list class the query runs with: its own when set, else its search's, else the
+  // plain TDataRecords (a query keeps to its own, not to its data class's).
+  TDataRecordsClass GetDataRecordsClass() const noexcept;
+  void SetDataRecordsClass(TDataRecordsClass value) noexcept { fDataRecordsClass = value; }
   bool GetLoading() const noexcept;
   bool GetHasSubQueries() const noexcept;
   // Made on first use with this query as parent.
@@ -167,6 +171,7 @@ private:
   RefPtr<TDataRecords> fRecords;
   RefPtr<IDataClass> fDataClass;
   std::unique_ptr<TClassFields> fQueryFields;
+  TDataRecordsClass fDataRecordsClass = nullptr;
 };
 
 class TSearchQueries : public TOrvCollection<TSearchQuery> {

@@ -14,11 +14,11 @@ namespace velmoran {
 
 namespace {
 
-// The data class at the position the session recorded for "SYS$APP"; an assertion failure
-// when there is none.
+// The data class at the position the session recorded for "SYS$APP" in the logged user's list
+// of data classes; an assertion failure when there is none.
 TDataClass* RecordedAppClass(TSessionCachesAndSettings& session) {
   const int32_t position = session.AppDataClassPosition();
-  TDataClasses* classes = session.GetDataClasses();
+  TDataClasses* classes = session.GetUserDataClasses();
   TDataClass* found = classes && position >= 0 && position < classes->Count() ? classes->Get(position) : nullptr;
   VELMORAN_ASSERT(found != nullptr,
                   "Cannot create SYS$APP record object because Data Class cannot be found. Data Class index is "

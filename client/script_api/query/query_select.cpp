@@ -120,7 +120,8 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
                                    : (distinct ? query->SelectDistinct(selection) : query->Select(selection));
 
   if (classNames.size() <= 1 && root->Alias().empty() && aliases == 0) {
-    RefPtr<TDataRecords> list(New<TDataRecords>(&session, root->DataClass(), false));
+    // The class's own list class: a query of applications answers a list of applications.
+    RefPtr<TDataRecords> list = NewDataRecordsOf(&session, root->DataClass());
     LoadAll(*list, data);
     return list;
   }

@@ -48,8 +48,9 @@ TDataRecord* NewRecord(Tv8Context* context, const std::string& className, const 
   VELMORAN_ASSERT(classJS != nullptr,
                   Format("Cannot create %s record object because Data Class parameter is missing!", {className}));
   TSessionTypedLists& session = ScriptSession(context);
-  TDataRecord* record = New<TDataRecord>(&session, classJS->DataClass(), nullptr);
-  RefPtr<TDataRecord> hold(record);
+  // A record of the class's own record class (an application of "SYS$APP").
+  RefPtr<TDataRecord> hold = NewDataRecordOf(&session, classJS->DataClass(), nullptr);
+  TDataRecord* record = hold.get();
   if (RefPtr<ITransaction> scope = session.ScopeTransaction()) record->SetTransaction(scope.get());
   record->InitDefaultValues();
   // Handed over like a new object: the script wrapper takes the first reference.

@@ -64,7 +64,12 @@ TDataRecords* MakeRecords(Tv8Context* context, const std::string& className, con
   VELMORAN_ASSERT(cls != nullptr && cls->DataClass() != nullptr,
                   Format("Cannot create %s records object because Data Class parameter is missing!", {className}));
   TSessionTypedLists& session = ScriptSession(context);
-  return New<TDataRecords>(&session, cls->DataClass(), false);
+  // A list of the class's own list class, handed over like a new object: the script wrapper
+  // takes the first reference.
+  RefPtr<TDataRecords> list = NewDataRecordsOf(&session, cls->DataClass());
+  TDataRecords* made = list.Detach();
+  made->_EndConstruction();
+  return made;
 }
 
 void AppendChecked(Tv8Context* context, TDataRecords* list, TDataRecord* record) {

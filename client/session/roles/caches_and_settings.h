@@ -30,8 +30,8 @@ class TSessionCachesAndSettings : public TSessionLoginState {
 public:
   // The class "SYS$APP" of the data classes; looked up again while not found.
   virtual RefPtr<IDataClass> GetAppDataClass() = 0;
-  // The position of "SYS$APP" in the session's list of all data classes, taken when the
-  // session makes its context; -1 before, or while the session has no such class.
+  // The position of "SYS$APP" in the logged user's list of data classes, taken when the
+  // session makes its context; -1 before, or while the user sees no such class.
   virtual int32_t AppDataClassPosition() const noexcept = 0;
   // The list of all data classes when it is built already, else null (never builds it).
   virtual TDataClasses* BuiltDataClasses() = 0;

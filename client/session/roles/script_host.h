@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "client/binding/engine/v8_context.h"
+#include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_eval.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/session_extension.h"
@@ -80,6 +81,16 @@ public:
   RefPtr<T> NewV8Object(A&&... args) {
     VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Object without JSContext!");
     return RefPtr<T>(New<T>(static_cast<TSessionBase*>(this), std::forward<A>(args)...));
+  }
+  // A new empty script object of the session's context.
+  RefPtr<Tv8JsObject> NewV8jsObject() {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8jsObject without JSContext!");
+    return Tv8JsObject::New(_js_context);
+  }
+  // A new promise resolver of the session's context.
+  RefPtr<Tv8PromiseResolver> NewV8PromiseResolver() {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8PromiseResolver without JSContext!");
+    return Tv8PromiseResolver::New(_js_context);
   }
   // A new script event object of class T (Tv8JsObject or derived) over a new empty script
   // object of the session's context; the second form holds it in an owning smart pointer.

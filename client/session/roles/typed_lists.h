@@ -45,11 +45,12 @@ struct TSessionList<TSessionSettings> {
   static RefPtr<TSessionSettings> Make(TSessionTypedLists& session);
 };
 
-// The icons of "SYS$ICON" sorted by NAME, opened once (session_system_lists.cpp); none when
-// the session has no such class.
+// The icons of "SYS$ICON" sorted by NAME, opened once it stands as the session's (a failed
+// opening keeps it) (session_system_lists.cpp); none when the session has no such class.
 template <>
 struct TSessionList<IIconList> {
   static RefPtr<IIconList> Make(TSessionTypedLists& session);
+  static void Complete(TSessionTypedLists& session, IIconList& list);
 };
 
 // The translations of the session's language (session_system_lists.cpp): none while the

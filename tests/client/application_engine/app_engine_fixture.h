@@ -70,6 +70,9 @@ public:
 
   // The list holding "SYS$APP" (made on first use); GetAppDataClass finds the class in it.
   TDataClasses* GetDataClasses() override;
+  // The fixture's user reads every class: its list is the same.
+  TDataClasses* GetUserDataClasses() override { return GetDataClasses(); }
+  TDataClasses* BuiltUserDataClasses() override { return fClasses.get(); }
   RefPtr<IIconList> GetIcons() override { return icons; }
   bool IsDeveloperMode() override { return developer; }
   // The class "SYS$APP" of the list.

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "client/records/change_log/log_changes.h"
 #include "client/records/data_class_fixture.h"
 #include "client/records/data_records_fixture.h"
 #include "client/records/grantees/grantee.h"
@@ -246,6 +248,25 @@ TEST(SearchQueriesTest, QueryRunsIntoAListWithItsSortingAndArchiveSwitch) {
   EXPECT_NE(read.find("maxRecordsCount=20"), std::string::npos) << read;
   EXPECT_NE(read.find("sort=" + query->GetSorting()->ToString()), std::string::npos) << read;
   EXPECT_NE(query->GetSorting()->ToString().find("desc"), std::string::npos);
+}
+
+// A query runs into a list of its own list class, else its search's, else a plain list: not
+// the list class of its data class.
+TEST(SearchQueriesTest, AQueryKeepsItsOwnListClass) {
+  SearchFixture f;
+  // The class's own list class would be the change-log list.
+  f.orders->SetDataRecordsClass(SystemRecordClasses(TSystemRecordKind::LogChange).Records);
+  TSearchQueries queries(&f.session, nullptr);
+  TSearchQuery* query = queries.Add("ORDER");
+  queries.Execute();
+  ASSERT_NE(query->GetRecords(), nullptr);
+  const TDataRecords& plain = *query->GetRecords();
+  EXPECT_EQ(typeid(plain), typeid(TDataRecords));
+
+  query->SetDataRecordsClass(SystemRecordClasses(TSystemRecordKind::LogChange).Records);
+  queries.Execute();
+  const TDataRecords& own = *query->GetRecords();
+  EXPECT_NE(dynamic_cast<const TLogChanges*>(&own), nullptr);
 }
 
 TEST(SearchQueriesTest, ResultFieldsAreThoseOfTheResultOrTheSearchUntilCleared) {

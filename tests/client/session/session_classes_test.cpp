@@ -250,4 +250,36 @@ TEST_F(LoopbackClasses, AClassAddedThroughTheListReachesTheNextSession) {
   EXPECT_EQ(Nanos(st.st_mtim) / 1000000, DateTimeToJSTime(orders->GetModificationDate()));
 }
 
+// The logged user's list of classes: not read before it is asked for (a class saved before
+// then is left to that read); once read, a class saved through the session's list joins it
+// once, and a deleted class leaves it and the session's list.
+TEST_F(LoopbackClasses, TheUsersListOnceReadFollowsAClassSavedAndDeleted) {
+  TSession& session = LoggedSession();
+  TDataClasses* classes = session.GetDataClasses();
+  ASSERT_NE(classes, nullptr);
+  EXPECT_EQ(session.BuiltUserDataClasses(), nullptr) << "read only when asked for";
+  TDataClasses* mine = session.GetUserDataClasses();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(session.BuiltUserDataClasses(), mine);
+  EXPECT_EQ(session.GetUserDataClasses(), mine) << "read once and kept";
+  const int32_t before = mine->Count();
+
+  RefPtr<TDataClass> added = classes->AddClass();
+  added->SetName("NOTES");
+  added->SetLabel("Notes");
+  const std::string id = added->ID();
+  added->Save();
+  EXPECT_EQ(mine->GetByID(id), added.get());
+  EXPECT_EQ(mine->Count(), before + 1) << "the class stands in the user's list once";
+  int32_t inSessionList = 0;
+  for (int32_t i = 0; i < classes->Count(); ++i) inSessionList += classes->Get(i) == added.get() ? 1 : 0;
+  EXPECT_EQ(inSessionList, 1) << "and once in the session's";
+
+  added->Delete();
+  EXPECT_EQ(mine->GetByID(id), nullptr);
+  EXPECT_EQ(mine->Count(), before);
+  EXPECT_EQ(classes->GetByID(id), nullptr);
+  EXPECT_FALSE(server.StoredRecord("SYS$CLASS", id).has_value());
+}
+
 }  // namespace

@@ -183,4 +183,44 @@ TEST_F(SessionGrantees, ServerSettingsComeBackInTheirTypes) {
   EXPECT_THROW(settings->Clear(), Exception);
 }
 
+// The session's users, groups and grantees are opened when first asked for, and then each
+// list and every record in it is a strong script object (its script object keeps its
+// identity) until the logout makes them weak again.
+TEST_F(SessionGrantees, TheGranteeListsAndTheirRecordsAreStrongUntilTheLogout) {
+  const std::vector<RefPtr<TGrantees>> lists = {RefPtr<TGrantees>(session->List<TUsers>()),
+                                                RefPtr<TGrantees>(session->List<TGroups>()),
+                                                session->List<TGrantees>()};
+  for (const RefPtr<TGrantees>& list : lists) {
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->IsOpened());
+    EXPECT_GT(list->Count(), 0);
+    EXPECT_TRUE(list->IsStrong());
+    for (int32_t i = 0; i < list->Count(); ++i) EXPECT_TRUE(list->Get(i)->IsStrong()) << list->Get(i)->GetName();
+  }
+  session->Logout();
+  for (const RefPtr<TGrantees>& list : lists) {
+    EXPECT_FALSE(list->IsStrong());
+    for (int32_t i = 0; i < list->Count(); ++i) EXPECT_FALSE(list->Get(i)->IsStrong()) << list->Get(i)->GetName();
+  }
+}
+
+// A list whose opening fails stays cached: the failure reaches the first caller, the next one
+// gets the same list, unopened, without asking the server again.
+TEST_F(SessionGrantees, AListWhoseOpeningFailsStaysCached) {
+  ASSERT_NE(session->GetDataClasses(), nullptr);  // the users' class is read before
+  server.FailNextRequest();
+  EXPECT_ANY_THROW(session->List<TUsers>());
+  const size_t before = server.Requests().size();
+  RefPtr<TUsers> kept = session->List<TUsers>();
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->IsOpened());
+  std::vector<std::string> asked;
+  const std::vector<RequestRecord> requests = server.Requests();
+  for (size_t i = before; i < requests.size(); ++i) asked.push_back(requests[i].path);
+  EXPECT_EQ(asked, std::vector<std::string>{}) << "nothing asked again";
+  EXPECT_EQ(session->List<TUsers>(), kept);
+  kept->Open();
+  EXPECT_EQ(kept->Count(), 1);
+}
+
 }  // namespace
