@@ -28,6 +28,20 @@ RefPtr<TDataRecords> ReadOne(TDataRecord& owner, TDataClass& dataClass, const st
   return list;
 }
 
+// A data link's record: read by its ID in the owner's storage; null when the owner has no
+// storage or the server has no such record.
+RefPtr<TDataRecord> ReadLinked(TDataRecord& owner, TDataClass& dataClass, const Variant& key) {
+  RefPtr<IStorage> storage = owner.GetStorage();
+  if (!storage) return nullptr;
+  RefPtr<IData> data =
+      owner.RecordSession()->RecordRead(owner.GetTransaction().get(), &dataClass, storage.get(), V2Str(key));
+  if (!data || data->GetRecordsCount() < 1) return nullptr;
+  RefPtr<TDataRecord> record = New<TDataRecord>(owner.RecordSession(), &dataClass, nullptr);
+  record->SetTransaction(owner.GetTransaction().get());
+  record->Load(data.get(), 0);
+  return record;
+}
+
 TDataClass* LookupClass(TClassField* field) {
   TClassFieldLookupDefinition* lookup = field ? field->GetLookUp() : nullptr;
   return lookup ? dynamic_cast<TDataClass*>(lookup->DataClassObject) : nullptr;
@@ -92,8 +106,12 @@ TDataRecord* TDataRecordLookupRelation::GetLookupRecord() {
   if (!fLookupRecord) {
     auto* dataClass = dynamic_cast<TDataClass*>(fDataClass.get());
     if (!dataClass || !lookup) return nullptr;
-    RefPtr<TDataRecords> read = ReadOne(*fOwnerRecord, *dataClass, IsDataLink() ? "ID" : lookup->GetKeyField(), key);
-    if (read->Count() > 0) fLookupRecord = read->Get<TDataRecord>(0);
+    if (IsDataLink()) {
+      fLookupRecord = ReadLinked(*fOwnerRecord, *dataClass, key);
+    } else {
+      RefPtr<TDataRecords> read = ReadOne(*fOwnerRecord, *dataClass, lookup->GetKeyField(), key);
+      if (read->Count() > 0) fLookupRecord = read->Get<TDataRecord>(0);
+    }
     if (fLookupRecord && list) list->Append(fLookupRecord.get(), false, true, false);
   }
   return HeldRecord();

@@ -81,6 +81,15 @@ public:
     VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Object without JSContext!");
     return RefPtr<T>(New<T>(static_cast<TSessionBase*>(this), std::forward<A>(args)...));
   }
+  // A new empty script object of the session's context, and a new promise resolver of it.
+  RefPtr<Tv8JsObject> NewV8jsObject() {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8jsObject without JSContext!");
+    return _js_context->NewEvent<Tv8JsObject>();
+  }
+  RefPtr<Tv8PromiseResolver> NewV8PromiseResolver() {
+    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8PromiseResolver without JSContext!");
+    return Tv8PromiseResolver::New(_js_context);
+  }
   // A new script event object of class T (Tv8JsObject or derived) over a new empty script
   // object of the session's context; the second form holds it in an owning smart pointer.
   template <class T>
