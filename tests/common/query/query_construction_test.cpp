@@ -161,7 +161,7 @@ TEST(QueryConstruction, OnAClassAloneThePrimaryStorageThenTheArchivesWhenAsked) 
   for (const char* name : {"OLD", "OLDER"}) c->Archives->AppendStorage(New<TNamedStorage>(name));
   RefPtr<TQuery> plain(New<TQuery>(nullptr, c.get(), "D", false, true));
   EXPECT_EQ(StorageNames(plain.get()), (std::vector<std::string>{"MAIN"}));
-  EXPECT_EQ(plain->ToString(), R"({"from":[{"table":"DOC","alias":"D"}],"security":true})");
+  EXPECT_EQ(plain->ToString(), R"({"from":[{"table":"DOC","alias":"D_DOC"}],"security":true})");
   RefPtr<TQuery> archived(New<TQuery>(nullptr, c.get(), "", true, false));
   EXPECT_EQ(StorageNames(archived.get()), (std::vector<std::string>{"MAIN", "OLD", "OLDER"}));
   // Without a primary storage only the archives are left.
