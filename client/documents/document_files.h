@@ -112,6 +112,7 @@ public:
   void BeginFilesUpdate(TDocumentFileTransfer& plan);
   void EndFilesUpdate(IFileTransfer* plan) override;
   void SettleCheckedInFiles() override;
+  void MarkFileChanged(const std::string& name) override;
 
   // --- Export and import (document_files_export.cpp) ------------------------------------------
   // Writes "files.json" and the folder "files" with the content of every row that is no link.

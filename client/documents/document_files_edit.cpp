@@ -204,6 +204,10 @@ TDocumentFile* TDocumentFiles::GetByNameOrAdd(const std::string& name) {
   return Add(name, std::string());
 }
 
+void TDocumentFiles::MarkFileChanged(const std::string& name) {
+  if (TDocumentFile* row = GetByNameOrAdd(name)) row->SetChanged(true);
+}
+
 TDocumentFile* TDocumentFiles::Add(TDocumentFile* file) {
   if (!file) return nullptr;
   file->Retrieve(false, std::string());

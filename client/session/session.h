@@ -270,6 +270,8 @@ public:
 
   // --- Record state and locks (session_record_state.cpp): passed on as they are.
   RefPtr<IData> RecordGet(ITransaction* transaction, IDataClass* dataClass, const std::string& id) override;
+  RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                           const std::string& id) override;
   void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                         TDateTime accessDate) override;
   void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id) override;
@@ -327,7 +329,7 @@ public:
   void DataClassSetMetadata(ITransaction* transaction, IDataClass* dataClass, TClassDefinition* definition,
                             const std::string& attributesLayout, const std::string& script);
   // The script as UTF-8 text; the transaction passed as given.
-  void DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, const std::string& script);
+  void DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, const std::string& script) override;
   // The grantee's ID and distinguished name.
   RefPtr<IData> GranteeMembersRead(IGrantee* grantee);
   RefPtr<IData> GranteeMemberOfRead(IGrantee* grantee);

@@ -8,6 +8,11 @@ RefPtr<IData> TSession::RecordGet(ITransaction* transaction, IDataClass* dataCla
   return fOp->RecordRead(transaction, dataClass, false, id);
 }
 
+RefPtr<IData> TSession::RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                   const std::string& id) {
+  return fOp->RecordRead(transaction, dataClass, storage, id);
+}
+
 void TSession::RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                                 TDateTime accessDate) {
   fOp->RecordMarkAsRead(transaction, dataClass, id, accessDate);

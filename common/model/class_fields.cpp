@@ -41,23 +41,13 @@ bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) 
   return false;
 }
 
-// The words of a set text: runs of ASCII letters.
+// The members of a set text: each member whose word occurs anywhere in the text (with
+// case), so "[search,attribute]" and "searchable" both hold "search".
 template <class E, size_t N>
 TSet<E> SetFromWords(const std::string& text, const char* const (&words)[N]) {
   TSet<E> result;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!std::isalpha(static_cast<unsigned char>(text[i]))) {
-      ++i;
-      continue;
-    }
-    size_t j = i;
-    while (j < text.size() && std::isalpha(static_cast<unsigned char>(text[j]))) ++j;
-    const std::string_view word(text.data() + i, j - i);
-    for (size_t k = 0; k < N; ++k)
-      if (word == words[k]) result.Include(static_cast<E>(k));
-    i = j;
-  }
+  for (size_t k = 0; k < N; ++k)
+    if (text.find(words[k]) != std::string::npos) result.Include(static_cast<E>(k));
   return result;
 }
 
@@ -380,7 +370,7 @@ void TClassField::Verify() {
   // Only a size below 1 is refused: larger sizes than the message names pass.
   if ((fDataType == dtFixString || fDataType == dtVarString) && fSize < 1)
     throw EClientError("Character fields must have size specified between 1 and 256!");
-  if (AsciiSameText(fName, "ID")) {
+  if (fName == "ID") {
     if (fDataType != dtFixString) throw EClientError("Data type for document unique identifier can not be changed!");
     if (fSize != 32) throw EClientError("Data size for document unique identifier can not be changed!");
     if (!fMust) throw EClientError("Document unique identifier must be a mandatory field!");

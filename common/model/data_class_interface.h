@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/base/base_interface.h"
 #include "common/model/data_class_dependency_interface.h"
@@ -13,12 +14,16 @@ namespace velmoran {
 class TClassDefinition;
 class TClassFields;
 class TRightInfos;
+// The storages of the query layer above (common/query/storage_interface.h); callers of the
+// storage operations include that header.
+class IStorage;
+class IStorages;
 
 // {E3C2C217-BA7D-48F5-A7A8-B757C87C6E6D}
 inline constexpr const char* IID_IDataClass = "{E3C2C217-BA7D-48F5-A7A8-B757C87C6E6D}";
 
-// A data class of the server. Its storages and icon are reached through the data class
-// itself (client/records), whose types live above this layer.
+// A data class of the server. Its icon is reached through the data class itself
+// (client/records), whose types live above this layer.
 class IDataClass : public virtual IBaseInterface {
 public:
   // The position of the class in its list; -1 when it stands in none.
@@ -56,6 +61,15 @@ public:
   // The classes that refer to this class, and the classes this class refers to; never null.
   virtual RefPtr<IDataClassDependencies> GetClassesDependOnMe() = 0;
   virtual RefPtr<IDataClassDependencies> GetIDependOnClasses() = 0;
+  // The first working storage; null when there is none.
+  virtual RefPtr<IStorage> GetPrimaryStorage() = 0;
+  // The class's active attachments to working and to archive storages; kept by the class.
+  virtual IStorages* GetWorkingStorages() = 0;
+  virtual IStorages* GetArchiveStorages() = 0;
+  // A new list of the class's storages of those names, in that order (names not found are
+  // skipped), and the working storage of a name, else the archive storage; null for none.
+  virtual RefPtr<IStorages> GetStoragesByNames(const std::vector<std::string>& names) = 0;
+  virtual RefPtr<IStorage> GetStorageByName(const std::string& name) = 0;
   // The bits of the flags word: records carry files and versions (bit 9; HasFiles and
   // IsDocumentClass), carry their own ACL (bit 10), carry a hash of their values (bit 11),
   // user access is recorded (bit 12), custom class (bit 13), memory class (bit 14), other

@@ -67,6 +67,19 @@ TQuery::TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass
   ProcessSecurityAndAccess();
 }
 
+TQuery::TQuery(ISession* session, IDataClass* dataClass, const std::string& alias, bool searchArchive,
+               bool checkSecurity)
+    : TQuery(session, ClassStorages(dataClass, searchArchive), dataClass, alias, checkSecurity) {}
+
+TQueryStorageArray TQuery::ClassStorages(IDataClass* dataClass, bool searchArchive) {
+  TQueryStorageArray storages;
+  if (!dataClass) return storages;
+  if (RefPtr<IStorage> primary = dataClass->GetPrimaryStorage()) storages.push_back(primary);
+  if (IStorages* archives = searchArchive ? dataClass->GetArchiveStorages() : nullptr)
+    for (int32_t i = 0; i < archives->StorageCount(); ++i) storages.push_back(archives->GetStorage(i));
+  return storages;
+}
+
 TQuery::~TQuery() {
   fParameters = nullptr;
   fTables = nullptr;

@@ -144,6 +144,11 @@ public:
   // A query rooted at a data class.
   TQuery(ISession* session, const TQueryStorageArray& storages, IDataClass* dataClass, const std::string& alias,
          bool checkSecurity, TConditionClock clock = {});
+  // A query rooted at a data class, run against the class's primary storage followed, with
+  // searchArchive, by each of its archive storages.
+  TQuery(ISession* session, IDataClass* dataClass, const std::string& alias, bool searchArchive, bool checkSecurity);
+  // The storages that constructor runs against.
+  static TQueryStorageArray ClassStorages(IDataClass* dataClass, bool searchArchive);
   ~TQuery() override;
 
   // Refuses memory classes.

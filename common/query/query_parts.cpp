@@ -1,5 +1,7 @@
 #include "common/query/query_parts.h"
 
+#include "common/query/query.h"
+
 #include <utility>
 
 #include "platform/ascii_text.h"
@@ -174,10 +176,11 @@ const TPropertyTable& TQueryOrderByField::PropertyTable() {
   return table;
 }
 
-void TQueryOrderBy::OrderBy(const std::string& field, const std::string& sort) {
+RefPtr<IQuery> TQueryOrderBy::OrderBy(const std::string& field, const std::string& sort) {
   TQueryOrderByField* f = Append();
   f->fField = field;
   f->fSort = sort;
+  return RefPtr<IQuery>(fQuery);
 }
 
 const TPropertyTable& TQueryGroupByField::PropertyTable() {
@@ -187,7 +190,10 @@ const TPropertyTable& TQueryGroupByField::PropertyTable() {
   return table;
 }
 
-void TQueryGroupBy::GroupBy(const std::string& field) { Append()->fField = field; }
+RefPtr<IQuery> TQueryGroupBy::GroupBy(const std::string& field) {
+  Append()->fField = field;
+  return RefPtr<IQuery>(fQuery);
+}
 
 // ---- Target tables and their values -------------------------------------------------------
 

@@ -30,6 +30,7 @@ namespace velmoran {
 
 class TClassField;
 class TQuery;
+class IQuery;
 
 // True for a field reference that is safe to send: letters, digits, "_" and "$", with at
 // most one "table." prefix, neither part empty.
@@ -205,10 +206,11 @@ private:
 class TQueryOrderBy : public Tv8Object, public TQueryPartList<TQueryOrderByField, TQueryOrderBy> {
 public:
   explicit TQueryOrderBy(TQuery* query) : TQueryPartList(this), fQuery(query) {}
-  void OrderBy(const std::string& field, const std::string& sort);
+  // Appends the field with its direction; the owning query, so that building chains.
+  RefPtr<IQuery> OrderBy(const std::string& field, const std::string& sort);
 
 private:
-  [[maybe_unused]] TQuery* fQuery;  // not counted
+  TQuery* fQuery;  // not counted
 };
 
 class TQueryGroupBy;
@@ -228,10 +230,11 @@ private:
 class TQueryGroupBy : public Tv8Object, public TQueryPartList<TQueryGroupByField, TQueryGroupBy> {
 public:
   explicit TQueryGroupBy(TQuery* query) : TQueryPartList(this), fQuery(query) {}
-  void GroupBy(const std::string& field);
+  // Appends the field; the owning query, so that building chains.
+  RefPtr<IQuery> GroupBy(const std::string& field);
 
 private:
-  [[maybe_unused]] TQuery* fQuery;  // not counted
+  TQuery* fQuery;  // not counted
 };
 
 // ---- Target tables and their values -------------------------------------------------------

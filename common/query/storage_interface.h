@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/base/base_interface.h"
 #include "common/base/date_time.h"
@@ -95,6 +96,18 @@ public:
   virtual bool GetIsSystem() = 0;
   virtual void Save() = 0;
   virtual void Delete() = 0;
+};
+
+// A list of storages (a data class's working or archive attachments).
+class IStorages : public virtual IBaseInterface {
+public:
+  virtual int32_t StorageCount() const = 0;
+  virtual RefPtr<IStorage> GetStorage(int32_t index) const = 0;
+  // The first storage of that name; null when there is none.
+  virtual RefPtr<IStorage> GetByName(const std::string& name) const = 0;
+  // Appends the storage; what it stands in the list as.
+  virtual RefPtr<IStorage> AppendStorage(IStorage* storage) = 0;
+  virtual std::vector<RefPtr<IStorage>> ToArray() const = 0;
 };
 
 }  // namespace velmoran

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/application/app/application.h"
 #include "client/application/app/application_arguments.h"
 #include "client/application/app/certificates.h"
 #include "client/application/app/signers.h"
@@ -29,8 +30,10 @@
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_attribute_values.h"
 #include "client/application/ui/ui_manager.h"
+#include "client/documents/document_file.h"
 #include "client/documents/viewers/file_viewers.h"
 #include "client/records/grantees/grantees.h"
+#include "client/records/searches/search.h"
 #include "client/session/lists/link_destinations.h"
 #include "client/session/lists/localizations.h"
 #include "client/session/session.h"
@@ -74,14 +77,28 @@ public:
     return fSession->Login(system, userName, password, applicationType, developerMode);
   }
   void Logout() noexcept { fSession->Logout(); }
+  // Logs out and in again with the kept system, user and password (orv_client_session.cpp).
+  void ReLogin() { fSession->ReLogin(); }
+  // The system text of the last login.
+  std::string LoginHost() const { return fSession->LoginHost(); }
+  // The server's account of other open sessions of the user; empty without a connection.
+  std::string CheckForOpenedSessions();
+  // The client's version, respectively the server's, compared with the given one.
+  static bool CheckVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check) {
+    return TSession::CheckVersion(major, minor, build, check);
+  }
+  bool CheckServerVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check) {
+    return fSession->CheckServerVersion(major, minor, build, check);
+  }
   bool IsLoggedUser() const noexcept { return fSession->IsLoggedIn(); }
   bool IsCommandMode() const noexcept { return fSession->IsCommandMode(); }
   void SetIsCommandMode(bool value) noexcept { fSession->SetCommandMode(value); }
 
   // --- Records
   // Reads one record of the class (no search in the archive unless asked) as a new R (a
-  // TDataRecord or a descendant constructed with the session, the class and no list);
-  // empty when the server has no such record. A null class raises an assertion.
+  // TDataRecord or a descendant constructed with the session, the class and no list), bound
+  // to the transaction as New binds; empty when the server has no such record. A null class
+  // raises an assertion.
   template <class R>
   TSmartPointer<R> Get(IDataClass* dataClass, bool searchArchive, const std::string& id,
                        ITransaction* transaction = nullptr);
@@ -106,6 +123,12 @@ public:
                                            ITransaction* transaction = nullptr);
   // A new list of the first record's class holding the records themselves; empty for none.
   TSmartPointer<TDataRecords> FromArray(const std::vector<RefPtr<TDataRecord>>& records);
+  // A new saved search of the logged user; null while nobody is logged in.
+  RefPtr<TSearch> CreateSearch();
+  // A new transaction of the session (not started), and the communication session's
+  // transactions; null without a communication session.
+  RefPtr<ITransaction> AcquireTransaction() { return fSession->AcquireTransaction(); }
+  RefPtr<ITransactions> Transactions();
 
   // --- The session's values and lists (forwarded; null or empty while there are none)
   std::string System() const { return fSession->LoginHost(); }
@@ -188,6 +211,10 @@ public:
   RefPtr<TApplicationArguments> NewApplicationArguments(const std::string& paramsAsJson);
   // A new application package of the session (nothing in the program calls it).
   RefPtr<IPackage> NewPackage() { return velmoran::NewPackage(*fSession); }
+  // A new stand-alone document file of the session (no list, no document).
+  RefPtr<TDocumentFile> NewFile();
+  // The running application instances of the session.
+  std::vector<RefPtr<IApplication>> ApplicationInstances();
 
   // --- Script engine and context
   // Creates the session's engine and registers the script interface on it.
@@ -209,10 +236,14 @@ public:
   RefPtr<Tv8JsObject> NewV8jsObject() { return fSession->NewV8jsObject(); }
   RefPtr<Tv8PromiseResolver> NewV8PromiseResolver() { return fSession->NewV8PromiseResolver(); }
   // Evaluates the code in the session's context under the script name (the name only
-  // labels the script; no file is read).
+  // labels the script; no file is read). With a success or an error callback the value and
+  // the script's errors go to them (the evaluator's way); without, an error raises.
   template <class T>
-  T JSEval(const std::string& scriptName, const std::string& code) {
-    return fSession->JSEval<T>(scriptName, code);
+  T JSEval(const std::string& scriptName, const std::string& code, TSuccessCallback<T> onSuccess = nullptr,
+           TErrorCallback onError = nullptr) {
+    if (!onSuccess && !onError) return fSession->JSEval<T>(scriptName, code);
+    VELMORAN_ASSERT(fSession->JSContext() != nullptr, "Cannot evaluate a script without JSContext!");
+    return Eval<T>(fSession->JSContext(), scriptName, code, std::move(onSuccess), std::move(onError));
   }
   // Copies the program's node modules into the applications folder ("node_modules") on a
   // thread of its own (CopyMissingModules, programs/velmoran_command/system_modules.h);
@@ -221,6 +252,14 @@ public:
   // The source folder of JSInitSystemModules: "node_modules" beside the program, else the
   // set-up folder's.
   static std::string SystemModulesSource();
+
+  // --- Errors
+  // Hands a text to the session's error channel (kind 0 information, 1 warning, 2 error) with
+  // up to callStackDepth frames of the running script.
+  void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0) {
+    fSession->Error(kind, text, handler, callStackDepth);
+  }
+  const TErrorCallback& GetErrorCallback() const noexcept { return fSession->ErrorCallback(); }
 
   // --- Server messages
   // Queues the message for the main thread (also when called there) and returns.
@@ -248,6 +287,7 @@ TSmartPointer<R> TOrvClient::Get(IDataClass* dataClass, bool searchArchive, cons
   RefPtr<IData> data = fSession->op()->RecordRead(transaction, dataClass, searchArchive, id);
   if (!data || data->GetRecordsCount() < 1) return {};
   RefPtr<R> record(New<R>(fSession.get(), dataClass, nullptr));
+  if (transaction) record->SetTransaction(transaction);
   record->InitDefaultValues();
   record->Load(data.get(), 0);
   return TSmartPointer<R>(record.get());

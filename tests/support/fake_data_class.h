@@ -11,6 +11,7 @@
 #include "common/model/data_class_interface.h"
 #include "common/model/normalized_fields.h"
 #include "common/model/rights.h"
+#include "common/query/storage_interface.h"
 #include "platform/exception.h"
 
 namespace velmoran::test {
@@ -58,6 +59,12 @@ public:
   }
   RefPtr<IDataClassDependencies> GetClassesDependOnMe() override { return New<TNoDataClassDependencies>(); }
   RefPtr<IDataClassDependencies> GetIDependOnClasses() override { return New<TNoDataClassDependencies>(); }
+  // No storages.
+  RefPtr<IStorage> GetPrimaryStorage() override { return nullptr; }
+  IStorages* GetWorkingStorages() override { return nullptr; }
+  IStorages* GetArchiveStorages() override { return nullptr; }
+  RefPtr<IStorages> GetStoragesByNames(const std::vector<std::string>&) override { return nullptr; }
+  RefPtr<IStorage> GetStorageByName(const std::string&) override { return nullptr; }
   bool HasFiles() override { return Document; }
   bool IsDocumentClass() override { return Document; }
   bool HasSecurity() override { return false; }

@@ -184,6 +184,16 @@ TDataArray TFakeRecordSession::RecordsRead(ITransaction* transaction, IDataClass
   return result;
 }
 
+RefPtr<IData> TFakeRecordSession::RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                             const std::string& id) {
+  Request("/record/read", transaction, dataClass,
+          " storage=" + (storage ? storage->GetName() : std::string("-")) + " ID=" + id);
+  if (RecordReadResults.empty()) return nullptr;
+  RefPtr<IData> result = RecordReadResults.front();
+  RecordReadResults.pop_front();
+  return result;
+}
+
 std::string TFakeRecordSession::ClassStreams(TStream* definition, TStream* attributesLayout, TStream* script) {
   ClassTexts = {StreamText(definition), StreamText(attributesLayout), StreamText(script)};
   return std::string(definition ? " definition" : "") + (attributesLayout ? " layout" : "") + (script ? " SCRIPT" : "");
@@ -218,6 +228,12 @@ RefPtr<IClassMetadatas> TFakeRecordSession::DataClassGetMetadata(ITransaction* t
   Request("/dataclass/metadata", transaction, nullptr,
           (dataClass ? Head(dataClass->GetID()) : std::string()) + (modifiedAfter != 0.0 ? " MDAT=<date>" : ""));
   return Metadata;
+}
+
+void TFakeRecordSession::DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass,
+                                             const std::string& script) {
+  Request("/dataclass/savescript", transaction, nullptr,
+          Head(dataClass ? dataClass->GetID() : std::string()) + " SCRIPT='" + script + "'");
 }
 
 }  // namespace velmoran::test

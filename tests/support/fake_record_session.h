@@ -12,8 +12,10 @@
 //   /dataclass/edit tid=0 ID=c1 unlock=false fields{...} VER=v1 definition layout SCRIPT changedFields=-
 //   /dataclass/delete tid=0 ID=c1 NAME=NOTE changedFields=-
 //   /dataclass/metadata tid=0 ID=c1 MDAT=<date>
+//   /dataclass/savescript tid=0 ID=c1 SCRIPT='the script'
 //   /record/read tid=0 CLS=SYS$CLASS storage=- includeArchive=false maxRecordsCount=0
 //     condition=<its text or -> sort=<its text or -> security=false
+//   /record/read tid=0 CLS=SYS$DATA storage=Main ID=r1          (one record by ID)
 //
 // (stream arguments by name when given, the files as " files"); the texts of the last
 // class add or edit are kept in ClassTexts. RecordsRead answers with the next entry of
@@ -30,11 +32,13 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
+#include "client/records/contracts/object_localization.h"
 #include "common/query/schema_interfaces.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/transaction_nesting.h"
@@ -46,6 +50,20 @@
 namespace velmoran::test {
 
 class TFakeRecordSession;
+
+// The translations of one object: each text id with its translation; an id without one
+// answers itself.
+class TFakeObjectLocalization : public TInterfacedObject, public IObjectLocalization {
+public:
+  explicit TFakeObjectLocalization(std::map<std::string, std::string> texts) : fTexts(std::move(texts)) {}
+  std::string Get(const std::string& text) override {
+    const auto found = fTexts.find(text);
+    return found == fTexts.end() ? text : found->second;
+  }
+
+private:
+  std::map<std::string, std::string> fTexts;
+};
 
 // A transaction whose steps go to the session's log (identifiers from 1 up, per session).
 class TFakeLogTransaction : public TTransactionWithoutWork {
@@ -86,8 +104,13 @@ public:
   // The class of classes GetChickenEggDataClass answers (not owned); unset, the session
   // builds its own from "$class.def" on first use and keeps it.
   TDataClass* ChickenEgg = nullptr;
+  // The session's translations by object; empty: the session reads none (every object
+  // then has none). With any, an object without an entry has an empty table.
+  std::map<std::string, std::map<std::string, std::string>> Translations;
   // The answers of RecordsRead, one entry per call, oldest first.
   std::deque<TDataArray> ReadResults;
+  // The answers of RecordRead (one record by ID), one entry per call, oldest first.
+  std::deque<RefPtr<IData>> RecordReadResults;
   // The answer of DataClassGetMetadata.
   RefPtr<IClassMetadatas> Metadata;
   // The stream texts of the last class add or edit (empty when a stream was not given).
@@ -102,8 +125,16 @@ public:
   TDataClasses* GetUserDataClasses() override { return UserDataClasses; }
   TDataClass* GetChickenEggDataClass() override;
   bool IsDeveloperMode() override { return DeveloperMode; }
+  RefPtr<IObjectLocalization> GetObjectLocalization(const std::string& object) override {
+    if (Translations.empty()) return nullptr;
+    const auto found = Translations.find(object);
+    return New<TFakeObjectLocalization>(found == Translations.end() ? std::map<std::string, std::string>{}
+                                                                    : found->second);
+  }
   TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
                          ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
+  RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                           const std::string& id) override;
   void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
                  ILogAttributes* changeLog) override;
   void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
@@ -129,6 +160,7 @@ public:
                        ILogAttributes* changeLog) override;
   RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
                                                TDateTime modifiedAfter) override;
+  void DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, const std::string& script) override;
 
   // Used by the transactions.
   int64_t NextTransactionID() { return ++fLastTransactionID; }

@@ -34,6 +34,9 @@ public:
     Unimplemented("RecordReplace");
   }
   RefPtr<IData> RecordGet(ITransaction*, IDataClass*, const std::string&) override { return Unanswered("RecordGet"); }
+  RefPtr<IData> RecordRead(ITransaction*, IDataClass*, IStorage*, const std::string&) override {
+    return Unanswered("RecordRead");
+  }
   void RecordMarkAsRead(ITransaction*, IDataClass*, const std::string&, TDateTime) override {
     Unimplemented("RecordMarkAsRead");
   }
@@ -84,6 +87,9 @@ public:
   }
   RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction*, IDataClass*, TDateTime) override {
     return Unanswered("DataClassGetMetadata");
+  }
+  void DataClassSaveScript(ITransaction*, IDataClass*, const std::string&) override {
+    Unimplemented("DataClassSaveScript");
   }
   RefPtr<IData> GranteesRead(int16_t) override { return Unanswered("GranteesRead"); }
   void GranteeAdd(const TGranteeValues&) override { Unimplemented("GranteeAdd"); }

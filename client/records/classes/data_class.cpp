@@ -9,6 +9,8 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/records/classes/class_meta_files.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/classes/ocr_templates.h"
+#include "client/records/versions/record_versions.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "common/base/string_helpers.h"
@@ -271,7 +273,9 @@ void TDataClass::SetCategory(const std::string& value) {
 }
 
 void TDataClass::SetIconName(const std::string& value) {
-  if (value != GetIconName()) SetClassValue(TSystemField::ICON, Variant(value));
+  if (value == GetIconName()) return;
+  fIcon = nullptr;
+  SetClassValue(TSystemField::ICON, Variant(value));
 }
 
 void TDataClass::SetBase(const std::string& value) {
@@ -427,8 +431,9 @@ std::string TDataClass::EffectiveEditorApp() { return EffectiveApp(&IDataClass::
 std::string TDataClass::EffectiveSearchApp() { return EffectiveApp(&IDataClass::SearchApp); }
 
 RefPtr<IObjectLocalization> TDataClass::Localization() {
-  TRecordSession* session = RecordSession();
-  return session ? session->GetObjectLocalization(GetName()) : nullptr;
+  if (!fLocalization)
+    if (TRecordSession* session = RecordSession()) fLocalization = session->GetObjectLocalization(GetName());
+  return fLocalization;
 }
 
 // ---- Rights ---------------------------------------------------------------------------------
@@ -510,6 +515,7 @@ void TDataClass::Assign(TRecord* source) {
     if (!own) own = New<TDataClassDependencys>(RecordSession(), this, relation);
     if (own != theirs) own->Assign(theirs.get());
   }
+  AssignStoragesAndTemplates(*from);
 }
 
 void TDataClass::Copy(TRecord* source) {
@@ -559,8 +565,14 @@ void TDataClass::ServerRecordAdd(IParameters* attributes, ILogAttributes* change
 
 // The check-in flag does not travel with a class. The script modules of the class and of
 // the classes that depend on it are unloaded, so that the next import loads them anew.
+// The classes it depends on are read anew, and an open versions list shows the new version.
 void TDataClass::ServerRecordEdit(IParameters* attributes, bool unlock, bool, ILogAttributes* changeLog) {
   SendClass(false, attributes, unlock, changeLog);
+  if (fIDependOnClasses) {
+    fIDependOnClasses->Close();
+    fIDependOnClasses->Open();
+  }
+  if (VersionsCreated() && Versions()->IsOpened()) Versions()->Refresh(true);
   UnloadClass(true);
 }
 

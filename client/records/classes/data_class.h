@@ -19,13 +19,15 @@
 //   renamed nor deleted.
 //
 // The definition, the layout code and the script are kept by the definition cache
-// (data_class_cache.cpp), which the class's cache folder holds. Dependencies, storages,
-// icons, localizations and OCR templates are not read here: the dependency lists answer
-// empty.
+// (data_class_cache.cpp), which the class's cache folder holds; the labels of the
+// definition's fields are translated by the class's localisation once the files are
+// written. The storages (data_class_storages.cpp), the icon and the OCR templates
+// (data_class_objects.cpp) and the dependency lists are made on first use and kept.
 //
 // Ownership: counted, like every record. The class owns its definition and holds one
-// reference on its normalized fields, right infos and cached base and log classes. The
-// class of classes holds no reference on itself. Not synchronised: one thread at a time.
+// reference on its normalized fields, right infos, localisation, icon, storage lists, OCR
+// templates and cached base and log classes. The class of classes holds no reference on
+// itself. Not synchronised: one thread at a time.
 #pragma once
 
 #include <array>
@@ -41,6 +43,7 @@
 #include "client/records/classes/data_record_class.h"
 #include "client/records/storages/data_class_storages.h"
 #include "client/records/record/data_record.h"
+#include "client/records/contracts/icon_interface.h"
 #include "client/records/contracts/object_localization.h"
 #include "common/model/class_definition.h"
 #include "common/model/data_class_interface.h"
@@ -51,6 +54,7 @@ namespace velmoran {
 class TDataClasses;
 
 class TDataClassDependencys;
+class TOCRTemplates;
 
 class TDataClass : public TDataRecord, public virtual IDataClass {
 public:
@@ -140,9 +144,14 @@ public:
   // The class's own application when set, else the base class's; "SYS$APP" always
   // answers its own.
   std::string EffectiveEditorApp() override;
-  // The class's localisation table (the translations of the object of its NAME); null while
-  // the session reads none.
+  // The class's localisation table (the translations of the object of its NAME), kept once
+  // found; null while the session reads none.
   virtual RefPtr<IObjectLocalization> Localization();
+  // Points the lookup of each lookup field of the list at its class in the session's list
+  // (null when the list has none) and, with a localisation, translates each field's label.
+  // While the session reads translations, the fields of each lookup are translated in turn
+  // by the lookup class's table and then by this class's; depth counts the nesting.
+  void InitLookupClassAndLocalize(TClassFields* fields, IObjectLocalization* localization, int32_t depth);
   std::string EffectiveSearchApp() override;
 
   // --- Class values
@@ -206,10 +215,26 @@ public:
 
   // The class's active attachments to working ('W') and archive ('A') storages, taken from
   // the session's attachments on first use and kept (data_class_storages.cpp).
-  RefPtr<TDataClassStorages> GetWorkingStorages();
-  RefPtr<TDataClassStorages> GetArchiveStorages();
+  TDataClassStorages* GetWorkingStorages() override;
+  TDataClassStorages* GetArchiveStorages() override;
   // The first working storage; null when there is none.
-  RefPtr<IStorage> GetPrimaryStorage();
+  RefPtr<IStorage> GetPrimaryStorage() override;
+  // The working storage of the name, else the archive storage of the name; null for none.
+  RefPtr<IStorage> GetStorageByName(const std::string& name) override;
+  // A new list of the class's storages ('W') with the storage of each name found, in order.
+  RefPtr<IStorages> GetStoragesByNames(const std::vector<std::string>& names) override;
+  // The icon of ICON in the session's icons, else the icon "class"; kept once found, until
+  // ICON changes. Null without icons.
+  RefPtr<IIcon> GetIcon();
+  // True with the field when the value holds a script field object (the field it shows);
+  // field is left as it was otherwise (data_class_script_hooks.cpp).
+  static bool IsDataClassFieldObject(const Variant& v, TClassField*& field);
+  // Sends the class script alone ("/dataclass/savescript"); nothing for a class never
+  // stored.
+  void SaveScript();
+  // The OCR templates of the class: made and opened on first use and kept, so that what
+  // is added to them lives with the class (ocr_templates.cpp).
+  RefPtr<TOCRTemplates> GetOCRTemplates();
 
   // --- Native classes of the class's records and record lists (data_record_class.h): plain
   // unless the session set others for a system class; null sets the plain class again.
@@ -274,6 +299,9 @@ private:
   // Marks the system fields among the normalized fields (ID and RHASH keep their values).
   static void MarkSystemFields(TClassFields* fields);
   std::string EffectiveApp(std::string (IDataClass::*app)());
+  // Assign's copy of the working and archive storages and the OCR templates: each list the
+  // source has is copied into this class's own (made when missing); one it lacks goes.
+  void AssignStoragesAndTemplates(TDataClass& source);
   // The session's class list and the logged user's, each when it exists.
   void JoinClassLists();
   void LeaveClassLists();
@@ -286,6 +314,9 @@ private:
   bool fChickenEggClass = false;
   std::string fScript;
   RefPtr<TRightInfos> fRightInfos;
+  RefPtr<IObjectLocalization> fLocalization;
+  RefPtr<IIcon> fIcon;
+  RefPtr<TOCRTemplates> fOCRTemplates;
   std::array<int32_t, static_cast<size_t>(TSystemField::Count_)> fIndices;
   RefPtr<TDataClassStorages> ClassStorages(const TStorageType& type);
   RefPtr<TDataClassStorages> fWorkingStorages;

@@ -15,26 +15,14 @@
 
 #include "client/records/classes/class_meta_files.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/document_files_interface.h"
+#include "client/records/contracts/document_files_update.h"
 #include "common/model/lookup_definition.h"
 #include "common/services/environment.h"
 
 namespace velmoran {
 
 namespace {
-
-// Points the lookup of each lookup field, and of the lookups among its display fields, at
-// the class of the session's list that it looks up (null when the list has none).
-void ResolveLookupClasses(TDataClasses* classes, TClassFields* fields) {
-  if (!fields) return;
-  for (int32_t i = 0; i < fields->Count(); ++i) {
-    TClassField* field = fields->Get(i);
-    TClassFieldLookupDefinition* lookup = field->IsLookup() ? field->LookUpIfAny() : nullptr;
-    if (!lookup) continue;
-    TDataClass* target = classes ? classes->GetByName(lookup->GetDataClass()) : nullptr;
-    lookup->DataClassObject = target ? static_cast<IDataClass*>(target) : nullptr;
-    ResolveLookupClasses(classes, lookup->GetFields());
-  }
-}
 
 // The text of a cached file; empty when there is none.
 std::string ReadCachedText(const std::string& fileName) { return ReadClassFileIfAny(fileName); }
@@ -56,7 +44,7 @@ TClassDefinition* TDataClass::GetDefinition() {
       RetrieveClassMeta();
     } else {
       fDefinition->FromString(ReadClassFile(fileName));
-      ResolveLookupClasses(RecordSession()->GetDataClasses(), fDefinition->Fields());
+      InitLookupClassAndLocalize(fDefinition->Fields(), Localization().get(), 0);
     }
   } catch (...) {
     fDefinition.reset();
@@ -103,8 +91,27 @@ void TDataClass::LoadClassMeta(TClassMetadata* classMeta) {
     fDefinition = std::move(definition);
   fAttributesLayoutCode = classMeta->_layout;
   fScript = classMeta->_script;
-  ResolveLookupClasses(RecordSession()->GetDataClasses(), fDefinition->Fields());
+  // The cache keeps the server's texts: the labels are translated after they are written, so
+  // that the files serve a session of another language as well.
   SaveClassMeta();
+  InitLookupClassAndLocalize(fDefinition->Fields(), Localization().get(), 0);
+}
+
+void TDataClass::InitLookupClassAndLocalize(TClassFields* fields, IObjectLocalization* localization, int32_t depth) {
+  if (!fields) return;
+  TDataClasses* classes = RecordSession()->GetDataClasses();
+  for (int32_t i = 0; i < fields->Count(); ++i) {
+    TClassField* field = fields->Get(i);
+    if (localization) field->SetLabel(localization->Get(field->GetLabel()));
+    TClassFieldLookupDefinition* lookup = field->IsLookup() ? field->LookUpIfAny() : nullptr;
+    if (!lookup) continue;
+    TDataClass* target = classes ? classes->GetByName(lookup->GetDataClass()) : nullptr;
+    lookup->DataClassObject = target ? static_cast<IDataClass*>(target) : nullptr;
+    // Without translations the lookup's own fields still have their classes resolved.
+    RefPtr<IObjectLocalization> lookupLocalization = RecordSession()->GetObjectLocalization(lookup->GetDataClass());
+    InitLookupClassAndLocalize(lookup->GetFields(), lookupLocalization.get(), depth + 1);
+    if (lookupLocalization) InitLookupClassAndLocalize(lookup->GetFields(), Localization().get(), depth + 1);
+  }
 }
 
 void TDataClass::SaveClassMeta() {
@@ -114,10 +121,16 @@ void TDataClass::SaveClassMeta() {
   const TDateTime modified = GetModificationDate();
   const bool developerMode = RecordSession()->IsDeveloperMode();
   // Each file is written only when its time is not the class's MDAT already.
+  // A class record checked out by the logged user uploads what is written as its own
+  // document file of the same name.
+  RefPtr<IDocumentFilesUpdate> files;
+  if (IsCheckedOutByMe())
+    if (RefPtr<IDocumentFiles> list = Files()) files = RefPtr<IDocumentFilesUpdate>(dynamic_cast<IDocumentFilesUpdate*>(list.get()));
   const auto save = [&](const char* name, const auto& text) {
     const std::string fileName = folder + name;
-    if (ClassFileAge(fileName, modified) != TClassFileAge::Same)
-      WriteClassFile(fileName, text(), modified, developerMode);
+    if (ClassFileAge(fileName, modified) == TClassFileAge::Same) return;
+    WriteClassFile(fileName, text(), modified, developerMode);
+    if (files) files->MarkFileChanged(name);
   };
   save(kClassDefinitionFileName, [&] { return fDefinition->ToString(); });
   save(kClassLayoutFileName, [&] { return GetAttributesLayoutCode(); });

@@ -1,6 +1,9 @@
 // The dependency rows of a data class: reading them, their accessors and their one edit.
 #include "client/records/classes/data_class_dependencies.h"
 
+#include <memory>
+#include <mutex>
+
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "common/base/base_error.h"
@@ -11,37 +14,34 @@ namespace velmoran {
 
 namespace {
 
-TClassFields* MakeDependencyFields() {
-  auto* fields = new TClassFields("SYS$DEPENDENCY", false);
-  auto add = [&](const char* name, TFieldDataType type) {
-    fields->Add(name, "", name, TDataClassField::Kind::Data, type, Variant(), 0, 0, false, false, -1, {}, "", false,
-                "", false);
-  };
-  add("CLASS_NAME", dtVarString);
-  add("FIELD_NAME", dtVarString);
-  add("REF_CLASS_NAME", dtVarString);
-  add("REF_FIELD_NAME", dtVarString);
-  add("REF_TYPE", dtInteger);
-  add("JS", dtVarString);
-  add("LABEL", dtVarString);
-  add("POS", dtInteger);
+constexpr const char* kDependencyFieldsFile = "dependencys.fields";
+
+// The fields of "SYS$DEPENDENCY" from the file next to the program. Not counted: the one
+// list is kept for the process.
+TClassFields* LoadDependencyFields(const std::string& folder) {
+  auto fields = std::make_unique<TClassFields>("SYS$DEPENDENCY", false);
+  fields->LoadFromFile(folder + kDependencyFieldsFile);
   fields->CalcDefaultFieldAttributes();
-  return fields;
+  return fields.release();
 }
 
 }  // namespace
 
 // ---- The list ------------------------------------------------------------------------------
 
-TClassFields* TDataClassDependencys::DependencyFields() {
-  // Built once and kept for the process: the definitions never change.
-  static TClassFields* const fields = MakeDependencyFields();
+TClassFields* TDataClassDependencys::DependencyFields(TRecordSession* session) {
+  // Read once and kept for the process: the definitions never change. A file that cannot
+  // be read keeps nothing, so that each later list fails the same way.
+  static std::mutex lock;
+  static TClassFields* fields = nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!fields) fields = LoadDependencyFields(TDataClass::DefinitionsDir(session));
   return fields;
 }
 
 TDataClassDependencys::TDataClassDependencys(TRecordSession* session, TDataClass* dataClass,
                                              TDataClassTypes::DependencyRelation relation)
-    : TRecords(session, DependencyFields()), fRecordSession(session), fDataClass(dataClass), fRelation(relation) {}
+    : TRecords(session, DependencyFields(session)), fRecordSession(session), fDataClass(dataClass), fRelation(relation) {}
 
 void TDataClassDependencys::Open() {
   if (IsOpened()) return;

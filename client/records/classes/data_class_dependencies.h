@@ -8,7 +8,8 @@
 // "/dataclass/dependency/edit" with the relation of its list; a row added on the client is
 // refused (the server makes dependencies), and so is an empty reference type.
 //
-// The field definitions of "SYS$DEPENDENCY" are the program's own and shared by every list.
+// The field definitions of "SYS$DEPENDENCY" are read from "dependencys.fields" beside the
+// program and shared by every list.
 //
 // Ownership: counted. The list does not count its data class; a row does not count the
 // other class it resolved (the session's class list holds the classes). One thread at a
@@ -95,8 +96,10 @@ public:
   TDataClassTypes::DependencyRelation Relation() const noexcept { return fRelation; }
   TRecordSession* RecordSession() const noexcept { return fRecordSession; }
 
-  // The field list of "SYS$DEPENDENCY", shared by every list of the process.
-  static TClassFields* DependencyFields();
+  // The field list of "SYS$DEPENDENCY", read from "dependencys.fields" in the session's
+  // definitions folder (TDataClass::DefinitionsDir) by the first list and shared by every
+  // list of the process. A missing or unreadable file raises the loader's error.
+  static TClassFields* DependencyFields(TRecordSession* session);
 
 private:
   TRecordSession* fRecordSession;  // not counted

@@ -17,19 +17,33 @@ RefPtr<TDataClassStorages> TDataClass::ClassStorages(const TStorageType& type) {
   return list;
 }
 
-RefPtr<TDataClassStorages> TDataClass::GetWorkingStorages() {
+TDataClassStorages* TDataClass::GetWorkingStorages() {
   if (!fWorkingStorages) fWorkingStorages = ClassStorages("W");
-  return fWorkingStorages;
+  return fWorkingStorages.get();
 }
 
-RefPtr<TDataClassStorages> TDataClass::GetArchiveStorages() {
+TDataClassStorages* TDataClass::GetArchiveStorages() {
   if (!fArchiveStorages) fArchiveStorages = ClassStorages("A");
-  return fArchiveStorages;
+  return fArchiveStorages.get();
 }
 
 RefPtr<IStorage> TDataClass::GetPrimaryStorage() {
-  RefPtr<TDataClassStorages> working = GetWorkingStorages();
+  TDataClassStorages* working = GetWorkingStorages();
   return working->Count() ? working->GetStorage(0) : nullptr;
+}
+
+RefPtr<IStorage> TDataClass::GetStorageByName(const std::string& name) {
+  if (RefPtr<IStorage> working = GetWorkingStorages()->GetByName(name)) return working;
+  return GetArchiveStorages()->GetByName(name);
+}
+
+RefPtr<IStorages> TDataClass::GetStoragesByNames(const std::vector<std::string>& names) {
+  RefPtr<TDataClassStorages> list(New<TDataClassStorages>(Session(), true, this, "W"));
+  // The storages stand in the new list as they are; the class's own lists stay their owners.
+  for (const std::string& name : names)
+    if (auto* storage = dynamic_cast<TDataClassStorage*>(GetStorageByName(name).get()))
+      list->Append(storage, false, true, false);
+  return RefPtr<IStorages>(list.get());
 }
 
 }  // namespace velmoran

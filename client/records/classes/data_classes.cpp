@@ -73,6 +73,12 @@ void TDataClasses::LoadShared(TDataClasses& sessionList, IData* data) {
         dataClass->SetAcl(TVarUtils::VariantToAnsiString(data->GetValue(row, aclColumn)));
         dataClass->ResetSecurity();
       }
+      // The label in the session's language; the session's class object shows it too.
+      if (RefPtr<IObjectLocalization> localization = dataClass->Localization()) {
+        const int32_t label = DataClass()->FieldIndex(TSystemField::LABEL);
+        if (label >= 0)
+          dataClass->InternalSetValueByIndex(label, Variant(localization->Get(dataClass->GetLabel())), false);
+      }
       Append(dataClass.get(), false, false, false);
     }
   }

@@ -6,8 +6,9 @@
 //   Load: the session's list loads its rows as class records of its own. Any other list
 //     takes, for each row, the session list's class of that ID (or a new class record
 //     made by the session's list and loaded from the row, which the session's list does
-//     not hold), gives it the row's ACL when the rows carry one, and holds it without
-//     owning it. Either way the classes are then sorted so that every class follows its
+//     not hold), gives it the row's ACL when the rows carry one, translates its LABEL by
+//     the class's localisation when the session reads translations (the cache folder then
+//     follows the translated label), and holds it without owning it. Either way the classes are then sorted so that every class follows its
 //     base class (BASE); a cycle among base classes raises.
 //   Add: the session's list makes the class; any other list has the session's list make
 //     it and then owns it too. A class added through a list is named "CLS" and the

@@ -3,6 +3,8 @@
 // clean-up after the server took it.
 #pragma once
 
+#include <string>
+
 #include "common/base/base_interface.h"
 #include "common/model/file_transfer.h"
 
@@ -19,6 +21,9 @@ public:
   // After a save that left the document checked in: every local copy gets its recorded
   // last-write time and becomes read-only.
   virtual void SettleCheckedInFiles() = 0;
+  // The top-level file of that name (added when the list has none) counts as changed, so
+  // that the next plan uploads its local copy.
+  virtual void MarkFileChanged(const std::string& name) = 0;
 };
 
 }  // namespace velmoran

@@ -128,6 +128,10 @@ public:
   // "/record/get" without the archive: the record of the class with the ID; no row when
   // the server has none.
   virtual RefPtr<IData> RecordGet(ITransaction* transaction, IDataClass* dataClass, const std::string& id) = 0;
+  // "/record/read" of one record by its ID in the storage: CLS, storage, ID; no row when the
+  // server has none.
+  virtual RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                   const std::string& id) = 0;
   // "/record/markread": CLS, ID, ACSDAT.
   virtual void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
                                 TDateTime accessDate) = 0;
@@ -178,6 +182,8 @@ public:
   // sends no metadata.
   virtual RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
                                                        TDateTime modifiedAfter) = 0;
+  // "/dataclass/savescript": the class's script alone, as UTF-8 text.
+  virtual void DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, const std::string& script) = 0;
 
   // --- Grantees ("/grantee/..."); each raises the server's structured error when refused.
   // Every grantee (type 0), or those of the type (1 users, 2 groups).

@@ -30,6 +30,20 @@ RefPtr<TDataRecord> ReadOne(TDataRecord& owner, TDataClass& dataClass, const std
   return RefPtr<TDataRecord>(list->Find<TDataRecord>(field, value, false));
 }
 
+// A data link's record: read by its ID in the owner's storage; null when the owner has no
+// storage or the server has no such record.
+RefPtr<TDataRecord> ReadLinked(TDataRecord& owner, TDataClass& dataClass, const Variant& key) {
+  RefPtr<IStorage> storage = owner.GetStorage();
+  if (!storage) return nullptr;
+  RefPtr<IData> data =
+      owner.RecordSession()->RecordRead(owner.GetTransaction().get(), &dataClass, storage.get(), V2Str(key));
+  if (!data || data->GetRecordsCount() < 1) return nullptr;
+  RefPtr<TDataRecord> record = NewDataRecordOf(owner.RecordSession(), &dataClass, nullptr);
+  record->SetTransaction(owner.GetTransaction().get());
+  record->Load(data.get(), 0);
+  return record;
+}
+
 TDataClass* LookupClass(TClassField* field) {
   TClassFieldLookupDefinition* lookup = field ? field->GetLookUp() : nullptr;
   return lookup ? dynamic_cast<TDataClass*>(lookup->DataClassObject) : nullptr;
@@ -94,8 +108,9 @@ TDataRecord* TDataRecordLookupRelation::GetLookupRecord() {
   if (!fLookupRecord) {
     auto* dataClass = dynamic_cast<TDataClass*>(fDataClass.get());
     if (!dataClass || !lookup) return nullptr;
-    fLookupRecord = RefPtr<TRecord>(
-        ReadOne(*fOwnerRecord, *dataClass, IsDataLink() ? "ID" : lookup->GetKeyField(), key).get());
+    RefPtr<TDataRecord> read = IsDataLink() ? ReadLinked(*fOwnerRecord, *dataClass, key)
+                                            : ReadOne(*fOwnerRecord, *dataClass, lookup->GetKeyField(), key);
+    fLookupRecord = RefPtr<TRecord>(read.get());
     if (fLookupRecord && list) list->Append(fLookupRecord.get(), false, true, false);
   }
   return HeldRecord();

@@ -62,6 +62,16 @@ TSearchQuery::TSearchQuery(TObject* parent) : TOrvCollectionItem(parent) {
   fGrouping = New<TGrouping>();
 }
 
+TSearchQuery::TSearchQuery(IDataClass* dataClass) : TSearchQuery(static_cast<TObject*>(nullptr)) {
+  VELMORAN_ASSERT(dataClass != nullptr, "Cannot create SearchQuery without a data class!");
+  fID = LowerCaseGuid();
+  if (auto* record = dynamic_cast<TDataRecord*>(dataClass)) fSession = record->RecordSession();
+  fCondition->SetOnChange([this](TObject*) { Changed(); });
+  fSorting->SetOnChange([this](TObject*) { Changed(); });
+  fGrouping->SetOnChange([this](TObject*) { Changed(); });
+  SetDataClass(dataClass);
+}
+
 TSearchQuery::~TSearchQuery() {
   fCondition->SetOnChange(nullptr);
   fSorting->SetOnChange(nullptr);
@@ -138,6 +148,11 @@ IDataClass* TSearchQuery::GetDataClass() {
   return fDataClass.get();
 }
 
+TClassDefinition* TSearchQuery::GetDataClassDefinition() {
+  IDataClass* dataClass = GetDataClass();
+  return dataClass ? dataClass->GetDefinition() : nullptr;
+}
+
 void TSearchQuery::SetDataClass(IDataClass* dataClass) {
   if (fSubQueries) fSubQueries->ClearQueries();
   if (!dataClass) {
@@ -189,7 +204,7 @@ TSearch* TSearchQuery::GetSearch() const noexcept {
 
 TRecordSession* TSearchQuery::Session() const noexcept {
   TSearchQueries* level = GetQueries();
-  return level ? level->Session() : nullptr;
+  return level ? level->Session() : fSession;
 }
 
 bool TSearchQuery::GetLoading() const noexcept {
@@ -212,10 +227,8 @@ std::string TSearchQuery::GetDisplayPath() const {
 
 void TSearchQuery::CheckMustConditionNeedsValue() {
   if (GetMustConditionNeedsValue())
-    throw fLabel.empty()
-        ? EClientError("TSearchQuery", "CheckMustConditionNeedsValue", -1, esWarning, SViewConditionFieldMissing)
-        : EClientError("TSearchQuery", "CheckMustConditionNeedsValue", -1, esWarning,
-                       SViewConditionFieldMissingNamed, {Variant(fLabel)});
+    throw EClientError("TSearchQuery", "CheckMustConditionNeedsValue", -1, esWarning, SViewConditionFieldMissingNamed,
+                       {Variant(fLabel)});
   if (fSubQueries)
     for (TSearchQuery* query : *fSubQueries) query->CheckMustConditionNeedsValue();
 }
@@ -335,7 +348,18 @@ void TSearchQuery::SetModified(bool value) {
 TSearchQueries::TSearchQueries(TRecordSession* session, TSearch* search, TSearchQuery* parentQuery)
     : TOrvCollection<TSearchQuery>(parentQuery), fParentQuery(parentQuery), fSearch(search), fSession(session) {}
 
-TSearchQueries::~TSearchQueries() = default;
+TSearchQueries::~TSearchQueries() {
+  // The handlers hear of the going level; what they raise cannot leave a destructor.
+  try {
+    if (fOnDestroy) fOnDestroy(this);
+  } catch (...) {
+  }
+  try {
+    if (fOnClear) fOnClear(this);
+  } catch (...) {
+  }
+  Clear();
+}
 
 TSearchQuery* TSearchQueries::Add(IDataClass* dataClass) {
   VELMORAN_ASSERT(dataClass != nullptr, "Data class is not set to a query in (Queries.Add...)!");
@@ -352,6 +376,10 @@ TSearchQuery* TSearchQueries::GetByDataClassName(const std::string& name) const 
   for (TSearchQuery* query : *this)
     if (query->GetDataClassName() == name) return query;
   return nullptr;
+}
+
+TSearchQuery* TSearchQueries::GetByDataClassName(IDataClass* dataClass) const {
+  return dataClass ? GetByDataClassName(dataClass->GetName()) : nullptr;
 }
 
 TSearchQuery* TSearchQueries::GetByID(const std::string& id) const {

@@ -55,6 +55,10 @@ public:
   explicit TSearchQuery(TCollection* collection);
   // A query without level; only the collection's sort makes these.
   explicit TSearchQuery(TObject* parent);
+  // A query of its own, without level, on the session of the class, given the class
+  // (SetDataClass). A null class fails the assertion "Cannot create SearchQuery without a
+  // data class!".
+  explicit TSearchQuery(IDataClass* dataClass);
   ~TSearchQuery() override;
 
   // --- Values (a setter marks the query modified only when the value differs)
@@ -90,6 +94,8 @@ public:
   // The resolved class; looked up by NAME (exact) in the session's class list while none
   // is resolved; null when it cannot be resolved.
   IDataClass* GetDataClass();
+  // The class's definition; null while the class cannot be resolved.
+  TClassDefinition* GetDataClassDefinition();
   bool GetReadOnly() { return GetDataClass() == nullptr; }
   // Clears the sub-queries; null forgets the class and its name. Another class clears the
   // query (limit 5000), takes the class's name as name and its label as label, relabels a
@@ -124,7 +130,7 @@ public:
   bool GetVisibleConditionNeedsValue() { return fCondition->VisibleConditionNeedsValue(); }
   bool GetMustConditionNeedsValue() { return fCondition->MustConditionNeedsValue(); }
   // EClientError (esWarning) "A required field in the view condition is missing (<label>)!"
-  // for this query, then its sub-queries in order.
+  // (also with an empty label) for this query, then its sub-queries in order.
   void CheckMustConditionNeedsValue();
 
   // --- Running
@@ -172,6 +178,7 @@ private:
   RefPtr<IDataClass> fDataClass;
   std::unique_ptr<TClassFields> fQueryFields;
   TDataRecordsClass fDataRecordsClass = nullptr;
+  TRecordSession* fSession = nullptr;  // a query without level: its class's; not owned
 };
 
 class TSearchQueries : public TOrvCollection<TSearchQuery> {
@@ -194,6 +201,7 @@ public:
   TSearchQuery* Add(const std::string& dataClassName);
   // Null when none. Class names exact; IDs and names without regard to ASCII case.
   TSearchQuery* GetByDataClassName(const std::string& name) const;
+  TSearchQuery* GetByDataClassName(IDataClass* dataClass) const;
   TSearchQuery* GetByID(const std::string& id) const;
   TSearchQuery* GetByName(const std::string& name) const;
 
@@ -220,15 +228,18 @@ public:
   void Execute();
 
   // Called with each query before, respectively after, it runs; with the level before it
-  // is emptied.
+  // is emptied (also when it goes); with the level when it goes, before it is emptied. A
+  // handler's failure while the level goes is dropped.
   void SetOnBeforeQueryExecute(TQueryEvent handler) { fOnBeforeQueryExecute = std::move(handler); }
   void SetOnAfterQueryExecute(TQueryEvent handler) { fOnAfterQueryExecute = std::move(handler); }
   void SetOnClear(TNotifyEvent handler) { fOnClear = std::move(handler); }
+  void SetOnDestroy(TNotifyEvent handler) { fOnDestroy = std::move(handler); }
 
 private:
   TQueryEvent fOnBeforeQueryExecute;
   TQueryEvent fOnAfterQueryExecute;
   TNotifyEvent fOnClear;
+  TNotifyEvent fOnDestroy;
   TSearchQuery* fParentQuery;  // not owned
   TSearch* fSearch;            // not owned
   bool fIsModified = false;

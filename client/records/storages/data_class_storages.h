@@ -12,7 +12,7 @@
 
 namespace velmoran {
 
-class TDataClassStorages : public TRecords {
+class TDataClassStorages : public TRecords, public virtual IStorages {
 public:
   TDataClassStorages(TSessionBase* session, bool isClassStorages, IDataClass* dataClass, TStorageType storageType);
   ~TDataClassStorages() override;
@@ -26,14 +26,15 @@ public:
   RefPtr<TRecord> Add() override;
   // Only in a data class's list: an attachment joins as it is, any other storage as a new
   // attachment of the class.
-  RefPtr<IStorage> AppendStorage(IStorage* storage);
+  RefPtr<IStorage> AppendStorage(IStorage* storage) override;
   void DeleteStorage(IStorage* storage);
   TDataClassStorage* GetObject(int32_t index) const { return static_cast<TDataClassStorage*>(Get(index)); }
-  RefPtr<IStorage> GetStorage(int32_t index) const { return RefPtr<IStorage>(GetObject(index)); }
+  int32_t StorageCount() const override { return Count(); }
+  RefPtr<IStorage> GetStorage(int32_t index) const override { return RefPtr<IStorage>(GetObject(index)); }
   RefPtr<IStorage> GetByID(const std::string& id) const;
-  RefPtr<IStorage> GetByName(const std::string& name) const;
+  RefPtr<IStorage> GetByName(const std::string& name) const override;
   RefPtr<TDataClassStorages> GetByType(const TStorageType& type);
-  std::vector<RefPtr<IStorage>> ToArray() const;
+  std::vector<RefPtr<IStorage>> ToArray() const override;
   std::vector<RefPtr<IStorage>> Filter(const std::function<bool(IStorage*)>& callback) const;
 
   RefPtr<TRecords> CreateRecords() override;

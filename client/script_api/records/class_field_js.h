@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/records/contracts/class_field_object.h"
 #include "client/script_api/records/data_class_js.h"
 #include "common/base/v8_object.h"
 
@@ -28,7 +29,7 @@ namespace velmoran {
 
 class TClassField;
 
-class TClassFieldJS : public Tv8Object {
+class TClassFieldJS : public Tv8Object, public IClassFieldObject {
 public:
   TClassFieldJS(TDataClassJS* dataClass, int32_t fieldIndex, std::string source, std::string name,
                 std::string jsName, TClassFieldJS* parent);
@@ -38,7 +39,7 @@ public:
                              const std::string& fieldName, const std::string& fieldJSname, TClassFieldJS* parent);
 
   // The class field at the index; null for the all-fields pseudo field.
-  TClassField* Field() const;
+  TClassField* Field() const override;
   int32_t FieldIndex() const noexcept { return _fieldIndex; }
   TDataClassJS* DataClassJS() const noexcept { return _jsDataClass.get(); }
   TClassFieldJS* ParentFieldJS() const noexcept { return _jsParentField.get(); }

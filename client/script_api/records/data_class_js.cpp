@@ -214,9 +214,7 @@ void RegisterDataClassChain(Tv8Engine& engine) {
       // The list's own script class is the record list's; "OCRTemplates" names no declared type.
       .Property<RefPtr<TDataRecords>>(
           "ocrTemplates",
-          [](Tv8Context* context, TDataClassJS* cls) {
-            return RefPtr<TDataRecords>(TOCRTemplates::Opened(&ScriptSession(context), cls->DataClass()).get());
-          },
+          [](Tv8Context*, TDataClassJS* cls) { return RefPtr<TDataRecords>(cls->DataClass()->GetOCRTemplates().get()); },
           nullptr, "readonly ocrTemplates: __Records")
       .Function<RefPtr<TQuery>>("query", Started<>(&Nothing))
       .Function<RefPtr<TQuery>, Variant, int32_t, Variant, Variant>(

@@ -125,7 +125,7 @@ std::string TLocalization::GetTextId() const { return TextOf(this, "TEXTID"); }
 void TLocalization::SetTextId(const std::string& value) { SetValueByName("TEXTID", Variant(value)); }
 std::string TLocalization::GetText() const { return TextOf(this, "TEXT"); }
 void TLocalization::SetText(const std::string& value) { SetValueByName("TEXT", Variant(value)); }
-bool TLocalization::GetTextIsValid() const { return TextOf(this, "VALID") == "T"; }
+bool TLocalization::GetTextIsValid() const { return V2Bool(GetValueByName("VALID"), false); }
 void TLocalization::SetTextIsValid(bool value) { SetValueByName("VALID", Variant(std::string(value ? "T" : "F"))); }
 std::string TLocalization::GetTextModifierID() const { return TextOf(this, "MUSR"); }
 TDateTime TLocalization::GetTextModificationDate() const { return V2DateTime(GetValueByName("MDAT")); }

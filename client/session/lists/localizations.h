@@ -76,7 +76,7 @@ public:
   void SetTextId(const std::string& value);
   std::string GetText() const;
   void SetText(const std::string& value);
-  // "T" is true; "F", empty or anything else false.
+  // VALID as a boolean ("T", "True" or "1" true; "F", empty or anything unreadable false).
   bool GetTextIsValid() const;
   void SetTextIsValid(bool value);
   std::string GetTextModifierID() const;

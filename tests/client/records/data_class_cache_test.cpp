@@ -278,6 +278,53 @@ TEST(DataClassCache, LookupsPointAtTheListedClass) {
   EXPECT_EQ(fields->ByName("REF_UNKNOWN")->GetLookUp()->DataClassObject, nullptr);
 }
 
+TEST(DataClassCache, LabelsAreTranslatedAndTheCacheKeepsTheServersTexts) {
+  CacheFixture fx;
+  RefPtr<TDataClass> customer = fx.Stored("6" + std::string(31, '0'), "CUSTOMER", "Customers", kModified);
+  fx.classes->AppendClass(customer.get());
+  TClassDefinition definition;
+  definition.SetName("NOTE");
+  AddDataField(*definition.Fields(), "TITLE", dtVarString, 0, "Title");
+  TClassField* ref = definition.Fields()->Add("REF_CUSTOMER", "", "Customer", TDataClassField::Kind::LookUp,
+                                              dtVarString, Variant(), 32, 0, false, false, -1, {}, "", false, "",
+                                              false);
+  ref->GetLookUp()->SetDataClass("CUSTOMER");
+  AddDataField(*ref->GetLookUp()->GetFields(), "NAME", dtVarString, 0, "Name");
+  AddDataField(*ref->GetLookUp()->GetFields(), "CITY", dtVarString, 0, "City");
+  // The lookup's fields are translated by the customer's table first, then by the note's.
+  fx.session.Translations = {{"NOTE", {{"Title", "Titel"}, {"Customer", "Kunde"}, {"City", "Ort"}}},
+                             {"CUSTOMER", {{"Name", "Kundenname"}}}};
+  fx.Answer(definition.ToString(), "", "");
+  RefPtr<TDataClass> note = fx.Note();
+  TClassFields* fields = note->GetDefinition()->Fields();
+  EXPECT_EQ(fields->ByName("TITLE")->GetLabel(), "Titel");
+  EXPECT_EQ(fields->ByName("REF_CUSTOMER")->GetLabel(), "Kunde");
+  TClassFieldLookupDefinition* lookup = fields->ByName("REF_CUSTOMER")->GetLookUp();
+  EXPECT_EQ(lookup->DataClassObject, static_cast<IBaseInterface*>(static_cast<IDataClass*>(customer.get())));
+  EXPECT_EQ(lookup->GetFields()->ByName("NAME")->GetLabel(), "Kundenname");
+  EXPECT_EQ(lookup->GetFields()->ByName("CITY")->GetLabel(), "Ort");
+  // The records of the class see the translated labels.
+  EXPECT_EQ(note->GetNormalizedFields()->ByName("TITLE")->GetLabel(), "Titel");
+  // The cached definition holds the server's labels; read again, it is translated again.
+  const std::string cached = ReadClassFile(fx.Folder() + "class.xml");
+  EXPECT_NE(cached.find(">Title<"), std::string::npos) << cached;
+  EXPECT_EQ(cached.find("Titel"), std::string::npos) << cached;
+  RefPtr<TDataClass> again = fx.Note();
+  EXPECT_EQ(again->GetDefinition()->Fields()->ByName("TITLE")->GetLabel(), "Titel");
+  EXPECT_EQ(Requests(fx.session, "/dataclass/metadata"), 1u) << "the second class read the file";
+}
+
+TEST(DataClassCache, WithoutTranslationsTheLabelsStay) {
+  CacheFixture fx;
+  TClassDefinition definition;
+  definition.SetName("NOTE");
+  AddDataField(*definition.Fields(), "TITLE", dtVarString, 0, "Title");
+  fx.Answer(definition.ToString(), "", "");
+  RefPtr<TDataClass> note = fx.Note();
+  EXPECT_EQ(note->GetDefinition()->Fields()->ByName("TITLE")->GetLabel(), "Title");
+  EXPECT_EQ(note->Localization(), nullptr);
+}
+
 // ---- Layout code and script -------------------------------------------------------------
 
 TEST(DataClassCache, TextsAreReadFromTheirFilesWithoutAsking) {

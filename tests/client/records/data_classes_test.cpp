@@ -227,6 +227,22 @@ TEST_F(DataClassesTest, AnotherListSharesTheSessionsClasses) {
   EXPECT_EQ(note->Acl(), "tester:Full");
 }
 
+TEST_F(DataClassesTest, AnotherListShowsTheLabelsInTheSessionsLanguage) {
+  OpenAll({{"c1", "NOTE", ""}, {"c2", "TASK", ""}});
+  TDataClass* note = all->GetByID("c1");
+  EXPECT_EQ(note->GetLabel(), "Label NOTE") << "the session's own list is not translated";
+  session.Translations = {{"NOTE", {{"Label NOTE", "Notizen"}}}};
+  RefPtr<TDataClasses> mine = New<TDataClasses>(&session, false);
+  session.ReadResults.push_back({ClassRows({{"c1", "NOTE", ""}, {"c2", "TASK", ""}})});
+  mine->Open();
+  // The session's object shows the translation; a class without one keeps its label. The
+  // label is no change of the record.
+  EXPECT_EQ(note->GetLabel(), "Notizen");
+  EXPECT_EQ(all->GetByID("c2")->GetLabel(), "Label TASK");
+  EXPECT_EQ(note->Status(), usUnmodified);
+  EXPECT_FALSE(note->IsModified());
+}
+
 TEST_F(DataClassesTest, RefreshingAnotherListRefreshesTheSessionsFirst) {
   OpenAll({{"c1", "NOTE", ""}});
   RefPtr<TDataClasses> mine = New<TDataClasses>(&session, false);

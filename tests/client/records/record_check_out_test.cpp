@@ -11,6 +11,7 @@
 #include "client/records/versions/record_versions.h"
 #include "data_records_fixture.h"
 #include "support/class_model_helpers.h"
+#include "support/scoped_cache_root.h"
 
 namespace velmoran::test {
 namespace {
@@ -497,6 +498,29 @@ TEST(RecordVersions, RevertRefusalsAndItsOwnCheckOut) {
   fx.Set(*d, "STATUS", Variant(int32_t{8}));
   EXPECT_EQ(ThrownMessage([&] { d->Versions()->Version(0)->RevertToThisVersion(); }),
             "Cannot revert to a version on a finalized document!");
+}
+
+}  // namespace
+}  // namespace velmoran::test
+
+namespace velmoran::test {
+namespace {
+
+TEST(RecordVersions, SavingAStoredClassRefreshesItsOpenVersionsList) {
+  velmoran::testing::ScopedCacheRoot cacheRoot;
+  VersionsFixture fx;
+  fx.session.User->SetAdministrator(true);
+  RefPtr<TDataClass> note = NewTestClass(fx.session, "NOTE", 0);
+  fx.session.VersionBlocks = {fx.Block({})};
+  ASSERT_TRUE(note->Versions()->IsOpened());
+  fx.session.ClearLog();
+  fx.session.VersionBlocks = {
+      fx.Block({{Variant("a"), Variant("a"), Variant(int32_t{1}), Variant(int32_t{0}), Variant::Null()}})};
+  note->Save();
+  std::vector<std::string> paths;
+  for (const std::string& line : fx.session.Log()) paths.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/dataclass/edit", "/document/versions"}));
+  EXPECT_EQ(note->Versions()->Count(), 1) << "read anew";
 }
 
 }  // namespace

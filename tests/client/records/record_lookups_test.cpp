@@ -4,6 +4,7 @@
 
 #include "client/records/classes/data_classes.h"
 #include "client/records/list/data_records.h"
+#include "client/records/storages/data_class_storages.h"
 #include "common/model/data.h"
 #include "common/model/lookup_definition.h"
 #include "data_records_fixture.h"
@@ -178,6 +179,39 @@ TEST(RecordLookups, NoReferenceCycleOutlivesTheLastReference) {
   EXPECT_EQ(f.orders->RefCount(), orders);
   EXPECT_EQ(f.customers->RefCount(), customers);
   EXPECT_EQ(lines->RefCount(), lineCount);
+}
+
+TEST(RecordLookups, ADataLinkReadsItsRecordByIDInTheOwnersStorage) {
+  LookupFixture f;
+  RefPtr<TDataClass> anyData = NotesClass(f.session, 0, "SYS$DATA");
+  SetClassAcl(*anyData, "tester:Full");
+  TClassField* field = f.orders->GetDefinition()->Fields()->Add("LINK", "", "Link", TDataClassField::Kind::LookUp,
+                                                                dtVarString, Variant(), 32, 0, false, false, -1, {},
+                                                                "", false, "", false);
+  field->GetLookUp()->SetDataClass("SYS$DATA");
+  field->GetLookUp()->SetKeyField("ID");
+  f.orders->ReloadNormalizedFields();
+  f.orders->GetNormalizedFields()->ByName("LINK")->GetLookUp()->DataClassObject = static_cast<IDataClass*>(anyData.get());
+  // The owner's storage: the primary working storage of its class.
+  RefPtr<TDataClassStorages> all = New<TDataClassStorages>(f.orders->Session(), false, nullptr, "W");
+  auto* storage = static_cast<TDataClassStorage*>(all->Add().get());
+  storage->SetName("MAIN");
+  f.orders->GetWorkingStorages()->AppendStorage(storage);
+
+  RefPtr<TDataRecord> order = f.Order("o1");
+  order->InternalSetValueByIndex(order->IndexOfField("LINK"), Variant("r7"), false);
+  f.session.RecordReadResults.push_back(CustomerRows({"r7"}));
+  TDataRecord* linked = order->GetLookupValue("LINK");
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(linked->ID(), "r7");
+  EXPECT_EQ(linked->DataClass(), anyData.get());
+  EXPECT_EQ(order->GetLookupValue("LINK"), linked) << "held once read";
+  EXPECT_EQ(f.session.Log(), (std::vector<std::string>{"/record/read tid=0 CLS=SYS$DATA storage=MAIN ID=r7"}));
+
+  // A key the server does not know reads nothing.
+  RefPtr<TDataRecord> other = f.Order("o2");
+  other->InternalSetValueByIndex(other->IndexOfField("LINK"), Variant("gone"), false);
+  EXPECT_EQ(other->GetLookupValue("LINK"), nullptr);
 }
 
 }  // namespace

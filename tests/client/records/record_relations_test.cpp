@@ -103,6 +103,21 @@ TEST(DataClassDependencies, ReadOnceAndFoundByNameIgnoringCase) {
   EXPECT_EQ(f.session.Reads, (std::vector<std::string>{"ORDERS/1", "ORDERS/0"}));
 }
 
+TEST(DataClassDependencies, TheFieldsAreThoseOfTheFileBesideTheProgram) {
+  TDependencySession session;
+  TClassFields* fields = TDataClassDependencys::DependencyFields(&session);
+  ASSERT_NE(fields, nullptr);
+  EXPECT_EQ(fields, TDataClassDependencys::DependencyFields(&session)) << "read once, shared";
+  std::vector<std::string> names;
+  for (TClassField* field : *fields) names.push_back(field->GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"CLASS_NAME", "FIELD_NAME", "REF_CLASS_NAME", "REF_FIELD_NAME",
+                                             "REF_TYPE", "JS", "LABEL", "POS"}));
+  // The file's own texts and types.
+  EXPECT_EQ(fields->ByName("REF_CLASS_NAME")->GetLabel(), "Referenced class");
+  EXPECT_EQ(fields->ByName("POS")->GetDataType(), dtInteger);
+  EXPECT_EQ(fields->ByName("JS")->GetDataType(), dtVarString);
+}
+
 TEST(DataClassDependencies, NewClassReadsNothingAndUnknownClassIsNull) {
   TDependencySession session;
   RefPtr<TDataClass> fresh = NotesClass(session, 0, "FRESH");

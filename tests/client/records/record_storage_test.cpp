@@ -150,3 +150,30 @@ TEST(RecordStorage, DetailsAreReadFromTheMastersStorageNeverFromTheArchive) {
 
 }  // namespace
 }  // namespace velmoran::test
+
+namespace velmoran::test {
+namespace {
+
+TEST(ClassStorages, ByNameWorkingFirstThenArchiveAndThroughTheInterface) {
+  StorageFixture f;
+  IDataClass& dataClass = *f.dataClass;
+  EXPECT_EQ(NameOf(dataClass.GetPrimaryStorage().get()), "MAIN");
+  EXPECT_EQ(dataClass.GetWorkingStorages()->StorageCount(), 2);
+  EXPECT_EQ(dataClass.GetArchiveStorages()->StorageCount(), 2);
+  EXPECT_EQ(NameOf(dataClass.GetStorageByName("SPARE").get()), "SPARE");
+  EXPECT_EQ(NameOf(dataClass.GetStorageByName("OLD").get()), "OLD");
+  EXPECT_EQ(dataClass.GetStorageByName("NONE"), nullptr);
+  // The names found, in the order asked; unknown names are skipped; the class's own lists
+  // keep their storages.
+  RefPtr<IStorages> chosen = dataClass.GetStoragesByNames({"OLD", "NONE", "MAIN"});
+  ASSERT_EQ(chosen->StorageCount(), 2);
+  EXPECT_EQ(NameOf(chosen->GetStorage(0).get()), "OLD");
+  EXPECT_EQ(NameOf(chosen->GetStorage(1).get()), "MAIN");
+  EXPECT_EQ(dataClass.GetStoragesByNames({})->StorageCount(), 0);
+  chosen = nullptr;
+  EXPECT_EQ(NameOf(dataClass.GetStorageByName("OLD").get()), "OLD");
+  EXPECT_EQ(dataClass.GetArchiveStorages()->StorageCount(), 2);
+}
+
+}  // namespace
+}  // namespace velmoran::test

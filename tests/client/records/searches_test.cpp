@@ -205,6 +205,39 @@ TEST(SearchQueriesTest, EitherLimitKeyAloneSetsTheLimit) {
   }
 }
 
+TEST(SearchQueriesTest, AQueryOfItsOwnAndTheLevelsLookupsAndHandlers) {
+  SearchFixture f;
+  // A query without level takes the session of its class and the class itself.
+  TSearchQuery own(static_cast<IDataClass*>(f.items.get()));
+  EXPECT_EQ(own.Session(), static_cast<TRecordSession*>(&f.session));
+  EXPECT_EQ(own.GetDataClassName(), "ITEM");
+  EXPECT_EQ(own.GetLabel(), "Items");
+  EXPECT_EQ(own.GetLimit(), 5000);
+  EXPECT_EQ(own.GetQueryCondition()->Count(), 2) << "the default condition of the searchable fields";
+  EXPECT_EQ(own.GetDataClassDefinition(), f.items->GetDefinition());
+  EXPECT_EQ(own.ID().size(), 32u);
+  EXPECT_EQ(ThrownMessage([] { TSearchQuery none(static_cast<IDataClass*>(nullptr)); }).find(
+                "Cannot create SearchQuery without a data class!") != std::string::npos,
+            true);
+
+  std::vector<std::string> heard;
+  {
+    TSearchQueries queries(&f.session, nullptr);
+    TSearchQuery* orders = queries.Add("ORDER");
+    TSearchQuery* items = queries.Add("ITEM");
+    EXPECT_EQ(queries.GetByDataClassName(static_cast<IDataClass*>(f.items.get())), items);
+    EXPECT_EQ(queries.GetByDataClassName(static_cast<IDataClass*>(f.orders.get())), orders);
+    EXPECT_EQ(queries.GetByDataClassName(static_cast<IDataClass*>(nullptr)), nullptr);
+    EXPECT_EQ(orders->GetDataClassDefinition(), f.orders->GetDefinition());
+    orders->SetDataClassName("GONE");
+    EXPECT_EQ(orders->GetDataClassDefinition(), nullptr);
+    queries.SetOnDestroy([&](TObject*) { heard.push_back("destroy " + std::to_string(queries.Count())); });
+    queries.SetOnClear([&](TObject*) { heard.push_back("clear " + std::to_string(queries.Count())); });
+  }
+  // The level going is heard first, then its clearing, both while it still holds its queries.
+  EXPECT_EQ(heard, (std::vector<std::string>{"destroy 2", "clear 2"}));
+}
+
 TEST(SearchQueriesTest, ChangesMarkTheLevelsUpwards) {
   SearchFixture f;
   TSearchQueries queries(&f.session, nullptr);
@@ -321,9 +354,9 @@ TEST(SearchQueriesTest, RefusalsAreClearErrors) {
   must.SetOnBeforeQueryExecute([&](TSearchQuery*) { called = true; });
   EXPECT_EQ(ThrownMessage([&] { must.Execute(); }), "A required field in the view condition is missing (Items)!");
   EXPECT_FALSE(called);
-  // Without a label the message names no field.
+  // Without a label the message keeps its form, with nothing between the brackets.
   query->SetLabel("");
-  EXPECT_EQ(ThrownMessage([&] { must.Execute(); }), "A required field in the view condition is missing!");
+  EXPECT_EQ(ThrownMessage([&] { must.Execute(); }), "A required field in the view condition is missing ()!");
 
   // A definition that is no JSON array leaves the level not loading and not modified.
   const std::string bad = "{";

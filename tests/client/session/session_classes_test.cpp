@@ -117,8 +117,8 @@ protected:
   TDataClasses* NextSessionClasses(std::optional<int64_t>& since) {
     std::vector<RequestRecord> requests;
     TDataClasses* classes = Classes(LoggedSession(), requests);
-    EXPECT_EQ(Paths(requests), (std::vector<std::string>{"/record/read", "/dataclass/metadata"}));
-    since = requests.size() == 2 ? DateMillis(Param(requests[1], "MDAT")) : std::nullopt;
+    EXPECT_EQ(PathsButTranslations(requests), (std::vector<std::string>{"/record/read", "/dataclass/metadata"}));
+    since = requests.size() >= 2 ? DateMillis(Param(requests[1], "MDAT")) : std::nullopt;
     return classes;
   }
   std::vector<RequestRecord> RequestsSince(size_t before) const {
@@ -129,6 +129,14 @@ protected:
   static std::vector<std::string> Paths(const std::vector<RequestRecord>& requests) {
     std::vector<std::string> paths;
     for (const auto& r : requests) paths.push_back(r.path);
+    return paths;
+  }
+  // The paths but the one read of the session's translations, which the first class
+  // definition taken over or read from the cache asks for (its labels are translated).
+  static std::vector<std::string> PathsButTranslations(const std::vector<RequestRecord>& requests) {
+    std::vector<std::string> paths;
+    for (const auto& r : requests)
+      if (r.path != "/record/read" || Param(r, "CLS") != "\"SYS$LOCALIZATION\"") paths.push_back(r.path);
     return paths;
   }
   std::string ClassesFolder() const { return Documents() + "Acme/anna/Classes/"; }
@@ -163,7 +171,7 @@ protected:
       EXPECT_EQ(cls->GetAttributesLayoutCode(), FixtureText(cls->GetName(), "layout.js"));
       EXPECT_EQ(cls->GetScript(), FixtureText(cls->GetName(), "script.js"));
     }
-    EXPECT_EQ(Paths(RequestsSince(before)), std::vector<std::string>{});
+    EXPECT_EQ(PathsButTranslations(RequestsSince(before)), std::vector<std::string>{});
   }
 
   TestServer server{StoreOptions()};
@@ -174,8 +182,11 @@ TEST_F(LoopbackClasses, TheFirstSessionCachesEveryClassAndTheNextTakesNothing) {
   std::vector<RequestRecord> requests;
   TDataClasses* classes = Classes(LoggedSession(), requests);
   ASSERT_NE(classes, nullptr);
-  ASSERT_EQ(Paths(requests), (std::vector<std::string>{"/record/read", "/dataclass/metadata"}));
+  // The classes taken over have their labels translated: the session's translations are read
+  // once, for the first of them.
+  ASSERT_EQ(Paths(requests), (std::vector<std::string>{"/record/read", "/dataclass/metadata", "/record/read"}));
   EXPECT_EQ(Param(requests[0], "CLS"), "\"SYS$CLASS\"");
+  EXPECT_EQ(Param(requests[2], "CLS"), "\"SYS$LOCALIZATION\"");
   EXPECT_EQ(Param(requests[0], "security"), "false") << "every class, whatever the rights";
   EXPECT_EQ(Param(requests[1], "ID"), "") << "every class";
   EXPECT_EQ(Param(requests[1], "MDAT"), "") << "no time without a \"$cache\" file";

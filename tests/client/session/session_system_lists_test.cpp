@@ -239,7 +239,7 @@ TEST_F(SessionSystemLists, ANewTranslationIsUncheckedAndNamesItsModifier) {
   const struct {
     const char* stored;
     bool valid;
-  } cases[] = {{"T", true}, {"F", false}, {"", false}};
+  } cases[] = {{"T", true}, {"F", false}, {"", false}, {"t", true}, {"true", true}, {"1", true}, {"0", false}, {"x", false}};
   for (const auto& c : cases) {
     row->SetValueByName("VALID", Variant(std::string(c.stored)));
     EXPECT_EQ(row->GetTextIsValid(), c.valid) << c.stored;

@@ -57,7 +57,9 @@ TEST(ClassField, SetTextsAreWholeWords) {
       {"[]", {}},
       {"[search,attribute]", {TDataClassField::inSearch, TDataClassField::inAttribute}},
       {"[result]", {TDataClassField::inResult}},
-      {"[research]", {}},
+      // A word counts wherever it occurs, with case.
+      {"[research]", {TDataClassField::inSearch}},
+      {"searchresult", {TDataClassField::inSearch, TDataClassField::inResult}},
       {"[Search]", {}},
   };
   for (const auto& c : visibility) {
@@ -75,7 +77,8 @@ TEST(ClassField, SetTextsAreWholeWords) {
       {"", {faValue}, ""},
       {"[]", {}, "[]"},
       {"[system,value]", {faSystem, faValue}, "[system,value]"},
-      {"[valued,access]", {faAccess}, "[access]"},
+      {"[valued,access]", {faValue, faAccess}, "[value,access]"},
+      {"[System]", {}, "[]"},
   };
   for (const auto& c : attributes) {
     f->SetAttributes(c.text);
@@ -140,9 +143,12 @@ TEST(ClassField, VerifyMessages) {
       {"S", dtVarString, 256, 0, false, nullptr},
       {"S", dtVarString, 1, 0, false, nullptr},
       {"ID", dtVarString, 32, 0, true, "Data type for document unique identifier can not be changed!"},
-      {"id", dtFixString, 30, 0, true, "Data size for document unique identifier can not be changed!"},
-      {"Id", dtFixString, 32, 0, false, "Document unique identifier must be a mandatory field!"},
+      {"ID", dtFixString, 30, 0, true, "Data size for document unique identifier can not be changed!"},
+      {"ID", dtFixString, 32, 0, false, "Document unique identifier must be a mandatory field!"},
       {"ID", dtFixString, 32, 0, true, nullptr},
+      // Only the name "ID" itself is the key field.
+      {"id", dtVarString, 30, 0, false, nullptr},
+      {"Id", dtFixString, 32, 0, false, nullptr},
   };
   for (const auto& c : cases) {
     TClassFields list;

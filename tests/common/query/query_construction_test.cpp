@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/query/query_parts.h"
+#include "support/storage_stub.h"
 #include "tests/common/query/query_fixtures.h"
 
 using namespace velmoran;
@@ -114,3 +116,68 @@ TEST(QueryConstruction, MemoryClassJoinRecordsTheClassButAddsNoEntry) {
   EXPECT_EQ(q->From()->Count(), 1);
   EXPECT_EQ(q->DataClasses().size(), 2u);
 }
+
+namespace velmoran::test {
+namespace {
+
+class TNamedStorage : public TStorageStub {
+public:
+  explicit TNamedStorage(std::string name) : fName(std::move(name)) {}
+  std::string GetName() override { return fName; }
+
+private:
+  std::string fName;
+};
+
+class TStorageList : public TInterfacedObject, public virtual IStorages {
+public:
+  std::vector<RefPtr<IStorage>> Items;
+  int32_t StorageCount() const override { return static_cast<int32_t>(Items.size()); }
+  RefPtr<IStorage> GetStorage(int32_t index) const override { return Items[static_cast<size_t>(index)]; }
+  RefPtr<IStorage> GetByName(const std::string&) const override { return nullptr; }
+  RefPtr<IStorage> AppendStorage(IStorage* storage) override { return Items.emplace_back(storage); }
+  std::vector<RefPtr<IStorage>> ToArray() const override { return Items; }
+};
+
+// A class with the primary storage MAIN and the archive storages OLD and OLDER.
+class TStoredClass : public TQueryClass {
+public:
+  using TQueryClass::TQueryClass;
+  RefPtr<IStorage> GetPrimaryStorage() override { return Primary; }
+  IStorages* GetArchiveStorages() override { return Archives.get(); }
+  RefPtr<IStorage> Primary;
+  RefPtr<TStorageList> Archives = New<TStorageList>();
+};
+
+std::vector<std::string> StorageNames(IQuery* query) {
+  std::vector<std::string> names;
+  for (const RefPtr<IStorage>& s : query->Storages()) names.push_back(s->GetName());
+  return names;
+}
+
+TEST(QueryConstruction, OnAClassAloneThePrimaryStorageThenTheArchivesWhenAsked) {
+  RefPtr<TStoredClass> c(New<TStoredClass>("DOC", "Documents"));
+  c->Primary = New<TNamedStorage>("MAIN");
+  for (const char* name : {"OLD", "OLDER"}) c->Archives->AppendStorage(New<TNamedStorage>(name));
+  RefPtr<TQuery> plain(New<TQuery>(nullptr, c.get(), "D", false, true));
+  EXPECT_EQ(StorageNames(plain.get()), (std::vector<std::string>{"MAIN"}));
+  EXPECT_EQ(plain->ToString(), R"({"from":[{"table":"DOC","alias":"D_DOC"}],"security":true})");
+  RefPtr<TQuery> archived(New<TQuery>(nullptr, c.get(), "", true, false));
+  EXPECT_EQ(StorageNames(archived.get()), (std::vector<std::string>{"MAIN", "OLD", "OLDER"}));
+  // Without a primary storage only the archives are left.
+  c->Primary = nullptr;
+  EXPECT_EQ(StorageNames(RefPtr<TQuery>(New<TQuery>(nullptr, c.get(), "", true, false)).get()),
+            (std::vector<std::string>{"OLD", "OLDER"}));
+}
+
+TEST(QueryConstruction, OrderByAndGroupByOfThePartsChainOnTheQuery) {
+  RefPtr<TQueryClass> c = MakeClass("DOC");
+  RefPtr<TQuery> q(New<TQuery>(nullptr, TQueryStorageArray{}, c.get(), "", false));
+  RefPtr<TQueryOrderBy> order(New<TQueryOrderBy>(q.get()));
+  RefPtr<TQueryGroupBy> group(New<TQueryGroupBy>(q.get()));
+  EXPECT_EQ(order->OrderBy("DOC.NAME", "asc").get(), static_cast<IQuery*>(q.get()));
+  EXPECT_EQ(group->GroupBy("DOC.KIND").get(), static_cast<IQuery*>(q.get()));
+}
+
+}  // namespace
+}  // namespace velmoran::test
