@@ -13,29 +13,19 @@
 #include "client/records/contracts/document_files_update.h"
 #include "common/model/data.h"
 #include "data_class_fixture.h"
+#include "support/test_icons.h"
 #include "platform/ascii_text.h"
 
 namespace velmoran::test {
 namespace {
 
-// The icons "class" and "Star".
-class TNamedIcon : public TInterfacedObject, public virtual IIcon {
-public:
-  explicit TNamedIcon(std::string name) : fName(std::move(name)) {}
-  std::string Name() override { return fName; }
-  std::string Format() override { return "png"; }
-  std::string IconData() override { return {}; }
-
-private:
-  std::string fName;
-};
-
+// The icons "class" and "Star", found without case; counts the look-ups.
 class TIcons : public TInterfacedObject, public virtual IIconList {
 public:
   RefPtr<IIcon> GetByName(const std::string& name) override {
     ++Asked;
     for (const char* known : {"class", "Star"})
-      if (AsciiSameText(name, known)) return RefPtr<IIcon>(New<TNamedIcon>(known));
+      if (AsciiSameText(name, known)) return RefPtr<IIcon>(New<TTestIcon>(known));
     return nullptr;
   }
   std::vector<std::string> Names() override { return {"class", "Star"}; }
