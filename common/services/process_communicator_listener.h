@@ -58,7 +58,7 @@ public:
   // waiting fails or until Stop.
   void OnCommand(const TCommandCallback& onCommand);
   // Ends OnCommand once the command it serves (if any) is answered; from any thread (the
-  // program's stop on SIGINT or SIGTERM).
+  // program's stop on SIGINT, SIGTERM or SIGHUP).
   void Stop();
   // Status ErrorInMemory with the text, and a signal: a failure outside any command.
   void SendError(const std::string& error);

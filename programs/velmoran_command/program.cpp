@@ -114,7 +114,7 @@ private:
   void ServeCommands();
   void OnRunSuccess(const Variant& result);
   void OnRunError(TErrorData* data);
-  // Whether SIGINT or SIGTERM asked the run to stop; the first time, the run ends with the
+  // Whether a stop signal asked the run to stop; the first time, the run ends with the
   // signal's exit code and its text in the log and the error file.
   bool StopRequested();
   // The address a DevTools client attaches to, in the log whatever its levels.
@@ -346,7 +346,7 @@ int TProgramRun::RunGenericApplication() {
 void TProgramRun::ServeCommands() {
   const TResultScripts scripts{fGetResult, fGetResultMeta, fGetResultContent};
   TAppRunner runner(*fClient, scripts, fLine.debug || fLine.pauseDebug);
-  // SIGINT or SIGTERM: the command being served ends with the stop's text, then the loop.
+  // A stop signal: the command being served ends with the stop's text, then the loop.
   SetStopHook([client = fClient.get(), listener = fListener.get(), stop = fScriptStop.get()] {
     client->JSDebuggerWaitForDebuggerClientStop();
     listener->Stop();

@@ -70,8 +70,7 @@ void InstallStopSignals() {
 
 void KeepStopSignals() {
   if (!g_installed) return;
-  Handle(SIGINT);
-  Handle(SIGTERM);
+  for (const int signal : kStopSignals) Handle(signal);
 }
 
 int StopSignal() { return g_signal.load(); }
@@ -84,7 +83,14 @@ void SetStopHook(std::function<void()> hook) {
 }
 
 const char* StopText(int signal) {
-  return signal == SIGTERM ? "The run was stopped by SIGTERM." : "The run was stopped by SIGINT (Ctrl-C).";
+  switch (signal) {
+    case SIGTERM:
+      return "The run was stopped by SIGTERM.";
+    case SIGHUP:
+      return "The run was stopped by SIGHUP.";
+    default:
+      return "The run was stopped by SIGINT (Ctrl-C).";
+  }
 }
 
 }  // namespace velmoran

@@ -1,6 +1,6 @@
-// Ctrl-C (SIGINT) and SIGTERM stop a run instead of killing the process: the signal is
-// noted, the main loop sees it, ends the run with its error file and logs the user out, and
-// the program exits with 128 + the signal's number (130, 143).
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP (the terminal closed) stop a run instead of killing the
+// process: the signal is noted, the main loop sees it, ends the run with its error file and
+// logs the user out, and the program exits with 128 + the signal's number (130, 143, 129).
 //
 // The stop is bounded: when the program has not ended kStopGraceSeconds after the signal
 // (a server that does not answer the logout; a script that never yields is ended by the
@@ -11,14 +11,19 @@
 // the stop hook (SetStopHook) and keeps the time. Everything else runs on the main thread.
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
 
 namespace velmoran {
 
+// The signals that stop a run.
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // How long a stop may take before the process ends without finishing it.
 constexpr int kStopGraceSeconds = 10;
 
-// Installs the handlers of SIGINT and SIGTERM and starts the watcher (once per process).
+// Installs the handlers of the stop signals and starts the watcher (once per process).
 void InstallStopSignals();
 // Installs the handlers again when InstallStopSignals was called: the script engine's set-up
 // resets the process's signal handlers.
