@@ -1,6 +1,7 @@
 #include "programs/velmoran_command/stop_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -55,11 +56,30 @@ void Handle(int signal) {
   ::sigaction(signal, &action, nullptr);
 }
 
+sigset_t StopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kStopSignals) sigaddset(&set, signal);
+  return set;
+}
+
 }  // namespace
+
+TStopSignalsHeld::TStopSignalsHeld() {
+  const sigset_t stops = StopSignalSet();
+  fHeld = ::pthread_sigmask(SIG_BLOCK, &stops, &fBefore) == 0;
+}
+
+TStopSignalsHeld::~TStopSignalsHeld() {
+  KeepStopSignals();
+  if (fHeld) ::pthread_sigmask(SIG_SETMASK, &fBefore, nullptr);
+}
 
 void InstallStopSignals() {
   static const bool watching = [] {
     if (::pipe2(g_wake, O_CLOEXEC) != 0) return false;
+    // Made with the stop signals blocked, which it keeps: they reach the main thread.
+    const TStopSignalsHeld held;
     std::thread(&Watch).detach();
     return true;
   }();

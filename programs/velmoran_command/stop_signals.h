@@ -29,6 +29,23 @@ void InstallStopSignals();
 // resets the process's signal handlers.
 void KeepStopSignals();
 
+// Holds the stop signals off the calling thread while the script engine's set-up puts the
+// process's default signal handlers in place (a stop then would end the process at once); the
+// threads made meanwhile inherit the block and keep it (the stop signals are the main
+// thread's). On leaving, the handlers are installed again (KeepStopSignals) and a stop that
+// came meanwhile is taken. The watcher thread blocks them from its start.
+class TStopSignalsHeld {
+public:
+  TStopSignalsHeld();
+  ~TStopSignalsHeld();
+  TStopSignalsHeld(const TStopSignalsHeld&) = delete;
+  TStopSignalsHeld& operator=(const TStopSignalsHeld&) = delete;
+
+private:
+  sigset_t fBefore;
+  bool fHeld = false;
+};
+
 // The signal that asked the program to stop; 0 while none did.
 int StopSignal();
 
