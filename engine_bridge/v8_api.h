@@ -350,8 +350,7 @@ extern "C" {
 #endif
 
 
-/* Process, platform and isolates. v8_init puts the process's default signal handlers in
- * place (Node.js's set-up does); the calling thread keeps its signal mask, SIGUSR1 added. */
+/* Process, platform and isolates. */
 VELMORAN_V8_EXPORT uint8_t v8_init(Tv8Platform* platform);
 /* Where the library's log lines go from now on; null: standard error (the default). */
 VELMORAN_V8_EXPORT void v8_set_log(LogCallback callback, void* data);
