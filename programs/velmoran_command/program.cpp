@@ -21,6 +21,7 @@
 #include "communication/server_not_accessible.h"
 #include "platform/main_thread_queue.h"
 #include "platform/program_quit.h"
+#include "platform/request_cut.h"
 #include "platform/tls_library.h"
 #include "programs/velmoran_command/app_runner.h"
 #include "programs/velmoran_command/command_line.h"
@@ -434,6 +435,8 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   if (fScriptStop) fScriptStop->Release();
   SetStopHook(nullptr);
   fWatchdog.Stop();
+  // After a stop the server is not waited for long: the logout is tried, each wait bounded.
+  if (StopSignal() != 0) AllowBoundedRequests(kStopLogoutBoundMs);
   if (fClient->IsLoggedUser()) fClient->Logout();
   // Work still queued for the main thread may name the session, its engine or its objects:
   // it runs while they live, never after (os.halt queues its logout and quit).

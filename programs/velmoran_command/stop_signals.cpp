@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/main_thread_wake.h"
+#include "platform/request_cut.h"
 
 namespace velmoran {
 
@@ -27,6 +28,8 @@ void OnSignal(int signal) {
   // Only async-signal-safe calls here.
   int none = 0;
   if (!g_signal.compare_exchange_strong(none, signal)) _exit(StopExitCode(none));
+  // A wait for the server that this signal interrupts ends now.
+  CutRequestsShort();
   const char byte = 1;
   const int saved = errno;
   [[maybe_unused]] const ssize_t written = ::write(g_wake[1], &byte, 1);

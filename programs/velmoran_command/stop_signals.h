@@ -2,6 +2,9 @@
 // process: the signal is noted, the main loop sees it, ends the run with its error file and
 // logs the user out, and the program exits with 128 + the signal's number (130, 143, 129).
 //
+// A request waiting for the server's answer when the signal comes ends at once; the logout
+// after it goes to the server on a new connection if need be, each wait of it bounded.
+//
 // The stop is bounded: when the program has not ended kStopGraceSeconds after the signal
 // (a server that does not answer the logout; a script that never yields is ended by the
 // stop hook, see script_stop.h), the process ends with that exit code all the same. A
@@ -22,6 +25,10 @@ inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // How long a stop may take before the process ends without finishing it.
 constexpr int kStopGraceSeconds = 10;
+// The longest wait for the server of each step of the logout after a stop (a connect, an
+// answer): a stop does not wait for a server that keeps an answer back
+// (platform/request_cut.h).
+constexpr int kStopLogoutBoundMs = 2000;
 
 // Installs the handlers of the stop signals and starts the watcher (once per process).
 void InstallStopSignals();
