@@ -54,9 +54,14 @@ struct ContextRecord {
   // clears that stack, for a stop inside its callbacks (see callback_stop.h); null and empty
   // when the environment offers none. The check is off while async_check_relaxed.
   uint32_t* async_check = nullptr;
+  uint32_t* async_stack_length = nullptr;
   uint32_t async_check_saved = 0;
   bool async_check_relaxed = false;
+  v8::Global<v8::Array> async_resources;
   v8::Global<v8::Function> clear_async_stack;
+  // Clears a timer whose callback a stop ended; the resource of that callback until the resume.
+  v8::Global<v8::Function> clear_stopped_timer;
+  v8::Global<v8::Value> stopped_resource;
 
  private:
   v8::Global<v8::Context> context_;  // weak: the record never keeps its context alive

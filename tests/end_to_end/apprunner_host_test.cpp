@@ -23,6 +23,7 @@ namespace {
 constexpr const char kPassword[] = "apprunner-password";
 using test::kArgsInFile;
 using test::kArgsInMemory;
+using test::kNeedError;
 using test::kNeedResult;
 using test::kWantAll;
 using test::TAnswer;

@@ -87,11 +87,13 @@ TEST_F(ExecutionStopTest, AScriptEndedInsideACallbackOfNodeLeavesTheIsolateUsabl
     ASSERT_TRUE(stopped);
     v8_isolate_resume_execution(isolate_);
     EXPECT_EQ(EvalText(u"String(1 + 1)"), "2");
-    ASSERT_EQ(EvalText(u"globalThis.later = []; setTimeout(() => later.push('timer'), 1);"
-                       u" setImmediate(() => process.nextTick(() => later.push('tick'))); 'scheduled'"),
-              "scheduled");
+    // A lone timer keeps the loop alive and fires (the ended callback's timer is cleared);
+    // immediates and ticks run.
+    ASSERT_EQ(EvalText(u"globalThis.later = []; setTimeout(() => later.push('timer'), 1); 'scheduled'"), "scheduled");
+    PumpUntil([&] { return EvalText(u"String(later.length)") == "1"; });
+    ASSERT_EQ(EvalText(u"setImmediate(() => process.nextTick(() => later.push('tick'))); 'scheduled'"), "scheduled");
     PumpUntil([&] { return EvalText(u"String(later.length)") == "2"; });
-    EXPECT_EQ(EvalText(u"later.sort().join(',')"), "tick,timer");
+    EXPECT_EQ(EvalText(u"later.join(',')"), "timer,tick");
   }
 }
 
