@@ -3,7 +3,7 @@
 // standard error, whatever the run waits on and whenever the signal comes. Demo.Ticking idles
 // on a timer until it is stopped, or spins in a script that never yields; Demo.Sleeping waits
 // ten minutes on one timer, a wait that only the signal can end; Demo.Stopping spins inside a
-// callback of the engine's loop or waits for the server's answer.
+// timer's callback or a promise continuation, or waits for the server's answer.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char kPassword[] = "stop-signal-password";
 constexpr const char kBom[] = "\xEF\xBB\xBF";
-constexpr const char kLoggedUsersPath[] = "/stats/loggedusers";
+constexpr const char kHeldPath[] = "/generator/next";
 
 // Whether the server has received a request to the path.
 bool Asked(const TestServer& server, const std::string& path) {
@@ -58,7 +58,7 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     const char* text;
     const char* arguments;  // the run's, JSON
     const char* stopAt;     // what the run has logged when the signal comes
-    bool serverHoldsAnswer = false;  // the server keeps its answer to the logged users back a minute
+    bool serverHoldsAnswer = false;  // the server keeps its answer to a generator's number back a minute
   } cases[] = {
       {"Demo.Ticking", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", "{}", "Demo.Ticking: ticking"},
       {"Demo.Ticking", SIGTERM, 143, "The run was stopped by SIGTERM.", "{}", "Demo.Ticking: ticking"},
@@ -76,8 +76,8 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
        "Demo.Stopping: interval"},
       {"Demo.Stopping", SIGTERM, 143, "The run was stopped by SIGTERM.", R"({"on":"interval"})",
        "Demo.Stopping: interval"},
-      {"Demo.Stopping", SIGHUP, 129, "The run was stopped by SIGHUP.", R"({"on":"immediate"})",
-       "Demo.Stopping: immediate"},
+      {"Demo.Stopping", SIGHUP, 129, "The run was stopped by SIGHUP.", R"({"on":"interval"})",
+       "Demo.Stopping: interval"},
       {"Demo.Stopping", SIGTERM, 143, "The run was stopped by SIGTERM.", R"({"on":"continuation"})",
        "Demo.Stopping: continuation"},
       // The wait for the server's answer ends at once; the logout goes on a new connection.
@@ -99,8 +99,8 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     if (c.serverHoldsAnswer) {
       Reply held;
       held.delayMs = 60000;
-      server.PushReply(kLoggedUsersPath, held);
-      ready = [&server] { return Asked(server, kLoggedUsersPath); };
+      server.PushReply(kHeldPath, held);
+      ready = [&server] { return Asked(server, kHeldPath); };
     }
     const auto started = std::chrono::steady_clock::now();
     const test::TProcessResult run = test::RunSample(server, {home.path(), kPassword},
@@ -114,7 +114,7 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(velmoran::testing::ReadFileText(error), kBom + std::string(c.text));
+    EXPECT_EQ(velmoran::testing::ReadFileText(error), kBom + std::string(c.text)) << run.output << run.errors;
     const std::vector<RequestRecord> requests = server.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().path, "/logout");

@@ -4,7 +4,7 @@
 //   "interval"      a timer callback that never yields
 //   "immediate"     an immediate that never yields
 //   "continuation"  a promise continuation that never yields
-//   "server"        the server's answer to a request (the list of logged users)
+//   "server"        the server's answer to a request (the next number of a generator)
 // With "halt" the application ends the program itself (os.halt) and then returns, or, with
 // "haltAndWait", waits on the long timer.
 const busy = (what) => () => {
@@ -21,7 +21,7 @@ export class Stopping extends App {
     else if (on === "continuation") Promise.resolve().then(busy(on));
     else if (on === "server") {
       console.log("Demo.Stopping: " + on);
-      return { app: "Demo.Stopping", loggedUsers: env.loggedUsers.length };
+      return { app: "Demo.Stopping", number: new generators.Invoice().nextValue() };
     } else if (on === "halt" || on === "haltAndWait") {
       os.halt();
       if (on === "halt") return { app: "Demo.Stopping", halted: true };
