@@ -102,8 +102,8 @@ void TNamedSemaphore::Signal() {
 }
 
 // The semaphore's count as the C library keeps it on 64-bit systems: one 64-bit word, the
-// count in its low half and the number of waiters in its high half, then whether the futex
-// is private to the process (0 for a shared one). sem_post raises the count and wakes one
+// count in its low half and the number of waiters in its high half, then the futex's private
+// flag, inverted. sem_post raises the count and wakes one
 // futex waiter on the low half when the high half counts any; a waiter counts itself there
 // first. The system's futex call answers EFAULT for an object that no longer backs the
 // mapping, where sem_wait would end the process.
@@ -116,7 +116,9 @@ static_assert(sizeof(TSemaphoreWord) <= sizeof(sem_t) && sizeof(void*) == 8, "th
 void TNamedSemaphore::WaitOnCount() {
   auto* word = reinterpret_cast<TSemaphoreWord*>(fSemaphore);
   constexpr uint64_t kOneWaiter = uint64_t{1} << 32;
-  const int futexFlags = __atomic_load_n(&word->isPrivate, __ATOMIC_RELAXED) != 0 ? FUTEX_PRIVATE_FLAG : 0;
+  // The library keeps the flag inverted: 0 for a semaphore private to the process, the
+  // private flag's value for a shared one.
+  const int futexFlags = (__atomic_load_n(&word->isPrivate, __ATOMIC_RELAXED) ^ FUTEX_PRIVATE_FLAG) & FUTEX_PRIVATE_FLAG;
   uint64_t data = __atomic_fetch_add(&word->data, kOneWaiter, __ATOMIC_RELAXED);
   for (;;) {
     if ((data & 0xFFFFFFFFu) == 0) {

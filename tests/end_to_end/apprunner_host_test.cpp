@@ -155,7 +155,7 @@ TEST_F(AppRunnerHost, StopSignalEndsTheLoopAndLogsOut) {
   EXPECT_EQ(ended.exitCode, 143) << ended.output << ended.errors;
   const std::vector<RequestRecord> requests = fServer->Requests();
   ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.back().path, "/logout");
+  EXPECT_EQ(requests.back().path, "/logout") << ended.output << ended.errors;
 }
 
 // A stop while a command runs answers it with the stop's text, whether its application waits

@@ -167,14 +167,30 @@ void Truncate(const std::string& file, off_t size) {
 
 void Ignore(int) {}
 
-std::string ReadWchan(const std::string& path) {
-  std::string text(64, '\0');
+// Whether the thread sleeps (state "S" of its stat: in the system's wait).
+bool Sleeps(pid_t thread) {
+  const std::string path = "/proc/self/task/" + std::to_string(thread) + "/stat";
+  std::string text(512, '\0');
   const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "";
+  if (fd < 0) return false;
   const ssize_t n = read(fd, text.data(), text.size());
   close(fd);
   text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return text;
+  const size_t name = text.rfind(')');
+  return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+}
+
+// Starts `wait` on a thread of its own and returns once the thread sleeps in it.
+std::thread SleepingWaiter(std::function<void()> wait) {
+  std::atomic<pid_t> id{0};
+  std::thread waiter([&id, wait = std::move(wait)] {
+    id = gettid();
+    wait();
+  });
+  while (id.load() == 0) std::this_thread::yield();
+  const pid_t thread = id.load();
+  while (!Sleeps(thread)) std::this_thread::yield();
+  return waiter;
 }
 
 }  // namespace
@@ -185,7 +201,7 @@ TEST(PrivateSharedObject, AWaiterOnAnOpenedSemaphoreWakesForItsMakersSignal) {
   TNamedSemaphore made = TNamedSemaphore::Create(names.name);
   TNamedSemaphore opened = TNamedSemaphore::Open(names.name);
   for (int round = 0; round < 3; ++round) {
-    std::thread waiter([&] { opened.Wait(); });
+    std::thread waiter = SleepingWaiter([&] { opened.Wait(); });
     made.Signal();
     waiter.join();
     EXPECT_FALSE(opened.TryWait()) << "one signal, one wait";
@@ -204,18 +220,10 @@ TEST(PrivateSharedObject, ASemaphoreItsMakerCutGivesAnErrorNotAFault) {
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(sigaction(SIGUSR2, &action, &before), 0);
   std::pair<int, std::string> waited;
-  std::atomic<pid_t> waiterId{0};
-  std::thread waiter([&] {
-    waiterId = gettid();
-    waited = Failure([&] { opened.Wait(); });
-  });
   // Cut once the waiter sleeps in the system's wait (its word is not touched from then on).
-  while (waiterId.load() == 0) std::this_thread::yield();
-  const std::string wchan = "/proc/self/task/" + std::to_string(waiterId.load()) + "/wchan";
-  for (int look = 0; look < 100000 && ReadWchan(wchan).find("futex") == std::string::npos; ++look)
-    std::this_thread::yield();
+  std::thread waiter = SleepingWaiter([&] { waited = Failure([&] { opened.Wait(); }); });
   Truncate("/dev/shm/sem." + names.name, 0);
-  // Interrupted, the wait looks at the object again (a wait not begun yet finds it cut).
+  // Interrupted, the wait looks at the object again.
   pthread_kill(waiter.native_handle(), SIGUSR2);
   waiter.join();
   sigaction(SIGUSR2, &before, nullptr);
