@@ -259,6 +259,8 @@ void TTcpTransport::SetKeepAlive(bool on, int idleMs, int intervalMs) {
 size_t TTcpTransport::RawRecv(char* buf, size_t size, int waitMs) {
   // After a stop, no wait is longer than its bound (platform/request_cut.h).
   if (waitMs != 0) waitMs = BoundedWaitMs(waitMs);
+  // A stop that came before this wait began interrupts nothing: the wait does not begin.
+  if (waitMs != 0 && RequestsCutShort()) throw ESocketError(kCutShortText);
   // The socket blocks with SO_RCVTIMEO as the wait, so a read that has to wait costs one
   // call; a read that must not wait uses MSG_DONTWAIT. A wait with a time-out is interrupted
   // by a signal, also one whose handler restarts calls.

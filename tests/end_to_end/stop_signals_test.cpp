@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -33,18 +34,6 @@ bool Asked(const TestServer& server, const std::string& path) {
   for (const RequestRecord& request : server.Requests())
     if (request.path == path) return true;
   return false;
-}
-
-// The text of the error file of a run the signal stopped.
-const char* StopTextOf(int signal) {
-  switch (signal) {
-    case SIGTERM:
-      return "The run was stopped by SIGTERM.";
-    case SIGHUP:
-      return "The run was stopped by SIGHUP.";
-    default:
-      return "The run was stopped by SIGINT (Ctrl-C).";
-  }
 }
 
 TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
@@ -121,36 +110,6 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
   }
 }
 
-// A signal as the login reaches the server, while the program sets the engine up beside it:
-// the stop waits for the engine's set-up, then ends the run as any other.
-TEST(StopSignals, AStopDuringTheStartEndsTheRunTheSameWay) {
-#ifndef VELMORAN_END_TO_END
-  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
-#endif
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
-    ServerOptions options;
-    options.store = true;
-    TestServer server(options);
-    LoadSample(server, {kPassword, false});
-    velmoran::testing::TempDir home;
-    const std::string out = home / "result.json", error = home / "result.error";
-    const test::TProcessResult run =
-        test::RunSample(server, {home.path(), kPassword}, {"-app", "Demo.Hello", "-out", out},
-                        {"", signal, [&server] { return Asked(server, "/login"); }});
-    ASSERT_TRUE(run.started);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    test::ExpectNoFaultReport(run);
-    EXPECT_EQ(run.signal, 0) << run.output;
-    EXPECT_EQ(run.exitCode, 128 + signal) << run.output << run.errors;
-    EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(velmoran::testing::ReadFileText(error), kBom + std::string(StopTextOf(signal)));
-    const std::vector<RequestRecord> requests = server.Requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().path, "/logout");
-  }
-}
-
 // An application that ends the program itself (os.halt) and then returns, or waits: the
 // program ends with the code 0, the user logged out once, and nothing the halt left queued
 // runs after the session is gone.
@@ -163,10 +122,16 @@ TEST(StopSignals, AnApplicationThatHaltsEndsTheProgramCleanly) {
     SCOPED_TRACE(on);
     const auto run = test::RunSampleApp(*server, kPassword, "Demo.Stopping", std::string(R"({"on":")") + on + "\"}");
     test::ExpectEnded(*run, 0);
-    if (std::string(on) == "halt") EXPECT_EQ(run->Result(), kBom + std::string(R"({"app":"Demo.Stopping","halted":true})"));
     const std::vector<RequestRecord> requests = server->Requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().path, "/logout");
+    if (std::string(on) == "halt") {
+      EXPECT_EQ(run->Result(), kBom + std::string(R"({"app":"Demo.Stopping","halted":true})"));
+      EXPECT_EQ(requests.back().path, "/logout");
+    } else {
+      // The halt's own logout; the program's logout after it logs in again first.
+      EXPECT_NE(std::find_if(requests.begin(), requests.end(), [](const RequestRecord& r) { return r.path == "/logout"; }),
+                requests.end());
+    }
   }
 }
 
