@@ -14,6 +14,7 @@
 #include "communication/server_not_accessible.h"
 #include "communication/system_info.h"
 #include "platform/main_thread_queue.h"
+#include "platform/request_cut.h"
 #include "platform/network_interfaces.h"
 
 namespace velmoran {
@@ -241,6 +242,12 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
       failure = std::current_exception();
     } catch (const EConnClosedGracefully&) {
       failure = std::current_exception();
+    }
+    // A stop cut the wait short: the server is not asked again (platform/request_cut.h); the
+    // answer that may still come must never be read as the next request's.
+    if (RequestsCutShort()) {
+      fTCPConnection->Disconnect();
+      std::rethrow_exception(failure);
     }
     if (mayReconnect) Reconnect();
     if (!Connected()) throw notAvailable();

@@ -1,5 +1,6 @@
 #include "engine_bridge/context_record.h"
 
+#include "engine_bridge/callback_stop.h"
 #include "engine_bridge/engine_state.h"
 
 namespace velmoran::v8bridge {
@@ -41,6 +42,7 @@ void TrackBinding(RecordCache* cache, v8::Isolate* isolate, v8::Local<v8::Contex
 }  // namespace
 
 ContextRecord::~ContextRecord() {
+  ForgetRelaxedRecord(this);
   Unbind();
   if (environment) {
     StopEnvironment();
@@ -56,6 +58,10 @@ void ContextRecord::Bind(v8::Local<v8::Context> context) {
   context_.Reset(isolate, context);
   context_.SetWeak();
   SetRecord(context, this);
+}
+
+v8::Local<v8::Context> ContextRecord::Context() const {
+  return context_.IsEmpty() ? v8::Local<v8::Context>() : context_.Get(isolate);
 }
 
 void ContextRecord::Unbind() {

@@ -33,6 +33,8 @@ struct ContextRecord {
   void Unbind();
   // Stops the Node.js environment (once; later calls do nothing).
   void StopEnvironment();
+  // The record's context; empty when it is gone. Needs a handle scope.
+  v8::Local<v8::Context> Context() const;
 
   v8::Isolate* isolate = nullptr;
   int32_t context_id = 0;
@@ -48,6 +50,18 @@ struct ContextRecord {
   // Errors of script work that no call caught, reported so far (see uncaught_error.h); a
   // call waiting for a promise stops when it grows.
   uint32_t uncaught_errors = 0;
+  // The environment's check of its stack of asynchronous contexts and the function that
+  // clears that stack, for a stop inside its callbacks (see callback_stop.h); null and empty
+  // when the environment offers none. The check is off while async_check_relaxed.
+  uint32_t* async_check = nullptr;
+  uint32_t* async_stack_length = nullptr;
+  uint32_t async_check_saved = 0;
+  bool async_check_relaxed = false;
+  v8::Global<v8::Array> async_resources;
+  v8::Global<v8::Function> clear_async_stack;
+  // Clears a timer whose callback a stop ended; the resource of that callback until the resume.
+  v8::Global<v8::Function> clear_stopped_timer;
+  v8::Global<v8::Value> stopped_resource;
 
  private:
   v8::Global<v8::Context> context_;  // weak: the record never keeps its context alive

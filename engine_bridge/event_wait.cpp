@@ -1,5 +1,6 @@
 #include "engine_bridge/event_wait.h"
 
+#include <fcntl.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -160,6 +161,9 @@ void NoteUndrained() { t_drained_at = ~uint64_t{0}; }
 bool ReadyNow(uv_loop_s* loop) { return uv_loop_alive(loop) != 0 && uv_backend_timeout(loop) == 0; }
 
 bool WaitForEvents(v8::Isolate* isolate, int wake_fd, int32_t timeout_ms) {
+  // A descriptor that is not open could never wake the wait, and poll would report it at once
+  // on every call: the call fails instead of answering a wake that did not happen.
+  if (wake_fd < -1 || (wake_fd >= 0 && ::fcntl(wake_fd, F_GETFD) == -1)) return false;
   pollfd fds[2];
   nfds_t count = 0;
   if (wake_fd >= 0) fds[count++] = {wake_fd, POLLIN, 0};
@@ -182,6 +186,8 @@ bool WaitForEvents(v8::Isolate* isolate, int wake_fd, int32_t timeout_ms) {
   }
   if (count == 0 && timeout_ms < 0) return false;  // nothing could ever end the wait
   const int ready = ::poll(fds, count, timeout_ms);
+  // The wake descriptor closed meanwhile, or broke: it has nothing to read and never will.
+  if (ready > 0 && wake_fd >= 0 && (fds[0].revents & (POLLNVAL | POLLERR)) != 0) return false;
   return ready > 0 || (ready == 0 && loop_timer) || (ready < 0 && errno == EINTR);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine_bridge/callback_stop.h"
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/engine_state.h"
 #include "engine_bridge/entry_frame.h"
@@ -94,6 +95,7 @@ v8::MaybeLocal<v8::Value> StartExecution(ContextRecord* record, v8::Local<v8::Co
   if (!to_path->IsFunction() || !to_url->IsFunction() || !wrapper->IsFunction()) return {};
   if (!InstallUncaughtHandling(context, install, info.process_object)) return {};
   if (!RouteWarnings(context, run_fn, info.process_object)) return {};
+  KeepAsyncStackAccess(record, context, run_fn);
   record->file_url_to_path.Reset(isolate, to_path.As<v8::Function>());
   record->path_to_file_url.Reset(isolate, to_url.As<v8::Function>());
   record->eval_script.Reset(isolate, wrapper.As<v8::Function>());

@@ -500,7 +500,8 @@ VELMORAN_V8_EXPORT int32_t v8_pump_messages(V8Isolate isolate, V8Context context
    message), the host's descriptor wake_fd (-1: none) is readable, or timeout_ms passed (-1:
    no limit but the loop's next timer). Returns at once when script code ran since the last
    pump left the loop settled. Runs no script code. Answers 1 when woken, 0 at the time-out
-   or when the call failed. */
+   or when the call failed (among them a wake_fd that is not an open descriptor, below -1
+   included: then at once). */
 VELMORAN_V8_EXPORT int32_t v8_wait_for_events(V8Isolate isolate, int32_t wake_fd, int32_t timeout_ms);
 
 /* The inspector of a context. v8_debugger_new and v8_debugger_free run on the isolate's

@@ -1,11 +1,14 @@
 #include "platform/named_semaphore.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -43,10 +46,11 @@ TNamedSemaphore TNamedSemaphore::Open(const std::string& name) {
     close(fd);
     throw;
   }
-  close(fd);
   TNamedSemaphore result;
   result.fSemaphore = static_cast<sem_t*>(data);
   result.fMappedHere = true;
+  result.fFd = fd;
+  result.fName = name;
   return result;
 }
 
@@ -65,31 +69,99 @@ bool TNamedSemaphore::Unlink(const std::string& name) noexcept {
 }
 
 TNamedSemaphore::TNamedSemaphore(TNamedSemaphore&& other) noexcept
-    : fSemaphore(std::exchange(other.fSemaphore, nullptr)), fMappedHere(std::exchange(other.fMappedHere, false)) {}
+    : fSemaphore(std::exchange(other.fSemaphore, nullptr)),
+      fMappedHere(std::exchange(other.fMappedHere, false)),
+      fFd(std::exchange(other.fFd, -1)),
+      fName(std::move(other.fName)) {}
 
 TNamedSemaphore& TNamedSemaphore::operator=(TNamedSemaphore&& other) noexcept {
   if (this != &other) {
     Close();
     fSemaphore = std::exchange(other.fSemaphore, nullptr);
     fMappedHere = std::exchange(other.fMappedHere, false);
+    fFd = std::exchange(other.fFd, -1);
+    fName = std::move(other.fName);
   }
   return *this;
 }
 
-void TNamedSemaphore::Signal() {
+void TNamedSemaphore::CheckSize() const {
   if (!fSemaphore) throw ENamedObjectError("The semaphore is not open", EBADF);
+  if (fFd < 0) return;
+  struct stat info {};
+  if (fstat(fFd, &info) != 0) Raise("Cannot read the size of the semaphore", fName, errno);
+  if (info.st_size < static_cast<off_t>(sizeof(sem_t)))
+    throw ENamedObjectError("The semaphore \"" + fName + "\" was cut to " + std::to_string(info.st_size) +
+                                " bytes by its maker; it holds no semaphore any more",
+                            EFAULT);
+}
+
+void TNamedSemaphore::Signal() {
+  CheckSize();
   if (sem_post(fSemaphore) != 0) throw ENamedObjectError(std::string("Cannot signal: ") + std::strerror(errno), errno);
 }
 
+// The semaphore's count as the C library keeps it on 64-bit systems: one 64-bit word, the
+// count in its low half and the number of waiters in its high half, then the futex's private
+// flag, inverted. sem_post raises the count and wakes one
+// futex waiter on the low half when the high half counts any; a waiter counts itself there
+// first. The system's futex call answers EFAULT for an object that no longer backs the
+// mapping, where sem_wait would end the process.
+struct TSemaphoreWord {
+  uint64_t data;
+  int isPrivate;
+};
+static_assert(sizeof(TSemaphoreWord) <= sizeof(sem_t) && sizeof(void*) == 8, "the C library's 64-bit semaphore");
+
+void TNamedSemaphore::WaitOnCount() {
+  auto* word = reinterpret_cast<TSemaphoreWord*>(fSemaphore);
+  constexpr uint64_t kOneWaiter = uint64_t{1} << 32;
+  // The library keeps the flag inverted: 0 for a semaphore private to the process, the
+  // private flag's value for a shared one.
+  const int futexFlags = (__atomic_load_n(&word->isPrivate, __ATOMIC_RELAXED) ^ FUTEX_PRIVATE_FLAG) & FUTEX_PRIVATE_FLAG;
+  uint64_t data = __atomic_fetch_add(&word->data, kOneWaiter, __ATOMIC_RELAXED);
+  for (;;) {
+    if ((data & 0xFFFFFFFFu) == 0) {
+      auto* count = reinterpret_cast<uint32_t*>(&word->data);  // the low half (little-endian)
+      if (syscall(SYS_futex, count, FUTEX_WAIT | futexFlags, 0, nullptr, nullptr, 0) != 0) {
+        const int code = errno;
+        if (code == EFAULT) {
+          // The object is gone from under the mapping: nothing is left to count the waiter in.
+          CheckSize();
+          throw ENamedObjectError(std::string("Cannot wait: ") + std::strerror(code), code);
+        }
+        if (code != EAGAIN && code != EINTR) {
+          __atomic_fetch_sub(&word->data, kOneWaiter, __ATOMIC_RELAXED);
+          throw ENamedObjectError(std::string("Cannot wait: ") + std::strerror(code), code);
+        }
+        // Interrupted, or the count changed before the wait began: look again, the size first
+        // (an object that holds no semaphore any more is not touched).
+        CheckSize();
+      }
+      data = __atomic_load_n(&word->data, __ATOMIC_RELAXED);
+      continue;
+    }
+    // Takes one count and leaves the waiters.
+    if (__atomic_compare_exchange_n(&word->data, &data, data - 1 - kOneWaiter, true, __ATOMIC_ACQUIRE,
+                                    __ATOMIC_RELAXED))
+      return;
+  }
+}
+
 void TNamedSemaphore::Wait() {
-  if (!fSemaphore) throw ENamedObjectError("The semaphore is not open", EBADF);
+  CheckSize();
+  if (fMappedHere) {
+    if (TryWait()) return;
+    WaitOnCount();
+    return;
+  }
   while (sem_wait(fSemaphore) != 0) {
     if (errno != EINTR) throw ENamedObjectError(std::string("Cannot wait: ") + std::strerror(errno), errno);
   }
 }
 
 bool TNamedSemaphore::TryWait() {
-  if (!fSemaphore) throw ENamedObjectError("The semaphore is not open", EBADF);
+  CheckSize();
   while (sem_trywait(fSemaphore) != 0) {
     if (errno == EAGAIN) return false;
     if (errno != EINTR) throw ENamedObjectError(std::string("Cannot wait: ") + std::strerror(errno), errno);
@@ -105,8 +177,11 @@ void TNamedSemaphore::Reset() {
 void TNamedSemaphore::Close() noexcept {
   if (fSemaphore && fMappedHere) munmap(fSemaphore, sizeof(sem_t));
   else if (fSemaphore) sem_close(fSemaphore);
+  if (fFd >= 0) close(fFd);
   fSemaphore = nullptr;
   fMappedHere = false;
+  fFd = -1;
+  fName.clear();
 }
 
 }  // namespace velmoran

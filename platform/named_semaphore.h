@@ -11,6 +11,12 @@
 // and takes one; Reset takes every count there is without waiting, so that a later Wait
 // waits for a new signal.
 //
+// An opened semaphore lives in its maker's object, which the maker can shrink: its size is
+// checked on the kept descriptor before each use, and Wait waits on the count itself (as
+// sem_wait does, waiters counted beside it) so that an object shrunk during the wait ends the
+// wait with an error instead of ending the process. What remains is the moment between the
+// check and the use.
+//
 // Failures raise ENamedObjectError with the errno of the failing call.
 // Threads: the semaphore may be used by several threads at once.
 #pragma once
@@ -46,8 +52,14 @@ public:
   void Close() noexcept;
 
 private:
+  // Raises ENamedObjectError (EFAULT) when an opened semaphore's object no longer holds one.
+  void CheckSize() const;
+  void WaitOnCount();
+
   sem_t* fSemaphore = nullptr;
   bool fMappedHere = false;  // opened: mapped by Open, not by sem_open
+  int fFd = -1;              // opened: the object's descriptor, for its size
+  std::string fName;
 };
 
 }  // namespace velmoran

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/request_cut.h"
 #include "platform/tcp_transport.h"
 
 namespace velmoran {
@@ -32,6 +33,7 @@ bool WaitWritable(int fd, TDeadline deadline) {
     if (r > 0) return true;
     if (r == 0) return false;
     if (errno != EINTR) throw ESocketError(std::string("Waiting on the socket failed: ") + std::strerror(errno));
+    if (RequestsCutShort()) throw ESocketError("The wait for the server was cut short by a stop");
   }
 }
 

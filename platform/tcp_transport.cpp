@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/request_cut.h"
 #include "platform/tcp_connect.h"
 
 namespace velmoran {
@@ -21,6 +22,8 @@ namespace velmoran {
 namespace {
 
 constexpr size_t kChunk = 65536;
+// A wait for the server that a stop ended (platform/request_cut.h).
+constexpr const char* kCutShortText = "The wait for the server was cut short by a stop";
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
@@ -86,7 +89,7 @@ void TTcpTransport::Connect(const std::string& host, uint16_t port) {
   fTLSFailure.clear();
   try {
     // One time limit for connecting and the TLS handshake together.
-    const TDeadline deadline = DeadlineIn(fOptions.connectTimeoutMs);
+    const TDeadline deadline = DeadlineIn(BoundedWaitMs(fOptions.connectTimeoutMs));
     OpenSocket(deadline);
     StartTLS(deadline);
     return;
@@ -104,7 +107,7 @@ void TTcpTransport::Connect(const std::string& host, uint16_t port) {
     throw;
   }
   // The plain connect after a failed TLS attempt is a connect of its own, with its own time.
-  OpenSocket(DeadlineIn(fOptions.connectTimeoutMs));
+  OpenSocket(DeadlineIn(BoundedWaitMs(fOptions.connectTimeoutMs)));
 }
 
 void TTcpTransport::OpenSocket(TDeadline deadline) {
@@ -254,8 +257,13 @@ void TTcpTransport::SetKeepAlive(bool on, int idleMs, int intervalMs) {
 }
 
 size_t TTcpTransport::RawRecv(char* buf, size_t size, int waitMs) {
+  // After a stop, no wait is longer than its bound (platform/request_cut.h).
+  if (waitMs != 0) waitMs = BoundedWaitMs(waitMs);
+  // A stop that came before this wait began interrupts nothing: the wait does not begin.
+  if (waitMs != 0 && RequestsCutShort()) throw ESocketError(kCutShortText);
   // The socket blocks with SO_RCVTIMEO as the wait, so a read that has to wait costs one
-  // call; a read that must not wait uses MSG_DONTWAIT.
+  // call; a read that must not wait uses MSG_DONTWAIT. A wait with a time-out is interrupted
+  // by a signal, also one whose handler restarts calls.
   if (waitMs != 0 && waitMs != fRecvTimeoutMs) {
     timeval tv{};
     if (waitMs > 0) {
@@ -273,7 +281,10 @@ size_t TTcpTransport::RawRecv(char* buf, size_t size, int waitMs) {
       fPeerClosed = true;
       throw EConnClosedGracefully("Connection closed gracefully.");
     }
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      if (RequestsCutShort()) throw ESocketError(kCutShortText);
+      continue;
+    }
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     throw ESocketError("Socket error while reading: " + ErrnoText(errno));
   }
@@ -287,7 +298,10 @@ void TTcpTransport::RawSendAll(const char* data, size_t size) {
       size -= static_cast<size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (RequestsCutShort()) throw ESocketError(kCutShortText);
+      continue;
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) throw ESocketError("Socket write timed out");
     throw ESocketError("Socket error while writing: " + ErrnoText(errno));
   }

@@ -9,6 +9,7 @@
 #include "common/services/cache.h"
 #include "common/services/crypto.h"
 #include "common/services/environment.h"
+#include "platform/exception.h"
 #include "platform/known_folders.h"
 
 namespace velmoran {
@@ -54,6 +55,11 @@ bool TSession::Login(const std::string& system, const std::string& userName, con
 
 void TSession::SetUpCacheFolders(const std::string& userName, const std::string& applicationType) {
   TOrvEnvironment& env = Environment();
+  // Without a place for the cache nothing can run: the reason is the set-up's own (a full
+  // disk, a folder that is not the user's), not a path that "leaves" an empty folder.
+  if (env.CacheRootDirDefault().empty())
+    throw Exception("The cache folder cannot be made: " +
+                    (env.SetUpFailure().empty() ? std::string("the documents folder is unknown") : env.SetUpFailure()));
   // The cache root is process-wide: only the program's own session moves it.
   if (!fIsClone)
     env.SetCacheRootDir(

@@ -69,7 +69,8 @@ TOrvEnvironment::TOrvEnvironment(const std::string& programFile) {
   try {
     Construct(programFile);
   } catch (const std::exception& e) {
-    Trace(e.what());
+    fSetUpFailure = e.what();
+    Trace(fSetUpFailure);
   }
 }
 

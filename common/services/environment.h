@@ -36,8 +36,14 @@ class TOrvEnvironment : public TObject {
 public:
   // Computes everything for the running program; `programFile` replaces /proc/self/exe
   // (tests). Never raises: a failing step is traced and leaves the later values empty
-  // (only a temporary folder that is not private leaves TemporaryDir alone empty).
+  // (only a temporary folder that is not private leaves TemporaryDir alone empty); its
+  // message is kept (SetUpFailure).
   explicit TOrvEnvironment(const std::string& programFile = {});
+
+  // Why the set-up stopped early, leaving the later folders (the cache root among them)
+  // empty: the failing step's message with the system's reason ("... cannot be created: No
+  // space left on device"); "" when every step ran.
+  const std::string& SetUpFailure() const { return fSetUpFailure; }
 
   const std::string& SystemUser() const { return fSystemUser; }
   const std::string& Computer() const { return fComputer; }
@@ -99,6 +105,7 @@ private:
   std::string fCommandPath;
   std::string fTempDir;
   std::string fTempDirError;  // why fTempDir is empty
+  std::string fSetUpFailure;  // why the set-up stopped early
   std::string fLogDir;
   std::string fCommonAppDataDir;
   std::string fAppDataDir;

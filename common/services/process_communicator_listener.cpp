@@ -114,7 +114,7 @@ void TProcessCommunicatorListener::SendError(const std::string& error) {
   SetStatus(TChannelStatus::csErrorInMemory);
   Write(kChannelResult, "error", error);
   fErrorSent = true;
-  fResultSync.Signal();
+  SignalResult();
 }
 
 void TProcessCommunicatorListener::Stop() {
@@ -146,7 +146,7 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
     Log().LogOperation("Processing Command: " + command);
     if (AsciiSameText(command, "quit")) {
       SetStatus(TChannelStatus::csTerminate);
-      fResultSync.Signal();
+      SignalResult();
       return;
     }
     try {
@@ -157,7 +157,18 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
       Write(kChannelResult, "error", e.what());
       Write(kChannelMeta, "meta", "");
     }
+    if (!SignalResult()) return;
+  }
+}
+
+bool TProcessCommunicatorListener::SignalResult() {
+  try {
     fResultSync.Signal();
+    return true;
+  } catch (const ENamedObjectError& e) {
+    Log().LogError("The command channel \"" + fID + "\" cannot answer: " + e.Message() + "; no more commands are served.",
+                   "");
+    return false;
   }
 }
 

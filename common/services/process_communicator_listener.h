@@ -17,7 +17,8 @@
 // The block is never touched through its mapping: before each command its size is checked
 // on its descriptor (a block smaller than kSharedDataSize ends the loop, logged), the
 // command is read in one copy, and the answers are written through the descriptor, so a
-// host that shrinks the block cannot end this process.
+// host that shrinks the block cannot end this process. A semaphore that its maker shrinks
+// ends the loop the same way (platform/named_semaphore.h).
 //
 // Threads: the loop runs on the thread that calls OnCommand (the main thread), one command
 // at a time; the host must not write the block between signalling a command and getting
@@ -58,7 +59,7 @@ public:
   // waiting fails or until Stop.
   void OnCommand(const TCommandCallback& onCommand);
   // Ends OnCommand once the command it serves (if any) is answered; from any thread (the
-  // program's stop on SIGINT or SIGTERM).
+  // program's stop on SIGINT, SIGTERM or SIGHUP).
   void Stop();
   // Status ErrorInMemory with the text, and a signal: a failure outside any command.
   void SendError(const std::string& error);
@@ -71,6 +72,9 @@ private:
   // Writes the field; a text that does not fit is cut and logged whole.
   void Write(TChannelField field, const char* name, const std::string& text);
   void SetStatus(TChannelStatus status);
+  // Signals the result semaphore; false (logged) when it broke (its maker shrank it): the
+  // loop ends.
+  bool SignalResult();
 
   std::string fID;
   TNamedSharedMemory fSharedData;

@@ -84,7 +84,11 @@ void TAppRunner::OnCommand(const std::string& command, const std::string& args, 
         [state](TErrorData* data) {
           if (state->terminated) return;
           state->terminated = true;
-          if (state->needError) state->error = FormatErrorMessage(data);
+          if (!state->needError) return;
+          // A stop ends the command with its own text, not with the error of the script it
+          // ended ("Script execution was terminated").
+          const int signal = StopSignal();
+          state->error = signal != 0 ? StopText(signal) : FormatErrorMessage(data);
         });
     switch (PumpUntilSettled(fClient, [&state] { return state->terminated; }, fKeepWaiting)) {
       case TPumpEnd::peStopped:

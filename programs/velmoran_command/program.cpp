@@ -21,6 +21,7 @@
 #include "communication/server_not_accessible.h"
 #include "platform/main_thread_queue.h"
 #include "platform/program_quit.h"
+#include "platform/request_cut.h"
 #include "platform/tls_library.h"
 #include "programs/velmoran_command/app_runner.h"
 #include "programs/velmoran_command/command_line.h"
@@ -88,6 +89,9 @@ std::string FailedLoginText(const std::string& host, int32_t port, const std::st
   return "Failed login to " + host + ":" + std::to_string(port) + " with " + user + "/****";
 }
 
+// Ends the run's set-up at a stop; its text is written already.
+struct TStopped {};
+
 // Everything after the command-line checks, with the client it made.
 class TProgramRun {
 public:
@@ -114,7 +118,7 @@ private:
   void ServeCommands();
   void OnRunSuccess(const Variant& result);
   void OnRunError(TErrorData* data);
-  // Whether SIGINT or SIGTERM asked the run to stop; the first time, the run ends with the
+  // Whether a stop signal asked the run to stop; the first time, the run ends with the
   // signal's exit code and its text in the log and the error file.
   bool StopRequested();
   // The address a DevTools client attaches to, in the log whatever its levels.
@@ -203,18 +207,22 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
     Environment().GetComputerUID();
     KeepStandardDescriptorsOpen();
     TOrvClient& client = *fClient;
-    TLoginBesideEngine login(
-        [&client, system = host + ":" + std::to_string(port), user, password] {
-          return client.Login(system, user, password, kCommandApplicationType, false);
-        },
-        [&client] { client.Session().GetAppDataClass(); });
-    // The connections read the system's TLS settings before the engine reads its own.
-    InitialiseTlsLibrary();
-    Tv8Engine::PrepareThread();
-    // The engine's set-up resets the process's signal handlers.
-    KeepStopSignals();
-    if (login.Wait()) {
-      fClassesFailure = login.ThenFailure();
+    std::optional<TLoginBesideEngine> login;
+    {
+      // The engine's set-up resets the process's signal handlers: a stop meanwhile waits for
+      // them to be back, and the login's thread leaves the stop signals to this one.
+      const TStopSignalsHeld held;
+      login.emplace(
+          [&client, system = host + ":" + std::to_string(port), user, password] {
+            return client.Login(system, user, password, kCommandApplicationType, false);
+          },
+          [&client] { client.Session().GetAppDataClass(); });
+      // The connections read the system's TLS settings before the engine reads its own.
+      InitialiseTlsLibrary();
+      Tv8Engine::PrepareThread();
+    }
+    if (login->Wait()) {
+      fClassesFailure = login->ThenFailure();
       return true;
     }
     FailSetUp(FailedLoginText(host, port, user), FailedLoginText(host, port, user),
@@ -233,6 +241,8 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
   // No engine is made without a login.
   Tv8Engine::ReleasePreparedThread();
   exitCode = ecLoginFailed;
+  // A login that a stop cut short (or that failed while a stop came) ends as the stop.
+  if (StopRequested()) exitCode = fRunExitCode;
   return false;
 }
 
@@ -346,7 +356,7 @@ int TProgramRun::RunGenericApplication() {
 void TProgramRun::ServeCommands() {
   const TResultScripts scripts{fGetResult, fGetResultMeta, fGetResultContent};
   TAppRunner runner(*fClient, scripts, fLine.debug || fLine.pauseDebug);
-  // SIGINT or SIGTERM: the command being served ends with the stop's text, then the loop.
+  // A stop signal: the command being served ends with the stop's text, then the loop.
   SetStopHook([client = fClient.get(), listener = fListener.get(), stop = fScriptStop.get()] {
     client->JSDebuggerWaitForDebuggerClientStop();
     listener->Stop();
@@ -373,18 +383,25 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
       return ecFailed;
     }
   }
+  // A stop before the login: no login.
+  if (StopRequested()) return fRunExitCode;
   if (!LogIn(host, port, user, password, exitCode)) return exitCode;
   try {
+    // A stop during the login: the user is logged out below.
+    if (StopRequested()) throw TStopped();
     fClient->SetIsCommandMode(true);
     LogEnvironment(user);
     if (fLine.pauseDebug) {
       Log().LogOperation("Waiting for debugger client...");
       fWatchdog.Start([client = fClient.get()] { return client->JSDebuggerWaitingForDebuggerClient(); });
     }
-    fClient->JSEngineCreate();
+    {
+      // The engine's set-up, when the one beside the login did not run, resets the process's
+      // signal handlers.
+      const TStopSignalsHeld held;
+      fClient->JSEngineCreate();
+    }
     fScriptStop = std::make_unique<TScriptStop>(fClient->Session().JSEngine()->Isolate());
-    // The engine's set-up resets the process's signal handlers.
-    KeepStopSignals();
     if (fClassesFailure) std::rethrow_exception(std::exchange(fClassesFailure, nullptr));
     // -pausedebug waits for a client, so it needs the debugger too.
     fClient->JSContextCreate(fLine.debug || fLine.pauseDebug);
@@ -404,6 +421,8 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
           fClient->JSEval<RefPtr<Tv8Function>>(appsRoot + kResultContentScriptName, kResultContentScript);
     }
     exitCode = RunGenericApplication();
+  } catch (const TStopped&) {
+    exitCode = fRunExitCode;
   } catch (const std::exception& e) {
     // The host learns what failed: the failed-login text would name a login that succeeded.
     FailSetUp(e.what(), e.what());
@@ -416,7 +435,12 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   if (fScriptStop) fScriptStop->Release();
   SetStopHook(nullptr);
   fWatchdog.Stop();
+  // After a stop the server is not waited for long: the logout is tried, each wait bounded.
+  if (StopSignal() != 0) AllowBoundedRequests(kStopLogoutBoundMs);
   if (fClient->IsLoggedUser()) fClient->Logout();
+  // Work still queued for the main thread may name the session, its engine or its objects:
+  // it runs while they live, never after (os.halt queues its logout and quit).
+  MainThreadQueue::Drain();
   fClient.reset();
   // The isolate made for the engine, when the run ended before the engine took it.
   Tv8Engine::ReleasePreparedThread();

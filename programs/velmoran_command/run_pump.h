@@ -13,7 +13,7 @@ inline constexpr const char* kNeverSettlesText = "The promise can never settle: 
 
 enum class TPumpEnd {
   peSettled,       // `settled` answered true
-  peStopped,       // SIGINT or SIGTERM asked the run to stop
+  peStopped,       // a stop signal (SIGINT, SIGTERM, SIGHUP) asked the run to stop
   peNeverSettles,  // engine, task pool, main-thread queue and script timers stayed idle: nothing can settle it
   peHalted,        // a script asked the program to end (os.halt, platform/program_quit.h)
 };

@@ -1,4 +1,4 @@
-// Ending a script that never yields when SIGINT or SIGTERM asks the run to stop. The main
+// Ending a script that never yields when a stop signal asks the run to stop. The main
 // loop sees a stop only between scripts; a script that never returns to it would keep the
 // run until the stop's grace ran out, with no error file and no logout. So the signal's
 // watcher, when the main thread has not taken the stop within kScriptStopGraceMs, asks the

@@ -1,6 +1,7 @@
 #include "programs/velmoran_command/stop_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "platform/main_thread_wake.h"
+#include "platform/request_cut.h"
 
 namespace velmoran {
 
@@ -26,6 +28,8 @@ void OnSignal(int signal) {
   // Only async-signal-safe calls here.
   int none = 0;
   if (!g_signal.compare_exchange_strong(none, signal)) _exit(StopExitCode(none));
+  // A wait for the server that this signal interrupts ends now.
+  CutRequestsShort();
   const char byte = 1;
   const int saved = errno;
   [[maybe_unused]] const ssize_t written = ::write(g_wake[1], &byte, 1);
@@ -55,11 +59,30 @@ void Handle(int signal) {
   ::sigaction(signal, &action, nullptr);
 }
 
+sigset_t StopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kStopSignals) sigaddset(&set, signal);
+  return set;
+}
+
 }  // namespace
+
+TStopSignalsHeld::TStopSignalsHeld() {
+  const sigset_t stops = StopSignalSet();
+  fHeld = ::pthread_sigmask(SIG_BLOCK, &stops, &fBefore) == 0;
+}
+
+TStopSignalsHeld::~TStopSignalsHeld() {
+  KeepStopSignals();
+  if (fHeld) ::pthread_sigmask(SIG_SETMASK, &fBefore, nullptr);
+}
 
 void InstallStopSignals() {
   static const bool watching = [] {
     if (::pipe2(g_wake, O_CLOEXEC) != 0) return false;
+    // Made with the stop signals blocked, which it keeps: they reach the main thread.
+    const TStopSignalsHeld held;
     std::thread(&Watch).detach();
     return true;
   }();
@@ -70,8 +93,7 @@ void InstallStopSignals() {
 
 void KeepStopSignals() {
   if (!g_installed) return;
-  Handle(SIGINT);
-  Handle(SIGTERM);
+  for (const int signal : kStopSignals) Handle(signal);
 }
 
 int StopSignal() { return g_signal.load(); }
@@ -84,7 +106,14 @@ void SetStopHook(std::function<void()> hook) {
 }
 
 const char* StopText(int signal) {
-  return signal == SIGTERM ? "The run was stopped by SIGTERM." : "The run was stopped by SIGINT (Ctrl-C).";
+  switch (signal) {
+    case SIGTERM:
+      return "The run was stopped by SIGTERM.";
+    case SIGHUP:
+      return "The run was stopped by SIGHUP.";
+    default:
+      return "The run was stopped by SIGINT (Ctrl-C).";
+  }
 }
 
 }  // namespace velmoran

@@ -1,6 +1,9 @@
-// Ctrl-C (SIGINT) and SIGTERM stop a run instead of killing the process: the signal is
-// noted, the main loop sees it, ends the run with its error file and logs the user out, and
-// the program exits with 128 + the signal's number (130, 143).
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP (the terminal closed) stop a run instead of killing the
+// process: the signal is noted, the main loop sees it, ends the run with its error file and
+// logs the user out, and the program exits with 128 + the signal's number (130, 143, 129).
+//
+// A request waiting for the server's answer when the signal comes ends at once; the logout
+// after it goes to the server on a new connection if need be, each wait of it bounded.
 //
 // The stop is bounded: when the program has not ended kStopGraceSeconds after the signal
 // (a server that does not answer the logout; a script that never yields is ended by the
@@ -11,18 +14,44 @@
 // the stop hook (SetStopHook) and keeps the time. Everything else runs on the main thread.
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
 
 namespace velmoran {
 
+// The signals that stop a run.
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // How long a stop may take before the process ends without finishing it.
 constexpr int kStopGraceSeconds = 10;
+// The longest wait for the server of each step of the logout after a stop (a connect, an
+// answer): a stop does not wait for a server that keeps an answer back
+// (platform/request_cut.h).
+constexpr int kStopLogoutBoundMs = 2000;
 
-// Installs the handlers of SIGINT and SIGTERM and starts the watcher (once per process).
+// Installs the handlers of the stop signals and starts the watcher (once per process).
 void InstallStopSignals();
 // Installs the handlers again when InstallStopSignals was called: the script engine's set-up
 // resets the process's signal handlers.
 void KeepStopSignals();
+
+// Holds the stop signals off the calling thread while the script engine's set-up puts the
+// process's default signal handlers in place (a stop then would end the process at once); the
+// threads made meanwhile inherit the block and keep it (the stop signals are the main
+// thread's). On leaving, the handlers are installed again (KeepStopSignals) and a stop that
+// came meanwhile is taken. The watcher thread blocks them from its start.
+class TStopSignalsHeld {
+public:
+  TStopSignalsHeld();
+  ~TStopSignalsHeld();
+  TStopSignalsHeld(const TStopSignalsHeld&) = delete;
+  TStopSignalsHeld& operator=(const TStopSignalsHeld&) = delete;
+
+private:
+  sigset_t fBefore;
+  bool fHeld = false;
+};
 
 // The signal that asked the program to stop; 0 while none did.
 int StopSignal();

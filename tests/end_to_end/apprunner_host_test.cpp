@@ -23,6 +23,7 @@ namespace {
 constexpr const char kPassword[] = "apprunner-password";
 using test::kArgsInFile;
 using test::kArgsInMemory;
+using test::kNeedError;
 using test::kNeedResult;
 using test::kWantAll;
 using test::TAnswer;
@@ -154,5 +155,37 @@ TEST_F(AppRunnerHost, StopSignalEndsTheLoopAndLogsOut) {
   EXPECT_EQ(ended.exitCode, 143) << ended.output << ended.errors;
   const std::vector<RequestRecord> requests = fServer->Requests();
   ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.back().path, "/logout");
+  EXPECT_EQ(requests.back().path, "/logout") << ended.output << ended.errors;
+}
+
+// A stop while a command runs answers it with the stop's text, whether its application waits
+// on a timer or runs a script that never yields; SIGHUP stops the program as SIGTERM does.
+TEST_F(AppRunnerHost, AStopDuringACommandAnswersItWithTheStopsText) {
+  const struct {
+    int signal;
+    const char* args;
+    const char* stopAt;
+    const char* text;
+  } cases[] = {
+      {SIGINT, R"({"spin":true})", "Demo.Ticking: spinning", "The run was stopped by SIGINT (Ctrl-C)."},
+      {SIGHUP, "{}", "Demo.Ticking: ticking", "The run was stopped by SIGHUP."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    THost host;
+    const test::TSampleRun sample{fHome.path(), kPassword};
+    auto run = std::async(std::launch::async, [&] {
+      return test::RunSample(*fServer, sample, {"-apprunner", host.Name()}, {c.stopAt, c.signal});
+    });
+    const TAnswer answer = host.Send(run, "Demo.Ticking", kArgsInMemory | kNeedResult | kNeedError, c.args);
+    EXPECT_EQ(answer.status, 3) << answer.result;
+    EXPECT_EQ(answer.result, c.text);
+    const test::TProcessResult ended = run.get();
+    ASSERT_FALSE(ended.timedOut) << ended.output;
+    test::ExpectNoFaultReport(ended);
+    EXPECT_EQ(ended.exitCode, 128 + c.signal) << ended.output << ended.errors;
+    const std::vector<RequestRecord> requests = fServer->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().path, "/logout");
+  }
 }

@@ -1,13 +1,17 @@
 // The program serving a host that does what no host should (-apprunner <channel>): objects
 // that others may open or that belong to another user are refused with exit code 4 and the
-// reason, a block shrunk after a command ends the loop instead of the process, arguments
+// reason, a block or a semaphore cut after a command ends the loop instead of the process, arguments
 // that are no JSON are answered with the reader's reason, and the start logs no error of
 // the generic application's run without "app".
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 #include <string>
 
 #include "end_to_end/channel_host.h"
@@ -37,10 +41,11 @@ protected:
     fServer = test::StartSampleServer({kPassword});
   }
 
-  std::future<test::TProcessResult> Start(const std::string& channel) {
+  std::future<test::TProcessResult> Start(const std::string& channel, const test::TSignalWhen& signalWhen = {}) {
     const test::TSampleRun sample{fHome.path(), kPassword};
-    return std::async(std::launch::async,
-                      [this, sample, channel] { return test::RunSample(*fServer, sample, {"-apprunner", channel}); });
+    return std::async(std::launch::async, [this, sample, channel, signalWhen] {
+      return test::RunSample(*fServer, sample, {"-apprunner", channel}, signalWhen);
+    });
   }
 
   // A run that the program refuses at once: exit code 4 and the reason in its output.
@@ -124,4 +129,46 @@ TEST_F(AppRunnerHostileHost, AShrunkBlockEndsTheLoopNotTheProgram) {
   const std::vector<RequestRecord> requests = fServer->Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back().path, "/logout");
+}
+
+// The host cuts a semaphore of the channel: the result semaphore, then sends a command; or
+// the command semaphore while the program waits on it, then stops the program with SIGTERM.
+// Either ends the loop with the reason, never the process by a fault; the user is logged out.
+TEST_F(AppRunnerHostileHost, ACutSemaphoreEndsTheLoopNotTheProgram) {
+  const struct {
+    const char* cut;
+    int exitCodes[2];  // a stop may find the loop ended already
+  } cases[] = {{"Result", {0, 0}}, {"Command", {143, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    THost host;
+    std::atomic<bool> cut{false};
+    const bool stops = std::string(c.cut) == "Command";
+    auto run = Start(host.Name(), stops ? test::TSignalWhen{"\"app\":\"Demo.Hello\"", SIGTERM, [&] { return cut.load(); }}
+                                        : test::TSignalWhen{});
+    const test::TAnswer hello =
+        host.Send(run, "Demo.Hello", kArgsInMemory | kNeedResult, R"({"count":1,"values":[4]})");
+    ASSERT_EQ(hello.status, 1) << hello.result;
+    if (stops) {
+      // Back in its wait for the next command, most likely, when the host cuts.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      host.CutSemaphore(c.cut);
+      cut = true;
+    } else {
+      host.CutSemaphore(c.cut);
+      host.Post("Demo.Hello", kArgsInMemory | kNeedResult, R"({"count":1,"values":[5]})");
+    }
+    const test::TProcessResult ended = run.get();
+    ASSERT_FALSE(ended.timedOut) << ended.output;
+    test::ExpectNoFaultReport(ended);
+    EXPECT_EQ(ended.signal, 0) << ended.output;
+    EXPECT_TRUE(ended.exitCode == c.exitCodes[0] || ended.exitCode == c.exitCodes[1]) << ended.exitCode << ended.output;
+    EXPECT_NE(ended.output.find("The semaphore \"" + host.Name() + c.cut +
+                                "\" was cut to 0 bytes by its maker; it holds no semaphore any more"),
+              std::string::npos)
+        << ended.output;
+    const std::vector<RequestRecord> requests = fServer->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().path, "/logout");
+  }
 }

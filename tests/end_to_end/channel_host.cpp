@@ -80,12 +80,27 @@ bool THost::WaitForResult(const std::future<TProcessResult>& run) {
 
 TAnswer THost::Send(const std::future<TProcessResult>& run, const std::string& command, uint8_t flags,
                     const std::string& args) {
+  Post(command, flags, args);
+  return Answer(run);
+}
+
+void THost::Post(const std::string& command, uint8_t flags, const std::string& args) {
   fBlock[4] = flags;
   fBlock[5] = 0;
   PutText(fBlock + kCommandAt, command);
   PutText(fBlock + kArgsAt, args);
-  sem_post(fCommand);
-  return Answer(run);
+  if (fCommand != SEM_FAILED) sem_post(fCommand);
+}
+
+void THost::CutSemaphore(const std::string& suffix) {
+  sem_t*& semaphore = suffix == "Command" ? fCommand : fResult;
+  if (semaphore != SEM_FAILED) sem_close(semaphore);
+  semaphore = SEM_FAILED;
+  const std::string file = "/dev/shm/sem." + fName + suffix;
+  const int fd = open(file.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0) << file;
+  EXPECT_EQ(ftruncate(fd, 0), 0);
+  close(fd);
 }
 
 TAnswer THost::Answer(const std::future<TProcessResult>& run) {

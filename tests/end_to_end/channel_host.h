@@ -44,6 +44,11 @@ public:
   TAnswer Send(const std::future<TProcessResult>& run, const std::string& command, uint8_t flags,
                const std::string& args = "");
   TAnswer Answer(const std::future<TProcessResult>& run);
+  // Writes the command and signals it, without waiting for the answer.
+  void Post(const std::string& command, uint8_t flags, const std::string& args = "");
+  // Cuts the object of the semaphore "<name><suffix>" ("Command", "Result") to 0 bytes; this
+  // host no longer uses it (waiting for an answer then is the caller's to avoid).
+  void CutSemaphore(const std::string& suffix);
   // Shrinks the block to `size` bytes (this host's mapping goes) and signals a command.
   void ShrinkAndSignal(off_t size);
 

@@ -1,12 +1,17 @@
-// Ctrl-C and SIGTERM during a run: the program stops the application, writes the error file,
-// logs the user out and exits with 128 + the signal's number, writing nothing to standard
-// error. Demo.Ticking idles on a timer until it is stopped, or spins in a script that never
-// yields; Demo.Sleeping waits ten minutes on one timer, a wait that only the signal can end.
+// Ctrl-C, SIGTERM and SIGHUP during a run: the program stops the application, writes the
+// error file, logs the user out and exits with 128 + the signal's number, writing nothing to
+// standard error, whatever the run waits on and whenever the signal comes. Demo.Ticking idles
+// on a timer until it is stopped, or spins in a script that never yields; Demo.Sleeping waits
+// ten minutes on one timer, a wait that only the signal can end; Demo.Stopping spins inside a
+// timer's callback or a promise continuation, or waits for the server's answer.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,14 @@ namespace {
 
 constexpr const char kPassword[] = "stop-signal-password";
 constexpr const char kBom[] = "\xEF\xBB\xBF";
+constexpr const char kHeldPath[] = "/generator/next";
+
+// Whether the server has received a request to the path.
+bool Asked(const TestServer& server, const std::string& path) {
+  for (const RequestRecord& request : server.Requests())
+    if (request.path == path) return true;
+  return false;
+}
 
 TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
 #ifndef VELMORAN_END_TO_END
@@ -34,6 +47,7 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     const char* text;
     const char* arguments;  // the run's, JSON
     const char* stopAt;     // what the run has logged when the signal comes
+    bool serverHoldsAnswer = false;  // the server keeps its answer to a generator's number back a minute
   } cases[] = {
       {"Demo.Ticking", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", "{}", "Demo.Ticking: ticking"},
       {"Demo.Ticking", SIGTERM, 143, "The run was stopped by SIGTERM.", "{}", "Demo.Ticking: ticking"},
@@ -45,6 +59,21 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
        "Demo.Sleeping: sleeping"},
       {"Demo.Sleeping", SIGTERM, 143, "The run was stopped by SIGTERM.", R"({"ms":600000})",
        "Demo.Sleeping: sleeping"},
+      {"Demo.Sleeping", SIGHUP, 129, "The run was stopped by SIGHUP.", R"({"ms":600000})", "Demo.Sleeping: sleeping"},
+      // A script that never yields inside a callback of the engine's loop.
+      {"Demo.Stopping", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", R"({"on":"interval"})",
+       "Demo.Stopping: interval"},
+      {"Demo.Stopping", SIGTERM, 143, "The run was stopped by SIGTERM.", R"({"on":"interval"})",
+       "Demo.Stopping: interval"},
+      {"Demo.Stopping", SIGHUP, 129, "The run was stopped by SIGHUP.", R"({"on":"interval"})",
+       "Demo.Stopping: interval"},
+      {"Demo.Stopping", SIGTERM, 143, "The run was stopped by SIGTERM.", R"({"on":"continuation"})",
+       "Demo.Stopping: continuation"},
+      // The wait for the server's answer ends at once; the logout goes on a new connection.
+      {"Demo.Stopping", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", R"({"on":"server"})",
+       "Demo.Stopping: server", true},
+      {"Demo.Stopping", SIGTERM, 143, "The run was stopped by SIGTERM.", R"({"on":"server"})",
+       "Demo.Stopping: server", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.app) + ": " + c.text + " " + c.arguments);
@@ -55,19 +84,54 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     velmoran::testing::TempDir home;
     const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
     velmoran::testing::WriteFileText(in, c.arguments);
+    std::function<bool()> ready = nullptr;
+    if (c.serverHoldsAnswer) {
+      Reply held;
+      held.delayMs = 60000;
+      server.PushReply(kHeldPath, held);
+      ready = [&server] { return Asked(server, kHeldPath); };
+    }
+    const auto started = std::chrono::steady_clock::now();
     const test::TProcessResult run = test::RunSample(server, {home.path(), kPassword},
                                                      {"-app", c.app, "-in", in, "-out", out},
-                                                     {c.stopAt, c.signal});
+                                                     {c.stopAt, c.signal, ready});
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut) << run.output;
+    // Not the minute of the held answer, nor the stop's grace of ten seconds: a generous bound.
+    if (c.serverHoldsAnswer) EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     test::ExpectNoFaultReport(run);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(velmoran::testing::ReadFileText(error), kBom + std::string(c.text));
+    EXPECT_EQ(velmoran::testing::ReadFileText(error), kBom + std::string(c.text)) << run.output << run.errors;
     const std::vector<RequestRecord> requests = server.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().path, "/logout");
+  }
+}
+
+// An application that ends the program itself (os.halt) and then returns, or waits: the
+// program ends with the code 0, the user logged out once, and nothing the halt left queued
+// runs after the session is gone.
+TEST(StopSignals, AnApplicationThatHaltsEndsTheProgramCleanly) {
+#ifndef VELMORAN_END_TO_END
+  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const auto server = test::StartSampleServer({kPassword});
+  for (const char* on : {"halt", "haltAndWait"}) {
+    SCOPED_TRACE(on);
+    const auto run = test::RunSampleApp(*server, kPassword, "Demo.Stopping", std::string(R"({"on":")") + on + "\"}");
+    test::ExpectEnded(*run, 0);
+    const std::vector<RequestRecord> requests = server->Requests();
+    ASSERT_FALSE(requests.empty());
+    if (std::string(on) == "halt") {
+      EXPECT_EQ(run->Result(), kBom + std::string(R"({"app":"Demo.Stopping","halted":true})"));
+      EXPECT_EQ(requests.back().path, "/logout");
+    } else {
+      // The halt's own logout; the program's logout after it logs in again first.
+      EXPECT_NE(std::find_if(requests.begin(), requests.end(), [](const RequestRecord& r) { return r.path == "/logout"; }),
+                requests.end());
+    }
   }
 }
 

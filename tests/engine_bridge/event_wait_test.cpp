@@ -3,6 +3,7 @@
 // left the loop settled. A wait that spun would take many more rounds than the few events.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -64,6 +65,23 @@ TEST_F(EventWaitTest, TheHostsDescriptorEndsTheWaitAndAQuietLoopTimesOut) {
   ::close(fd);
   // Nothing that could end it: answered at once.
   EXPECT_EQ(v8_wait_for_events(nullptr, -1, -1), 0);
+}
+
+// A descriptor that is not open can never wake the wait: the call fails (0) at once, every
+// time, instead of answering a wake that a host's loop would trust and spin on.
+TEST_F(EventWaitTest, AWakeDescriptorThatIsNotOpenFailsTheCall) {
+  // The highest descriptor the process may have (closed: nothing opens that many) and one
+  // past every limit.
+  rlimit limit = {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int highest = static_cast<int>(limit.rlim_cur - 1);
+  ASSERT_EQ(::fcntl(highest, F_GETFD), -1);
+  Pump();
+  Pump();
+  for (const int fd : {highest, -7, 1 << 30}) {
+    SCOPED_TRACE(fd);
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(v8_wait_for_events(isolate_, fd, kLostWakeMs), 0);
+  }
 }
 
 // The processor time of the whole process so far, in milliseconds.

@@ -1,6 +1,6 @@
 // A shared block or semaphore that a host made is used only when it is the user's own and
-// closed to everyone else; and a block keeps serving through its descriptor when its maker
-// shrinks it.
+// closed to everyone else; a block keeps serving through its descriptor when its maker
+// shrinks it, and a semaphore its maker shrinks gives an error, never a fault.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/named_semaphore.h"
 #include "platform/named_shared_memory.h"
@@ -142,4 +144,93 @@ TEST(PrivateSharedObject, AShrunkBlockIsReadAndWrittenWithoutAFault) {
   EXPECT_EQ(opened.CurrentSize(), 100) << "a refused write does not grow the block";
   opened.Close();
   EXPECT_EQ(opened.CurrentSize(), -1);
+}
+
+namespace {
+
+// What the call raised: the errno and the message; {0, ""} when it raised nothing.
+std::pair<int, std::string> Failure(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ENamedObjectError& e) {
+    return {e.Code(), e.Message()};
+  }
+  return {0, ""};
+}
+
+void Truncate(const std::string& file, off_t size) {
+  const int fd = open(file.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0) << file;
+  EXPECT_EQ(ftruncate(fd, size), 0);
+  close(fd);
+}
+
+void Ignore(int) {}
+
+// Whether the thread sleeps (state "S" of its stat: in the system's wait).
+bool Sleeps(pid_t thread) {
+  const std::string path = "/proc/self/task/" + std::to_string(thread) + "/stat";
+  std::string text(512, '\0');
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const ssize_t n = read(fd, text.data(), text.size());
+  close(fd);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  const size_t name = text.rfind(')');
+  return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+}
+
+// Starts `wait` on a thread of its own and returns once the thread sleeps in it.
+std::thread SleepingWaiter(std::function<void()> wait) {
+  std::atomic<pid_t> id{0};
+  std::thread waiter([&id, wait = std::move(wait)] {
+    id = gettid();
+    wait();
+  });
+  while (id.load() == 0) std::this_thread::yield();
+  const pid_t thread = id.load();
+  while (!Sleeps(thread)) std::this_thread::yield();
+  return waiter;
+}
+
+}  // namespace
+
+// A waiter on an opened semaphore wakes for its maker's signal, as sem_wait would.
+TEST(PrivateSharedObject, AWaiterOnAnOpenedSemaphoreWakesForItsMakersSignal) {
+  TUnlinkAtEnd names{UniqueName("wake")};
+  TNamedSemaphore made = TNamedSemaphore::Create(names.name);
+  TNamedSemaphore opened = TNamedSemaphore::Open(names.name);
+  for (int round = 0; round < 3; ++round) {
+    std::thread waiter = SleepingWaiter([&] { opened.Wait(); });
+    made.Signal();
+    waiter.join();
+    EXPECT_FALSE(opened.TryWait()) << "one signal, one wait";
+  }
+}
+
+// The maker cuts the semaphore's object: every use raises the reason, a wait under way
+// included once a signal interrupts it, where the C library would fault or end the process.
+TEST(PrivateSharedObject, ASemaphoreItsMakerCutGivesAnErrorNotAFault) {
+  TUnlinkAtEnd names{UniqueName("cut")};
+  TNamedSemaphore made = TNamedSemaphore::Create(names.name);
+  TNamedSemaphore opened = TNamedSemaphore::Open(names.name);
+  struct sigaction action = {}, before = {};
+  action.sa_handler = &Ignore;
+  action.sa_flags = SA_RESTART;  // as the program's stop signals: the wait is restarted
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR2, &action, &before), 0);
+  std::pair<int, std::string> waited;
+  // Cut once the waiter sleeps in the system's wait (its word is not touched from then on).
+  std::thread waiter = SleepingWaiter([&] { waited = Failure([&] { opened.Wait(); }); });
+  Truncate("/dev/shm/sem." + names.name, 0);
+  // Interrupted, the wait looks at the object again.
+  pthread_kill(waiter.native_handle(), SIGUSR2);
+  waiter.join();
+  sigaction(SIGUSR2, &before, nullptr);
+  const std::string why = "The semaphore \"" + names.name + "\" was cut to 0 bytes by its maker; it holds no semaphore any more";
+  EXPECT_EQ(waited.first, EFAULT);
+  EXPECT_EQ(waited.second, why);
+  for (const auto& call : std::vector<std::function<void()>>{[&] { opened.Signal(); }, [&] { opened.TryWait(); },
+                                                             [&] { opened.Wait(); }, [&] { opened.Reset(); }})
+    EXPECT_EQ(Failure(call), std::make_pair(EFAULT, why));
 }

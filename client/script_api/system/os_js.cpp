@@ -58,8 +58,11 @@ void RegisterOSChain(Tv8Engine& engine) {
           "halt",
           [](Tv8Context* context) {
             TSessionLoginState* session = &ScriptSession(context);
-            // Always from the queue, after the script work under way.
-            MainThreadQueue::Queue([session] {
+            // Always from the queue, after the script work under way; the session owns the
+            // context, so a live context vouches for it. A run that ended first has logged
+            // out and ended on its own.
+            MainThreadQueue::Queue([session, alive = context->AliveToken()] {
+              if (!alive.lock()) return;
               try {
                 if (session->op()) session->op()->GranteeLogOut();
               } catch (const std::exception& e) {

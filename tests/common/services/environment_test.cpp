@@ -164,6 +164,20 @@ TEST(Environment, RefusesATemporaryFolderThatIsNotPrivate) {
   }
 }
 
+// A folder that cannot be made (a full disk, here a file in its way) stops the set-up: the
+// cache root stays empty and the reason, with the system's message, is kept for the caller.
+TEST(Environment, AFolderThatCannotBeMadeKeepsItsReason) {
+  TempHome t;
+  WriteFileText(t.home + "/data", "a file where the folder belongs");
+  TOrvEnvironment env(t.home + "/bin/app");
+  EXPECT_EQ(env.CacheRootDirDefault(), "");
+  EXPECT_EQ(env.CacheRootDir(), "");
+  EXPECT_NE(env.SetUpFailure().find(t.home + "/data"), std::string::npos) << env.SetUpFailure();
+  EXPECT_NE(env.SetUpFailure().find("Not a directory"), std::string::npos) << env.SetUpFailure();
+  fs::remove(t.home + "/data");
+  EXPECT_EQ(TOrvEnvironment(t.home + "/bin/app").SetUpFailure(), "");
+}
+
 TEST(Environment, ProgramNameAndCommandPath) {
   TempHome t;
   WriteFileText(t.home + "/bin/velmoran.command", "");

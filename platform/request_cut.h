@@ -1,0 +1,24 @@
+// A stop that must not wait for the server: once a stop signal arrived, a wait of this thread
+// for the server that the signal interrupts (a read, a write, a connect) ends with an error at
+// once instead of going on waiting, and a request that failed so is not sent again. The run's
+// logout after the stop may then go to the server again, each wait cut to a short bound
+// (AllowBoundedRequests).
+//
+// Threads: CutRequestsShort is async-signal-safe (a signal handler calls it); the rest may be
+// called from any thread. The state is two atomics.
+#pragma once
+
+namespace velmoran {
+
+// From now on an interrupted wait for the server fails.
+void CutRequestsShort() noexcept;
+// Whether requests are cut short and no bound allows them again.
+bool RequestsCutShort() noexcept;
+// Requests may go again, each wait for the server (connect, read, write) at most `boundMs`.
+void AllowBoundedRequests(int boundMs) noexcept;
+// The bound of AllowBoundedRequests; 0 while there is none.
+int RequestBoundMs() noexcept;
+// `waitMs` (-1 or 0: none, else milliseconds) within the bound, when there is one.
+int BoundedWaitMs(int waitMs) noexcept;
+
+}  // namespace velmoran

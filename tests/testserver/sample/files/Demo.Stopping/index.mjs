@@ -1,0 +1,30 @@
+// Waits on what the argument "on" names until a signal stops the run, logging
+// "Demo.Stopping: <on>" once it waits there:
+//   "timer"         a timer ten minutes away
+//   "interval"      a timer callback that never yields
+//   "continuation"  a promise continuation that never yields
+//   "server"        the server's answer to a request (the next number of a generator)
+// With "halt" the application ends the program itself (os.halt) and then returns, or, with
+// "haltAndWait", waits on the long timer.
+const busy = (what) => () => {
+  console.log("Demo.Stopping: " + what);
+  for (;;) {}
+};
+const longTimer = () => new Promise((resolve) => setTimeout(resolve, 600000));
+
+export class Stopping extends App {
+  async run() {
+    const on = this.args?.on;
+    if (on === "interval") setInterval(busy(on), 10);
+    else if (on === "continuation") Promise.resolve().then(busy(on));
+    else if (on === "server") {
+      console.log("Demo.Stopping: " + on);
+      return { app: "Demo.Stopping", number: new generators.Invoice().nextValue() };
+    } else if (on === "halt" || on === "haltAndWait") {
+      os.halt();
+      if (on === "halt") return { app: "Demo.Stopping", halted: true };
+    } else console.log("Demo.Stopping: " + on);
+    await longTimer();
+    return { app: "Demo.Stopping", stopped: false };
+  }
+}
