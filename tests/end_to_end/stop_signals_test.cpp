@@ -3,7 +3,7 @@
 // standard error, whatever the run waits on and whenever the signal comes. Demo.Ticking idles
 // on a timer until it is stopped, or spins in a script that never yields; Demo.Sleeping waits
 // ten minutes on one timer, a wait that only the signal can end; Demo.Stopping spins inside a
-// timer's callback or a promise continuation, or waits for the server's answer.
+// timer's or an immediate's callback or a promise continuation, or waits for the server's answer.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -69,6 +69,10 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
        "Demo.Stopping: interval"},
       {"Demo.Stopping", SIGTERM, 143, "The run was stopped by SIGTERM.", R"({"on":"continuation"})",
        "Demo.Stopping: continuation"},
+      {"Demo.Stopping", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", R"({"on":"immediate"})",
+       "Demo.Stopping: immediate"},
+      {"Demo.Stopping", SIGHUP, 129, "The run was stopped by SIGHUP.", R"({"on":"immediate"})",
+       "Demo.Stopping: immediate"},
       // The wait for the server's answer ends at once; the logout goes on a new connection.
       {"Demo.Stopping", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", R"({"on":"server"})",
        "Demo.Stopping: server", true},

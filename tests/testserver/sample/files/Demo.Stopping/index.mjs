@@ -2,6 +2,7 @@
 // "Demo.Stopping: <on>" once it waits there:
 //   "timer"         a timer ten minutes away
 //   "interval"      a timer callback that never yields
+//   "immediate"     an immediate's callback that never yields
 //   "continuation"  a promise continuation that never yields
 //   "server"        the server's answer to a request (the next number of a generator)
 // With "halt" the application ends the program itself (os.halt) and then returns, or, with
@@ -16,6 +17,7 @@ export class Stopping extends App {
   async run() {
     const on = this.args?.on;
     if (on === "interval") setInterval(busy(on), 10);
+    else if (on === "immediate") setImmediate(busy(on));
     else if (on === "continuation") Promise.resolve().then(busy(on));
     else if (on === "server") {
       console.log("Demo.Stopping: " + on);
