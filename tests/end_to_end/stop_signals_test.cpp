@@ -94,20 +94,25 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
     velmoran::testing::WriteFileText(in, c.arguments);
     std::function<bool()> ready = nullptr;
+    std::chrono::steady_clock::time_point asked;  // when the held request reached the server
     if (c.heldPath) {
       Reply held;
       held.delayMs = 60000;
       server.PushReply(c.heldPath, held);
-      ready = [&server, path = c.heldPath] { return Asked(server, path); };
+      ready = [&server, &asked, path = c.heldPath] {
+        if (!Asked(server, path)) return false;
+        asked = std::chrono::steady_clock::now();
+        return true;
+      };
     }
-    const auto started = std::chrono::steady_clock::now();
     const test::TProcessResult run = test::RunSample(server, {home.path(), kPassword},
                                                      {"-app", c.app, "-in", in, "-out", out},
                                                      {c.stopAt, c.signal, ready});
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut) << run.output;
-    // Not the minute of the held answer, nor the stop's grace of ten seconds: a generous bound.
-    if (c.heldPath) EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    // From the held request on: not the minute of the held answer, nor the stop's grace of ten
+    // seconds (after which the process ends without waiting for what is left).
+    if (c.heldPath) EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(9));
     test::ExpectNoFaultReport(run);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
     EXPECT_EQ(run.errors, "");
