@@ -18,11 +18,13 @@ std::set<v8::Isolate*> g_requests;
 // The records of this thread's isolates whose check is off since a stop was taken in them.
 thread_local std::vector<ContextRecord*> t_relaxed;
 
-// The environment's async_wrap binding: its check flag and the function that clears the stack.
 // The environment's async_wrap binding: its fields with the indices of the check flag and of
 // the stack's length, the resources of the stack's entries, the function that clears the stack
 // and one that clears a timer a stop ended in its callback (a timer not cleared would stay
-// counted as one that keeps the loop alive, and a later lone timer would not).
+// counted as one that keeps the loop alive, and a later lone timer would not); and the fields of
+// the timers binding on immediates, whose third (kHasOutstanding) says that the round of
+// immediates goes on: Node.js calls its round again while it is set, and a round a stop ended
+// leaves it set (so the loop would call the ended round for ever).
 constexpr const char* kAsyncStackAccessSource =
     "(() => { const { internalBinding } = require('internal/bootstrap/realm');"
     " const binding = internalBinding('async_wrap');"
@@ -30,7 +32,16 @@ constexpr const char* kAsyncStackAccessSource =
     " return [binding.async_hook_fields, binding.constants.kCheck, binding.constants.kStackLength,"
     " binding.execution_async_resources, require('internal/async_hooks').clearAsyncIdStack,"
     " (r) => { if (r !== null && typeof r === 'object' && '_onTimeout' in r && '_idleTimeout' in r)"
-    " clearTimeout(r); }]; })()";
+    " clearTimeout(r); }, internalBinding('timers').immediateInfo]; })()";
+
+constexpr uint32_t kImmediatesOutstandingAt = 2;
+
+// Whether a resource is an immediate's (its callback runs from the round of immediates).
+bool IsImmediate(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Value> resource) {
+  if (!resource->IsObject()) return false;
+  v8::Local<v8::String> key = v8::String::NewFromUtf8Literal(isolate, "_onImmediate");
+  return resource.As<v8::Object>()->HasOwnProperty(context, key).FromMaybe(false);
+}
 
 bool TakeRequest(v8::Isolate* isolate) {
   std::lock_guard lock(g_requests_lock);
@@ -50,8 +61,17 @@ void RelaxCheck(v8::Isolate* isolate) {
   const uint32_t length = *record->async_stack_length;
   v8::HandleScope handles(isolate);
   v8::Local<v8::Value> resource;
-  if (length > 0 && record->async_resources.Get(isolate)->Get(context, length - 1).ToLocal(&resource))
+  v8::Local<v8::Array> resources = record->async_resources.Get(isolate);
+  if (length > 0 && resources->Get(context, length - 1).ToLocal(&resource))
     record->stopped_resource.Reset(isolate, resource);
+  // A stop inside the round of immediates ends that round: the round is over, not to be
+  // called again.
+  if (!record->immediates_outstanding) return;
+  for (uint32_t at = 0; at < length; ++at)
+    if (resources->Get(context, at).ToLocal(&resource) && IsImmediate(isolate, context, resource)) {
+      *record->immediates_outstanding = 0;
+      return;
+    }
 }
 
 void OnStopInterrupt(v8::Isolate* isolate, void*) {
@@ -88,7 +108,7 @@ void KeepAsyncStackAccess(ContextRecord* record, v8::Local<v8::Context> context,
   v8::Local<v8::Value> got;
   if (!run->Call(context, v8::Undefined(isolate), 1, args).ToLocal(&got) || !got->IsArray()) return;
   v8::Local<v8::Array> parts = got.As<v8::Array>();
-  v8::Local<v8::Value> fields, check, length, resources, clear, clear_timer;
+  v8::Local<v8::Value> fields, check, length, resources, clear, clear_timer, immediates;
   if (!parts->Get(context, 0).ToLocal(&fields) || !parts->Get(context, 1).ToLocal(&check) ||
       !parts->Get(context, 2).ToLocal(&length) || !parts->Get(context, 3).ToLocal(&resources) ||
       !parts->Get(context, 4).ToLocal(&clear) || !parts->Get(context, 5).ToLocal(&clear_timer) ||
@@ -106,6 +126,14 @@ void KeepAsyncStackAccess(ContextRecord* record, v8::Local<v8::Context> context,
   record->async_resources.Reset(isolate, resources.As<v8::Array>());
   record->clear_async_stack.Reset(isolate, clear.As<v8::Function>());
   record->clear_stopped_timer.Reset(isolate, clear_timer.As<v8::Function>());
+  if (parts->Get(context, 6).ToLocal(&immediates) && immediates->IsUint32Array() &&
+      immediates.As<v8::Uint32Array>()->Length() > kImmediatesOutstandingAt) {
+    v8::Local<v8::Uint32Array> info = immediates.As<v8::Uint32Array>();
+    record->immediates_outstanding =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(info->Buffer()->GetBackingStore()->Data()) +
+                                    info->ByteOffset()) +
+        kImmediatesOutstandingAt;
+  }
 }
 
 void RequestStop(v8::Isolate* isolate) {

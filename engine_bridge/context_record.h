@@ -62,6 +62,9 @@ struct ContextRecord {
   // Clears a timer whose callback a stop ended; the resource of that callback until the resume.
   v8::Global<v8::Function> clear_stopped_timer;
   v8::Global<v8::Value> stopped_resource;
+  // The environment's flag of immediates still to run in its current round; null when the
+  // environment offers none.
+  uint32_t* immediates_outstanding = nullptr;
 
  private:
   v8::Global<v8::Context> context_;  // weak: the record never keeps its context alive

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/request_cut.h"
 #include "platform/tcp_connect.h"
@@ -259,7 +260,11 @@ void TTcpTransport::SetKeepAlive(bool on, int idleMs, int intervalMs) {
 size_t TTcpTransport::RawRecv(char* buf, size_t size, int waitMs) {
   // After a stop, no wait is longer than its bound (platform/request_cut.h).
   if (waitMs != 0) waitMs = BoundedWaitMs(waitMs);
-  // A stop that came before this wait began interrupts nothing: the wait does not begin.
+  // A stop that came before this wait began interrupts nothing: the wait does not begin. One
+  // that comes during it shuts the socket (CutWaitingRequests) when this thread is not the
+  // one its signal interrupts.
+  std::optional<TRequestWait> waiting;
+  if (waitMs != 0) waiting.emplace(fFd);
   if (waitMs != 0 && RequestsCutShort()) throw ESocketError(kCutShortText);
   // The socket blocks with SO_RCVTIMEO as the wait, so a read that has to wait costs one
   // call; a read that must not wait uses MSG_DONTWAIT. A wait with a time-out is interrupted
@@ -278,10 +283,11 @@ size_t TTcpTransport::RawRecv(char* buf, size_t size, int waitMs) {
     ssize_t n = ::recv(fFd, buf, size, waitMs == 0 ? MSG_DONTWAIT : 0);
     if (n > 0) return static_cast<size_t>(n);
     if (n == 0) {
+      if (waiting && RequestsCutShort()) throw ESocketError(kCutShortText);
       fPeerClosed = true;
       throw EConnClosedGracefully("Connection closed gracefully.");
     }
-    if (errno == EINTR) {
+    if (errno == EINTR || (waiting && RequestsCutShort())) {
       if (RequestsCutShort()) throw ESocketError(kCutShortText);
       continue;
     }
@@ -298,10 +304,9 @@ void TTcpTransport::RawSendAll(const char* data, size_t size) {
       size -= static_cast<size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) {
-      if (RequestsCutShort()) throw ESocketError(kCutShortText);
-      continue;
-    }
+    // An interrupted write, or one whose socket the stop shut (CutWaitingRequests).
+    if (n < 0 && RequestsCutShort()) throw ESocketError(kCutShortText);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) throw ESocketError("Socket write timed out");
     throw ESocketError("Socket error while writing: " + ErrnoText(errno));
   }

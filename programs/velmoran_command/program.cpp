@@ -1,5 +1,6 @@
 #include "programs/velmoran_command/program.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <istream>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "client/application/app/application.h"
+#include "client/binding/async/task_pool.h"
 #include "client/binding/debugger/v8_debugger.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
@@ -20,6 +22,7 @@
 #include "common/services/setting_defaults.h"
 #include "communication/server_not_accessible.h"
 #include "platform/main_thread_queue.h"
+#include "platform/main_thread_wake.h"
 #include "platform/program_quit.h"
 #include "platform/request_cut.h"
 #include "platform/tls_library.h"
@@ -340,6 +343,17 @@ int TProgramRun::RunGenericApplication() {
     }
     case TPumpEnd::peSettled:
       break;
+  }
+  // The tasks of the pool whose waits for the server the stop cut end, within a bound, and
+  // their promises are settled while the run's context lives (a promise left to a context
+  // that is gone would never be released).
+  if (fStopped) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopLogoutBoundMs);
+    while (TTaskPool::InFlight() > 0 && std::chrono::steady_clock::now() < until) {
+      AwaitMainThreadWake(kPoolTaskLookMs);
+      ClearMainThreadWake();
+    }
+    MainThreadQueue::Drain();
   }
   fGetResult = nullptr;
   fGetResultContent = nullptr;

@@ -42,6 +42,8 @@ void Watch() {
   while (::read(g_wake[0], &byte, 1) < 0 && errno == EINTR) {
   }
   const int signal = g_signal.load();
+  // The waits for the server of the threads the signal did not interrupt end too.
+  CutWaitingRequests();
   {
     std::lock_guard lock(g_hook_mutex);
     if (g_hook) g_hook();

@@ -29,6 +29,9 @@ constexpr int kStopGraceSeconds = 10;
 // answer): a stop does not wait for a server that keeps an answer back
 // (platform/request_cut.h).
 constexpr int kStopLogoutBoundMs = 2000;
+// How often the wait for the pool's tasks after a stop looks whether they have ended (a task
+// that ends hands nothing over when its promise is gone).
+constexpr int kPoolTaskLookMs = 50;
 
 // Installs the handlers of the stop signals and starts the watcher (once per process).
 void InstallStopSignals();

@@ -3,7 +3,7 @@
 // standard error, whatever the run waits on and whenever the signal comes. Demo.Ticking idles
 // on a timer until it is stopped, or spins in a script that never yields; Demo.Sleeping waits
 // ten minutes on one timer, a wait that only the signal can end; Demo.Stopping spins inside a
-// timer's callback or a promise continuation, or waits for the server's answer.
+// timer's or an immediate's callback or a promise continuation, or waits for the server's answer.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -28,6 +28,7 @@ namespace {
 constexpr const char kPassword[] = "stop-signal-password";
 constexpr const char kBom[] = "\xEF\xBB\xBF";
 constexpr const char kHeldPath[] = "/generator/next";
+constexpr const char kHeldAsyncPath[] = "/record/query/select";
 
 // Whether the server has received a request to the path.
 bool Asked(const TestServer& server, const std::string& path) {
@@ -47,7 +48,8 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     const char* text;
     const char* arguments;  // the run's, JSON
     const char* stopAt;     // what the run has logged when the signal comes
-    bool serverHoldsAnswer = false;  // the server keeps its answer to a generator's number back a minute
+    // The server keeps back a minute its answer to this request (the main thread's or a task's).
+    const char* heldPath = nullptr;
   } cases[] = {
       {"Demo.Ticking", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", "{}", "Demo.Ticking: ticking"},
       {"Demo.Ticking", SIGTERM, 143, "The run was stopped by SIGTERM.", "{}", "Demo.Ticking: ticking"},
@@ -69,11 +71,18 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
        "Demo.Stopping: interval"},
       {"Demo.Stopping", SIGTERM, 143, "The run was stopped by SIGTERM.", R"({"on":"continuation"})",
        "Demo.Stopping: continuation"},
+      {"Demo.Stopping", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", R"({"on":"immediate"})",
+       "Demo.Stopping: immediate"},
+      {"Demo.Stopping", SIGHUP, 129, "The run was stopped by SIGHUP.", R"({"on":"immediate"})",
+       "Demo.Stopping: immediate"},
       // The wait for the server's answer ends at once; the logout goes on a new connection.
       {"Demo.Stopping", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", R"({"on":"server"})",
-       "Demo.Stopping: server", true},
+       "Demo.Stopping: server", kHeldPath},
       {"Demo.Stopping", SIGTERM, 143, "The run was stopped by SIGTERM.", R"({"on":"server"})",
-       "Demo.Stopping: server", true},
+       "Demo.Stopping: server", kHeldPath},
+      // A task of the pool waits for the server: its wait ends at once as well.
+      {"Demo.Stopping", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", R"({"on":"serverAsync"})",
+       "Demo.Stopping: serverAsync", kHeldAsyncPath},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.app) + ": " + c.text + " " + c.arguments);
@@ -85,20 +94,25 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
     velmoran::testing::WriteFileText(in, c.arguments);
     std::function<bool()> ready = nullptr;
-    if (c.serverHoldsAnswer) {
+    std::chrono::steady_clock::time_point asked;  // when the held request reached the server
+    if (c.heldPath) {
       Reply held;
       held.delayMs = 60000;
-      server.PushReply(kHeldPath, held);
-      ready = [&server] { return Asked(server, kHeldPath); };
+      server.PushReply(c.heldPath, held);
+      ready = [&server, &asked, path = c.heldPath] {
+        if (!Asked(server, path)) return false;
+        asked = std::chrono::steady_clock::now();
+        return true;
+      };
     }
-    const auto started = std::chrono::steady_clock::now();
     const test::TProcessResult run = test::RunSample(server, {home.path(), kPassword},
                                                      {"-app", c.app, "-in", in, "-out", out},
                                                      {c.stopAt, c.signal, ready});
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut) << run.output;
-    // Not the minute of the held answer, nor the stop's grace of ten seconds: a generous bound.
-    if (c.serverHoldsAnswer) EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    // From the held request on: not the minute of the held answer, nor the stop's grace of ten
+    // seconds (after which the process ends without waiting for what is left).
+    if (c.heldPath) EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(9));
     test::ExpectNoFaultReport(run);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
     EXPECT_EQ(run.errors, "");
