@@ -123,7 +123,10 @@ TEST(Cache, DeleteDataAndClearActOnlyWhileEnabled) {
   f.cache.DeleteData(f.root + "/ID1", false);
   EXPECT_FALSE(Exists(f.root + "/ID1"));
   MakeFile(f.root + "/ID2/b.bin", true);
-  MakeFile(f.temp + "/fresh.tmp");
+  // Made and aged beside the watched temporary folder, then moved in: the cleaner's thread
+  // must not meet it with the real clock's time, older than the tests' "now".
+  MakeFile(f.dir / "fresh.tmp");
+  fs::rename(f.dir / "fresh.tmp", f.temp + "/fresh.tmp");
   f.cache.Clear();  // the forced pass empties the temporary folder, then the root goes
   EXPECT_FALSE(Exists(f.temp + "/fresh.tmp"));
   EXPECT_FALSE(Exists(f.root));
