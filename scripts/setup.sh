@@ -93,9 +93,9 @@ fi
 npm_dir="$root/build/npm"
 npm_packages=("chrome-remote-interface@0.34.0" "@types/node@18.19.3")
 npm_missing=()
-for spec in "${npm_packages[@]}"; do
-  name="${spec%@*}" version="${spec##*@}"
-  grep -qs "\"version\": \"$version\"" "$npm_dir/node_modules/$name/package.json" || npm_missing+=("$spec")
+for wanted in "${npm_packages[@]}"; do
+  name="${wanted%@*}" version="${wanted##*@}"
+  grep -qs "\"version\": \"$version\"" "$npm_dir/node_modules/$name/package.json" || npm_missing+=("$wanted")
 done
 if command -v npm >/dev/null && [ "${#npm_missing[@]}" -gt 0 ]; then
   echo "setup: installing ${npm_packages[*]} into $npm_dir (the debugger test's client, the declarations of Node.js)"
