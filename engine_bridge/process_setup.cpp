@@ -1,7 +1,5 @@
 // Process, platform and isolate set-up: v8_init, v8_cleanup and the isolate exports.
 #include <node.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "engine_bridge/object_wrapper.h"
 #include "engine_bridge/heap_text.h"
 #include "engine_bridge/host_call.h"
+#include "engine_bridge/stop_signals_kept.h"
 #include "engine_bridge/node_arguments.h"
 #include "engine_bridge/uv_loop.h"
 #include "engine_bridge/v8_api.h"
@@ -64,20 +63,13 @@ extern "C" VELMORAN_V8_EXPORT uint8_t v8_init(Tv8Platform* record) {
               "permission model); the switches are ignored");
 
     if (!engine.init_result) {
-      // Node.js's set-up sets the calling thread's signal mask (SIGUSR1 alone blocked, for its
-      // inspector) besides the process's default handlers. The host's mask comes back right
-      // after it, with SIGUSR1 as Node.js blocked it: a host that holds its signals off across
-      // v8_init takes those that came meanwhile once its own handlers are back.
-      sigset_t host_mask;
-      const bool mask_kept = ::pthread_sigmask(SIG_SETMASK, nullptr, &host_mask) == 0;
-      engine.init_result = node::InitializeOncePerProcess(
-          node_args.args, {node::ProcessInitializationFlags::kNoInitializeV8,
-                           node::ProcessInitializationFlags::kNoInitializeNodeV8Platform});
-      sigset_t node_mask;
-      if (mask_kept && ::pthread_sigmask(SIG_SETMASK, nullptr, &node_mask) == 0) {
-        if (sigismember(&node_mask, SIGUSR1) == 1) sigaddset(&host_mask, SIGUSR1);
-        ::pthread_sigmask(SIG_SETMASK, &host_mask, nullptr);
-      }
+      // A stop signal during Node.js's set-up does not end the process, and the host's
+      // handlers of the stop signals are its own afterwards (stop_signals_kept.h).
+      RunKeepingStopSignals([&] {
+        engine.init_result = node::InitializeOncePerProcess(
+            node_args.args, {node::ProcessInitializationFlags::kNoInitializeV8,
+                             node::ProcessInitializationFlags::kNoInitializeNodeV8Platform});
+      });
       // Refuse to continue half-initialised.
       if (!engine.init_result || engine.init_result->early_return() || engine.init_result->exit_code() != 0) {
         if (engine.init_result)

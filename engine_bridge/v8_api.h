@@ -350,7 +350,10 @@ extern "C" {
 #endif
 
 
-/* Process, platform and isolates. */
+/* Process, platform and isolates. v8_init keeps the host's own handling of SIGINT, SIGTERM and
+   SIGHUP (a handler, or ignored) and the calling thread's signal mask (SIGUSR1 added); a stop
+   signal that arrives during Node.js's set-up is handed to the host once v8_init returns, when
+   the process's main thread calls it. */
 VELMORAN_V8_EXPORT uint8_t v8_init(Tv8Platform* platform);
 /* Where the library's log lines go from now on; null: standard error (the default). */
 VELMORAN_V8_EXPORT void v8_set_log(LogCallback callback, void* data);
