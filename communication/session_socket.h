@@ -12,8 +12,6 @@
 //
 // The members live in one source file per request group (communication/session_*.cpp,
 // named below with each group), so that a change to one group touches its file only.
-// Operations of the catalogue that this session does not serve yet raise
-// ENotSupportedException naming the operation; they sit with their group.
 //
 // Threads: requests may come from the main thread and from pool threads at once; the
 // connection's request lock serialises them. Login and logout (the only writers of the
@@ -209,7 +207,6 @@ public:
   RefPtr<IData> SettingsRead() override;
 
 private:
-  [[noreturn]] void NotSupported(const char* operation);
   TDataArray Login(const std::string& system, const std::string& userName, const std::string& password,
                    const std::string& computerName, const std::string& computerUID,
                    const std::string& applicationType, int redirects);
