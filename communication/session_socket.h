@@ -147,8 +147,8 @@ public:
   // --- Storages and generators (communication/session_storages.cpp)
   RefPtr<IData> StoragesRead() override;
   RefPtr<IData> StoragesRead(const std::string& dataClassID) override;
-  void StorageAdd(const std::string& id, const TStorageType& storageType, const std::string& name, const std::string& label, const std::string& description, bool replicateGrantees, bool readOnly, const std::string& options, const std::string& dataStorageName, const std::string& dataHostName, const std::string& dataUserName, const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC, const std::string& dataDriver, const std::string& fileStorageName, const std::string& fileHostName, const std::string& fileUserName, const std::string& filePassword, const std::string& fileDriver) override;
-  void StorageEdit(const std::string& id, const TStorageType& storageType, const std::string& name, const std::string& label, const std::string& description, bool replicateGrantees, bool readOnly, const std::string& options, const std::string& dataStorageName, const std::string& dataHostName, const std::string& dataUserName, const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC, const std::string& dataDriver, const std::string& fileStorageName, const std::string& fileHostName, const std::string& fileUserName, const std::string& filePassword, const std::string& fileDriver) override;
+  void StorageAdd(const TStorageSettings& storage) override;
+  void StorageEdit(const TStorageSettings& storage) override;
   void StorageDelete(const std::string& id) override;
   bool StorageTestFileStorageConnection(const std::string& storageID) override;
   bool StorageTestDataStorageConnection(const std::string& storageID) override;
