@@ -83,10 +83,6 @@ TClientSession::TClientSession(TTransportOptions options)
 
 TClientSession::~TClientSession() { fSocketConnection.reset(); }
 
-void TClientSession::NotSupported(const char* operation) {
-  throw ENotSupportedException(std::string("TClientSession.") + operation + " is not supported yet");
-}
-
 std::string TClientSession::System() {
   std::lock_guard guard(fSystemLock);
   return fSystem;

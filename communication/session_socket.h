@@ -12,8 +12,6 @@
 //
 // The members live in one source file per request group (communication/session_*.cpp,
 // named below with each group), so that a change to one group touches its file only.
-// Operations of the catalogue that this session does not serve yet raise
-// ENotSupportedException naming the operation; they sit with their group.
 //
 // Threads: requests may come from the main thread and from pool threads at once; the
 // connection's request lock serialises them. Login and logout (the only writers of the
@@ -149,8 +147,8 @@ public:
   // --- Storages and generators (communication/session_storages.cpp)
   RefPtr<IData> StoragesRead() override;
   RefPtr<IData> StoragesRead(const std::string& dataClassID) override;
-  void StorageAdd(const std::string& id, const TStorageType& storageType, const std::string& name, const std::string& label, const std::string& description, bool replicateGrantees, bool readOnly, const std::string& options, const std::string& dataStorageName, const std::string& dataHostName, const std::string& dataUserName, const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC, const std::string& dataDriver, const std::string& fileStorageName, const std::string& fileHostName, const std::string& fileUserName, const std::string& filePassword, const std::string& fileDriver) override;
-  void StorageEdit(const std::string& id, const TStorageType& storageType, const std::string& name, const std::string& label, const std::string& description, bool replicateGrantees, bool readOnly, const std::string& options, const std::string& dataStorageName, const std::string& dataHostName, const std::string& dataUserName, const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC, const std::string& dataDriver, const std::string& fileStorageName, const std::string& fileHostName, const std::string& fileUserName, const std::string& filePassword, const std::string& fileDriver) override;
+  void StorageAdd(const TStorageSettings& storage) override;
+  void StorageEdit(const TStorageSettings& storage) override;
   void StorageDelete(const std::string& id) override;
   bool StorageTestFileStorageConnection(const std::string& storageID) override;
   bool StorageTestDataStorageConnection(const std::string& storageID) override;
@@ -209,7 +207,6 @@ public:
   RefPtr<IData> SettingsRead() override;
 
 private:
-  [[noreturn]] void NotSupported(const char* operation);
   TDataArray Login(const std::string& system, const std::string& userName, const std::string& password,
                    const std::string& computerName, const std::string& computerUID,
                    const std::string& applicationType, int redirects);

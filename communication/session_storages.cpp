@@ -2,6 +2,7 @@
 // generators.
 #include "communication/session_socket.h"
 
+#include "common/contracts/storage_settings.h"
 #include "communication/frame_file.h"
 #include "communication/request_catalogue.h"
 
@@ -28,13 +29,16 @@ bool BackUp(TSocketClientConnection& connection, Op op, const char* operation, c
   return copied > 0;
 }
 
-// Add and edit send the same twenty values; the passwords travel only over TLS.
-template <class... Values>
-void PostStorage(TSocketClientConnection& connection, Op op, const std::string& dataPassword,
-                 const std::string& filePassword, const Values&... values) {
+// Add and edit send the same twenty values, in the order of the catalogue's keys; the
+// passwords travel only over TLS.
+void PostStorage(TSocketClientConnection& connection, Op op, const TStorageSettings& s) {
   TCatalogueCall call(connection, op);
-  call.Send({Variant(values)...});
-  call.Post({.requireTLS = !dataPassword.empty() || !filePassword.empty()});
+  call.Send({Variant(s.ID), Variant(s.Type), Variant(s.Name), Variant(s.Label), Variant(s.Description),
+             Variant(s.ReplicateGrantees), Variant(s.ReadOnly), Variant(s.Options), Variant(s.DataName),
+             Variant(s.DataHost), Variant(s.DataUser), Variant(s.DataPassword), Variant(s.DataCharset),
+             Variant(s.DataUTC), Variant(s.DataDriver), Variant(s.FileName), Variant(s.FileHost),
+             Variant(s.FileUser), Variant(s.FilePassword), Variant(s.FileDriver)});
+  call.Post({.requireTLS = !s.DataPassword.empty() || !s.FilePassword.empty()});
 }
 
 bool TestConnection(TSocketClientConnection& connection, Op op, const std::string& id) {
@@ -54,32 +58,12 @@ RefPtr<IData> TClientSession::StoragesRead(const std::string& dataClassID) {
   return call.Run({Variant(dataClassID)}).FirstData();
 }
 
-void TClientSession::StorageAdd(const std::string& id, const TStorageType& storageType, const std::string& name,
-                                const std::string& label, const std::string& description, bool replicateGrantees,
-                                bool readOnly, const std::string& options, const std::string& dataStorageName,
-                                const std::string& dataHostName, const std::string& dataUserName,
-                                const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC,
-                                const std::string& dataDriver, const std::string& fileStorageName,
-                                const std::string& fileHostName, const std::string& fileUserName,
-                                const std::string& filePassword, const std::string& fileDriver) {
-  PostStorage(*fSocketConnection, Op::StorageAdd, dataPassword, filePassword, id, storageType, name, label, description,
-              replicateGrantees, readOnly, options, dataStorageName, dataHostName, dataUserName, dataPassword,
-              dataCharacterSet, dataUTC, dataDriver, fileStorageName, fileHostName, fileUserName, filePassword,
-              fileDriver);
+void TClientSession::StorageAdd(const TStorageSettings& storage) {
+  PostStorage(*fSocketConnection, Op::StorageAdd, storage);
 }
 
-void TClientSession::StorageEdit(const std::string& id, const TStorageType& storageType, const std::string& name,
-                                 const std::string& label, const std::string& description, bool replicateGrantees,
-                                 bool readOnly, const std::string& options, const std::string& dataStorageName,
-                                 const std::string& dataHostName, const std::string& dataUserName,
-                                 const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC,
-                                 const std::string& dataDriver, const std::string& fileStorageName,
-                                 const std::string& fileHostName, const std::string& fileUserName,
-                                 const std::string& filePassword, const std::string& fileDriver) {
-  PostStorage(*fSocketConnection, Op::StorageEdit, dataPassword, filePassword, id, storageType, name, label, description,
-              replicateGrantees, readOnly, options, dataStorageName, dataHostName, dataUserName, dataPassword,
-              dataCharacterSet, dataUTC, dataDriver, fileStorageName, fileHostName, fileUserName, filePassword,
-              fileDriver);
+void TClientSession::StorageEdit(const TStorageSettings& storage) {
+  PostStorage(*fSocketConnection, Op::StorageEdit, storage);
 }
 
 void TClientSession::StorageDelete(const std::string& id) {

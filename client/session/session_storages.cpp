@@ -18,16 +18,8 @@ void TSession::CheckStorageRight() {
 RefPtr<IData> TSession::StoragesRead() { return fOp->StoragesRead(); }
 RefPtr<IData> TSession::ClassStoragesRead(IDataClass* dataClass) { return StoragesRead(dataClass); }
 
-void TSession::StorageAdd(const TStorageSettings& s) {
-  fOp->StorageAdd(s.ID, s.Type, s.Name, s.Label, s.Description, s.ReplicateGrantees, s.ReadOnly, s.Options, s.DataName,
-                  s.DataHost, s.DataUser, s.DataPassword, s.DataCharset, s.DataUTC, s.DataDriver, s.FileName,
-                  s.FileHost, s.FileUser, s.FilePassword, s.FileDriver);
-}
-void TSession::StorageEdit(const TStorageSettings& s) {
-  fOp->StorageEdit(s.ID, s.Type, s.Name, s.Label, s.Description, s.ReplicateGrantees, s.ReadOnly, s.Options,
-                   s.DataName, s.DataHost, s.DataUser, s.DataPassword, s.DataCharset, s.DataUTC, s.DataDriver,
-                   s.FileName, s.FileHost, s.FileUser, s.FilePassword, s.FileDriver);
-}
+void TSession::StorageAdd(const TStorageSettings& settings) { fOp->StorageAdd(settings); }
+void TSession::StorageEdit(const TStorageSettings& settings) { fOp->StorageEdit(settings); }
 void TSession::StorageDelete(const std::string& id) { fOp->StorageDelete(id); }
 bool TSession::StorageTestDataStorageConnection(const std::string& id) {
   return fOp->StorageTestDataStorageConnection(id);

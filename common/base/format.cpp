@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/base/integer_var_types.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -151,14 +152,6 @@ std::string_view CharPrefix(std::string_view s, size_t chars) {
   return s;
 }
 
-bool IsIntegerCode(uint16_t t) {
-  return t == varSmallint || t == varInteger || (t >= varShortInt && t <= varUInt64);
-}
-
-bool IsUnsignedCode(uint16_t t) {
-  return t == varByte || t == varWord || t == varLongWord || t == varUInt64;
-}
-
 class Formatter {
 public:
   Formatter(std::string_view fmt, const Variant* args, size_t count)
@@ -200,7 +193,7 @@ private:
     if (i < fFmt.size() && fFmt[i] == '*') {
       ++i;
       const Variant& a = NextArg();
-      if (!IsIntegerCode(a.Type())) Invalid();
+      if (!VarTypeIsInteger(a.Type())) Invalid();
       int64_t v = a.AsInt64();
       if (v < 0 || v > kMaxNumber) Invalid();
       return static_cast<int>(v);
@@ -254,10 +247,10 @@ private:
       case 'u':
       case 'x': {
         const Variant& a = NextArg();
-        if (!IsIntegerCode(a.Type())) Invalid();
+        if (!VarTypeIsInteger(a.Type())) Invalid();
         std::string digits;
         bool negative = false;
-        if (IsUnsignedCode(a.Type())) {
+        if (VarTypeIsUnsignedInteger(a.Type())) {
           uint64_t u = a.AsUInt64();
           digits = type == 'x' ? IntToHex(u) : UIntToStr(u);
         } else {
@@ -302,7 +295,7 @@ private:
           address = reinterpret_cast<uintptr_t>(a.Object());
         else if (a.IsInterface())
           address = reinterpret_cast<uintptr_t>(a.Interface().get());
-        else if (IsIntegerCode(a.Type()))
+        else if (VarTypeIsInteger(a.Type()))
           address = static_cast<uint64_t>(a.AsInt64());
         else
           Invalid();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/base/format.h"
+#include "common/base/integer_var_types.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -21,10 +22,6 @@ bool ArrayBytes(const Variant& value, std::string& out) {
   if (!value.IsArray() || VarTypeElementSize(value.ElementType()) <= 0) return false;
   out = value.ElementType() == varByte ? value.Bytes() : value.ArrayData();
   return true;
-}
-
-bool IsIntegerCode(uint16_t t) noexcept {
-  return t == varSmallint || t == varInteger || (t >= varShortInt && t <= varUInt64);
 }
 
 // The classic same-value comparison of two scalars; raises when they do not compare.
@@ -47,7 +44,7 @@ bool SameScalar(const Variant& a, const Variant& b) {
     return a.AsDouble() == b.AsDouble();
   }
   if (ta == varDate || tb == varDate) return a.AsDate() == b.AsDate();
-  if (IsIntegerCode(ta) && IsIntegerCode(tb)) {
+  if (VarTypeIsInteger(ta) && VarTypeIsInteger(tb)) {
     const bool ua = ta == varUInt64, ub = tb == varUInt64;
     if (ua && ub) return a.AsUInt64() == b.AsUInt64();
     if (ua || ub) {
@@ -76,10 +73,7 @@ void AppendUtf16LE(std::string& out, std::u16string_view units) {
 bool VarTypeIsByRef(uint16_t type) noexcept { return (type & varByRef) != 0; }
 bool VarTypeIsArray(uint16_t type) noexcept { return (type & varArray) != 0; }
 bool VarTypeIs(uint16_t type, uint16_t base) noexcept { return (type & varTypeMask) == base; }
-bool VarTypeIsOrdinal(uint16_t type) noexcept {
-  return type == varSmallint || type == varInteger || type == varBoolean ||
-         (type >= varShortInt && type <= varUInt64);
-}
+bool VarTypeIsOrdinal(uint16_t type) noexcept { return VarTypeIsInteger(type) || type == varBoolean; }
 bool VarTypeIsFloat(uint16_t type) noexcept {
   return type == varSingle || type == varDouble || type == varCurrency;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/base/format.h"
+#include "common/base/integer_var_types.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -193,19 +194,10 @@ bool IsInterfaceCode(uint16_t t) noexcept {
   return t == varDispatch || t == varUnknown || (t >= varJsObject && t <= varJsArray);
 }
 
-bool IsSignedCode(uint16_t t) noexcept {
-  return t == varSmallint || t == varInteger || t == varShortInt || t == varInt64;
-}
-
-bool IsUnsignedCode(uint16_t t) noexcept {
-  return t == varByte || t == varWord || t == varLongWord || t == varUInt64;
-}
-
 // Element types an array may have.
 bool IsArrayElementCode(uint16_t t) noexcept {
-  return (t >= varSmallint && t <= varDate) || t == varOleStr || t == varError ||
-         t == varBoolean || t == varVariant || (t >= varShortInt && t <= varUInt64) ||
-         t == varString || t == varUString;
+  return VarTypeIsInteger(t) || (t >= varSingle && t <= varDate) || t == varOleStr || t == varError ||
+         t == varBoolean || t == varVariant || t == varString || t == varUString;
 }
 
 [[noreturn]] void CannotConvert(uint16_t from, uint16_t to) {
@@ -433,10 +425,7 @@ Variant VarArrayOf(const std::vector<Variant>& values) {
 
 bool Variant::IsString() const noexcept { return IsStringCode(fType); }
 bool Variant::IsInterface() const noexcept { return IsInterfaceCode(fType); }
-bool Variant::IsOrdinal() const noexcept {
-  return fType == varSmallint || fType == varInteger || fType == varBoolean ||
-         (fType >= varShortInt && fType <= varUInt64);
-}
+bool Variant::IsOrdinal() const noexcept { return VarTypeIsInteger(fType) || fType == varBoolean; }
 bool Variant::IsFloat() const noexcept {
   return fType == varSingle || fType == varDouble || fType == varCurrency;
 }
@@ -444,8 +433,8 @@ bool Variant::IsFloat() const noexcept {
 // ---- conversions ------------------------------------------------------------------
 
 int64_t Variant::IntValue(uint16_t to) const {
-  if (IsSignedCode(fType)) return fValue.Int;
-  if (IsUnsignedCode(fType)) {
+  if (VarTypeIsSignedInteger(fType)) return fValue.Int;
+  if (VarTypeIsUnsignedInteger(fType)) {
     if (fValue.UInt > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) Overflow(fType, to);
     return static_cast<int64_t>(fValue.UInt);
   }
@@ -477,7 +466,7 @@ int32_t Variant::AsInteger() const {
 }
 
 uint64_t Variant::AsUInt64() const {
-  if (IsUnsignedCode(fType)) return fValue.UInt;
+  if (VarTypeIsUnsignedInteger(fType)) return fValue.UInt;
   if (fType == varDouble || fType == varSingle || fType == varDate) {
     if (!std::isfinite(fValue.Double)) CannotConvert(fType, varUInt64);
     double r = RoundEven(fValue.Double);
@@ -494,8 +483,8 @@ uint64_t Variant::AsUInt64() const {
 }
 
 double Variant::DoubleValue() const {
-  if (IsSignedCode(fType)) return static_cast<double>(fValue.Int);
-  if (IsUnsignedCode(fType)) return static_cast<double>(fValue.UInt);
+  if (VarTypeIsSignedInteger(fType)) return static_cast<double>(fValue.Int);
+  if (VarTypeIsUnsignedInteger(fType)) return static_cast<double>(fValue.UInt);
   switch (fType) {
     case varEmpty: return 0;
     case varBoolean: return fValue.Int ? -1 : 0;
@@ -516,7 +505,7 @@ double Variant::DoubleValue() const {
 
 int64_t Variant::AsCurrency() const {
   if (fType == varCurrency) return fValue.Int;
-  if (IsSignedCode(fType) || IsUnsignedCode(fType) || fType == varBoolean) {
+  if (VarTypeIsSignedInteger(fType) || VarTypeIsUnsignedInteger(fType) || fType == varBoolean) {
     int64_t v = IntValue(varCurrency);
     if (v > std::numeric_limits<int64_t>::max() / 10000 ||
         v < std::numeric_limits<int64_t>::min() / 10000)
@@ -533,8 +522,8 @@ int64_t Variant::AsCurrency() const {
 }
 
 bool Variant::BooleanValue() const {
-  if (IsSignedCode(fType) || fType == varBoolean) return fValue.Int != 0;
-  if (IsUnsignedCode(fType)) return fValue.UInt != 0;
+  if (VarTypeIsSignedInteger(fType) || fType == varBoolean) return fValue.Int != 0;
+  if (VarTypeIsUnsignedInteger(fType)) return fValue.UInt != 0;
   switch (fType) {
     case varEmpty: return false;
     case varSingle:
@@ -564,8 +553,8 @@ TDateTime Variant::DateValue() const {
 }
 
 std::string Variant::AsString() const {
-  if (IsSignedCode(fType)) return IntToStr(fValue.Int);
-  if (IsUnsignedCode(fType)) return UIntToStr(fValue.UInt);
+  if (VarTypeIsSignedInteger(fType)) return IntToStr(fValue.Int);
+  if (VarTypeIsUnsignedInteger(fType)) return UIntToStr(fValue.UInt);
   switch (fType) {
     case varEmpty:
     case varNull: return std::string();

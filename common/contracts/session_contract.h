@@ -43,6 +43,7 @@ class IServerMessage;
 class ISessionGrantee;
 class ISessionEventDispatcher;
 class ISessionDiagnostics;
+struct TStorageSettings;
 
 using TDataArray = std::vector<RefPtr<IData>>;
 
@@ -77,22 +78,8 @@ public:
                                             const std::string& procedureName, IParameters* parameters) = 0;
   virtual RefPtr<IData> StoragesRead() = 0;
   virtual RefPtr<IData> StoragesRead(const std::string& dataClassID) = 0;
-  virtual void StorageAdd(const std::string& id, const TStorageType& storageType, const std::string& name,
-                          const std::string& label, const std::string& description, bool replicateGrantees,
-                          bool readOnly, const std::string& options, const std::string& dataStorageName,
-                          const std::string& dataHostName, const std::string& dataUserName,
-                          const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC,
-                          const std::string& dataDriver, const std::string& fileStorageName,
-                          const std::string& fileHostName, const std::string& fileUserName,
-                          const std::string& filePassword, const std::string& fileDriver) = 0;
-  virtual void StorageEdit(const std::string& id, const TStorageType& storageType, const std::string& name,
-                           const std::string& label, const std::string& description, bool replicateGrantees,
-                           bool readOnly, const std::string& options, const std::string& dataStorageName,
-                           const std::string& dataHostName, const std::string& dataUserName,
-                           const std::string& dataPassword, const std::string& dataCharacterSet, bool dataUTC,
-                           const std::string& dataDriver, const std::string& fileStorageName,
-                           const std::string& fileHostName, const std::string& fileUserName,
-                           const std::string& filePassword, const std::string& fileDriver) = 0;
+  virtual void StorageAdd(const TStorageSettings& storage) = 0;
+  virtual void StorageEdit(const TStorageSettings& storage) = 0;
   virtual void StorageDelete(const std::string& id) = 0;
   virtual bool StorageTestFileStorageConnection(const std::string& storageID) = 0;
   virtual bool StorageTestDataStorageConnection(const std::string& storageID) = 0;

@@ -92,7 +92,7 @@ public:
   ~TSerializationContext() override = default;
 
   // The context of the form chosen by the options: soXML gives XML, else soBinary gives
-  // the binary form, else JSON. Raises ENotSupportedException for a form not built in.
+  // the binary form, else JSON.
   static std::unique_ptr<TSerializationContext> Create(TSerializationOptions options);
 
   // Registers the converters of one enumeration type; the first registration stands.

@@ -47,8 +47,6 @@ namespace {
 // The lifetime of a login token, in minutes.
 constexpr int kLoginTokenMinutes = 1;
 
-// What the engine reports of a promise that nothing can settle any more.
-
 // Stand-ins of the user-interface classes that applications may name in a program without
 // a user interface: empty classes for the views this client does not provide yet (View is
 // the real class, which HostView names).

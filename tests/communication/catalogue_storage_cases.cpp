@@ -1,4 +1,5 @@
 // Catalogue rows: storages, generators and application runners.
+#include "common/contracts/storage_settings.h"
 #include "common/model/data.h"
 #include "communication/catalogue_cases.h"
 #include "communication/served_session.h"
@@ -16,11 +17,32 @@ std::string Count(const RefPtr<IData>& data) { return std::to_string(data->GetRe
 std::string Done() { return "done"; }
 std::string Text(bool value) { return value ? "true" : "false"; }
 
-// The twenty values of a storage, passwords included.
+// The twenty values of a storage, passwords included, each its own.
 void Storage(TClientSession& s, bool edit) {
-  auto call = edit ? &TClientSession::StorageEdit : &TClientSession::StorageAdd;
-  (s.*call)("S1", "W", "MAIN", "Main", "The main storage", true, false, "opt", "db", "dbhost", "dbuser", "dbpass",
-            "UTF8", true, "pg", "fs", "fshost", "fsuser", "fspass", "local");
+  const TStorageSettings storage = {.ID = "S1",
+                                    .Type = "W",
+                                    .Name = "MAIN",
+                                    .Label = "Main",
+                                    .Description = "The main storage",
+                                    .ReplicateGrantees = true,
+                                    .ReadOnly = false,
+                                    .Options = "opt",
+                                    .DataName = "db",
+                                    .DataHost = "dbhost",
+                                    .DataUser = "dbuser",
+                                    .DataPassword = "dbpass",
+                                    .DataCharset = "UTF8",
+                                    .DataUTC = true,
+                                    .DataDriver = "pg",
+                                    .FileName = "fs",
+                                    .FileHost = "fshost",
+                                    .FileUser = "fsuser",
+                                    .FilePassword = "fspass",
+                                    .FileDriver = "local"};
+  if (edit)
+    s.StorageEdit(storage);
+  else
+    s.StorageAdd(storage);
 }
 
 const std::vector<std::string> kStorageParams = {

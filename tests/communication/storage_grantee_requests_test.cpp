@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/contracts/storage_settings.h"
 #include "common/model/data.h"
 #include "common/services/stream_helper.h"
 #include "communication/served_session.h"
@@ -74,13 +75,13 @@ TEST(StoragePasswords, AreNotSentOverAPlainConnection) {
   } refused[] = {
       {"data storage password",
        [](TClientSession& s) {
-         s.StorageAdd("S1", "W", "MAIN", "", "", false, false, "", "db", "h", "u", "secret", "", false, "", "", "", "",
-                      "", "");
+         s.StorageAdd({.ID = "S1", .Type = "W", .Name = "MAIN", .DataName = "db", .DataHost = "h", .DataUser = "u",
+                       .DataPassword = "secret"});
        }},
       {"file storage password",
        [](TClientSession& s) {
-         s.StorageEdit("S1", "W", "MAIN", "", "", false, false, "", "", "", "", "", "", false, "", "fs", "h", "u",
-                       "secret", "");
+         s.StorageEdit({.ID = "S1", .Type = "W", .Name = "MAIN", .FileName = "fs", .FileHost = "h", .FileUser = "u",
+                        .FilePassword = "secret"});
        }},
       {"password change", [](TClientSession& s) { s.GranteeChangePassword("U2", "NEW", "OLD"); }},
       {"password reset", [](TClientSession& s) { s.GranteeResetPassword("U2", "NEW"); }},
@@ -91,8 +92,7 @@ TEST(StoragePasswords, AreNotSentOverAPlainConnection) {
   }
   EXPECT_EQ(server.Requests().size(), before);
 
-  session->StorageAdd("S1", "W", "MAIN", "", "", false, false, "", "db", "h", "u", "", "", false, "", "", "", "", "",
-                      "");
+  session->StorageAdd({.ID = "S1", .Type = "W", .Name = "MAIN", .DataName = "db", .DataHost = "h", .DataUser = "u"});
   EXPECT_EQ(server.Requests().size(), before + 1);
 }
 
@@ -133,7 +133,7 @@ TEST_F(StorageGranteeRequests, ParametersSentWhateverTheArguments) {
        {"ID=\"Q1\"", "DEFINITION="}},
       {"storage of one type letter",
        [](TClientSession& s) {
-         s.StorageAdd("S1", "A", "ARCH", "", "", false, true, "", "", "", "", "", "", false, "", "", "", "", "", "");
+         s.StorageAdd({.ID = "S1", .Type = "A", .Name = "ARCH", .ReadOnly = true});
        },
        {"ID=\"S1\"",   "TYP=\"A\"",     "NAME=\"ARCH\"",  "LABEL=\"\"",  "DESCRIPTION=\"\"",
         "REPLG=false", "READONLY=true", "OPT=\"\"",       "DSNAME=\"\"", "DSHOST=\"\"",

@@ -36,18 +36,8 @@ public:
   }
   RefPtr<IData> StoragesRead() override { return Unanswered("StoragesRead"); }
   RefPtr<IData> StoragesRead(const std::string&) override { return Unanswered("StoragesRead"); }
-  void StorageAdd(const std::string&, const TStorageType&, const std::string&, const std::string&, const std::string&,
-                  bool, bool, const std::string&, const std::string&, const std::string&, const std::string&,
-                  const std::string&, const std::string&, bool, const std::string&, const std::string&,
-                  const std::string&, const std::string&, const std::string&, const std::string&) override {
-    Unimplemented("StorageAdd");
-  }
-  void StorageEdit(const std::string&, const TStorageType&, const std::string&, const std::string&, const std::string&,
-                   bool, bool, const std::string&, const std::string&, const std::string&, const std::string&,
-                   const std::string&, const std::string&, bool, const std::string&, const std::string&,
-                   const std::string&, const std::string&, const std::string&, const std::string&) override {
-    Unimplemented("StorageEdit");
-  }
+  void StorageAdd(const TStorageSettings&) override { Unimplemented("StorageAdd"); }
+  void StorageEdit(const TStorageSettings&) override { Unimplemented("StorageEdit"); }
   void StorageDelete(const std::string&) override { Unimplemented("StorageDelete"); }
   bool StorageTestFileStorageConnection(const std::string&) override {
     return Unanswered("StorageTestFileStorageConnection");

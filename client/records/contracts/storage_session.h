@@ -8,29 +8,13 @@
 #include "common/base/base_interface.h"
 #include "common/base/types.h"
 #include "common/contracts/session_contract.h"
+#include "common/contracts/storage_settings.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/data_interface.h"
 #include "common/query/schema_interfaces.h"
 #include "common/query/storage_interface.h"
 
 namespace velmoran {
-
-// The values a storage is added or changed with; the passwords as the record holds them
-// (enciphered).
-struct TStorageSettings {
-  std::string ID;
-  TStorageType Type;
-  std::string Name;
-  std::string Label;
-  std::string Description;
-  bool ReplicateGrantees = false;
-  bool ReadOnly = false;
-  std::string Options;
-  std::string DataName, DataHost, DataUser, DataPassword, DataCharset;
-  bool DataUTC = false;
-  std::string DataDriver;
-  std::string FileName, FileHost, FileUser, FilePassword, FileDriver;
-};
 
 class TDataClassStorages;
 

@@ -45,9 +45,9 @@ TRegistry MakeRegistry() {
   std::map<std::string, size_t> byName;
   for (const TScriptClassGroup& group : ScriptClassGroups()) {
     for (const TScriptClassRow& row : group.rows()) {
-      if (!row.native)
+      if (!row.native || !row.chain)
         throw std::logic_error(std::string("the script class ") + row.name + " of the group " + group.name +
-                               " has no native class");
+                               (row.native ? " has no member chain" : " has no native class"));
       if (!byName.emplace(row.name, rows.size()).second)
         throw std::logic_error(std::string("the script class ") + row.name + " has two rows");
       rows.push_back(row);
@@ -88,13 +88,6 @@ void RegisterScriptClasses(Tv8Engine& engine, TDeclarationBuffer* declarations) 
   }
 }
 
-void RunScriptClassChain(Tv8Engine& engine, const TScriptClassRow& row) {
-  if (row.chain) {
-    row.chain(engine);
-    return;
-  }
-  row.native->standIn(engine, row.name);
-  if (*row.parent) engine.GetClass(row.name)->SetParent(engine.GetClass(row.parent));
-}
+void RunScriptClassChain(Tv8Engine& engine, const TScriptClassRow& row) { row.chain(engine); }
 
 }  // namespace velmoran

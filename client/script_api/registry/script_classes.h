@@ -31,8 +31,8 @@ const std::vector<TScriptClassRow>& ScriptClassTable();
 // are registered after the chain that script_functions.h names.
 void RegisterScriptClasses(Tv8Engine& engine, TDeclarationBuffer* declarations);
 
-// Runs the member chain of one row of the table; for a stand-in, its refusing constructor
-// and its parent. The class (and its parent) must be added to the engine already.
+// Runs the member chain of one row of the table. The class (and its parent) must be added
+// to the engine already.
 void RunScriptClassChain(Tv8Engine& engine, const TScriptClassRow& row);
 
 }  // namespace velmoran

@@ -10,6 +10,7 @@
 #include "client/records/record/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "common/base/format.h"
+#include "common/base/integer_var_types.h"
 #include "common/base/var_utils.h"
 #include "common/services/path_helper.h"
 #include "common/services/stream_helper.h"
@@ -48,20 +49,6 @@ bool PathOf(const Variant& value, std::string& path) {
     return true;
   }
   return false;
-}
-
-bool IsIntegerElement(uint16_t element) {
-  switch (element) {
-    case varShortInt:
-    case varByte:
-    case varSmallint:
-    case varWord:
-    case varInteger:
-    case varLongWord:
-    case varInt64:
-    case varUInt64: return true;
-    default: return false;
-  }
 }
 
 // The bytes of a buffer argument: the element data of an array (a plain script array one
@@ -134,7 +121,7 @@ void TZipJS::Close() {
 
 void TZipJS::Add(const std::string& fileName, const Variant& pathDataOrFile) {
   TDocumentFile* file = DocumentFileOf(pathDataOrFile);
-  const bool bytes = !file && pathDataOrFile.IsArray() && IsIntegerElement(pathDataOrFile.ElementType());
+  const bool bytes = !file && pathDataOrFile.IsArray() && VarTypeIsInteger(pathDataOrFile.ElementType());
   if (!file && !bytes && !pathDataOrFile.IsString()) throw Exception(kBadAddData);
   if (!fArchive || fMode != TOpenMode::kReadWrite) Reopen(TOpenMode::kReadWrite);
   if (file)

@@ -6,6 +6,7 @@
 
 #include "common/base/date_time.h"
 #include "common/base/format.h"
+#include "common/base/integer_var_types.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
 #include "common/contracts/session_contract.h"
@@ -65,18 +66,10 @@ bool ParseDate(const std::string& text, TDateTime& result) {
 std::string TServerSettings::Encode(const Variant& value) {
   const uint16_t type = value.Type();
   if (VarTypeIsStr(type)) return value.AsString();
+  if (VarTypeIsInteger(type)) return "#N:" + value.AsString();
   switch (type) {
     case varBoolean:
       return value.AsBoolean() ? "#B:True" : "#B:False";
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-      return "#N:" + value.AsString();
     case varSingle:
     case varDouble:
     case varCurrency:
