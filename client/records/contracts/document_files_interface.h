@@ -51,11 +51,8 @@ public:
 void ForEachDocumentFile(IDocumentFiles* files, const std::function<void(IDocumentFile&)>& visit);
 
 // Makes and opens the top-level file list of a record; null when it has none. The record
-// keeps the list: the list must not count the record back.
+// keeps the list: the list must not count the record back. The session hands it to its
+// records (TRecordSessionOptions); an empty one leaves every record without files.
 using TDocumentFilesFactory = std::function<RefPtr<IDocumentFiles>(TDataRecord* record)>;
-// Installs the factory for the process (the document layer at start-up; tests their
-// doubles); an empty one leaves every record without files.
-void SetDocumentFilesFactory(TDocumentFilesFactory factory);
-const TDocumentFilesFactory& DocumentFilesFactory();
 
 }  // namespace velmoran

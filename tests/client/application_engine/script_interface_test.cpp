@@ -23,6 +23,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/registry/declaration_file.h"
 #include "client/script_api/registry/script_classes.h"
+#include "client/application/app/application_record_classes.h"
 #include "client/script_api/script_interface.h"
 #include "client/script_text/session_startup_scripts.h"
 #include "client/session/session_types_file.h"
@@ -55,14 +56,17 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 void WithExportedSession(bool developer, const std::function<void(TAppEngineSession&)>& check) {
   std::thread([&] {
     try {
+      InstallApplicationRecordClasses();
+      TSessionServices services;
+      AddScriptInterface(services);
       TAppEngineSession session([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
                                 [](TErrorData* data) {
                                   Tv8ErrorData record;
                                   record.Takeover(data);
-                                });
+                                },
+                                services);
       session.developer = developer;
       session.JSEngineCreate();
-      InstallScriptInterface();
       session.JSExportClasses();
       check(session);
     } catch (const std::exception& e) {
