@@ -214,7 +214,7 @@ public:
   void JSEngineCreate();
   // Registers the script interface on the engine, before any context: raises "Cannot export
   // classes to JS after Context is created." (nothing registered) when a context exists, and
-  // a clear error when the session has no engine or no exporter is installed.
+  // a clear error when the session has no engine or was made without a class exporter.
   void JSExportClasses();
   void JSEngineDestroy();
   void JSContextCreate(bool debug);

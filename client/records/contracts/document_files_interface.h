@@ -1,7 +1,7 @@
 // The document files of a record as the layers below the document files see them: the
 // top-level files of a record with their names and local copies. The document layer
-// implements them and installs the factory that TDataRecord::Files uses; until it does,
-// records have no files.
+// implements them and provides the factory that TDataRecord::Files uses, which the record's
+// session hands it (TRecordSessionOptions); without one, records have no files.
 #pragma once
 
 #include <cstdint>
