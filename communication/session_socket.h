@@ -60,8 +60,7 @@ public:
 
   // The transport options carry the CA file and whether plain TCP is allowed; the time-out's
   // holder is the connection's (communication/request_timeout.h).
-  explicit TClientSession(TTransportOptions options = {},
-                          TRequestTimeout& requestTimeout = TRequestTimeout::Process());
+  explicit TClientSession(TTransportOptions options = {}, TRequestTimeout& requestTimeout = TRequestTimeout::Process());
   ~TClientSession() override;
 
   // The connection (owned).

@@ -55,8 +55,7 @@ int64_t TSocketClientConnection::NewClientConnectionID() {
 TSocketClientConnection::TSocketClientConnection(TTransportOptions options, TRequestTimeout& requestTimeout)
     : TSocketClientConnection(std::make_unique<TTcpTransport>(std::move(options)), requestTimeout) {}
 
-TSocketClientConnection::TSocketClientConnection(std::unique_ptr<TTransport> transport,
-                                                 TRequestTimeout& requestTimeout)
+TSocketClientConnection::TSocketClientConnection(std::unique_ptr<TTransport> transport, TRequestTimeout& requestTimeout)
     : fTCPConnection(std::move(transport)),
       fRequestTimeout(requestTimeout),
       fClientConnectionID(NewClientConnectionID()) {

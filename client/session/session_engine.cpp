@@ -71,7 +71,6 @@ std::string DebuggerStartHint(const Exception& failure, const TDebuggerOptions& 
 }
 }  // namespace
 
-
 void TSession::JSExportClasses() {
   VELMORAN_ASSERT(_js_context == nullptr, "Cannot export classes to JS after Context is created.");
   VELMORAN_ASSERT(fJavaScriptEngine != nullptr, "Cannot export classes to JS without JSEngine!");

@@ -11,9 +11,9 @@
 #include "client/script_text/session_startup_scripts.h"
 #include "client/session/lists/icons.h"
 #include "client/session/lists/localizations.h"
-#include "client/session/session.h"
 #include "client/session/lists/system_generators.h"
 #include "client/session/lists/user.h"
+#include "client/session/session.h"
 #include "common/services/cache.h"
 #include "common/services/environment.h"
 

@@ -15,7 +15,7 @@ namespace {
 
 class RequestMappingsTest : public ::testing::Test {
 protected:
-  velmoran::testing::ScopedRequestMappings mappings;
+  velmoran::testing::ScopedRequestMappings fMappings;
 };
 
 TEST_F(RequestMappingsTest, PathsAndIdsLookUpBothWays) {

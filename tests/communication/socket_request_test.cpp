@@ -37,7 +37,7 @@ public:
 
 class SocketRequestTest : public ::testing::Test {
 protected:
-  velmoran::testing::ScopedRequestMappings mappings;
+  velmoran::testing::ScopedRequestMappings fMappings;
   void SetUp() override {
     TTransportOptions o;
     o.caFile = server.CaFile();

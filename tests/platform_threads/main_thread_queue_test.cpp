@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 

@@ -74,7 +74,7 @@ struct Tv8Debugger::Link {
 };
 
 Tv8Debugger::Tv8Debugger(Tv8Context* context, TDebuggerOptions options)
-    : _context(context), _options(std::move(options)), _link(std::make_shared<Link>()) {}
+    : _context(context), fOptions(std::move(options)), _link(std::make_shared<Link>()) {}
 
 Tv8Debugger::~Tv8Debugger() { Stop(); }
 
@@ -84,7 +84,7 @@ void Tv8Debugger::Start(int32_t wait_timeout_ms) {
   if (Tv8Debugger* current = g_current.load(); current && current != this) current->Stop();
   Stop();
   g_current = this;
-  if (!g_server) g_server = std::make_unique<TDevToolsServer>(Tv8Engine::Version(), _options.port);
+  if (!g_server) g_server = std::make_unique<TDevToolsServer>(Tv8Engine::Version(), fOptions.port);
   // The engine keeps what a pause on the next statement needs ("Break on start", a pause
   // asked for while the script idles) only while its thread holds the isolate: released by
   // the outermost lock, it is gone when the next call locks again. Entered, the context
@@ -100,7 +100,9 @@ void Tv8Debugger::Start(int32_t wait_timeout_ms) {
     _link->client = v8_debugger_new(_context->Isolate(), _context->Handle(), &Tv8Debugger::DebuggerCallback, this);
     created = _link->client != nullptr;
     if (created) {
-      v8_debugger_set_terminate(_link->client, &Terminate, const_cast<std::function<void(int32_t)>*>(&_options.exitHandler));
+      // The handler is only read: the library's data pointer is not const.
+      auto* exitHandler = const_cast<std::function<void(int32_t)>*>(&fOptions.exitHandler);
+      v8_debugger_set_terminate(_link->client, &Terminate, exitHandler);
       if (MainThreadQueue::IsMainThread()) v8_debugger_set_host_work(_link->client, &DrainMainThreadQueue, nullptr);
     }
   }

@@ -76,7 +76,7 @@ private:
   struct Link;
 
   Tv8Context* _context;  // not owned: the context owns the debugger
-  const TDebuggerOptions _options;
+  const TDebuggerOptions fOptions;
   std::shared_ptr<Link> _link;
   std::atomic<int32_t> _sessionCount{0};
   std::atomic<bool> _waiting_for_debugger_client{false};

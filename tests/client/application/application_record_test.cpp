@@ -167,7 +167,9 @@ TEST(ApplicationRecord, MainFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.main);
-    fx.session->Options().DocumentFiles = [&](TDataRecord*) { return RefPtr<IDocumentFiles>(New<TTestFiles>(c.files)); };
+    fx.session->Options().DocumentFiles = [&](TDataRecord*) {
+      return RefPtr<IDocumentFiles>(New<TTestFiles>(c.files));
+    };
     RefPtr<TApplication> app = fx.Stored(kOrdinaryID, "Sales");
     RefPtr<IDocumentFile> main = app->Main();
     RefPtr<IDocumentFile> html = app->MainHtml();

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "client/application/app/application_record_classes.h"
 #include "client/binding/engine/script_error.h"
 #include "client/documents/document_files.h"
-#include "client/application/app/application_record_classes.h"
 #include "client/documents/document_record_options.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/script_api/script_interface.h"

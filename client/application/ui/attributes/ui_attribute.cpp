@@ -5,8 +5,8 @@
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
-#include "client/records/contracts/class_field_object.h"
 #include "client/marshalling/unawaited_call.h"
+#include "client/records/contracts/class_field_object.h"
 #include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "common/model/class_fields.h"
@@ -15,7 +15,6 @@
 namespace velmoran {
 
 namespace {
-
 
 template <class V>
 bool Replace(V& field, const V& value) {
