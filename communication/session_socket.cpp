@@ -70,10 +70,10 @@ void TClientSession::TEventDispatcher::DoServerMessage(IServerMessage* message) 
 
 // ---- Life cycle ------------------------------------------------------------------------------
 
-TClientSession::TClientSession(TTransportOptions options)
+TClientSession::TClientSession(TTransportOptions options, TRequestTimeout& requestTimeout)
     : fCreatedAt(TickCount()),
       fEventDispatcher(New<TEventDispatcher>(this)),
-      fSocketConnection(std::make_unique<TSocketClientConnection>(std::move(options))),
+      fSocketConnection(std::make_unique<TSocketClientConnection>(std::move(options), requestTimeout)),
       fTransactions(New<TTransactions>()) {
   TRequestMappings::InitMappings(RequestTable());
   fSocketConnection->SetOnReconnect([this](TObject*) { OnReconnect(); });
@@ -188,7 +188,7 @@ TDataArray TClientSession::Login(const std::string& system, const std::string& u
   fGranteePassword = password;
   SetGranteeInfo(info);
   // The administrator's operations may take as long as they take, for the whole process.
-  if (SameText(info.Name, "root")) TSocketClientConnection::SetRequestTimeout(0);
+  if (SameText(info.Name, "root")) fSocketConnection->RequestTimeout().SetMilliseconds(0);
   return result;
 }
 

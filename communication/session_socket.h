@@ -56,8 +56,9 @@ public:
   // How many login redirects are followed before the login fails.
   static constexpr int kMaxLoginRedirects = 5;
 
-  // The transport options carry the CA file and whether plain TCP is allowed.
-  explicit TClientSession(TTransportOptions options = {});
+  // The transport options carry the CA file and whether plain TCP is allowed; the time-out's
+  // holder is the connection's (communication/request_timeout.h).
+  explicit TClientSession(TTransportOptions options = {}, TRequestTimeout& requestTimeout = TRequestTimeout::Process());
   ~TClientSession() override;
 
   // The connection (owned).

@@ -27,8 +27,6 @@ constexpr size_t kMaxHandshakeReply = 1024 * 1024;
 // A pushed message is a small JSON object.
 constexpr size_t kMaxServerMessage = 16 * 1024 * 1024;
 
-std::atomic<int> gRequestTimeout{TSocketClientConnection::kDefaultRequestTimeout};
-
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Logs the exception being handled where it is not passed on: `what` names the work
@@ -45,10 +43,6 @@ void LogIgnoredError(const std::string& what) {
 
 }  // namespace
 
-int TSocketClientConnection::RequestTimeout() { return gRequestTimeout.load(); }
-
-void TSocketClientConnection::SetRequestTimeout(int milliseconds) { gRequestTimeout.store(milliseconds); }
-
 int64_t TSocketClientConnection::NewClientConnectionID() {
   static std::atomic<uint32_t> next{[] {
     std::random_device device;
@@ -58,11 +52,13 @@ int64_t TSocketClientConnection::NewClientConnectionID() {
   return value < 0 ? -static_cast<int64_t>(value) : value;
 }
 
-TSocketClientConnection::TSocketClientConnection(TTransportOptions options)
-    : TSocketClientConnection(std::make_unique<TTcpTransport>(std::move(options))) {}
+TSocketClientConnection::TSocketClientConnection(TTransportOptions options, TRequestTimeout& requestTimeout)
+    : TSocketClientConnection(std::make_unique<TTcpTransport>(std::move(options)), requestTimeout) {}
 
-TSocketClientConnection::TSocketClientConnection(std::unique_ptr<TTransport> transport)
-    : fTCPConnection(std::move(transport)), fClientConnectionID(NewClientConnectionID()) {
+TSocketClientConnection::TSocketClientConnection(std::unique_ptr<TTransport> transport, TRequestTimeout& requestTimeout)
+    : fTCPConnection(std::move(transport)),
+      fRequestTimeout(requestTimeout),
+      fClientConnectionID(NewClientConnectionID()) {
   VELMORAN_ASSERT(fTCPConnection != nullptr, "TCP Connection is not set");
   fTCPConnection->SetReadTimeout(6000);
 }
@@ -213,7 +209,7 @@ void TSocketClientConnection::Post(TSocketRequest* request, TSocketResponse* res
 void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) {
   // A post inside the re-login of a reconnect never reconnects again.
   const bool mayReconnect = call.reconnect && fReconnectDepth == 0;
-  const int timeoutMs = call.timeoutMs.value_or(RequestTimeout());
+  const int timeoutMs = call.timeoutMs.value_or(fRequestTimeout.Milliseconds());
   auto notAvailable = [&] {
     return EClientError(ClassName(), "PostRequest", -1, esError,
                         Format("Server %s:%d is not available!", {Variant(fHost), Variant(fPort)}));

@@ -48,6 +48,7 @@
 #include "common/model/parameters.h"
 #include "common/model/server_message.h"
 #include "communication/connection_info.h"
+#include "communication/request_timeout.h"
 #include "communication/socket_request.h"
 #include "communication/thread_timer.h"
 #include "platform/exception.h"
@@ -91,10 +92,13 @@ public:
   static constexpr int kKeepAliveIdleMs = 5000;
   static constexpr int kKeepAliveIntervalMs = 1000;
 
-  // The transport options carry the CA file and whether plain TCP is allowed.
-  explicit TSocketClientConnection(TTransportOptions options = {});
+  // The transport options carry the CA file and whether plain TCP is allowed; the requests
+  // wait as long as the time-out's holder says.
+  explicit TSocketClientConnection(TTransportOptions options = {},
+                                   TRequestTimeout& requestTimeout = TRequestTimeout::Process());
   // Over another transport (one that is not TCP); owned.
-  explicit TSocketClientConnection(std::unique_ptr<TTransport> transport);
+  explicit TSocketClientConnection(std::unique_ptr<TTransport> transport,
+                                   TRequestTimeout& requestTimeout = TRequestTimeout::Process());
   // Switches keep-alive and polling off, then disconnects.
   ~TSocketClientConnection() override;
   TSocketClientConnection(const TSocketClientConnection&) = delete;
@@ -174,13 +178,12 @@ public:
 
   void SetOnServerMessage(TServerMessageCallback callback) { fOnServerMessage = std::move(callback); }
 
-  // The time a response may take, in milliseconds, for the whole process (0: no limit).
-  static int RequestTimeout();
-  static void SetRequestTimeout(int milliseconds);
+  // The time a response may take (communication/request_timeout.h).
+  TRequestTimeout& RequestTimeout() const noexcept { return fRequestTimeout; }
 
   static constexpr uint32_t kKeepAliveInterval = 60000;
   static constexpr uint32_t kServerMessagesInterval = 1000;
-  static constexpr int kDefaultRequestTimeout = 300000;
+  static constexpr int kDefaultRequestTimeout = TRequestTimeout::kDefaultMilliseconds;
 
   // A new client connection id: the absolute value of a process-wide 32-bit number that
   // starts random and grows by one on each call.
@@ -230,6 +233,7 @@ protected:
   std::string fHost;
   int32_t fPort = 0;
   std::unique_ptr<TTransport> fTCPConnection;
+  TRequestTimeout& fRequestTimeout;  // not owned: outlives the connection
   TNotifyCallback fOnReconnect, fOnConnect, fOnDisConnect;
   // Written by connect and the handshake, read from any thread (the keep-alive tick).
   std::atomic<int64_t> fServerConnectionID{0};

@@ -69,10 +69,16 @@ void MainThreadQueue::Queue(TMainThreadWork work) {
   Arrived(s, lock);
 }
 
-void MainThreadQueue::SetArrivalHook(std::function<void()> hook) {
+MainThreadQueue::TArrivalWatch::TArrivalWatch(std::function<void()> hook) {
   State& s = TheState();
   std::lock_guard lock(s.mutex);
   s.arrivalHook = std::move(hook);
+}
+
+MainThreadQueue::TArrivalWatch::~TArrivalWatch() {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  s.arrivalHook = nullptr;
 }
 
 void MainThreadQueue::Synchronize(const TMainThreadWork& work) {

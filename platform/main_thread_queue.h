@@ -46,10 +46,17 @@ public:
   // The number of work items waiting (diagnostics and tests).
   static size_t PendingCount();
 
-  // A function called on the queueing thread after each item was added (null: none), for a
-  // main thread that blocks elsewhere and must be woken to drain the queue. It runs without
-  // the queue's mutex held and may be called once more shortly after it was replaced.
-  static void SetArrivalHook(std::function<void()> hook);
+  // While it lives, a function called on the queueing thread after each item was added, for
+  // a main thread that blocks elsewhere and must be woken to drain the queue (the debugger's
+  // wait for its client). At most one lives at a time: only the main thread waits. It runs
+  // without the queue's mutex held and may be called once more shortly after the watch went.
+  class TArrivalWatch {
+  public:
+    explicit TArrivalWatch(std::function<void()> hook);
+    ~TArrivalWatch();
+    TArrivalWatch(const TArrivalWatch&) = delete;
+    TArrivalWatch& operator=(const TArrivalWatch&) = delete;
+  };
 };
 
 }  // namespace velmoran

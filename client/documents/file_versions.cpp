@@ -362,8 +362,8 @@ void RevertFilesToVersion(TDocumentFiles& current, TDocumentFiles& version) {
   if (!current.Parent()) ReloadClassDefinition(current.Owner());
 }
 
-void InstallFileVersions() {
-  SetVersionRevertHandler([](TDataRecord& document, IDocumentFiles* current, IDocumentFiles* version) {
+TVersionRevertHandler FileVersionsRevert() {
+  return [](TDataRecord& document, IDocumentFiles* current, IDocumentFiles* version) {
     auto* to = dynamic_cast<TDocumentFiles*>(current);
     auto* from = dynamic_cast<TDocumentFiles*>(version);
     if (!to || !from)
@@ -371,7 +371,7 @@ void InstallFileVersions() {
                          "The document has no files to revert to a version (the right 'fa' is missing).");
     RevertFilesToVersion(*to, *from);
     SaveReverted(document);
-  });
+  };
 }
 
 }  // namespace velmoran

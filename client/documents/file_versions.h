@@ -12,8 +12,8 @@
 // renamed or replaced, and editing, saving or deleting the rows stop with the silent EAbort.
 //
 // Reverting one version row (TDocumentFile::RevertToThisVersion) or a whole document
-// version (RevertFilesToVersion, which the document version's revert calls through the
-// handler InstallFileVersions installs) makes the document's current row with the same ID
+// version (RevertFilesToVersion, which the document version's revert calls through
+// FileVersionsRevert) makes the document's current row with the same ID
 // take the version's NAME, ARCHID, FLAG, FSIZE, FHASH, SHASH, SDAT, LWT, LINKC and LINKD
 // (a row missing since is made again, with its missing folders); a current local copy whose
 // last-write time differs from the version's LWT is replaced by the version's content.
@@ -26,6 +26,7 @@
 #include <string>
 
 #include "client/documents/document_files.h"
+#include "client/records/contracts/version_revert_handler.h"
 
 namespace velmoran {
 
@@ -85,7 +86,8 @@ void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children);
 // deleted.
 void RevertFilesToVersion(TDocumentFiles& current, TDocumentFiles& version);
 
-// Installs RevertFilesToVersion as the way document versions revert their files.
-void InstallFileVersions();
+// The way document versions revert their files: RevertFilesToVersion, then the document
+// saved (TRecordSessionOptions::VersionRevert).
+TVersionRevertHandler FileVersionsRevert();
 
 }  // namespace velmoran

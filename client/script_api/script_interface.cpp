@@ -1,6 +1,5 @@
 #include "client/script_api/script_interface.h"
 
-#include "client/application/app/application_record_classes.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "client/script_api/registry/declaration_file.h"
@@ -20,10 +19,9 @@ void ExportScriptInterface(TSession& session) {
   if (developer) WriteDeclarationFile(Environment().CacheRootDir(), declarations.Text(), *engine);
 }
 
-void InstallScriptInterface() {
-  InstallApplicationRecordClasses();
-  TSessionScriptHost::SetClassExporter(&ExportScriptInterface);
-  TSessionScriptHost::SetContextPreparation(&PrepareDataClassModules);
+void AddScriptInterface(TSessionServices& services) {
+  services.classExporter = &ExportScriptInterface;
+  services.contextPreparation = &PrepareDataClassModules;
 }
 
 }  // namespace velmoran

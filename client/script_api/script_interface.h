@@ -4,18 +4,19 @@
 // Threads: the thread of the session's engine.
 #pragma once
 
+#include "client/session/session_services.h"
+
 namespace velmoran {
 
 class TSession;
 
 // Registers the script interface on the session's engine and installs the classes as
 // globals; in developer mode writes the declaration file. TSession::JSExportClasses calls it
-// once InstallScriptInterface has made it the session's exporter.
+// when AddScriptInterface has made it the session's exporter.
 void ExportScriptInterface(TSession& session);
 
-// Makes ExportScriptInterface the class exporter of every session (TSessionScriptHost::SetClassExporter)
-// and PrepareDataClassModules the preparation of its contexts (TSessionScriptHost::SetContextPreparation),
-// and installs the native classes of application records (InstallApplicationRecordClasses).
-void InstallScriptInterface();
+// Makes ExportScriptInterface the class exporter of the sessions made with the services and
+// PrepareDataClassModules the preparation of their contexts.
+void AddScriptInterface(TSessionServices& services);
 
 }  // namespace velmoran

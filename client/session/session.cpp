@@ -21,13 +21,14 @@ RefPtr<ISession> CreateOp(const TSessionCreator& creator) {
 
 }  // namespace
 
-TSession::TSession(TSessionCreator sessionCreator, TErrorCallback errorCallback)
-    : TSession(CreateOp(sessionCreator), std::move(errorCallback)) {
+TSession::TSession(TSessionCreator sessionCreator, TErrorCallback errorCallback, TSessionServices services)
+    : TSession(CreateOp(sessionCreator), std::move(errorCallback), std::move(services)) {
   fSessionCreator = std::move(sessionCreator);
 }
 
-TSession::TSession(RefPtr<ISession> op, TErrorCallback errorCallback)
-    : fOp(std::move(op)), fErrorCallback(std::move(errorCallback)) {
+TSession::TSession(RefPtr<ISession> op, TErrorCallback errorCallback, TSessionServices services)
+    : fOp(std::move(op)), fErrorCallback(std::move(errorCallback)), fServices(std::move(services)) {
+  fRecordOptions = std::exchange(fServices.records, {});
   VELMORAN_ASSERT(fOp != nullptr, "The session needs a communication session");
   fOp->GetEventDispatcher()->Subscribe(static_cast<IOnServerMessage*>(this));
 }
@@ -56,7 +57,7 @@ std::unique_ptr<TSession> TSession::Clone() {
   if (!fSessionCreator)
     throw EClientError("TSession", "Clone", -1, esError, "The session cannot be cloned: it has no session creator.");
   // The clone keeps the creator, so that a clone of a clone is made the same way.
-  auto clone = std::make_unique<TSession>(fSessionCreator, fErrorCallback);
+  auto clone = std::make_unique<TSession>(fSessionCreator, fErrorCallback, fServices);
   clone->fIsClone = true;
   clone->fClient = fClient;
   clone->fJavaScriptEngine = fJavaScriptEngine;

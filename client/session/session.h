@@ -56,6 +56,7 @@
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"
 #include "client/session/roles/typed_lists.h"
+#include "client/session/session_services.h"
 #include "client/session/session_version.h"
 #include "common/base/smart_pointer.h"
 #include "common/contracts/session_contract.h"
@@ -85,9 +86,9 @@ class TSession : public TSessionTypedLists, public virtual IOnServerMessage, pub
 
 public:
   // Keeps the creator and takes one communication session from it.
-  TSession(TSessionCreator sessionCreator, TErrorCallback errorCallback);
+  TSession(TSessionCreator sessionCreator, TErrorCallback errorCallback, TSessionServices services = {});
   // Works with the given communication session (subscribes to its server messages).
-  TSession(RefPtr<ISession> op, TErrorCallback errorCallback);
+  TSession(RefPtr<ISession> op, TErrorCallback errorCallback, TSessionServices services = {});
   // Logs out, unsubscribes and, unless a clone, clears the process-wide file cache.
   ~TSession() override;
   TSession(const TSession&) = delete;
@@ -151,6 +152,9 @@ public:
   // The communication session: every request that the session does not adapt is its own.
   ISession* op() const noexcept override { return fOp.get(); }
   const TErrorCallback& ErrorCallback() const noexcept { return fErrorCallback; }
+  // What the session was made with (client/session/session_services.h); the part of its
+  // records is theirs (RecordOptions), not kept here.
+  const TSessionServices& Services() const noexcept { return fServices; }
   TObject* Client() const noexcept { return fClient; }
   void SetClient(TObject* client) noexcept { fClient = client; }  // not owned
   void SetOnServerMessage(TServerMessageEvent handler) { fOnServerMessage = std::move(handler); }
@@ -210,7 +214,7 @@ public:
   void JSEngineCreate();
   // Registers the script interface on the engine, before any context: raises "Cannot export
   // classes to JS after Context is created." (nothing registered) when a context exists, and
-  // a clear error when the session has no engine or no exporter is installed.
+  // a clear error when the session has no engine or was made without a class exporter.
   void JSExportClasses();
   void JSEngineDestroy();
   void JSContextCreate(bool debug);
@@ -370,6 +374,9 @@ protected:
   // in developer mode also extends the type declaration file. JSContextCreate calls it last.
   // Virtual so that tests can put stand-ins of the script interface in place first.
   virtual void JSContextRunStartupScripts();
+  // What the session was made with, for a session class of a test that changes a part of it
+  // between its cases.
+  TSessionServices& OwnServices() noexcept { return fServices; }
 
 private:
   // The clean-up script of the context's teardown (session_startup.cpp): takes off the
@@ -409,6 +416,7 @@ private:
   RefPtr<ISession> fOp;
   TSessionCreator fSessionCreator;
   TErrorCallback fErrorCallback;
+  TSessionServices fServices;
   std::unique_ptr<Tv8Engine> fOwnedEngine;  // null for a clone
   std::vector<std::string> fStartupSystemClasses;  // what the start-up put on the global object
   // Developer mode: the declaration file as the registration on the engine wrote it, taken

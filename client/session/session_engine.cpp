@@ -23,7 +23,7 @@ namespace velmoran {
 void TSession::JSEngineCreate() {
   JSEngineDestroy();
   fTypesFileHead.reset();  // the registration on the new engine writes the file anew
-  TOrvEnvironment& env = Environment();
+  TOrvEnvironment& env = fServices.Env();
   ForceFolder(env.AppsRootDir() + "node_modules", 0700);
   ForceFolder(env.CacheRootDir() + "@types/velmoran", 0700);
   fOwnedEngine = std::make_unique<Tv8Engine>(
@@ -33,8 +33,6 @@ void TSession::JSEngineCreate() {
 }
 
 namespace {
-std::atomic<TSession::TClassExporter> g_class_exporter{nullptr};
-std::atomic<TSession::TContextPreparation> g_context_preparation{nullptr};
 
 // The context's preparation on a thread of its own, joined when this goes (also when the
 // making of the context raised). The preparation hands nothing to the main thread, which
@@ -42,7 +40,7 @@ std::atomic<TSession::TContextPreparation> g_context_preparation{nullptr};
 // preparation is left out: it only does ahead what the start-up does anyway.
 class TPreparationBeside {
 public:
-  TPreparationBeside(TSession::TContextPreparation preparation, TSession& session) {
+  TPreparationBeside(TContextPreparation preparation, TSession& session) {
     if (!preparation) return;
     try {
       fThread = std::thread(preparation, std::ref(session), true);
@@ -62,9 +60,9 @@ private:
 // What the user can do when the debugger cannot start: the port it listens on and, when
 // another socket holds that port, that another program does (a second run with -debug, a
 // browser or an editor with remote debugging); the run goes on without the debugger.
-std::string DebuggerStartHint(const Exception& failure) {
+std::string DebuggerStartHint(const Exception& failure, const TDebuggerOptions& options) {
   const TDevToolsServer* server = Tv8Debugger::Server();
-  const uint16_t port = server ? server->Port() : kDefaultDebuggerPort;
+  const uint16_t port = server ? server->Port() : options.port;
   if (dynamic_cast<const EAddressInUse*>(&failure))
     return "The debugger's port " + std::to_string(port) + " (127.0.0.1:" + std::to_string(port) +
            ") is held by another program: end that program to debug this one. The run goes on without the debugger.";
@@ -73,16 +71,10 @@ std::string DebuggerStartHint(const Exception& failure) {
 }
 }  // namespace
 
-void TSessionScriptHost::SetClassExporter(TClassExporter exporter) noexcept { g_class_exporter.store(exporter); }
-
-void TSessionScriptHost::SetContextPreparation(TContextPreparation preparation) noexcept {
-  g_context_preparation.store(preparation);
-}
-
 void TSession::JSExportClasses() {
   VELMORAN_ASSERT(_js_context == nullptr, "Cannot export classes to JS after Context is created.");
   VELMORAN_ASSERT(fJavaScriptEngine != nullptr, "Cannot export classes to JS without JSEngine!");
-  TClassExporter exporter = g_class_exporter.load();
+  const TClassExporter exporter = fServices.classExporter;
   VELMORAN_ASSERT(exporter != nullptr, "Cannot export classes to JS: no script interface is installed!");
   exporter(*this);
 }
@@ -98,7 +90,7 @@ void TSession::JSContextCreate(bool debug) {
   VELMORAN_ASSERT(fJavaScriptEngine != nullptr, "Cannot create JSContext without JSEngine!");
   // The script timers tick again in the new context.
   for (auto& extension : fExtensions) extension.second->ContextCreating();
-  const TContextPreparation preparation = fIsClone ? nullptr : g_context_preparation.load();
+  const TContextPreparation preparation = fIsClone ? nullptr : fServices.contextPreparation;
   // What the start-up did not take is let go when it ends, also when it raised.
   struct TStartupEnd {
     TContextPreparation preparation;
@@ -121,7 +113,7 @@ void TSession::JSContextCreate(bool debug) {
       JSDebuggerStart(0);
     } catch (const Exception& e) {
       Error(v8ekWarning, "Only one debugging session is allowed at time.", Variant(), 5);
-      Error(v8ekWarning, DebuggerStartHint(e), Variant(), 5);
+      Error(v8ekWarning, DebuggerStartHint(e, fServices.debugger), Variant(), 5);
     }
   }
   JSSetSystemRecordClasses();
@@ -156,7 +148,7 @@ TClassTemplate* TSession::JSGetClassTemplate(const std::string& name) const {
 }
 
 void TSession::JSDebuggerStart(int32_t waitTimeout) {
-  if (_js_context) fJavaScriptDebugger = _js_context->DebuggerStart(waitTimeout);
+  if (_js_context) fJavaScriptDebugger = _js_context->DebuggerStart(waitTimeout, fServices.debugger);
 }
 
 void TSession::JSDebuggerStop() {

@@ -20,7 +20,7 @@ bool TSession::Login(const std::string& system, const std::string& userName, con
   fLoggedSystem = system;
   fLoggedUserName = userName;
   fLoggedUserPassword = password;
-  TOrvEnvironment& env = Environment();
+  TOrvEnvironment& env = fServices.Env();
   const TDataArray rows = fOp->GranteeLogin(system, userName, CryptPassword(password), env.Computer(),
                                             env.GetComputerUID(), applicationType);
   if (rows.empty() || !rows[0] || rows[0]->GetRecordsCount() == 0) return false;
@@ -54,7 +54,7 @@ bool TSession::Login(const std::string& system, const std::string& userName, con
 }
 
 void TSession::SetUpCacheFolders(const std::string& userName, const std::string& applicationType) {
-  TOrvEnvironment& env = Environment();
+  TOrvEnvironment& env = fServices.Env();
   // Without a place for the cache nothing can run: the reason is the set-up's own (a full
   // disk, a folder that is not the user's), not a path that "leaves" an empty folder.
   if (env.CacheRootDirDefault().empty())

@@ -44,7 +44,7 @@ std::vector<std::string> TSession::StartupSystemClasses() {
 }
 
 void TSession::JSContextRunStartupScripts() {
-  const TOrvEnvironment& env = Environment();
+  const TOrvEnvironment& env = fServices.Env();
   const std::string& apps = env.AppsRootDir();
   const std::string& cache = env.CacheRootDir();
   const bool developer = IsDeveloperMode();
@@ -122,7 +122,7 @@ std::string TSession::StartupIconDeclarations(TDataClass* dataClass) {
 }
 
 void TSession::JSContextRunCleanupScript() {
-  _js_context->Run(TStartupScriptNames::Cleanup(Environment().CacheRootDir()),
+  _js_context->Run(TStartupScriptNames::Cleanup(fServices.Env().CacheRootDir()),
                    StartupCleanupScript(std::exchange(fStartupSystemClasses, {})));
 }
 

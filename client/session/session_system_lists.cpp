@@ -11,13 +11,11 @@
 #include "client/script_text/session_startup_scripts.h"
 #include "client/session/lists/icons.h"
 #include "client/session/lists/localizations.h"
-#include "client/session/session.h"
 #include "client/session/lists/system_generators.h"
 #include "client/session/lists/user.h"
+#include "client/session/session.h"
 #include "common/services/cache.h"
-#include "common/services/cmd_line_switches.h"
 #include "common/services/environment.h"
-#include "platform/ascii_text.h"
 
 namespace velmoran {
 
@@ -33,24 +31,18 @@ void SetLanguageCondition(TLocalizations& list, const std::string& language) {
     condition->Where("LANG", TConditionOperator::coLike, Variant(language + "-%"));
 }
 
-// The languages of the switch "langs", in order, empty items left out.
-std::vector<std::string> SwitchLanguages() {
+// The languages of the switch "langs" (its value as the program hands it down), in order,
+// empty items left out.
+std::vector<std::string> SwitchLanguages(const std::string& value) {
   std::vector<std::string> languages;
-  // The values of the switches that take the next parameter are never read as switches (a
-  // password "-langs" stays a password).
-  for (const TSwitch& entry :
-       CmdLineSwitches(ProcessParameters(), {"user", "password", "logintoken", "app", "host", "langs"})) {
-    if (!AsciiSameText(entry.first, "langs")) continue;
-    std::string item;
-    for (const char c : entry.second + ",") {
-      if (c != ',') {
-        item += c;
-        continue;
-      }
-      if (!item.empty()) languages.push_back(item);
-      item.clear();
+  std::string item;
+  for (const char c : value + ",") {
+    if (c != ',') {
+      item += c;
+      continue;
     }
-    break;
+    if (!item.empty()) languages.push_back(item);
+    item.clear();
   }
   return languages;
 }
@@ -85,7 +77,7 @@ void TSessionList<TLocalizations>::Complete(TSessionTypedLists& lists, TLocaliza
   auto& session = static_cast<TSession&>(lists);
   const TUser* user = session.LoggedUser();
   if (user && user->Language().empty()) {
-    for (const std::string& language : SwitchLanguages()) {
+    for (const std::string& language : SwitchLanguages(session.Services().languages)) {
       SetLanguageCondition(list, language);
       list.Close();
       list.Open();
@@ -118,7 +110,7 @@ void TSession::JSEvaluateGenerators() {
       for (int32_t i = 0; i < generators->Count(); ++i)
         if (TSystemGenerator* generator = generators->GetGenerator(i))
           sources.push_back({generator->GetName(), generator->GetCode()});
-    _js_context->Run(TStartupScriptNames::Generators(Environment().AppsRootDir()),
+    _js_context->Run(TStartupScriptNames::Generators(fServices.Env().AppsRootDir()),
                      JSGenerate_Generators(sources, onError));
   } catch (const std::exception& e) {
     // The classes of the previous evaluation stay in place.

@@ -1,7 +1,5 @@
 #include "common/services/cmd_line_switches.h"
 
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 #include "platform/ascii_text.h"
 
@@ -53,23 +51,5 @@ std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params,
   }
   return result;
 }
-
-std::vector<std::string> ProcessParameters() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> params;
-  size_t pos = 0;
-  bool first = true;
-  while (pos < all.size()) {
-    size_t end = all.find('\0', pos);
-    if (end == std::string::npos) end = all.size();
-    if (!first) params.push_back(all.substr(pos, end - pos));
-    first = false;
-    pos = end + 1;
-  }
-  return params;
-}
-
-std::vector<TSwitch> CmdLineSwitches() { return CmdLineSwitches(ProcessParameters()); }
 
 }  // namespace velmoran

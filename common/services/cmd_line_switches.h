@@ -28,9 +28,4 @@ std::vector<TSwitch> CmdLineSwitches(const std::vector<std::string>& params,
 std::vector<bool> SwitchValueParameters(const std::vector<std::string>& params,
                                         const std::vector<std::string>& valueSwitches);
 
-// The same over the parameters of the running process (without the program name), read
-// from /proc/self/cmdline.
-std::vector<TSwitch> CmdLineSwitches();
-std::vector<std::string> ProcessParameters();
-
 }  // namespace velmoran

@@ -141,6 +141,7 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& params) {
   line.hasOut = FindAttachedValueSwitch(params, "out", line.out);
   line.hasAppRunner = FindAttachedValueSwitch(params, "apprunner", line.appRunner);
   line.hasHost = FindNextValueSwitch(params, "host", line.host);
+  FindNextValueSwitch(params, "langs", line.langs);
   return line;
 }
 

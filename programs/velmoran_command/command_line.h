@@ -69,6 +69,7 @@ struct TCommandLine {
   std::string appRunner;    // -apprunner: the command channel
   bool hasHost = false;
   std::string host;         // -host, as given
+  std::string langs;        // -langs: the session's languages, comma-separated
   size_t parameterCount = 0;
 };
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/documents/install_document_files.h"
-#include "client/script_api/script_interface.h"
+#include "client/application/app/application_record_classes.h"
 #include "common/services/log.h"
 #include "programs/velmoran_command/program.h"
 #include "programs/velmoran_command/secret_switches.h"
@@ -20,12 +19,12 @@ int main(int argc, char** argv) {
     // A console program: every log record is echoed to standard output, terminal or not.
     if (auto* log = dynamic_cast<TLog*>(&Log())) log->SetConsoleEcho(true);
     InstallStopSignals();
-    InstallScriptInterface();
-    InstallDocumentFiles();
+    // The native classes of application records, for every session of the process.
+    InstallApplicationRecordClasses();
     const std::vector<std::string> params(argv + 1, argv + argc);
     // Read: from here on no other local user finds the secrets of the login among the
     // process's arguments.
-    HideSecretSwitchValues(argc, argv);
+    HideSecretSwitchValues(params, argv);
     return RunProgram(params, std::cin, std::cout, ::isatty(STDIN_FILENO) != 0);
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;

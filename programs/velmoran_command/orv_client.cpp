@@ -4,8 +4,6 @@
 #include <system_error>
 
 #include "client/application/app/session_arguments.h"
-#include "common/services/cmd_line_switches.h"
-#include "common/services/environment.h"
 #include "platform/known_folders.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/command_line.h"
@@ -15,9 +13,9 @@ namespace velmoran {
 
 namespace fs = std::filesystem;
 
-TOrvClient::TOrvClient(TSessionCreator sessionCreator, TErrorCallback errorCallback)
-    : fSession(std::make_unique<TSession>(std::move(sessionCreator), std::move(errorCallback))),
-      fParameters(ProcessParameters()),
+TOrvClient::TOrvClient(TSessionCreator sessionCreator, TErrorCallback errorCallback, TClientServices services)
+    : fSession(std::make_unique<TSession>(std::move(sessionCreator), std::move(errorCallback), services.session)),
+      fServices(std::move(services)),
       fAlive(std::make_shared<TOrvClient*>(this)) {
   fSession->SetClient(this);
   fSession->SetOnServerMessage([this](IServerMessage* message) { OnServerMessage(message); });
@@ -33,8 +31,6 @@ TOrvClient::~TOrvClient() {
 }
 
 // --- Application arguments
-
-void TOrvClient::SetCommandLine(std::vector<std::string> params) { fParameters = std::move(params); }
 
 RefPtr<IApplicationArguments> TOrvClient::GetApplicationArguments() const {
   return RefPtr<IApplicationArguments>(fApplicationArguments.get());
@@ -70,7 +66,7 @@ void TOrvClient::JSContextCreate(bool debug) {
   fApplicationArguments = nullptr;
   // The arguments are made as soon as the context stands, before its start-up scripts run.
   TSessionArguments& arguments = fSession->Extension<TSessionArguments>();
-  arguments.MakeWith([this] { return NewApplicationArguments(ApplicationSwitches(fParameters)); });
+  arguments.MakeWith([this] { return NewApplicationArguments(ApplicationSwitches(fServices.parameters)); });
   fSession->JSContextCreate(debug);
   fApplicationArguments = arguments.Get();
 }
@@ -92,7 +88,7 @@ std::string TOrvClient::SystemModulesSource() {
 
 void TOrvClient::JSInitSystemModules(TProgressCallback progress, TDoneCallback done) {
   JoinModuleCopy();
-  fModuleCopy = CopyMissingModules(SystemModulesSource(), Environment().AppsRootDir() + "node_modules",
+  fModuleCopy = CopyMissingModules(SystemModulesSource(), fServices.Env().AppsRootDir() + "node_modules",
                                    std::move(progress), std::move(done));
 }
 

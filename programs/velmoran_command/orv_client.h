@@ -45,6 +45,7 @@
 #include "common/base/smart_pointer.h"
 #include "common/model/server_message.h"
 #include "programs/velmoran_command/client_notifier.h"
+#include "programs/velmoran_command/client_services.h"
 #include "programs/velmoran_command/system_modules.h"
 
 namespace velmoran {
@@ -58,9 +59,10 @@ public:
   using TProgressCallback = TModuleProgressCallback;
   using TDoneCallback = TModulesDoneCallback;
 
-  // Creates the session with both; the session knows this object as its client and passes
-  // its server messages to OnServerMessage.
-  TOrvClient(TSessionCreator sessionCreator, TErrorCallback errorCallback);
+  // Creates the session with both and the services' session part; the session knows this
+  // object as its client and passes its server messages to OnServerMessage. The application
+  // arguments are built from the services' parameters (none by default).
+  TOrvClient(TSessionCreator sessionCreator, TErrorCallback errorCallback, TClientServices services = {});
   // Releases the arguments and frees the session (which logs out); joins the copy thread.
   ~TOrvClient() override;
   TOrvClient(const TOrvClient&) = delete;
@@ -200,10 +202,9 @@ public:
   void ClearCache();
 
   // --- Application arguments
-  // The parameters the arguments of a new script context are built from (the process's
-  // own by default). The first arguments-file switch, in whatever form it was written,
-  // reaches the arguments as "in" with its value.
-  void SetCommandLine(std::vector<std::string> params);
+  // The arguments of a new script context are built from the services' parameters: the
+  // first arguments-file switch, in whatever form it was written, reaches them as "in" with
+  // its value.
   // The arguments of the current script context; null without one.
   RefPtr<IApplicationArguments> GetApplicationArguments() const;
   RefPtr<TApplicationArguments> NewApplicationArguments(const std::vector<std::pair<std::string, std::string>>& params);
@@ -273,7 +274,7 @@ private:
 
   std::unique_ptr<TSession> fSession;
   TOrvClientNotifier fNotifier;
-  std::vector<std::string> fParameters;
+  const TClientServices fServices;
   RefPtr<TApplicationArguments> fApplicationArguments;
   std::thread fModuleCopy;
   // Lives as long as the client; queued work holds it weakly.

@@ -14,7 +14,6 @@
 #include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
 #include "common/services/crypto.h"
-#include "common/services/environment.h"
 #include "common/services/hinted_error.h"
 #include "common/services/log.h"
 #include "common/services/log_warning.h"
@@ -96,8 +95,8 @@ struct TStopped {};
 // Everything after the command-line checks, with the client it made.
 class TProgramRun {
 public:
-  TProgramRun(const std::vector<std::string>& params, const TCommandLine& line, const TLoginFacts& facts)
-      : fParams(params), fLine(line), fLoginFacts(facts) {}
+  TProgramRun(const TClientServices& services, const TLoginFacts& facts)
+      : fServices(services), fLine(services.line), fLoginFacts(facts) {}
 
   int Run(const std::string& host, int32_t port, const std::string& user, const std::string& password);
 
@@ -125,7 +124,7 @@ private:
   // The address a DevTools client attaches to, in the log whatever its levels.
   void LogDebuggerAddress();
 
-  const std::vector<std::string>& fParams;
+  const TClientServices& fServices;
   const TCommandLine& fLine;
   const TLoginFacts fLoginFacts;
   std::unique_ptr<TOrvClient> fClient;
@@ -199,13 +198,15 @@ void TProgramRun::FailSetUp(const std::string& text, const std::string& toHost, 
 bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
                         int& exitCode) {
   try {
-    fClient = std::make_unique<TOrvClient>(CommunicationSessionCreator(), [this](TErrorData* data) {
-      if (!fGenericRunExpectedToFail) ReportScriptError(data);
-    });
-    fClient->SetCommandLine(fParams);
+    fClient = std::make_unique<TOrvClient>(
+        CommunicationSessionCreator(*fServices.requestTimeout),
+        [this](TErrorData* data) {
+          if (!fGenericRunExpectedToFail) ReportScriptError(data);
+        },
+        fServices);
     // The login, and the class list after it, on a thread of their own while this thread sets
     // the script engine up. The computer's identifier is read lazily, by the main thread only.
-    Environment().GetComputerUID();
+    fServices.Env().GetComputerUID();
     KeepStandardDescriptorsOpen();
     TOrvClient& client = *fClient;
     std::optional<TLoginBesideEngine> login;
@@ -220,7 +221,8 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
           [&client] { client.Session().GetAppDataClass(); });
       // The connections read the system's TLS settings before the engine reads its own.
       InitialiseTlsLibrary();
-      Tv8Engine::PrepareThread();
+      // The engine reads its own switches from the program's arguments, never a secret of them.
+      Tv8Engine::PrepareThread(WithSecretValuesHidden(fServices.parameters));
     }
     if (login->Wait()) {
       fClassesFailure = login->ThenFailure();
@@ -248,7 +250,7 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
 }
 
 void TProgramRun::LogEnvironment(const std::string& user) {
-  const TOrvEnvironment& env = Environment();
+  const TOrvEnvironment& env = fServices.Env();
   TUser* logged = fClient->Session().LoggedUser();
   ILog& log = Log();
   log.Log("  User: " + (logged ? logged->Name() : user));
@@ -422,7 +424,7 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
       client->JSDebuggerWaitForDebuggerClientStop();
       stop->Request();
     });
-    const std::string& appsRoot = Environment().AppsRootDir();
+    const std::string& appsRoot = fServices.Env().AppsRootDir();
     fClient->JSEval<Variant>(appsRoot + "dummyuibase.js", DummyUIBaseScript());
     fGetResult = nullptr;
     if (fLine.hasOut || fListener)
@@ -511,9 +513,8 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   if (line.hasHost) ParseHost(line.host, host, port);
   loginFacts.hostGiven = !host.empty();
 
-  // The engine reads its own switches from the program's arguments, never a secret of them.
-  Tv8Engine::SetProgramArguments(WithSecretValuesHidden(params));
-  TProgramRun run(params, line, loginFacts);
+  const TClientServices services = ProgramServices(params, line);
+  TProgramRun run(services, loginFacts);
   return run.Run(host, port, user, password);
 }
 

@@ -20,9 +20,8 @@ std::vector<std::string> WithSecretValuesHidden(std::vector<std::string> params)
   return params;
 }
 
-void HideSecretSwitchValues(int argc, char** argv) {
-  if (argc < 1 || !argv) return;
-  const std::vector<std::string> params(argv + 1, argv + argc);
+void HideSecretSwitchValues(const std::vector<std::string>& params, char** argv) {
+  if (!argv) return;
   for (const size_t i : SecretSwitchValues(params)) {
     char* value = argv[i + 1];
     std::memset(value, 'x', std::strlen(value));

@@ -22,7 +22,9 @@ std::vector<size_t> SecretSwitchValues(const std::vector<std::string>& params);
 // that may be kept or handed on, as to the script engine.
 std::vector<std::string> WithSecretValuesHidden(std::vector<std::string> params);
 
-// Overwrites those values in argv (argv[0] is the program) with "x", in place.
-void HideSecretSwitchValues(int argc, char** argv);
+// Overwrites those values in argv (argv[0] is the program) with "x", in place; `params` are
+// the parameters main read from argv (the program name not among them), which argv holds
+// after the program name.
+void HideSecretSwitchValues(const std::vector<std::string>& params, char** argv);
 
 }  // namespace velmoran

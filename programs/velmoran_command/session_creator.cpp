@@ -1,5 +1,9 @@
 #include "programs/velmoran_command/session_creator.h"
 
+#include <utility>
+
+#include "client/documents/document_record_options.h"
+#include "client/script_api/script_interface.h"
 #include "communication/session_socket.h"
 #include "platform/ascii_text.h"
 
@@ -13,8 +17,21 @@ TTransportOptions ConnectionOptionsFromSettings() {
   return options;
 }
 
-TSessionCreator CommunicationSessionCreator() {
-  return [] { return RefPtr<ISession>(New<TClientSession>(ConnectionOptionsFromSettings())); };
+TSessionCreator CommunicationSessionCreator(TRequestTimeout& requestTimeout) {
+  return [&requestTimeout] {
+    return RefPtr<ISession>(New<TClientSession>(ConnectionOptionsFromSettings(), requestTimeout));
+  };
+}
+
+TClientServices ProgramServices(std::vector<std::string> params, TCommandLine line) {
+  TClientServices services;
+  services.parameters = std::move(params);
+  services.line = std::move(line);
+  services.session.languages = services.line.langs;
+  AddScriptInterface(services.session);
+  AddDocumentFiles(services.session.records);
+  services.session.environment = &Environment();
+  return services;
 }
 
 }  // namespace velmoran

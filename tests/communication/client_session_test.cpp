@@ -52,11 +52,12 @@ class Silent : public TInterfacedObject {};
 
 class ClientSessionTest : public ::testing::Test {
 protected:
-  RefPtr<TClientSession> NewSession(const TestServer& server) {
+  RefPtr<TClientSession> NewSession(const TestServer& server,
+                                    TRequestTimeout& requestTimeout = TRequestTimeout::Process()) {
     TTransportOptions o;
     o.caFile = server.CaFile();
     o.connectTimeoutMs = 10000;
-    return RefPtr<TClientSession>(New<TClientSession>(o));
+    return RefPtr<TClientSession>(New<TClientSession>(o, requestTimeout));
   }
   static std::string System(const TestServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
   TDataArray Login(TClientSession& s, const TestServer& server, const std::string& user = "anna",
@@ -212,11 +213,11 @@ TEST_F(ClientSessionTest, ARedirectToAnUntrustedServerFails) {
 TEST_F(ClientSessionTest, RootWaitsForResponsesWithoutLimit) {
   TestServer server;
   server.SetReply("/login", LoginReply("ROOT"));
-  auto s = NewSession(server);
-  ASSERT_EQ(TSocketClientConnection::RequestTimeout(), TSocketClientConnection::kDefaultRequestTimeout);
+  TRequestTimeout timeout;
+  auto s = NewSession(server, timeout);
+  ASSERT_EQ(timeout.Milliseconds(), TSocketClientConnection::kDefaultRequestTimeout);
   Login(*s, server);
-  EXPECT_EQ(TSocketClientConnection::RequestTimeout(), 0);
-  TSocketClientConnection::SetRequestTimeout(TSocketClientConnection::kDefaultRequestTimeout);
+  EXPECT_EQ(timeout.Milliseconds(), 0);
 }
 
 TEST_F(ClientSessionTest, AReconnectLogsInAgainAndRepeatsOnlyReads) {

@@ -7,6 +7,7 @@
 
 #include "communication/request_table.h"
 #include "platform/exception.h"
+#include "support/scoped_request_mappings.h"
 
 using namespace velmoran;
 
@@ -14,8 +15,7 @@ namespace {
 
 class RequestMappingsTest : public ::testing::Test {
 protected:
-  void SetUp() override { TRequestMappings::InitMappings(RequestTable()); }
-  void TearDown() override { TRequestMappings::ClearMappings(); }
+  velmoran::testing::ScopedRequestMappings fMappings;
 };
 
 TEST_F(RequestMappingsTest, PathsAndIdsLookUpBothWays) {

@@ -13,6 +13,7 @@
 #include "testserver/test_server.h"
 
 #include "allocation_probe.h"
+#include "support/scoped_request_mappings.h"
 
 using namespace velmoran;
 using namespace velmoran::testserver;
@@ -36,14 +37,13 @@ public:
 
 class SocketRequestTest : public ::testing::Test {
 protected:
+  velmoran::testing::ScopedRequestMappings fMappings;
   void SetUp() override {
-    TRequestMappings::InitMappings(RequestTable());
     TTransportOptions o;
     o.caFile = server.CaFile();
     transport = std::make_unique<TTcpTransport>(o);
     Connect();
   }
-  void TearDown() override { TRequestMappings::ClearMappings(); }
   void Connect() {
     transport->Connect("127.0.0.1", server.Port());
     transport->SetReadTimeout(10000);

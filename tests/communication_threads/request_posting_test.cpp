@@ -34,11 +34,12 @@ class RequestPostingTest : public ::testing::Test {
 protected:
   void SetUp() override { TRequestMappings::InitMappings(RequestTable()); }
 
-  std::unique_ptr<TSocketClientConnection> Connect(TestServer& server) {
+  std::unique_ptr<TSocketClientConnection> Connect(TestServer& server,
+                                                   TRequestTimeout& requestTimeout = TRequestTimeout::Process()) {
     TTransportOptions o;
     o.caFile = server.CaFile();
     o.connectTimeoutMs = 10000;
-    auto c = std::make_unique<TSocketClientConnection>(o);
+    auto c = std::make_unique<TSocketClientConnection>(o, requestTimeout);
     c->SetHost("127.0.0.1");
     c->SetPort(server.Port());
     c->SetApplicationType("vel.moran.cmd");
@@ -264,10 +265,11 @@ TEST_F(RequestPostingTest, AnUnfinishedPushedMessageFailsCleanlyAndTheNextReques
   // An object that never closes, then nothing: the read time-out ends the wait.
   r.raw = "{\"_type\":5,\"_message\":\"cut";
   server.PushReply("/record/get", r);
-  auto c = Connect(server);
-  TSocketClientConnection::SetRequestTimeout(300);
+  TRequestTimeout timeout;
+  auto c = Connect(server, timeout);
+  timeout.SetMilliseconds(300);
   EXPECT_THROW(Post(*c, TRequestID::RecordRead), EReadTimeout);
-  TSocketClientConnection::SetRequestTimeout(TSocketClientConnection::kDefaultRequestTimeout);
+  timeout.SetMilliseconds(TSocketClientConnection::kDefaultRequestTimeout);
   EXPECT_FALSE(c->Connected());
   EXPECT_TRUE(messages.empty());
   EXPECT_NO_THROW(Post(*c, TRequestID::RecordRead));
@@ -281,7 +283,7 @@ TEST_F(RequestPostingTest, ACallsOwnTimeOutTakesThePlaceOfTheProcessWideOne) {
   server.PushReply("/record/get", slow);
   auto c = Connect(server);
   EXPECT_THROW(c->PostRequest(TRequestID::RecordRead, nullptr, nullptr, {.timeoutMs = 300}), EReadTimeout);
-  EXPECT_EQ(TSocketClientConnection::RequestTimeout(), TSocketClientConnection::kDefaultRequestTimeout);
+  EXPECT_EQ(c->RequestTimeout().Milliseconds(), TSocketClientConnection::kDefaultRequestTimeout);
   EXPECT_NO_THROW(Post(*c, TRequestID::RecordRead)) << "the next request reconnects";
   EXPECT_EQ(server.Handshakes().size(), 2u);
 }

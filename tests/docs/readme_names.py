@@ -15,7 +15,6 @@ SWITCH_SOURCES = [
     ("programs/velmoran_command/command_line.cpp",
      r'Find(?:Flag|NextValue|AttachedValue)Switch\(params, "([A-Za-z?]+)"'),
     ("programs/velmoran_command/command_line.h", r'kArgumentsFileSwitch = "([a-z]+)"'),
-    ("client/session/session_system_lists.cpp", r'AsciiSameText\(entry\.first, "([a-z]+)"\)'),
     ("engine_bridge/node_arguments.cpp", r'(?:==|StartsWith\(arg,) "-([a-z-]+)"'),
 ]
 PATH_PREFIXES = ("scripts/", "bench/", "tests/", "docs/", "cmake/", "engine_bridge/", "programs/", "client/",

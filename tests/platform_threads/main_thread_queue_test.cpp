@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -162,7 +163,7 @@ TEST_F(MainThreadQueueTest, ArrivalHookRunsOnTheQueueingThreadForQueuedAndSynchr
   std::atomic<int> calls{0};
   std::atomic<bool> hookOnWorker{true};
   const std::thread::id mainId = std::this_thread::get_id();
-  MainThreadQueue::SetArrivalHook([&] {
+  auto watch = std::make_unique<MainThreadQueue::TArrivalWatch>([&] {
     calls++;
     if (std::this_thread::get_id() == mainId) hookOnWorker = false;
   });
@@ -174,7 +175,7 @@ TEST_F(MainThreadQueueTest, ArrivalHookRunsOnTheQueueingThreadForQueuedAndSynchr
   });
   EXPECT_TRUE(DrainUntil([&] { return synced.load(); }));
   worker.join();
-  MainThreadQueue::SetArrivalHook(nullptr);
+  watch.reset();
   MainThreadQueue::Queue([] {});
   EXPECT_EQ(calls.load(), 2);
   EXPECT_TRUE(hookOnWorker.load());

@@ -36,11 +36,11 @@
 #include <thread>
 #include <vector>
 
+#include "client/binding/debugger/debugger_options.h"
 #include "platform/tcp_listener.h"
 
 namespace velmoran {
 
-constexpr uint16_t kDefaultDebuggerPort = 9222;
 // The status code of the close frame that ends a session when the debugged program ends.
 constexpr uint16_t kWebSocketGoingAway = 1001;
 

@@ -22,16 +22,16 @@ constexpr std::u16string_view kSkipAllPauses = u"{ \"id\": 1000000, \"method\" :
 constexpr char kClientDisconnected[] = "Debugger client diconnected.";
 constexpr auto kAfterStartWait = std::chrono::milliseconds(100);
 
-// Process-wide: the server, the port it is made with, the debugger it serves, how the
-// program ends. Changed on the context's thread; the server's threads read the current one.
+// Process-wide: the server and the debugger it serves. Changed on the context's thread; the
+// server's threads read the current one.
 std::unique_ptr<TDevToolsServer> g_server;
-uint16_t g_port = kDefaultDebuggerPort;
 std::atomic<Tv8Debugger*> g_current{nullptr};
-Tv8Debugger::TExitHandler g_exit_handler;
 
-void Terminate(int32_t exit_code, void*) {
-  if (g_exit_handler)
-    g_exit_handler(exit_code);
+// data: the debugger's exit handler (empty: std::exit).
+void Terminate(int32_t exit_code, void* data) {
+  const auto* handler = static_cast<const std::function<void(int32_t)>*>(data);
+  if (handler && *handler)
+    (*handler)(exit_code);
   else
     std::exit(exit_code);
 }
@@ -73,21 +73,18 @@ struct Tv8Debugger::Link {
   }
 };
 
-Tv8Debugger::Tv8Debugger(Tv8Context* context) : _context(context), _link(std::make_shared<Link>()) {}
+Tv8Debugger::Tv8Debugger(Tv8Context* context, TDebuggerOptions options)
+    : _context(context), fOptions(std::move(options)), _link(std::make_shared<Link>()) {}
 
 Tv8Debugger::~Tv8Debugger() { Stop(); }
 
 TDevToolsServer* Tv8Debugger::Server() { return g_server.get(); }
 
-void Tv8Debugger::SetServerPort(uint16_t port) { g_port = port; }
-
-void Tv8Debugger::SetExitHandler(TExitHandler handler) { g_exit_handler = std::move(handler); }
-
 void Tv8Debugger::Start(int32_t wait_timeout_ms) {
   if (Tv8Debugger* current = g_current.load(); current && current != this) current->Stop();
   Stop();
   g_current = this;
-  if (!g_server) g_server = std::make_unique<TDevToolsServer>(Tv8Engine::Version(), g_port);
+  if (!g_server) g_server = std::make_unique<TDevToolsServer>(Tv8Engine::Version(), fOptions.port);
   // The engine keeps what a pause on the next statement needs ("Break on start", a pause
   // asked for while the script idles) only while its thread holds the isolate: released by
   // the outermost lock, it is gone when the next call locks again. Entered, the context
@@ -103,7 +100,9 @@ void Tv8Debugger::Start(int32_t wait_timeout_ms) {
     _link->client = v8_debugger_new(_context->Isolate(), _context->Handle(), &Tv8Debugger::DebuggerCallback, this);
     created = _link->client != nullptr;
     if (created) {
-      v8_debugger_set_terminate(_link->client, &Terminate, nullptr);
+      // The handler is only read: the library's data pointer is not const.
+      auto* exitHandler = const_cast<std::function<void(int32_t)>*>(&fOptions.exitHandler);
+      v8_debugger_set_terminate(_link->client, &Terminate, exitHandler);
       if (MainThreadQueue::IsMainThread()) v8_debugger_set_host_work(_link->client, &DrainMainThreadQueue, nullptr);
     }
   }
@@ -162,10 +161,12 @@ bool Tv8Debugger::WaitForDebuggerClient() {
   if (!client) return false;
   _waiting_for_debugger_client = true;
   // Work handed to the main thread wakes the wait, which then drains the queue.
-  MainThreadQueue::SetArrivalHook([link = _link] { link->WithClient(v8_debugger_wake_host); });
-  if (MainThreadQueue::PendingCount() > 0) v8_debugger_wake_host(client);
-  const bool result = v8_debugger_wait_for_debugger_client(client, 1) != 0;
-  MainThreadQueue::SetArrivalHook(nullptr);
+  bool result;
+  {
+    const MainThreadQueue::TArrivalWatch watch([link = _link] { link->WithClient(v8_debugger_wake_host); });
+    if (MainThreadQueue::PendingCount() > 0) v8_debugger_wake_host(client);
+    result = v8_debugger_wait_for_debugger_client(client, 1) != 0;
+  }
   _waiting_for_debugger_client = false;
   return result;
 }

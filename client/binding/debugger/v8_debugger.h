@@ -3,8 +3,9 @@
 // is one inspector session, numbered by the connection's id. One server exists per process
 // (made on first use) and serves the current debugger.
 //
-// "#Debugger.terminate" from a front end ends the program through the exit handler
-// (std::exit with kV8DebuggerTerminatedExitCode, 0, unless replaced): an end asked for.
+// "#Debugger.terminate" from a front end ends the program through the exit handler of the
+// debugger's options (std::exit with kV8DebuggerTerminatedExitCode, 0, without one): an end
+// asked for.
 //
 // Threads: Start, Stop, WaitForDebuggerClient and the destructor run on the context's
 // thread. The server's connection threads call the On* handlers, SessionStart, SessionStop
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <string>
 
+#include "client/binding/debugger/debugger_options.h"
 #include "client/binding/debugger/devtools_server.h"
 #include "engine_bridge/v8_api.h"
 
@@ -31,7 +33,7 @@ class Tv8Context;
 
 class Tv8Debugger {
 public:
-  explicit Tv8Debugger(Tv8Context* context);
+  Tv8Debugger(Tv8Context* context, TDebuggerOptions options);
   ~Tv8Debugger();
   Tv8Debugger(const Tv8Debugger&) = delete;
   Tv8Debugger& operator=(const Tv8Debugger&) = delete;
@@ -66,18 +68,15 @@ public:
   // The inspector's outgoing messages; data is the debugger.
   static void DebuggerCallback(int32_t session, const char16_t* text, int32_t length, void* data);
 
-  // The process's server (null before the first Start) and the port a server made later
-  // listens on (default kDefaultDebuggerPort; 0: one the system chooses).
+  // The process's server: null before the first Start, made then on the port of that
+  // debugger's options.
   static TDevToolsServer* Server();
-  static void SetServerPort(uint16_t port);
-  // How "#Debugger.terminate" ends the program (null: std::exit).
-  using TExitHandler = std::function<void(int32_t exit_code)>;
-  static void SetExitHandler(TExitHandler handler);
 
 private:
   struct Link;
 
   Tv8Context* _context;  // not owned: the context owns the debugger
+  const TDebuggerOptions fOptions;
   std::shared_ptr<Link> _link;
   std::atomic<int32_t> _sessionCount{0};
   std::atomic<bool> _waiting_for_debugger_client{false};

@@ -135,8 +135,8 @@ TClassTemplate* Tv8Context::GetClassTemplate(Tv8Object* obj, TClassTemplate* def
   return default_template;
 }
 
-Tv8Debugger* Tv8Context::DebuggerStart(int32_t wait_timeout_ms) {
-  if (!_debugger) _debugger = std::make_unique<Tv8Debugger>(this);
+Tv8Debugger* Tv8Context::DebuggerStart(int32_t wait_timeout_ms, const TDebuggerOptions& options) {
+  if (!_debugger) _debugger = std::make_unique<Tv8Debugger>(this, options);
   _debugger->Start(wait_timeout_ms);
   return _debugger.get();
 }

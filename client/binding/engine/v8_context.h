@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/binding/debugger/debugger_options.h"
 #include "client/binding/handles/context_bound.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_engine.h"
@@ -93,9 +94,9 @@ public:
   // client/marshalling/late_bound_invoke.cpp.
   static Variant InvokeGet(Tv8Object* obj, const std::string& name);
   static Variant InvokeCall(Tv8Object* obj, const std::string& name, const std::vector<Variant>& args);
-  // The context's debugger, made on first use and started with the wait time-out (see
-  // Tv8Debugger::Start); DebuggerStop frees it.
-  Tv8Debugger* DebuggerStart(int32_t wait_timeout_ms);
+  // The context's debugger, made on first use with the options and started with the wait
+  // time-out (see Tv8Debugger::Start); DebuggerStop frees it.
+  Tv8Debugger* DebuggerStart(int32_t wait_timeout_ms, const TDebuggerOptions& options = {});
   void DebuggerStop();
   bool IsDebugging() const noexcept { return _debugger != nullptr; }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "client/binding/engine/bootstrap_loader.h"
 #include "client/binding/engine/script_error.h"
@@ -102,9 +103,16 @@ bool InitialiseProcess(TEngineProcess& process) {
 
 }  // namespace
 
-void Tv8Engine::PrepareThread() noexcept {
+void Tv8Engine::PrepareThread(const std::vector<std::string>& programArguments) noexcept {
   std::lock_guard<std::mutex> lock(Guard());
   TEngineProcess& process = Process();
+  if (!process.initialised && !process.initFailed) {
+    try {
+      process.args = programArguments;
+    } catch (const std::bad_alloc&) {
+      // The library is set up without them.
+    }
+  }
   const std::thread::id thread = std::this_thread::get_id();
   if (!InitialiseProcess(process) || process.isolates.count(thread) || process.prepared.count(thread)) return;
   if (V8Isolate isolate = v8_isolate_new()) process.prepared[thread] = isolate;
@@ -287,11 +295,6 @@ void Tv8Engine::SessionStackPush(TSessionBase* session) { _session_stack.insert(
 void Tv8Engine::SessionStackPop(TSessionBase* session) {
   auto it = std::find(_session_stack.begin(), _session_stack.end(), session);
   if (it != _session_stack.end()) _session_stack.erase(it);
-}
-
-void Tv8Engine::SetProgramArguments(std::vector<std::string> args) {
-  std::lock_guard<std::mutex> lock(Guard());
-  Process().args = std::move(args);
 }
 
 bool Tv8Engine::LibraryInitialised() {

@@ -125,16 +125,15 @@ public:
   // Removes the first occurrence of the session, wherever it stands.
   void SessionStackPop(TSessionBase* session);
 
-  // The program's arguments (without the program path) that the library is set up with;
-  // set before the first engine is made.
-  static void SetProgramArguments(std::vector<std::string> args);
   // True once the library was set up in this process.
   static bool LibraryInitialised();
   // Sets the library up for the process and makes the calling thread's isolate ahead of the
   // thread's first engine, which takes it over: the slow part of making an engine, for a
-  // program that has other work (a login on another thread) to do meanwhile. Never raises:
-  // a failed set-up is left to that engine to report, without a second try.
-  static void PrepareThread() noexcept;
+  // program that has other work (a login on another thread) to do meanwhile. The library is
+  // set up with the program's arguments (without the program path) when this call sets it
+  // up; an engine that sets it up gives it none. Never raises: a failed set-up is left to
+  // that engine to report, without a second try.
+  static void PrepareThread(const std::vector<std::string>& programArguments = {}) noexcept;
   // Frees the isolate that PrepareThread made on the calling thread when no engine took it
   // (the program ends without an engine).
   static void ReleasePreparedThread() noexcept;

@@ -1,7 +1,7 @@
 // How a record's document files are written to and read from a record folder when the
-// record is exported or imported: the document layer installs the two operations for the
-// process (at start-up, or a test its doubles). Until it does, an export writes no files and
-// an import reads none.
+// record is exported or imported: the document layer provides the two operations and the
+// session hands them to its records (TRecordSessionOptions). Without them an export writes no
+// files and an import reads none.
 #pragma once
 
 #include <functional>
@@ -17,8 +17,5 @@ struct TDocumentFilesExchange {
   // Reads the files of the folder into the list.
   std::function<void(IDocumentFiles& files, const std::string& directory)> Import;
 };
-
-void SetDocumentFilesExchange(TDocumentFilesExchange exchange);
-const TDocumentFilesExchange& DocumentFilesExchange();
 
 }  // namespace velmoran

@@ -1,7 +1,7 @@
 // The document files of a record as the layers below the document files see them: the
 // top-level files of a record with their names and local copies. The document layer
-// implements them and installs the factory that TDataRecord::Files uses; until it does,
-// records have no files.
+// implements them and provides the factory that TDataRecord::Files uses, which the record's
+// session hands it (TRecordSessionOptions); without one, records have no files.
 #pragma once
 
 #include <cstdint>
@@ -51,11 +51,8 @@ public:
 void ForEachDocumentFile(IDocumentFiles* files, const std::function<void(IDocumentFile&)>& visit);
 
 // Makes and opens the top-level file list of a record; null when it has none. The record
-// keeps the list: the list must not count the record back.
+// keeps the list: the list must not count the record back. The session hands it to its
+// records (TRecordSessionOptions); an empty one leaves every record without files.
 using TDocumentFilesFactory = std::function<RefPtr<IDocumentFiles>(TDataRecord* record)>;
-// Installs the factory for the process (the document layer at start-up; tests their
-// doubles); an empty one leaves every record without files.
-void SetDocumentFilesFactory(TDocumentFilesFactory factory);
-const TDocumentFilesFactory& DocumentFilesFactory();
 
 }  // namespace velmoran

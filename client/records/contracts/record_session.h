@@ -12,10 +12,13 @@
 
 #include <string>
 
+#include "client/records/contracts/document_files_exchange.h"
+#include "client/records/contracts/document_files_interface.h"
 #include "client/records/contracts/generator.h"
 #include "client/records/contracts/icon_interface.h"
 #include "client/records/contracts/grantee_values.h"
 #include "client/records/contracts/object_localization.h"
+#include "client/records/contracts/version_revert_handler.h"
 #include "common/base/v8_object.h"
 #include "common/contracts/session_contract.h"
 
@@ -33,7 +36,9 @@ class Tv8JsObject;
 // What a session's records take from the program rather than from the server. A member
 // left empty is the program's own: the definition files next to the program
 // (ProgramFilesDir), and a generator's draw run in the session's script context
-// (client/records/record/generator_info.h).
+// (client/records/record/generator_info.h). The document layer's operations (the files of a
+// record, their exchange with a folder, a version's revert) have no default: without them
+// records have no files, export and import none, and a revert raises.
 struct TRecordSessionOptions {
   // The folder of the bootstrap definition files ("$class.def", ...).
   std::string DefinitionsDir;
@@ -42,6 +47,12 @@ struct TRecordSessionOptions {
   RefPtr<Tv8JsObject> (*NewGeneratorObject)(Tv8Context* context, const std::string& scriptName,
                                             const std::string& code) = nullptr;
   Variant (*NextGeneratorValue)(Tv8JsObject* object) = nullptr;
+  // The top-level file list of a record.
+  TDocumentFilesFactory DocumentFiles;
+  // How a record's files are written to and read from its export folder.
+  TDocumentFilesExchange DocumentFilesExchange;
+  // How a version's files become the document's current ones.
+  TVersionRevertHandler VersionRevert;
 };
 
 class TRecordSession : public TSessionBase {

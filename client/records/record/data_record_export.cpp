@@ -32,9 +32,10 @@ namespace {
 
 constexpr const char kAttributesFile[] = "attributes.json";
 
-TDocumentFilesExchange& InstalledExchange() {
-  static TDocumentFilesExchange exchange;
-  return exchange;
+// The record's way of exchanging its files with a folder; none without a session.
+TDocumentFilesExchange FilesExchange(const TDataRecord& record) {
+  const TRecordSession* session = record.RecordSession();
+  return session ? session->RecordOptions().DocumentFilesExchange : TDocumentFilesExchange();
 }
 
 [[noreturn]] void RaiseFolderError(const std::string& method, const std::string& text) {
@@ -126,10 +127,6 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-void SetDocumentFilesExchange(TDocumentFilesExchange exchange) { InstalledExchange() = std::move(exchange); }
-
-const TDocumentFilesExchange& DocumentFilesExchange() { return InstalledExchange(); }
-
 void TDataRecord::ExportData(const std::string& directory, bool exportFiles, bool exportDetails) {
   ClearExportFolder(directory);
   ForceFolder(directory, 0700);
@@ -138,7 +135,7 @@ void TDataRecord::ExportData(const std::string& directory, bool exportFiles, boo
   LeaveOutEmptyValues(*attributes);
   WriteText((fs::path(directory) / kAttributesFile).string(), attributes->ToString());
   if (exportFiles && fDataClass && fDataClass->IsDocumentClass()) {
-    const TDocumentFilesExchange& exchange = DocumentFilesExchange();
+    const TDocumentFilesExchange exchange = FilesExchange(*this);
     RefPtr<IDocumentFiles> files = Files();
     if (files && exchange.Export) exchange.Export(*files, directory);
   }
@@ -168,7 +165,7 @@ void TDataRecord::ImportData(const std::string& directory, bool overwriteSystemF
     SetValueByIndex(index, attribute->GetValue());
   }
   if (fDataClass && fDataClass->IsDocumentClass()) {
-    const TDocumentFilesExchange& exchange = DocumentFilesExchange();
+    const TDocumentFilesExchange exchange = FilesExchange(*this);
     RefPtr<IDocumentFiles> files = Files();
     if (files && exchange.Import) exchange.Import(*files, directory);
   }

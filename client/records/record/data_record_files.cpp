@@ -1,22 +1,8 @@
-// The top-level files of a data record, made through the factory the document layer
-// installs for the process.
+// The top-level files of a data record, made through the factory its session hands it
+// (TRecordSessionOptions).
 #include "client/records/record/data_record.h"
 
 namespace velmoran {
-
-namespace {
-
-// Installed at start-up (or by a test) before records ask for files; not locked.
-TDocumentFilesFactory& InstalledFactory() {
-  static TDocumentFilesFactory factory;
-  return factory;
-}
-
-}  // namespace
-
-void SetDocumentFilesFactory(TDocumentFilesFactory factory) { InstalledFactory() = std::move(factory); }
-
-const TDocumentFilesFactory& DocumentFilesFactory() { return InstalledFactory(); }
 
 void ForEachDocumentFile(IDocumentFiles* files, const std::function<void(IDocumentFile&)>& visit) {
   if (!files) return;
@@ -31,8 +17,8 @@ void ForEachDocumentFile(IDocumentFiles* files, const std::function<void(IDocume
 RefPtr<IDocumentFiles> TDataRecord::Files() {
   if (fFiles) return fFiles;
   if (!fDataClass || !fDataClass->HasFiles() || !CheckRightSilent("fa", false)) return nullptr;
-  const TDocumentFilesFactory& factory = DocumentFilesFactory();
-  if (!factory) return nullptr;
+  if (!fRecordSession || !fRecordSession->RecordOptions().DocumentFiles) return nullptr;
+  const TDocumentFilesFactory factory = fRecordSession->RecordOptions().DocumentFiles;
   fFiles = factory(this);
   return fFiles;
 }

@@ -23,17 +23,9 @@ IDataClass* VersionClass(TRecordSession* session) {
   return found;
 }
 
-// Installed at start-up (or by a test) before versions are reverted; not locked.
-TVersionRevertHandler& InstalledRevertHandler() {
-  static TVersionRevertHandler handler;
-  return handler;
-}
-
 bool IsStoredRecord(const TDataRecord& record) { return !record.IsNew() && !record.IsNewDeleted(); }
 
 }  // namespace
-
-void SetVersionRevertHandler(TVersionRevertHandler handler) { InstalledRevertHandler() = std::move(handler); }
 
 // ---- The list ---------------------------------------------------------------------------------
 
@@ -111,7 +103,8 @@ void TDataRecordVersion::RevertToThisVersion() {
     throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, SCannotRevertFinalized);
   if (document->IsCheckedOutNOTByMe())
     throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esWarning, SCannotRevertCheckedOut);
-  const TVersionRevertHandler& revert = InstalledRevertHandler();
+  TRecordSession* session = document->RecordSession();
+  const TVersionRevertHandler revert = session ? session->RecordOptions().VersionRevert : TVersionRevertHandler();
   if (!revert) throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esError, kNoRevertHandler);
   RefPtr<IDocumentFiles> versionFiles = Files();
   const bool checkedOutHere = !document->IsCheckedOut();

@@ -54,13 +54,6 @@ private:
   TDataRecord* fDocument;  // not counted
 };
 
-// How the files of a version are made the document's current ones and the document saved
-// with them (the document layer installs it; see SetVersionRevertHandler). It gets the
-// document, its current files and the version's files, both opened.
-using TVersionRevertHandler =
-    std::function<void(TDataRecord& document, IDocumentFiles* current, IDocumentFiles* version)>;
-void SetVersionRevertHandler(TVersionRevertHandler handler);
-
 class TDataRecordVersion : public TDataRecord {
 public:
   TDataRecordVersion(TRecordSession* session, IDataClass* dataClass, IRecordList* records, TDataRecord* document);

@@ -3,7 +3,6 @@
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
 #include "client/script_api/attributes/attribute_js.h"
-#include "client/script_api/attributes/attribute_field_binding.h"
 #include "client/script_api/chain/interface_declarations.h"
 
 namespace velmoran {
@@ -95,11 +94,8 @@ std::string AttributeCommandDeclaration(const TClassTemplate& tmpl) {
                             true);
 }
 
-// The members of Attribute; the dictionary reader learns to bind data-class fields.
-void AttributeChain(Tv8Engine& engine) {
-  InstallAttributeFieldBinder();
-  RegisterAttributeChain(engine);
-}
+// The members of Attribute.
+void AttributeChain(Tv8Engine& engine) { RegisterAttributeChain(engine); }
 
 }  // namespace
 

@@ -40,7 +40,7 @@ bool DownloadDataClass(TSessionScriptHost& session, const std::string& specifier
 // With `ahead`: makes and writes the modules of the session's system data classes ahead of a
 // context's start-up, from the class cache only (never from the server), and reads their code
 // caches, for the downloads and loads of that start-up to take; run beside the making of the context
-// (TSessionScriptHost::SetContextPreparation), while nothing else touches the session. A class it leaves out, or
+// (TSessionServices::contextPreparation), while nothing else touches the session. A class it leaves out, or
 // whose generator reports anything, is made by its download as before. Without: lets go of
 // what the start-up did not take (a later download makes its module again).
 void PrepareDataClassModules(TSession& session, bool ahead) noexcept;

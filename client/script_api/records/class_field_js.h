@@ -40,6 +40,7 @@ public:
 
   // The class field at the index; null for the all-fields pseudo field.
   TClassField* Field() const override;
+  std::string FieldName() const override { return _name; }
   int32_t FieldIndex() const noexcept { return _fieldIndex; }
   TDataClassJS* DataClassJS() const noexcept { return _jsDataClass.get(); }
   TClassFieldJS* ParentFieldJS() const noexcept { return _jsParentField.get(); }

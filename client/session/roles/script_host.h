@@ -50,20 +50,6 @@ public:
   void ReportError(int32_t kind, const std::string& text, int32_t callStackDepth) override {
     Error(kind, text, Variant(), callStackDepth);
   }
-  // The registration of the script interface on a session's engine (session_engine.cpp).
-  // The layer that defines the interface installs it (client/script_api/script_interface.h);
-  // nil until then.
-  using TClassExporter = void (*)(TSession& session);
-  static void SetClassExporter(TClassExporter exporter) noexcept;
-  // Work for a new context that needs no engine (the modules of the data classes): called
-  // with true on a thread of its own while the engine makes the context (the engine's own
-  // start-up) and waited for before anything else of the context is done; called with false
-  // on the context's thread when the start-up scripts have ended, to let go of what they did
-  // not take. It must neither raise nor touch what the making of a context touches. Installed
-  // by the layer that defines it; nil until then, and nothing runs ahead.
-  using TContextPreparation = void (*)(TSession& session, bool ahead);
-  static void SetContextPreparation(TContextPreparation preparation) noexcept;
-
   // Drops the script class templates cached for the data class (a temporary class leaving
   // the context). On the engine's thread.
   virtual void JSForgetDataClass(IDataClass* dataClass) = 0;

@@ -48,6 +48,8 @@ public:
   using TSession::TSession;
   TDataClasses* GetDataClasses() override { return Classes; }
   RefPtr<IIconList> GetIcons() override { return Icons; }
+  // What the session's records take from the program (the document files among them).
+  TRecordSessionOptions& Options() noexcept { return fRecordOptions; }
   TDataClasses* Classes = nullptr;  // not owned
   RefPtr<IIconList> Icons;
 };

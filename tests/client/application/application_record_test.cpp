@@ -153,11 +153,6 @@ private:
   std::vector<RefPtr<TTestFile>> fFiles;
 };
 
-struct FactoryScope {
-  explicit FactoryScope(TDocumentFilesFactory f) { SetDocumentFilesFactory(std::move(f)); }
-  ~FactoryScope() { SetDocumentFilesFactory(nullptr); }
-};
-
 TEST(ApplicationRecord, MainFiles) {
   AppFixture fx(kDocumentClass);
   const struct {
@@ -172,13 +167,16 @@ TEST(ApplicationRecord, MainFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.main);
-    FactoryScope scope([&](TDataRecord*) { return RefPtr<IDocumentFiles>(New<TTestFiles>(c.files)); });
+    fx.session->Options().DocumentFiles = [&](TDataRecord*) {
+      return RefPtr<IDocumentFiles>(New<TTestFiles>(c.files));
+    };
     RefPtr<TApplication> app = fx.Stored(kOrdinaryID, "Sales");
     RefPtr<IDocumentFile> main = app->Main();
     RefPtr<IDocumentFile> html = app->MainHtml();
     EXPECT_EQ(main ? main->FileName() : "", c.main);
     EXPECT_EQ(html ? html->FileName() : "", c.html);
   }
+  fx.session->Options().DocumentFiles = nullptr;
   RefPtr<TApplication> without = fx.Stored(kOrdinaryID, "Sales");
   EXPECT_EQ(without->Main(), nullptr) << "no factory: no files";
 }

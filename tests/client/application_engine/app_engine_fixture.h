@@ -78,6 +78,9 @@ public:
   // The class "SYS$APP" of the list.
   TDataClass* AppClass();
 
+  // What the session's records take from the program; a test that gives its records files
+  // puts a factory here (and takes it away again).
+  TRecordSessionOptions& Options() noexcept { return fRecordOptions; }
   // What GetIcons answers; null unless a test puts a list here (and takes it away again).
   RefPtr<IIconList> icons;
   // What IsDeveloperMode answers; false unless a test sets it (and clears it again).

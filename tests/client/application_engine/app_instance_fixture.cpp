@@ -80,7 +80,7 @@ void TTestView::Report() {
 
 void AppInstanceTest::SetUp() {
   AppEngineTest::SetUp();
-  SetDocumentFilesFactory([this](TDataRecord* record) -> RefPtr<IDocumentFiles> {
+  session().Options().DocumentFiles = [this](TDataRecord* record) -> RefPtr<IDocumentFiles> {
     auto* app = dynamic_cast<TApplication*>(record);
     if (!app) return nullptr;
     auto found = fFiles.find(app->GetName());
@@ -104,7 +104,7 @@ void AppInstanceTest::SetUp() {
       list->items.emplace_back(New<TTestDocumentFile>(name, app->FilesCacheDir() + name, &retrieved));
     }
     return RefPtr<IDocumentFiles>(files.get());
-  });
+  };
 }
 
 void AppInstanceTest::TearDown() {
@@ -113,7 +113,7 @@ void AppInstanceTest::TearDown() {
   for (const RefPtr<TApplication>& app : fApps)
     if (!app->HasTopmostViews()) app->ForceClose();
   fApps.clear();
-  SetDocumentFilesFactory(nullptr);
+  session().Options().DocumentFiles = nullptr;
   session().icons = nullptr;
   AppEngineTest::TearDown();
 }

@@ -13,9 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "client/application/app/application_record_classes.h"
 #include "client/binding/engine/script_error.h"
 #include "client/documents/document_files.h"
-#include "client/documents/install_document_files.h"
+#include "client/documents/document_record_options.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/script_api/script_interface.h"
 #include "client/session/loopback_login.h"
@@ -52,14 +53,6 @@ protected:
     options.password = "secret";
     options.developer = true;
     testserver::LoadSample(server, options);
-    // Applications bring their files as the program's do (the start-up imports some of them);
-    // the factory of the other tests of the process comes back afterwards.
-    savedFactory = DocumentFilesFactory();
-    SetDocumentFilesFactory(&NewSessionDocumentFiles);
-  }
-  void TearDown() override {
-    SetDocumentFilesFactory(savedFactory);
-    SessionFolders::TearDown();
   }
 
   // Logs "demo" in with developer mode asked for, makes the engine with the script interface
@@ -72,16 +65,24 @@ protected:
         o.caFile = server.CaFile();
         o.connectTimeoutMs = 10000;
         RefPtr<TClientSession> op(New<TClientSession>(o));
-        auto session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), [this](TErrorData* data) {
-          Tv8ErrorData record;
-          record.Takeover(data);
-          reports.push_back(std::to_string(record.Kind()) + ": " + record.Message());
-        });
+        // The script interface, and applications bring their files as the program's do (the
+        // start-up imports some of them).
+        InstallApplicationRecordClasses();
+        TSessionServices services;
+        AddScriptInterface(services);
+        services.records.DocumentFiles = &NewSessionDocumentFiles;
+        auto session = std::make_unique<TSession>(
+            RefPtr<ISession>(op.get()),
+            [this](TErrorData* data) {
+              Tv8ErrorData record;
+              record.Takeover(data);
+              reports.push_back(std::to_string(record.Kind()) + ": " + record.Message());
+            },
+            services);
         ASSERT_TRUE(session->Login("127.0.0.1:" + std::to_string(server.Port()), "demo", "secret",
                                    kCommandApplicationType, true));
         ASSERT_TRUE(session->IsDeveloperMode());
         session->JSEngineCreate();
-        InstallScriptInterface();
         session->JSExportClasses();
         session->JSContextCreate(false);
         ImportSampleClasses(*session);
@@ -126,7 +127,6 @@ protected:
     }
   }
 
-  TDocumentFilesFactory savedFactory;
   std::vector<std::string> reports;  // what the session's error callback heard
   testserver::TestServer server{[] {
     testserver::ServerOptions options;

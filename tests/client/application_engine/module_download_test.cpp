@@ -59,7 +59,7 @@ class ModuleDownload : public AppEngineTest {
 protected:
   void SetUp() override {
     AppEngineTest::SetUp();
-    SetDocumentFilesFactory([this](TDataRecord* record) -> RefPtr<IDocumentFiles> {
+    session().Options().DocumentFiles = [this](TDataRecord* record) -> RefPtr<IDocumentFiles> {
       auto* app = dynamic_cast<TApplication*>(record);
       auto found = app ? fFiles.find(app->GetName()) : fFiles.end();
       if (found == fFiles.end() || found->second.empty()) return nullptr;
@@ -68,11 +68,11 @@ protected:
         files->items.emplace_back(
             New<TFileDouble>(file.name, app->FilesCacheDir() + file.name, file.folder, &retrieved));
       return RefPtr<IDocumentFiles>(files.get());
-    });
+    };
     RemoveWritten();
   }
   void TearDown() override {
-    SetDocumentFilesFactory(nullptr);
+    session().Options().DocumentFiles = nullptr;
     RemoveWritten();
     AppEngineTest::TearDown();
   }

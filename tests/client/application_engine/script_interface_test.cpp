@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "declaration_blocks.h"
-#include "client/binding/templates/class_template.h"
+#include "client/application/app/application_record_classes.h"
 #include "client/binding/engine/script_error.h"
+#include "client/binding/templates/class_template.h"
 #include "client/script_api/registry/declaration_file.h"
 #include "client/script_api/registry/script_classes.h"
 #include "client/script_api/script_interface.h"
@@ -28,6 +28,7 @@
 #include "client/session/session_types_file.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/services/environment.h"
+#include "declaration_blocks.h"
 #include "platform/exception.h"
 #include "support/temp_env.h"
 #include "support/type_script_compiler.h"
@@ -55,14 +56,17 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 void WithExportedSession(bool developer, const std::function<void(TAppEngineSession&)>& check) {
   std::thread([&] {
     try {
+      InstallApplicationRecordClasses();
+      TSessionServices services;
+      AddScriptInterface(services);
       TAppEngineSession session([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
                                 [](TErrorData* data) {
                                   Tv8ErrorData record;
                                   record.Takeover(data);
-                                });
+                                },
+                                services);
       session.developer = developer;
       session.JSEngineCreate();
-      InstallScriptInterface();
       session.JSExportClasses();
       check(session);
     } catch (const std::exception& e) {

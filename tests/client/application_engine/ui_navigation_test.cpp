@@ -290,9 +290,9 @@ TEST_F(UINavigation, InIdeModeExpandListsTheCachedFilesOnceWithoutFollowingLinks
   std::ofstream(outside + "/secret.txt") << "s";
   fs::create_directory_symlink(outside, folder + "link");
   fs::create_symlink(outside + "/secret.txt", folder + "linked.txt");
-  SetDocumentFilesFactory([this](TDataRecord* record) -> RefPtr<IDocumentFiles> {
+  session().Options().DocumentFiles = [this](TDataRecord* record) -> RefPtr<IDocumentFiles> {
     return RefPtr<IDocumentFiles>(New<TDocumentFiles>(&session(), record, nullptr));
-  });
+  };
   session().SetIDEMode(true);
   RefPtr<TUINavigationNode> node(New<TUINavigationNode>(navigation, nullptr));
   node->App(app.get(), false);

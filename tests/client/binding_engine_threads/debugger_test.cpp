@@ -75,16 +75,19 @@ private:
 class DebuggerTest : public BindingTest {
 protected:
   void SetUp() override {
-    Tv8Debugger::SetServerPort(0);  // a free port; the server is made once per process
+    fOptions.port = 0;  // a free port; the server is made once per process
+    fOptions.exitHandler = [this](int32_t exit_code) {
+      if (fOnExit) fOnExit(exit_code);
+    };
     BindingTest::SetUp();
-    debugger_ = context_->DebuggerStart(0);
+    debugger_ = context_->DebuggerStart(0, fOptions);
     ASSERT_NE(Tv8Debugger::Server(), nullptr);
     ASSERT_TRUE(Tv8Debugger::Server()->Listening());
     port_ = Tv8Debugger::Server()->Port();
   }
   void TearDown() override {
-    Tv8Debugger::SetExitHandler(nullptr);
     BindingTest::TearDown();
+    fOnExit = nullptr;
   }
   // Pumps until the front end has a frame with the part.
   bool Await(FrontEnd& front, const std::string& part) {
@@ -97,6 +100,9 @@ protected:
     return n;
   }
 
+  // What the fixture's debuggers are made with; "#Debugger.terminate" calls fOnExit.
+  TDebuggerOptions fOptions;
+  std::function<void(int32_t)> fOnExit;
   Tv8Debugger* debugger_ = nullptr;
   uint16_t port_ = 0;
 };
@@ -175,7 +181,7 @@ TEST_F(DebuggerTest, TheDebuggerOfAnotherContextTakesOverFromTheFirst) {
   ASSERT_TRUE(Await(first, "\"id\":1,"));
   // Starting it stops the current debugger: its inspector is freed, its front end let go.
   auto other = std::make_unique<Tv8Context>(BindingProcess::engine, false, nullptr, root_);
-  other->DebuggerStart(0);
+  other->DebuggerStart(0, fOptions);
   PumpUntil([&] { return first.Ended(); });
   EXPECT_TRUE(first.Ended());
   FrontEnd second(Tv8Debugger::Server()->Port());
@@ -187,7 +193,7 @@ TEST_F(DebuggerTest, TheDebuggerOfAnotherContextTakesOverFromTheFirst) {
 
 TEST_F(DebuggerTest, TerminateEndsTheProgramThroughTheExitHandlerWithCodeZero) {
   std::atomic<int32_t> code{-1};
-  Tv8Debugger::SetExitHandler([&](int32_t exit_code) { code = exit_code; });
+  fOnExit = [&](int32_t exit_code) { code = exit_code; };
   FrontEnd front(port_);
   front.Send("#Debugger.terminate");
   PumpUntil([&] { return code != -1; });

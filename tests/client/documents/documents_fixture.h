@@ -16,7 +16,7 @@
 #include "client/application/app/application.h"
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
-#include "client/documents/install_document_files.h"
+#include "client/documents/document_record_options.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_class_flags.h"
 #include "client/session/session.h"
@@ -82,11 +82,9 @@ struct DocumentsFixture {
 
   explicit DocumentsFixture(uint32_t classFlags = DataClassFlag(dcfDocument)) {
     served.Login();
-    InstallDocumentFiles();
     appClass = NewAppClass(classFlags);
   }
   ~DocumentsFixture() {
-    SetDocumentFilesFactory(nullptr);
     appClass = nullptr;
     session.reset();
   }
@@ -170,7 +168,14 @@ struct DocumentsFixture {
                                     {"VELMORAN_PASSWORD_IV", std::string(kIV)}};
   velmoran::testing::ScopedCacheRoot cacheRoot;
   TServedSession served;
-  std::unique_ptr<TSession> session{std::make_unique<TSession>(RefPtr<ISession>(served.session.get()), nullptr)};
+  // A session whose records have the document layer's files, as the program's have.
+  static TSessionServices DocumentServices() {
+    TSessionServices services;
+    AddDocumentFiles(services.records);
+    return services;
+  }
+  std::unique_ptr<TSession> session{
+      std::make_unique<TSession>(RefPtr<ISession>(served.session.get()), nullptr, DocumentServices())};
   RefPtr<TDataClass> appClass;
 
 private:

@@ -33,7 +33,7 @@ public:
 struct StoredDocumentFixture : DocumentsFixture {
   StoredDocumentFixture() {
     appClass = nullptr;
-    session = std::make_unique<TUserSession>(RefPtr<ISession>(served.session.get()), nullptr);
+    session = std::make_unique<TUserSession>(RefPtr<ISession>(served.session.get()), nullptr, DocumentServices());
     static_cast<TUserSession&>(*session).User->ID = "5E55100000000000000000000000000A";
     appClass = NewAppClass(DataClassFlag(dcfDocument));
     TClassDefinition definition;

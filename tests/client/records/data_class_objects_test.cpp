@@ -127,6 +127,7 @@ class TFieldObject : public Tv8Object, public IClassFieldObject {
 public:
   explicit TFieldObject(TClassField* field) : fField(field) {}
   TClassField* Field() const override { return fField; }
+  std::string FieldName() const override { return fField ? fField->GetName() : std::string(); }
 
 private:
   TClassField* fField;
@@ -183,15 +184,10 @@ public:
   std::vector<std::string> Marked;
 };
 
-struct FactoryScope {
-  explicit FactoryScope(TDocumentFilesFactory f) { SetDocumentFilesFactory(std::move(f)); }
-  ~FactoryScope() { SetDocumentFilesFactory(nullptr); }
-};
-
 TEST(DataClassObjects, AClassCheckedOutByTheUserMarksItsFilesAsTheyAreWritten) {
   ObjectsFixture f;
   RefPtr<TMarkedFiles> files = New<TMarkedFiles>();
-  FactoryScope scope([&](TDataRecord*) { return RefPtr<IDocumentFiles>(files.get()); });
+  f.session.Options().DocumentFiles = [&](TDataRecord*) { return RefPtr<IDocumentFiles>(files.get()); };
   const auto set = [&](const char* field, const Variant& value) {
     const int32_t index = f.note->IndexOfField(field);
     ASSERT_GE(index, 0) << field;

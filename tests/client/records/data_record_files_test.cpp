@@ -1,5 +1,5 @@
-// The files of a record: made once through the installed factory, only for a class with
-// files and a user who holds "fa".
+// The files of a record: made once through the factory of its session's options, only for a
+// class with files and a user who holds "fa".
 #include <gtest/gtest.h>
 
 #include "client/records/contracts/document_files_interface.h"
@@ -12,11 +12,6 @@ class TNoFiles : public TInterfacedObject, public virtual IDocumentFiles {
 public:
   int32_t Count() override { return 0; }
   RefPtr<IDocumentFile> Get(int32_t) override { return nullptr; }
-};
-
-struct FactoryScope {
-  explicit FactoryScope(TDocumentFilesFactory f) { SetDocumentFilesFactory(std::move(f)); }
-  ~FactoryScope() { SetDocumentFilesFactory(nullptr); }
 };
 
 TEST(DataRecordFiles, MadeOnceWhenTheClassHasFilesAndTheRightIsHeld) {
@@ -36,13 +31,13 @@ TEST(DataRecordFiles, MadeOnceWhenTheClassHasFilesAndTheRightIsHeld) {
     SCOPED_TRACE(c.name);
     int made = 0;
     TDataRecord* asked = nullptr;
-    FactoryScope scope(c.factory ? TDocumentFilesFactory([&](TDataRecord* record) {
+    DataRecordsFixture fx(c.flags);
+    fx.session.Options().DocumentFiles = c.factory ? TDocumentFilesFactory([&](TDataRecord* record) {
       ++made;
       asked = record;
       return c.makes ? RefPtr<IDocumentFiles>(New<TNoFiles>()) : nullptr;
     })
-                                 : TDocumentFilesFactory());
-    DataRecordsFixture fx(c.flags);
+                                                   : TDocumentFilesFactory();
     SetClassAcl(*fx.dataClass, c.acl);
     fx.session.User->SetAdministrator(false);
     RefPtr<TDataRecord> r = fx.Stored("n1");

@@ -451,11 +451,6 @@ TEST(RecordVersions, BlocksDecideWhetherTheListIsOpen) {
   }
 }
 
-struct RevertScope {
-  explicit RevertScope(TVersionRevertHandler handler) { SetVersionRevertHandler(std::move(handler)); }
-  ~RevertScope() { SetVersionRevertHandler(nullptr); }
-};
-
 TEST(RecordVersions, RevertRefusalsAndItsOwnCheckOut) {
   VersionsFixture fx;
   fx.session.VersionBlocks = {fx.Block({{Variant("a"), Variant("a"), Variant(int32_t{1}), Variant(int32_t{0}),
@@ -469,11 +464,11 @@ TEST(RecordVersions, RevertRefusalsAndItsOwnCheckOut) {
 
   int reverted = 0;
   bool fail = true;
-  RevertScope scope([&](TDataRecord& document, IDocumentFiles*, IDocumentFiles*) {
+  fx.session.Options().VersionRevert = [&](TDataRecord& document, IDocumentFiles*, IDocumentFiles*) {
     ++reverted;
     if (fail) throw EClientError("TDocumentFiles", "RevertToVersion", -1, esError, "disk full");
     document.Save();
-  });
+  };
   fx.session.ClearLog();
   // A failing revert undoes the check-out it made.
   EXPECT_EQ(ThrownMessage([&] { versions->Version(0)->RevertToThisVersion(); }), "disk full");

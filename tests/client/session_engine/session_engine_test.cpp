@@ -246,8 +246,9 @@ TEST_F(SessionEngine, ACloneSharesTheEngineAndContextAndFreesNeitherOnTeardown) 
 
 TEST_F(SessionEngine, ADebuggerThatCannotStartIsAWarning) {
   velmoran::testing::LoopbackPeer taken("127.0.0.1", velmoran::testing::LoopbackPeer::kSilent);
-  Tv8Debugger::SetServerPort(taken.Port());
+  g_session->Debugger().port = taken.Port();
   g_session->JSContextCreate(true);
+  g_session->Debugger() = TDebuggerOptions();
   ASSERT_TRUE(g_session->JSContextCreated());
   std::vector<std::pair<int32_t, std::string>> seen;
   for (const TSeen& s : g_seen) seen.emplace_back(s.kind, s.message);

@@ -23,6 +23,8 @@ public:
   TDataClasses* GetDataClasses() override { return classes ? classes : TSession::GetDataClasses(); }
   bool IsDeveloperMode() override { return developer; }
   RefPtr<IIconList> GetIcons() override { return icons; }
+  // What the session's debugger is made with.
+  TDebuggerOptions& Debugger() noexcept { return OwnServices().debugger; }
   // The folder of the stand-in modules ("class:" and "velmoran:" specifiers).
   std::string moduleDir;
   TDataClasses* classes = nullptr;  // not owned

@@ -70,6 +70,24 @@ TEST(CommandLine, FlagsAndValues) {
   EXPECT_FALSE(dashed.help);
 }
 
+// -langs is read with the program's switches and handed to the session as written.
+TEST(CommandLine, LanguagesAreReadOnceWithTheOtherSwitches) {
+  const struct {
+    std::vector<std::string> params;
+    std::string langs;
+  } cases[] = {
+      {{"-user", "u", "-langs", "xx,de,fr-CH"}, "xx,de,fr-CH"},
+      {{"-LANGS", "de"}, "de"},
+      {{"-langs"}, ""},
+      {{"-user", "u"}, ""},
+      // A password that reads like the switch stays the password.
+      {{"-password", "-langs", "-langs", "de"}, "de"},
+      // The first occurrence decides.
+      {{"-langs", "de", "-langs", "fr"}, "de"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadCommandLine(c.params).langs, c.langs) << ::testing::PrintToString(c.params);
+}
+
 TEST(CommandLine, Usage) {
   struct Case {
     Params params;

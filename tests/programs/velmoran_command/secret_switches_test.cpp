@@ -34,7 +34,7 @@ TEST(SecretSwitches, OnlyTheSecretValuesAreOverwritten) {
     std::vector<char*> argv;
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
-    HideSecretSwitchValues(static_cast<int>(storage.size()), argv.data());
+    HideSecretSwitchValues(c.params, argv.data());
     std::vector<std::string> seen;
     for (size_t i = 1; i < storage.size(); ++i) seen.emplace_back(argv[i]);
     EXPECT_EQ(seen, c.hidden) << ::testing::PrintToString(c.params);

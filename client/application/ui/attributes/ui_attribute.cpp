@@ -6,15 +6,15 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/unawaited_call.h"
+#include "client/records/contracts/class_field_object.h"
 #include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
+#include "common/model/class_fields.h"
 #include "platform/exception.h"
 
 namespace velmoran {
 
 namespace {
-
-TAttributeFieldBinder g_fieldBinder = nullptr;
 
 template <class V>
 bool Replace(V& field, const V& value) {
@@ -35,10 +35,23 @@ bool ReplaceVariant(Variant& field, const Variant& value) {
 
 }  // namespace
 
-void SetAttributeFieldBinder(TAttributeFieldBinder binder) noexcept { g_fieldBinder = binder; }
-
 bool BindAttributeField(const Variant& value, TAttributeFieldBinding& binding) {
-  return g_fieldBinder && g_fieldBinder(value, binding);
+  const auto* object = TTypeHelper::VariantAsObject<IClassFieldObject>(value);
+  if (!object) return false;
+  binding = TAttributeFieldBinding();
+  binding.name = object->FieldName();
+  if (TClassField* field = object->Field()) {
+    binding.hasField = true;
+    binding.label = field->GetLabel();
+    binding.defaultValue = field->GetDefaultValue();
+    binding.displayWidth = field->GetDisplayWidth();
+    binding.displayHeight = field->GetDisplayHeight();
+    binding.formatDisplay = field->GetFormatDisplay();
+    binding.formatEdit = field->GetFormatEdit();
+    binding.dataType = field->GetDataType();
+    binding.size = field->GetSize();
+  }
+  return true;
 }
 
 // ---- TUIAttribute -----------------------------------------------------------------------------

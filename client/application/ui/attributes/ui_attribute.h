@@ -90,10 +90,9 @@ struct TAttributeFieldBinding {
   TFieldDataType dataType = dtVarString;
   int32_t size = 0;
 };
-// Answers whether the value is a data-class field script object, filling the binding. The
-// script interface installs it; without one no value is a field object.
-using TAttributeFieldBinder = bool (*)(const Variant& value, TAttributeFieldBinding& binding);
-void SetAttributeFieldBinder(TAttributeFieldBinder binder) noexcept;
+// Answers whether the value is a data-class field script object (IClassFieldObject, the
+// script interface's `__field`), filling the binding from it: the field's name, label,
+// default value, display sizes, data type and formats.
 bool BindAttributeField(const Variant& value, TAttributeFieldBinding& binding);
 
 class TUIAttribute : public TAttribute {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/application/packages/package.h"
-#include "client/documents/install_document_files.h"
+#include "client/documents/document_record_options.h"
 #include "client/records/contracts/document_files_exchange.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/session/session.h"
@@ -38,7 +38,10 @@ inline std::unique_ptr<TSession> SampleSession(const testserver::TestServer& ser
   o.caFile = server.CaFile();
   o.connectTimeoutMs = 10000;
   RefPtr<TClientSession> op(New<TClientSession>(o));
-  auto session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), nullptr);
+  // Its records have the document layer's files, as the program's have.
+  TSessionServices services;
+  AddDocumentFiles(services.records);
+  auto session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), nullptr, services);
   const bool loggedIn = session->Login("127.0.0.1:" + std::to_string(server.Port()), testserver::kSampleUser,
                                        kPackagePassword, kCommandApplicationType, false);
   EXPECT_TRUE(loggedIn);
@@ -53,7 +56,6 @@ protected:
     fSavedRoot = env.CacheRootDir();
     env.SetCacheRootDirDefault(fDir.path() + "/");
     env.SetCacheRootDir(fDir.path() + "/Velmoran/");
-    InstallDocumentFiles();
     server = StoringServer();
     testserver::LoadSample(*server, {kPackagePassword, false, true});
     session = SampleSession(*server);
@@ -61,8 +63,6 @@ protected:
   void TearDown() override {
     session.reset();
     server.reset();
-    SetDocumentFilesFactory(nullptr);
-    SetDocumentFilesExchange({});
     TOrvEnvironment& env = Environment();
     env.SetCacheRootDirDefault(fSavedDefault);
     env.SetCacheRootDir(fSavedRoot);

@@ -1,4 +1,4 @@
-#include "client/documents/install_document_files.h"
+#include "client/documents/document_record_options.h"
 
 #include <filesystem>
 #include <system_error>
@@ -24,12 +24,12 @@ RefPtr<IDocumentFiles> NewSessionDocumentFiles(TDataRecord* record) {
   return RefPtr<IDocumentFiles>(files.get());
 }
 
-void InstallDocumentFiles() {
-  SetDocumentFilesFactory(&NewSessionDocumentFiles);
-  InstallFileVersions();
+void AddDocumentFiles(TRecordSessionOptions& options) {
+  options.DocumentFiles = &NewSessionDocumentFiles;
+  options.VersionRevert = FileVersionsRevert();
   // A record exported to a folder takes its files along ("files.json" and "files"); an
   // import reads them back only from a folder that holds such an index.
-  SetDocumentFilesExchange({
+  options.DocumentFilesExchange = TDocumentFilesExchange{
       [](IDocumentFiles& files, const std::string& directory) {
         if (TDocumentFiles* list = FilesOf(files)) list->ExportData(directory);
       },
@@ -38,7 +38,7 @@ void InstallDocumentFiles() {
         if (!std::filesystem::is_regular_file(std::filesystem::path(directory) / "files.json", error)) return;
         if (TDocumentFiles* list = FilesOf(files)) list->ImportData(directory);
       },
-  });
+  };
 }
 
 }  // namespace velmoran
