@@ -3,11 +3,12 @@
 #include <string>
 
 #include "client/application/app/applications.h"
-#include "client/script_text/js_class_declarations.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/script_text/js_class_declarations.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -32,7 +33,7 @@ void RegisterAppsChain(Tv8Engine& engine) {
   TClassTemplate& parent = ScriptClass(engine, "__records");
   ScriptClassOf<TApplications>(engine, "__apps")
       .New([](Tv8Context* context, const std::string&, void*) {
-        TSessionTypedLists& session = ScriptSession(context);
+        auto& session = ScriptRole<TSessionCachesAndSettings>(context);
         return New<TApplications>(&session, RecordedAppClass(session), false);
       })
       .IndexedProperty<RefPtr<TApplication>>(

@@ -6,8 +6,9 @@
 #include "client/binding/engine/script_error.h"
 #include "client/records/classes/data_class.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/query/query_js.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/script_host.h"
 #include "client/session/script_objects/temporary_data_class.h"
 #include "common/base/string_helpers.h"
 #include "common/model/class_fields.h"
@@ -80,7 +81,7 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
   auto* root = dynamic_cast<TDataClassJS*>(query->JSDataClass());
   // A query without its data class is a script error, not an assertion.
   if (!root || !root->DataClass()) throw Tv8Exception(3, "query must have jsDataClass specified.");
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionScriptHost>(context);
   TQuerySelectArray selection;
   std::vector<TClassFieldJS*> selected;
   std::vector<std::string> classNames;

@@ -11,7 +11,9 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/marshalling/script_calls.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "communication/thread_timer.h"
@@ -76,7 +78,7 @@ TTimerJS::~TTimerJS() {
 }
 
 TTimerJS* TTimerJS::_new(Tv8Context* context, const Variant& interval, const Variant& callback) {
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionScriptHost>(context);
   if (!VarTypeIsNumeric(interval.Type())) throw Tv8Exception(3, kIntervalRefused);
   const double milliseconds = V2Float(interval);
   if (std::isnan(milliseconds) || milliseconds < 0) throw Tv8Exception(3, kIntervalRefused);
