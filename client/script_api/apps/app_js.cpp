@@ -13,6 +13,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/list/data_records_array.h"
 #include "client/script_api/chain/script_class_chain.h"
@@ -144,7 +145,7 @@ RefPtr<Tv8Promise> TAppJS::_close(Tv8Context* context, TApplication* app) {
 
 void TAppJS::_set_icon(TApplication* app, const Variant& value) {
   if (IsText(value)) {
-    RefPtr<IIconList> icons = app->Session()->GetIcons();
+    RefPtr<IIconList> icons = app->Session()->RecordGateway().GetIcons();
     RefPtr<IIcon> icon = icons ? icons->GetByName(value.AsString()) : nullptr;
     app->SetIcon(icon.get());
     return;

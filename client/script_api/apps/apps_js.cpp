@@ -5,6 +5,7 @@
 #include "client/application/app/applications.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/script_text/js_class_declarations.h"
@@ -19,7 +20,7 @@ namespace {
 // of data classes; an assertion failure when there is none.
 TDataClass* RecordedAppClass(TSessionCachesAndSettings& session) {
   const int32_t position = session.AppDataClassPosition();
-  TDataClasses* classes = session.GetUserDataClasses();
+  TDataClasses* classes = session.RecordGateway().GetUserDataClasses();
   TDataClass* found = classes && position >= 0 && position < classes->Count() ? classes->Get(position) : nullptr;
   VELMORAN_ASSERT(found != nullptr,
                   "Cannot create SYS$APP record object because Data Class cannot be found. Data Class index is "

@@ -17,6 +17,7 @@
 #include "client/documents/file_versions.h"
 #include "client/documents/new_file.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/record/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
@@ -88,7 +89,7 @@ Variant TDocumentFileHelper::Commands(TDocumentFile* file) {
     const Variant value = Tv8ObjectHelper::Get<Variant>(document, "fileCommands");
     auto* session = dynamic_cast<TSessionScriptHost*>(document->RecordSession());
     if (session)
-      for (const RefPtr<ICommand>& command : TCommand::FromArray(session, file, value))
+      for (const RefPtr<ICommand>& command : TCommand::FromArray(&session->RecordGateway(), file, value))
         if (command) items.push_back(TTypeHelper::ObjectAsVariant(dynamic_cast<Tv8Object*>(command->_obj())));
   }
   return VarArrayOf(items);

@@ -5,6 +5,7 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/records/classes/data_class.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/script_api/query/query_js.h"
@@ -115,14 +116,14 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
     }
   }
   if (root->DataClass()->HasSecurity()) selection.push_back(Select(nullptr, "", "ACL", "", "", ""));
-  if (session.IsDeveloperMode()) query->SetVerifyQuery(true);
+  if (session.RecordGateway().IsDeveloperMode()) query->SetVerifyQuery(true);
   const TQueryDataArray data = query->IsExecuted()
                                    ? query->ReadDataMany()
                                    : (distinct ? query->SelectDistinct(selection) : query->Select(selection));
 
   if (classNames.size() <= 1 && root->Alias().empty() && aliases == 0) {
     // The class's own list class: a query of applications answers a list of applications.
-    RefPtr<TDataRecords> list = NewDataRecordsOf(&session, root->DataClass());
+    RefPtr<TDataRecords> list = NewDataRecordsOf(&session.RecordGateway(), root->DataClass());
     LoadAll(*list, data);
     return list;
   }
@@ -130,13 +131,13 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
   if (classNames.size() <= 1) {
     RefPtr<TTemporaryDataClass> cls =
         classes.Make(session, [&](TTemporaryDataClass& made) { ShapeAliased(made, root, selection); });
-    RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session, cls.get(), false));
+    RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session.RecordGateway(), cls.get(), false));
     LoadAll(*list, data);
     return list;
   }
   RefPtr<TTemporaryDataClass> cls =
       classes.Make(session, [&](TTemporaryDataClass& made) { ShapeAnonymous(made, root, selection, data); });
-  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session, cls.get(), false));
+  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session.RecordGateway(), cls.get(), false));
   list->SetReadOnly(true);
   LoadAll(*list, data);
   return list;

@@ -9,9 +9,11 @@
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/global_function_template.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
 #include "client/session/session_sql.h"
 #include "common/base/var_utils.h"
 #include "common/model/parameters.h"
@@ -56,7 +58,7 @@ RefPtr<TParameters> ParametersOf(const char* function, const std::vector<Variant
 
 RefPtr<ITransaction> TransactionOf(TSessionCachesAndSettings& session) {
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  return transaction ? transaction : session.AcquireTransaction();
+  return transaction ? transaction : session.RecordGateway().AcquireTransaction();
 }
 
 }  // namespace
@@ -68,7 +70,7 @@ void RegisterExecuteSQLFunction(Tv8Engine& engine) {
         RefPtr<TParameters> parameters = ParametersOf("executeSQL", params);
         auto& session = ScriptRole<TSessionCachesAndSettings>(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
-        return ExecuteSQLRecords(session, StoragesOf(storages), sql, parameters.get(), transaction.get());
+        return ExecuteSQLRecords(session.LoginState(), StoragesOf(storages), sql, parameters.get(), transaction.get());
       },
       "");
 }
@@ -81,7 +83,7 @@ void RegisterExecuteSQLProcedureFunction(Tv8Engine& engine) {
         RefPtr<TParameters> parameters = ParametersOf("executeSQLProcedure", params);
         auto& session = ScriptRole<TSessionCachesAndSettings>(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
-        return ExecuteSQLProcedureRecords(session, StoragesOf(storages), procedure, parameters.get(),
+        return ExecuteSQLProcedureRecords(session.LoginState(), StoragesOf(storages), procedure, parameters.get(),
                                           transaction.get());
       },
       "");

@@ -15,6 +15,7 @@
 #include "client/script_api/records/right_js.h"
 #include "client/session/lists/icon_interface.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
 #include "client/session/roles/script_host.h"
 #include "client/session/script_objects/temporary_data_class.h"
 #include "common/base/format.h"
@@ -48,7 +49,7 @@ TDataClassJS::~TDataClassJS() {
 TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBName, const std::string& dcJSname,
                                  const std::string& dcAlias, TDataClassJS* parentClass) {
   auto& session = ScriptRole<TSessionScriptHost>(context);
-  TDataClasses* classes = session.GetDataClasses();
+  TDataClasses* classes = session.RecordGateway().GetDataClasses();
   RefPtr<TDataClass> dataClass(classes ? classes->GetByName(dcDBName) : nullptr);
   if (!dataClass) dataClass = TTemporaryDataClasses::Of(session).Get(dcDBName);
   VELMORAN_ASSERT(dataClass != nullptr,
@@ -69,13 +70,13 @@ TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBNam
 RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {
   auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  if (!transaction) transaction = session.AcquireTransaction();
+  if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
   TStorageArray storages;
   {
     std::lock_guard<std::mutex> guard(StoragesLock());
     storages = _data_class->GetWorkingStorages()->ToArray();
   }
-  TUser* user = session.LoggedUser();
+  TUser* user = session.LoginState().LoggedUser();
   RefPtr<IQuery> made = transaction->Query(storages, _data_class.get(), _alias, !(user && user->IsAdministrator()));
   RefPtr<TQuery> query(dynamic_cast<TQuery*>(made.get()));
   VELMORAN_ASSERT(query != nullptr, "The transaction made a query of another kind.");

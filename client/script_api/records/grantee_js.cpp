@@ -48,10 +48,10 @@ RefPtr<TGrantee> TGranteeJS::FixedGrantee(TSessionScriptHost& session, const std
   for (const TFixedGranteeRow& fixed : kFixedGrantees)
     if (name == fixed.name) row = &fixed;
   VELMORAN_ASSERT(row != nullptr, "No fixed grantee " + name);
-  TDataClasses* classes = session.GetDataClasses();
+  TDataClasses* classes = session.RecordGateway().GetDataClasses();
   RefPtr<TDataClass> granteeClass(classes ? classes->GetByName(kGranteeClassName) : nullptr);
-  if (!granteeClass) granteeClass = TDataClass::CreateChickenEggGrantee(&session);
-  RefPtr<TGrantee> grantee(New<TGroup>(&session, granteeClass.get(), nullptr));
+  if (!granteeClass) granteeClass = TDataClass::CreateChickenEggGrantee(&session.RecordGateway());
+  RefPtr<TGrantee> grantee(New<TGroup>(&session.RecordGateway(), granteeClass.get(), nullptr));
   RefPtr<IObjectLocalization> localization = granteeClass->Localization();
   const auto set = [&](const char* field, const std::string& text) {
     const int32_t index = grantee->IndexOfField(field);

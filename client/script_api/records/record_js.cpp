@@ -1,4 +1,5 @@
 #include "client/script_api/records/record_js.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/records/records_js.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ TDataRecord* NewRecord(Tv8Context* context, const std::string& className, const 
                   Format("Cannot create %s record object because Data Class parameter is missing!", {className}));
   auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   // A record of the class's own record class (an application of "SYS$APP").
-  RefPtr<TDataRecord> hold = NewDataRecordOf(&session, classJS->DataClass(), nullptr);
+  RefPtr<TDataRecord> hold = NewDataRecordOf(&session.RecordGateway(), classJS->DataClass(), nullptr);
   TDataRecord* record = hold.get();
   if (RefPtr<ITransaction> scope = session.ScopeTransaction()) record->SetTransaction(scope.get());
   record->InitDefaultValues();

@@ -76,7 +76,7 @@ TDataRecords* MakeRecords(Tv8Context* context, const std::string& className, con
 
 void AppendChecked(Tv8Context* context, TDataRecords* list, TDataRecord* record) {
   auto& session = ScriptRole<TSessionScriptHost>(context);
-  if (session.IsDeveloperMode() && list->IsMasterDependent())
+  if (session.RecordGateway().IsDeveloperMode() && list->IsMasterDependent())
     session.Error(1, "You should not use append() method on record's details. Use record.detailsName.add().",
                   Variant(), 5);
   list->Append(record, false, false, true);

@@ -8,6 +8,7 @@
 #include "client/script_api/chain/script_role.h"
 #include "client/session/roles/login_state.h"
 #include "common/base/var_utils.h"
+#include "common/contracts/session_contract.h"
 #include "common/model/server_message.h"
 
 namespace velmoran {

@@ -11,6 +11,7 @@
 #include "client/script_api/chain/script_role.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"
+#include "common/contracts/session_contract.h"
 #include "common/services/log.h"
 #include "platform/desktop_shortcut.h"
 #include "platform/main_thread_queue.h"

@@ -10,6 +10,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/session/roles/caches_and_settings.h"
@@ -140,7 +141,7 @@ void TTimerJS::ContextEnding() noexcept {
 void TTimerJS::WarnOfPendingTimers() noexcept {
   if (!fState->warnOnDestroy || !fSession || !js_context() || fState->uncleared <= 0) return;
   try {
-    if (!fSession->IsDeveloperMode()) return;
+    if (!fSession->RecordGateway().IsDeveloperMode()) return;
     const int32_t count = fState->uncleared;
     fState->uncleared = 0;
     // Shown by the host's alert dialog; without a user-interface manager or its host
