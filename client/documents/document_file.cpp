@@ -237,7 +237,7 @@ IDataClass* TDocumentFile::ContentClass() const {
   const std::string linkClass = LinkClassName();
   // A link to a file of another document of the same class needs no look-up.
   if (owner.DataClass() && owner.DataClass()->GetName() == linkClass) return owner.DataClass();
-  TDataClasses* classes = FileSession().GetDataClasses();
+  TDataClasses* classes = FileSession().RecordGateway().GetDataClasses();
   TDataClass* linked = classes ? classes->GetByName(linkClass) : nullptr;
   if (!linked)
     throw EClientError(ClassName(), "Retrieve", -1, esError, kNoLinkClass,

@@ -1,6 +1,7 @@
 #include "client/script_api/script_interface.h"
 
 #include "client/binding/engine/v8_engine.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "client/script_api/registry/declaration_file.h"
 #include "client/script_api/registry/script_classes.h"
@@ -12,7 +13,7 @@ namespace velmoran {
 void ExportScriptInterface(TSession& session) {
   TSessionScriptHost& host = ScriptHostOf(session);
   Tv8Engine* engine = host.JSEngine();
-  const bool developer = host.IsDeveloperMode();
+  const bool developer = host.RecordGateway().IsDeveloperMode();
   TDeclarationBuffer declarations;
   RegisterScriptClasses(*engine, developer ? &declarations : nullptr);
   engine->ExportClasses();

@@ -3,12 +3,15 @@
 // the communication session (ISession). A request that the session does not adapt goes to
 // the communication session as it is, through op(): session.op()->SettingsRead().
 //
-// Callers see the session through its roles (client/session/roles/), each a small header of
-// its own and each standing on the one before: the record gateway (TRecordSession), the
-// script host (TSessionScriptHost), the login (TSessionLoginState), the caches and settings
-// (TSessionCachesAndSettings) and the typed lists (TSessionTypedLists). A caller includes the
-// role it needs; this header is for the session's own sources and for those that make, clone
-// or log in whole sessions.
+// Callers see the session through its roles, each an interface in a small header of its own
+// that the session implements: the record gateway (TRecordSession,
+// client/records/contracts/record_session.h), the script host (TSessionScriptHost), the login
+// (TSessionLoginState), the caches and settings (TSessionCachesAndSettings) and the typed lists
+// (TSessionTypedLists), all in client/session/roles/. The roles do not stand on one another:
+// each hands out the others (TSessionRoles), and a script class asks its context for the one it
+// uses (ScriptRole<Role>, client/script_api/chain/script_role.h). A caller includes the role it
+// needs; this header is for the session's own sources and for those that make, clone or log in
+// whole sessions.
 //
 // Where the operations live:
 //   session.cpp             construction, destruction, clone, server information and the
@@ -52,10 +55,16 @@
 #include <utility>
 #include <vector>
 
+#include "client/records/contracts/icon_interface.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/contracts/storage_session.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
+#include "client/session/roles/script_host_objects.h"
+#include "client/session/roles/typed_lists.h"
 #include "client/session/session_cache.h"
 #include "client/session/session_cache_root.h"
-#include "client/session/roles/typed_lists.h"
 #include "client/session/session_services.h"
 #include "client/session/session_version.h"
 #include "common/base/smart_pointer.h"
@@ -81,7 +90,13 @@ class TSession;
 class TSystemGenerators;
 class TLocalizations;
 
-class TSession : public TSessionTypedLists, public virtual IOnServerMessage, public IStorageSession {
+class TSession : public TRecordSession,
+                 public TSessionScriptHost,
+                 public TSessionLoginState,
+                 public TSessionCachesAndSettings,
+                 public TSessionTypedLists,
+                 public virtual IOnServerMessage,
+                 public IStorageSession {
   friend struct TSessionList<TLocalizations>;  // may choose the session's language
 
 public:
@@ -148,6 +163,13 @@ public:
   std::string SystemVersion() override;
   TDateTime ServerTime() override { return fOp->ServerTime(); }
 
+  // --- The roles (TSessionRoles): the session plays each of them.
+  TRecordSession& RecordGateway() noexcept override { return *this; }
+  TSessionScriptHost& ScriptHost() noexcept override { return *this; }
+  TSessionLoginState& LoginState() noexcept override { return *this; }
+  TSessionCachesAndSettings& CachesAndSettings() noexcept override { return *this; }
+  TSessionTypedLists& TypedLists() noexcept override { return *this; }
+
   // --- Other values
   // The communication session: every request that the session does not adapt is its own.
   ISession* op() const noexcept override { return fOp.get(); }
@@ -209,6 +231,10 @@ public:
   // other than 0 with up to callStackDepth frames of the running script.
   void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(),
              int32_t callStackDepth = 0) override;
+  // The record gateway's error channel is the one above.
+  void ReportError(int32_t kind, const std::string& text, int32_t callStackDepth) override {
+    Error(kind, text, Variant(), callStackDepth);
+  }
 
   // --- Script engine and context (session_engine.cpp)
   void JSEngineCreate();

@@ -3,6 +3,7 @@
 // session.
 #include "client/records/classes/data_classes.h"
 #include "client/session/lists/remarks.h"
+#include "client/session/roles/login_state.h"
 #include "client/session/session.h"
 #include "common/services/cache.h"
 #include "common/services/session_settings.h"
@@ -16,8 +17,8 @@ TDataClass* TSession::GetChickenEggDataClass() {
 }
 
 RefPtr<TDataClasses> TSessionList<TDataClasses>::Make(TSessionTypedLists& session) {
-  if (!session.IsLoggedIn()) return nullptr;
-  return RefPtr<TDataClasses>(New<TDataClasses>(&session, true));
+  if (!session.LoginState().IsLoggedIn()) return nullptr;
+  return RefPtr<TDataClasses>(New<TDataClasses>(&session.RecordGateway(), true));
 }
 
 // Loading the classes reaches the list again through the session (the class list's load,

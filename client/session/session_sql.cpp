@@ -3,6 +3,7 @@
 #include "client/records/contracts/access_denied.h"
 #include "client/records/grantees/grantee.h"
 #include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "client/session/script_objects/temporary_data_class.h"
 #include "common/base/string_helpers.h"
 #include "common/containers/string_list.h"
@@ -35,11 +36,11 @@ void TakeColumns(TTemporaryDataClass& cls, IData* data) {
   cls.ReloadNormalizedFields();
 }
 
-RefPtr<TDataRecords> Records(TSessionLoginState& session, RefPtr<IData> data) {
+RefPtr<TDataRecords> Records(TSessionScriptHost& session, RefPtr<IData> data) {
   if (!data) return nullptr;
   RefPtr<TTemporaryDataClass> cls =
       TTemporaryDataClasses::Of(session).Make(session, [&](TTemporaryDataClass& made) { TakeColumns(made, data.get()); });
-  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session, cls.get(), false));
+  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session.RecordGateway(), cls.get(), false));
   list->Load(data.get());
   list->SetReadOnly(true);
   list->SetOpened(true);
@@ -51,14 +52,14 @@ RefPtr<TDataRecords> Records(TSessionLoginState& session, RefPtr<IData> data) {
 RefPtr<TDataRecords> ExecuteSQLRecords(TSessionLoginState& session, const TStorageArray& storages, const std::string& sql,
                                        IParameters* parameters, ITransaction* transaction) {
   CheckSQLRight(session);
-  return Records(session, session.op()->ExecuteSQL(transaction, storages, sql, parameters));
+  return Records(session.ScriptHost(), session.op()->ExecuteSQL(transaction, storages, sql, parameters));
 }
 
 RefPtr<TDataRecords> ExecuteSQLProcedureRecords(TSessionLoginState& session, const TStorageArray& storages,
                                                 const std::string& procedure, IParameters* parameters,
                                                 ITransaction* transaction) {
   CheckSQLRight(session);
-  return Records(session, session.op()->ExecuteSQLProcedure(transaction, storages, procedure, parameters));
+  return Records(session.ScriptHost(), session.op()->ExecuteSQLProcedure(transaction, storages, procedure, parameters));
 }
 
 }  // namespace velmoran

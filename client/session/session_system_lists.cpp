@@ -7,12 +7,14 @@
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_text/js_generators_script.h"
 #include "client/script_text/session_startup_scripts.h"
 #include "client/session/lists/icons.h"
 #include "client/session/lists/localizations.h"
 #include "client/session/lists/system_generators.h"
 #include "client/session/lists/user.h"
+#include "client/session/roles/login_state.h"
 #include "client/session/session.h"
 #include "common/services/cache.h"
 #include "common/services/environment.h"
@@ -50,10 +52,10 @@ std::vector<std::string> SwitchLanguages(const std::string& value) {
 }  // namespace
 
 RefPtr<IIconList> TSessionList<IIconList>::Make(TSessionTypedLists& session) {
-  TDataClasses* classes = session.GetDataClasses();
+  TDataClasses* classes = session.RecordGateway().GetDataClasses();
   TDataClass* iconClass = classes ? classes->GetByName(kIconClass) : nullptr;
   if (!iconClass) return nullptr;
-  RefPtr<TIcons> icons(New<TIcons>(&session, iconClass));
+  RefPtr<TIcons> icons(New<TIcons>(&session.RecordGateway(), iconClass));
   icons->GetSorting()->Add("NAME", "asc");
   return RefPtr<IIconList>(icons.get());
 }
@@ -66,7 +68,7 @@ void TSessionList<IIconList>::Complete(TSessionTypedLists&, IIconList& list) {
 }
 
 RefPtr<TLocalizations> TSessionList<TLocalizations>::Make(TSessionTypedLists& session) {
-  if (session.Language().empty() || !session.IsLoggedIn()) return nullptr;
+  if (session.LoginState().Language().empty() || !session.LoginState().IsLoggedIn()) return nullptr;
   RefPtr<TLocalizations> list(New<TLocalizations>(&session, nullptr));
   list->GetSorting()->Add("TEXTOBJ", "asc");
   return list;
@@ -75,7 +77,7 @@ RefPtr<TLocalizations> TSessionList<TLocalizations>::Make(TSessionTypedLists& se
 void TSessionList<TLocalizations>::Complete(TSessionTypedLists& lists, TLocalizations& list) {
   // Only the session of these lists chooses its language.
   auto& session = static_cast<TSession&>(lists);
-  const TUser* user = session.LoggedUser();
+  const TUser* user = session.LoginState().LoggedUser();
   if (user && user->Language().empty()) {
     for (const std::string& language : SwitchLanguages(session.Services().languages)) {
       SetLanguageCondition(list, language);

@@ -23,11 +23,12 @@
 
 #include "common/base/base_interface.h"
 #include "common/base/date_time.h"
+#include "common/base/types.h"
+#include "common/base/variant.h"
+#include "common/contracts/data_array.h"
 #include "common/contracts/interfaces_ahead.h"
 #include "common/contracts/schema_kinds.h"
 #include "common/contracts/transaction_contract.h"
-#include "common/base/types.h"
-#include "common/base/variant.h"
 
 namespace velmoran {
 
@@ -44,8 +45,6 @@ class ISessionGrantee;
 class ISessionEventDispatcher;
 class ISessionDiagnostics;
 struct TStorageSettings;
-
-using TDataArray = std::vector<RefPtr<IData>>;
 
 // Returns a new communication session; a client session calls it again for a clone.
 class ISession;

@@ -13,6 +13,7 @@
 #include "client/binding/debugger/v8_debugger.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
+#include "client/session/roles/script_host_objects.h"
 #include "common/services/crypto.h"
 #include "common/services/hinted_error.h"
 #include "common/services/log.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/records/contracts/record_session.h"
+#include "common/contracts/session_contract.h"
 #include "support/not_implemented.h"
 
 namespace velmoran::test {

@@ -8,8 +8,10 @@
 #include "client/application/app/app_folder_moves.h"
 #include "client/application/app/applications.h"
 #include "client/application/ui/ui_view.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/record/data_record_lookup_relations.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -62,7 +64,7 @@ uint32_t TickCount32() noexcept {
 // ---- Construction ---------------------------------------------------------------------------
 
 TApplication::TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, IRecordList* records)
-    : TDataRecord(session, DataClassOrApps(session, dataClass), records), fSession(session) {}
+    : TDataRecord(RecordGatewayOf(session), DataClassOrApps(session, dataClass), records), fSession(session) {}
 
 TApplication::TApplication(TSessionCachesAndSettings* session, IDataClass* dataClass, const std::string& appClassName,
                            std::optional<uint32_t> creationTick)
@@ -135,7 +137,7 @@ std::string TApplication::GetBase() { return Text(*this, "BASE"); }
 
 RefPtr<IIcon> TApplication::GetIcon() {
   if (_icon) return _icon;
-  RefPtr<IIconList> icons = fSession->GetIcons();
+  RefPtr<IIconList> icons = fSession->RecordGateway().GetIcons();
   const std::string named = GetIconName();
   if (icons && !named.empty()) _icon = icons->GetByName(named);
   if (!_icon) {
@@ -227,7 +229,7 @@ std::vector<TUIView*>& TApplication::TopmostViews() {
 // ---- Reporting ------------------------------------------------------------------------------------
 
 void TApplication::Error(const std::string& text, int32_t kind, int32_t callStackDepth) {
-  fSession->Error(kind, text, Variant(), callStackDepth);
+  fSession->ScriptHost().Error(kind, text, Variant(), callStackDepth);
 }
 
 void TApplication::Info(const std::string& text, int32_t callStackDepth) { Error(text, 0, callStackDepth); }

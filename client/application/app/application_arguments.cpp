@@ -2,6 +2,7 @@
 
 #include "client/marshalling/script_calls.h"
 #include "client/session/roles/script_host.h"
+#include "client/session/roles/script_host_objects.h"
 #include "common/base/string_helpers.h"
 #include "common/services/environment.h"
 #include "common/services/file_helper.h"

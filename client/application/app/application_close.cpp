@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "client/application/app/application.h"
-#include "client/application/ui/ui_view.h"
 #include "client/application/events/view_event_objects.h"
+#include "client/application/ui/ui_view.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
+#include "client/session/roles/script_host_objects.h"
 
 namespace velmoran {
 
@@ -24,7 +26,7 @@ bool TApplication::Close(TApplicationCloseCallback onClose, TApplicationDontClos
     CloseInternal(false, std::move(onClose));
     return false;
   }
-  RefPtr<Tv8JsViewCloseEvent> event = fSession->NewV8Event<Tv8JsViewCloseEvent>();
+  RefPtr<Tv8JsViewCloseEvent> event = fSession->ScriptHost().NewV8Event<Tv8JsViewCloseEvent>();
   event->Target(this);
   event->OriginalTarget(this);
   event->Cancel(false);

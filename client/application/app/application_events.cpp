@@ -3,13 +3,15 @@
 #include <memory>
 
 #include "client/application/app/application.h"
-#include "client/application/ui/ui_view.h"
 #include "client/application/events/view_event_objects.h"
+#include "client/application/ui/ui_view.h"
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/unawaited_call.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
+#include "client/session/roles/script_host_objects.h"
 
 namespace velmoran {
 
@@ -91,7 +93,7 @@ bool TApplication::KeyDown(const TKeyEventArg& arg, TSuccessCallback<bool> onSuc
     if (onSuccess) onSuccess(false);
     return false;
   }
-  RefPtr<Tv8JsViewKeyEvent> event = fSession->NewV8Event<Tv8JsViewKeyEvent>();
+  RefPtr<Tv8JsViewKeyEvent> event = fSession->ScriptHost().NewV8Event<Tv8JsViewKeyEvent>();
   event->Init(this, arg);
   Tv8JsViewKeyEvent* keyEvent = event.get();
   FireViewEvent(
@@ -110,7 +112,7 @@ bool TApplication::Activate(TUIView* origin, TSuccessCallbackNoValue onSuccess, 
     if (onSuccess) onSuccess();
     return false;
   }
-  RefPtr<Tv8JsViewEvent> event = fSession->NewV8Event<Tv8JsViewEvent>();
+  RefPtr<Tv8JsViewEvent> event = fSession->ScriptHost().NewV8Event<Tv8JsViewEvent>();
   event->OriginalTarget(origin);
   FireViewEvent("activate", event, std::move(onSuccess), std::move(onError));
   return false;
@@ -126,7 +128,7 @@ bool TApplication::FireMouseEvent(TBuiltinEvent builtin, const char* name, const
     if (onSuccess) onSuccess();
     return false;
   }
-  RefPtr<Tv8JsViewMouseEvent> event = fSession->NewV8Event<Tv8JsViewMouseEvent>();
+  RefPtr<Tv8JsViewMouseEvent> event = fSession->ScriptHost().NewV8Event<Tv8JsViewMouseEvent>();
   event->Init(this, arg);
   FireViewEvent(name, event, std::move(onSuccess), std::move(onError));
   return event->Handled();
@@ -148,7 +150,7 @@ Variant TApplication::ContextMenu(Tv8Object* handler) {
 
 TCommandArray TApplication::ContextMenu(const TMouseEventArg& arg) {
   if (!BuiltinEventExists(beContextMenu)) return {};
-  RefPtr<Tv8JsViewMouseEvent> event = fSession->NewV8Event<Tv8JsViewMouseEvent>();
+  RefPtr<Tv8JsViewMouseEvent> event = fSession->ScriptHost().NewV8Event<Tv8JsViewMouseEvent>();
   event->Init(this, arg);
   const Variant value = event->FireClearing(
       [&] { return FireEvent("contextMenu", {TTypeHelper::ObjectAsVariant(event.get())}, nullptr, nullptr); });

@@ -5,10 +5,12 @@
 
 #include "client/application/app/application.h"
 #include "client/application/app/application_cache.h"
-#include "client/script_text/js_text.h"
 #include "client/marshalling/reporting_once.h"
 #include "client/marshalling/script_calls.h"
+#include "client/script_text/js_text.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
+#include "client/session/roles/script_host_objects.h"
 #include "common/base/format.h"
 #include "common/services/path_helper.h"
 
@@ -70,21 +72,21 @@ std::string TApplication::CompileExpressionText() { return LaunchSnippet(kCompil
 std::string TApplication::CommandsExpressionText() { return LaunchSnippet(kCommandsExpression); }
 
 RefPtr<Tv8Callable> TApplication::LaunchFunction(RefPtr<IDocumentFile> mainFile) {
-  const Variant value = fSession->JSEval<Variant>(
+  const Variant value = fSession->ScriptHost().JSEval<Variant>(
       TPathHelper::SmartCombine(FolderOf(mainFile->LocalPath()), "__launch.js"), LaunchFunctionText());
   return RefPtr<Tv8Callable>(TTypeHelper::VariantAsObject<Tv8Callable>(value));
 }
 
 void TApplication::WaitForDebugger(bool pauseDebugger) {
   if (!pauseDebugger) return;
-  if (fSession->JSDebuggerWaitForDebuggerClient())
+  if (fSession->ScriptHost().JSDebuggerWaitForDebuggerClient())
     Info("Debugger client connected.", 5);
   else
     Info("Waiting for debugger client canceled.", 5);
 }
 
 RefPtr<IApplication> TApplication::NewAppInstance(IApplicationArguments* args, bool pauseDebugger) {
-  RememberLauncher(fSession, this);
+  RememberLauncher(ScriptHostOf(fSession), this);
   RefPtr<IDocumentFile> mainFile = Main();
   if (!mainFile) throw Exception(Format(kNoMainFile, {Variant(GetName())}));
   RefPtr<Tv8Callable> launch = LaunchFunction(mainFile);
@@ -96,7 +98,7 @@ RefPtr<IApplication> TApplication::NewAppInstance(IApplicationArguments* args, b
 }
 
 Variant TApplication::NewAppInstanceAsync(IApplicationArguments* args, bool pauseDebugger) {
-  RememberLauncher(fSession, this);
+  RememberLauncher(ScriptHostOf(fSession), this);
   RefPtr<IDocumentFile> mainFile = Main();
   VELMORAN_ASSERT(mainFile != nullptr, Format(kNoMainFileAsync, {Variant(GetName())}));
   RefPtr<Tv8Callable> launch = LaunchFunction(mainFile);
@@ -113,7 +115,8 @@ void TApplication::Compile() {
   RefPtr<IDocumentFiles> files = Files();
   ForEachDocumentFile(files.get(), [](IDocumentFile& file) { file.Retrieve(false, {}); });
   // Importing the module once is the compilation; its outcome is not waited for.
-  fSession->JSEval<RefPtr<Tv8Promise>>(TPathHelper::SmartCombine(FilesCacheDir(), "__compile.js"), expression);
+  fSession->ScriptHost().JSEval<RefPtr<Tv8Promise>>(TPathHelper::SmartCombine(FilesCacheDir(), "__compile.js"),
+                                                    expression);
 }
 
 void TApplication::RequireAppInstance() {
@@ -148,16 +151,16 @@ void TApplication::MakeWeak() { Tv8ObjectHelper::MakeWeak(this); }
 
 TCommandArray TApplication::CommandsOf(const Variant& value, const char* promiseText) {
   if (TTypeHelper::VariantAsObject<Tv8Promise>(value)) throw Exception(promiseText);
-  return TCommand::FromArray(fSession, nullptr, value);
+  return TCommand::FromArray(RecordGatewayOf(fSession), nullptr, value);
 }
 
 TCommandArray TApplication::Commands() {
-  RememberLauncher(fSession, this);
+  RememberLauncher(ScriptHostOf(fSession), this);
   const std::string type = GetType();
   if (type != "A" && type != "C") return {};
   RefPtr<IDocumentFile> mainFile = Main();
   if (!mainFile) return {};
-  const Variant value = fSession->JSEval<Variant>(
+  const Variant value = fSession->ScriptHost().JSEval<Variant>(
       TPathHelper::SmartCombine(FolderOf(mainFile->LocalPath()), "__app.commands.js"), CommandsExpressionText());
   return CommandsOf(value, kCommandsPromise);
 }

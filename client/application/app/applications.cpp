@@ -17,7 +17,7 @@ bool HasLocalizedLabel(const std::string& type) { return type == "A" || type == 
 }  // namespace
 
 TApplications::TApplications(TSessionCachesAndSettings* session, IDataClass* dataClass, bool /*searchArchive*/)
-    : TDataRecords(session, DataClassOrApps(session, dataClass), false), fSession(session) {
+    : TDataRecords(RecordGatewayOf(session), DataClassOrApps(session, dataClass), false), fSession(session) {
   Options()->ForceAllFieldsUpdate = true;
 }
 

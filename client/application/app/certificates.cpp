@@ -3,8 +3,12 @@
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/grantees/grantees.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
@@ -28,7 +32,7 @@ std::string FetchedFile(TCertificate& certificate, const char* fileName, const c
 }  // namespace
 
 RefPtr<TRecord> TCertificate::CreateRecord() {
-  return New<TCertificate>(dynamic_cast<TSessionScriptHost*>(RecordSession()), DataClass(), Records());
+  return New<TCertificate>(RecordGatewayOf(dynamic_cast<TSessionScriptHost*>(RecordSession())), DataClass(), Records());
 }
 
 std::string TCertificate::GetName() const { return V2Str(GetValueByName("NAME")); }
@@ -63,11 +67,11 @@ TCertificate* TCertificates::GetByName(const std::string& name) const {
 }
 
 RefPtr<TCertificates> TCertificates::MakeSessionList(TSessionTypedLists& session) {
-  TDataClasses* classes = session.GetDataClasses();
+  TDataClasses* classes = session.RecordGateway().GetDataClasses();
   TDataClass* certificateClass = classes ? classes->GetByName(kCertificateClass) : nullptr;
-  TUser* user = session.LoggedUser();
+  TUser* user = session.LoginState().LoggedUser();
   if (!certificateClass || !user) return nullptr;
-  RefPtr<TCertificates> list(New<TCertificates>(&session, certificateClass));
+  RefPtr<TCertificates> list(New<TCertificates>(&session.RecordGateway(), certificateClass));
   RefPtr<ICondition> condition = list->GetCondition();
   condition->Where("OUSR", TConditionOperator::coEqual, Variant(user->ID()));
   if (TGranteeMembers* groups = user->GetGranteeMemberOf())

@@ -4,6 +4,9 @@
 
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
+#include "client/session/roles/script_host_objects.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/services/cache.h"
@@ -77,7 +80,7 @@ void TSigner::Sign(const std::string& input, const std::string& output, TDataRec
                    TSuccessCallbackNoValue onSuccess, TErrorCallback onError) {
   RefPtr<IDocumentFile> mainFile = Main();
   if (!mainFile) throw Exception(Format(kNoSignerMain, {Variant(GetName())}));
-  RefPtr<Tv8Callable> function = FunctionBeside(*Session(), *mainFile, "__sign.js", SignFunctionText());
+  RefPtr<Tv8Callable> function = FunctionBeside(Session()->ScriptHost(), *mainFile, "__sign.js", SignFunctionText());
   if (!function) return;
   CallModuleFunction(*function, input, output, TTypeHelper::ObjectAsVariant(certificate), std::move(onSuccess),
                      std::move(onError));
@@ -94,8 +97,8 @@ TSigner* TSigners::GetByFileType(const std::string& fileType) const {
 }
 
 RefPtr<TSigners> TSigners::MakeSessionList(TSessionTypedLists& session) {
-  if (!session.GetAppDataClass()) return nullptr;
-  RefPtr<TSigners> list(New<TSigners>(&session, nullptr, false));
+  if (!session.CachesAndSettings().GetAppDataClass()) return nullptr;
+  RefPtr<TSigners> list(New<TSigners>(&session.CachesAndSettings(), nullptr, false));
   list->GetCondition()->Where("PARENT", TConditionOperator::coEqual, Variant(std::string(kSignersParentID)));
   return list;
 }
@@ -122,7 +125,7 @@ const std::vector<TConverter::TFormat>& TConverter::OutFormats() {
 RefPtr<Tv8Callable> TConverter::FormatsFunction() {
   RefPtr<IDocumentFile> mainFile = Main();
   if (!mainFile) return nullptr;
-  return FunctionBeside(*Session(), *mainFile, "__converter.formats.js", FormatsFunctionText());
+  return FunctionBeside(Session()->ScriptHost(), *mainFile, "__converter.formats.js", FormatsFunctionText());
 }
 
 void TConverter::LoadFormats() {
@@ -180,7 +183,8 @@ void TConverter::Convert(const std::string& input, const std::string& output, co
                          TSuccessCallbackNoValue onSuccess, TErrorCallback onError) {
   RefPtr<IDocumentFile> mainFile = Main();
   if (!mainFile) throw Exception(Format(kNoConverterMain, {Variant(GetName())}));
-  RefPtr<Tv8Callable> function = FunctionBeside(*Session(), *mainFile, "__convert.js", ConvertFunctionText());
+  RefPtr<Tv8Callable> function =
+      FunctionBeside(Session()->ScriptHost(), *mainFile, "__convert.js", ConvertFunctionText());
   if (!function) return;
   CallModuleFunction(*function, input, output, Variant(format), std::move(onSuccess), std::move(onError));
 }
@@ -207,8 +211,8 @@ std::vector<TConverter*> TConverters::GetByInFormats(const std::vector<std::stri
 }
 
 RefPtr<TConverters> TConverters::MakeSessionList(TSessionTypedLists& session) {
-  if (!session.GetAppDataClass()) return nullptr;
-  RefPtr<TConverters> list(New<TConverters>(&session, nullptr, false));
+  if (!session.CachesAndSettings().GetAppDataClass()) return nullptr;
+  RefPtr<TConverters> list(New<TConverters>(&session.CachesAndSettings(), nullptr, false));
   list->GetCondition()->Where("PARENT", TConditionOperator::coEqual, Variant(std::string(kConvertersParentID)));
   list->SetDisableSecurity(true);
   list->SetReadOnly(true);

@@ -12,12 +12,14 @@
 #include "client/application/ui/navigation/ui_navigation.h"
 #include "client/application/ui/ui_manager.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "common/base/string_helpers.h"
-#include "common/serialization/serialization_context.h"
 #include "common/serialization/json_text.h"
+#include "common/serialization/serialization_context.h"
 #include "common/services/environment.h"
 #include "platform/ascii_text.h"
 #include "platform/confined_path.h"
@@ -295,10 +297,10 @@ void TPackage::LoadClass(TPackageClass& entry, const std::string& name, const st
   }
   if (fMode != kPackageModeInstall) return;
   RefPtr<IDataClass> known;
-  if (TDataClasses* classes = fSession->GetDataClasses())
+  if (TDataClasses* classes = fSession->RecordGateway().GetDataClasses())
     if (TDataClass* found = classes->GetByName(name)) known = RefPtr<IDataClass>(found);
   if (!known) {
-    RefPtr<TDataClasses> list = New<TDataClasses>(fSession, true);
+    RefPtr<TDataClasses> list = New<TDataClasses>(&fSession->RecordGateway(), true);
     list->SetDisableSecurity(true);
     list->GetCondition()->Where("NAME", TConditionOperator::coEqual, Variant(name));
     list->Open();
@@ -354,8 +356,8 @@ void TPackage::Save(const std::string& path) {
   }
   ForcePackageFolder(path);
   TPackageInfo info = fInfo;
-  info.SystemId = fSession->SystemId();
-  info.SystemName = fSession->SystemName();
+  info.SystemId = fSession->LoginState().SystemId();
+  info.SystemName = fSession->LoginState().SystemName();
   WritePackageText(Join(path, kPackageFile), PackageJsonText(info), true);
 
   const std::string classesFolder = Join(path, kClassesFolder);

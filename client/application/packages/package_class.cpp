@@ -6,6 +6,7 @@
 #include "client/application/packages/package.h"
 #include "client/application/packages/package_files.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "common/model/class_definition.h"
 
@@ -34,7 +35,7 @@ void WriteOrDelete(const std::string& path, const std::string& text) {
 
 TPackageClass::TPackageClass(TPackage* package) : Tv8Object(), fPackage(package) {}
 
-TRecordSession& TPackageClass::Session() const { return *fPackage->Session(); }
+TRecordSession& TPackageClass::Session() const { return fPackage->Session()->RecordGateway(); }
 
 std::string TPackageClass::Name() { return fDataClass ? fDataClass->GetName() : std::string(); }
 

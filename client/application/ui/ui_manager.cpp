@@ -6,6 +6,8 @@
 #include "client/documents/document_file.h"
 #include "client/marshalling/script_calls.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
+#include "client/session/roles/script_host_objects.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
 
@@ -197,8 +199,8 @@ void TUIManager::SetDefaultPrinter(const std::string& name) { DialogCall("setDef
 void TUIManager::ShowObjectProperties(TRecord* record) {
   if (!record) return;
   const char* snippet = dynamic_cast<TDocumentFile*>(record) ? kShowFileProperties : kShowRecordProperties;
-  RefPtr<Tv8Function> function =
-      _Session->JSEval<RefPtr<Tv8Function>>(Environment().AppsRootDir() + "_showProperties.js", snippet);
+  RefPtr<Tv8Function> function = _Session->ScriptHost().ScriptHost().JSEval<RefPtr<Tv8Function>>(
+      Environment().AppsRootDir() + "_showProperties.js", snippet);
   if (function) function->CallAsFunction<Variant, Variant>(nullptr, TTypeHelper::ObjectAsVariant(record), nullptr, nullptr);
 }
 
@@ -218,12 +220,12 @@ void TUIManagerHolder::ContextDestroyed() {
 }
 
 TUIManager* ExistingUIManager(TSessionCachesAndSettings* session) {
-  TUIManagerHolder* holder = session ? session->FindExtension<TUIManagerHolder>() : nullptr;
+  TUIManagerHolder* holder = session ? session->ScriptHost().FindExtension<TUIManagerHolder>() : nullptr;
   return holder ? holder->manager.get() : nullptr;
 }
 
 TUIManager* GetUIManager(TSessionCachesAndSettings* session) {
-  TUIManagerHolder& holder = session->Extension<TUIManagerHolder>();
+  TUIManagerHolder& holder = session->ScriptHost().Extension<TUIManagerHolder>();
   if (!holder.manager) holder.manager = RefPtr<TUIManager>(New<TUIManager>(session));
   return holder.manager.get();
 }

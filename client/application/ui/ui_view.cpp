@@ -47,7 +47,7 @@ TUIView::TUIView(Tv8Context* js_context, void* js_instance, TUIManager* ui,
   if (topMost && app) {
     // The cache entry first: an application without a name is refused before the view is
     // listed anywhere.
-    TApplicationCacheEntry* entry = ApplicationCache(app->Session(), app->GetName());
+    TApplicationCacheEntry* entry = ApplicationCache(ScriptHostOf(app->Session()), app->GetName());
     entry->Instances.Add(app);
     app->TopmostViews().push_back(this);
     _caption = app->GetLabel();
@@ -531,7 +531,7 @@ void TUIView::DoOnDestroy() {
     if (_app_cache_register) {
       _app_cache_register = false;
       try {
-        ApplicationInstances(app->Session(), app->GetName()).Remove(keep.get());
+        ApplicationInstances(ScriptHostOf(app->Session()), app->GetName()).Remove(keep.get());
       } catch (...) {
         // An application renamed to nothing has no entry to leave.
       }
@@ -588,7 +588,7 @@ Variant TUIView::InterfaceAsVariant(IInterface* intf) { return Variant(RefPtr<II
 TCommandArray TUIView::Commands() {
   const Variant value = Get("commands");
   if (TTypeHelper::VariantAsObject<Tv8Promise>(value)) throw Exception(kCommandsPromise);
-  return TCommand::FromArray(_app ? _app->Session() : nullptr, this, value);
+  return TCommand::FromArray(RecordGatewayOf(_app ? _app->Session() : nullptr), this, value);
 }
 
 }  // namespace velmoran

@@ -260,7 +260,7 @@ TCommandArray TUIView::ContextMenu(const TMouseEventArg& arg) {
       return CallUnawaited(HandlerFunction(this, "contextMenu").get(), this, {TTypeHelper::ObjectAsVariant(event.get())});
     });
     if (TTypeHelper::VariantAsObject<Tv8Promise>(value)) throw Exception(kContextMenuPromise);
-    result = TCommand::FromArray(_app ? _app->Session() : nullptr, this, value);
+    result = TCommand::FromArray(RecordGatewayOf(_app ? _app->Session() : nullptr), this, value);
   }
   if (_parent) {
     TCommandArray more = _parent->ContextMenu(Translated(arg));

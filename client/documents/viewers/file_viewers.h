@@ -23,6 +23,7 @@
 #include <string>
 
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
 #include "platform/native_library.h"
 
@@ -86,9 +87,9 @@ public:
   // cache folder kept from the cache cleaner; none while the session has no "SYS$VIEWER".
   template <class Session>
   static RefPtr<TFileViewers> MakeSessionList(Session& session) {
-    TDataClasses* classes = session.GetDataClasses();
+    TDataClasses* classes = session.RecordGateway().GetDataClasses();
     TDataClass* dataClass = classes ? classes->GetByName(kFileViewerClass) : nullptr;
-    return dataClass ? RefPtr<TFileViewers>(New<TFileViewers>(&session, dataClass)) : nullptr;
+    return dataClass ? RefPtr<TFileViewers>(New<TFileViewers>(&session.RecordGateway(), dataClass)) : nullptr;
   }
   template <class Session>
   static void CompleteSessionList(Session&, TFileViewers& list) {

@@ -10,28 +10,44 @@
 // by the connection, so records on several threads may share it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "client/records/contracts/document_files_exchange.h"
 #include "client/records/contracts/document_files_interface.h"
-#include "client/records/contracts/generator.h"
-#include "client/records/contracts/icon_interface.h"
-#include "client/records/contracts/grantee_values.h"
-#include "client/records/contracts/object_localization.h"
 #include "client/records/contracts/version_revert_handler.h"
+#include "common/base/date_time.h"
+#include "common/base/smart_pointer.h"
+#include "common/base/types.h"
 #include "common/base/v8_object.h"
-#include "common/contracts/session_contract.h"
+#include "common/contracts/data_array.h"
 
 namespace velmoran {
 
+class IClassMetadatas;
+class ICondition;
+class IDataClass;
+class IFileTransfer;
+class IGenerator;
+class IGrantee;
+class IIconList;
+class ILogAttributes;
+class IObjectLocalization;
+class IParameters;
+class IRecordLockInfos;
+class ISorting;
+class IStorage;
+class ITransaction;
 class TDataClass;
 class TDataClasses;
 class TDataRecord;
-class TRecords;
 class TGrantees;
+class TRecords;
 class TSearchQueries;
+class TStream;
 class Tv8Context;
 class Tv8JsObject;
+struct TGranteeValues;
 
 // What a session's records take from the program rather than from the server. A member
 // left empty is the program's own: the definition files next to the program
@@ -55,7 +71,7 @@ struct TRecordSessionOptions {
   TVersionRevertHandler VersionRevert;
 };
 
-class TRecordSession : public TSessionBase {
+class TRecordSession : public virtual TSessionBase {
 public:
   // What the session was made with.
   const TRecordSessionOptions& RecordOptions() const noexcept { return fRecordOptions; }
@@ -65,14 +81,14 @@ public:
   // The logged user; null before login.
   virtual RefPtr<IGrantee> GetLoggedUser() = 0;
   // The session's system generator of that name; null when it has none.
-  virtual RefPtr<IGenerator> GetGeneratorByName(const std::string& name) { return nullptr; }
+  virtual RefPtr<IGenerator> GetGeneratorByName(const std::string& name);
   // The translations of an object (a data class name, an application) in the session's
   // language; null while the session reads none.
-  virtual RefPtr<IObjectLocalization> GetObjectLocalization(const std::string& object) { return nullptr; }
+  virtual RefPtr<IObjectLocalization> GetObjectLocalization(const std::string& object);
   // The icons of "SYS$ICON"; null while the session has no icon list.
-  virtual RefPtr<IIconList> GetIcons() { return nullptr; }
+  virtual RefPtr<IIconList> GetIcons();
   // A new, unopened list of the record's notes; null when the session keeps none.
-  virtual RefPtr<TRecords> NewRemarks(TDataRecord* record) { return nullptr; }
+  virtual RefPtr<TRecords> NewRemarks(TDataRecord* record);
   // The session's list of all data classes; null while the session has none.
   virtual TDataClasses* GetDataClasses() = 0;
   // The classes the logged user may read (the logged user's own list), read on first use;
@@ -94,9 +110,7 @@ public:
 
   // "/dataclass/dependency/read": the dependency rows of the class in that direction; null
   // when the session reads none.
-  virtual RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation) {
-    return nullptr;
-  }
+  virtual RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation);
   // "/dataclass/dependency/edit": one stored dependency row.
   virtual void DataClassDependencyEdit(const std::string& label, const std::string& scriptName, IDataClass* dataClass,
                                        const std::string& fieldName, IDataClass* refDataClass,

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/list/data_records.h"
 
@@ -49,7 +50,7 @@ public:
   // The session keeps one list of each kind (client/session/session_lists.h).
   template <class Session>
   static RefPtr<TGrantees> MakeSessionList(Session& session) {
-    return session.IsLoggedIn() ? RefPtr<TGrantees>(New<TGrantees>(&session)) : nullptr;
+    return session.LoginState().IsLoggedIn() ? RefPtr<TGrantees>(New<TGrantees>(&session.RecordGateway())) : nullptr;
   }
   // The session's lists of grantees, users and groups are opened once they stand as the
   // session's (a failed opening keeps them), and then they and every active record are
@@ -75,7 +76,7 @@ public:
   TUser* Get(int32_t index) const { return TRecords::Get<TUser>(index); }
   template <class Session>
   static RefPtr<TUsers> MakeSessionList(Session& session) {
-    return session.IsLoggedIn() ? RefPtr<TUsers>(New<TUsers>(&session)) : nullptr;
+    return session.LoginState().IsLoggedIn() ? RefPtr<TUsers>(New<TUsers>(&session.RecordGateway())) : nullptr;
   }
 
 protected:
@@ -91,7 +92,7 @@ public:
   TGroup* Get(int32_t index) const { return TRecords::Get<TGroup>(index); }
   template <class Session>
   static RefPtr<TGroups> MakeSessionList(Session& session) {
-    return session.IsLoggedIn() ? RefPtr<TGroups>(New<TGroups>(&session)) : nullptr;
+    return session.LoginState().IsLoggedIn() ? RefPtr<TGroups>(New<TGroups>(&session.RecordGateway())) : nullptr;
   }
 
 protected:

@@ -1,5 +1,7 @@
 #include "client/records/record/own_transaction.h"
 
+#include "common/contracts/transaction_contract.h"
+
 namespace velmoran {
 
 void StartOwnTransaction(TRecordSession& session, RefPtr<ITransaction>& transaction, bool& owner) {

@@ -12,12 +12,16 @@
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
+#include "client/marshalling/script_eval.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/list/data_records_array.h"
-#include "client/marshalling/script_eval.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/system/storage_js.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/date_time.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
@@ -64,7 +68,7 @@ std::string NamedBase(Tv8JsObject* object) {
 std::string RunOnServer(Tv8Context* context, const std::string& id, const std::string& name,
                         const std::string& args, bool wait) {
   std::string result;
-  ScriptSession(context).op()->AppRun(id, name, args, std::string(), wait, &result, nullptr);
+  ScriptRole<TSessionLoginState>(context).op()->AppRun(id, name, args, std::string(), wait, &result, nullptr);
   return result;
 }
 
@@ -98,7 +102,7 @@ IGrantee* OwnerOf(const Variant& value) {
 // Every running instance of the session, oldest first.
 RefPtr<TDataRecordsArray> RunningInstances(Tv8Context* context) {
   RefPtr<TDataRecordsArray> array(New<TDataRecordsArray>());
-  for (const RefPtr<IApplication>& instance : ApplicationInstances(&ScriptSession(context)))
+  for (const RefPtr<IApplication>& instance : ApplicationInstances(&ScriptRole<TSessionScriptHost>(context)))
     array->Append(instance ? dynamic_cast<TDataRecord*>(instance->_obj()) : nullptr);
   return array;
 }
@@ -109,7 +113,7 @@ void IgnoreAll(Tv8Context*, TApplication*, const std::vector<Variant>&) {}
 }  // namespace
 
 TApplication* TAppJS::_new(Tv8Context* context, const std::string& className) {
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   TApplication* app = New<TApplication>(&session, nullptr, className);
   if (className == kGenericAppClass) {
     try {
@@ -141,7 +145,7 @@ RefPtr<Tv8Promise> TAppJS::_close(Tv8Context* context, TApplication* app) {
 
 void TAppJS::_set_icon(TApplication* app, const Variant& value) {
   if (IsText(value)) {
-    RefPtr<IIconList> icons = app->Session()->GetIcons();
+    RefPtr<IIconList> icons = app->Session()->RecordGateway().GetIcons();
     RefPtr<IIcon> icon = icons ? icons->GetByName(value.AsString()) : nullptr;
     app->SetIcon(icon.get());
     return;
@@ -200,15 +204,14 @@ void RegisterAppChain(Tv8Engine& engine) {
           "modifier", [](Tv8Context*, TApplication* app) { return GranteeObject(app->GetModifier()); }, nullptr,
           "readonly modifier: Grantee")
       .Property<Variant>(
-          "modifiedOn", [](Tv8Context*, TApplication* app) { return DateValue(app->GetModificationDate()); },
-          nullptr, "readonly modifiedOn: Date")
+          "modifiedOn", [](Tv8Context*, TApplication* app) { return DateValue(app->GetModificationDate()); }, nullptr,
+          "readonly modifiedOn: Date")
       .Property<Variant>(
           "owner",
           [](Tv8Context*, TApplication* app) {
             return TTypeHelper::ObjectAsVariant(GranteeObject(app->GetOwner()).get());
           },
-          [](Tv8Context*, TApplication* app, const Variant& value) { app->SetOwner(OwnerOf(value)); },
-          "owner: Grantee")
+          [](Tv8Context*, TApplication* app, const Variant& value) { app->SetOwner(OwnerOf(value)); }, "owner: Grantee")
       .Property<std::string>(
           "name", [](Tv8Context*, TApplication* app) { return app->GetName(); },
           [](Tv8Context*, TApplication* app, const std::string& value) { app->SetName(value); }, "name: string")
@@ -252,9 +255,10 @@ void RegisterAppChain(Tv8Engine& engine) {
       .StaticProperty<RefPtr<TDataRecordsArray>>("__instances", RunningInstances, nullptr)
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServer", RunOnServer)
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServerAsync", RunOnServer,
-                                                                                 std::string(), kAsync)
+                                                                                std::string(), kAsync)
       .StaticFunction<void>(
-          "resetServerAppRunners", [](Tv8Context* context) { ScriptSession(context).op()->ResetAppRunners(); },
+          "resetServerAppRunners",
+          [](Tv8Context* context) { ScriptRole<TSessionLoginState>(context).op()->ResetAppRunners(); },
           "resetServerAppRunners(): any")
       .Function<void, TRest<Variant>>("onServerMessage", IgnoreAll)
       .Function<void, TRest<Variant>>("onNotification", IgnoreAll)
@@ -298,13 +302,15 @@ void RegisterAppChain(Tv8Engine& engine) {
       .Property<RefPtr<TLocalStorageJS>>(
           "localStorage",
           [](Tv8Context* context, TApplication* app) {
-            return RefPtr<TLocalStorageJS>(New<TLocalStorageJS>(ScriptSession(context), app->GetName()));
+            return RefPtr<TLocalStorageJS>(
+                New<TLocalStorageJS>(ScriptRole<TSessionCachesAndSettings>(context), app->GetName()));
           },
           nullptr, "readonly localStorage: LocalStorage")
       .Property<RefPtr<TSessionStorageJS>>(
           "sessionStorage",
           [](Tv8Context* context, TApplication* app) {
-            return RefPtr<TSessionStorageJS>(New<TSessionStorageJS>(ScriptSession(context), app->GetName()));
+            return RefPtr<TSessionStorageJS>(
+                New<TSessionStorageJS>(ScriptRole<TSessionCachesAndSettings>(context), app->GetName()));
           },
           nullptr, "readonly sessionStorage: SessionStorage")
       .Inherits(parent);

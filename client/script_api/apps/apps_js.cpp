@@ -3,11 +3,13 @@
 #include <string>
 
 #include "client/application/app/applications.h"
-#include "client/script_text/js_class_declarations.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/script_text/js_class_declarations.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -18,7 +20,7 @@ namespace {
 // of data classes; an assertion failure when there is none.
 TDataClass* RecordedAppClass(TSessionCachesAndSettings& session) {
   const int32_t position = session.AppDataClassPosition();
-  TDataClasses* classes = session.GetUserDataClasses();
+  TDataClasses* classes = session.RecordGateway().GetUserDataClasses();
   TDataClass* found = classes && position >= 0 && position < classes->Count() ? classes->Get(position) : nullptr;
   VELMORAN_ASSERT(found != nullptr,
                   "Cannot create SYS$APP record object because Data Class cannot be found. Data Class index is "
@@ -32,7 +34,7 @@ void RegisterAppsChain(Tv8Engine& engine) {
   TClassTemplate& parent = ScriptClass(engine, "__records");
   ScriptClassOf<TApplications>(engine, "__apps")
       .New([](Tv8Context* context, const std::string&, void*) {
-        TSessionTypedLists& session = ScriptSession(context);
+        auto& session = ScriptRole<TSessionCachesAndSettings>(context);
         return New<TApplications>(&session, RecordedAppClass(session), false);
       })
       .IndexedProperty<RefPtr<TApplication>>(

@@ -2,16 +2,17 @@
 
 #include <string>
 
-#include "client/binding/engine/type_helper.h"
-#include "client/script_api/chain/script_class_chain.h"
 #include "client/application/commands/command.h"
+#include "client/binding/engine/type_helper.h"
+#include "client/records/contracts/record_session.h"
+#include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/session/lists/icon_interface.h"
-#include "client/session/roles/typed_lists.h"
 
 namespace velmoran {
 
 TCommand* TCommandJS::_new(Tv8Context* context, const Variant& descriptor) {
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TRecordSession>(context);
   auto* dict = TTypeHelper::VariantAsObject<Tv8JsObject>(descriptor);
   if (!dict) throw Exception("Command accepts a command descriptor object: new Command({ label, command, ... }).");
   return New<TCommand>(&session, nullptr, dict);

@@ -3,13 +3,14 @@
 
 #include "client/application/events/attribute_event_objects.h"
 #include "client/application/ui/attributes/ui_attribute.h"
-#include "client/binding/engine/type_helper.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/attributes/design_properties.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -85,7 +86,8 @@ Variant SwapHandler(TAttr* a, const Variant& handler, bool keyDown) {
 void SetSubattributes(Tv8Context* context, TAttr* a, const Variant& value) {
   a->SetSubAttributesGetter(nullptr);
   RefPtr<TUIAttributes> list;
-  if (TUIAttributes::IsAttributesObject(&ScriptSession(context), value, list)) a->SetSubAttributes(list.get());
+  if (TUIAttributes::IsAttributesObject(&ScriptRole<TSessionScriptHost>(context), value, list))
+    a->SetSubAttributes(list.get());
   else a->SetSubAttributes(nullptr);
 }
 
@@ -116,7 +118,7 @@ void SetMargins(Tv8Context* context, TAttr* a, const Variant& value) {
 // object to the script only once it is done with it.
 template <class T>
 RefPtr<T> ReadOrNew(Tv8Context* context, const Variant& dict, int32_t kind, const char* refusal) {
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionScriptHost>(context);
   RefPtr<TUIAttribute> read;
   if (TUIAttribute::IsAttributeObject(&session, dict, read, kind)) {
     if (auto* result = dynamic_cast<T*>(read.get()); result && !read->js_instance()) return RefPtr<T>(result);
@@ -133,7 +135,8 @@ RefPtr<T> ReadOrNew(Tv8Context* context, const Variant& dict, int32_t kind, cons
 void SetChildren(Tv8Context* context, TAttr* a, const Variant& value) {
   if (!VarHasValue(value)) return;
   RefPtr<TUIAttributes> list;
-  if (TUIAttributes::IsAttributesObject(&ScriptSession(context), value, list)) a->SetAttributes(list.get());
+  if (TUIAttributes::IsAttributesObject(&ScriptRole<TSessionScriptHost>(context), value, list))
+    a->SetAttributes(list.get());
 }
 
 }  // namespace
@@ -148,8 +151,8 @@ void RegisterAttributeChain(Tv8Engine& engine) {
             return HandOverToScript(std::move(a));
           },
           "constructor( dict: AttributeIntf, subattributes?: Attributes | AttributeArray )")
-      .Property<int32_t>("kind", [](Tv8Context*, TAttr* a) { return a->GetKind(); }, nullptr,
-                         "readonly kind: AttributeKind")
+      .Property<int32_t>(
+          "kind", [](Tv8Context*, TAttr* a) { return a->GetKind(); }, nullptr, "readonly kind: AttributeKind")
       .Property<Variant>(
           "name", [](Tv8Context*, TAttr* a) { return Variant(a->GetName()); },
           [](Tv8Context*, TAttr* a, const Variant& value) {
@@ -221,7 +224,7 @@ void RegisterAttributeChain(Tv8Engine& engine) {
           [](Tv8Context* context, TAttr* a, const Variant& v) {
             RefPtr<TUIAttributeValues> list;
             a->SetPossibleValuesGetter(nullptr);
-            if (TUIAttributeValues::IsAttributeValuesObject(&ScriptSession(context), v, list))
+            if (TUIAttributeValues::IsAttributeValuesObject(&ScriptRole<TSessionScriptHost>(context), v, list))
               a->SetPossibleValues(list.get());
             else
               a->SetPossibleValues(nullptr);
@@ -278,7 +281,7 @@ void RegisterAttributeChain(Tv8Engine& engine) {
           "font", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetFont()); },
           [](Tv8Context* context, TAttr* a, const Variant& v) {
             RefPtr<TUIFont> font;
-            if (TUIFont::IsFontObject(&ScriptSession(context), v, font)) a->SetFont(font.get());
+            if (TUIFont::IsFontObject(&ScriptRole<TSessionScriptHost>(context), v, font)) a->SetFont(font.get());
           },
           "font: Font")
       .Property<std::string>(
@@ -287,13 +290,14 @@ void RegisterAttributeChain(Tv8Engine& engine) {
       .Property<std::string>(
           "formatEdit", [](Tv8Context*, TAttr* a) { return a->GetFormatEdit(); },
           [](Tv8Context*, TAttr* a, const std::string& v) { a->SetFormatEdit(v); }, "formatEdit: string")
-      .Function<void>("delete", [](Tv8Context*, TAttr* a) { a->Delete(); }, "delete(): void")
+      .Function<void>(
+          "delete", [](Tv8Context*, TAttr* a) { a->Delete(); }, "delete(): void")
       .Property<Variant>(
-          "parent", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetParentAttribute()); }, nullptr,
-          "readonly parent: Attribute")
+          "parent", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetParentAttribute()); },
+          nullptr, "readonly parent: Attribute")
       .Property<Variant>(
-          "children", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetSubAttributes()); }, nullptr,
-          "readonly children: Attributes")
+          "children", [](Tv8Context*, TAttr* a) { return TTypeHelper::ObjectAsVariant(a->GetSubAttributes()); },
+          nullptr, "readonly children: Attributes")
       .Function<void, bool>(
           "invalidate", [](Tv8Context*, TAttr* a, const bool& children) { a->Invalidate(children); },
           "invalidate( withChildren?: boolean ): void")
@@ -381,7 +385,7 @@ void RegisterAttributeHorizontalSplitChain(Tv8Engine& engine) {
   ScriptClassOf<T>(engine, "AttributeHorizontalSplit")
       .New<Variant, Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& first, const Variant& attrs) -> T* {
-            TSessionTypedLists& session = ScriptSession(context);
+            auto& session = ScriptRole<TSessionScriptHost>(context);
             RefPtr<T> a;
             if (PlainScriptObjectOf(first) || TTypeHelper::VariantAsObject<TUIAttributeHorizontalSplit>(first)) {
               a = ReadOrNew<T>(context, first, akHorizontalSplit, nullptr);

@@ -5,8 +5,9 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/script_api/attributes/attribute_js.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_text/js_class_declarations.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
@@ -45,10 +46,11 @@ void RegisterAttributeValueChain(Tv8Engine& engine) {
       .New<Variant, std::string, std::string>(
           [](Tv8Context* context, const std::string&, void*, const Variant& value, const std::string& label,
              const std::string& icon) -> TUIAttributeValue* {
-            TSessionTypedLists& session = ScriptSession(context);
+            auto& session = ScriptRole<TSessionScriptHost>(context);
             if (label.empty() && icon.empty()) {
               RefPtr<TUIAttributeValue> read;
-              if (TUIAttributeValue::IsAttributeValueObject(&session, value, read)) return Fresh(session, std::move(read));
+              if (TUIAttributeValue::IsAttributeValueObject(&session, value, read))
+                return Fresh(session, std::move(read));
             }
             RefPtr<TUIAttributeValue> made = session.NewV8Object<TUIAttributeValue>();
             made->SetValue(value);
@@ -75,9 +77,10 @@ void RegisterDesignPropertyValueChain(Tv8Engine& engine) {
       .New<Variant, std::string, std::string, std::string>(
           [](Tv8Context* context, const std::string&, void*, const Variant& value, const std::string& label,
              const std::string& icon, const std::string& identifier) -> TUIDesignPropertyValue* {
-            TSessionTypedLists& session = ScriptSession(context);
+            auto& session = ScriptRole<TSessionScriptHost>(context);
             RefPtr<TUIDesignPropertyValue> read;
-            if (TUIDesignPropertyValue::IsDesignPropertyValueObject(&session, value, read)) return Fresh(session, std::move(read));
+            if (TUIDesignPropertyValue::IsDesignPropertyValueObject(&session, value, read))
+              return Fresh(session, std::move(read));
             RefPtr<TUIDesignPropertyValue> made = session.NewV8Object<TUIDesignPropertyValue>();
             made->SetValue(value);
             made->SetLabel(label);
@@ -98,9 +101,10 @@ void RegisterAttributeValuesChain(Tv8Engine& engine) {
   ScriptClassOf<TUIAttributeValues>(engine, "AttributeValues")
       .New<Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& values) -> TUIAttributeValues* {
-            TSessionTypedLists& session = ScriptSession(context);
+            auto& session = ScriptRole<TSessionScriptHost>(context);
             RefPtr<TUIAttributeValues> read;
-            if (TUIAttributeValues::IsAttributeValuesObject(&session, values, read)) return Fresh(session, std::move(read));
+            if (TUIAttributeValues::IsAttributeValuesObject(&session, values, read))
+              return Fresh(session, std::move(read));
             return HandOverToScript(session.NewV8Object<TUIAttributeValues>());
           },
           "constructor( values: AttributeValueArray | any[] )")
@@ -108,8 +112,8 @@ void RegisterAttributeValuesChain(Tv8Engine& engine) {
           "append",
           [](Tv8Context* context, TUIAttributeValues* list, const Variant& value) {
             RefPtr<TUIAttributeValue> item;
-            if (!TUIAttributeValue::IsAttributeValueObject(&ScriptSession(context), value, item)) {
-              item = ScriptSession(context).NewV8Object<TUIAttributeValue>();
+            if (!TUIAttributeValue::IsAttributeValueObject(&ScriptRole<TSessionScriptHost>(context), value, item)) {
+              item = ScriptRole<TSessionScriptHost>(context).NewV8Object<TUIAttributeValue>();
               item->SetValue(value);
             }
             return TTypeHelper::ObjectAsVariant(list->Add(item.get()));
@@ -126,10 +130,11 @@ void RegisterAttributeValuesChain(Tv8Engine& engine) {
             return Variant();
           },
           "get( value: any ): AttributeValue")
-      .Function<void>("clear", [](Tv8Context*, TUIAttributeValues* list) { list->Clear(); }, "clear(): void")
+      .Function<void>(
+          "clear", [](Tv8Context*, TUIAttributeValues* list) { list->Clear(); }, "clear(): void")
       .IndexedProperty<Variant>(
-          [](Tv8Context*, TUIAttributeValues* list, int32_t i) { return TTypeHelper::ObjectAsVariant(list->Get(i)); }, nullptr,
-          [](Tv8Context*, TUIAttributeValues* list) { return list->Count(); },
+          [](Tv8Context*, TUIAttributeValues* list, int32_t i) { return TTypeHelper::ObjectAsVariant(list->Get(i)); },
+          nullptr, [](Tv8Context*, TUIAttributeValues* list) { return list->Count(); },
           [](Tv8Context*, TUIAttributeValues* list, int32_t i) {
             if (i >= 0 && i < list->Count()) list->Delete(i);
           },
@@ -144,7 +149,7 @@ void RegisterAttributeCommandChain(Tv8Engine& engine) {
       .New<Variant, std::string, std::string, Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& labelOrDict, const std::string& icon,
              const std::string& shortcut, const Variant& command) -> TUIAttributeCommand* {
-            TSessionTypedLists& session = ScriptSession(context);
+            auto& session = ScriptRole<TSessionScriptHost>(context);
             if (Tv8JsObject* dict = PlainScriptObjectOf(labelOrDict))
               return HandOverToScript(session.NewV8Object<TUIAttributeCommand>(static_cast<Tv8Object*>(nullptr), dict));
             Tv8Callable* function = ScriptFunctionOf(command);
@@ -167,15 +172,16 @@ void RegisterAttributeCommandChain(Tv8Engine& engine) {
           "shortcut", [](Tv8Context*, TUIAttributeCommand* c) { return c->Shortcut(); }, nullptr,
           "readonly shortcut: string")
       .Property<Variant>(
-          "command", [](Tv8Context*, TUIAttributeCommand* c) { return ScriptValueVariant(c->Command(), varJsFunction); },
-          nullptr, "readonly command: (a: any /*Attribute | __record*/)=> any");
+          "command",
+          [](Tv8Context*, TUIAttributeCommand* c) { return ScriptValueVariant(c->Command(), varJsFunction); }, nullptr,
+          "readonly command: (a: any /*Attribute | __record*/)=> any");
 }
 
 void RegisterAttributesChain(Tv8Engine& engine) {
   ScriptClassOf<TUIAttributes>(engine, "Attributes")
       .New<Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& attrs) -> TUIAttributes* {
-            TSessionTypedLists& session = ScriptSession(context);
+            auto& session = ScriptRole<TSessionScriptHost>(context);
             RefPtr<TUIAttributes> read;
             if (TUIAttributes::IsAttributesObject(&session, attrs, read)) {
               if (!read->js_instance()) return HandOverToScript(std::move(read));
@@ -190,7 +196,7 @@ void RegisterAttributesChain(Tv8Engine& engine) {
           "append",
           [](Tv8Context* context, TUIAttributes* list, const Variant& value) {
             RefPtr<TUIAttribute> attribute;
-            if (!TUIAttribute::IsAttributeObject(&ScriptSession(context), value, attribute))
+            if (!TUIAttribute::IsAttributeObject(&ScriptRole<TSessionScriptHost>(context), value, attribute))
               throw Exception("Attributes.append expects an Attribute.");
             list->Add(static_cast<IAttribute*>(attribute.get()));
             return TTypeHelper::ObjectAsVariant(attribute.get());
@@ -201,8 +207,10 @@ void RegisterAttributesChain(Tv8Engine& engine) {
           [](Tv8Context*, TUIAttributes* list, const Variant& key) {
             std::string name;
             const int32_t index = AttributeIndex(list, key, name);
-            if (index < 0 && !name.empty()) list->Delete(name);
-            else list->Delete(index);
+            if (index < 0 && !name.empty())
+              list->Delete(name);
+            else
+              list->Delete(index);
           },
           "delete( index: number ): void")
       .Function<Variant, Variant>(
@@ -223,7 +231,8 @@ void RegisterAttributesChain(Tv8Engine& engine) {
             return a ? a->GetValue() : Variant();
           },
           "value( indexOrName: number | string ): any")
-      .Function<void>("clear", [](Tv8Context*, TUIAttributes* list) { list->Clear(); }, "clear(): void")
+      .Function<void>(
+          "clear", [](Tv8Context*, TUIAttributes* list) { list->Clear(); }, "clear(): void")
       .IndexedProperty<Variant>(
           [](Tv8Context*, TUIAttributes* list, int32_t i) {
             return i >= 0 && i < list->Count() ? TTypeHelper::ObjectAsVariant(list->Attribute(i)) : Variant();
@@ -231,7 +240,7 @@ void RegisterAttributesChain(Tv8Engine& engine) {
           [](Tv8Context* context, TUIAttributes* list, int32_t i, const Variant& value) {
             RefPtr<TUIAttribute> attribute;
             if (i < 0 || i >= list->Count()) throw Exception(Format("Attribute index %d is out of bounds.", {i}));
-            if (!TUIAttribute::IsAttributeObject(&ScriptSession(context), value, attribute))
+            if (!TUIAttribute::IsAttributeObject(&ScriptRole<TSessionScriptHost>(context), value, attribute))
               throw Exception("Attributes can hold only attributes.");
             if (TUIAttribute* old = list->Attribute(i)) {
               RefPtr<IAttribute> gone = list->Detach(static_cast<IAttribute*>(old));

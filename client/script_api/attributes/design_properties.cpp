@@ -1,10 +1,11 @@
 #include "client/script_api/attributes/design_properties.h"
 
 #include "client/application/ui/attributes/ui_attribute.h"
-#include "client/binding/engine/type_helper.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/attributes/attribute_js.h"
 #include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
@@ -126,7 +127,7 @@ std::string FontDesignSource(const std::vector<std::string>& fontNames) {
 Variant DesignPropertiesOf(Tv8Context* context, Tv8Object* object, const std::string& scriptName,
                            const std::string& source, bool always) {
   TSessionScriptHost* session = ScriptSessionOf(context);
-  if (!always && !(session && session->IsDeveloperMode())) return VarArrayOf(std::vector<Variant>());
+  if (!always && !(session && session->RecordGateway().IsDeveloperMode())) return VarArrayOf(std::vector<Variant>());
   const Variant function = Eval<Variant>(context, scriptName, source);
   Tv8Callable* callable = ScriptFunctionOf(function);
   if (!callable) throw Exception("The design properties of " + scriptName + " are no function.");

@@ -2,15 +2,7 @@
 
 #include <stdexcept>
 
-#include "client/session/roles/typed_lists.h"
-
 namespace velmoran {
-
-TSessionTypedLists& ScriptSession(Tv8Context* context) {
-  auto* session = context ? dynamic_cast<TSessionTypedLists*>(context->Session()) : nullptr;
-  if (!session) throw Exception("The script context has no session.");
-  return *session;
-}
 
 TClassTemplate& ScriptClass(Tv8Engine& engine, const std::string& name) {
   TClassTemplate* tmpl = engine.GetClass(name);

@@ -1,10 +1,9 @@
-// What the member chains of the script classes share: the session behind a script context,
-// the class templates a chain works on, looked up by name with a clear error when the class
-// is missing (a chain runs after every class of the table has been added), and the reading
-// of an optional object argument.
+// What the member chains of the script classes share: the class templates a chain works on,
+// looked up by name with a clear error when the class is missing (a chain runs after every class
+// of the table has been added), and the reading of an optional object argument. The session
+// behind a script context is asked for by role (client/script_api/chain/script_role.h).
 //
-// Threads: the engine's thread; ScriptSession also on a task-pool thread (it only reads the
-// context's session pointer).
+// Threads: the engine's thread.
 #pragma once
 
 #include <string>
@@ -14,11 +13,6 @@
 #include "common/base/var_utils.h"
 
 namespace velmoran {
-
-class TSessionTypedLists;
-
-// The session of the context; raises "The script context has no session." without one.
-TSessionTypedLists& ScriptSession(Tv8Context* context);
 
 // The engine's template of the named class; raises a logic error when the engine has none.
 TClassTemplate& ScriptClass(Tv8Engine& engine, const std::string& name);

@@ -10,16 +10,20 @@
 #include "client/application/app/document_file_signing.h"
 #include "client/application/commands/command.h"
 #include "client/binding/engine/script_error.h"
-#include "client/marshalling/script_eval.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/binding/handles/script_handles.h"
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
 #include "client/documents/file_versions.h"
 #include "client/documents/new_file.h"
+#include "client/marshalling/script_eval.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/record/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_text/js_class_declarations.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
@@ -85,7 +89,7 @@ Variant TDocumentFileHelper::Commands(TDocumentFile* file) {
     const Variant value = Tv8ObjectHelper::Get<Variant>(document, "fileCommands");
     auto* session = dynamic_cast<TSessionScriptHost*>(document->RecordSession());
     if (session)
-      for (const RefPtr<ICommand>& command : TCommand::FromArray(session, file, value))
+      for (const RefPtr<ICommand>& command : TCommand::FromArray(&session->RecordGateway(), file, value))
         if (command) items.push_back(TTypeHelper::ObjectAsVariant(dynamic_cast<Tv8Object*>(command->_obj())));
   }
   return VarArrayOf(items);
@@ -126,11 +130,9 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
     return [write](Tv8Context*, F* file, const bool& value) { (file->*write)(value); };
   };
   ScriptClassOf<F>(engine, "DocumentFile")
-      .New<Variant>(
-          [](Tv8Context* context, const std::string&, void*, const Variant&) {
-            return NewFile(ScriptSession(context));
-          },
-          "constructor( filePath: string )")
+      .New<Variant>([](Tv8Context* context, const std::string&, void*,
+                       const Variant&) { return NewFile(ScriptRole<TSessionLoginState>(context)); },
+                    "constructor( filePath: string )")
       .Property<std::string>("id", text(&F::GetID), nullptr, "readonly id: string")
       .Property<std::string>("archiveId", text(&F::ArchiveID), nullptr, "readonly archiveId: string")
       .Property<std::string>("name", text(&F::GetName), setText(&F::SetName), "name: string")
@@ -160,8 +162,7 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
       .Property<bool>(
           "isLink", [](Tv8Context*, F* file) { return file->IsLink(); }, nullptr, "readonly isLink: boolean")
       .Property<bool>(
-          "isReadOnly", [](Tv8Context*, F* file) { return file->ReadOnly(); }, nullptr,
-          "readonly isReadOnly: boolean")
+          "isReadOnly", [](Tv8Context*, F* file) { return file->ReadOnly(); }, nullptr, "readonly isReadOnly: boolean")
       .Property<bool>("isCheckedOut", flag(&F::IsDocumentCheckedOut), nullptr, "readonly isCheckedOut: boolean")
       .Property<bool>("isCheckedOutByMe", flag(&F::IsDocumentCheckedOutByMe), nullptr,
                       "readonly isCheckedOutByMe: boolean")
@@ -179,8 +180,7 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
                       "/*isChangedLocally => isNew or isModified + checks for files changes regardless of whether "
                       "they are checked out or not*/\r  readonly isChangedLocally: boolean")
       .Property<bool>("isSigned", flag(&F::IsSigned), nullptr, "readonly isSigned: boolean")
-      .Property<bool>("isCompressed", flag(&F::GetIsCompressed), setFlag(&F::SetIsCompressed),
-                      "isCompressed: boolean")
+      .Property<bool>("isCompressed", flag(&F::GetIsCompressed), setFlag(&F::SetIsCompressed), "isCompressed: boolean")
       .Property<bool>("isEncrypted", flag(&F::GetIsEncrypted), setFlag(&F::SetIsEncrypted), "isEncrypted: boolean")
       .Property<bool>(
           "isLatestVersion", [](Tv8Context*, F* file) { return TDocumentFileHelper::IsLatestVersion(file); }, nullptr,
@@ -195,9 +195,13 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
           "signTime", [](Tv8Context*, F* file) { return DateValue(file->SignTime()); }, nullptr,
           "readonly signTime: Date")
       .Property<bool>(
-          "canSign", [](Tv8Context* context, F* file) { return DocumentFileCanSign(ScriptSession(context), *file); },
+          "canSign",
+          [](Tv8Context* context, F* file) {
+            return DocumentFileCanSign(ScriptRole<TSessionTypedLists>(context), *file);
+          },
           nullptr, "readonly canSign: boolean")
-      .Function<void>("delete", [](Tv8Context*, F* file) { file->Delete(); }, "delete(): void")
+      .Function<void>(
+          "delete", [](Tv8Context*, F* file) { file->Delete(); }, "delete(): void")
       .Function<void>(
           "retrieve",
           [](Tv8Context*, F* file) {
@@ -214,18 +218,19 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
           [](Tv8Context* context, F* file, const Variant& certificate) {
             TDataRecord* record = TDataRecord::FromVariant(certificate);
             return ModulePromise(context, [&](TRefusalCallback, TSuccessCallbackNoValue done, TErrorCallback failed) {
-              SignDocumentFile(ScriptSession(context), *file, record, std::move(done), std::move(failed));
+              SignDocumentFile(ScriptRole<TSessionTypedLists>(context), *file, record, std::move(done),
+                               std::move(failed));
             });
           },
           "signAsync( certificate: any ): Promise<void>")
       .Function<RefPtr<Tv8Promise>, std::string, std::string>(
           "convert",
           [](Tv8Context* context, F* file, const std::string& toFormat, const std::string& outputPath) {
-            return ModulePromise(context, [&](TRefusalCallback refused, TSuccessCallbackNoValue done,
-                                              TErrorCallback failed) {
-              ConvertDocumentFile(ScriptSession(context), *file, toFormat, outputPath, std::move(done),
-                                  std::move(failed), std::move(refused));
-            });
+            return ModulePromise(
+                context, [&](TRefusalCallback refused, TSuccessCallbackNoValue done, TErrorCallback failed) {
+                  ConvertDocumentFile(ScriptRole<TSessionTypedLists>(context), *file, toFormat, outputPath,
+                                      std::move(done), std::move(failed), std::move(refused));
+                });
           },
           "convert( toFormat: string, outputPath: string ): void")
       .Property<RefPtr<TDocumentFiles>>(
@@ -253,20 +258,20 @@ void RegisterDocumentFilesChain(Tv8Engine& engine) {
   using L = TDocumentFiles;
   ScriptClassOf<L>(engine, "DocumentFiles")
       .New([](Tv8Context* context, const std::string&, void*) {
-        return New<L>(&ScriptSession(context), nullptr, nullptr);
+        return New<L>(&ScriptRole<TSessionLoginState>(context), nullptr, nullptr);
       })
-      .Function<RefPtr<L>>(
-          "__clone",
-          [](Tv8Context*, L* list) {
-            RefPtr<TRecords> made = list->CreateRecords();
-            return RefPtr<L>(dynamic_cast<L*>(made.get()));
-          })
+      .Function<RefPtr<L>>("__clone",
+                           [](Tv8Context*, L* list) {
+                             RefPtr<TRecords> made = list->CreateRecords();
+                             return RefPtr<L>(dynamic_cast<L*>(made.get()));
+                           })
       .Function<RefPtr<TDocumentFile>, Variant>(
           "append",
           [](Tv8Context*, L* list, const Variant& value) {
             TDocumentFile* file = OptionalScriptObject<TDocumentFile>(
                 value, "Invalid parameter! DocumentFiles.append(file) accepts only a DocumentFile object.");
-            if (!file) throw Exception("Invalid parameter! DocumentFiles.append(file) accepts only a DocumentFile object.");
+            if (!file)
+              throw Exception("Invalid parameter! DocumentFiles.append(file) accepts only a DocumentFile object.");
             RefPtr<TDocumentFile> keep(file);
             list->Append(file, false, false, true);
             file->SetParent(list->Parent());
@@ -283,7 +288,8 @@ void RegisterDocumentFilesChain(Tv8Engine& engine) {
           [](Tv8Context*, L* list, const Variant& value) {
             TDocumentFile* file = OptionalScriptObject<TDocumentFile>(
                 value, "Invalid parameter! DocumentFiles.link(file) accepts only a DocumentFile object.");
-            if (!file) throw Exception("Invalid parameter! DocumentFiles.link(file) accepts only a DocumentFile object.");
+            if (!file)
+              throw Exception("Invalid parameter! DocumentFiles.link(file) accepts only a DocumentFile object.");
             return RefPtr<TDocumentFile>(list->AddLink(file));
           },
           "link( file: DocumentFile ): DocumentFile")
@@ -294,7 +300,8 @@ void RegisterDocumentFilesChain(Tv8Engine& engine) {
                                [](Tv8Context*, L* list, const int32_t& index) {
                                  if (index >= 0 && index < list->Count()) list->Delete(index);
                                })
-      .Function<void>("clear", [](Tv8Context*, L* list) { list->Clear(); }, "clear(): void")
+      .Function<void>(
+          "clear", [](Tv8Context*, L* list) { list->Clear(); }, "clear(): void")
       .IndexedProperty<Variant>(
           [](Tv8Context*, L* list, int32_t index) {
             // Outside the list: undefined, as for a script array.

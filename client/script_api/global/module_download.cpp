@@ -6,6 +6,7 @@
 // data-class cache, also through symbolic links: a specifier that would lead elsewhere raises an
 // error instead of reaching files outside.
 #include "client/script_api/global/module_download.h"
+#include "client/records/contracts/record_session.h"
 
 #include <filesystem>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/format.h"
 #include "common/services/environment.h"
 #include "common/services/file_helper.h"
@@ -132,7 +134,7 @@ bool DownloadRelative(const std::string& specifier, const std::string& parent, T
 // The application record of the name: the one the session's cache holds for it, else the first
 // "SYS$APP" record of that NAME (read without security checks), kept in the cache.
 TApplication* LookupApplication(TSessionCachesAndSettings& session, const std::string& name) {
-  TApplicationCacheEntry* entry = ApplicationCache(&session, name);
+  TApplicationCacheEntry* entry = ApplicationCache(&session.ScriptHost(), name);
   // The navigation tree, when the session has one, knows the application already.
   if (!entry->Application)
     if (TUIManager* ui = ExistingUIManager(&session))
@@ -182,12 +184,12 @@ bool DownloadNamed(TSessionCachesAndSettings& session, const std::string& scheme
   TApplication* app = LookupApplication(session, moduleName);
   if (!app) {
     const std::string missing = Format(kNoModule, {Variant(moduleName), Variant(moduleName)});
-    session.Error(2, missing, AddModuleHandler(session, moduleName));
+    session.ScriptHost().Error(2, missing, AddModuleHandler(session.ScriptHost(), moduleName));
     // The loader's import fails with the same text.
     if (request) request->Set<std::string>("__missing", missing);
     return false;
   }
-  RetrieveFiles(session, *app);
+  RetrieveFiles(session.RecordGateway(), *app);
 
   // The application's files lie in its cache folder (below "node_modules" for a module).
   std::string path = app->FilesCacheDir();

@@ -7,17 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "client/script_text/js_class_script.h"
-#include "client/script_text/js_text.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
 #include "client/records/classes/class_meta_files.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/global/module_code_cache.h"
 #include "client/script_api/global/velmoran_modules.h"
+#include "client/script_text/js_class_script.h"
+#include "client/script_text/js_text.h"
 #include "client/session/lists/icon_interface.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/base_error.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
@@ -240,7 +242,7 @@ bool KeepModuleCache(const std::string& path, const Variant& cache) {
 
 bool DownloadDataClass(TSessionScriptHost& session, const std::string& specifier, const std::string& /*parent*/,
                        Tv8JsObject* request) {
-  TDataClasses* classes = specifier.empty() ? nullptr : session.GetDataClasses();
+  TDataClasses* classes = specifier.empty() ? nullptr : session.RecordGateway().GetDataClasses();
   TDataClass* dataClass = classes ? classes->GetByJSName(specifier) : nullptr;
   if (!dataClass)
     throw EClientError("Velmoran", "downloadDataClass", -1, esError,
@@ -248,10 +250,12 @@ bool DownloadDataClass(TSessionScriptHost& session, const std::string& specifier
 
   TClassModule module;
   if (!PreparedModules().Take(dataClass, module)) {
-    const std::string extra = dataClass->GetName() == kIconClassName ? IconMembers(session) : std::string();
-    module = WriteClassModule(session, dataClass, extra,
-                              [&session](int32_t kind, const std::string& message, const Variant& data,
-                                         int32_t depth) { session.Error(kind, message, data, depth); });
+    const std::string extra =
+        dataClass->GetName() == kIconClassName ? IconMembers(session.RecordGateway()) : std::string();
+    module = WriteClassModule(session.RecordGateway(), dataClass, extra,
+                              [&session](int32_t kind, const std::string& message, const Variant& data, int32_t depth) {
+                                session.Error(kind, message, data, depth);
+                              });
   }
   if (request) {
     request->Set<std::string>("__path", module.target);
@@ -282,12 +286,12 @@ void PrepareDataClassModules(TSession& whole, bool ahead) noexcept {
         continue;
       bool reported = false;
       try {
-        TClassModule module = WriteClassModule(
-            session, dataClass, std::string(),
-            [&reported](int32_t, const std::string&, const Variant&, int32_t) { reported = true; });
+        TClassModule module =
+            WriteClassModule(session.RecordGateway(), dataClass, std::string(),
+                             [&reported](int32_t, const std::string&, const Variant&, int32_t) { reported = true; });
         if (reported) continue;
         // Its code cache too, which the load would read next.
-        if (!session.IsDeveloperMode())
+        if (!session.RecordGateway().IsDeveloperMode())
           ModuleTexts().KeepReadCache(module.target, module.textHash,
                                       ReadModuleCodeCache(module.target, module.textHash, Tv8Engine::Version()));
         modules.emplace(dataClass, std::move(module));

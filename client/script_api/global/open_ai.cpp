@@ -12,6 +12,7 @@
 #include "client/session/roles/login_state.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
+#include "common/contracts/session_contract.h"
 #include "common/model/data_interface.h"
 #include "common/services/environment.h"
 #include "common/services/setting_defaults.h"

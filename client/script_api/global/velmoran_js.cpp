@@ -5,10 +5,14 @@
 #include <string>
 
 #include "client/marshalling/class_template_of.h"
-#include "client/script_api/global/open_ai.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/script_api/global/open_ai.h"
 #include "client/script_api/global/velmoran_modules.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
@@ -23,7 +27,7 @@ std::atomic<bool> g_safe_mode{false};
 // script stack frames (for warnings and errors).
 void Log(Tv8Context* context, int32_t kind, const Variant& text, const Variant& clickHandler) {
   constexpr int32_t kStackDepth = 5;
-  ScriptSession(context).Error(kind, V2Str(text, std::string()), clickHandler, kStackDepth);
+  ScriptRole<TSessionScriptHost>(context).Error(kind, V2Str(text, std::string()), clickHandler, kStackDepth);
 }
 
 TStaticHandler<void, Variant, Variant> LogOf(int32_t kind) {
@@ -46,12 +50,13 @@ void RegisterVelmoranChain(Tv8Engine& engine) {
           "downloadModule",
           [](Tv8Context* context, const std::string& loaderType, const std::string& scheme,
              const std::string& specifier, const std::string& parent, const RefPtr<Tv8JsObject>& request) {
-            return DownloadModule(ScriptSession(context), loaderType, scheme, specifier, parent, request.get());
+            return DownloadModule(ScriptRole<TSessionCachesAndSettings>(context), loaderType, scheme, specifier, parent,
+                                  request.get());
           })
       .StaticFunction<bool, std::string, RefPtr<Tv8JsObject>>(
           "loadModule",
           [](Tv8Context* context, const std::string& path, const RefPtr<Tv8JsObject>& result) {
-            return LoadModule(ScriptSession(context), path, result.get());
+            return LoadModule(ScriptRole<TRecordSession>(context), path, result.get());
           })
       .StaticFunction<bool, std::string, Variant>(
           "keepModuleCache",
@@ -60,7 +65,7 @@ void RegisterVelmoranChain(Tv8Engine& engine) {
           "downloadDataClass",
           [](Tv8Context* context, const std::string& specifier, const std::string& parent,
              const RefPtr<Tv8JsObject>& request) {
-            return DownloadDataClass(ScriptSession(context), specifier, parent, request.get());
+            return DownloadDataClass(ScriptRole<TSessionScriptHost>(context), specifier, parent, request.get());
           })
       .StaticProperty<std::string>(
           "rootDir", [](Tv8Context*) { return Environment().AppsRootDirNoTrailingDelimiter(); }, nullptr,
@@ -74,7 +79,7 @@ void RegisterVelmoranChain(Tv8Engine& engine) {
       .StaticFunction<RefPtr<Tv8Promise>, std::string, Variant>(
           "openAI",
           [](Tv8Context* context, const std::string& model, const Variant& messages) {
-            return OpenAI(ScriptSession(context), context, model, messages);
+            return OpenAI(ScriptRole<TSessionLoginState>(context), context, model, messages);
           },
           "static openAI(model: string, messages: any[]): any")
       .StaticProperty<bool>(

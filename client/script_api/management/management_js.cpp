@@ -1,12 +1,14 @@
+#include "client/script_api/management/management_js.h"
 #include "client/binding/engine/script_error.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/storages/data_class_storages.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_class_row.h"
-#include "client/script_api/management/management_js.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/management/storages_js.h"
-#include "client/session/roles/typed_lists.h"
 #include "client/session/lists/system_generators.h"
+#include "client/session/roles/caches_and_settings.h"
 
 namespace velmoran {
 
@@ -27,20 +29,23 @@ void RegisterManagementChain(Tv8Engine& engine) {
       .StaticProperty<RefPtr<TDataClassStorages>>(
           "storages",
           [](Tv8Context* context) {
-            RefPtr<TDataClassStorages> storages = ScriptSession(context).GetStorages();
+            RefPtr<TDataClassStorages> storages = ScriptRole<TSessionCachesAndSettings>(context).GetStorages();
             if (storages) storages->Open();
             return storages;
           },
           nullptr, "static readonly storages: Storages")
       .StaticProperty<Variant>(
-          "users", [](Tv8Context* context) { return GranteesVariant(ScriptSession(context).GranteeList(1)); }, nullptr,
-          "static readonly users: Grantees")
+          "users",
+          [](Tv8Context* context) { return GranteesVariant(ScriptRole<TRecordSession>(context).GranteeList(1)); },
+          nullptr, "static readonly users: Grantees")
       .StaticProperty<Variant>(
-          "groups", [](Tv8Context* context) { return GranteesVariant(ScriptSession(context).GranteeList(2)); }, nullptr,
-          "static readonly groups: Grantees")
+          "groups",
+          [](Tv8Context* context) { return GranteesVariant(ScriptRole<TRecordSession>(context).GranteeList(2)); },
+          nullptr, "static readonly groups: Grantees")
       .StaticProperty<RefPtr<TSystemGenerators>>(
-          "generators", [](Tv8Context* context) { return ScriptSession(context).GetSystemGenerators(); }, nullptr,
-          "static readonly generators: Generators");
+          "generators",
+          [](Tv8Context* context) { return ScriptRole<TSessionCachesAndSettings>(context).GetSystemGenerators(); },
+          nullptr, "static readonly generators: Generators");
 }
 
 }  // namespace velmoran

@@ -5,9 +5,11 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/records/classes/data_class.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/query/query_js.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/script_host.h"
 #include "client/session/script_objects/temporary_data_class.h"
 #include "common/base/string_helpers.h"
 #include "common/model/class_fields.h"
@@ -80,7 +82,7 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
   auto* root = dynamic_cast<TDataClassJS*>(query->JSDataClass());
   // A query without its data class is a script error, not an assertion.
   if (!root || !root->DataClass()) throw Tv8Exception(3, "query must have jsDataClass specified.");
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionScriptHost>(context);
   TQuerySelectArray selection;
   std::vector<TClassFieldJS*> selected;
   std::vector<std::string> classNames;
@@ -114,14 +116,14 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
     }
   }
   if (root->DataClass()->HasSecurity()) selection.push_back(Select(nullptr, "", "ACL", "", "", ""));
-  if (session.IsDeveloperMode()) query->SetVerifyQuery(true);
+  if (session.RecordGateway().IsDeveloperMode()) query->SetVerifyQuery(true);
   const TQueryDataArray data = query->IsExecuted()
                                    ? query->ReadDataMany()
                                    : (distinct ? query->SelectDistinct(selection) : query->Select(selection));
 
   if (classNames.size() <= 1 && root->Alias().empty() && aliases == 0) {
     // The class's own list class: a query of applications answers a list of applications.
-    RefPtr<TDataRecords> list = NewDataRecordsOf(&session, root->DataClass());
+    RefPtr<TDataRecords> list = NewDataRecordsOf(&session.RecordGateway(), root->DataClass());
     LoadAll(*list, data);
     return list;
   }
@@ -129,13 +131,13 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
   if (classNames.size() <= 1) {
     RefPtr<TTemporaryDataClass> cls =
         classes.Make(session, [&](TTemporaryDataClass& made) { ShapeAliased(made, root, selection); });
-    RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session, cls.get(), false));
+    RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session.RecordGateway(), cls.get(), false));
     LoadAll(*list, data);
     return list;
   }
   RefPtr<TTemporaryDataClass> cls =
       classes.Make(session, [&](TTemporaryDataClass& made) { ShapeAnonymous(made, root, selection, data); });
-  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session, cls.get(), false));
+  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session.RecordGateway(), cls.get(), false));
   list->SetReadOnly(true);
   LoadAll(*list, data);
   return list;

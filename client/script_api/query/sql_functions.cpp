@@ -9,10 +9,13 @@
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/global_function_template.h"
 #include "client/marshalling/script_calls.h"
-#include "common/base/var_utils.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
 #include "client/session/session_sql.h"
+#include "common/base/var_utils.h"
 #include "common/model/parameters.h"
 #include "platform/exception.h"
 
@@ -55,7 +58,7 @@ RefPtr<TParameters> ParametersOf(const char* function, const std::vector<Variant
 
 RefPtr<ITransaction> TransactionOf(TSessionCachesAndSettings& session) {
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  return transaction ? transaction : session.AcquireTransaction();
+  return transaction ? transaction : session.RecordGateway().AcquireTransaction();
 }
 
 }  // namespace
@@ -65,9 +68,9 @@ void RegisterExecuteSQLFunction(Tv8Engine& engine) {
       "executeSQL",
       [](Tv8Context* context, const Variant& storages, const std::string& sql, const std::vector<Variant>& params) {
         RefPtr<TParameters> parameters = ParametersOf("executeSQL", params);
-        TSessionTypedLists& session = ScriptSession(context);
+        auto& session = ScriptRole<TSessionCachesAndSettings>(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
-        return ExecuteSQLRecords(session, StoragesOf(storages), sql, parameters.get(), transaction.get());
+        return ExecuteSQLRecords(session.LoginState(), StoragesOf(storages), sql, parameters.get(), transaction.get());
       },
       "");
 }
@@ -78,9 +81,9 @@ void RegisterExecuteSQLProcedureFunction(Tv8Engine& engine) {
       [](Tv8Context* context, const Variant& storages, const std::string& procedure,
          const std::vector<Variant>& params) {
         RefPtr<TParameters> parameters = ParametersOf("executeSQLProcedure", params);
-        TSessionTypedLists& session = ScriptSession(context);
+        auto& session = ScriptRole<TSessionCachesAndSettings>(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
-        return ExecuteSQLProcedureRecords(session, StoragesOf(storages), procedure, parameters.get(),
+        return ExecuteSQLProcedureRecords(session.LoginState(), StoragesOf(storages), procedure, parameters.get(),
                                           transaction.get());
       },
       "");

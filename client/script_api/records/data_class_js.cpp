@@ -7,12 +7,16 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/classes/ocr_templates.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/query/query_js.h"
 #include "client/script_api/records/right_js.h"
 #include "client/session/lists/icon_interface.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "client/session/script_objects/temporary_data_class.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
@@ -44,8 +48,8 @@ TDataClassJS::~TDataClassJS() {
 
 TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBName, const std::string& dcJSname,
                                  const std::string& dcAlias, TDataClassJS* parentClass) {
-  TSessionTypedLists& session = ScriptSession(context);
-  TDataClasses* classes = session.GetDataClasses();
+  auto& session = ScriptRole<TSessionScriptHost>(context);
+  TDataClasses* classes = session.RecordGateway().GetDataClasses();
   RefPtr<TDataClass> dataClass(classes ? classes->GetByName(dcDBName) : nullptr);
   if (!dataClass) dataClass = TTemporaryDataClasses::Of(session).Get(dcDBName);
   VELMORAN_ASSERT(dataClass != nullptr,
@@ -64,15 +68,15 @@ TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBNam
 }
 
 RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  if (!transaction) transaction = session.AcquireTransaction();
+  if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
   TStorageArray storages;
   {
     std::lock_guard<std::mutex> guard(StoragesLock());
     storages = _data_class->GetWorkingStorages()->ToArray();
   }
-  TUser* user = session.LoggedUser();
+  TUser* user = session.LoginState().LoggedUser();
   RefPtr<IQuery> made = transaction->Query(storages, _data_class.get(), _alias, !(user && user->IsAdministrator()));
   RefPtr<TQuery> query(dynamic_cast<TQuery*>(made.get()));
   VELMORAN_ASSERT(query != nullptr, "The transaction made a query of another kind.");
@@ -110,7 +114,7 @@ void JoinRight(TQuery* q, const Variant& c) { TQueryJS::_join(q, c, "right outer
 void JoinFull(TQuery* q, const Variant& c) { TQueryJS::_join(q, c, "full join"); }
 
 std::string IconName(Tv8Context* context, TDataClass* cls) {
-  RefPtr<IIconList> icons = ScriptSession(context).GetIcons();
+  RefPtr<IIconList> icons = ScriptRole<TRecordSession>(context).GetIcons();
   const std::string own = cls->GetIconName();
   if (!own.empty() && (!icons || icons->GetByName(own))) return own;
   return icons && icons->GetByName("class") ? std::string("class") : std::string();
@@ -133,8 +137,8 @@ void RegisterDataClassChain(Tv8Engine& engine) {
   };
   ScriptClassOf<TDataClassJS>(engine, "__class")
       .New<std::string, std::string, Variant, Variant>(
-          [](Tv8Context* context, const std::string&, void*, const std::string& dcDBName,
-             const std::string& dcJSname, const Variant& dcAlias, const Variant& parentClass) {
+          [](Tv8Context* context, const std::string&, void*, const std::string& dcDBName, const std::string& dcJSname,
+             const Variant& dcAlias, const Variant& parentClass) {
             TDataClassJS* parent = OptionalScriptObject<TDataClassJS>(
                 parentClass, "The parent class of a data class object must be a __class object.");
             return TDataClassJS::_new(context, dcDBName, dcJSname, OptionalText(dcAlias), parent);
@@ -152,15 +156,13 @@ void RegisterDataClassChain(Tv8Engine& engine) {
       .Property<std::string>("classLabel", text(&TDataClass::GetLabel), nullptr, "readonly classLabel: string")
       .Property<std::string>("classDescription", text(&TDataClass::GetDescription), nullptr,
                              "readonly classDescription: string")
-      .Property<std::string>("classCategory", text(&TDataClass::GetCategory), nullptr,
-                             "readonly classCategory: string")
+      .Property<std::string>("classCategory", text(&TDataClass::GetCategory), nullptr, "readonly classCategory: string")
       .Property<std::string>(
           "classIcon", [](Tv8Context* context, TDataClassJS* cls) { return IconName(context, cls->DataClass()); },
           nullptr, "readonly classIcon: string")
       .Property<RefPtr<TDataClassJS>>(
-          "classParent",
-          [](Tv8Context*, TDataClassJS* cls) { return RefPtr<TDataClassJS>(cls->ParentDataClassJS()); }, nullptr,
-          "readonly classParent: __class")
+          "classParent", [](Tv8Context*, TDataClassJS* cls) { return RefPtr<TDataClassJS>(cls->ParentDataClassJS()); },
+          nullptr, "readonly classParent: __class")
       .Property<RefPtr<TDataClassStorages>>(
           "workingStorages", [](Tv8Context*, TDataClassJS* cls) { return cls->DataClass()->GetWorkingStorages(); },
           nullptr, "readonly workingStorages: Storages")
@@ -173,12 +175,12 @@ void RegisterDataClassChain(Tv8Engine& engine) {
           nullptr, "readonly availableRights: Right[]")
       .Property<Variant>(
           "maximumRight",
-          [](Tv8Context*, TDataClassJS* cls) { return TDataRecordJS::_get_maximum_rights(cls->DataClass()); },
-          nullptr, "readonly maximumRight: string[]")
+          [](Tv8Context*, TDataClassJS* cls) { return TDataRecordJS::_get_maximum_rights(cls->DataClass()); }, nullptr,
+          "readonly maximumRight: string[]")
       .Property<Variant>(
           "rights",
           [](Tv8Context* context, TDataClassJS* cls) {
-            return TDataRecordJS::_get_rights(ScriptSession(context), cls->DataClass());
+            return TDataRecordJS::_get_rights(ScriptRole<TRecordSession>(context), cls->DataClass());
           },
           nullptr, "readonly rights: __recordRight[]")
       .Function<bool, std::string>(
@@ -214,11 +216,13 @@ void RegisterDataClassChain(Tv8Engine& engine) {
       // The list's own script class is the record list's; "OCRTemplates" names no declared type.
       .Property<RefPtr<TDataRecords>>(
           "ocrTemplates",
-          [](Tv8Context*, TDataClassJS* cls) { return RefPtr<TDataRecords>(cls->DataClass()->GetOCRTemplates().get()); },
+          [](Tv8Context*, TDataClassJS* cls) {
+            return RefPtr<TDataRecords>(cls->DataClass()->GetOCRTemplates().get());
+          },
           nullptr, "readonly ocrTemplates: __Records")
       .Function<RefPtr<TQuery>>("query", Started<>(&Nothing))
-      .Function<RefPtr<TQuery>, Variant, int32_t, Variant, Variant>(
-          "where", Started<Variant, int32_t, Variant, Variant>(&Where))
+      .Function<RefPtr<TQuery>, Variant, int32_t, Variant, Variant>("where",
+                                                                    Started<Variant, int32_t, Variant, Variant>(&Where))
       .Function<RefPtr<TQuery>, Variant>("whereExists", Started<Variant>(&WhereExists))
       .Function<RefPtr<TQuery>, Variant, int32_t, Variant, Variant>(
           "having", Started<Variant, int32_t, Variant, Variant>(&Having))

@@ -8,9 +8,11 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/records/data_class_js.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/base_error.h"
 #include "common/query/schema_interfaces.h"
 
@@ -30,9 +32,9 @@ Variant ParsedJson(Tv8Context* context, const std::string& text) {
 }  // namespace
 
 Variant TDataClassJS::Schema(Tv8Context* context) {
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  if (!transaction) transaction = session.AcquireTransaction();
+  if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
   RefPtr<IStorage> storage;
   {
     std::lock_guard<std::mutex> guard(StoragesLock());

@@ -4,9 +4,11 @@
 
 #include "client/binding/engine/type_helper.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_text/js_class_declarations.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -46,10 +48,10 @@ RefPtr<TGrantee> TGranteeJS::FixedGrantee(TSessionScriptHost& session, const std
   for (const TFixedGranteeRow& fixed : kFixedGrantees)
     if (name == fixed.name) row = &fixed;
   VELMORAN_ASSERT(row != nullptr, "No fixed grantee " + name);
-  TDataClasses* classes = session.GetDataClasses();
+  TDataClasses* classes = session.RecordGateway().GetDataClasses();
   RefPtr<TDataClass> granteeClass(classes ? classes->GetByName(kGranteeClassName) : nullptr);
-  if (!granteeClass) granteeClass = TDataClass::CreateChickenEggGrantee(&session);
-  RefPtr<TGrantee> grantee(New<TGroup>(&session, granteeClass.get(), nullptr));
+  if (!granteeClass) granteeClass = TDataClass::CreateChickenEggGrantee(&session.RecordGateway());
+  RefPtr<TGrantee> grantee(New<TGroup>(&session.RecordGateway(), granteeClass.get(), nullptr));
   RefPtr<IObjectLocalization> localization = granteeClass->Localization();
   const auto set = [&](const char* field, const std::string& text) {
     const int32_t index = grantee->IndexOfField(field);
@@ -91,7 +93,7 @@ void RegisterGranteeChain(Tv8Engine& engine) {
   TClassTemplate& parent = ScriptClass(engine, "__record");
   const auto fixed = [](const char* name) {
     return [name](Tv8Context* context) {
-      return GranteeVariant(TGranteeJS::FixedGrantee(ScriptSession(context), name).get());
+      return GranteeVariant(TGranteeJS::FixedGrantee(ScriptRole<TSessionScriptHost>(context), name).get());
     };
   };
   ScriptClassOf<TGrantee>(engine, "__grantee")
@@ -125,7 +127,7 @@ void RegisterGranteeChain(Tv8Engine& engine) {
       .Function<void, std::string>(
           "resetPassword",
           [](Tv8Context* context, TGrantee* grantee, const std::string& password) {
-            TGranteeJS::_reset_password(ScriptSession(context), grantee, password);
+            TGranteeJS::_reset_password(ScriptRole<TRecordSession>(context), grantee, password);
           },
           "resetPassword(newPassword: string): void")
       .StaticProperty<Variant>("everyone", fixed("all"), nullptr, "static readonly everyone: Grantee")

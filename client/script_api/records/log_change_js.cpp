@@ -8,9 +8,10 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_text/js_class_declarations.h"
-#include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 #include "common/services/guid.h"
 #include "platform/exception.h"
@@ -62,7 +63,7 @@ Variant ArrayOf(const std::vector<Variant>& items) {
 TLogChange* TLogChangeJS::_new(Tv8Context* context, const std::string& action, const std::string& label,
                                const std::string& recordClass, const std::string& recordId,
                                const Variant& attributes) {
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TRecordSession>(context);
   TDataClass* logClass = TLogChange::DefaultLogClass(&session);
   // One reference while the entry is filled and saved; a failure frees it.
   TLogChange* change = NewReferenced<TLogChange>(&session, logClass, nullptr);

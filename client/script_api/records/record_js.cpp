@@ -1,4 +1,5 @@
 #include "client/script_api/records/record_js.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/records/records_js.h"
 
 #include <cmath>
@@ -16,14 +17,15 @@
 #include "client/records/record/data_record_lookup_relations.h"
 #include "client/records/versions/record_versions.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_api/records/record_field_js.h"
 #include "client/script_api/records/right_js.h"
 #include "client/script_api/session/note_js.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/format.h"
-#include "common/model/lookup_definition.h"
 #include "common/base/var_utils.h"
+#include "common/model/lookup_definition.h"
 
 namespace velmoran {
 
@@ -47,9 +49,9 @@ TDataRecord* NewRecord(Tv8Context* context, const std::string& className, const 
   auto* classJS = TTypeHelper::VariantAsObject<TDataClassJS>(dataClass);
   VELMORAN_ASSERT(classJS != nullptr,
                   Format("Cannot create %s record object because Data Class parameter is missing!", {className}));
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   // A record of the class's own record class (an application of "SYS$APP").
-  RefPtr<TDataRecord> hold = NewDataRecordOf(&session, classJS->DataClass(), nullptr);
+  RefPtr<TDataRecord> hold = NewDataRecordOf(&session.RecordGateway(), classJS->DataClass(), nullptr);
   TDataRecord* record = hold.get();
   if (RefPtr<ITransaction> scope = session.ScopeTransaction()) record->SetTransaction(scope.get());
   record->InitDefaultValues();

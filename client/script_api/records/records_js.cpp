@@ -5,13 +5,15 @@
 
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
 #include "client/records/list/data_records_array.h"
 #include "client/records/record/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_text/js_class_declarations.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/format.h"
 #include "common/model/lookup_definition.h"
 #include "platform/exception.h"
@@ -63,7 +65,7 @@ TDataRecords* MakeRecords(Tv8Context* context, const std::string& className, con
   auto* cls = TTypeHelper::VariantAsObject<TDataClassJS>(dataClass);
   VELMORAN_ASSERT(cls != nullptr && cls->DataClass() != nullptr,
                   Format("Cannot create %s records object because Data Class parameter is missing!", {className}));
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TRecordSession>(context);
   // A list of the class's own list class, handed over like a new object: the script wrapper
   // takes the first reference.
   RefPtr<TDataRecords> list = NewDataRecordsOf(&session, cls->DataClass());
@@ -73,8 +75,8 @@ TDataRecords* MakeRecords(Tv8Context* context, const std::string& className, con
 }
 
 void AppendChecked(Tv8Context* context, TDataRecords* list, TDataRecord* record) {
-  TSessionTypedLists& session = ScriptSession(context);
-  if (session.IsDeveloperMode() && list->IsMasterDependent())
+  auto& session = ScriptRole<TSessionScriptHost>(context);
+  if (session.RecordGateway().IsDeveloperMode() && list->IsMasterDependent())
     session.Error(1, "You should not use append() method on record's details. Use record.detailsName.add().",
                   Variant(), 5);
   list->Append(record, false, false, true);

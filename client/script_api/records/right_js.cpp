@@ -2,11 +2,12 @@
 
 #include "client/binding/engine/type_helper.h"
 #include "client/binding/handles/script_handles.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/record/data_record.h"
 #include "client/records/record/record_security.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -131,11 +132,11 @@ void RegisterRecordRightChain(Tv8Engine& engine) {
 
 void RegisterRecordRightsMembers(TClassTemplateOf<TDataRecord>& cls) {
   cls.Property<Variant>(
-          "rights",
-          [](Tv8Context* context, TDataRecord* record) {
-            return TDataRecordJS::_get_rights(ScriptSession(context), record);
-          },
-          nullptr, "readonly rights: __recordRight[]")
+         "rights",
+         [](Tv8Context* context, TDataRecord* record) {
+           return TDataRecordJS::_get_rights(ScriptRole<TRecordSession>(context), record);
+         },
+         nullptr, "readonly rights: __recordRight[]")
       .Property<Variant>(
           "availableRights",
           [](Tv8Context*, TDataRecord* record) { return TDataRecordJS::_get_available_rights(record); }, nullptr,

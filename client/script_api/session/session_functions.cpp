@@ -5,8 +5,10 @@
 
 #include "client/marshalling/global_function_template.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/login_state.h"
 #include "common/base/var_utils.h"
+#include "common/contracts/session_contract.h"
 #include "common/model/server_message.h"
 
 namespace velmoran {
@@ -28,21 +30,24 @@ void RegisterSendMessageFunction(Tv8Engine& engine) {
       "sendMessage",
       [](Tv8Context* context, const std::string& text, const Variant& userOrGroup, const Variant& computer) {
         RefPtr<TServerMessage> message(New<TServerMessage>(kNotificationMessage, text));
-        ScriptSession(context).op()->PostServerMessage(kAllSessions, OptionalName(userOrGroup), OptionalName(computer),
-                                                       message->ToString(), false);
+        ScriptRole<TSessionLoginState>(context).op()->PostServerMessage(
+            kAllSessions, OptionalName(userOrGroup), OptionalName(computer), message->ToString(), false);
       },
       "");
 }
 
 void RegisterRestartServerFunction(Tv8Engine& engine) {
   engine.Function<void>(
-      "restartServer", [](Tv8Context* context) { ScriptSession(context).op()->ServerRestart(); }, "");
+      "restartServer", [](Tv8Context* context) { ScriptRole<TSessionLoginState>(context).op()->ServerRestart(); }, "");
 }
 
 void RegisterEndSessionFunction(Tv8Engine& engine) {
   engine.Function<void, int64_t>(
       "endSession",
-      [](Tv8Context* context, const int64_t& sessionID) { ScriptSession(context).op()->EndSession(sessionID); }, "");
+      [](Tv8Context* context, const int64_t& sessionID) {
+        ScriptRole<TSessionLoginState>(context).op()->EndSession(sessionID);
+      },
+      "");
 }
 
 void RegisterRunAppOnServerFunction(Tv8Engine& engine) {
@@ -51,7 +56,8 @@ void RegisterRunAppOnServerFunction(Tv8Engine& engine) {
       [](Tv8Context* context, const std::string& id, const std::string& name, const std::string& arguments,
          const bool& wait) {
         std::string result;
-        ScriptSession(context).op()->AppRun(id, name, arguments, std::string(), wait, &result, nullptr);
+        ScriptRole<TSessionLoginState>(context).op()->AppRun(id, name, arguments, std::string(), wait, &result,
+                                                             nullptr);
         return result;
       },
       "");
@@ -59,7 +65,8 @@ void RegisterRunAppOnServerFunction(Tv8Engine& engine) {
 
 void RegisterSchedulerCheckFunction(Tv8Engine& engine) {
   engine.Function<void>(
-      "schedulerCheck", [](Tv8Context* context) { ScriptSession(context).op()->SchedulerRecheck(); }, "");
+      "schedulerCheck", [](Tv8Context* context) { ScriptRole<TSessionLoginState>(context).op()->SchedulerRecheck(); },
+      "");
 }
 
 }  // namespace velmoran

@@ -5,6 +5,7 @@
 
 #include "client/binding/engine/v8_context.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/session/session.h"
 
 namespace velmoran {
@@ -42,7 +43,7 @@ void RegisterSessionChain(Tv8Engine& engine) {
       .New<std::string, std::string, std::string>(
           [](Tv8Context* context, const std::string&, void*, const std::string& system, const std::string& user,
              const std::string& password) -> TSessionJS* {
-            std::unique_ptr<TSession> clone = static_cast<TSession&>(ScriptSession(context)).Clone();
+            std::unique_ptr<TSession> clone = ScriptRole<TSession>(context).Clone();
             // A refused login (false) leaves the clone logged out; one that raises frees it.
             clone->Login(system, user, password, kScriptSessionApplicationType, clone->IsDeveloperMode());
             return New<TSessionJS>(std::move(clone));

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "client/session/script_objects/transaction_scope.h"
 
 namespace velmoran {
@@ -11,7 +12,7 @@ namespace velmoran {
 void RegisterTransactionScopeChain(Tv8Engine& engine) {
   ScriptClassOf<TTransactionScopeJS>(engine, "TransactionScope")
       .New([](Tv8Context* context, const std::string&, void*) -> TTransactionScopeJS* {
-        return TTransactionScopeJS::Open(ScriptSession(context));
+        return TTransactionScopeJS::Open(ScriptRole<TSessionCachesAndSettings>(context));
       })
       .Function<void>(
           "commit", [](Tv8Context*, TTransactionScopeJS* scope) { scope->Commit(); }, "commit(): void")

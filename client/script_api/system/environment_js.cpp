@@ -9,12 +9,17 @@
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/system/path_js.h"
 #include "client/script_api/system/script_logged_user.h"
 #include "client/script_api/system/storage_js.h"
 #include "client/script_text/js_text.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/model/record_lock_info.h"
@@ -83,11 +88,11 @@ void UnlockRecord(TSessionLoginState& session, const Str& id) {
     throw Tv8Exception(3, "Forced unlocking of records is reserved for administrators only!");
   RefPtr<TRecordLockInfos> locks(New<TRecordLockInfos>());
   locks->Add()->SetID(id);
-  session.RecordsUnlock(true, locks.get());
+  session.RecordGateway().RecordsUnlock(true, locks.get());
 }
 
 Str ThemeSetting(Tv8Context* context) {
-  Variant value = ScriptSession(context).LocalSettings().ValueDefault("Style", Variant(Str()));
+  Variant value = ScriptRole<TSessionCachesAndSettings>(context).LocalSettings().ValueDefault("Style", Variant(Str()));
   return VarHasValue(value) ? value.AsString() : Str();
 }
 
@@ -109,42 +114,45 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
   auto text = [](Str (*read)(Tv8Context*)) { return read; };
   auto scriptDir = [](Tv8Context* context) { return TPathJS::ScriptFolder(context); };
   auto scriptPath = [](Tv8Context* context) { return context ? context->CurrentScriptPath() : Str(); };
-  auto session = [](Tv8Context* context) -> TSessionTypedLists& { return ScriptSession(context); };
   auto& tmpl = ScriptClassOf<TEnvironmentJS>(engine, "Environment");
   tmpl.New([](Tv8Context*, const Str&, void*) -> TEnvironmentJS* {
         throw Tv8Exception(3, "Cannot create \"Environment\" object on its own. Environment has only static members.");
       })
-      .StaticProperty<Str>("host", text([](Tv8Context* c) { return ScriptSession(c).LoginHost(); }), nullptr,
-                           "static readonly host: string")
+      .StaticProperty<Str>("host", text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).LoginHost(); }),
+                           nullptr, "static readonly host: string")
       .StaticProperty<Variant>(
           "user",
-          [session](Tv8Context* context) {
-            RefPtr<TUser> user = ScriptLoggedUser(session(context));
+          [](Tv8Context* context) {
+            RefPtr<TUser> user = ScriptLoggedUser(ScriptRole<TSessionLoginState>(context));
             return user ? Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(user.get())), varUnknown)
                         : Variant();
           },
           nullptr, "static readonly user: Grantee")
-      .StaticProperty<Str>("password", text([](Tv8Context* c) { return ScriptSession(c).ScriptPassword(); }), nullptr,
-                           "static readonly password: string")
-      .StaticProperty<Str>("logintoken", text([](Tv8Context* c) { return ScriptSession(c).LoginToken(); }), nullptr,
+      .StaticProperty<Str>("password",
+                           text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).ScriptPassword(); }),
+                           nullptr, "static readonly password: string")
+      .StaticProperty<Str>("logintoken",
+                           text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).LoginToken(); }), nullptr,
                            "static readonly logintoken: string")
-      .StaticProperty<Str>("systemId", text([](Tv8Context* c) { return ScriptSession(c).SystemId(); }), nullptr,
-                           "static readonly systemId: string")
-      .StaticProperty<Str>("systemName", text([](Tv8Context* c) { return ScriptSession(c).SystemName(); }), nullptr,
+      .StaticProperty<Str>("systemId", text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).SystemId(); }),
+                           nullptr, "static readonly systemId: string")
+      .StaticProperty<Str>("systemName",
+                           text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).SystemName(); }), nullptr,
                            "static readonly systemName: string")
-      .StaticProperty<Str>("systemVersion", text([](Tv8Context* c) { return ScriptSession(c).SystemVersion(); }),
+      .StaticProperty<Str>("systemVersion",
+                           text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).SystemVersion(); }),
                            nullptr, "static readonly systemVersion: string")
       .StaticProperty<Str>(
           "exeName", [](Tv8Context*) { return Environment().ApplicationFileName(); }, nullptr,
           "static readonly exeName: string")
       .StaticProperty<bool>(
-          "isIDE", [session](Tv8Context* c) { return session(c).IsIDEMode(); }, nullptr,
+          "isIDE", [](Tv8Context* c) { return ScriptRole<TSessionScriptHost>(c).IsIDEMode(); }, nullptr,
           "static readonly isIDE: boolean")
       .StaticProperty<bool>(
-          "isCommandMode", [session](Tv8Context* c) { return session(c).IsCommandMode(); }, nullptr,
+          "isCommandMode", [](Tv8Context* c) { return ScriptRole<TSessionScriptHost>(c).IsCommandMode(); }, nullptr,
           "static readonly isCommandMode: boolean")
       .StaticProperty<bool>(
-          "isDeveloperMode", [session](Tv8Context* c) { return session(c).IsDeveloperMode(); }, nullptr,
+          "isDeveloperMode", [](Tv8Context* c) { return ScriptRole<TRecordSession>(c).IsDeveloperMode(); }, nullptr,
           "static readonly isDeveloperMode: boolean")
       .StaticProperty<bool>(
           "isDebuggerMode", [](Tv8Context* c) { return c && c->IsDebugging(); }, nullptr,
@@ -153,10 +161,10 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
           "VSCode", [](Tv8Context*) { return Environment().GetVSCodePath(); }, nullptr,
           "static readonly VSCode: string")
       .StaticProperty<bool>(
-          "serverHasCommand", [session](Tv8Context* c) { return session(c).ServerHasCommand(); }, nullptr,
-          "static readonly serverHasCommand: boolean")
+          "serverHasCommand", [](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).ServerHasCommand(); },
+          nullptr, "static readonly serverHasCommand: boolean")
       .StaticProperty<Str>(
-          "language", [session](Tv8Context* c) { return session(c).Language(); }, nullptr,
+          "language", [](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).Language(); }, nullptr,
           "static readonly language: string")
       .StaticProperty<Variant>(
           "languages", [](Tv8Context* c) { return EvalArray(c, "__env.__Languages.js", LanguagesScript()); }, nullptr,
@@ -189,28 +197,28 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
   AddTemporaryAndKnownFolderStatics(tmpl);
   tmpl.StaticProperty<Variant>(
           "loggedUsers",
-          [session](Tv8Context* c) {
-            RefPtr<ILoggedUsers> users = session(c).GetLoggedUsers();
+          [](Tv8Context* c) {
+            RefPtr<ILoggedUsers> users = ScriptRole<TSessionCachesAndSettings>(c).GetLoggedUsers();
             return EvalArray(c, "__env.__loggedUsers.js", LoggedUsersScript(users.get()));
           },
           nullptr, "static readonly loggedUsers: any[]")
       .StaticProperty<Variant>(
           "lockedRecords",
-          [session](Tv8Context* c) {
-            RefPtr<IRecordLockInfos> locks = session(c).GetLockedRecords();
+          [](Tv8Context* c) {
+            RefPtr<IRecordLockInfos> locks = ScriptRole<TSessionCachesAndSettings>(c).GetLockedRecords();
             return EvalArray(c, Environment().AppsRootDir() + "__unlockRecord.js",
-                             LockedRecordsScript(session(c), locks.get()));
+                             LockedRecordsScript(ScriptRole<TSessionTypedLists>(c), locks.get()));
           },
           nullptr, "static readonly lockedRecords: Attribute[]")
-      .StaticFunction<void, Str>("unlockRecord",
-                                 [session](Tv8Context* c, const Str& id) { UnlockRecord(session(c), id); })
+      .StaticFunction<void, Str>(
+          "unlockRecord", [](Tv8Context* c, const Str& id) { UnlockRecord(ScriptRole<TSessionLoginState>(c), id); })
       .StaticProperty<Variant>(
           // The certificates of the logged user and their groups (read on first use), each
           // as its record's script object; none while the server has no certificate class.
           "certificates",
-          [session](Tv8Context* c) {
+          [](Tv8Context* c) {
             std::vector<Variant> items;
-            if (RefPtr<TCertificates> list = session(c).List<TCertificates>())
+            if (RefPtr<TCertificates> list = ScriptRole<TSessionTypedLists>(c).List<TCertificates>())
               for (int32_t i = 0; i < list->Count(); ++i)
                 if (TCertificate* certificate = list->Get(i))
                   items.push_back(TTypeHelper::ObjectAsVariant(certificate));
@@ -219,8 +227,9 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
           nullptr, "static readonly certificates: Certificate[]")
       .StaticProperty<Variant>(
           "args",
-          [session](Tv8Context* c) {
-            const RefPtr<TApplicationArguments>& args = session(c).Extension<TSessionArguments>().Get();
+          [](Tv8Context* c) {
+            const RefPtr<TApplicationArguments>& args =
+                ScriptRole<TSessionScriptHost>(c).Extension<TSessionArguments>().Get();
             return args ? Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(args.get())), varUnknown)
                         : Variant();
           },

@@ -4,7 +4,8 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/caches_and_settings.h"
 
 namespace velmoran {
 
@@ -31,7 +32,7 @@ RefPtr<TSystemGeneratorJS> Wrap(TSystemGenerator* generator) {
 TSystemGeneratorJS::TSystemGeneratorJS(RefPtr<TSystemGenerator> generator) : fGenerator(std::move(generator)) {}
 
 TSystemGeneratorJS* TSystemGeneratorJS::_new(Tv8Context* context, const std::string& className) {
-  RefPtr<TSystemGenerators> generators = ScriptSession(context).GetSystemGenerators();
+  RefPtr<TSystemGenerators> generators = ScriptRole<TSessionCachesAndSettings>(context).GetSystemGenerators();
   TSystemGenerator* generator = generators ? generators->GetByName(className) : nullptr;
   if (!generator)
     throw Exception("Generator " + className +

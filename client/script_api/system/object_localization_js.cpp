@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
 
 namespace velmoran {
 
@@ -13,7 +14,7 @@ TObjectLocalizationJS::TObjectLocalizationJS(RefPtr<IObjectLocalization> data) :
 TObjectLocalizationJS* TObjectLocalizationJS::_new(Tv8Context* context, const std::string& obj) {
   // A data class answers its own table; any other object (an application, ...) the
   // session's translations of that name; none while the session reads no translations.
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TRecordSession>(context);
   TDataClasses* classes = session.GetDataClasses();
   if (TDataClass* dataClass = classes ? classes->GetByName(obj) : nullptr)
     return New<TObjectLocalizationJS>(dataClass->Localization());

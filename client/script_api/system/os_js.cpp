@@ -8,7 +8,10 @@
 #include "client/application/ui/ui_manager.h"
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "common/contracts/session_contract.h"
 #include "common/services/log.h"
 #include "platform/desktop_shortcut.h"
 #include "platform/main_thread_queue.h"
@@ -57,7 +60,7 @@ void RegisterOSChain(Tv8Engine& engine) {
       .StaticFunction<void>(
           "halt",
           [](Tv8Context* context) {
-            TSessionLoginState* session = &ScriptSession(context);
+            auto* session = &ScriptRole<TSessionLoginState>(context);
             // Always from the queue, after the script work under way; the session owns the
             // context, so a live context vouches for it. A run that ended first has logged
             // out and ended on its own.
@@ -87,15 +90,22 @@ void RegisterOSChain(Tv8Engine& engine) {
           "static print( file_path: string, ...args: string[] ): boolean")
       .StaticFunction<Str>(
           "selectPrinter",
-          [](Tv8Context* context) { return GetUIManager(&ScriptSession(context))->SelectPrinter(); },
+          [](Tv8Context* context) {
+            return GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context))->SelectPrinter();
+          },
           "static selectPrinter(): string")
       .StaticProperty<Variant>(
-          "printers", [](Tv8Context* context) { return GetUIManager(&ScriptSession(context))->Printers(); }, nullptr,
-          "static readonly printers: string[] | undefined")
+          "printers",
+          [](Tv8Context* context) { return GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context))->Printers(); },
+          nullptr, "static readonly printers: string[] | undefined")
       .StaticProperty<Str>(
           "defaultPrinter",
-          [](Tv8Context* context) { return GetUIManager(&ScriptSession(context))->GetDefaultPrinter(); },
-          [](Tv8Context* context, const Str& name) { GetUIManager(&ScriptSession(context))->SetDefaultPrinter(name); },
+          [](Tv8Context* context) {
+            return GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context))->GetDefaultPrinter();
+          },
+          [](Tv8Context* context, const Str& name) {
+            GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context))->SetDefaultPrinter(name);
+          },
           "static defaultPrinter: string");
 }
 

@@ -1,9 +1,11 @@
 #include "client/script_api/system/script_logged_user.h"
 
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
-#include "client/session/roles/login_state.h"
 #include "client/session/lists/user.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "common/model/data.h"
 
 namespace velmoran {
@@ -47,12 +49,12 @@ public:
 RefPtr<TUser> ScriptLoggedUser(TSessionLoginState& session) {
   TUser* logged = session.LoggedUser();
   if (!logged) return nullptr;
-  RefPtr<TUser>& made = session.Extension<TScriptLoggedUser>().user;
+  RefPtr<TUser>& made = session.ScriptHost().Extension<TScriptLoggedUser>().user;
   if (made) return made;
-  TDataClasses* classes = session.GetDataClasses();
+  TDataClasses* classes = session.RecordGateway().GetDataClasses();
   TDataClass* granteeClass = classes ? classes->GetByName(kGranteeClassName) : nullptr;
   if (!granteeClass || granteeClass == logged->DataClass()) return RefPtr<TUser>(logged);
-  RefPtr<TScriptUser> user(New<TScriptUser>(&session, granteeClass, nullptr));
+  RefPtr<TScriptUser> user(New<TScriptUser>(&session.RecordGateway(), granteeClass, nullptr));
   user->TDataRecord::Load(RowsOf({logged}).get(), 0);
   std::vector<TRecord*> groups;
   TGranteeMembers* memberOf = logged->GetGranteeMemberOf();

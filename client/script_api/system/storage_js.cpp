@@ -6,7 +6,9 @@
 
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_class_row.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/session/lists/server_settings.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/services/session_settings.h"
 
@@ -112,25 +114,31 @@ TServerStorageJS::TServerStorageJS(TSessionTypedLists& session)
 
 void RegisterLocalStorageChain(Tv8Engine& engine) {
   auto& tmpl = ScriptClassOf<TLocalStorageJS>(engine, "LocalStorage");
-  tmpl.New<std::string>([](Tv8Context* context, const std::string&, void*,
-                           const std::string&) { return New<TLocalStorageJS>(ScriptSession(context)); },
-                        "constructor(name: string)");
+  tmpl.New<std::string>(
+      [](Tv8Context* context, const std::string&, void*, const std::string&) {
+        return New<TLocalStorageJS>(ScriptRole<TSessionCachesAndSettings>(context));
+      },
+      "constructor(name: string)");
   RegisterStorageMembers(tmpl, true);
 }
 
 void RegisterSessionStorageChain(Tv8Engine& engine) {
   auto& tmpl = ScriptClassOf<TSessionStorageJS>(engine, "SessionStorage");
-  tmpl.New<std::string>([](Tv8Context* context, const std::string&, void*,
-                           const std::string&) { return New<TSessionStorageJS>(ScriptSession(context)); },
-                        "constructor(name: string)");
+  tmpl.New<std::string>(
+      [](Tv8Context* context, const std::string&, void*, const std::string&) {
+        return New<TSessionStorageJS>(ScriptRole<TSessionCachesAndSettings>(context));
+      },
+      "constructor(name: string)");
   RegisterStorageMembers(tmpl, true);
 }
 
 void RegisterServerStorageChain(Tv8Engine& engine) {
   auto& tmpl = ScriptClassOf<TServerStorageJS>(engine, "ServerStorage");
-  tmpl.New<std::string>([](Tv8Context* context, const std::string&, void*,
-                           const std::string&) { return New<TServerStorageJS>(ScriptSession(context)); },
-                        "constructor(name: string)");
+  tmpl.New<std::string>(
+      [](Tv8Context* context, const std::string&, void*, const std::string&) {
+        return New<TServerStorageJS>(ScriptRole<TSessionTypedLists>(context));
+      },
+      "constructor(name: string)");
   RegisterStorageMembers(tmpl, false);
 }
 
@@ -138,17 +146,19 @@ void RegisterEnvironmentStorageMembers(TClassTemplateOf<TEnvironmentJS>& tmpl) {
   tmpl.StaticProperty<RefPtr<TServerStorageJS>>(
           "serverStorage",
           [](Tv8Context* context) {
-            return RefPtr<TServerStorageJS>(New<TServerStorageJS>(ScriptSession(context)));
+            return RefPtr<TServerStorageJS>(New<TServerStorageJS>(ScriptRole<TSessionTypedLists>(context)));
           },
           nullptr, "static readonly serverStorage: ServerStorage")
       .StaticProperty<RefPtr<TLocalStorageJS>>(
           "localStorage",
-          [](Tv8Context* context) { return RefPtr<TLocalStorageJS>(New<TLocalStorageJS>(ScriptSession(context))); },
+          [](Tv8Context* context) {
+            return RefPtr<TLocalStorageJS>(New<TLocalStorageJS>(ScriptRole<TSessionCachesAndSettings>(context)));
+          },
           nullptr, "static readonly localStorage: LocalStorage")
       .StaticProperty<RefPtr<TSessionStorageJS>>(
           "sessionStorage",
           [](Tv8Context* context) {
-            return RefPtr<TSessionStorageJS>(New<TSessionStorageJS>(ScriptSession(context)));
+            return RefPtr<TSessionStorageJS>(New<TSessionStorageJS>(ScriptRole<TSessionCachesAndSettings>(context)));
           },
           nullptr, "static readonly sessionStorage: SessionStorage");
 }

@@ -10,8 +10,11 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "communication/thread_timer.h"
@@ -76,7 +79,7 @@ TTimerJS::~TTimerJS() {
 }
 
 TTimerJS* TTimerJS::_new(Tv8Context* context, const Variant& interval, const Variant& callback) {
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionScriptHost>(context);
   if (!VarTypeIsNumeric(interval.Type())) throw Tv8Exception(3, kIntervalRefused);
   const double milliseconds = V2Float(interval);
   if (std::isnan(milliseconds) || milliseconds < 0) throw Tv8Exception(3, kIntervalRefused);
@@ -138,7 +141,7 @@ void TTimerJS::ContextEnding() noexcept {
 void TTimerJS::WarnOfPendingTimers() noexcept {
   if (!fState->warnOnDestroy || !fSession || !js_context() || fState->uncleared <= 0) return;
   try {
-    if (!fSession->IsDeveloperMode()) return;
+    if (!fSession->RecordGateway().IsDeveloperMode()) return;
     const int32_t count = fState->uncleared;
     fState->uncleared = 0;
     // Shown by the host's alert dialog; without a user-interface manager or its host

@@ -1,12 +1,14 @@
 #include "client/script_api/ui/font_js.h"
 
-#include "client/binding/engine/type_helper.h"
 #include "client/application/ui/attributes/ui_font.h"
 #include "client/application/ui/attributes/ui_script_values.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/script_api/attributes/attribute_js.h"
 #include "client/script_api/attributes/design_properties.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -18,7 +20,7 @@ void RegisterMarginsChain(Tv8Engine& engine) {
           [](Tv8Context* context, const std::string&, void*, const Variant& left, const Variant& top,
              const Variant& right, const Variant& bottom) -> T* {
             auto zeroOr = [](const Variant& v) { return VarIsNullOrEmpty(v) ? Variant(int32_t{0}) : v; };
-            RefPtr<T> m = ScriptSession(context).NewV8Object<T>();
+            RefPtr<T> m = ScriptRole<TSessionScriptHost>(context).NewV8Object<T>();
             m->SetLeft(zeroOr(left));
             m->SetTop(zeroOr(top));
             m->SetRight(zeroOr(right));
@@ -52,7 +54,7 @@ void RegisterFontChain(Tv8Engine& engine) {
       .New<std::string, Variant, Variant, Variant>(
           [](Tv8Context* context, const std::string&, void*, const std::string& name, const Variant& size,
              const Variant&, const Variant& style) -> T* {
-            RefPtr<T> font = ScriptSession(context).NewV8Object<T>();
+            RefPtr<T> font = ScriptRole<TSessionScriptHost>(context).NewV8Object<T>();
             font->SetName(name);
             font->SetSize(V2Int(size, kDefaultFontSize));
             font->SetStyle(TTypeHelper::VariantAsObject<TUIFontStyle>(style));
@@ -61,7 +63,7 @@ void RegisterFontChain(Tv8Engine& engine) {
           "constructor( name: string, size: number, color: string, style: FontStyle )")
       .Function<Variant>("__designProperties",
                          [](Tv8Context* c, T* f) {
-                           auto* session = static_cast<TSessionCachesAndSettings*>(ScriptSessionOf(c));
+                           auto* session = FindScriptRole<TSessionCachesAndSettings>(c);
                            return DesignPropertiesOf(c, f, "__view.font.__DesignProperties.js",
                                                      FontDesignSource(session ? session->AvailableFonts()
                                                                               : std::vector<std::string>()),
@@ -77,8 +79,10 @@ void RegisterFontChain(Tv8Engine& engine) {
           "style", [](Tv8Context*, T* f) { return TTypeHelper::ObjectAsVariant(f->GetStyle()); },
           [](Tv8Context* context, T* f, const Variant& v) {
             RefPtr<TUIFontStyle> style;
-            if (TUIFontStyle::IsFontStyleObject(&ScriptSession(context), v, style)) f->SetStyle(style.get());
-            else f->SetStyle(nullptr);
+            if (TUIFontStyle::IsFontStyleObject(&ScriptRole<TSessionScriptHost>(context), v, style))
+              f->SetStyle(style.get());
+            else
+              f->SetStyle(nullptr);
           },
           "style: FontStyle ")
       // The members of the object literal that rebuilds the font (not declared).
@@ -91,7 +95,7 @@ void RegisterFontStyleChain(Tv8Engine& engine) {
       .New<bool, bool, bool, bool>(
           [](Tv8Context* context, const std::string&, void*, const bool& bold, const bool& italic,
              const bool& underline, const bool& strikethrough) -> T* {
-            RefPtr<T> style = ScriptSession(context).NewV8Object<T>();
+            RefPtr<T> style = ScriptRole<TSessionScriptHost>(context).NewV8Object<T>();
             style->SetBold(bold);
             style->SetItalic(italic);
             style->SetUnderline(underline);

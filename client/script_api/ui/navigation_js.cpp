@@ -8,8 +8,10 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/documents/document_file.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -50,7 +52,7 @@ std::string ClassName(Tv8ClassConstructor* ctor) {
 
 // The session's icon of that name; nil when the session has no icon list or no such icon.
 RefPtr<IIcon> IconNamed(Tv8Context* context, const std::string& name) {
-  RefPtr<IIconList> icons = ScriptSession(context).GetIcons();
+  RefPtr<IIconList> icons = ScriptRole<TRecordSession>(context).GetIcons();
   return icons ? icons->GetByName(name) : nullptr;
 }
 
@@ -63,7 +65,7 @@ RefPtr<TApplications> ApplicationsOf(Tv8Context* context, const Variant& value) 
   if (auto* apps = TTypeHelper::VariantAsObject<TApplications>(value)) return RefPtr<TApplications>(apps);
   auto* list = TTypeHelper::VariantAsObject<TDataRecords>(value);
   if (!list) return nullptr;
-  TSessionTypedLists& session = ScriptSession(context);
+  auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<TApplications> read(New<TApplications>(&session, nullptr, false));
   read->Open();
   RefPtr<TApplications> apps(New<TApplications>(&session, nullptr, false));

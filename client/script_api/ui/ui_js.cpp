@@ -10,9 +10,12 @@
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/binding/handles/script_handles.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/system/path_js.h"
 #include "client/script_api/system/storage_js.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
@@ -24,7 +27,7 @@ namespace velmoran {
 
 namespace {
 
-TUIManager& Manager(Tv8Context* context) { return *GetUIManager(&ScriptSession(context)); }
+TUIManager& Manager(Tv8Context* context) { return *GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context)); }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   const std::string head = text.substr(0, std::char_traits<char>::length(prefix));
@@ -84,7 +87,7 @@ TToastImage::TToastImage(Tv8Context* context, const Variant& image) {
     for (const char* scheme : {"http://", "https://", "ftp://", "file://"})
       addressed = addressed || StartsWithNoCase(text, scheme);
     if (!addressed) {
-      RefPtr<IIconList> icons = ScriptSession(context).GetIcons();
+      RefPtr<IIconList> icons = ScriptRole<TRecordSession>(context).GetIcons();
       if (RefPtr<IIcon> icon = icons ? icons->GetByName(text) : nullptr) {
         // The icon's image goes to a new file of the private temporary folder.
         // Only letters and digits of the server's format name make the extension.
@@ -135,8 +138,10 @@ void RegisterUIChain(Tv8Engine& engine) {
       .StaticProperty<Variant>(
           "status", [](Tv8Context* c) { return TTypeHelper::ObjectAsVariant(Manager(c).StatusBar()); }, nullptr,
           "static readonly status: UIStatus")
-      .StaticFunction<void>("lock", [](Tv8Context* c) { Manager(c).LockUI(); }, "static lock(): void")
-      .StaticFunction<void>("unlock", [](Tv8Context* c) { Manager(c).UnlockUI(); }, "static unlock(): void")
+      .StaticFunction<void>(
+          "lock", [](Tv8Context* c) { Manager(c).LockUI(); }, "static lock(): void")
+      .StaticFunction<void>(
+          "unlock", [](Tv8Context* c) { Manager(c).UnlockUI(); }, "static unlock(): void")
       .StaticProperty<int32_t>(
           "cursor", [](Tv8Context* c) { return Manager(c).Cursor(); },
           [](Tv8Context* c, const int32_t& value) { Manager(c).Cursor(value); }, "static cursor: Cursor")
@@ -146,24 +151,31 @@ void RegisterUIChain(Tv8Engine& engine) {
       .StaticProperty<Variant>(
           "icons",
           [](Tv8Context* c) {
-            RefPtr<IIconList> icons = ScriptSession(c).GetIcons();
+            RefPtr<IIconList> icons = ScriptRole<TRecordSession>(c).GetIcons();
             return TTypeHelper::ObjectAsVariant(icons ? dynamic_cast<Tv8Object*>(icons->_obj()) : nullptr);
           },
           nullptr, "static readonly icons: Icons")
       .StaticProperty<RefPtr<TLocalStorageJS>>(
           "localStorage",
-          [](Tv8Context* c) { return RefPtr<TLocalStorageJS>(New<TLocalStorageJS>(ScriptSession(c))); }, nullptr,
-          "static readonly localStorage: LocalStorage")
+          [](Tv8Context* c) {
+            return RefPtr<TLocalStorageJS>(New<TLocalStorageJS>(ScriptRole<TSessionCachesAndSettings>(c)));
+          },
+          nullptr, "static readonly localStorage: LocalStorage")
       .StaticProperty<RefPtr<TSessionStorageJS>>(
           "sessionStorage",
-          [](Tv8Context* c) { return RefPtr<TSessionStorageJS>(New<TSessionStorageJS>(ScriptSession(c))); }, nullptr,
-          "static readonly sessionStorage: SessionStorage")
+          [](Tv8Context* c) {
+            return RefPtr<TSessionStorageJS>(New<TSessionStorageJS>(ScriptRole<TSessionCachesAndSettings>(c)));
+          },
+          nullptr, "static readonly sessionStorage: SessionStorage")
       .StaticProperty<RefPtr<TServerStorageJS>>(
           "serverStorage",
-          [](Tv8Context* c) { return RefPtr<TServerStorageJS>(New<TServerStorageJS>(ScriptSession(c))); }, nullptr,
-          "static readonly serverStorage: ServerStorage")
+          [](Tv8Context* c) {
+            return RefPtr<TServerStorageJS>(New<TServerStorageJS>(ScriptRole<TSessionTypedLists>(c)));
+          },
+          nullptr, "static readonly serverStorage: ServerStorage")
       .StaticFunction<void, Variant>(
-          "alert", [](Tv8Context* c, const Variant& text) { Manager(c).Alert(text); }, "static alert( txt: string ): void")
+          "alert", [](Tv8Context* c, const Variant& text) { Manager(c).Alert(text); },
+          "static alert( txt: string ): void")
       .StaticFunction<bool, Variant>(
           "confirm", [](Tv8Context* c, const Variant& question) { return Manager(c).Confirm(question); },
           "static confirm( question: string ): boolean")
@@ -174,7 +186,8 @@ void RegisterUIChain(Tv8Engine& engine) {
           },
           "static prompt( text: string, defaultInput: string ): any")
       .StaticFunction<Variant, Variant>(
-          "browse", [](Tv8Context* c, const Variant& options) { return Manager(c).Browse(TUIJS::_browse_options(options)); },
+          "browse",
+          [](Tv8Context* c, const Variant& options) { return Manager(c).Browse(TUIJS::_browse_options(options)); },
           "static browse( options?: BrowseOptions ): string[] | undefined")
       .StaticFunction<void, Variant, Variant, Variant, Variant>(
           "toastNotify",

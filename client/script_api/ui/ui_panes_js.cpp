@@ -3,8 +3,9 @@
 #include "client/application/ui/ui_manager.h"
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/ui/navigation_js.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -26,7 +27,7 @@ TClassTemplateOf<T>& VisibleMembers(TClassTemplateOf<T>& tmpl) {
 TMethodHandler<TUIMessages, void, Variant, Variant> MessageOf(int32_t kind) {
   return [kind](Tv8Context* context, TUIMessages*, const Variant& text, const Variant& clickHandler) {
     constexpr int32_t kStackDepth = 5;
-    ScriptSession(context).Error(kind, V2Str(text, std::string()), clickHandler, kStackDepth);
+    ScriptRole<TSessionScriptHost>(context).Error(kind, V2Str(text, std::string()), clickHandler, kStackDepth);
   };
 }
 

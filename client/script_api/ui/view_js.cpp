@@ -15,8 +15,10 @@
 #include "client/marshalling/script_eval.h"
 #include "client/script_api/attributes/attribute_js.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/script_api/system/path_js.h"
-#include "client/session/roles/typed_lists.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/path_helper.h"
@@ -152,18 +154,17 @@ RefPtr<Tv8Promise> TUIViewJS::_show_modal(Tv8Context* context, TUIView* view, co
 void RegisterViewChain(Tv8Engine& engine) {
   using T = TUIView;
   ScriptClassOf<T>(engine, "View")
-      .New<std::string, std::string, Variant>(
-          [](Tv8Context* context, const std::string& className, void* instance, const std::string& library,
-             const std::string& implementationClass, const Variant& owner) -> T* {
-            TApplication* app = nullptr;
-            TUIView* parent = nullptr;
-            OwnerOf(owner, app, parent);
-            return New<TUIView>(context, instance, GetUIManager(&ScriptSession(context)), LibraryPath(context, library),
-                                implementationClass, className, app, parent, false, true);
-          })
+      .New<std::string, std::string, Variant>([](Tv8Context* context, const std::string& className, void* instance,
+                                                 const std::string& library, const std::string& implementationClass,
+                                                 const Variant& owner) -> T* {
+        TApplication* app = nullptr;
+        TUIView* parent = nullptr;
+        OwnerOf(owner, app, parent);
+        return New<TUIView>(context, instance, GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context)),
+                            LibraryPath(context, library), implementationClass, className, app, parent, false, true);
+      })
       .Property<Variant>(
-          "app", [](Tv8Context*, T* v) { return TTypeHelper::ObjectAsVariant(v->App()); }, nullptr,
-          "readonly app: App")
+          "app", [](Tv8Context*, T* v) { return TTypeHelper::ObjectAsVariant(v->App()); }, nullptr, "readonly app: App")
       .Property<Variant>(
           "application", [](Tv8Context*, T* v) { return TTypeHelper::ObjectAsVariant(v->App()); }, nullptr,
           "readonly application: App")
@@ -186,7 +187,8 @@ void RegisterViewChain(Tv8Engine& engine) {
           "children",
           [](Tv8Context*, T* v) {
             std::vector<Variant> items;
-            for (const RefPtr<TUIView>& child : v->Children()) items.push_back(TTypeHelper::ObjectAsVariant(child.get()));
+            for (const RefPtr<TUIView>& child : v->Children())
+              items.push_back(TTypeHelper::ObjectAsVariant(child.get()));
             return VarArrayOf(items);
           },
           nullptr, "readonly children: View[]")
@@ -244,7 +246,7 @@ void RegisterViewChain(Tv8Engine& engine) {
           "font", [](Tv8Context*, T* v) { return TTypeHelper::ObjectAsVariant(v->GetFont()); },
           [](Tv8Context* c, T* v, const Variant& value) {
             RefPtr<TUIFont> font;
-            if (TUIFont::IsFontObject(&ScriptSession(c), value, font)) v->SetFont(font.get());
+            if (TUIFont::IsFontObject(&ScriptRole<TSessionScriptHost>(c), value, font)) v->SetFont(font.get());
           },
           "font: Font")
       .Property<int32_t>(
@@ -259,7 +261,8 @@ void RegisterViewChain(Tv8Engine& engine) {
       .Property<bool>(
           "disposed", [](Tv8Context*, T* v) { return v->Implementation() == nullptr; }, nullptr,
           "readonly disposed: boolean")
-      .Function<void>("invalidate", [](Tv8Context*, T* v) { v->Invalidate(); }, "invalidate(): void")
+      .Function<void>(
+          "invalidate", [](Tv8Context*, T* v) { v->Invalidate(); }, "invalidate(): void")
       .Function<Variant, TRest<std::string>>(
           "show", [](Tv8Context*, T* v, const std::vector<std::string>& buttons) { return v->Show(buttons, nullptr); },
           "show( ...buttons: string[] ): any")
@@ -270,7 +273,8 @@ void RegisterViewChain(Tv8Engine& engine) {
                                           varJsPromise);
           },
           "showModal( ...buttons: string[] ): Promise<any>")
-      .Function<void>("hide", [](Tv8Context*, T* v) { v->Hide(); }, "hide(): void")
+      .Function<void>(
+          "hide", [](Tv8Context*, T* v) { v->Hide(); }, "hide(): void")
       .Function<Variant, std::string, TRest<Variant>>(
           "call",
           [](Tv8Context*, T* v, const std::string& method, const std::vector<Variant>& params) {
@@ -293,7 +297,8 @@ void RegisterViewChain(Tv8Engine& engine) {
             return TTypeHelper::ObjectAsVariant(object.get());
           },
           "clientToParent(x: number, y: number, parent?: View): any")
-      .Function<Variant>("screenshot", [](Tv8Context*, T* v) { return v->Screenshot(); }, "screenshot(): ArrayBuffer")
+      .Function<Variant>(
+          "screenshot", [](Tv8Context*, T* v) { return v->Screenshot(); }, "screenshot(): ArrayBuffer")
       .Function<Variant>("__designProperties",
                          [](Tv8Context* c, T* v) {
                            return DesignPropertiesOf(c, v, "__view.__DesignProperties.js", kViewDesignSource, false);
@@ -365,8 +370,8 @@ void RegisterTopmostViewChain(Tv8Engine& engine) {
              const Variant& owner) -> TUITopmostView* {
             auto* app = TTypeHelper::VariantAsObject<TApplication>(owner);
             if (!app) throw Tv8Exception(3, Format(kTopmostWithoutApp, {className}));
-            return New<TUITopmostView>(context, instance, GetUIManager(&ScriptSession(context)), std::string(),
-                                       implementationClass, className, app, nullptr, true, false);
+            return New<TUITopmostView>(context, instance, GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context)),
+                                       std::string(), implementationClass, className, app, nullptr, true, false);
           })
       .Inherits(parent);
 }

@@ -1,5 +1,6 @@
 #include "client/session/lists/link_destinations.h"
 
+#include "client/records/contracts/record_session.h"
 #include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"
@@ -80,7 +81,7 @@ void TNewFileTemplate::SetFileTypeLabel(const std::string& value) { SetValueByNa
 RefPtr<IIcon> TNewFileTemplate::GetIcon() {
   if (!fIcon)
     if (auto* session = dynamic_cast<TSessionScriptHost*>(RecordSession()))
-      if (RefPtr<IIconList> icons = session->GetIcons()) fIcon = icons->GetByName(TextOf(this, "ICON"));
+      if (RefPtr<IIconList> icons = session->RecordGateway().GetIcons()) fIcon = icons->GetByName(TextOf(this, "ICON"));
   return fIcon;
 }
 

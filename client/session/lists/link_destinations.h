@@ -12,6 +12,7 @@
 #include <string>
 
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
 #include "client/session/lists/icon_interface.h"
 
@@ -51,9 +52,10 @@ public:
   // none while the session has no class "SYS$LINKDEST".
   template <class Session>
   static RefPtr<TLinkDestinations> MakeSessionList(Session& session) {
-    TDataClasses* classes = session.GetDataClasses();
+    TDataClasses* classes = session.RecordGateway().GetDataClasses();
     TDataClass* dataClass = classes ? classes->GetByName(kLinkDestinationClass) : nullptr;
-    return dataClass ? RefPtr<TLinkDestinations>(New<TLinkDestinations>(&session, dataClass, nullptr)) : nullptr;
+    return dataClass ? RefPtr<TLinkDestinations>(New<TLinkDestinations>(&session.RecordGateway(), dataClass, nullptr))
+                     : nullptr;
   }
   template <class Session>
   static void CompleteSessionList(Session&, TLinkDestinations& list) {
@@ -99,9 +101,9 @@ public:
   // from the cache cleaner; none while the session has no class "SYS$NEWFILE".
   template <class Session>
   static RefPtr<TNewFileTemplates> MakeSessionList(Session& session) {
-    TDataClasses* classes = session.GetDataClasses();
+    TDataClasses* classes = session.RecordGateway().GetDataClasses();
     TDataClass* dataClass = classes ? classes->GetByName(kNewFileTemplateClass) : nullptr;
-    return dataClass ? RefPtr<TNewFileTemplates>(New<TNewFileTemplates>(&session, dataClass)) : nullptr;
+    return dataClass ? RefPtr<TNewFileTemplates>(New<TNewFileTemplates>(&session.RecordGateway(), dataClass)) : nullptr;
   }
   template <class Session>
   static void CompleteSessionList(Session&, TNewFileTemplates& list) {

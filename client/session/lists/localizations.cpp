@@ -2,7 +2,11 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
+#include "client/session/roles/script_host_objects.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
@@ -14,7 +18,7 @@ namespace {
 
 RefPtr<IDataClass> LocalizationClass(TSessionTypedLists* session, IDataClass* dataClass) {
   if (dataClass) return RefPtr<IDataClass>(dataClass);
-  return RefPtr<IDataClass>(TDataClass::CreateChickenEggLocalization(session).get());
+  return RefPtr<IDataClass>(TDataClass::CreateChickenEggLocalization(&session->RecordGateway()).get());
 }
 
 std::string TextOf(const TRecord* record, const char* field) { return V2Str(record->GetValueByName(field)); }
@@ -71,8 +75,8 @@ constexpr const char* kAddLocalizationScript = R"((obj, text) => () => {
 
 Variant AddLocalizationAction(TSessionTypedLists& session, const std::string& object, const std::string& textId) {
   try {
-    auto make = session.JSEval<RefPtr<Tv8Function>>(Environment().AppsRootDir() + "__addLocalization.js",
-                                                    kAddLocalizationScript);
+    auto make = session.ScriptHost().JSEval<RefPtr<Tv8Function>>(Environment().AppsRootDir() + "__addLocalization.js",
+                                                                 kAddLocalizationScript);
     if (make) return make->Call<Variant, std::string, std::string>(object, textId);
   } catch (...) {  // the report goes out without an action
   }
@@ -87,19 +91,21 @@ std::string TObjectLocalization::Get(const std::string& textId) {
 }
 
 void TObjectLocalization::ReportMissing(const std::string& textId) {
-  if (!fSession || !fSession->EnableLocalizationLogging() || !fSession->JSContextCreated()) return;
+  if (!fSession || !fSession->CachesAndSettings().EnableLocalizationLogging() ||
+      !fSession->ScriptHost().JSContextCreated())
+    return;
   if (!fAlreadyReported.insert(textId).second) return;
-  fSession->Error(v8ekWarning,
-                  fTextObject + " resource string '" + textId +
-                      "' does not have translation. Double-click to add localization. Use "
-                      "Localization app to translate it.",
-                  AddLocalizationAction(*fSession, fTextObject, textId));
+  fSession->ScriptHost().Error(v8ekWarning,
+                               fTextObject + " resource string '" + textId +
+                                   "' does not have translation. Double-click to add localization. Use "
+                                   "Localization app to translate it.",
+                               AddLocalizationAction(*fSession, fTextObject, textId));
 }
 
 // --- TLocalization
 
 TLocalization::TLocalization(TSessionTypedLists* session, IDataClass* dataClass, IRecordList* records)
-    : TDataRecord(session, dataClass, records), fOwner(session) {}
+    : TDataRecord(&session->RecordGateway(), dataClass, records), fOwner(session) {}
 
 RefPtr<TRecord> TLocalization::CreateRecord() {
   return RefPtr<TRecord>(New<TLocalization>(fOwner, DataClass(), Records()));
@@ -107,7 +113,7 @@ RefPtr<TRecord> TLocalization::CreateRecord() {
 
 void TLocalization::InitDefaultValues() {
   TDataRecord::InitDefaultValues();
-  RefPtr<IGrantee> user = fOwner ? fOwner->GetLoggedUser() : nullptr;
+  RefPtr<IGrantee> user = fOwner ? fOwner->RecordGateway().GetLoggedUser() : nullptr;
   const auto quietly = [this](const char* field, const Variant& value) {
     const int32_t index = __Fields()->IndexOfName(field);
     if (index >= 0) InternalSetValueByIndex(index, value, false);
@@ -136,7 +142,7 @@ RefPtr<IGrantee> TLocalization::GetTextModifier() {
   if (fModifier && fModifier->GetID() == id) return fModifier;
   fModifier = nullptr;
   if (fOwner) {
-    TGrantees* users = fOwner->GranteeList(1);
+    TGrantees* users = fOwner->RecordGateway().GranteeList(1);
     if (TGrantee* user = users ? users->GetByID(id) : nullptr) fModifier = RefPtr<IGrantee>(user);
   }
   return fModifier;
@@ -145,7 +151,7 @@ RefPtr<IGrantee> TLocalization::GetTextModifier() {
 // --- TLocalizations
 
 TLocalizations::TLocalizations(TSessionTypedLists* session, IDataClass* dataClass)
-    : TDataRecords(session, LocalizationClass(session, dataClass).get(), false), fOwner(session) {}
+    : TDataRecords(&session->RecordGateway(), LocalizationClass(session, dataClass).get(), false), fOwner(session) {}
 
 RefPtr<TRecords> TLocalizations::CreateRecords() {
   return RefPtr<TRecords>(New<TLocalizations>(fOwner, DataClass()));

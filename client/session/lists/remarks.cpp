@@ -2,14 +2,16 @@
 
 #include <mutex>
 
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/record/record_cache_path.h"
+#include "client/session/roles/login_state.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
-#include "common/services/program_files.h"
 #include "common/services/guid.h"
+#include "common/services/program_files.h"
 
 namespace velmoran {
 
@@ -42,7 +44,7 @@ std::string RemarksFolder(TDataRecord* record) {
 TRemark::TRemark(TSessionTypedLists* session, TClassFields* fields, TRemarks* records, TDataRecord* dataRecord)
     : TRecord(session, fields, records), fDataRecord(dataRecord) {}
 
-TSessionTypedLists& TRemark::OwnSession() const { return *static_cast<TSessionTypedLists*>(Session()); }
+TSessionTypedLists& TRemark::OwnSession() const { return dynamic_cast<TSessionTypedLists&>(*Session()); }
 
 RefPtr<TRecord> TRemark::CreateRecord() {
   return RefPtr<TRecord>(New<TRemark>(&OwnSession(), __Fields(), nullptr, fDataRecord));
@@ -66,7 +68,7 @@ std::string TRemark::CacheDir() {
 
 RefPtr<IGrantee> TRemark::GetCreator() {
   if (!fCreator) {
-    TGrantees* users = OwnSession().GranteeList(1);
+    TGrantees* users = OwnSession().RecordGateway().GranteeList(1);
     if (TGrantee* user = users ? users->GetByID(GetCreatorID()) : nullptr) fCreator = RefPtr<IGrantee>(user);
   }
   return fCreator;
@@ -81,17 +83,17 @@ void TRemark::BeforeEdit() {
 void TRemark::BeforeSave(bool& allowSave) {
   TRecord::BeforeSave(allowSave);
   if (!allowSave || !IsNew() || !fDataRecord) return;
-  OwnSession().op()->RemarkAdd(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
-                               V2Str(fDataRecord->GetID()), GetRemarkDate(), GetRemarkAsText());
+  OwnSession().LoginState().op()->RemarkAdd(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
+                                            V2Str(fDataRecord->GetID()), GetRemarkDate(), GetRemarkAsText());
 }
 
 void TRemark::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
   TRecord::BeforeDelete(allowDelete, keepDeleted);
   if (!allowDelete || !fDataRecord) return;
-  RefPtr<IGrantee> user = OwnSession().GetLoggedUser();
+  RefPtr<IGrantee> user = OwnSession().RecordGateway().GetLoggedUser();
   if (!user || GetCreatorID() != user->GetID()) throw Exception("You can delete only the notes you created!");
-  OwnSession().op()->RemarkDelete(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
-                                  V2Str(fDataRecord->GetID()), GetRemarkDate());
+  OwnSession().LoginState().op()->RemarkDelete(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
+                                               V2Str(fDataRecord->GetID()), GetRemarkDate());
 }
 
 // --- TRemarks
@@ -115,8 +117,9 @@ std::string TRemarks::CacheDir() { return RemarksFolder(fDataRecord); }
 
 void TRemarks::Open() {
   if (IsOpened() || !fDataRecord) return;
-  RefPtr<IData> rows = fOwner->op()->RemarksRead(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
-                                                 fDataRecord->Storage(), V2Str(fDataRecord->GetID()));
+  RefPtr<IData> rows =
+      fOwner->LoginState().op()->RemarksRead(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
+                                             fDataRecord->Storage(), V2Str(fDataRecord->GetID()));
   if (rows) Load(rows.get());
   TRecords::Open();
 }
@@ -126,7 +129,7 @@ void TRemarks::AfterAdd(TRecord* record) {
   auto* remark = static_cast<TRemark*>(record);
   remark->SetValueByName("ID", Variant(NewGuid()));
   remark->SetValueByName("DAT", Variant::FromDate(NowUTC()));
-  RefPtr<IGrantee> user = fOwner->GetLoggedUser();
+  RefPtr<IGrantee> user = fOwner->RecordGateway().GetLoggedUser();
   remark->SetValueByName("CUSR", Variant(user ? user->GetID() : std::string()));
   remark->SetValueByName("NOTE", Variant::FromBytes(std::string_view()));
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "client/session/roles/login_state.h"
 #include "common/base/interfaced_object.h"
 #include "common/base/variant.h"
 #include "common/model/data_interface.h"
@@ -45,7 +46,8 @@ public:
 
   template <class Session>
   static RefPtr<TServerSettings> MakeSessionList(Session& session) {
-    return session.IsLoggedIn() ? RefPtr<TServerSettings>(New<TServerSettings>(session.op())) : nullptr;
+    return session.LoginState().IsLoggedIn() ? RefPtr<TServerSettings>(New<TServerSettings>(session.LoginState().op()))
+                                             : nullptr;
   }
 
 private:

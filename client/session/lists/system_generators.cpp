@@ -1,7 +1,11 @@
 #include "client/session/lists/system_generators.h"
 
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
+#include "common/contracts/session_contract.h"
 #include "common/services/cache.h"
 #include "common/services/environment.h"
 #include "common/services/guid.h"
@@ -16,7 +20,7 @@ TSystemGenerator::TSystemGenerator(TSessionTypedLists* session, TClassFields* fi
 
 TSystemGenerator::~TSystemGenerator() { SetJsObject(nullptr); }
 
-TSessionTypedLists& TSystemGenerator::OwnSession() const { return *static_cast<TSessionTypedLists*>(Session()); }
+TSessionTypedLists& TSystemGenerator::OwnSession() const { return dynamic_cast<TSessionTypedLists&>(*Session()); }
 
 RefPtr<TRecord> TSystemGenerator::CreateRecord() {
   return RefPtr<TRecord>(New<TSystemGenerator>(&OwnSession(), __Fields(), nullptr));
@@ -38,11 +42,11 @@ void TSystemGenerator::SetStart(int32_t value) { SetValueByName("STARTWITH", Var
 int32_t TSystemGenerator::GetIncrement() const { return V2Int(GetValueByName("INCREMENTBY"), 0); }
 void TSystemGenerator::SetIncrement(int32_t value) { SetValueByName("INCREMENTBY", Variant(value)); }
 
-Variant TSystemGenerator::NextValue() { return OwnSession().op()->GeneratorNextValue(GetName()); }
+Variant TSystemGenerator::NextValue() { return OwnSession().LoginState().op()->GeneratorNextValue(GetName()); }
 
 void TSystemGenerator::Reset(int32_t toValue) {
   if (IsNew()) return;
-  OwnSession().op()->GeneratorEdit(GetID(), GetName(), GetCode(), toValue, GetIncrement(), true);
+  OwnSession().LoginState().op()->GeneratorEdit(GetID(), GetName(), GetCode(), toValue, GetIncrement(), true);
 }
 
 void TSystemGenerator::SetJsObject(Tv8JsObject* object) {
@@ -63,17 +67,17 @@ void TSystemGenerator::BeforeSave(bool& allowSave) {
   SetJsObject(nullptr);
   TSessionTypedLists& session = OwnSession();
   if (IsNew())
-    session.op()->GeneratorAdd(GetID(), GetName(), GetCode(), GetStart(), GetIncrement());
+    session.LoginState().op()->GeneratorAdd(GetID(), GetName(), GetCode(), GetStart(), GetIncrement());
   else if (fSavingChanges)
-    session.op()->GeneratorEdit(GetID(), GetName(), GetCode(), GetStart(), GetIncrement(), false);
+    session.LoginState().op()->GeneratorEdit(GetID(), GetName(), GetCode(), GetStart(), GetIncrement(), false);
   // The classes follow the list as it will be once saved.
-  if (session.JSContextCreated()) session.JSEvaluateGenerators();
+  if (session.ScriptHost().JSContextCreated()) session.CachesAndSettings().JSEvaluateGenerators();
 }
 
 void TSystemGenerator::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
   TRecord::BeforeDelete(allowDelete, keepDeleted);
   if (!allowDelete || IsNew()) return;
-  OwnSession().op()->GeneratorDelete(GetID(), GetName());
+  OwnSession().LoginState().op()->GeneratorDelete(GetID(), GetName());
 }
 
 // --- TSystemGenerators
@@ -108,7 +112,7 @@ void TSystemGenerators::Assign(TRecords* source) {
 
 void TSystemGenerators::Open() {
   if (IsOpened()) return;
-  if (RefPtr<IData> rows = fOwner->op()->GeneratorsRead()) Load(rows.get());
+  if (RefPtr<IData> rows = fOwner->LoginState().op()->GeneratorsRead()) Load(rows.get());
   TRecords::Open();
   Cache().Exclude(CacheDir());
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "client/records/contracts/generator.h"
+#include "client/session/roles/login_state.h"
 #include "common/model/class_fields.h"
 #include "common/model/record.h"
 #include "common/model/records.h"
@@ -100,7 +101,7 @@ public:
 
   template <class Session>
   static RefPtr<TSystemGenerators> MakeSessionList(Session& session) {
-    return session.IsLoggedIn() ? RefPtr<TSystemGenerators>(New<TSystemGenerators>(&session)) : nullptr;
+    return session.LoginState().IsLoggedIn() ? RefPtr<TSystemGenerators>(New<TSystemGenerators>(&session)) : nullptr;
   }
   template <class Session>
   static void CompleteSessionList(Session&, TSystemGenerators& list) {

@@ -3,7 +3,8 @@
 // settings, the fonts the host offers, the scope transaction, and the system lists made once
 // per login (generators, translations). TSession implements it (session_caches.cpp,
 // session_system_lists.cpp, session_scope_transaction.cpp); a caller that holds a TSession
-// reaches it through CachesAndSettingsOf.
+// reaches it through CachesAndSettingsOf, a script class through
+// ScriptRole<TSessionCachesAndSettings>; the session's other roles it hands out (TSessionRoles).
 //
 // Threads: any, each cache under its own lock, unless said otherwise.
 #pragma once
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "client/session/roles/login_state.h"
+#include "client/session/roles/session_roles.h"
+#include "common/base/smart_pointer.h"
+#include "common/base/v8_object.h"
 
 namespace velmoran {
 
@@ -24,9 +27,10 @@ class ISettingsStorage;
 class ITransaction;
 class TDataClasses;
 class TLocalizations;
+class TSession;
 class TSystemGenerators;
 
-class TSessionCachesAndSettings : public TSessionLoginState {
+class TSessionCachesAndSettings : public virtual TSessionBase, public virtual TSessionRoles {
 public:
   // The class "SYS$APP" of the data classes; looked up again while not found.
   virtual RefPtr<IDataClass> GetAppDataClass() = 0;

@@ -1,22 +1,26 @@
 // TSessionLoginState: the session's login as its users see it: whether and who is logged in,
 // the server's information of the login, and the communication session that carries every
 // request the session does not adapt. TSession implements it (session_login.cpp, session.cpp);
-// a caller that holds a TSession reaches it through LoginStateOf.
+// a caller that holds a TSession reaches it through LoginStateOf, a script class through
+// ScriptRole<TSessionLoginState>; the session's other roles it hands out (TSessionRoles).
 //
 // Threads: any; the values change only at login and logout, on the session's thread.
 #pragma once
 
 #include <string>
 
-#include "client/session/roles/script_host.h"
+#include "client/session/roles/session_roles.h"
+#include "common/base/smart_pointer.h"
+#include "common/base/v8_object.h"
 
 namespace velmoran {
 
-class ISession;
 class INamedProperties;
+class ISession;
+class TSession;
 class TUser;
 
-class TSessionLoginState : public TSessionScriptHost {
+class TSessionLoginState : public virtual TSessionBase, public virtual TSessionRoles {
 public:
   virtual bool IsLoggedIn() const noexcept = 0;
   // The logged user; null while nobody is logged in.

@@ -18,19 +18,20 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/engine/v8_context.h"
-#include "client/binding/handles/script_handles.h"
-#include "client/marshalling/script_eval.h"
-#include "client/records/contracts/record_session.h"
+#include "client/session/roles/session_roles.h"
 #include "client/session/session_extension.h"
 #include "common/base/smart_pointer.h"
+#include "common/base/v8_object.h"
 
 namespace velmoran {
 
+class IDataClass;
 class TSession;
 class Tv8Engine;
+class Tv8JsObject;
+class Tv8PromiseResolver;
 
-class TSessionScriptHost : public TRecordSession {
+class TSessionScriptHost : public virtual TSessionBase, public virtual TSessionRoles {
 public:
   // The script engine: the session's own, or its origin's for a clone; null before
   // JSEngineCreate and after JSEngineDestroy.
@@ -47,9 +48,6 @@ public:
   // other than 0 with up to callStackDepth frames of the running script.
   virtual void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(),
                      int32_t callStackDepth = 0) = 0;
-  void ReportError(int32_t kind, const std::string& text, int32_t callStackDepth) override {
-    Error(kind, text, Variant(), callStackDepth);
-  }
   // Drops the script class templates cached for the data class (a temporary class leaving
   // the context). On the engine's thread.
   virtual void JSForgetDataClass(IDataClass* dataClass) = 0;
@@ -58,10 +56,7 @@ public:
 
   // Evaluates the script in the session's context and answers its value as T.
   template <class T>
-  T JSEval(const std::string& scriptName, const std::string& source) {
-    VELMORAN_ASSERT(_js_context != nullptr, "Cannot evaluate a script without JSContext!");
-    return Eval<T>(_js_context, scriptName, source);
-  }
+  T JSEval(const std::string& scriptName, const std::string& source);
   // A new native script object of class T in the session's context.
   template <class T, class... A>
   RefPtr<T> NewV8Object(A&&... args) {
@@ -69,26 +64,15 @@ public:
     return RefPtr<T>(New<T>(static_cast<TSessionBase*>(this), std::forward<A>(args)...));
   }
   // A new empty script object of the session's context.
-  RefPtr<Tv8JsObject> NewV8jsObject() {
-    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8jsObject without JSContext!");
-    return Tv8JsObject::New(_js_context);
-  }
+  inline RefPtr<Tv8JsObject> NewV8jsObject();
   // A new promise resolver of the session's context.
-  RefPtr<Tv8PromiseResolver> NewV8PromiseResolver() {
-    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8PromiseResolver without JSContext!");
-    return Tv8PromiseResolver::New(_js_context);
-  }
+  inline RefPtr<Tv8PromiseResolver> NewV8PromiseResolver();
   // A new script event object of class T (Tv8JsObject or derived) over a new empty script
   // object of the session's context; the second form holds it in an owning smart pointer.
   template <class T>
-  RefPtr<T> NewV8Event() {
-    VELMORAN_ASSERT(_js_context != nullptr, "Cannot create V8Event without JSContext!");
-    return _js_context->NewEvent<T>();
-  }
+  RefPtr<T> NewV8Event();
   template <class T>
-  TSmartPointer<T> NewV8EventPtr() {
-    return TSmartPointer<T>(NewV8Event<T>().get());
-  }
+  TSmartPointer<T> NewV8EventPtr();
 
   // Objects of later layers the session keeps (the application cache, ...): the one T of
   // this session, made on first use. Each is told ContextDestroyed when the context is torn

@@ -1,21 +1,26 @@
 // TSessionTypedLists: the session's lists by type (users, groups, icons, storages,
 // certificates, ...; client/session/session_lists.h says how a list is built and kept), and
-// the lists of lower layers whose making the session says here. It stands on every other role
-// of the session, so a list's making reaches the session through it. TSession implements it; a
-// caller that holds a TSession reaches it through TypedListsOf.
+// the lists of lower layers whose making the session says here. A list's making reaches the
+// session's other roles through it (TSessionRoles). TSession implements it; a caller that holds
+// a TSession reaches it through TypedListsOf, a script class through
+// ScriptRole<TSessionTypedLists>.
 //
 // Threads: any (client/session/session_lists.h).
 #pragma once
 
-#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/session_roles.h"
 #include "client/session/session_lists.h"
+#include "common/base/v8_object.h"
 
 namespace velmoran {
 
 class IIconList;
+class TDataClasses;
+class TLocalizations;
+class TSession;
 class TSessionSettings;
 
-class TSessionTypedLists : public TSessionCachesAndSettings {
+class TSessionTypedLists : public virtual TSessionBase, public virtual TSessionRoles {
 public:
   // The session's list of type T, built on first use; null while the session has none.
   template <class T>
@@ -61,7 +66,7 @@ struct TSessionList<TLocalizations> {
   static void Complete(TSessionTypedLists& session, TLocalizations& list);
 };
 
-// The session's typed lists (and through them every role of the session).
+// The session's typed lists.
 TSessionTypedLists& TypedListsOf(TSession& session) noexcept;
 
 }  // namespace velmoran

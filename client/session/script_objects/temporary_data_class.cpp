@@ -6,6 +6,7 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/marshalling/script_eval.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_text/js_class_script.h"
 #include "client/session/roles/script_host.h"
 #include "common/services/environment.h"
@@ -17,7 +18,7 @@ namespace {
 
 // The class of classes of the session's class list.
 IDataClass* ClassOfClasses(TSessionScriptHost* session) {
-  TDataClasses* classes = session->GetDataClasses();
+  TDataClasses* classes = session->RecordGateway().GetDataClasses();
   VELMORAN_ASSERT(classes != nullptr, "A temporary data class needs the session's data classes.");
   return classes->DataClass();
 }
@@ -41,8 +42,9 @@ void TTemporaryDataClassTable::Release(TTemporaryDataClass* cls) {
 
 // ---- TTemporaryDataClass ----------------------------------------------------------------------------
 
-TTemporaryDataClass::TTemporaryDataClass(TSessionScriptHost* session, Tv8Context* context, TTemporaryDataClassTable* table)
-    : TDataClass(session, ClassOfClasses(session), nullptr), fSession(session), fContext(context) {
+TTemporaryDataClass::TTemporaryDataClass(TSessionScriptHost* session, Tv8Context* context,
+                                         TTemporaryDataClassTable* table)
+    : TDataClass(&session->RecordGateway(), ClassOfClasses(session), nullptr), fSession(session), fContext(context) {
   std::vector<RefPtr<TTemporaryDataClass>> unused;
   {
     std::lock_guard<std::mutex> guard(table->lock);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
 #include "common/services/log.h"
 #include "common/services/log_warning.h"
 
@@ -12,7 +13,7 @@ namespace velmoran {
 TTransactionScopeJS* TTransactionScopeJS::Open(TSessionCachesAndSettings& session) {
   RefPtr<ITransaction> transaction = session.AcquireScopeTransaction();
   transaction->Start();
-  return New<TTransactionScopeJS>(std::move(transaction), RefPtr<ISession>(session.op()));
+  return New<TTransactionScopeJS>(std::move(transaction), RefPtr<ISession>(session.LoginState().op()));
 }
 
 TTransactionScopeJS::TTransactionScopeJS(RefPtr<ITransaction> transaction, RefPtr<ISession> communication)

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app_engine_fixture.h"
+#include "client/application/commands/command.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
-#include "client/application/commands/command.h"
 #include "client/session/lists/icon_interface.h"
+#include "client/session/roles/script_host_objects.h"
 #include "platform/ascii_text.h"
-#include "app_engine_fixture.h"
 
 using namespace velmoran;
 using velmoran::testing::AppDir;

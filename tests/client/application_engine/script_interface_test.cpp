@@ -25,6 +25,7 @@
 #include "client/script_api/registry/script_classes.h"
 #include "client/script_api/script_interface.h"
 #include "client/script_text/session_startup_scripts.h"
+#include "client/session/roles/script_host_objects.h"
 #include "client/session/session_types_file.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/services/environment.h"

@@ -12,6 +12,7 @@
 #include "client/application/events/view_event_objects.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/script_calls.h"
+#include "client/session/roles/script_host_objects.h"
 
 using namespace velmoran;
 using ::testing::HasSubstr;

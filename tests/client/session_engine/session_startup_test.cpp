@@ -19,10 +19,11 @@
 #include "client/marshalling/script_eval.h"
 #include "client/records/classes/data_classes.h"
 #include "client/script_text/session_startup_scripts.h"
+#include "client/session/roles/script_host_objects.h"
 #include "client/session/session_types_file.h"
 #include "common/services/environment.h"
-#include "support/temp_env.h"
 #include "startup_session.h"
+#include "support/temp_env.h"
 
 using namespace velmoran;
 using velmoran::testing::EngineDir;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/session/roles/script_host_objects.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "platform/main_thread_queue.h"
 #include "platform/utf_codec.h"

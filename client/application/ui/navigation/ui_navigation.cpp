@@ -4,9 +4,12 @@
 
 #include "client/application/app/applications.h"
 #include "client/documents/document_file.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/record/data_record_lookup_relations.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
 #include "platform/exception.h"
 
@@ -66,7 +69,8 @@ TUINavigation::~TUINavigation() {
 }
 
 TDocumentFile* TUINavigation::DummyFile() {
-  if (!_DummyFile && fSession) _DummyFile = RefPtr<TDocumentFile>(New<TDocumentFile>(fSession, nullptr, nullptr, nullptr));
+  if (!_DummyFile && fSession)
+    _DummyFile = RefPtr<TDocumentFile>(New<TDocumentFile>(&fSession->LoginState(), nullptr, nullptr, nullptr));
   return _DummyFile.get();
 }
 
@@ -105,7 +109,7 @@ TUINavigationNode* TUINavigation::Root() {
   _Root = root;
   root->MakeStrong();
   root->App(first, false);
-  if (fSession->IsIDEMode())
+  if (fSession->ScriptHost().IsIDEMode())
     if (IUINavigationEvents* sink = Sink()) sink->NodeAdded(root.get());
   return _Root.get();
 }
@@ -124,7 +128,7 @@ void TUINavigation::Source(TApplications* apps) {
     AnnounceBelow(root, Sink());
     return;
   }
-  const bool ide = fSession && fSession->IsIDEMode();
+  const bool ide = fSession && fSession->ScriptHost().IsIDEMode();
   if (ide && apps->Count() == 1) {
     TApplication* app = apps->Get(0);
     root->App(app, true);
@@ -138,7 +142,8 @@ void TUINavigation::Source(TApplications* apps) {
     RefPtr<TUINavigationNode> orphans(New<TUINavigationNode>(this, nullptr));
     orphans->App(OrphansApp(), false);
     if (fSession)
-      if (RefPtr<IIconList> icons = fSession->GetIcons()) orphans->Icon(icons->GetByName("folder").get());
+      if (RefPtr<IIconList> icons = fSession->RecordGateway().GetIcons())
+        orphans->Icon(icons->GetByName("folder").get());
 
     std::map<std::string, RefPtr<TUINavigationNode>> byId;
     for (int32_t i = 0; i < apps->Count(); ++i) {
@@ -171,7 +176,8 @@ void TUINavigation::Source(TApplications* apps) {
         orphans->Nodes()->Add(node);
       }
     }
-    if (fSession && fSession->LoggedUser() && fSession->LoggedUser()->IsAdministrator() && orphans->HasNodes() && orphans->Nodes()->Count() > 0)
+    if (fSession && fSession->LoginState().LoggedUser() && fSession->LoginState().LoggedUser()->IsAdministrator() &&
+        orphans->HasNodes() && orphans->Nodes()->Count() > 0)
       root->Nodes()->Add(orphans.get());
   }
   AnnounceBelow(root, Sink());

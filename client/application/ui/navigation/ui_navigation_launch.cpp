@@ -9,8 +9,10 @@
 #include "client/documents/document_file.h"
 #include "client/marshalling/evaluator.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/contracts/record_session.h"
 #include "client/script_text/js_text.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/base_error.h"
 #include "common/base/date_time.h"
 #include "common/base/format.h"
@@ -269,7 +271,7 @@ void AddToRecentApps(TSessionCachesAndSettings* session, const std::string& name
 // Starts one launch; false when a launch from the node is under way already.
 bool StartLaunch(TUINavigationNode* node, TLaunchKind kind, IDocumentFile* file, const std::string& script) {
   if (node->RunningApp()) return false;
-  TSessionScriptHost* session = node->App()->Session();
+  TSessionScriptHost* session = ScriptHostOf(node->App()->Session());
   Tv8Context* context = session ? session->JSContext() : nullptr;
   if (!context) throw Exception("Cannot launch an application without JSContext!");
   node->RunningApp(true);
@@ -280,7 +282,7 @@ bool StartLaunch(TUINavigationNode* node, TLaunchKind kind, IDocumentFile* file,
   auto onSuccess = [self, app, kind, name](const Variant&) {
     if (kind == TLaunchKind::standard) self->RunningApp(false);
     TSessionCachesAndSettings* s = app->Session();
-    if (s && s->IsDeveloperMode()) app->CheckVisibleTopMostViews();
+    if (s && s->RecordGateway().IsDeveloperMode()) app->CheckVisibleTopMostViews();
     if (kind != TLaunchKind::standard) {
       self->RunningApp(false);
       return;
@@ -322,14 +324,14 @@ Variant TUINavigationNode::DblClick() {
   texts.label = app->GetLabel();
   texts.desc = app->GetDescription();
   texts.id = app->ID();
-  ApplicationCache(app->Session(), name)->Application = RefPtr<IApplication>(app.get());
+  ApplicationCache(ScriptHostOf(app->Session()), name)->Application = RefPtr<IApplication>(app.get());
   if (page) {
     texts.url = TNavigationLaunch::PageAddress(name);
     if (!StartLaunch(this, TLaunchKind::page, page.get(), TNavigationLaunch::PageScript(texts))) return Variant();
   }
   if (!main) return Variant();
   texts.lastWrite = LastWriteOf(main.get());
-  const bool reload = app->Session() && app->Session()->IsDeveloperMode() && !texts.lastWrite.empty();
+  const bool reload = app->Session() && app->Session()->RecordGateway().IsDeveloperMode() && !texts.lastWrite.empty();
   if (web)
     StartLaunch(this, TLaunchKind::web, main.get(), TNavigationLaunch::WebScript(texts, reload));
   else

@@ -9,7 +9,10 @@
 #include "client/documents/document_file.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/unawaited_call.h"
+#include "client/records/contracts/record_session.h"
 #include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
 #include "common/base/string_helpers.h"
 #include "platform/confined_path.h"
 #include "platform/exception.h"
@@ -22,7 +25,10 @@ constexpr const char* kRootChange = "Cannot change the Root Application!";
 constexpr const char* kDeleteMain = "Cannot delete app's index.(m)js file!";
 constexpr const char* kMenuPromise = "Context menu handler cannot return a promise.";
 
-TSessionLoginState* SessionOf(TUINavigation* navigation) { return navigation ? navigation->Session() : nullptr; }
+TSessionLoginState* SessionOf(TUINavigation* navigation) {
+  TSessionCachesAndSettings* session = navigation ? navigation->Session() : nullptr;
+  return session ? &session->LoginState() : nullptr;
+}
 
 // A script function given as a Variant; nil for any other value.
 RefPtr<Tv8Callable> HandlerOf(const Variant& value) {
@@ -123,9 +129,9 @@ void TUINavigationNode::App(TApplication* app, bool force) {
   _Text = app->GetLabel();
   _Icon = app->GetIcon();
   if (!Manager()) return;
-  if (fSession && fSession->IsDeveloperMode() && app->IsCheckedOut() && !app->IsCheckedOutByAnother() &&
+  if (fSession && fSession->RecordGateway().IsDeveloperMode() && app->IsCheckedOut() && !app->IsCheckedOutByAnother() &&
       app->IsModified())
-    if (RefPtr<IIconList> icons = fSession->GetIcons()) _StateIcon = icons->GetByName("isModified");
+    if (RefPtr<IIconList> icons = fSession->RecordGateway().GetIcons()) _StateIcon = icons->GetByName("isModified");
   Changed();
 }
 
@@ -171,7 +177,7 @@ void TUINavigationNode::OverlayIcon(IIcon* value) {
 
 void TUINavigationNode::Expand(bool recursive, bool fireOnNodeExpand) {
   if (!Manager()) return;
-  if (fSession && fSession->IsIDEMode() && !_FilesPopulated) {
+  if (fSession && fSession->ScriptHost().IsIDEMode() && !_FilesPopulated) {
     _FilesPopulated = true;
     PopulateFiles();
   }
@@ -284,7 +290,8 @@ TCommandArray TUINavigationNode::ContextMenu() {
   if (!handler) return _App ? _App->Commands() : TCommandArray();
   const Variant value = CallNodeHandler(handler.get(), this);
   if (TTypeHelper::VariantAsObject<Tv8Promise>(value)) throw Exception(kMenuPromise);
-  return TCommand::FromArray(_App ? _App->Session() : fSession, this, value);
+  TSessionRoles* session = _App ? static_cast<TSessionRoles*>(_App->Session()) : fSession;
+  return TCommand::FromArray(session ? &session->RecordGateway() : nullptr, this, value);
 }
 
 void TUINavigationNode::DetachFromManager() {
