@@ -6,12 +6,11 @@
 #include <signal.h>
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "end_to_end/sample_run.h"
+#include "end_to_end/stopped_run.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
 #include "testserver/test_server.h"
@@ -22,7 +21,6 @@ using namespace velmoran::testserver;
 namespace {
 
 constexpr const char kPassword[] = "early-stop-password";
-constexpr const char kBom[] = "\xEF\xBB\xBF";
 
 TEST(EarlyStop, AStopWhileTheProgramStartsEndsTheRunCleanly) {
 #ifndef VELMORAN_END_TO_END
@@ -63,16 +61,7 @@ TEST(EarlyStop, AStopWhileTheProgramStartsEndsTheRunCleanly) {
     const test::TProcessResult run = test::RunSample(server, {home.path(), kPassword},
                                                      {"-app", "Demo.Sleeping", "-in", in, "-out", out},
                                                      {"", c.signal, ready});
-    ASSERT_TRUE(run.started);
-    ASSERT_FALSE(run.timedOut) << run.output;
-    test::ExpectNoFaultReport(run);
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
-    EXPECT_EQ(run.errors, "");
-    EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(velmoran::testing::ReadFileText(error), kBom + std::string(c.text)) << run.output << run.errors;
-    const std::vector<RequestRecord> requests = server.Requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().path, "/logout");
+    test::ExpectStoppedRun(run, server, c.exitCode, c.text, out, error);
   }
 }
 

@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "end_to_end/sample_run.h"
+#include "end_to_end/stopped_run.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
 #include "testserver/test_server.h"
@@ -108,19 +108,10 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
     const test::TProcessResult run = test::RunSample(server, {home.path(), kPassword},
                                                      {"-app", c.app, "-in", in, "-out", out},
                                                      {c.stopAt, c.signal, ready});
-    ASSERT_TRUE(run.started);
-    ASSERT_FALSE(run.timedOut) << run.output;
     // From the held request on: not the minute of the held answer, nor the stop's grace of ten
     // seconds (after which the process ends without waiting for what is left).
     if (c.heldPath) EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(9));
-    test::ExpectNoFaultReport(run);
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
-    EXPECT_EQ(run.errors, "");
-    EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(velmoran::testing::ReadFileText(error), kBom + std::string(c.text)) << run.output << run.errors;
-    const std::vector<RequestRecord> requests = server.Requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().path, "/logout");
+    test::ExpectStoppedRun(run, server, c.exitCode, c.text, out, error);
   }
 }
 
