@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <exception>
 #include <latch>
 #include <string>
@@ -91,9 +91,7 @@ void RunKeepingStopSignals(const std::function<void()>& setUp) {
     siginfo_t info{};
     if (::sigwaitinfo(&waited, &info) < 0) continue;  // EINTR: a handler of the host's ran
     if (IsDone(info)) break;
-    bool seen = false;
-    for (const int signal : taken) seen = seen || signal == info.si_signo;
-    if (!seen) taken.push_back(info.si_signo);
+    if (std::find(taken.begin(), taken.end(), info.si_signo) == taken.end()) taken.push_back(info.si_signo);
   }
   runner.join();
 

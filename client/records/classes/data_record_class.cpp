@@ -39,55 +39,51 @@ RefPtr<TDataRecords> WithDenyRights(RefPtr<T> list, const TRights& dataDenyRight
   return RefPtr<TDataRecords>(list.get());
 }
 
-TSystemRecordClasses OwnClasses(TSystemRecordKind kind) {
+// The classes of a kind whose records are Record (made over the session, the data class and
+// the owning list) and whose lists are Records (made by `records`).
+template <class Record, class Records>
+TSystemRecordClasses KindClasses(const char* recordName, const char* recordsName, TDataRecordsClass records) {
   TSystemRecordClasses classes;
-  switch (kind) {
-    case TSystemRecordKind::Application:
-      classes.RecordName = "TApplication";
-      classes.RecordsName = "TApplications";
-      break;
-    case TSystemRecordKind::DataClass:
-      classes.RecordName = "TDataClass";
-      classes.RecordsName = "TDataClasses";
-      classes.Record = [](TRecordSession* session, IDataClass* dataClass, IRecordList* records) {
-        return RefPtr<TDataRecord>(New<TDataClass>(session, dataClass, records));
-      };
-      // A list of classes holds the session list's class objects (TDataClasses).
-      classes.Records = [](TRecordSession* session, IDataClass*, const TRights& denied) {
-        return WithDenyRights(RefPtr<TDataClasses>(New<TDataClasses>(session, false)), denied);
-      };
-      classes.IsRecord = [](TDataRecord* record) { return dynamic_cast<TDataClass*>(record) != nullptr; };
-      classes.IsRecords = [](TDataRecords* list) { return dynamic_cast<TDataClasses*>(list) != nullptr; };
-      break;
-    case TSystemRecordKind::Grantee:
-      classes.RecordName = "TGrantee";
-      classes.RecordsName = "TGrantees";
-      classes.Record = [](TRecordSession* session, IDataClass* dataClass, IRecordList* records) {
-        return RefPtr<TDataRecord>(New<TGrantee>(session, dataClass, records));
-      };
-      classes.Records = [](TRecordSession* session, IDataClass* dataClass, const TRights& denied) {
-        return WithDenyRights(RefPtr<TGrantees>(New<TGrantees>(session, dataClass)), denied);
-      };
-      classes.IsRecord = [](TDataRecord* record) { return dynamic_cast<TGrantee*>(record) != nullptr; };
-      classes.IsRecords = [](TDataRecords* list) { return dynamic_cast<TGrantees*>(list) != nullptr; };
-      break;
-    case TSystemRecordKind::LogChange:
-      classes.RecordName = "TLogChange";
-      classes.RecordsName = "TLogChanges";
-      classes.Record = [](TRecordSession* session, IDataClass* dataClass, IRecordList* records) {
-        return RefPtr<TDataRecord>(New<TLogChange>(session, dataClass, records));
-      };
-      classes.Records = [](TRecordSession* session, IDataClass* dataClass, const TRights& denied) {
-        return RefPtr<TDataRecords>(New<TLogChanges>(session, dataClass, denied));
-      };
-      classes.IsRecord = [](TDataRecord* record) { return dynamic_cast<TLogChange*>(record) != nullptr; };
-      classes.IsRecords = [](TDataRecords* list) { return dynamic_cast<TLogChanges*>(list) != nullptr; };
-      break;
-  }
+  classes.RecordName = recordName;
+  classes.RecordsName = recordsName;
+  classes.Record = [](TRecordSession* session, IDataClass* dataClass, IRecordList* owner) {
+    return RefPtr<TDataRecord>(New<Record>(session, dataClass, owner));
+  };
+  classes.Records = records;
+  classes.IsRecord = [](TDataRecord* record) { return dynamic_cast<Record*>(record) != nullptr; };
+  classes.IsRecords = [](TDataRecords* list) { return dynamic_cast<Records*>(list) != nullptr; };
   return classes;
 }
 
-constexpr size_t kKinds = 4;
+TSystemRecordClasses OwnClasses(TSystemRecordKind kind) {
+  switch (kind) {
+    case TSystemRecordKind::Application: {
+      TSystemRecordClasses classes;
+      classes.RecordName = "TApplication";
+      classes.RecordsName = "TApplications";
+      return classes;
+    }
+    case TSystemRecordKind::DataClass:
+      // A list of classes holds the session list's class objects (TDataClasses).
+      return KindClasses<TDataClass, TDataClasses>(
+          "TDataClass", "TDataClasses", [](TRecordSession* session, IDataClass*, const TRights& denied) {
+            return WithDenyRights(RefPtr<TDataClasses>(New<TDataClasses>(session, false)), denied);
+          });
+    case TSystemRecordKind::Grantee:
+      return KindClasses<TGrantee, TGrantees>(
+          "TGrantee", "TGrantees", [](TRecordSession* session, IDataClass* dataClass, const TRights& denied) {
+            return WithDenyRights(RefPtr<TGrantees>(New<TGrantees>(session, dataClass)), denied);
+          });
+    case TSystemRecordKind::LogChange:
+      return KindClasses<TLogChange, TLogChanges>(
+          "TLogChange", "TLogChanges", [](TRecordSession* session, IDataClass* dataClass, const TRights& denied) {
+            return RefPtr<TDataRecords>(New<TLogChanges>(session, dataClass, denied));
+          });
+  }
+  return {};
+}
+
+constexpr size_t kKinds = static_cast<size_t>(TSystemRecordKind::LogChange) + 1;
 
 struct TInstalled {
   std::mutex lock;

@@ -52,6 +52,7 @@ RefPtr<TDataRecord> NewDataRecordOf(TRecordSession* session, IDataClass* dataCla
 RefPtr<TDataRecords> NewDataRecordsOf(TRecordSession* session, IDataClass* dataClass,
                                       const TRights& dataDenyRights = TRights());
 
+// LogChange stays last: the count of kinds is taken from it.
 enum class TSystemRecordKind { Application, DataClass, Grantee, LogChange };
 
 struct TSystemRecordClasses {

@@ -5,6 +5,7 @@
 
 #include "client/application/app/application_arguments.h"
 #include "client/marshalling/class_template_of.h"
+#include "client/script_api/chain/script_role.h"
 #include "client/session/roles/script_host.h"
 
 namespace velmoran {
@@ -13,13 +14,11 @@ namespace {
 
 constexpr const char* kProtoName = "__proto__";
 
-TSessionScriptHost* SessionOf(Tv8Context* context) { return dynamic_cast<TSessionScriptHost*>(context->Session()); }
-
 }  // namespace
 
 void RegisterAppArgumentsChain(Tv8Engine& engine) {
   engine.GetClass<TApplicationArguments>("AppArguments")
-      ->New([](Tv8Context* context, const std::string&, void*) { return New<TApplicationArguments>(SessionOf(context)); })
+      ->New([](Tv8Context* context, const std::string&, void*) { return New<TApplicationArguments>(FindScriptRole<TSessionScriptHost>(context)); })
       .NamedProperty<Variant>(
           [](Tv8Context*, TApplicationArguments* args, const std::string& name) { return args->Value(name); },
           [](Tv8Context*, TApplicationArguments* args, const std::string& name, const Variant& value) {
