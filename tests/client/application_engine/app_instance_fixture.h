@@ -84,7 +84,9 @@ protected:
                               const std::vector<std::string>& files = {"index.mjs"});
   // Writes the module of the application and launches an instance of it from a record.
   RefPtr<TApplication> Launch(const std::string& name, const std::string& module);
-  // The script-form application that a script constructs with the expression.
+  // The script-form application that a script constructs with the expression. Until it runs,
+  // its script instance is weak: an expression that does not store it lets the collector take
+  // it, and the instance wraps again as a plain application.
   RefPtr<TApplication> Construct(const std::string& expression);
   // The named script function (evaluated from the source) as a handler.
   RefPtr<Tv8Object> Handler(const std::string& source);

@@ -16,7 +16,7 @@ class ApplicationClose : public AppInstanceTest {
 protected:
   void SetUp() override {
     AppInstanceTest::SetUp();
-    app = Construct("globalThis.calls = [];\nnew (class Demo extends __app {})()");
+    app = Construct("globalThis.calls = [];\nglobalThis.app = new (class Demo extends __app {})()");
     ASSERT_NE(app, nullptr);
     app->Click(Handler("(() => {})").get());
   }
@@ -66,7 +66,7 @@ TEST_F(ApplicationClose, TheCloseHandlerDecides) {
     SCOPED_TRACE(c.name);
     closed.clear();
     kept.clear();
-    Eval<bool>("globalThis.calls = []; true");
+    Eval<bool>("globalThis.calls = []; gc(); true");  // the stored instance outlives a collection
     app->Click(Handler("(() => {})").get());
     app->Close(Handler(c.handler).get());
     EXPECT_EQ(Close(), c.cancelled);

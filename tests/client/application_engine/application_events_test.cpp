@@ -16,7 +16,7 @@ class ApplicationEvents : public AppInstanceTest {
 protected:
   void SetUp() override {
     AppInstanceTest::SetUp();
-    app = Construct("globalThis.calls = [];\nnew (class Demo extends __app {})()");
+    app = Construct("globalThis.calls = [];\nglobalThis.app = new (class Demo extends __app {})()");
     ASSERT_NE(app, nullptr);
   }
   // What the handlers noted in globalThis.calls, joined by "|".
