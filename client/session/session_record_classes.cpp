@@ -25,7 +25,7 @@ void TSession::JSSetSystemRecordClasses() {
     if (!kind) continue;
     // The script list of applications reads the class at this position of the same list.
     if (*kind == TSystemRecordKind::Application) fAppDataClassPosition.store(k);
-    const TSystemRecordClasses own = SystemRecordClasses(*kind);
+    const TSystemRecordClasses own = SystemRecordClasses(*kind, RecordOptions());
     dataClass->SetDataRecordClass(own.Record);
     dataClass->SetDataRecordsClass(own.Records);
   }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "client/application/app/application_record_classes.h"
 #include "common/services/log.h"
 #include "programs/velmoran_command/program.h"
 #include "programs/velmoran_command/secret_switches.h"
@@ -19,8 +18,6 @@ int main(int argc, char** argv) {
     // A console program: every log record is echoed to standard output, terminal or not.
     if (auto* log = dynamic_cast<TLog*>(&Log())) log->SetConsoleEcho(true);
     InstallStopSignals();
-    // The native classes of application records, for every session of the process.
-    InstallApplicationRecordClasses();
     const std::vector<std::string> params(argv + 1, argv + argc);
     // Read: from here on no other local user finds the secrets of the login among the
     // process's arguments.

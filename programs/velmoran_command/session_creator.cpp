@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/application/app/application_record_classes.h"
 #include "client/documents/document_record_options.h"
 #include "client/script_api/script_interface.h"
 #include "communication/session_socket.h"
@@ -30,6 +31,7 @@ TClientServices ProgramServices(std::vector<std::string> params, TCommandLine li
   services.session.languages = services.line.langs;
   AddScriptInterface(services.session);
   AddDocumentFiles(services.session.records);
+  AddApplicationRecordClasses(services.session.records);
   services.session.environment = &Environment();
   return services;
 }

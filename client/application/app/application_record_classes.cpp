@@ -3,6 +3,7 @@
 #include "client/application/app/application.h"
 #include "client/application/app/applications.h"
 #include "client/records/classes/data_record_class.h"
+#include "client/records/contracts/record_session.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "platform/exception.h"
 
@@ -19,7 +20,7 @@ TSessionCachesAndSettings* ApplicationSession(TRecordSession* session) {
 
 }  // namespace
 
-void InstallApplicationRecordClasses() {
+void AddApplicationRecordClasses(TRecordSessionOptions& options) {
   TSystemRecordClasses classes = SystemRecordClasses(TSystemRecordKind::Application);
   classes.Record = [](TRecordSession* session, IDataClass* dataClass, IRecordList* records) {
     return RefPtr<TDataRecord>(New<TApplication>(ApplicationSession(session), dataClass, records));
@@ -31,7 +32,7 @@ void InstallApplicationRecordClasses() {
   };
   classes.IsRecord = [](TDataRecord* record) { return dynamic_cast<TApplication*>(record) != nullptr; };
   classes.IsRecords = [](TDataRecords* list) { return dynamic_cast<TApplications*>(list) != nullptr; };
-  SetSystemRecordClasses(TSystemRecordKind::Application, classes);
+  options.ApplicationClasses = classes;
 }
 
 }  // namespace velmoran

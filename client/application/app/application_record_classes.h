@@ -1,10 +1,14 @@
 // The application kind of the system data classes: records of "SYS$APP" are built as
 // TApplication, its record lists as TApplications (client/records/classes/data_record_class.h).
-// The program installs it once, with the script interface, before any session logs in.
+// The program puts them into the record options of its sessions
+// (programs/velmoran_command/session_creator.h), a test into those of the session it builds.
 #pragma once
 
 namespace velmoran {
 
-void InstallApplicationRecordClasses();
+struct TRecordSessionOptions;
+
+// Fills the application classes of the options.
+void AddApplicationRecordClasses(TRecordSessionOptions& options);
 
 }  // namespace velmoran

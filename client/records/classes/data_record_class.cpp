@@ -1,10 +1,8 @@
 #include "client/records/classes/data_record_class.h"
 
-#include <array>
-#include <mutex>
-
 #include "client/records/change_log/log_changes.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
 
@@ -83,38 +81,23 @@ TSystemRecordClasses OwnClasses(TSystemRecordKind kind) {
   return {};
 }
 
-constexpr size_t kKinds = static_cast<size_t>(TSystemRecordKind::LogChange) + 1;
-
-struct TInstalled {
-  std::mutex lock;
-  std::array<std::optional<TSystemRecordClasses>, kKinds> classes;
-};
-
-TInstalled& Installed() {
-  static TInstalled installed;
-  return installed;
+// The classes of the kind for the session that made a record or list (none: the own ones).
+TSystemRecordClasses ClassesOf(TSystemRecordKind kind, TRecordSession* session) {
+  return session ? SystemRecordClasses(kind, session->RecordOptions()) : OwnClasses(kind);
 }
 
 }  // namespace
 
-TSystemRecordClasses SystemRecordClasses(TSystemRecordKind kind) {
-  TInstalled& installed = Installed();
-  {
-    std::lock_guard<std::mutex> guard(installed.lock);
-    if (const auto& own = installed.classes[static_cast<size_t>(kind)]) return *own;
-  }
-  return OwnClasses(kind);
-}
+TSystemRecordClasses SystemRecordClasses(TSystemRecordKind kind) { return OwnClasses(kind); }
 
-void SetSystemRecordClasses(TSystemRecordKind kind, const TSystemRecordClasses& classes) {
-  TInstalled& installed = Installed();
-  std::lock_guard<std::mutex> guard(installed.lock);
-  installed.classes[static_cast<size_t>(kind)] = classes;
+TSystemRecordClasses SystemRecordClasses(TSystemRecordKind kind, const TRecordSessionOptions& options) {
+  if (kind == TSystemRecordKind::Application && options.ApplicationClasses.Record) return options.ApplicationClasses;
+  return OwnClasses(kind);
 }
 
 std::string RecordKindName(TDataRecord* record) {
   for (const TSystemRecordKind kind : {TSystemRecordKind::Application, TSystemRecordKind::Grantee}) {
-    const TSystemRecordClasses classes = SystemRecordClasses(kind);
+    const TSystemRecordClasses classes = ClassesOf(kind, record ? record->RecordSession() : nullptr);
     if (classes.IsRecord && classes.IsRecord(record)) return classes.RecordName;
   }
   return "DataRecord";
@@ -123,7 +106,7 @@ std::string RecordKindName(TDataRecord* record) {
 std::string RecordsKindName(TDataRecords* records) {
   for (const TSystemRecordKind kind :
        {TSystemRecordKind::Application, TSystemRecordKind::Grantee, TSystemRecordKind::LogChange}) {
-    const TSystemRecordClasses classes = SystemRecordClasses(kind);
+    const TSystemRecordClasses classes = ClassesOf(kind, records ? records->RecordSession() : nullptr);
     if (classes.IsRecords && classes.IsRecords(records)) return classes.RecordsName;
   }
   return "DataRecords";

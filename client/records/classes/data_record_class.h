@@ -10,18 +10,17 @@
 //   "SYS$GRANTEE", "SYS$DSGRANTEE"  grantees          TGrantee / TGrantees
 //   "LOG$..."                       change logs       TLogChange / TLogChanges
 //
-// The application classes belong to a later layer, which installs them
-// (SetSystemRecordClasses); until it does, the application kind builds plain records. Each
-// kind also answers whether a native record or list is one of its own (a descendant
-// included), which names the kind in the messages of the script class lookup.
-//
-// Threads: the kinds are installed once, before the first session logs in, and only read
-// afterwards.
+// The application classes belong to a later layer, which hands them to the session through its
+// record options (TRecordSessionOptions::ApplicationClasses); a session without them builds
+// plain application records. Each kind also answers whether a native record or list is one of
+// its own (a descendant included), which names the kind in the messages of the script class
+// lookup.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "client/records/contracts/system_record_classes.h"
 #include "common/base/smart_pointer.h"
 #include "common/model/rights.h"
 
@@ -32,14 +31,7 @@ class IRecordList;
 class TDataRecord;
 class TDataRecords;
 class TRecordSession;
-
-// Makes a record of the class: the session, the data class and the owning list (null: none).
-using TDataRecordClass = RefPtr<TDataRecord> (*)(TRecordSession* session, IDataClass* dataClass,
-                                                 IRecordList* records);
-// Makes a record list of the class, not opened, without the archive, whose records withhold
-// the rights.
-using TDataRecordsClass = RefPtr<TDataRecords> (*)(TRecordSession* session, IDataClass* dataClass,
-                                                   const TRights& dataDenyRights);
+struct TRecordSessionOptions;
 
 // The plain classes.
 RefPtr<TDataRecord> NewPlainDataRecord(TRecordSession* session, IDataClass* dataClass, IRecordList* records);
@@ -52,28 +44,18 @@ RefPtr<TDataRecord> NewDataRecordOf(TRecordSession* session, IDataClass* dataCla
 RefPtr<TDataRecords> NewDataRecordsOf(TRecordSession* session, IDataClass* dataClass,
                                       const TRights& dataDenyRights = TRights());
 
-// LogChange stays last: the count of kinds is taken from it.
 enum class TSystemRecordKind { Application, DataClass, Grantee, LogChange };
 
-struct TSystemRecordClasses {
-  // The native class names, as the messages name them ("TApplication", "TApplications").
-  const char* RecordName = "";
-  const char* RecordsName = "";
-  TDataRecordClass Record = nullptr;
-  TDataRecordsClass Records = nullptr;
-  bool (*IsRecord)(TDataRecord* record) = nullptr;
-  bool (*IsRecords)(TDataRecords* records) = nullptr;
-};
-
-// The classes of the kind: the installed ones, else the records layer's own (the plain
-// classes for applications).
+// The records layer's own classes of the kind (the plain classes for applications, which keep
+// only their names).
 TSystemRecordClasses SystemRecordClasses(TSystemRecordKind kind);
-// Installs the classes of a kind (the application layer its own).
-void SetSystemRecordClasses(TSystemRecordKind kind, const TSystemRecordClasses& classes);
+// The classes of the kind for a session with these options: its application classes when it
+// has them, else the records layer's own.
+TSystemRecordClasses SystemRecordClasses(TSystemRecordKind kind, const TRecordSessionOptions& options);
 // The native class a record or list shows in messages, by the first kind it belongs to in the
-// order applications, grantees; "DataRecord" for any other record (a change-log row is a
-// data record first). Lists in the order applications, grantees, change logs; "DataRecords"
-// for any other list.
+// order applications (as its session's options make them), grantees; "DataRecord" for any
+// other record (a change-log row is a data record first). Lists in the order applications,
+// grantees, change logs; "DataRecords" for any other list.
 std::string RecordKindName(TDataRecord* record);
 std::string RecordsKindName(TDataRecords* records);
 // The kind of a system class by its name (with case); none for any other class.

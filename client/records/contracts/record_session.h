@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/records/contracts/system_record_classes.h"
 #include "client/records/contracts/document_files_exchange.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/contracts/version_revert_handler.h"
@@ -69,6 +70,9 @@ struct TRecordSessionOptions {
   TDocumentFilesExchange DocumentFilesExchange;
   // How a version's files become the document's current ones.
   TVersionRevertHandler VersionRevert;
+  // The native classes of the records and lists of "SYS$APP" (the application layer's); without
+  // them applications are plain records.
+  TSystemRecordClasses ApplicationClasses;
 };
 
 class TRecordSession : public virtual TSessionBase {

@@ -67,9 +67,9 @@ protected:
         RefPtr<TClientSession> op(New<TClientSession>(o));
         // The script interface, and applications bring their files as the program's do (the
         // start-up imports some of them).
-        InstallApplicationRecordClasses();
         TSessionServices services;
         AddScriptInterface(services);
+        AddApplicationRecordClasses(services.records);
         services.records.DocumentFiles = &NewSessionDocumentFiles;
         auto session = std::make_unique<TSession>(
             RefPtr<ISession>(op.get()),

@@ -57,9 +57,9 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 void WithExportedSession(bool developer, const std::function<void(TAppEngineSession&)>& check) {
   std::thread([&] {
     try {
-      InstallApplicationRecordClasses();
       TSessionServices services;
       AddScriptInterface(services);
+      AddApplicationRecordClasses(services.records);
       TAppEngineSession session([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
                                 [](TErrorData* data) {
                                   Tv8ErrorData record;
