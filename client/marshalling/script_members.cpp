@@ -20,10 +20,6 @@ void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) {
 
 }  // namespace
 
-void InstallScriptMemberAccess() noexcept {
-  Tv8ObjectBinding& binding = Tv8Object::Binding();
-  binding.get_member = &GetMember;
-  binding.set_member = &SetMember;
-}
+TScriptMemberAccess ScriptMemberAccess() noexcept { return TScriptMemberAccess{&GetMember, &SetMember}; }
 
 }  // namespace velmoran

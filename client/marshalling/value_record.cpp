@@ -1,17 +1,10 @@
 #include "client/marshalling/value_record.h"
 
 #include "client/binding/templates/class_template.h"
-#include "client/marshalling/script_members.h"
 
 namespace velmoran::value_record {
 
-
-
 namespace {
-
-// Every program that converts values links this unit: the layers below the binding reach
-// script members from its start.
-[[maybe_unused]] const bool gMemberAccessInstalled = (InstallScriptMemberAccess(), true);
 
 template <class N>
 void Put(void* buffer, N value) noexcept {

@@ -10,6 +10,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/debugger/v8_debugger.h"
+#include "client/marshalling/script_members.h"
 #include "client/records/list/data_records.h"
 #include "client/session/session.h"
 #include "common/query/query.h"
@@ -101,7 +102,7 @@ void TSession::JSContextCreate(bool debug) {
   } startupEnd{preparation, *this};
   {
     TPreparationBeside beside(preparation, *this);
-    fContext = fJavaScriptEngine->NewContext(fIsDeveloperMode, fErrorCallback);
+    fContext = fJavaScriptEngine->NewContext(fIsDeveloperMode, fErrorCallback, ScriptMemberAccess());
   }
   _js_context = fContext.get();
   // What the start-up scripts may read of the session's extensions (the application

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "common/base/live_script_contexts.h"
+#include "common/base/script_context_link.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -15,15 +17,13 @@ std::string MemberName(const char16_t* name) {
 }  // namespace
 
 Tv8Object::Tv8Object(Tv8Context* context, void* instance) noexcept
-    : _js_context(context), _js_instance(instance), _js_context_id(ContextId(context)) {}
+    : _js_context(context), _js_instance(instance), _js_context_id(TLiveScriptContexts::Find(context).id) {}
 
-Tv8Object::Tv8Object(TSessionBase* session) noexcept
-    : _js_context(session ? session->_js_context : nullptr), _js_context_id(ContextId(_js_context)) {}
+Tv8Object::Tv8Object(TSessionBase* session) noexcept : Tv8Object(session ? session->_js_context : nullptr, nullptr) {}
 
-int32_t Tv8Object::ContextId(const Tv8Context* context) noexcept {
-  if (!context) return 0;
-  auto context_id = Binding().context_id;
-  return context_id ? context_id(context) : 0;
+void Tv8Object::js_context(Tv8Context* value) noexcept {
+  _js_context = value;
+  _js_context_id = TLiveScriptContexts::Find(value).id;
 }
 
 void Tv8Object::js_invoke_get(Tv8InvokeGetProc callback) {
@@ -42,21 +42,28 @@ void Tv8Object::js_invoke_call(Tv8InvokeCallProc callback) {
   _js_invoke->Call = std::move(callback);
 }
 
-Tv8ObjectBinding& Tv8Object::Binding() noexcept {
-  static Tv8ObjectBinding binding;
-  return binding;
-}
-
 void Tv8Object::MakeStrong() noexcept {
-  if (_js_strong_counter == 0 && _js_instance)
-    if (auto switch_instance = Binding().switch_instance) switch_instance(this, true);
+  if (_js_strong_counter == 0 && _js_instance) SwitchInstance(true);
   ++_js_strong_counter;
 }
 
 void Tv8Object::MakeWeak() noexcept {
   if (_js_strong_counter < 1) return;
-  if (--_js_strong_counter == 0 && _js_instance)
-    if (auto switch_instance = Binding().switch_instance) switch_instance(this, false);
+  if (--_js_strong_counter == 0 && _js_instance) SwitchInstance(false);
+}
+
+void Tv8Object::SwitchInstance(bool strong) noexcept {
+  // Without a context there is no engine to ask.
+  if (!_js_context) return;
+  // The script value went with its context: there is nothing left to switch, and the
+  // object forgets the context so that nothing reaches it any more. A context made since
+  // at the same address is another one: the id tells them apart.
+  IScriptContextLink* link = TLiveScriptContexts::Link(_js_context, _js_context_id);
+  if (!link) {
+    js_context(nullptr);
+    return;
+  }
+  link->SwitchInstance(this, strong);
 }
 
 void Tv8Object::RaiseNoScriptContext() const {
@@ -70,16 +77,16 @@ void Tv8Object::RaiseNoMemberAccess() const {
   throw EAssertionFailed(ClassName() + " cannot reach its script instance: the script binding is not loaded");
 }
 
-Variant Tv8Object::GetScriptMember(const std::string& name) {
-  auto get = Binding().get_member;
-  if (!get) RaiseNoMemberAccess();
-  return get(this, name);
+IScriptContextLink& Tv8Object::MemberLink() const {
+  IScriptContextLink* link = TLiveScriptContexts::Link(_js_context, _js_context_id);
+  if (!link) RaiseNoMemberAccess();
+  return *link;
 }
 
+Variant Tv8Object::GetScriptMember(const std::string& name) { return MemberLink().GetMember(this, name); }
+
 void Tv8Object::SetScriptMember(const std::string& name, const Variant& value) {
-  auto set = Binding().set_member;
-  if (!set) RaiseNoMemberAccess();
-  set(this, name, value);
+  MemberLink().SetMember(this, name, value);
 }
 
 Tv8Object* Tv8Object::FromVariant(const Variant& value) noexcept {

@@ -6,17 +6,19 @@
 // IInvokable any native caller can do the same without knowing the binding.
 //
 // What only the binding can do with the script instance (switching it strong or weak,
-// reading and writing its members as Variants) goes through Tv8ObjectBinding, a table of
-// entries that the binding fills for the process. The strong counter itself lives here, so
-// that the layers below the binding can keep an object's script twin alive.
+// reading and writing its members as Variants) the object asks of its own context, through
+// the link that the context entered among the live contexts (common/base/live_script_contexts.h)
+// under the context's address and id. The strong counter itself lives here, so that the
+// layers below the binding can keep an object's script twin alive.
 //
 // Also here: ICallable (a callable script value, implemented by the binding), the two
 // callback types, TSessionBase (the script context a session hands to its objects), and the
 // engine's script error record TErrorData with its call-stack entries TStackFrameInfo, both
 // the v8 library's own boundary records (engine_bridge/v8_api.h).
 //
-// Threads: nothing here is synchronised. The script engine belongs to the thread that
-// created it; IInvokable calls and every change of the handle, the counter and the
+// Threads: nothing here is synchronised but the search of the live contexts (under their
+// table's lock). The script engine belongs to the thread that created it; IInvokable calls,
+// the switches, member access and every change of the handle, the counter and the
 // callbacks happen on that thread.
 #pragma once
 
@@ -36,6 +38,7 @@ namespace velmoran {
 // The script context of the binding (defined by the engine bridge); never owned here.
 class Tv8Context;
 class Tv8Object;
+class IScriptContextLink;
 
 // The script error record that the engine library fills (a packed 74-byte record).
 using TErrorData = v8bridge::TErrorData;
@@ -97,23 +100,6 @@ public:
   Tv8Context* _js_context = nullptr;  // not owned
 };
 
-// The binding's side of the strong/weak switch and of member access. The script binding fills
-// the entries for the whole process (the switch when a script context is made, member access
-// when the program starts, client/marshalling/script_members.h); tests put fakes in. A null
-// entry means the binding is not loaded.
-struct Tv8ObjectBinding {
-  // Makes the object's script instance (not null) strong, so that the engine keeps it and the
-  // object alive, or weak again.
-  void (*switch_instance)(Tv8Object* obj, bool strong) noexcept = nullptr;
-  // Reads / writes the named member of the object's script instance, making the instance first
-  // when it has none; failures raise.
-  Variant (*get_member)(Tv8Object* obj, const std::string& name) = nullptr;
-  void (*set_member)(Tv8Object* obj, const std::string& name, const Variant& value) = nullptr;
-  // The id of the live context at that address (ids are never given twice in a process);
-  // 0 for none. Installed with the switch.
-  int32_t (*context_id)(const Tv8Context* context) noexcept = nullptr;
-};
-
 class Tv8Object : public TInterfacedObject, public virtual IInvokable {
 public:
   // No context, no script twin, no callbacks.
@@ -124,13 +110,11 @@ public:
   explicit Tv8Object(TSessionBase* session) noexcept;
 
   Tv8Context* js_context() const noexcept { return _js_context; }
-  // Also notes the id of the context, by which the binding tells it from a later context
+  // Also notes the id of the context, by which the object tells it from a later context
   // made at the same address.
-  void js_context(Tv8Context* value) noexcept {
-    _js_context = value;
-    _js_context_id = ContextId(value);
-  }
-  // The id of the context when it was set; 0 without one (or without a binding).
+  void js_context(Tv8Context* value) noexcept;
+  // The id of the context when it was set; 0 without one, or when no live context was at
+  // that address then.
   int32_t js_context_id() const noexcept { return _js_context_id; }
 
   void* js_instance() const noexcept { return _js_instance; }
@@ -150,23 +134,26 @@ public:
   int32_t* js_strong_counter_ptr() noexcept { return &_js_strong_counter; }
   bool IsStrong() const noexcept { return _js_strong_counter > 0; }
 
-  // The process's binding entries.
-  static Tv8ObjectBinding& Binding() noexcept;
-
   // Counted strong and weak requests: the script instance goes strong when the counter rises
   // from 0 and weak when it drops back to 0; an object without an instance only counts (its
   // instance is made strong later while the counter is above 0). A weak request at 0 is
-  // ignored. Never raise.
+  // ignored. A switch reaches the context only while it is the one the object noted: an
+  // object whose context went (or was replaced by another at its address) forgets the
+  // context instead. Never raise.
   void MakeStrong() noexcept;
   void MakeWeak() noexcept;
-  // The named member of the object's script instance, through the binding (which makes the
-  // instance first when missing). Without a binding, or for an object that cannot have an
-  // instance, EAssertionFailed.
+  // The named member of the object's script instance, through the object's context while it
+  // is the one noted (which makes the instance first when missing). Without such a context,
+  // or from one that cannot reach members, EAssertionFailed (RaiseNoMemberAccess).
   Variant GetScriptMember(const std::string& name);
   void SetScriptMember(const std::string& name, const Variant& value);
   // Raises EAssertionFailed "<class> instance does not have JS equivalent and no class
   // template or js context, therefore js calls are not possible".
   [[noreturn]] void RaiseNoScriptContext() const;
+  // Raises the error for a member access that no context serves: RaiseNoScriptContext for
+  // an object without instance and context, else EAssertionFailed "<class> cannot reach its
+  // script instance: the script binding is not loaded".
+  [[noreturn]] void RaiseNoMemberAccess() const;
 
   // The Tv8Object inside a script-facing Variant: the implementing object of an interface
   // reference (dispatch, unknown or the script-handle types 512..517) or a plain object
@@ -193,11 +180,11 @@ public:
                 const Variant& a4, const Variant& a5) override;
 
 private:
-  // The binding's id of a live context; 0 for null or without a binding.
-  static int32_t ContextId(const Tv8Context* context) noexcept;
+  // The strong/weak switch through the object's context, when that is still the one noted.
+  void SwitchInstance(bool strong) noexcept;
+  // The link of the object's context while it is the one noted; RaiseNoMemberAccess without.
+  IScriptContextLink& MemberLink() const;
   [[noreturn]] void RaiseNotInvokable() const;
-  // Raises the error for a member access that the binding cannot serve.
-  [[noreturn]] void RaiseNoMemberAccess() const;
 
   Tv8Context* _js_context = nullptr;  // not owned, not counted
   void* _js_instance = nullptr;       // owned by the binding

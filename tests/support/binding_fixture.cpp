@@ -72,7 +72,7 @@ void BindingTest::SetUp() {
     e.column = VELMORAN_V8_RECORD_GET(data, _column);
     e.frames = VELMORAN_V8_RECORD_GET(data, _call_stack_size);
     errors_.push_back(e);
-  }, root_, fMakeWeak);
+  }, root_, fMakeWeak, fMemberAccess);
 }
 
 void BindingTest::TearDown() {

@@ -58,6 +58,9 @@ protected:
   std::vector<SeenError> errors_;
   // The engine call context_ is made with (set before SetUp to watch the switches).
   Tv8Context::TMakeWeakCall fMakeWeak = &v8bridge::v8_object_make_weak;
+  // The member access context_ is made with (none here; the value conversion's tests set it
+  // before SetUp).
+  TScriptMemberAccess fMemberAccess;
 };
 
 }  // namespace velmoran::test

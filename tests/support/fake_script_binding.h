@@ -1,35 +1,48 @@
-// A stand-in for the script binding's entries of Tv8ObjectBinding, for the tests of the
-// layers below the binding. While it lives it records every strong/weak switch and every
-// member read and write, keeps written members in its own table and answers reads from it;
-// the entries it replaced come back when it goes. One at a time.
+// A stand-in for a script context, for the tests of the layers below the binding: while it
+// lives it is a live context (common/base/live_script_contexts.h) at an address of its own,
+// under an id that no engine gives (negative). Objects put into it (Attach, or js_context with
+// Context()) reach it with their strong/weak switches and member reads and writes: it records
+// every one, keeps written members in its own table and answers reads from it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/base/live_script_contexts.h"
+#include "common/base/script_context_link.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran::test {
 
-class FakeScriptBinding {
+// A stand-in for a script instance: any address that is not null serves, since only the
+// context looks behind it.
+inline void* FakeInstance() {
+  static int cell = 0;
+  return &cell;
+}
+
+class FakeScriptBinding : private IScriptContextLink {
 public:
   struct Switch {
     Tv8Object* object;
     bool strong;
   };
 
-  FakeScriptBinding() : fSaved(Tv8Object::Binding()) {
-    current = this;
-    Tv8Object::Binding() = Tv8ObjectBinding{&SwitchInstance, &GetMember, &SetMember};
-  }
-  ~FakeScriptBinding() {
-    Tv8Object::Binding() = fSaved;
-    current = nullptr;
-  }
+  FakeScriptBinding() : fId(--last_id) { TLiveScriptContexts::Enter(Context(), fId, this); }
+  ~FakeScriptBinding() { TLiveScriptContexts::Leave(Context()); }
   FakeScriptBinding(const FakeScriptBinding&) = delete;
   FakeScriptBinding& operator=(const FakeScriptBinding&) = delete;
+
+  // The address under which the stand-in is a live context; never dereferenced.
+  Tv8Context* Context() noexcept { return reinterpret_cast<Tv8Context*>(&fAddress); }
+  // Puts the object into the stand-in with a script instance (FakeInstance).
+  void Attach(Tv8Object* obj) {
+    obj->js_context(Context());
+    obj->js_instance(FakeInstance());
+  }
 
   // The switches written as "+<name>" (strong) and "-<name>" (weak), naming each object by
   // the names given (objects without a name as "?").
@@ -48,26 +61,20 @@ public:
   std::map<std::pair<Tv8Object*, std::string>, Variant> members;
 
 private:
-  static void SwitchInstance(Tv8Object* obj, bool strong) noexcept { current->switches.push_back({obj, strong}); }
-  static Variant GetMember(Tv8Object* obj, const std::string& name) {
-    current->reads.emplace_back(obj, name);
-    auto it = current->members.find({obj, name});
-    return it == current->members.end() ? Variant() : it->second;
+  void SwitchInstance(Tv8Object* obj, bool strong) noexcept override { switches.push_back({obj, strong}); }
+  Variant GetMember(Tv8Object* obj, const std::string& name) override {
+    reads.emplace_back(obj, name);
+    auto it = members.find({obj, name});
+    return it == members.end() ? Variant() : it->second;
   }
-  static void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) {
-    current->writes.emplace_back(obj, name);
-    current->members[{obj, name}] = value;
+  void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) override {
+    writes.emplace_back(obj, name);
+    members[{obj, name}] = value;
   }
 
-  static inline FakeScriptBinding* current = nullptr;
-  Tv8ObjectBinding fSaved;
+  static inline int32_t last_id = 0;
+  char fAddress = 0;
+  int32_t fId;
 };
-
-// A stand-in for a script instance: any address that is not null serves, since only the
-// binding looks behind it.
-inline void* FakeInstance() {
-  static int cell = 0;
-  return &cell;
-}
 
 }  // namespace velmoran::test

@@ -1,12 +1,9 @@
 #include "client/binding/engine/v8_context.h"
 
-#include <mutex>
-#include <unordered_map>
-
 #include "client/binding/engine/bootstrap_loader.h"
 #include "client/binding/engine/call_context.h"
-#include "client/binding/handles/script_handles.h"
 #include "client/binding/debugger/v8_debugger.h"
+#include "common/base/live_script_contexts.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
 #include "platform/utf_codec.h"
@@ -15,32 +12,19 @@ namespace velmoran {
 
 using namespace v8bridge;
 
-namespace {
-
-// The contexts made and not yet destroyed, each with its id, for Tv8Context::IsLive.
-std::mutex g_live_lock;
-std::unordered_map<const Tv8Context*, int32_t>& LiveContexts() {
-  static auto* contexts = new std::unordered_map<const Tv8Context*, int32_t>();  // never freed: used until exit
-  return *contexts;
-}
-
-}  // namespace
-
-int32_t Tv8Context::LiveId(const Tv8Context* context) noexcept {
-  std::lock_guard<std::mutex> lock(g_live_lock);
-  const auto found = LiveContexts().find(context);
-  return found == LiveContexts().end() ? 0 : found->second;
-}
+int32_t Tv8Context::LiveId(const Tv8Context* context) noexcept { return TLiveScriptContexts::Find(context).id; }
 
 bool Tv8Context::IsLive(const Tv8Context* context, int32_t id) noexcept {
   return id != 0 && LiveId(context) == id;
 }
 
-Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback)
-    : Tv8Context(engine, developer_mode, std::move(error_callback), Environment().AppsRootDir()) {}
+Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback,
+                       TScriptMemberAccess members)
+    : Tv8Context(engine, developer_mode, std::move(error_callback), Environment().AppsRootDir(),
+                 &v8bridge::v8_object_make_weak, members) {}
 
 Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback, std::string root_dir,
-                       TMakeWeakCall makeWeak)
+                       TMakeWeakCall makeWeak, TScriptMemberAccess members)
     : _engine(engine),
       _error_callback(std::move(error_callback)),
       _thread(std::this_thread::get_id()),
@@ -48,8 +32,8 @@ Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback er
       _developer_mode(developer_mode),
       _root_dir(std::move(root_dir)),
       fMakeWeak(makeWeak),
+      fMembers(members),
       _alive(std::make_shared<Tv8Context*>(this)) {
-  Tv8ObjectHelper::InstallSwitch();
   _id = Tv8Engine::TakeNextContextId();
   // From here on the engine's templates count as instantiated.
   engine->NoteContextMade();
@@ -64,15 +48,11 @@ Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback er
     v8_context_free(engine->Isolate(), _context);
     throw;
   }
-  std::lock_guard<std::mutex> lock(g_live_lock);
-  LiveContexts()[this] = _id;
+  TLiveScriptContexts::Enter(this, _id, this);
 }
 
 Tv8Context::~Tv8Context() {
-  {
-    std::lock_guard<std::mutex> lock(g_live_lock);
-    LiveContexts().erase(this);
-  }
+  TLiveScriptContexts::Leave(this);
   _debugger.reset();
   // What native code still holds of the context lets go while the engine is there to take
   // it: script values kept in arguments, records or caches may be freed much later.
@@ -80,6 +60,20 @@ Tv8Context::~Tv8Context() {
   _bound_holders.ReleaseAll();
   _alive.reset();
   if (_context) v8_context_free(Isolate(), _context);
+}
+
+void Tv8Context::SwitchInstance(Tv8Object* obj, bool strong) noexcept {
+  fMakeWeak(Isolate(), _context, static_cast<V8Object>(obj->js_instance()), strong ? 0 : 1);
+}
+
+Variant Tv8Context::GetMember(Tv8Object* obj, const std::string& name) {
+  if (!fMembers.get) obj->RaiseNoMemberAccess();
+  return fMembers.get(obj, name);
+}
+
+void Tv8Context::SetMember(Tv8Object* obj, const std::string& name, const Variant& value) {
+  if (!fMembers.set) obj->RaiseNoMemberAccess();
+  fMembers.set(obj, name, value);
 }
 
 void Tv8Context::Run(const std::string& script_name, const std::string& source) {

@@ -3,6 +3,11 @@
 // context's thread), pumps the context's messages, reports script errors to its owner
 // through the error callback and raises script exceptions.
 //
+// It is the link of its native objects to the engine (common/base/script_context_link.h):
+// once made it enters itself among the live contexts under its address and id, and leaves
+// on destruction; Tv8Object switches its script instance and reaches its members through
+// it, the members with the access handed to the constructor.
+//
 // Threads: everything runs on the thread that created the context, except ThreadSafe,
 // which may be called from any thread and waits until the main thread ran the work.
 #pragma once
@@ -17,8 +22,10 @@
 #include "client/binding/debugger/debugger_options.h"
 #include "client/binding/handles/context_bound.h"
 #include "client/binding/engine/script_error.h"
+#include "client/binding/engine/script_member_access.h"
 #include "client/binding/engine/v8_engine.h"
 #include "common/base/interfaced_object.h"
+#include "common/base/script_context_link.h"
 #include "engine_bridge/v8_api.h"
 #include "platform/exception.h"
 
@@ -26,18 +33,20 @@ namespace velmoran {
 
 class Tv8Debugger;
 
-class Tv8Context {
+class Tv8Context : private IScriptContextLink {
 public:
   // The engine call that makes a script value of the context strong (weak 0) or weak again.
   using TMakeWeakCall = void (*)(v8bridge::V8Isolate, void*, v8bridge::V8Object, uint8_t weak);
 
   // Creates the engine context with the next context id and runs the bootstrap loader for
   // the applications root (by default the environment's); a failing loader raises.
-  // `makeWeak` switches the context's script values (by default the engine's own call).
-  Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback);
+  // `makeWeak` switches the context's script values (by default the engine's own call);
+  // `members` reads and writes members of its objects' script instances (by default none:
+  // such access raises).
+  Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback, TScriptMemberAccess members = {});
   Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback, std::string root_dir,
-             TMakeWeakCall makeWeak = &v8bridge::v8_object_make_weak);
-  ~Tv8Context();
+             TMakeWeakCall makeWeak = &v8bridge::v8_object_make_weak, TScriptMemberAccess members = {});
+  ~Tv8Context() override;
   Tv8Context(const Tv8Context&) = delete;
   Tv8Context& operator=(const Tv8Context&) = delete;
 
@@ -120,9 +129,10 @@ public:
   std::weak_ptr<Tv8Context*> AliveToken() const { return _alive; }
   // Whether the context of that id is made and not yet destroyed and sits at that address.
   // Native objects keep a plain pointer to their context and may outlive it (a handler held
-  // by an object that native code still holds when the context goes); their handle switches
-  // ask this first, with the id they noted with the pointer (Tv8Object::js_context_id), so
-  // that a later context made at the freed address is not taken for theirs. Any thread.
+  // by an object that native code still holds when the context goes); they reach it only
+  // with the id they noted with the pointer (Tv8Object::js_context_id), so that a later
+  // context made at the freed address is not taken for theirs
+  // (common/base/live_script_contexts.h). Any thread.
   static bool IsLive(const Tv8Context* context, int32_t id) noexcept;
   // The id of the live context at that address; 0 when none. Any thread.
   static int32_t LiveId(const Tv8Context* context) noexcept;
@@ -135,6 +145,11 @@ public:
   static void ErrorCallback(TErrorData* data, void* self);
 
 private:
+  // IScriptContextLink: the switch through makeWeak, the members through the access given.
+  void SwitchInstance(Tv8Object* obj, bool strong) noexcept override;
+  Variant GetMember(Tv8Object* obj, const std::string& name) override;
+  void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) override;
+
   Tv8Engine* _engine;  // not owned
   v8bridge::V8Context _context = nullptr;
   TErrorCallback _error_callback;
@@ -145,6 +160,7 @@ private:
   int32_t _id = 0;
   std::string _root_dir;
   TMakeWeakCall fMakeWeak;
+  TScriptMemberAccess fMembers;
   std::shared_ptr<Tv8Context*> _alive;
   std::unique_ptr<Tv8Debugger> _debugger;  // freed (and so stopped) before the context
   TContextBoundList _bound_holders;

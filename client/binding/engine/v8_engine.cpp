@@ -282,8 +282,9 @@ std::string Tv8Engine::Version() {
   return process.versionKnown.load(std::memory_order_acquire) ? process.version : std::string();
 }
 
-std::unique_ptr<Tv8Context> Tv8Engine::NewContext(bool developer_mode, TErrorCallback error_callback) {
-  return std::make_unique<Tv8Context>(this, developer_mode, std::move(error_callback));
+std::unique_ptr<Tv8Context> Tv8Engine::NewContext(bool developer_mode, TErrorCallback error_callback,
+                                                  TScriptMemberAccess members) {
+  return std::make_unique<Tv8Context>(this, developer_mode, std::move(error_callback), members);
 }
 
 TSessionBase* Tv8Engine::Session() const noexcept {

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/binding/engine/script_member_access.h"
 #include "client/binding/templates/member_handlers.h"
 #include "common/base/v8_object.h"
 #include "engine_bridge/v8_api.h"
@@ -116,8 +117,10 @@ public:
   // Raises "Cannot <what> after Context is created." once a context was made.
   void RequireNoContext(const std::string& what) const;
 
-  // A new context of this engine, owned by the caller, destroyed before the engine.
-  std::unique_ptr<Tv8Context> NewContext(bool developer_mode, TErrorCallback error_callback);
+  // A new context of this engine, owned by the caller, destroyed before the engine; it reaches
+  // its objects' script members through `members` (Tv8Context's constructor).
+  std::unique_ptr<Tv8Context> NewContext(bool developer_mode, TErrorCallback error_callback,
+                                         TScriptMemberAccess members);
 
   // The session stack: the first entry is the current session (null when empty).
   TSessionBase* Session() const noexcept;

@@ -1,7 +1,5 @@
 #include "client/binding/handles/script_handles.h"
 
-#include <mutex>
-
 #include "client/binding/templates/class_template.h"
 #include "client/binding/engine/v8_context.h"
 #include "platform/utf_codec.h"
@@ -25,21 +23,6 @@ int32_t CellCode(int32_t type) noexcept {
 }
 
 V8Object Instance(const Tv8Object* obj) noexcept { return static_cast<V8Object>(obj->js_instance()); }
-
-// The binding's strong/weak switch of an instance; an object without a context has no engine
-// to ask.
-void SwitchInstance(Tv8Object* obj, bool strong) noexcept {
-  Tv8Context* context = obj->js_context();
-  if (!context) return;
-  // The script value went with its context: there is nothing left to switch, and the
-  // object forgets the context so that nothing reaches it any more. A context made since
-  // at the same address is another one: the id tells them apart.
-  if (!Tv8Context::IsLive(context, obj->js_context_id())) {
-    obj->js_context(nullptr);
-    return;
-  }
-  context->MakeWeakCall()(context->Isolate(), context->Handle(), Instance(obj), strong ? 0 : 1);
-}
 
 }  // namespace
 
@@ -120,15 +103,6 @@ void Tv8ObjectHelper::MakeStrong(Tv8Object* obj) {
 
 void Tv8ObjectHelper::MakeWeak(Tv8Object* obj) {
   if (obj) obj->MakeWeak();
-}
-
-void Tv8ObjectHelper::InstallSwitch() noexcept {
-  // Contexts of several engines may be made on their threads at the same time.
-  static std::once_flag installed;
-  std::call_once(installed, [] {
-    Tv8Object::Binding().context_id = &Tv8Context::LiveId;
-    Tv8Object::Binding().switch_instance = &SwitchInstance;
-  });
 }
 
 void Tv8ObjectHelper::EnsureV8Object(Tv8Object* obj) {

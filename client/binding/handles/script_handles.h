@@ -6,7 +6,8 @@
 // interface.
 //
 // Tv8ObjectHelper switches the script instance of any native script object between strong
-// and weak, counting the requests.
+// and weak, counting the requests (Tv8Object's requests, which reach the engine through the
+// object's context).
 //
 // The typed members declared here (Tv8Callable::CallAsFunction, Tv8Function::Call,
 // TV8Array::Get, Tv8ObjectHelper::Get and Set, Tv8JsObject::Get and Set) convert their values
@@ -146,9 +147,6 @@ RefPtr<Tv8JsObject> NewHandleObject(Tv8Context* context, void* cell, int32_t typ
 struct Tv8ObjectHelper {
   static void MakeStrong(Tv8Object* obj);
   static void MakeWeak(Tv8Object* obj);
-  // Puts the engine's strong/weak switch into the process's Tv8ObjectBinding (every script
-  // context does on creation).
-  static void InstallSwitch() noexcept;
   static void Seal(Tv8Object* obj);
   // Makes sure the object has a script instance, made from the class template that shows
   // it (Tv8Context::GetClassTemplate, kept as the object's template); raises an assertion

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "client/marshalling/script_calls.h"
 #include "client/session/lists/icon_interface.h"
 #include "client/session/roles/script_host_objects.h"
+#include "common/base/live_script_contexts.h"
+#include "common/base/script_context_link.h"
 #include "platform/ascii_text.h"
 
 using namespace velmoran;
@@ -55,12 +58,33 @@ struct TSwitch {
   uint8_t weak;
 };
 std::vector<TSwitch> g_switches;
-decltype(Tv8ObjectBinding::switch_instance) g_engine_switch = nullptr;
 
-void NoteSwitch(Tv8Object* obj, bool strong) noexcept {
-  g_switches.push_back({obj->js_instance(), static_cast<uint8_t>(strong ? 0 : 1)});
-  g_engine_switch(obj, strong);
-}
+// While it lives it stands in a context's place among the live contexts: it notes every
+// switch in g_switches and passes everything on to the context.
+class TNotedSwitches : private IScriptContextLink {
+public:
+  explicit TNotedSwitches(const Tv8Context* context) : fContext(context), fLive(TLiveScriptContexts::Find(context)) {
+    TLiveScriptContexts::Enter(fContext, fLive.id, this);
+  }
+  ~TNotedSwitches() {
+    if (TLiveScriptContexts::Link(fContext, fLive.id) == this) TLiveScriptContexts::Enter(fContext, fLive.id, fLive.link);
+  }
+  TNotedSwitches(const TNotedSwitches&) = delete;
+  TNotedSwitches& operator=(const TNotedSwitches&) = delete;
+
+private:
+  void SwitchInstance(Tv8Object* obj, bool strong) noexcept override {
+    g_switches.push_back({obj->js_instance(), static_cast<uint8_t>(strong ? 0 : 1)});
+    fLive.link->SwitchInstance(obj, strong);
+  }
+  Variant GetMember(Tv8Object* obj, const std::string& name) override { return fLive.link->GetMember(obj, name); }
+  void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) override {
+    fLive.link->SetMember(obj, name, value);
+  }
+
+  const Tv8Context* fContext;
+  TLiveScriptContext fLive;
+};
 
 class Command : public ::testing::Test {
 protected:
@@ -69,8 +93,7 @@ protected:
     owner_ = Script<Tv8JsObject>("globalThis.owner = { tag: 'owner', count: 0 }");
   }
   void TearDown() override {
-    if (g_engine_switch) Tv8Object::Binding().switch_instance = g_engine_switch;
-    g_engine_switch = nullptr;
+    noted_.reset();
     session_.icons = nullptr;
     owner_ = nullptr;
     session_.JSContextDestroy();
@@ -105,13 +128,13 @@ protected:
   // From now on every strong and weak switch of a script value is noted.
   void NoteSwitches() {
     g_switches.clear();
-    g_engine_switch = Tv8Object::Binding().switch_instance;
-    Tv8Object::Binding().switch_instance = &NoteSwitch;
+    noted_.emplace(session_._js_context);
   }
   void Pump() { session_.JSContextProcessMessages(true); }
 
   velmoran::testing::TAppEngineSession& session_ = AppSession();
   RefPtr<Tv8JsObject> owner_;
+  std::optional<TNotedSwitches> noted_;
 };
 
 }  // namespace

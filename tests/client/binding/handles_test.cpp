@@ -8,6 +8,7 @@
 #include "client/binding/engine/call_context.h"
 #include "client/binding/handles/script_handles.h"
 #include "client/binding/engine/type_helper.h"
+#include "common/base/live_script_contexts.h"
 #include "common/services/environment.h"
 
 using namespace velmoran;
@@ -57,8 +58,8 @@ TEST_F(HandlesTest, StrongRequestWithoutAnInstanceOnlyCounts) {
 }
 
 TEST_F(HandlesTest, RequestsOfTheLayersBelowReachTheEngine) {
-  // Records and the strong dictionary ask Tv8Object itself; a context installed the switch.
-  ASSERT_NE(Tv8Object::Binding().switch_instance, nullptr);
+  // Records and the strong dictionary ask Tv8Object itself; a context is their link.
+  ASSERT_NE(TLiveScriptContexts::Link(context_.get(), context_->Id()), nullptr);
   RefPtr<Tv8JsObject> obj = Tv8JsObject::New(context_.get());
   Tv8Object* plain = obj.get();
   plain->MakeStrong();

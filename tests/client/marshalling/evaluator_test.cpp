@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/marshalling/script_members.h"
 #include "evaluator_fixture.h"
 
 using namespace velmoran;
@@ -217,7 +218,7 @@ TEST_F(EvaluatorTest, GetSetAndConstructorCallStaySynchronousAfterAnAsynchronous
 
 TEST_F(EvaluatorTest, APendingCallLetsGoOfItsEvaluatorWhenItsContextGoes) {
   // A promise that nothing settles: the call can never answer, and its context ends first.
-  std::unique_ptr<Tv8Context> other = BindingProcess::engine->NewContext(false, nullptr);
+  std::unique_ptr<Tv8Context> other = BindingProcess::engine->NewContext(false, nullptr, ScriptMemberAccess());
   std::vector<int32_t> values;
   {
     RefPtr<Tv8Eval<int32_t>> eval(New<Tv8Eval<int32_t>>(other.get()));

@@ -1,8 +1,11 @@
 #include "marshalling_fixture.h"
 
+#include "client/marshalling/script_members.h"
+
 namespace velmoran::test {
 
 void MarshallingTest::SetUp() {
+  fMemberAccess = ScriptMemberAccess();
   BindingTest::SetUp();
   describe_ = Eval<RefPtr<Tv8Function>>(context_.get(), root_ + "describe.js", R"(
     globalThis.describe = (v) => {

@@ -143,8 +143,6 @@ TEST(V8ObjectTest, ScriptErrorRecordsAreTheEngineLibrarys) {
 }
 
 TEST(V8ObjectTest, StrongRequestsWithoutABindingOnlyCount) {
-  const Tv8ObjectBinding saved = Tv8Object::Binding();
-  Tv8Object::Binding() = Tv8ObjectBinding{};
   RefPtr<TScriptable> obj(New<TScriptable>());
   int cell = 0;
   obj->js_instance(&cell);
@@ -154,5 +152,4 @@ TEST(V8ObjectTest, StrongRequestsWithoutABindingOnlyCount) {
   obj->MakeWeak();
   EXPECT_EQ(obj->js_strong_counter(), 0);
   EXPECT_THROW(obj->GetScriptMember("x"), EAssertionFailed);
-  Tv8Object::Binding() = saved;
 }

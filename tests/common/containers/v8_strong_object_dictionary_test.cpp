@@ -49,6 +49,7 @@ struct StrongFixture {
   }
   TScriptThing* Thing(const std::string& name) {
     TScriptThing* thing = New<TScriptThing>(name, &log);
+    thing->js_context(binding.Context());
     names[thing] = name;
     return thing;
   }

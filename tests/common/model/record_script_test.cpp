@@ -44,9 +44,9 @@ struct ScriptFixture {
     d->Delete();
     EXPECT_EQ(list->DeletedCount(), 1);
     if (!instances) return;
-    list->js_instance(FakeInstance());
-    for (int32_t k = 0; k < list->Count(); ++k) list->Get(k)->js_instance(FakeInstance());
-    list->GetDeleted(0)->js_instance(FakeInstance());
+    binding.Attach(list.get());
+    for (int32_t k = 0; k < list->Count(); ++k) binding.Attach(list->Get(k));
+    binding.Attach(list->GetDeleted(0));
   }
   std::vector<std::string> Switches() const { return binding.Switches(names); }
 };
@@ -128,8 +128,6 @@ TEST(RecordScriptTest, ValuesByNameGoToTheScriptObject) {
 TEST(RecordScriptTest, ValuesByNameWithoutABindingRaise) {
   ListFields fields;
   RefPtr<TListRecord> record(New<TListRecord>(nullptr, &fields.list, nullptr));
-  Tv8ObjectBinding saved = Tv8Object::Binding();
-  Tv8Object::Binding() = Tv8ObjectBinding{};
   const std::string no_context =
       "TListRecord instance does not have JS equivalent and no class template or js context, therefore js calls are "
       "not possible";
@@ -138,7 +136,6 @@ TEST(RecordScriptTest, ValuesByNameWithoutABindingRaise) {
   record->js_instance(FakeInstance());
   EXPECT_EQ(ThrownMessage([&] { record->GetJSValueByName("x"); }),
             "TListRecord cannot reach its script instance: the script binding is not loaded");
-  Tv8Object::Binding() = saved;
 }
 
 TEST(RecordScriptTest, FromVariantFindsRecordsAndLists) {
