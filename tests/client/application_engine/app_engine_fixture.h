@@ -92,7 +92,8 @@ public:
   // Makes the session's context (AppEngineTest::SetUp does), and destroys it (TearDown does).
   virtual void JSContextCreate(bool debug) = 0;
   virtual void JSContextDestroy() = 0;
-  // Runs the context's pending messages (those of high priority only, or all).
+  // One pump of the context (more passes when asked for high priority); answers whether the
+  // engine had work.
   virtual bool JSContextProcessMessages(bool highPriority) = 0;
   // The whole session, for a call that takes it and hands it on (its definition stays in
   // client/session/session.h).
