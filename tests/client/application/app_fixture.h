@@ -14,9 +14,15 @@
 #include "client/application/app/applications.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
+#include "client/session/lists/icon_interface.h"
 #include "client/session/recording_session.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host.h"
+#include "client/session/roles/session_roles.h"
 #include "common/model/class_definition.h"
+#include "common/services/environment.h"
 #include "support/class_model_helpers.h"
 #include "support/scoped_cache_root.h"
 #include "support/temp_env.h"
@@ -42,36 +48,37 @@ public:
   }
 };
 
-// The session of the tests: its class list and icon list are the test's.
-class TAppTestSession : public TSession {
+class TAppTestSession;  // app_test_session.h
+
+// The session of the tests as they reach it: the session's roles (TSessionRoles) and the
+// fixture's knobs. The session itself, TAppTestSession (app_test_session.h), implements it; a
+// test includes that header only when the session is its subject.
+class TAppTestRoles : public virtual TSessionRoles {
 public:
-  using TSession::TSession;
-  TDataClasses* GetDataClasses() override { return Classes; }
-  RefPtr<IIconList> GetIcons() override { return Icons; }
   // What the session's records take from the program (the document files among them).
-  TRecordSessionOptions& Options() noexcept { return fRecordOptions; }
+  virtual TRecordSessionOptions& Options() noexcept = 0;
+  // Logs the session out (its lists and caches go).
+  virtual void Logout() noexcept = 0;
+  // What the session's GetDataClasses and GetIcons answer.
   TDataClasses* Classes = nullptr;  // not owned
   RefPtr<IIconList> Icons;
+
+protected:
+  TAppTestRoles() = default;
+  ~TAppTestRoles() = default;
 };
 
 inline const std::vector<std::string> kAppFields = {"ID", "NAME", "TYP", "LABEL", "BASE", "PARENT"};
 
 struct AppFixture {
   // flags: the class's FLAGS (kDocumentClass: its records have files).
-  explicit AppFixture(int32_t flags = 0) {
-    session->Classes = classes.get();
-    appClass = NewAppClass<TLocalizedClass>(flags);
-    classes->AppendClass(appClass.get());
-  }
-  ~AppFixture() {
-    classes = nullptr;
-    session.reset();
-  }
+  explicit AppFixture(int32_t flags = 0);
+  ~AppFixture();
 
   // A stored "SYS$APP" class with the test server's definition.
   template <class C = TDataClass>
   RefPtr<C> NewAppClass(int32_t flags) {
-    RefPtr<C> c = New<C>(session.get(), session->GetChickenEggDataClass(), nullptr);
+    RefPtr<C> c = New<C>(&session->RecordGateway(), session->RecordGateway().GetChickenEggDataClass(), nullptr);
     const auto set = [&](const char* field, const Variant& value) {
       c->InternalSetValueByIndex(c->IndexOfField(field), value, false);
     };
@@ -95,7 +102,7 @@ struct AppFixture {
 
   // A stored application record (not in a list) with the ID, NAME and TYP.
   RefPtr<TApplication> Stored(const std::string& id, const std::string& name, const std::string& type = "A") {
-    RefPtr<TApplication> app = New<TApplication>(session.get(), appClass.get(), nullptr);
+    RefPtr<TApplication> app = New<TApplication>(&session->CachesAndSettings(), appClass.get(), nullptr);
     app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant(id), false);
     app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant(name), false);
     app->InternalSetValueByIndex(app->IndexOfField("TYP"), Variant(type), false);
@@ -117,8 +124,9 @@ struct AppFixture {
 
   velmoran::testing::ScopedCacheRoot cacheRoot;
   RefPtr<TAppRecordingSession> op{New<TAppRecordingSession>()};
-  std::unique_ptr<TAppTestSession> session{std::make_unique<TAppTestSession>(RefPtr<ISession>(op.get()), nullptr)};
-  RefPtr<TDataClasses> classes{New<TDataClasses>(session.get(), true)};
+  std::unique_ptr<TAppTestSession> owned;  // the session (app_fixture.cpp)
+  TAppTestRoles* session = nullptr;        // the same, as the tests reach it
+  RefPtr<TDataClasses> classes;
   RefPtr<TLocalizedClass> appClass;
 };
 

@@ -12,18 +12,18 @@ namespace {
 // A running instance with the creation tick the test gives.
 class TTestInstance : public TApplication {
 public:
-  TTestInstance(TSession* session, uint32_t tick) : TApplication(session, nullptr, std::string("Sales"), tick) {}
+  TTestInstance(TSessionCachesAndSettings* session, uint32_t tick) : TApplication(session, nullptr, std::string("Sales"), tick) {}
 };
 
-RefPtr<TTestInstance> Instance(AppFixture& fx, uint32_t tick) { return New<TTestInstance>(fx.session.get(), tick); }
+RefPtr<TTestInstance> Instance(AppFixture& fx, uint32_t tick) { return New<TTestInstance>(&fx.session->CachesAndSettings(), tick); }
 
 TEST(ApplicationCache, EntriesByNameWithCase) {
   AppFixture fx;
-  TApplicationCache& cache = ApplicationCacheOf(fx.session.get());
-  EXPECT_EQ(&cache, &ApplicationCacheOf(fx.session.get())) << "one cache per session";
-  TApplicationCacheEntry* a = ApplicationCache(fx.session.get(), "a");
-  EXPECT_EQ(ApplicationCache(fx.session.get(), "a"), a);
-  EXPECT_NE(ApplicationCache(fx.session.get(), "A"), a);
+  TApplicationCache& cache = ApplicationCacheOf(&fx.session->ScriptHost());
+  EXPECT_EQ(&cache, &ApplicationCacheOf(&fx.session->ScriptHost())) << "one cache per session";
+  TApplicationCacheEntry* a = ApplicationCache(&fx.session->ScriptHost(), "a");
+  EXPECT_EQ(ApplicationCache(&fx.session->ScriptHost(), "a"), a);
+  EXPECT_NE(ApplicationCache(&fx.session->ScriptHost(), "A"), a);
   EXPECT_EQ(a->Application, nullptr);
   EXPECT_EQ(a->Instances.Count(), 0);
   EXPECT_EQ(ThrownMessage([&] { cache.Get(""); }).find("Cannot query ApplicationCache with empty app name!"), 0u);
@@ -31,7 +31,7 @@ TEST(ApplicationCache, EntriesByNameWithCase) {
 
 TEST(ApplicationCache, FindTakesTheLongestFolderHoldingThePath) {
   AppFixture fx;
-  TApplicationCache& cache = ApplicationCacheOf(fx.session.get());
+  TApplicationCache& cache = ApplicationCacheOf(&fx.session->ScriptHost());
   cache.Get("Sales")->Application = fx.Stored(kOrdinaryID, "Sales");
   cache.Get("Sales.Reports")->Application = fx.Stored(kOrdinaryID, "Sales.Reports");
   cache.Get("Broken")->Application = fx.Stored(kOrdinaryID, "../x", "M");  // gives no folder
@@ -61,7 +61,7 @@ TEST(ApplicationCache, FindTakesTheLongestFolderHoldingThePath) {
 TEST(ApplicationCache, InstancesAreStrongWhileListed) {
   AppFixture fx;
   RefPtr<TTestInstance> first = Instance(fx, 1);
-  TApplicationInstances& instances = ApplicationInstances(fx.session.get(), "Sales");
+  TApplicationInstances& instances = ApplicationInstances(&fx.session->ScriptHost(), "Sales");
   instances.Add(first.get());
   instances.Add(first.get());  // a second view of the same instance
   EXPECT_EQ(first->js_strong_counter(), 2);
@@ -81,21 +81,21 @@ TEST(ApplicationCache, ClearingAndTheContextsEndMakeEveryInstanceWeak) {
     const char* name;
     std::function<void(AppFixture&)> end;
   } cases[] = {
-      {"Clear", [](AppFixture& fx) { ApplicationCacheOf(fx.session.get()).Clear(); }},
-      {"ContextDestroyed", [](AppFixture& fx) { ApplicationCacheOf(fx.session.get()).ContextDestroyed(); }},
+      {"Clear", [](AppFixture& fx) { ApplicationCacheOf(&fx.session->ScriptHost()).Clear(); }},
+      {"ContextDestroyed", [](AppFixture& fx) { ApplicationCacheOf(&fx.session->ScriptHost()).ContextDestroyed(); }},
       {"logout", [](AppFixture& fx) { fx.session->Logout(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AppFixture fx;
     RefPtr<TTestInstance> a = Instance(fx, 1), b = Instance(fx, 2);
-    ApplicationInstances(fx.session.get(), "A").Add(a.get());
-    ApplicationInstances(fx.session.get(), "A").Add(a.get());
-    ApplicationInstances(fx.session.get(), "B").Add(b.get());
+    ApplicationInstances(&fx.session->ScriptHost(), "A").Add(a.get());
+    ApplicationInstances(&fx.session->ScriptHost(), "A").Add(a.get());
+    ApplicationInstances(&fx.session->ScriptHost(), "B").Add(b.get());
     c.end(fx);
     EXPECT_EQ(a->js_strong_counter(), 0);
     EXPECT_EQ(b->js_strong_counter(), 0);
-    EXPECT_TRUE(ApplicationInstances(fx.session.get()).empty());
+    EXPECT_TRUE(ApplicationInstances(&fx.session->ScriptHost()).empty());
   }
 }
 
@@ -104,7 +104,7 @@ TEST(ApplicationCache, EveryInstanceOnceOldestFirstAcrossTheWrap) {
   const uint32_t now = 0x100;
   RefPtr<TTestInstance> beforeWrap = Instance(fx, 0xFFFFFFF0u), afterWrap = Instance(fx, 0x10),
                         latest = Instance(fx, 0xF0), oldest = Instance(fx, 0x80000200u);
-  TApplicationCache& cache = ApplicationCacheOf(fx.session.get());
+  TApplicationCache& cache = ApplicationCacheOf(&fx.session->ScriptHost());
   cache.Get("A")->Instances.Add(afterWrap.get());
   cache.Get("A")->Instances.Add(latest.get());
   cache.Get("B")->Instances.Add(beforeWrap.get());

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app_fixture.h"
+#include "app_test_session.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/record/data_record_lookup_relations.h"
@@ -338,7 +338,7 @@ TEST(ApplicationRecord, AssignAcceptsOnlyApplications) {
   RefPtr<TApplication> source = fx.Stored(kOrdinaryID, "Office");
   app->Assign(source.get());
   EXPECT_EQ(app->GetName(), "Office");
-  RefPtr<TDataRecord> plain = New<TDataRecord>(fx.session.get(), fx.appClass.get(), nullptr);
+  RefPtr<TDataRecord> plain = New<TDataRecord>(&fx.session->RecordGateway(), fx.appClass.get(), nullptr);
   EXPECT_EQ(ThrownMessage([&] { app->Assign(plain.get()); }), "TDataRecord cannot be assigned to TApplication");
   RefPtr<TRecord> made = app->CreateRecord();
   EXPECT_NE(dynamic_cast<TApplication*>(made.get()), nullptr);
@@ -364,12 +364,12 @@ TEST(ApplicationRecord, TheScriptFormIsRunnableUnlessItIsTheGenericClass) {
   RefPtr<TApplication> record = fx.Stored(kOrdinaryID, "Sales");
   EXPECT_FALSE(record->IsAppInstance());
   EXPECT_EQ(record->InstanceCreationTime(), 0u);
-  RefPtr<TApplication> generic = New<TApplication>(fx.session.get(), nullptr, std::string("App"));
+  RefPtr<TApplication> generic = New<TApplication>(&fx.session->CachesAndSettings(), nullptr, std::string("App"));
   EXPECT_FALSE(generic->IsAppInstance());
   EXPECT_EQ(generic->DataClass(), fx.appClass.get()) << "the session's application class";
-  RefPtr<TApplication> instance = New<TApplication>(fx.session.get(), nullptr, std::string("Sales"));
+  RefPtr<TApplication> instance = New<TApplication>(&fx.session->CachesAndSettings(), nullptr, std::string("Sales"));
   EXPECT_TRUE(instance->IsAppInstance());
-  RefPtr<TApplication> lowerCase = New<TApplication>(fx.session.get(), nullptr, std::string("app"));
+  RefPtr<TApplication> lowerCase = New<TApplication>(&fx.session->CachesAndSettings(), nullptr, std::string("app"));
   EXPECT_TRUE(lowerCase->IsAppInstance()) << "the generic class is compared with case";
 }
 

@@ -33,7 +33,7 @@ TEST(Applications, LabelsOfApplicationsFoldersAndWebApplicationsAreLocalised) {
       table->Texts = {{"Office", "Büro"}, {"Sales", "Verkauf"}, {"Web", "Netz"}};
       fx.appClass->Table = table;
     }
-    RefPtr<TApplications> apps = New<TApplications>(fx.session.get(), nullptr, true);
+    RefPtr<TApplications> apps = New<TApplications>(&fx.session->CachesAndSettings(), nullptr, true);
     apps->Load(ThreeApps().get());
     ASSERT_EQ(apps->Count(), 4);
     for (int32_t i = 0; i < apps->Count(); ++i) {
@@ -46,7 +46,7 @@ TEST(Applications, LabelsOfApplicationsFoldersAndWebApplicationsAreLocalised) {
 
 TEST(Applications, TypedAccessAndTheListsRules) {
   AppFixture fx;
-  RefPtr<TApplications> apps = New<TApplications>(fx.session.get(), nullptr, true);
+  RefPtr<TApplications> apps = New<TApplications>(&fx.session->CachesAndSettings(), nullptr, true);
   EXPECT_FALSE(apps->SearchArchive()) << "never the archive";
   EXPECT_TRUE(apps->Options()->ForceAllFieldsUpdate);
   EXPECT_EQ(apps->DataClass(), fx.appClass.get());
@@ -66,7 +66,7 @@ TEST(Applications, TypedAccessAndTheListsRules) {
   EXPECT_EQ(list->Count(), 0);
   list->Assign(apps.get());
   EXPECT_EQ(list->Count(), 4);
-  RefPtr<TDataRecords> plain = New<TDataRecords>(fx.session.get(), fx.appClass.get(), false);
+  RefPtr<TDataRecords> plain = New<TDataRecords>(&fx.session->RecordGateway(), fx.appClass.get(), false);
   EXPECT_EQ(ThrownMessage([&] { list->Assign(plain.get()); }), "TDataRecords cannot be assigned to TApplications");
 
   RefPtr<TRecord> added = apps->Add();

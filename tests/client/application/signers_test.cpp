@@ -14,7 +14,7 @@ namespace {
 
 template <class List, class Item>
 RefPtr<List> ListOf(AppFixture& f, std::initializer_list<const char*> names) {
-  RefPtr<List> list(New<List>(f.session.get(), f.appClass.get(), false));
+  RefPtr<List> list(New<List>(&f.session->CachesAndSettings(), f.appClass.get(), false));
   int n = 0;
   for (const char* name : names) {
     RefPtr<TRecord> made = list->CreateRecord();

@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(AppClass, MembersComeInOrderWithTheirDeclarations) {
-  TClassTemplate* app = session().JSEngine()->GetClass("__app");
+  TClassTemplate* app = session().ScriptHost().JSEngine()->GetClass("__app");
   ASSERT_NE(app, nullptr);
   ASSERT_NE(app->Parent(), nullptr);
   EXPECT_EQ(app->Parent()->Name(), "__record");
@@ -360,8 +360,8 @@ TEST_F(AppClass, InstancesListsTheRunningInstances) {
   EXPECT_EQ(Outcome("__app.__instances.length"), "0");
   RefPtr<TApplication> demo = Demo();
   RefPtr<TApplication> other = Construct("globalThis.other = new (class Other extends __app {})()");
-  ApplicationInstances(&session(), "Demo").Add(demo.get());
-  ApplicationInstances(&session(), "Other").Add(other.get());
+  ApplicationInstances(&session().ScriptHost(), "Demo").Add(demo.get());
+  ApplicationInstances(&session().ScriptHost(), "Other").Add(other.get());
   const struct {
     const char* expression;
     const char* expected;
@@ -372,9 +372,9 @@ TEST_F(AppClass, InstancesListsTheRunningInstances) {
       {"Object.keys(__app).includes('__instances')", "false"},
   };
   for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression), c.expected) << c.expression;
-  ApplicationInstances(&session(), "Other").Clear();
+  ApplicationInstances(&session().ScriptHost(), "Other").Clear();
   EXPECT_EQ(Outcome("__app.__instances.length"), "1");
-  ApplicationInstances(&session(), "Demo").Clear();
+  ApplicationInstances(&session().ScriptHost(), "Demo").Clear();
 }
 
 // The owner takes a grantee or nothing; anything else is refused before the record changes.

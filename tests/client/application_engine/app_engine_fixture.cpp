@@ -1,4 +1,4 @@
-#include "app_engine_fixture.h"
+#include "app_engine_session.h"
 
 #include <chrono>
 #include <filesystem>
@@ -237,7 +237,8 @@ bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration) {
   return true;
 }
 
-TAppEngineSession& AppSession() { return *g_session; }
+TAppEngineRoles& AppSession() { return *g_session; }
+TAppEngineSession& AppEngineSession() { return *g_session; }
 TAppEngineServer& AppServer() { return *dynamic_cast<TAppEngineServer*>(g_session->op()); }
 const std::string& AppDir() { return g_dir->path(); }
 

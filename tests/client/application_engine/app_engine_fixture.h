@@ -11,6 +11,10 @@
 // Test files register their native script classes at static-initialisation time:
 //   [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* e) { ... });
 // The registrations run after the engine is made and before its classes are exported.
+//
+// Tests reach the session through its roles and the fixture's knobs (TAppEngineRoles); this
+// header names the session ahead only, so a test compiles against the session's definition
+// only when it includes app_engine_session.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,9 +32,17 @@
 #include "client/marshalling/script_eval.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/session/lists/icon_interface.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/script_host_objects.h"
+#include "client/session/roles/session_roles.h"
 #include "common/contracts/fakes/fake_session.h"
+
+namespace velmoran {
+class TSession;
+}  // namespace velmoran
 
 namespace velmoran::testing {
 
@@ -63,39 +75,40 @@ private:
   std::atomic<bool> fQueries{false};
 };
 
-class TAppEngineSession : public TSession {
+// The fixture's session as its tests reach it: the session's roles (TSessionRoles: the record
+// gateway, the script host, the login, the caches and settings, the typed lists) and the
+// fixture's own knobs. The session itself, TAppEngineSession (app_engine_session.h), implements
+// it; a test includes that header only when the session is its subject.
+class TAppEngineRoles : public virtual TSessionRoles {
 public:
-  using TSession::TSession;
-  ~TAppEngineSession() override;
-
-  // The list holding "SYS$APP" (made on first use); GetAppDataClass finds the class in it.
-  TDataClasses* GetDataClasses() override;
-  // The fixture's user reads every class: its list is the same.
-  TDataClasses* GetUserDataClasses() override { return GetDataClasses(); }
-  TDataClasses* BuiltUserDataClasses() override { return fClasses.get(); }
-  RefPtr<IIconList> GetIcons() override { return icons; }
-  bool IsDeveloperMode() override { return developer; }
-  // The class "SYS$APP" of the list.
-  TDataClass* AppClass();
-
+  // The class "SYS$APP" of the session's class list.
+  virtual TDataClass* AppClass() = 0;
   // What the session's records take from the program; a test that gives its records files
   // puts a factory here (and takes it away again).
-  TRecordSessionOptions& Options() noexcept { return fRecordOptions; }
-  // What GetIcons answers; null unless a test puts a list here (and takes it away again).
-  RefPtr<IIconList> icons;
-  // What IsDeveloperMode answers; false unless a test sets it (and clears it again).
-  bool developer = false;
-
+  virtual TRecordSessionOptions& Options() noexcept = 0;
   // The requests the module loader of the current context heard, in order, each as the
   // scheme followed by the request ("velmoran:Demo.Notes").
-  std::vector<std::string> ModuleRequests();
+  virtual std::vector<std::string> ModuleRequests() = 0;
+  // Makes the session's context (AppEngineTest::SetUp does), and destroys it (TearDown does).
+  virtual void JSContextCreate(bool debug) = 0;
+  virtual void JSContextDestroy() = 0;
+  // One pump of the context (more passes when asked for high priority); answers whether the
+  // engine had work.
+  virtual bool JSContextProcessMessages(bool highPriority) = 0;
+  // The whole session, for a call that takes it and hands it on (its definition stays in
+  // client/session/session.h).
+  virtual TSession& WholeSession() noexcept = 0;
+
+  // What the session's GetIcons answers; null unless a test puts a list here (and takes it
+  // away again).
+  RefPtr<IIconList> icons;
+  // What the session's IsDeveloperMode answers; false unless a test sets it (and clears it
+  // again).
+  bool developer = false;
 
 protected:
-  void JSContextRunStartupScripts() override;
-  TDataClasses* BuiltDataClasses() override { return fClasses.get(); }
-
-private:
-  RefPtr<TDataClasses> fClasses;
+  TAppEngineRoles() = default;
+  ~TAppEngineRoles() = default;
 };
 
 // Adds a registration of native script classes or functions; answers true (for a static
@@ -104,7 +117,7 @@ bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration);
 
 // The session of the process and its communication session; its temporary folder (the
 // cache root, without a trailing "/").
-TAppEngineSession& AppSession();
+TAppEngineRoles& AppSession();
 TAppEngineServer& AppServer();
 const std::string& AppDir();
 
@@ -135,8 +148,8 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  TAppEngineSession& session() { return AppSession(); }
-  Tv8Context* context() { return AppSession().JSContext(); }
+  TAppEngineRoles& session() { return AppSession(); }
+  Tv8Context* context() { return AppSession().ScriptHost().JSContext(); }
 
   // Evaluates the source in the context, as a script in the applications root.
   template <class T>

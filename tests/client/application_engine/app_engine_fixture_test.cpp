@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app_engine_fixture.h"
+#include "app_engine_session.h"
 #include "client/records/record/data_record.h"
 #include "common/services/environment.h"
 
@@ -47,9 +47,9 @@ TEST_F(AppEngineFixture, AModuleBelowTheRootIsImportedThroughItsDottedName) {
 
 TEST_F(AppEngineFixture, TheClassListHoldsTheApplicationClass) {
   ASSERT_NE(session().AppClass(), nullptr);
-  EXPECT_EQ(session().GetAppDataClass().get(), static_cast<IDataClass*>(session().AppClass()));
-  EXPECT_EQ(session().AppDataClassPosition(), 0);
-  RefPtr<TDataRecord> record(New<TDataRecord>(&session(), session().AppClass(), nullptr));
+  EXPECT_EQ(session().CachesAndSettings().GetAppDataClass().get(), static_cast<IDataClass*>(session().AppClass()));
+  EXPECT_EQ(session().CachesAndSettings().AppDataClassPosition(), 0);
+  RefPtr<TDataRecord> record(New<TDataRecord>(&session().RecordGateway(), session().AppClass(), nullptr));
   for (const char* field : {"ID", "NAME", "TYP", "LABEL", "DESCRIPTION", "URL", "INFO", "FLAGS", "CAT", "ICON",
                             "BASE", "PARENT"}) {
     SCOPED_TRACE(field);
@@ -63,10 +63,10 @@ TEST_F(AppEngineFixture, ThePositionOfTheApplicationClassIsEachSessionsOwn) {
   // Another session of the process (a clone, over a communication session of its own) has
   // made no context and has no class list of its own: it knows no position, whatever the
   // process's session found.
-  ASSERT_EQ(session().AppDataClassPosition(), 0);
-  std::unique_ptr<TSession> other = session().Clone();
+  ASSERT_EQ(session().CachesAndSettings().AppDataClassPosition(), 0);
+  std::unique_ptr<TSession> other = velmoran::testing::AppEngineSession().Clone();
   EXPECT_EQ(other->AppDataClassPosition(), -1);
-  EXPECT_EQ(session().AppDataClassPosition(), 0);
+  EXPECT_EQ(session().CachesAndSettings().AppDataClassPosition(), 0);
 }
 
 }  // namespace

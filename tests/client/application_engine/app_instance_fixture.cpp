@@ -120,7 +120,7 @@ void AppInstanceTest::TearDown() {
 
 RefPtr<TApplication> AppInstanceTest::Record(const std::string& name, const std::string& type,
                                              const std::vector<std::string>& files) {
-  RefPtr<TApplication> app(New<TApplication>(&session(), session().AppClass(), nullptr));
+  RefPtr<TApplication> app(New<TApplication>(&session().CachesAndSettings(), session().AppClass(), nullptr));
   app->SetDisableSecurity(true);
   app->SetName(name);
   app->SetType(type);

@@ -34,11 +34,11 @@ using velmoran::testing::WriteFileText;
 using TextPairs = std::vector<std::pair<std::string, std::string>>;
 
 RefPtr<TApplicationArguments> Args(const TextPairs& pairs = {}) {
-  return RefPtr<TApplicationArguments>(New<TApplicationArguments>(&AppSession(), pairs));
+  return RefPtr<TApplicationArguments>(New<TApplicationArguments>(&AppSession().ScriptHost(), pairs));
 }
 
 RefPtr<TApplicationArguments> ArgsOfJson(const std::string& json) {
-  return RefPtr<TApplicationArguments>(New<TApplicationArguments>(&AppSession(), json));
+  return RefPtr<TApplicationArguments>(New<TApplicationArguments>(&AppSession().ScriptHost(), json));
 }
 
 // The names, sorted.
@@ -77,7 +77,7 @@ TEST_F(ApplicationArgumentsTest, TextPairsKeepTextsAndSetSwitchesWithoutValue) {
 
 TEST_F(ApplicationArgumentsTest, VariantPairsSetOnlyEmptyTexts) {
   RefPtr<TApplicationArguments> args(New<TApplicationArguments>(
-      &AppSession(), std::vector<std::pair<std::string, Variant>>{
+      &AppSession().ScriptHost(), std::vector<std::pair<std::string, Variant>>{
                          {"e", Variant("")}, {"i", Variant(7)}, {"u", Variant()}, {"b", Variant(false)}}));
   EXPECT_EQ(args->Value("e"), Variant(true));
   EXPECT_EQ(args->Value("i"), Variant(7));
@@ -103,7 +103,7 @@ TEST_F(ApplicationArgumentsTest, TheArgumentsFileIsNamedByInInAnyCase) {
   }
   // Through Variant pairs the same.
   RefPtr<TApplicationArguments> args(
-      New<TApplicationArguments>(&AppSession(), std::vector<std::pair<std::string, Variant>>{{"In", Variant(file)}}));
+      New<TApplicationArguments>(&AppSession().ScriptHost(), std::vector<std::pair<std::string, Variant>>{{"In", Variant(file)}}));
   EXPECT_EQ(args->Value("a").AsInteger(), 1);
 }
 
@@ -246,7 +246,7 @@ TEST_F(ApplicationArgumentsTest, ScriptsReadAndWriteArgumentsByName) {
 }
 
 TEST_F(ApplicationArgumentsTest, TheClassIsDeclaredByItsNamedAccessAlone) {
-  TClassTemplate* cls = session().JSEngine()->GetClass("AppArguments");
+  TClassTemplate* cls = session().ScriptHost().JSEngine()->GetClass("AppArguments");
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(cls->GenerateTypeDeclaration(false, false),
             "class AppArguments {\r\n"

@@ -103,7 +103,7 @@ TEST_F(ApplicationLaunch, NewAppInstanceConstructsTheApplicationClassOfTheRecord
   WriteAppModule("Demo", kDemoModule);
   RefPtr<TApplication> record = Record("Demo");
   RefPtr<TApplicationArguments> args(New<TApplicationArguments>(
-      &session(), std::vector<std::pair<std::string, std::string>>{{"mode", "fast"}}));
+      &session().ScriptHost(), std::vector<std::pair<std::string, std::string>>{{"mode", "fast"}}));
   RefPtr<IApplication> launched = record->NewAppInstance(args.get(), false);
   auto* instance = dynamic_cast<TApplication*>(launched.get());
   ASSERT_NE(instance, nullptr);
@@ -111,7 +111,7 @@ TEST_F(ApplicationLaunch, NewAppInstanceConstructsTheApplicationClassOfTheRecord
   EXPECT_TRUE(instance->IsAppInstance());
   EXPECT_EQ(instance->Get("mode").AsString(), "fast");
   EXPECT_EQ(Eval<int32_t>("globalThis.constructed"), 1);
-  EXPECT_EQ(ApplicationCache(&session(), "Demo")->Application.get(), static_cast<IApplication*>(record.get()));
+  EXPECT_EQ(ApplicationCache(&session().ScriptHost(), "Demo")->Application.get(), static_cast<IApplication*>(record.get()));
   EXPECT_EQ(session().ModuleRequests(), std::vector<std::string>{"velmoran:Demo"});
 }
 
@@ -122,7 +122,7 @@ TEST_F(ApplicationLaunch, ARecordWithoutMainFileLaunchesNothing) {
     RefPtr<TApplication> record = Record("Tools.Demo", "A", files);
     EXPECT_EQ(Failure([&] { record->NewAppInstance(nullptr, false); }),
               "App Tools.Demo either does not have index.mjs file, or user has insufficient rights to access it.");
-    EXPECT_EQ(ApplicationCache(&session(), "Tools.Demo")->Application.get(), static_cast<IApplication*>(record.get()));
+    EXPECT_EQ(ApplicationCache(&session().ScriptHost(), "Tools.Demo")->Application.get(), static_cast<IApplication*>(record.get()));
     const std::string async = Failure([&] { record->NewAppInstanceAsync(nullptr, false); });
     EXPECT_EQ(async.rfind("App Tools.Demo does not have index.(m)js file", 0), 0u) << async;
     EXPECT_THROW(record->NewAppInstanceAsync(nullptr, false), EAssertionFailed);
@@ -136,7 +136,7 @@ TEST_F(ApplicationLaunch, ALaunchSnippetThatGivesNoFunctionLaunchesNothing) {
     using TApplication::TApplication;
     std::string LaunchFunctionText() override { return "globalThis.evaluated = true; 42"; }
   };
-  RefPtr<TNoFunction> record(New<TNoFunction>(&session(), session().AppClass(), static_cast<IRecordList*>(nullptr)));
+  RefPtr<TNoFunction> record(New<TNoFunction>(&session().CachesAndSettings(), session().AppClass(), static_cast<IRecordList*>(nullptr)));
   record->SetName("Demo");
   record->SetDisableSecurity(true);
   Record("Demo");  // gives "Demo" its main file
@@ -314,7 +314,7 @@ TEST_F(ApplicationLaunch, CommandsOfTheApplicationClass) {
     });
     EXPECT_EQ(labels, c.labels);
     EXPECT_EQ(message, c.error ? c.error : "");
-    EXPECT_EQ(ApplicationCache(&session(), name)->Application.get(), static_cast<IApplication*>(record.get()));
+    EXPECT_EQ(ApplicationCache(&session().ScriptHost(), name)->Application.get(), static_cast<IApplication*>(record.get()));
     const std::vector<std::string> requests = session().ModuleRequests();
     EXPECT_EQ(!requests.empty() && requests.back() == "velmoran:" + name, c.evaluated);
   }

@@ -22,7 +22,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 using AppsAndCommands = AppInstanceTest;
 
 TEST_F(AppsAndCommands, AppsIsAnAppListOfTheRecordedClass) {
-  TClassTemplate* apps = session().JSEngine()->GetClass("__apps");
+  TClassTemplate* apps = session().ScriptHost().JSEngine()->GetClass("__apps");
   ASSERT_NE(apps, nullptr);
   ASSERT_NE(apps->Parent(), nullptr);
   EXPECT_EQ(apps->Parent()->Name(), "__records");
@@ -39,9 +39,9 @@ TEST_F(AppsAndCommands, AppsIsAnAppListOfTheRecordedClass) {
 
 TEST_F(AppsAndCommands, AppsWithoutTheRecordedClassIsRefused) {
   RefPtr<TDataClass> apps(session().AppClass());
-  session().GetDataClasses()->RemoveClass(apps.get());
+  session().RecordGateway().GetDataClasses()->RemoveClass(apps.get());
   const std::string outcome = Outcome("new __apps()");
-  session().GetDataClasses()->AppendClass(apps.get());
+  session().RecordGateway().GetDataClasses()->AppendClass(apps.get());
   EXPECT_EQ(outcome.rfind("Error: Cannot create SYS$APP record object because Data Class cannot be found. Data Class "
                           "index is incorect. Please, check JavaScript generation.!",
                           0),
@@ -75,7 +75,7 @@ TEST_F(AppsAndCommands, AppsReadsRecordsByIndexOnly) {
 }
 
 TEST_F(AppsAndCommands, CommandMembersAndDeclarations) {
-  TClassTemplate* command = session().JSEngine()->GetClass("Command");
+  TClassTemplate* command = session().ScriptHost().JSEngine()->GetClass("Command");
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->Parent(), nullptr);
   EXPECT_EQ(command->Constructor()->Desc(), "constructor( dict: CommandIntf )");

@@ -152,9 +152,9 @@ TEST_F(AttributeMembers, KindsAndListsMadeOfAttributesInTheSession) {
   RefPtr<TUIAttribute> a(New<TUIAttribute>("a", Variant(), dtVarString));
   RefPtr<TUIAttribute> b(New<TUIAttribute>("b", Variant(), dtVarString));
   const std::vector<RefPtr<TUIAttribute>> both{a, b};
-  RefPtr<TUIAttributeSheet> sheet = session().NewV8Object<TUIAttributeSheet>(both);
-  RefPtr<TUIAttributeHorizontalSplit> split = session().NewV8Object<TUIAttributeHorizontalSplit>(both);
-  RefPtr<TUIAttributes> list = session().NewV8Object<TUIAttributes>(both);
+  RefPtr<TUIAttributeSheet> sheet = session().ScriptHost().NewV8Object<TUIAttributeSheet>(both);
+  RefPtr<TUIAttributeHorizontalSplit> split = session().ScriptHost().NewV8Object<TUIAttributeHorizontalSplit>(both);
+  RefPtr<TUIAttributes> list = session().ScriptHost().NewV8Object<TUIAttributes>(both);
   const struct {
     const char* what;
     TUIAttributes* list;

@@ -101,19 +101,19 @@ protected:
 
   template <class T>
   RefPtr<T> Script(const std::string& source) {
-    RefPtr<T> value = session_.JSEval<RefPtr<T>>(AppDir() + "/command.js", "(" + source + ")");
+    RefPtr<T> value = session_.ScriptHost().JSEval<RefPtr<T>>(AppDir() + "/command.js", "(" + source + ")");
     EXPECT_TRUE(value) << source;
     return value;
   }
   Variant Value(const std::string& source) {
-    return session_.JSEval<Variant>(AppDir() + "/command.js", "(" + source + ")");
+    return session_.ScriptHost().JSEval<Variant>(AppDir() + "/command.js", "(" + source + ")");
   }
   std::string Text(const std::string& source) {
-    return session_.JSEval<std::string>(AppDir() + "/command.js", source);
+    return session_.ScriptHost().JSEval<std::string>(AppDir() + "/command.js", source);
   }
   RefPtr<TCommand> Make(const std::string& descriptor, Tv8Object* owner) {
     RefPtr<Tv8JsObject> script = Script<Tv8JsObject>(descriptor);
-    return RefPtr<TCommand>(New<TCommand>(&session_, owner, script.get()));
+    return RefPtr<TCommand>(New<TCommand>(&session_.RecordGateway(), owner, script.get()));
   }
   RefPtr<TCommand> Make(const std::string& descriptor) { return Make(descriptor, owner_.get()); }
   // The message with which building the command fails; empty when it is built.
@@ -132,7 +132,7 @@ protected:
   }
   void Pump() { session_.JSContextProcessMessages(true); }
 
-  velmoran::testing::TAppEngineSession& session_ = AppSession();
+  velmoran::testing::TAppEngineRoles& session_ = AppSession();
   RefPtr<Tv8JsObject> owner_;
   std::optional<TNotedSwitches> noted_;
 };
@@ -169,7 +169,7 @@ TEST_F(Command, TextsOfTheDescriptor) {
     RefPtr<IIcon> icon = command->Icon();
     EXPECT_EQ(icon ? icon->Name() : std::string(), c.icon);
     EXPECT_EQ(command->Owner(), owner_.get());
-    EXPECT_EQ(command->js_session(), &session_);
+    EXPECT_EQ(command->js_session(), &session_.RecordGateway());
   }
   // Without the session's icon list there is no icon, the name stays.
   session_.icons = nullptr;
@@ -292,7 +292,7 @@ TEST_F(Command, CommandArrays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TCommandArray items = TCommand::FromArray(&session_, owner_.get(), c.value);
+    const TCommandArray items = TCommand::FromArray(&session_.RecordGateway(), owner_.get(), c.value);
     ASSERT_EQ(items.size(), c.count);
     if (c.count > 0) {
       ASSERT_TRUE(items[0]);
@@ -313,7 +313,7 @@ TEST_F(Command, CommandArrays) {
   for (const Refused& c : refused) {
     SCOPED_TRACE(c.name);
     try {
-      TCommand::FromArray(&session_, owner_.get(), c.value);
+      TCommand::FromArray(&session_.RecordGateway(), owner_.get(), c.value);
       ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), kNotAnArray);
@@ -328,18 +328,18 @@ TEST_F(Command, FromMovesANativeCommandToTheNewOwner) {
   EXPECT_FALSE(command->IsVisible());
 
   const Variant native = Variant::FromInterface(RefPtr<IInterface>(static_cast<Tv8Object*>(command.get())));
-  RefPtr<TCommand> moved = TCommand::From(&session_, other.get(), native);
+  RefPtr<TCommand> moved = TCommand::From(&session_.RecordGateway(), other.get(), native);
   EXPECT_EQ(moved.get(), command.get()) << "the same command, not a copy";
   EXPECT_EQ(command->Owner(), other.get());
   EXPECT_TRUE(command->IsVisible()) << "its functions now see the new owner";
 
   // A script object becomes a new command of that owner; anything else none.
-  RefPtr<TCommand> made = TCommand::From(&session_, other.get(), Value("({ label: 'New', command() {} })"));
+  RefPtr<TCommand> made = TCommand::From(&session_.RecordGateway(), other.get(), Value("({ label: 'New', command() {} })"));
   ASSERT_TRUE(made);
   EXPECT_EQ(made->Label(), "New");
   EXPECT_EQ(made->Owner(), other.get());
   for (const Variant& value : {Variant(), Variant::Null(), Variant(5), Variant(std::string("New"))})
-    EXPECT_EQ(TCommand::From(&session_, other.get(), value), nullptr);
+    EXPECT_EQ(TCommand::From(&session_.RecordGateway(), other.get(), value), nullptr);
 }
 
 TEST_F(Command, ExecuteReportsTheOutcomeToTheCallbacks) {

@@ -126,12 +126,12 @@ TEST_F(DataClassObjects, FieldObjectsOfAClass) {
 }
 
 TEST_F(DataClassObjects, LocalizationTranslatesByTheClassTable) {
-  RefPtr<TLocalizedClass> localized(New<TLocalizedClass>(&session(), session().GetChickenEggDataClass(), nullptr));
+  RefPtr<TLocalizedClass> localized(New<TLocalizedClass>(&session().RecordGateway(), session().RecordGateway().GetChickenEggDataClass(), nullptr));
   localized->InternalSetValueByIndex(localized->IndexOfField("NAME"), Variant(std::string("DEMO$NOTE")), false);
   RefPtr<TTestLocalization> table(New<TTestLocalization>());
   table->Texts["Title"] = "Titel";
   localized->Table = table;
-  session().GetDataClasses()->AppendClass(localized.get());
+  session().RecordGateway().GetDataClasses()->AppendClass(localized.get());
   const struct {
     const char* expression;
     const char* expected;
@@ -143,7 +143,7 @@ TEST_F(DataClassObjects, LocalizationTranslatesByTheClassTable) {
       {"new ObjectLocalization(\"SYS$NONE\").__(\"Title\")", "Title"},
   };
   for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression), c.expected) << c.expression;
-  session().GetDataClasses()->RemoveClass(localized.get());
+  session().RecordGateway().GetDataClasses()->RemoveClass(localized.get());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
   }
   // A file of no document, named so.
   RefPtr<TDocumentFile> File(const std::string& name, bool folder = false) {
-    RefPtr<TDocumentFile> file(New<TDocumentFile>(&session(), nullptr, nullptr, nullptr));
+    RefPtr<TDocumentFile> file(New<TDocumentFile>(&session().LoginState(), nullptr, nullptr, nullptr));
     file->InternalSetValueByIndex(file->IndexOfField("NAME"), Variant(name), false);
     file->SetIsFolder(folder);
     return file;
@@ -82,7 +82,7 @@ TEST_F(FileIcons, KeptUntilTheExtensionOrTheFolderFlagChanges) {
 
 TEST_F(FileIcons, AFileNodeShowsTheFilesIcon) {
   Icons({"file", "file.pdf", "folder"});
-  TUINavigation* navigation = GetUIManager(&session())->Navigation();
+  TUINavigation* navigation = GetUIManager(&session().CachesAndSettings())->Navigation();
   RefPtr<TUINavigationNode> node(New<TUINavigationNode>(navigation, nullptr));
   node->File(File("report.PDF").get());
   ASSERT_NE(node->Icon(), nullptr);
@@ -91,7 +91,7 @@ TEST_F(FileIcons, AFileNodeShowsTheFilesIcon) {
   node->File(File("docs", true).get());
   ASSERT_NE(node->Icon(), nullptr);
   EXPECT_EQ(node->Icon()->Name(), "folder");
-  GetUIManager(&session())->Clear();
+  GetUIManager(&session().CachesAndSettings())->Clear();
 }
 
 TEST_F(FileIcons, AScriptReadsTheIconsName) {

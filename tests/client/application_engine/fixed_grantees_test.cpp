@@ -25,15 +25,15 @@ TEST_F(FixedGrantees, EachIsMadeOnceForTheSession) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RefPtr<TGrantee> grantee = TGranteeJS::FixedGrantee(session(), c.name);
+    RefPtr<TGrantee> grantee = TGranteeJS::FixedGrantee(session().ScriptHost(), c.name);
     ASSERT_TRUE(grantee);
     EXPECT_EQ(grantee->ID(), c.id);
     EXPECT_EQ(grantee->Name(), c.name);
     EXPECT_EQ(grantee->GetLabel(), c.label);
     EXPECT_TRUE(grantee->IsGroup());
-    EXPECT_EQ(TGranteeJS::FixedGrantee(session(), c.name), grantee);
+    EXPECT_EQ(TGranteeJS::FixedGrantee(session().ScriptHost(), c.name), grantee);
   }
-  EXPECT_THROW(TGranteeJS::FixedGrantee(session(), "root"), EAssertionFailed);
+  EXPECT_THROW(TGranteeJS::FixedGrantee(session().ScriptHost(), "root"), EAssertionFailed);
 }
 
 }  // namespace

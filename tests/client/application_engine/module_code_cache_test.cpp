@@ -110,10 +110,10 @@ TEST_F(ModuleCodeCache, LoadAndKeepOfADataClassModule) {
   const std::string module = session().AppClass()->CacheDir() + "class.mjs";
   const std::string file = ModuleCodeCachePath(module);
   std::filesystem::remove(file);
-  ASSERT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+  ASSERT_TRUE(DownloadDataClass(session().ScriptHost(), "Application", "", nullptr));
 
   RefPtr<Tv8JsObject> first = Record();
-  ASSERT_TRUE(LoadModule(session(), module, first.get()));
+  ASSERT_TRUE(LoadModule(session().RecordGateway(), module, first.get()));
   EXPECT_TRUE(KeepOf(first.get()));
   EXPECT_EQ(CacheOf(first.get()), "");
   const std::string bytes = "the engine's cache of the Application module";
@@ -125,14 +125,14 @@ TEST_F(ModuleCodeCache, LoadAndKeepOfADataClassModule) {
             bytes);
 
   RefPtr<Tv8JsObject> second = Record();
-  ASSERT_TRUE(LoadModule(session(), module, second.get()));
+  ASSERT_TRUE(LoadModule(session().RecordGateway(), module, second.get()));
   EXPECT_TRUE(KeepOf(second.get()));
   EXPECT_EQ(CacheOf(second.get()), bytes);
 
   // Another text in the module file: the cache does not fit it.
   WriteFileText(module, EncipherText("export const other = 1;\n", kEncipheredModuleMarker));
   RefPtr<Tv8JsObject> changed = Record();
-  ASSERT_TRUE(LoadModule(session(), module, changed.get()));
+  ASSERT_TRUE(LoadModule(session().RecordGateway(), module, changed.get()));
   EXPECT_TRUE(KeepOf(changed.get()));
   EXPECT_EQ(CacheOf(changed.get()), "");
   // Empty bytes keep nothing.
@@ -144,7 +144,7 @@ TEST_F(ModuleCodeCache, OtherScriptFilesHaveNoCache) {
   std::filesystem::create_directories(Environment().AppsRootDir() + "CacheLess");
   WriteFileText(path, EncipherText("export const a = 1;\n", kEncipheredModuleMarker));
   RefPtr<Tv8JsObject> result = Record();
-  ASSERT_TRUE(LoadModule(session(), path, result.get()));
+  ASSERT_TRUE(LoadModule(session().RecordGateway(), path, result.get()));
   EXPECT_FALSE(KeepOf(result.get()));
   EXPECT_EQ(CacheOf(result.get()), "");
   EXPECT_FALSE(KeepModuleCache(path, TVarUtils::BytesToVariantArray(std::string("bytes"))));

@@ -89,7 +89,7 @@ protected:
 
   // An application record with those files, kept in the session's cache under its name.
   RefPtr<TApplication> App(const std::string& name, const std::string& type, const std::vector<TFileEntry>& files) {
-    RefPtr<TApplication> app(New<TApplication>(&session(), session().AppClass(), nullptr));
+    RefPtr<TApplication> app(New<TApplication>(&session().CachesAndSettings(), session().AppClass(), nullptr));
     app->SetDisableSecurity(true);
     app->InitDefaultValues();  // a new ID
     app->SetName(name);
@@ -97,7 +97,7 @@ protected:
     app->SetLabel(name + " label");
     app->SetDescription(name + " description");
     fFiles[name] = files;
-    ApplicationCache(&session(), name)->Application = RefPtr<IApplication>(app.get());
+    ApplicationCache(&session().ScriptHost(), name)->Application = RefPtr<IApplication>(app.get());
     return app;
   }
 
@@ -118,7 +118,7 @@ protected:
   std::string Field(const std::string& name) { return Eval<std::string>("__request." + name); }
 
   bool Download(const std::string& scheme, const std::string& specifier, const std::string& parent = Parent()) {
-    return DownloadModule(session(), "import", scheme, specifier, parent, Request().get());
+    return DownloadModule(session().CachesAndSettings(), "import", scheme, specifier, parent, Request().get());
   }
   // The message that the download raises ("" when none).
   std::string Failure(const std::string& scheme, const std::string& specifier, const std::string& parent = Parent()) {
@@ -226,7 +226,7 @@ TEST_F(ModuleDownload, UnknownModuleWithoutRequestRecordAnswersFalse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.specifier);
     ClearAppReports();
-    EXPECT_FALSE(DownloadModule(session(), "import", c.scheme, c.specifier, Parent(), nullptr));
+    EXPECT_FALSE(DownloadModule(session().CachesAndSettings(), "import", c.scheme, c.specifier, Parent(), nullptr));
     ASSERT_EQ(AppReports().size(), 1u);
     EXPECT_EQ(AppReports()[0].first, 2);
     EXPECT_NE(AppReports()[0].second.find("does not exist in the system"), std::string::npos);

@@ -70,7 +70,7 @@ protected:
   // A new data class of one field (ID) in the session's list, its script name also its label;
   // the test takes it out of the list again.
   RefPtr<TDataClass> AppendClass(const std::string& name, const std::string& jsName, const std::string& id) {
-    RefPtr<TDataClass> dataClass(New<TDataClass>(&session(), session().GetChickenEggDataClass(), nullptr));
+    RefPtr<TDataClass> dataClass(New<TDataClass>(&session().RecordGateway(), session().RecordGateway().GetChickenEggDataClass(), nullptr));
     dataClass->GetDefinition()->SetName(name);
     dataClass->GetDefinition()->Fields()->Add("ID", "", "", TDataClassField::Kind::Data, dtFixString, Variant(), 32,
                                               0, false, false, -1, {}, "", false, "", false);
@@ -79,7 +79,7 @@ protected:
         {"NAME", name}, {"JSNAME", jsName}, {"LABEL", jsName}, {"ID", id}};
     for (const auto& [field, value] : values)
       dataClass->InternalSetValueByIndex(dataClass->IndexOfField(field), Variant(value), false);
-    session().GetDataClasses()->AppendClass(dataClass.get());
+    session().RecordGateway().GetDataClasses()->AppendClass(dataClass.get());
     return dataClass;
   }
 };
@@ -111,13 +111,13 @@ TEST_F(ModuleLoad, LoadModuleHandsOverScriptFilesDecipheredOrAsTheyAre) {
     if (!c.content.empty()) WriteBytes(root + c.file, c.content);
     session().developer = c.developer;
     RefPtr<Tv8JsObject> result = Record();
-    EXPECT_EQ(LoadModule(session(), root + c.file, result.get()), c.loaded);
+    EXPECT_EQ(LoadModule(session().RecordGateway(), root + c.file, result.get()), c.loaded);
     EXPECT_EQ(Field(result.get(), "__format"), c.loaded ? "module" : "");
     EXPECT_EQ(Field(result.get(), "__source"), c.loaded ? text : "");
   }
   session().developer = false;
   // Without a record the answer is the same.
-  EXPECT_TRUE(LoadModule(session(), root + "a.mjs", nullptr));
+  EXPECT_TRUE(LoadModule(session().RecordGateway(), root + "a.mjs", nullptr));
 }
 
 TEST_F(ModuleLoad, LoadModuleOfADamagedFileRaisesAndHandsOverNothing) {
@@ -130,7 +130,7 @@ TEST_F(ModuleLoad, LoadModuleOfADamagedFileRaisesAndHandsOverNothing) {
     WriteBytes(path, content);
     RefPtr<Tv8JsObject> result = Record();
     try {
-      LoadModule(session(), path, result.get());
+      LoadModule(session().RecordGateway(), path, result.get());
       ADD_FAILURE() << "no error";
     } catch (const EClientError& e) {
       EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
@@ -147,7 +147,7 @@ TEST_F(ModuleLoad, DownloadDataClassWritesTheClassModuleAndFillsTheRequest) {
     SCOPED_TRACE(developer);
     session().developer = developer;
     RefPtr<Tv8JsObject> request = Record();
-    ASSERT_TRUE(DownloadDataClass(session(), "Application", "/elsewhere/x.mjs", request.get()));
+    ASSERT_TRUE(DownloadDataClass(session().ScriptHost(), "Application", "/elsewhere/x.mjs", request.get()));
     const std::string bytes = ReadBytes(file);
     EXPECT_FALSE(bytes.starts_with("\xEF\xBB\xBF"));
     EXPECT_EQ(bytes.starts_with(kEncipheredModuleMarker), !developer);
@@ -156,7 +156,7 @@ TEST_F(ModuleLoad, DownloadDataClassWritesTheClassModuleAndFillsTheRequest) {
     // What the loader then reads is that text.
     session().developer = false;
     RefPtr<Tv8JsObject> result = Record();
-    EXPECT_TRUE(LoadModule(session(), file, result.get()));
+    EXPECT_TRUE(LoadModule(session().RecordGateway(), file, result.get()));
     EXPECT_EQ(Field(result.get(), "__source"), text);
 
     const std::pair<const char*, std::string> fields[] = {
@@ -165,7 +165,7 @@ TEST_F(ModuleLoad, DownloadDataClassWritesTheClassModuleAndFillsTheRequest) {
         {"__desc", appClass->GetDescription()}};
     for (const auto& [name, value] : fields) EXPECT_EQ(Field(request.get(), name), value) << name;
   }
-  EXPECT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+  EXPECT_TRUE(DownloadDataClass(session().ScriptHost(), "Application", "", nullptr));
 }
 
 // A second download of an unchanged class (a warm run) leaves its module file as it was,
@@ -187,7 +187,7 @@ TEST_F(ModuleLoad, DownloadDataClassRewritesTheModuleOnlyWhenItsBytesChange) {
                {"developer mode", true, false, true}, {"developer again", true, false, false},
                {"enciphered again", false, false, true}, {"damaged on disk", false, true, true}};
   session().developer = true;
-  ASSERT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+  ASSERT_TRUE(DownloadDataClass(session().ScriptHost(), "Application", "", nullptr));
   // A time in the past, so that a rewrite within the same clock tick still shows.
   const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   for (const auto& step : steps) {
@@ -196,7 +196,7 @@ TEST_F(ModuleLoad, DownloadDataClassRewritesTheModuleOnlyWhenItsBytesChange) {
     if (step.damage) WriteBytes(file, ReadBytes(file) + " ");
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
     const struct stat before = fileStatus();
-    ASSERT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+    ASSERT_TRUE(DownloadDataClass(session().ScriptHost(), "Application", "", nullptr));
     const struct stat after = fileStatus();
     const bool same = after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec;
     EXPECT_EQ(!same, step.rewritten);
@@ -225,18 +225,18 @@ TEST_F(ModuleLoad, LoadModuleAfterADownloadReadsWhatTheFileHoldsNow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(DownloadDataClass(session(), "Application", "", nullptr));
+    ASSERT_TRUE(DownloadDataClass(session().ScriptHost(), "Application", "", nullptr));
     const std::string generated = DecipherText(ReadBytes(file), kEncipheredModuleMarker, file);
     ASSERT_NE(generated.find("export class Application"), std::string::npos);
     if (c.raises) WriteBytes(file, ReadBytes(file) + "!");
     if (!c.content.empty()) WriteBytes(file, c.content);
     RefPtr<Tv8JsObject> result = Record();
     if (c.raises) {
-      EXPECT_THROW(LoadModule(session(), file, result.get()), EClientError);
+      EXPECT_THROW(LoadModule(session().RecordGateway(), file, result.get()), EClientError);
       EXPECT_EQ(Field(result.get(), "__source"), "");
       continue;
     }
-    EXPECT_TRUE(LoadModule(session(), file, result.get()));
+    EXPECT_TRUE(LoadModule(session().RecordGateway(), file, result.get()));
     EXPECT_EQ(Field(result.get(), "__source"), c.source.empty() ? generated : c.source);
   }
 }
@@ -246,7 +246,7 @@ TEST_F(ModuleLoad, DownloadDataClassOfAnUnknownClassRaises) {
     SCOPED_TRACE(specifier);
     RefPtr<Tv8JsObject> request = Record();
     try {
-      DownloadDataClass(session(), specifier, "", request.get());
+      DownloadDataClass(session().ScriptHost(), specifier, "", request.get());
       ADD_FAILURE() << "no error";
     } catch (const EClientError& e) {
       EXPECT_EQ(e.Message(), "Cannot import " + specifier + ". Data class " + specifier +
@@ -260,8 +260,8 @@ TEST_F(ModuleLoad, TheIconClassNamesEveryIconAsAStaticString) {
   RefPtr<TDataClass> iconClass = AppendClass("SYS$ICON", "Icon", "00000000000000000000000000000009");
   session().icons = RefPtr<IIconList>(New<TIconNames>(std::vector<std::string>{"Save", "a\"b", "prototype", "1st icon", "constructor", "x\\"}));
 
-  const bool written = DownloadDataClass(session(), "Icon", "", nullptr);
-  session().GetDataClasses()->RemoveClass(iconClass.get());
+  const bool written = DownloadDataClass(session().ScriptHost(), "Icon", "", nullptr);
+  session().RecordGateway().GetDataClasses()->RemoveClass(iconClass.get());
   ASSERT_TRUE(written);
   const std::string file = iconClass->CacheDir() + "class.mjs";
   const std::string text = DecipherText(ReadBytes(file), kEncipheredModuleMarker, file);
@@ -282,7 +282,7 @@ TEST_F(ModuleLoad, TheIconClassNamesEveryIconAsAStaticString) {
   EXPECT_EQ(text.find("static prototype"), std::string::npos);
   EXPECT_EQ(text.find("static constructor"), std::string::npos);
   // Another class has no such members.
-  DownloadDataClass(session(), "Application", "", nullptr);
+  DownloadDataClass(session().ScriptHost(), "Application", "", nullptr);
   const std::string appFile = session().AppClass()->CacheDir() + "class.mjs";
   EXPECT_EQ(DecipherText(ReadBytes(appFile), kEncipheredModuleMarker, appFile).find("static a_b"), std::string::npos);
 }
@@ -316,25 +316,25 @@ TEST_F(ModuleLoad, ADownloadTakesTheModuleMadeAheadOnceAndOnlyWithinTheStartup) 
     std::filesystem::remove(file);
     std::filesystem::remove(definition);
     if (c.definitionInPlace) WriteBytes(definition, "<class/>");
-    PrepareDataClassModules(session(), true);
+    PrepareDataClassModules(session().WholeSession(), true);
     EXPECT_EQ(std::filesystem::exists(file), c.madeAhead);
     const std::string generated = "export class " + c.dataClass->GetJSName();
     if (c.madeAhead) EXPECT_NE(moduleText().find(generated), std::string::npos);
-    if (c.startupEnded) PrepareDataClassModules(session(), false);
+    if (c.startupEnded) PrepareDataClassModules(session().WholeSession(), false);
     WriteBytes(file, EncipherText(stranger, kEncipheredModuleMarker));
     RefPtr<Tv8JsObject> request = Record();
-    ASSERT_TRUE(DownloadDataClass(session(), c.dataClass->GetJSName(), "", request.get()));
+    ASSERT_TRUE(DownloadDataClass(session().ScriptHost(), c.dataClass->GetJSName(), "", request.get()));
     EXPECT_EQ(Field(request.get(), "__path"), file);
     EXPECT_EQ(Field(request.get(), "__name"), c.dataClass->GetName());
     EXPECT_EQ(moduleText() == stranger, !c.remade);
     // Taken once: the next download makes the module again.
     WriteBytes(file, EncipherText(stranger, kEncipheredModuleMarker));
-    ASSERT_TRUE(DownloadDataClass(session(), c.dataClass->GetJSName(), "", nullptr));
+    ASSERT_TRUE(DownloadDataClass(session().ScriptHost(), c.dataClass->GetJSName(), "", nullptr));
     EXPECT_NE(moduleText().find(generated), std::string::npos);
     std::filesystem::remove(definition);
   }
-  PrepareDataClassModules(session(), false);
-  session().GetDataClasses()->RemoveClass(plainClass.get());
+  PrepareDataClassModules(session().WholeSession(), false);
+  session().RecordGateway().GetDataClasses()->RemoveClass(plainClass.get());
 }
 
 // The code cache of a module made ahead is read ahead with it: the module's load takes that
@@ -345,9 +345,9 @@ TEST_F(ModuleLoad, ALoadTakesTheCodeCacheReadAheadWithItsModule) {
   const std::string definition = plainClass->CacheDir() + "class.xml";
   WriteBytes(definition, "<class/>");
   const auto load = [&] {
-    EXPECT_TRUE(DownloadDataClass(session(), "Plain", "", nullptr));
+    EXPECT_TRUE(DownloadDataClass(session().ScriptHost(), "Plain", "", nullptr));
     RefPtr<Tv8JsObject> result = Record();
-    EXPECT_TRUE(LoadModule(session(), file, result.get()));
+    EXPECT_TRUE(LoadModule(session().RecordGateway(), file, result.get()));
     const Variant cache = Tv8ObjectHelper::Get<Variant>(result.get(), "__cache");
     const std::vector<uint8_t> bytes = cache.IsEmpty() ? std::vector<uint8_t>() : TVarUtils::VariantArrayToBytes(cache);
     return std::make_pair(Field(result.get(), "__source"), std::string(bytes.begin(), bytes.end()));
@@ -357,7 +357,7 @@ TEST_F(ModuleLoad, ALoadTakesTheCodeCacheReadAheadWithItsModule) {
   const std::string kept = "the engine's cache of the Plain module";
   WriteModuleCodeCache(file, ModuleTextHash(text), Tv8Engine::Version(), kept);
 
-  PrepareDataClassModules(session(), true);
+  PrepareDataClassModules(session().WholeSession(), true);
   std::filesystem::remove(ModuleCodeCachePath(file));
   EXPECT_EQ(load(), std::make_pair(text, kept));
   // Once: the next load reads the file, which is gone.
@@ -365,16 +365,16 @@ TEST_F(ModuleLoad, ALoadTakesTheCodeCacheReadAheadWithItsModule) {
 
   // A cache read ahead for another text is not handed over.
   WriteModuleCodeCache(file, ModuleTextHash(text), Tv8Engine::Version(), kept);
-  PrepareDataClassModules(session(), true);
+  PrepareDataClassModules(session().WholeSession(), true);
   WriteBytes(file, EncipherText("export const other = 1;\n", kEncipheredModuleMarker));
   RefPtr<Tv8JsObject> other = Record();
-  ASSERT_TRUE(LoadModule(session(), file, other.get()));
+  ASSERT_TRUE(LoadModule(session().RecordGateway(), file, other.get()));
   EXPECT_EQ(Field(other.get(), "__source"), "export const other = 1;\n");
   EXPECT_TRUE(Tv8ObjectHelper::Get<Variant>(other.get(), "__cache").IsEmpty());
 
-  PrepareDataClassModules(session(), false);
+  PrepareDataClassModules(session().WholeSession(), false);
   std::filesystem::remove(definition);
-  session().GetDataClasses()->RemoveClass(plainClass.get());
+  session().RecordGateway().GetDataClasses()->RemoveClass(plainClass.get());
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(OpenAITest, TheTokenDecidesWhetherARequestIsMade) {
       EXPECT_EQ(heard.back().Header("Authorization"), std::vector<std::string>{"Bearer " + c.bearer});
     }
   }
-  const auto* op = dynamic_cast<fakes::TFakeSession*>(session().op());
+  const auto* op = dynamic_cast<fakes::TFakeSession*>(session().LoginState().op());
   ASSERT_NE(op, nullptr);
   const auto calls = op->Calls();
   EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), "SettingsRead")), std::size(cases));

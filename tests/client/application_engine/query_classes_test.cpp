@@ -130,15 +130,15 @@ TEST_F(QueryClasses, QueriesComeOnlyFromDataClasses) {
 // The first class gets key 10000; a class whose list went leaves the table at the next
 // creation, and its key goes to the one after.
 TEST_F(QueryClasses, TemporaryClassKeysAreReused) {
-  auto& classes = TTemporaryDataClasses::Of(session());
+  auto& classes = TTemporaryDataClasses::Of(session().ScriptHost());
   RefPtr<TTemporaryDataClassTable> table(New<TTemporaryDataClassTable>());
-  auto make = [&] { return RefPtr<TTemporaryDataClass>(New<TTemporaryDataClass>(&session(), context(), table.get())); };
+  auto make = [&] { return RefPtr<TTemporaryDataClass>(New<TTemporaryDataClass>(&session().ScriptHost(), context(), table.get())); };
   RefPtr<TTemporaryDataClass> first = make();
   RefPtr<TTemporaryDataClass> second = make();
   EXPECT_EQ(first->Index(), 10000);
   EXPECT_EQ(second->Index(), 10001);
   {
-    RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session(), first.get(), false));
+    RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session().RecordGateway(), first.get(), false));
   }
   EXPECT_TRUE(first->IsUnused());
   EXPECT_FALSE(second->IsUnused());

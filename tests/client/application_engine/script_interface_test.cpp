@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app_engine_fixture.h"
+#include "app_engine_session.h"
 #include "client/application/app/application_record_classes.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/templates/class_template.h"
@@ -154,7 +154,7 @@ TEST(ScriptInterfaceTest, TheTestsRegisterEachClassAsTheProgramDoes) {
     for (const auto& c : session.JSEngine()->Classes()) program[c->Name()] = outline(*c);
   });
   size_t compared = 0;
-  for (const auto& c : velmoran::testing::AppSession().JSEngine()->Classes()) {
+  for (const auto& c : velmoran::testing::AppSession().ScriptHost().JSEngine()->Classes()) {
     const auto row = program.find(c->Name());
     if (row == program.end()) continue;  // a class of the tests' own
     ++compared;
@@ -276,14 +276,14 @@ TEST(DeclarationFileTest, AFileThatStaysLockedRaisesAndStaysAsItWas) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_SH), 0);
   try {
-    WriteDeclarationFile(root, "new", *velmoran::testing::AppSession().JSEngine(), 30);
+    WriteDeclarationFile(root, "new", *velmoran::testing::AppSession().ScriptHost().JSEngine(), 30);
     ADD_FAILURE() << "the locked file was written";
   } catch (const EInOutError& e) {
     EXPECT_THAT(e.what(), HasSubstr("types.d.ts"));
   }
   ::close(fd);
   EXPECT_EQ(ReadFileText(path), "old");
-  WriteDeclarationFile(root, "new\r\n", *velmoran::testing::AppSession().JSEngine(), 30);
+  WriteDeclarationFile(root, "new\r\n", *velmoran::testing::AppSession().ScriptHost().JSEngine(), 30);
   EXPECT_TRUE(ReadFileText(path).starts_with("new\r\n"));
 }
 

@@ -42,7 +42,7 @@ protected:
     auto* session = TTypeHelper::VariantAsObject<TSessionJS>(Eval<Variant>(name));
     return session ? session->Session() : nullptr;
   }
-  TSessionBase* Current() { return session().JSEngine()->Session(); }
+  TSessionBase* Current() { return session().ScriptHost().JSEngine()->Session(); }
   // The transaction requests the server heard since `from`.
   std::vector<std::string> TransactionCalls(size_t from) {
     const std::vector<std::string> calls = AppServer().Server().Calls();
@@ -60,7 +60,7 @@ TEST_F(SessionClasses, ARefusedLoginLeavesASessionThatIsNotValidAndTheScriptsGlo
             R"([false,true,"kept"])");
   EXPECT_EQ(Outcome("return new SessionContext({});"), "Error: SessionContext expects a Session.");
   EXPECT_EQ(Outcome("return new SessionContext();"), "Error: SessionContext expects a Session.");
-  EXPECT_EQ(Current(), static_cast<TSessionBase*>(&session()));
+  EXPECT_EQ(Current(), static_cast<TSessionBase*>(&session().ScriptHost()));
 }
 
 TEST_F(SessionClasses, ContextsClosedOutOfOrderLeaveTheNewerCurrent) {
@@ -71,13 +71,13 @@ TEST_F(SessionClasses, ContextsClosedOutOfOrderLeaveTheNewerCurrent) {
   TSession* b = SessionOf("b");
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(Current(), static_cast<TSessionBase*>(b));
+  EXPECT_EQ(Current(), static_cast<TSessionBase*>(&ScriptHostOf(*b)));
   Eval<std::string>("ca.close(); ''");
-  EXPECT_EQ(Current(), static_cast<TSessionBase*>(b)) << "the older context left the middle of the stack";
+  EXPECT_EQ(Current(), static_cast<TSessionBase*>(&ScriptHostOf(*b))) << "the older context left the middle of the stack";
   Eval<std::string>("ca.close(); cb.close(); ''");
-  EXPECT_EQ(Current(), static_cast<TSessionBase*>(&session()));
+  EXPECT_EQ(Current(), static_cast<TSessionBase*>(&session().ScriptHost()));
   Eval<std::string>("cb.close(); ''");
-  EXPECT_EQ(Current(), static_cast<TSessionBase*>(&session()));
+  EXPECT_EQ(Current(), static_cast<TSessionBase*>(&session().ScriptHost()));
 }
 
 TEST_F(SessionClasses, TheScopesOfASessionShareItsOneTransaction) {
@@ -89,12 +89,12 @@ TEST_F(SessionClasses, TheScopesOfASessionShareItsOneTransaction) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].rfind("start ", 0), 0u);
   EXPECT_EQ(calls[1], "commit " + calls[0].substr(6));
-  RefPtr<ITransaction> kept = session().ScopeTransaction();
+  RefPtr<ITransaction> kept = session().CachesAndSettings().ScopeTransaction();
   ASSERT_TRUE(kept);
 
   // The session keeps its scope transaction: the next scope starts it again; a rollback ends it.
   EXPECT_EQ(Outcome("new TransactionScope().rollback(); return 'done';"), R"("done")");
-  EXPECT_EQ(session().ScopeTransaction().get(), kept.get());
+  EXPECT_EQ(session().CachesAndSettings().ScopeTransaction().get(), kept.get());
   calls = TransactionCalls(from + 2);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1], "rollback " + calls[0].substr(6));
@@ -104,7 +104,7 @@ TEST_F(SessionClasses, AScopeWhoseStartFailsIsNotMade) {
   const size_t from = TransactionCallCount();
   AppServer().Server().FailNextRequest();
   EXPECT_EQ(Outcome("return new TransactionScope();"), "Error: server unavailable");
-  EXPECT_TRUE(session().ScopeTransaction()) << "the session keeps the acquired transaction";
+  EXPECT_TRUE(session().CachesAndSettings().ScopeTransaction()) << "the session keeps the acquired transaction";
   EXPECT_EQ(Outcome("new TransactionScope().commit(); return 'done';"), R"("done")");
   EXPECT_EQ(TransactionCalls(from).size(), 2u);
 }

@@ -58,12 +58,12 @@ TEST_F(TimerClassTest, TicksWithTheTimerAsThisUntilItIsCleared) {
       "t.start();");
   RefPtr<TTimerJS> timer = Native("t");
   ASSERT_TRUE(timer);
-  EXPECT_EQ(TTimerJS::RunningCount(session()), 1);
+  EXPECT_EQ(TTimerJS::RunningCount(session().ScriptHost()), 1);
   ASSERT_TRUE(PumpUntilScript("ticks.length === 3"));
   EXPECT_EQ(Eval<std::string>("JSON.stringify(ticks)"), "[true,true,true]");
   EXPECT_TRUE(timer->IsCleared());
-  EXPECT_EQ(TTimerJS::RunningCount(session()), 0) << "a run whose timers are cleared can end";
-  EXPECT_EQ(TTimerJS::UnclearedCount(session()), 0);
+  EXPECT_EQ(TTimerJS::RunningCount(session().ScriptHost()), 0) << "a run whose timers are cleared can end";
+  EXPECT_EQ(TTimerJS::UnclearedCount(session().ScriptHost()), 0);
   EXPECT_EQ(Run("t.start(); return 'started';"), "error: Timer is already cleared, therefeore cannot be started.");
   EXPECT_TRUE(AppReports().empty());
 }
@@ -71,7 +71,7 @@ TEST_F(TimerClassTest, TicksWithTheTimerAsThisUntilItIsCleared) {
 TEST_F(TimerClassTest, StartStopAndClearKeepTheCounts) {
   Eval<Variant>("globalThis.a = new Timer(60000, () => 0); globalThis.zero = new Timer(0, () => 0);");
   RefPtr<TTimerJS> a = Native("a"), zero = Native("zero");
-  EXPECT_EQ(TTimerJS::UnclearedCount(session()), 2);
+  EXPECT_EQ(TTimerJS::UnclearedCount(session().ScriptHost()), 2);
   const struct {
     const char* statement;
     bool running;
@@ -90,14 +90,14 @@ TEST_F(TimerClassTest, StartStopAndClearKeepTheCounts) {
     Eval<Variant>(s.statement);
     EXPECT_EQ(a->IsRunning(), s.running);
     EXPECT_EQ(a->js_strong_counter(), s.strong);
-    EXPECT_EQ(TTimerJS::RunningCount(session()), s.runningCount);
+    EXPECT_EQ(TTimerJS::RunningCount(session().ScriptHost()), s.runningCount);
   }
   EXPECT_FALSE(zero->IsRunning());
   Eval<Variant>("a.clear(); zero.clear(); a.clear();");
   EXPECT_TRUE(a->IsCleared());
   EXPECT_EQ(a->js_strong_counter(), 0) << "a cleared timer can be collected";
-  EXPECT_EQ(TTimerJS::RunningCount(session()), 0);
-  EXPECT_EQ(TTimerJS::UnclearedCount(session()), 0) << "clearing twice counts once";
+  EXPECT_EQ(TTimerJS::RunningCount(session().ScriptHost()), 0);
+  EXPECT_EQ(TTimerJS::UnclearedCount(session().ScriptHost()), 0) << "clearing twice counts once";
 }
 
 TEST_F(TimerClassTest, RefusesWhatIsNotAnIntervalOrAFunction) {
@@ -115,7 +115,7 @@ TEST_F(TimerClassTest, RefusesWhatIsNotAnIntervalOrAFunction) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(Run(std::string("new Timer(") + c.arguments + "); return 'made';"), std::string("error: ") + c.message);
   }
-  EXPECT_EQ(TTimerJS::UnclearedCount(session()), 0);
+  EXPECT_EQ(TTimerJS::UnclearedCount(session().ScriptHost()), 0);
 }
 
 TEST_F(TimerClassTest, AnErrorOfTheCallbackReachesTheErrorCallbackAndTheTimerGoesOn) {
@@ -134,10 +134,10 @@ TEST_F(TimerClassTest, AnErrorOfTheCallbackReachesTheErrorCallbackAndTheTimerGoe
 TEST_F(TimerClassTest, TicksCallNothingWhileTheSessionsTimersAreDisabled) {
   Eval<Variant>("globalThis.calls = 0; globalThis.t = new Timer(60000, () => { calls += 1; });");
   RefPtr<TTimerJS> timer = Native("t");
-  TTimerJS::DisableAll(session());
+  TTimerJS::DisableAll(session().ScriptHost());
   timer->OnTimer();
   EXPECT_EQ(Eval<int32_t>("calls"), 0);
-  TTimerJS::EnableAll(session());
+  TTimerJS::EnableAll(session().ScriptHost());
   timer->OnTimer();
   EXPECT_EQ(Eval<int32_t>("calls"), 1);
   Eval<Variant>("t.clear()");
@@ -150,7 +150,7 @@ TEST_F(TimerClassTest, TicksCallNothingWhileTheSessionsTimersAreDisabled) {
 // alert of the user-interface manager's host (not the error callback).
 TEST_F(TimerClassTest, TheEndOfTheContextClearsItsTimers) {
   RefPtr<TViewEventsStub> host(New<TViewEventsStub>());
-  GetUIManager(&session())->Sync(static_cast<IUIViewEvents*>(host.get()));
+  GetUIManager(&session().CachesAndSettings())->Sync(static_cast<IUIViewEvents*>(host.get()));
   for (const bool developer : {false, true}) {
     SCOPED_TRACE(developer ? "developer mode" : "no developer mode");
     session().developer = developer;
@@ -164,7 +164,7 @@ TEST_F(TimerClassTest, TheEndOfTheContextClearsItsTimers) {
     session().JSContextDestroy();
     EXPECT_TRUE(running->IsCleared());
     EXPECT_TRUE(idle->IsCleared());
-    EXPECT_EQ(TTimerJS::RunningCount(session()), 0);
+    EXPECT_EQ(TTimerJS::RunningCount(session().ScriptHost()), 0);
     running->OnTimer();  // a tick still queued calls nothing
     EXPECT_TRUE(AppReports().empty());
     if (developer) {
@@ -180,24 +180,24 @@ TEST_F(TimerClassTest, TheEndOfTheContextClearsItsTimers) {
     // A new context: its timers run again.
     session().JSContextCreate(false);
     Eval<Variant>("globalThis.again = new Timer(60000, () => 0); again.start();");
-    EXPECT_EQ(TTimerJS::RunningCount(session()), 1);
-    EXPECT_EQ(TTimerJS::UnclearedCount(session()), 1);
+    EXPECT_EQ(TTimerJS::RunningCount(session().ScriptHost()), 1);
+    EXPECT_EQ(TTimerJS::UnclearedCount(session().ScriptHost()), 1);
     Eval<Variant>("again.clear()");
   }
-  GetUIManager(&session())->Sync(static_cast<IUIViewEvents*>(nullptr));
+  GetUIManager(&session().CachesAndSettings())->Sync(static_cast<IUIViewEvents*>(nullptr));
 }
 
 // Without a host (no manager, or a manager without its view sink) the warning has nowhere
 // to go: the error callback hears nothing, and no manager is made for it.
 TEST_F(TimerClassTest, TheWarningWithoutAHostShowsNothing) {
   session().developer = true;
-  const bool hadManager = ExistingUIManager(&session()) != nullptr;
-  if (hadManager) ExistingUIManager(&session())->Sync(static_cast<IUIViewEvents*>(nullptr));
+  const bool hadManager = ExistingUIManager(&session().CachesAndSettings()) != nullptr;
+  if (hadManager) ExistingUIManager(&session().CachesAndSettings())->Sync(static_cast<IUIViewEvents*>(nullptr));
   Eval<Variant>("globalThis.left = new Timer(60000, () => 0);");
   ClearAppReports();
   session().JSContextDestroy();
   EXPECT_TRUE(AppReports().empty());
-  EXPECT_EQ(ExistingUIManager(&session()) != nullptr, hadManager);
+  EXPECT_EQ(ExistingUIManager(&session().CachesAndSettings()) != nullptr, hadManager);
   session().JSContextCreate(false);
 }
 

@@ -93,7 +93,7 @@ class UINavigation : public AppInstanceTest {
 protected:
   void SetUp() override {
     AppInstanceTest::SetUp();
-    manager = GetUIManager(&session());
+    manager = GetUIManager(&session().CachesAndSettings());
     host = RefPtr<TRecordingNavigationHost>(New<TRecordingNavigationHost>());
     navigation = manager->Navigation();
   }
@@ -127,7 +127,7 @@ protected:
     AppServer().SetRecordRows(RefPtr<IData>(table.get()));
   }
   RefPtr<TApplications> OpenApps() {
-    RefPtr<TApplications> apps(New<TApplications>(&session(), session().AppClass(), false));
+    RefPtr<TApplications> apps(New<TApplications>(&session().CachesAndSettings(), session().AppClass(), false));
     apps->SetDisableSecurity(true);
     apps->Open();
     return apps;
@@ -291,14 +291,14 @@ TEST_F(UINavigation, InIdeModeExpandListsTheCachedFilesOnceWithoutFollowingLinks
   fs::create_directory_symlink(outside, folder + "link");
   fs::create_symlink(outside + "/secret.txt", folder + "linked.txt");
   session().Options().DocumentFiles = [this](TDataRecord* record) -> RefPtr<IDocumentFiles> {
-    return RefPtr<IDocumentFiles>(New<TDocumentFiles>(&session(), record, nullptr));
+    return RefPtr<IDocumentFiles>(New<TDocumentFiles>(&session().LoginState(), record, nullptr));
   };
-  session().SetIDEMode(true);
+  session().ScriptHost().SetIDEMode(true);
   RefPtr<TUINavigationNode> node(New<TUINavigationNode>(navigation, nullptr));
   node->App(app.get(), false);
   node->Expand(false, true);
   node->Expand(false, true);
-  session().SetIDEMode(false);
+  session().ScriptHost().SetIDEMode(false);
   std::vector<std::string> listed;
   for (int32_t i = 0; i < node->Nodes()->Count(); ++i) {
     TUINavigationNode* child = node->Nodes()->Get(i);
@@ -317,9 +317,9 @@ TEST_F(UINavigation, TheModuleLookupTakesTheApplicationOfTheTreeBeforeReadingIt)
   navigation->Source(OpenApps().get());
   ServeRows({});  // a read from here on finds nothing
   TApplication* inTree = navigation->FindApp("Demo.B")->App();
-  DownloadModule(session(), "import", "velmoran:", "Demo.B", Environment().AppsRootDir() + "__test.js", nullptr);
-  EXPECT_EQ(ApplicationCache(&session(), "Demo.B")->Application.get(), static_cast<IApplication*>(inTree));
-  ApplicationCacheOf(&session()).Clear();
+  DownloadModule(session().CachesAndSettings(), "import", "velmoran:", "Demo.B", Environment().AppsRootDir() + "__test.js", nullptr);
+  EXPECT_EQ(ApplicationCache(&session().ScriptHost(), "Demo.B")->Application.get(), static_cast<IApplication*>(inTree));
+  ApplicationCacheOf(&session().ScriptHost()).Clear();
 }
 
 // ---- Launching ---------------------------------------------------------------------------------
@@ -419,7 +419,7 @@ export class Launched extends __app {
 )JS";
 
 TEST_F(UINavigation, ADoubleClickLaunchesOnceAndPutsTheApplicationFirstInTheRecentList) {
-  ISettingsStorage& settings = session().LocalSettings();
+  ISettingsStorage& settings = session().CachesAndSettings().LocalSettings();
   settings.SetValue(TNavigationLaunch::kRecentAppsSetting, Variant(std::string("Demo.Other#_#Demo.Launched")));
   WriteAppModule("Demo.Launched", kLaunchedModule);
   Eval<Variant>("globalThis.ui = UI");

@@ -178,7 +178,7 @@ protected:
     app = nullptr;
     AppInstanceTest::TearDown();
   }
-  TUIManager* Manager() { return GetUIManager(&session()); }
+  TUIManager* Manager() { return GetUIManager(&session().CachesAndSettings()); }
   void Attach() {
     host = RefPtr<TRecordingHost>(New<TRecordingHost>());
     Manager()->Sync(static_cast<IUIViewEvents*>(host.get()));
@@ -188,7 +188,7 @@ protected:
     Manager()->Sync(static_cast<IUIViewEvents*>(nullptr));
     Manager()->Sync(static_cast<IUISessionEvents*>(nullptr));
   }
-  int32_t Registered() { return ApplicationInstances(&session(), "Demo.Views").Count(); }
+  int32_t Registered() { return ApplicationInstances(&session().ScriptHost(), "Demo.Views").Count(); }
   std::string Outcome(const std::string& expression) {
     return Eval<std::string>("(() => { try { return JSON.stringify(" + expression +
                              "); } catch (e) { return 'Error: ' + (e.message ?? e); } })()");
@@ -429,7 +429,7 @@ TEST_F(UIViews, UnsetMarginsAreNullWithoutAHostAndTheHostsPixelsWithOne) {
 
 TEST_F(UIViews, ProxiesDoNotReachAManagerThatIsGone) {
   RefPtr<TRecordingHost> sink(New<TRecordingHost>());
-  RefPtr<TUIManager> manager(New<TUIManager>(&session()));
+  RefPtr<TUIManager> manager(New<TUIManager>(&session().CachesAndSettings()));
   manager->Sync(static_cast<IUISessionEvents*>(sink.get()));
   const Variant sessions = manager->Sessions();
   ASSERT_TRUE(sessions.IsArray());

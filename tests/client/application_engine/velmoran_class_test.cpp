@@ -29,7 +29,7 @@ using velmoran::testing::Members;
 class VelmoranClassTest : public AppEngineTest {};
 
 TEST_F(VelmoranClassTest, MembersComeInOrderWithTheirDeclarations) {
-  TClassTemplate* velmoran = session().JSEngine()->GetClass("Velmoran");
+  TClassTemplate* velmoran = session().ScriptHost().JSEngine()->GetClass("Velmoran");
   ASSERT_NE(velmoran, nullptr);
   ASSERT_NE(velmoran->Constructor(), nullptr);
   EXPECT_EQ(velmoran->Constructor()->Desc(), "");

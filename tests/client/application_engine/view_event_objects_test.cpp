@@ -51,8 +51,8 @@ class ViewEventObjects : public velmoran::testing::AppEngineTest {
 protected:
   void SetUp() override {
     AppEngineTest::SetUp();
-    target_ = session().NewV8Object<TEventTarget>();
-    origin_ = session().NewV8Object<TEventTarget>();
+    target_ = session().ScriptHost().NewV8Object<TEventTarget>();
+    origin_ = session().ScriptHost().NewV8Object<TEventTarget>();
     Publish("t", target_.get());
     Publish("o", origin_.get());
   }
@@ -86,7 +86,7 @@ TEST_F(ViewEventObjects, EachEventWritesItsPropertiesInOrderAndWithTheirTypes) {
     bool hasTargets;  // "target" is the target and "originalTarget" the origin
   };
   const auto key = [this](uint16_t code, const std::string& text, bool shift, bool alt, bool ctrl) {
-    RefPtr<Tv8JsViewKeyEvent> e = session().NewV8Event<Tv8JsViewKeyEvent>();
+    RefPtr<Tv8JsViewKeyEvent> e = session().ScriptHost().NewV8Event<Tv8JsViewKeyEvent>();
     e->Init(target_.get(), TKeyEventArg::Create(origin_.get(), code, text, shift, alt, ctrl));
     return RefPtr<Tv8JsViewEvent>(e.get());
   };
@@ -101,7 +101,7 @@ TEST_F(ViewEventObjects, EachEventWritesItsPropertiesInOrderAndWithTheirTypes) {
        "{\"handled\":false,\"keyCode\":65535,\"key\":\"\xC3\xA9\",\"shift\":false,\"alt\":true,\"ctrl\":false}", true},
       {"mouse event",
        [this] {
-         RefPtr<Tv8JsViewMouseEvent> e = session().NewV8Event<Tv8JsViewMouseEvent>();
+         RefPtr<Tv8JsViewMouseEvent> e = session().ScriptHost().NewV8Event<Tv8JsViewMouseEvent>();
          e->Init(target_.get(),
                  TMouseEventArg::Create(origin_.get(), -5, 70000, true, false, true, false, true, false));
          return RefPtr<Tv8JsViewEvent>(e.get());
@@ -113,7 +113,7 @@ TEST_F(ViewEventObjects, EachEventWritesItsPropertiesInOrderAndWithTheirTypes) {
        true},
       {"close event",
        [this] {
-         RefPtr<Tv8JsViewCloseEvent> e = session().NewV8Event<Tv8JsViewCloseEvent>();
+         RefPtr<Tv8JsViewCloseEvent> e = session().ScriptHost().NewV8Event<Tv8JsViewCloseEvent>();
          e->Cancel(false);
          e->Result(Variant(int32_t{2}));
          e->Button("ok");
@@ -122,14 +122,14 @@ TEST_F(ViewEventObjects, EachEventWritesItsPropertiesInOrderAndWithTheirTypes) {
        "cancel:boolean,result:number,button:string", R"({"cancel":false,"result":2,"button":"ok"})", false},
       {"activation event",
        [this] {
-         RefPtr<Tv8JsViewEvent> e = session().NewV8Event<Tv8JsViewEvent>();
+         RefPtr<Tv8JsViewEvent> e = session().ScriptHost().NewV8Event<Tv8JsViewEvent>();
          e->Target(target_.get());
          e->OriginalTarget(origin_.get());
          return e;
        },
        "target:object,originalTarget:object", "{}", true},
       {"dispose event",
-       [this] { return RefPtr<Tv8JsViewEvent>(session().NewV8Event<Tv8JsViewDisposeEvent>().get()); }, "", "{}",
+       [this] { return RefPtr<Tv8JsViewEvent>(session().ScriptHost().NewV8Event<Tv8JsViewDisposeEvent>().get()); }, "", "{}",
        false},
   };
   for (const Case& c : cases) {
@@ -153,12 +153,12 @@ TEST_F(ViewEventObjects, HandledAndCancelAnswerWhatTheHandlerWrote) {
       {"", false}, {"e.handled = true;", true}, {"e.handled = true; e.handled = false;", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    RefPtr<Tv8JsViewKeyEvent> key = session().NewV8Event<Tv8JsViewKeyEvent>();
+    RefPtr<Tv8JsViewKeyEvent> key = session().ScriptHost().NewV8Event<Tv8JsViewKeyEvent>();
     key->Init(target_.get(), TKeyEventArg::Create(origin_.get(), 65, "a", false, false, false));
     Handle(key.get(), c.body);
     EXPECT_EQ(key->Handled(), c.expected);
 
-    RefPtr<Tv8JsViewMouseEvent> mouse = session().NewV8Event<Tv8JsViewMouseEvent>();
+    RefPtr<Tv8JsViewMouseEvent> mouse = session().ScriptHost().NewV8Event<Tv8JsViewMouseEvent>();
     mouse->Init(target_.get(), TMouseEventArg::Create(origin_.get(), 1, 2, true, false, false, false, false, false));
     Handle(mouse.get(), c.body);
     EXPECT_EQ(mouse->Handled(), c.expected);
@@ -167,13 +167,13 @@ TEST_F(ViewEventObjects, HandledAndCancelAnswerWhatTheHandlerWrote) {
       {"", false}, {"e.cancel = true;", true}, {"e.cancel = true; e.cancel = false;", false}};
   for (const Case& c : closing) {
     SCOPED_TRACE(c.body);
-    RefPtr<Tv8JsViewCloseEvent> close = session().NewV8Event<Tv8JsViewCloseEvent>();
+    RefPtr<Tv8JsViewCloseEvent> close = session().ScriptHost().NewV8Event<Tv8JsViewCloseEvent>();
     close->Cancel(false);
     Handle(close.get(), c.body);
     EXPECT_EQ(close->Cancel(), c.expected);
   }
   // A close event whose "cancel" was never written is not cancelled.
-  RefPtr<Tv8JsViewCloseEvent> fresh = session().NewV8Event<Tv8JsViewCloseEvent>();
+  RefPtr<Tv8JsViewCloseEvent> fresh = session().ScriptHost().NewV8Event<Tv8JsViewCloseEvent>();
   EXPECT_FALSE(fresh->Cancel());
 }
 
@@ -198,7 +198,7 @@ TEST_F(ViewEventObjects, ClearNullsOnlyTheTargetsThatWereSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RefPtr<Tv8JsViewEvent> event = session().NewV8Event<Tv8JsViewEvent>();
+    RefPtr<Tv8JsViewEvent> event = session().ScriptHost().NewV8Event<Tv8JsViewEvent>();
     c.write(*event);
     Publish("ev", event.get());
     Eval<bool>("ev.target = 'script'; ev.originalTarget = 'script'; true");
@@ -208,7 +208,7 @@ TEST_F(ViewEventObjects, ClearNullsOnlyTheTargetsThatWereSet) {
 
   // The input events: the other properties stay; initialised again after the clearing, the
   // object shows the new targets in the same order.
-  RefPtr<Tv8JsViewMouseEvent> mouse = session().NewV8Event<Tv8JsViewMouseEvent>();
+  RefPtr<Tv8JsViewMouseEvent> mouse = session().ScriptHost().NewV8Event<Tv8JsViewMouseEvent>();
   mouse->Init(target_.get(), TMouseEventArg::Create(nullptr, 3, 4, false, true, false, true, false, false));
   Publish("ev", mouse.get());
   Eval<bool>("ev.originalTarget = 'script'; true");
@@ -223,7 +223,7 @@ TEST_F(ViewEventObjects, ClearNullsOnlyTheTargetsThatWereSet) {
 
 TEST_F(ViewEventObjects, ReleaseClearsThenDropsOneReference) {
   TCountedEvent::destroyed = 0;
-  RefPtr<TCountedEvent> made = session().NewV8Event<TCountedEvent>();
+  RefPtr<TCountedEvent> made = session().ScriptHost().NewV8Event<TCountedEvent>();
   TCountedEvent* event = made.get();
   event->__AddRef();  // the reference the firing side holds
   event->Target(target_.get());
@@ -244,12 +244,12 @@ TEST_F(ViewEventObjects, ReleaseClearsThenDropsOneReference) {
 }
 
 TEST_F(ViewEventObjects, TheSessionMakesEventsInItsContextOnly) {
-  RefPtr<Tv8JsViewKeyEvent> event = session().NewV8Event<Tv8JsViewKeyEvent>();
+  RefPtr<Tv8JsViewKeyEvent> event = session().ScriptHost().NewV8Event<Tv8JsViewKeyEvent>();
   EXPECT_EQ(event->js_context(), context());
   EXPECT_EQ(event->V8Type(), 302);
   EXPECT_NE(event->js_instance(), nullptr);
   EXPECT_EQ(event->RefCount(), 1);
-  TSmartPointer<Tv8JsViewMouseEvent> held = session().NewV8EventPtr<Tv8JsViewMouseEvent>();
+  TSmartPointer<Tv8JsViewMouseEvent> held = session().ScriptHost().NewV8EventPtr<Tv8JsViewMouseEvent>();
   ASSERT_TRUE(held);
   EXPECT_EQ(held->RefCount(), 1);
   EXPECT_EQ(held->js_context(), context());
@@ -266,8 +266,8 @@ TEST_F(ViewEventObjects, TheSessionMakesEventsInItsContextOnly) {
   other = nullptr;
   session().JSContextDestroy();
   for (const auto& make : std::vector<std::function<void()>>{
-           [this] { session().NewV8Event<Tv8JsViewEvent>(); },
-           [this] { session().NewV8EventPtr<Tv8JsViewCloseEvent>(); }}) {
+           [this] { session().ScriptHost().NewV8Event<Tv8JsViewEvent>(); },
+           [this] { session().ScriptHost().NewV8EventPtr<Tv8JsViewCloseEvent>(); }}) {
     try {
       make();
       ADD_FAILURE() << "no error";

@@ -20,9 +20,9 @@ namespace {
 class TemporaryClassThreads : public AppEngineTest {};
 
 TEST_F(TemporaryClassThreads, ThreadsMakingAndDroppingClassesGetKeysOfTheirOwn) {
-  TTemporaryDataClasses& classes = TTemporaryDataClasses::Of(session());
+  TTemporaryDataClasses& classes = TTemporaryDataClasses::Of(session().ScriptHost());
   // The shared class of classes has its fields made before the threads use it.
-  session().GetDataClasses()->DataClass()->GetNormalizedFields();
+  session().RecordGateway().GetDataClasses()->DataClass()->GetNormalizedFields();
   const int32_t before = classes.CreatedCount();
   constexpr int kThreads = 4, kRounds = 20;
   std::mutex keysLock;
@@ -36,12 +36,12 @@ TEST_F(TemporaryClassThreads, ThreadsMakingAndDroppingClassesGetKeysOfTheirOwn) 
         // As the selects do: the class is made on the context's thread (its record checks its
         // rights on the shared class of classes), its list on the pool thread.
         RefPtr<TTemporaryDataClass> cls;
-        MainThreadQueue::Synchronize([&] { cls = New<TTemporaryDataClass>(&session(), nullptr, table.get()); });
+        MainThreadQueue::Synchronize([&] { cls = New<TTemporaryDataClass>(&session().ScriptHost(), nullptr, table.get()); });
         {
           std::lock_guard<std::mutex> guard(keysLock);
           if (!liveKeys.insert(cls->Index()).second) ++clashes;
         }
-        RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session(), cls.get(), false));
+        RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session().RecordGateway(), cls.get(), false));
         {
           // The key of a class in use is its own; once its list goes, the key may be given on.
           std::lock_guard<std::mutex> guard(keysLock);

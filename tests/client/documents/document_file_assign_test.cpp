@@ -22,7 +22,7 @@ TEST(DocumentFileAssign, OnlyFromRowsAndListsOfFiles) {
   TNewDocument doc(f);
   TDocumentFile* row = doc.files->Add("a.txt", "");
   ListFields fields;
-  RefPtr<TTestRecords> other(New<TTestRecords>(f.session.get(), &fields.list));
+  RefPtr<TTestRecords> other(New<TTestRecords>(&f.Records(), &fields.list));
   RefPtr<TRecord> record = other->Add();
   const std::string recordClass = record->ClassName();
   const std::string listClass = other->ClassName();
@@ -88,7 +88,7 @@ TEST(DocumentFileAssign, WhatARowTellsOfItsDocument) {
   EXPECT_FALSE(old->WasCheckedOutByMe());
 
   // A row of no document.
-  RefPtr<TDocumentFile> loose(New<TDocumentFile>(fx.session.get(), nullptr, nullptr, nullptr));
+  RefPtr<TDocumentFile> loose(New<TDocumentFile>(&fx.LoginState(), nullptr, nullptr, nullptr));
   EXPECT_EQ(loose->DocumentDataClass(), nullptr);
   EXPECT_FALSE(loose->IsDocumentCheckedOut());
   EXPECT_EQ(loose->VersionMajor(), 0);

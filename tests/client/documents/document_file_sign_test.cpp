@@ -18,7 +18,7 @@ TEST(DocumentFileSign, WithoutASigningModuleTheRefusalNamesTheExtension) {
   TNewDocument doc(f);
   TDocumentFile* row = doc.files->Add("a.XYZ", "");
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(ThrownMessage([&] { SignDocumentFile(*f.session, *row, nullptr, nullptr, nullptr); }),
+  EXPECT_EQ(ThrownMessage([&] { SignDocumentFile(f.Lists(), *row, nullptr, nullptr, nullptr); }),
             "Signing module .xyz does not exist in the system");
   EXPECT_FALSE(row->IsSigned());
 }

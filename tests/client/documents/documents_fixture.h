@@ -19,12 +19,16 @@
 #include "client/documents/document_record_options.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_class_flags.h"
-#include "client/session/session.h"
+#include "client/records/contracts/record_session.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/model/class_definition.h"
 #include "common/services/crypto.h"
 #include "communication/served_session.h"
 #include "support/class_model_helpers.h"
+#include "support/owned_session.h"
 #include "support/scoped_cache_root.h"
 #include "support/temp_env.h"
 #include "testserver/fixture_loader.h"
@@ -75,6 +79,10 @@ inline TDocumentFiles* FilesOf(TDataRecord& record) {
   return files ? dynamic_cast<TDocumentFiles*>(files->_obj()) : nullptr;
 }
 
+// A session over the communication session whose records have the document layer's files, as
+// the program's have (documents_fixture.cpp).
+velmoran::testing::TOwnedSession NewDocumentSession(TServedSession& served);
+
 struct DocumentsFixture {
   static constexpr const char* kKey = "0123456789abcdef0123456789ABCDEF";
   static constexpr const char* kIV = "fedcba9876543210";
@@ -91,7 +99,7 @@ struct DocumentsFixture {
 
   // The class "SYS$APP" with the test server's definition and the given FLAGS.
   RefPtr<TDataClass> NewAppClass(uint32_t flags) {
-    RefPtr<TDataClass> c = New<TDataClass>(session.get(), session->GetChickenEggDataClass(), nullptr);
+    RefPtr<TDataClass> c = New<TDataClass>(&Records(), Records().GetChickenEggDataClass(), nullptr);
     // The logged user of the test server is no administrator.
     c->SetDisableSecurity(true);
     const auto set = [&](const char* field, const Variant& value) {
@@ -114,7 +122,7 @@ struct DocumentsFixture {
 
   // A stored application record (not in a list) of the given version.
   RefPtr<TApplication> App(const std::string& name, const std::string& version = kVersion) {
-    RefPtr<TApplication> app = New<TApplication>(session.get(), appClass.get(), nullptr);
+    RefPtr<TApplication> app = New<TApplication>(&Caches(), appClass.get(), nullptr);
     const auto set = [&](const char* field, const Variant& value) {
       app->InternalSetValueByIndex(app->IndexOfField(field), value, false);
     };
@@ -156,6 +164,12 @@ struct DocumentsFixture {
     served.server.PutRecord(testserver::kFileClass, row);
   }
 
+  // The session's roles: its caches and settings, its record gateway, its login, its lists.
+  TSessionCachesAndSettings& Caches() { return CachesAndSettingsOf(*session); }
+  TRecordSession& Records() { return Caches().RecordGateway(); }
+  TSessionLoginState& LoginState() { return Caches().LoginState(); }
+  TSessionTypedLists& Lists() { return Caches().TypedLists(); }
+
   // The requests after the login to the path.
   std::vector<testserver::RequestRecord> RequestsTo(const std::string& path) const {
     std::vector<testserver::RequestRecord> found;
@@ -168,14 +182,7 @@ struct DocumentsFixture {
                                     {"VELMORAN_PASSWORD_IV", std::string(kIV)}};
   velmoran::testing::ScopedCacheRoot cacheRoot;
   TServedSession served;
-  // A session whose records have the document layer's files, as the program's have.
-  static TSessionServices DocumentServices() {
-    TSessionServices services;
-    AddDocumentFiles(services.records);
-    return services;
-  }
-  std::unique_ptr<TSession> session{
-      std::make_unique<TSession>(RefPtr<ISession>(served.session.get()), nullptr, DocumentServices())};
+  velmoran::testing::TOwnedSession session{NewDocumentSession(served)};
   RefPtr<TDataClass> appClass;
 
 private:
@@ -191,7 +198,7 @@ struct TNewDocument {
 
   explicit TNewDocument(DocumentsFixture& f, const std::string& id = "d0c0000000000000000000000000000b",
                         const std::string& name = "") {
-    app = New<TApplication>(f.session.get(), f.appClass.get(), nullptr);
+    app = New<TApplication>(&f.Caches(), f.appClass.get(), nullptr);
     app->SetDisableSecurity(true);
     app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant(id), false);
     app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant(name.empty() ? "Demo." + id.substr(30) : name),

@@ -36,7 +36,7 @@ struct FileViewersTest : ::testing::Test {
 
   // A viewer of the type and library that looks for libraries in viewersDir.
   RefPtr<TFileView> Viewer(const std::string& type, const std::string& library, TFileViewers* list = nullptr) {
-    RefPtr<TFileView> viewer = New<TFileView>(fixture.session.get(), fixture.appClass.get(), list, viewersDir);
+    RefPtr<TFileView> viewer = New<TFileView>(&fixture.Records(), fixture.appClass.get(), list, viewersDir);
     viewer->SetDisableSecurity(true);
     viewer->SetFileType(type);
     viewer->SetLibrary_(library);
@@ -49,7 +49,7 @@ struct FileViewersTest : ::testing::Test {
 };
 
 TEST_F(FileViewersTest, FindsTheViewerOfATypeElseTheOneForAnyType) {
-  RefPtr<TFileViewers> list = New<TFileViewers>(fixture.session.get(), fixture.appClass.get());
+  RefPtr<TFileViewers> list = New<TFileViewers>(&fixture.Records(), fixture.appClass.get());
   for (const char* type : {"pdf", ".txt.", "*"}) list->Append(Viewer(type, "lib").get(), false, false, true);
   struct TCase {
     const char* asked;
@@ -131,7 +131,7 @@ TEST_F(FileViewersTest, LoadsTheLastLibraryAmongTheRecordsFilesAndNeverTheViewer
 }
 
 TEST_F(FileViewersTest, ANewRecordIsAViewerOfTheSameClassInTheSameList) {
-  RefPtr<TFileViewers> list = New<TFileViewers>(fixture.session.get(), fixture.appClass.get());
+  RefPtr<TFileViewers> list = New<TFileViewers>(&fixture.Records(), fixture.appClass.get());
   RefPtr<TFileView> viewer = Viewer("pdf", "lib", list.get());
   RefPtr<TRecord> made = viewer->CreateRecord();
   auto* view = dynamic_cast<TFileView*>(made.get());

@@ -20,21 +20,15 @@ inline constexpr const char kDocument[] = "5000000000000000000000000000D0C1";
 inline constexpr const char kOld[] = "000000000000000000000000000000AA";
 inline constexpr const char kOldLwt[] = "2025-11-30T08:00:00.000Z";
 
-// The client session with a logged user of its own (the test server's login is not the
-// session's).
-class TUserSession : public TSession {
-public:
-  using TSession::TSession;
-  RefPtr<IGrantee> GetLoggedUser() override { return User; }
-  RefPtr<TFakeGrantee> User{New<TFakeGrantee>("tester")};
-};
+// A session as NewDocumentSession makes it, with a logged user of its own ("tester", of the
+// ID; the test server's login is not the session's) (stored_document_fixture.cpp).
+velmoran::testing::TOwnedSession NewUserSession(TServedSession& served, const std::string& userID);
 
 // The application class with the version fields, and a stored document of it on the server.
 struct StoredDocumentFixture : DocumentsFixture {
   StoredDocumentFixture() {
     appClass = nullptr;
-    session = std::make_unique<TUserSession>(RefPtr<ISession>(served.session.get()), nullptr, DocumentServices());
-    static_cast<TUserSession&>(*session).User->ID = "5E55100000000000000000000000000A";
+    session = NewUserSession(served, "5E55100000000000000000000000000A");
     appClass = NewAppClass(DataClassFlag(dcfDocument));
     TClassDefinition definition;
     definition.Assign(appClass->GetDefinition());
@@ -50,7 +44,7 @@ struct StoredDocumentFixture : DocumentsFixture {
                                         {"STATUS", "0"},
                                         {"MAJOR", "1"},
                                         {"MINOR", "0"}});
-    document = New<TDataRecord>(session.get(), appClass.get(), nullptr);
+    document = New<TDataRecord>(&Records(), appClass.get(), nullptr);
     const auto set = [&](const char* field, const Variant& value) {
       document->InternalSetValueByIndex(document->IndexOfField(field), value, false);
     };

@@ -11,13 +11,10 @@
 #include <vector>
 
 #include "client/application/packages/package.h"
-#include "client/documents/document_record_options.h"
-#include "client/records/contracts/document_files_exchange.h"
-#include "client/records/contracts/document_files_interface.h"
-#include "client/session/session.h"
-#include "client/session/session_cache_root.h"
+#include "client/records/contracts/record_session.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
 #include "common/services/environment.h"
-#include "communication/session_socket.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
 #include "testserver/test_server.h"
@@ -32,21 +29,12 @@ inline std::unique_ptr<testserver::TestServer> StoringServer() {
   return std::make_unique<testserver::TestServer>(options);
 }
 
+// A session owned by a test, reached through its roles (CachesAndSettingsOf, LoginStateOf, ...):
+// its definition stays in package_fixture.cpp.
+using TSessionPtr = std::unique_ptr<TSession, void (*)(TSession*)>;
+
 // A new session over its own TLS connection, logged in as "demo".
-inline std::unique_ptr<TSession> SampleSession(const testserver::TestServer& server) {
-  TTransportOptions o;
-  o.caFile = server.CaFile();
-  o.connectTimeoutMs = 10000;
-  RefPtr<TClientSession> op(New<TClientSession>(o));
-  // Its records have the document layer's files, as the program's have.
-  TSessionServices services;
-  AddDocumentFiles(services.records);
-  auto session = std::make_unique<TSession>(RefPtr<ISession>(op.get()), nullptr, services);
-  const bool loggedIn = session->Login("127.0.0.1:" + std::to_string(server.Port()), testserver::kSampleUser,
-                                       kPackagePassword, kCommandApplicationType, false);
-  EXPECT_TRUE(loggedIn);
-  return session;
-}
+TSessionPtr SampleSession(const testserver::TestServer& server);
 
 class PackageTest : public ::testing::Test {
 protected:
@@ -69,9 +57,11 @@ protected:
   }
 
   RefPtr<TPackage> NewSamplePackage() {
-    RefPtr<IPackage> package = NewPackage(*session);
+    RefPtr<IPackage> package = NewPackage(Caches());
     return RefPtr<TPackage>(dynamic_cast<TPackage*>(package.get()));
   }
+  // The session's caches and settings; its other roles through them (Caches().LoginState()).
+  TSessionCachesAndSettings& Caches() { return CachesAndSettingsOf(*session); }
   // A folder of the test (made), for package folders.
   std::string Folder(const std::string& name) {
     const std::string path = fDir.path() + "/" + name;
@@ -84,7 +74,7 @@ protected:
   }
 
   std::unique_ptr<testserver::TestServer> server;
-  std::unique_ptr<TSession> session;
+  TSessionPtr session{nullptr, nullptr};
 
 private:
   velmoran::testing::TempDir fDir;

@@ -45,20 +45,20 @@ protected:
     if (apps) WriteFileText(folder + "/apps.json", apps);
     return folder;
   }
-  TDataClass* SessionClass(const std::string& name) { return session->GetDataClasses()->GetByName(name); }
+  TDataClass* SessionClass(const std::string& name) { return Caches().RecordGateway().GetDataClasses()->GetByName(name); }
   // An install-mode package of the sample's Customer (with its records) and Demo.Nested,
   // saved to a folder of the test.
   std::string SavedSamplePackage() {
     RefPtr<TPackage> package = NewSamplePackage();
     package->SetMode(kPackageModeInstall);
     package->SetName("demo-pack");
-    RefPtr<TDataRecords> records(New<TDataRecords>(session.get(), SessionClass("Customer"), false));
+    RefPtr<TDataRecords> records(New<TDataRecords>(&Caches().RecordGateway(), SessionClass("Customer"), false));
     records->Open();
     RefPtr<IPackageClass> customer = package->AddClass();
     customer->SetDataClass(SessionClass("Customer"));
     customer->SetData(records.get());
     RefPtr<IPackageApp> app = package->AddApp();
-    RefPtr<TApplications> apps(New<TApplications>(session.get(), nullptr, false));
+    RefPtr<TApplications> apps(New<TApplications>(&Caches(), nullptr, false));
     apps->Open();
     app->SetApp(apps->GetByName("Demo.Nested"));
     const std::string folder = Folder("saved");
@@ -211,8 +211,8 @@ TEST_F(Packages, SavingTwoClassesWritesTheirListAndDropsAnOldAppList) {
   EXPECT_EQ(ReadFileText(folder + "/classes.json"), "[Customer,Order]");
   EXPECT_FALSE(Exists(folder + "/apps.json"));
   TPackageInfo info = package->Info();
-  info.SystemId = session->SystemId();
-  info.SystemName = session->SystemName();
+  info.SystemId = Caches().LoginState().SystemId();
+  info.SystemName = Caches().LoginState().SystemName();
   EXPECT_EQ(info.SystemName, "Sample");
   EXPECT_EQ(ReadFileText(folder + "/package.json"), kBom + TPackage::PackageJsonText(info));
   for (const char* name : {"Customer", "Order"}) {

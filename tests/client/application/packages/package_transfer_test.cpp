@@ -62,18 +62,18 @@ TEST_F(PackageTransfer, AnExportedPackageImportsIntoASecondSystem) {
   exported->SetName("demo-pack");
   exported->SetDescription("Customers \"and\" orders");
   exported->SetVersion("1.0.0");
-  TDataClasses* classes = session->GetDataClasses();
+  TDataClasses* classes = Caches().RecordGateway().GetDataClasses();
   // The sample's classes have no script nor layout of their own: the customers get both.
   classes->GetByName("Customer")->SetScript("export const kind = \"customer\";\n");
   classes->GetByName("Customer")->SetAttributesLayoutCode("({ rows: [\"NAME\"] })");
-  RefPtr<TDataRecords> customers(New<TDataRecords>(session.get(), classes->GetByName("Customer"), false));
+  RefPtr<TDataRecords> customers(New<TDataRecords>(&Caches().RecordGateway(), classes->GetByName("Customer"), false));
   customers->Open();
   ASSERT_EQ(customers->Count(), 2);
   RefPtr<IPackageClass> customer = exported->AddClass();
   customer->SetDataClass(classes->GetByName("Customer"));
   customer->SetData(customers.get());
   exported->AddClass()->SetDataClass(classes->GetByName("Order"));
-  RefPtr<TApplications> apps(New<TApplications>(session.get(), nullptr, false));
+  RefPtr<TApplications> apps(New<TApplications>(&Caches(), nullptr, false));
   apps->Open();
   for (const char* name : {"Demo.Hello", "Demo.Nested"}) exported->AddApp()->SetApp(apps->GetByName(name));
   const std::string folder = Folder("demo-pack");
@@ -90,8 +90,8 @@ TEST_F(PackageTransfer, AnExportedPackageImportsIntoASecondSystem) {
   // --- Import into the second system.
   StartSecondServer();
   ASSERT_FALSE(RowNamed(second->StoredRecords("SYS$CLASS"), "Customer"));
-  std::unique_ptr<TSession> target = SampleSession(*second);
-  RefPtr<IPackage> imported = NewPackage(*target);
+  TSessionPtr target = SampleSession(*second);
+  RefPtr<IPackage> imported = NewPackage(CachesAndSettingsOf(*target));
   imported->Load(folder, kPackageModeCreate);
   EXPECT_EQ(imported->GetName(), "demo-pack");
   EXPECT_EQ(imported->GetDescription(), "Customers \"and\" orders");
