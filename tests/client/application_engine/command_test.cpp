@@ -128,7 +128,7 @@ protected:
   // From now on every strong and weak switch of a script value is noted.
   void NoteSwitches() {
     g_switches.clear();
-    noted_.emplace(session_._js_context);
+    noted_.emplace(session_.ScriptHost().JSContext());
   }
   void Pump() { session_.JSContextProcessMessages(true); }
 
