@@ -4,7 +4,9 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_class_row.h"
 #include "client/script_api/chain/script_role.h"
+#include "client/session/lists/system_generators.h"
 #include "client/session/roles/caches_and_settings.h"
 
 namespace velmoran {
@@ -30,6 +32,10 @@ RefPtr<TSystemGeneratorJS> Wrap(TSystemGenerator* generator) {
 }  // namespace
 
 TSystemGeneratorJS::TSystemGeneratorJS(RefPtr<TSystemGenerator> generator) : fGenerator(std::move(generator)) {}
+
+TSystemGeneratorJS::~TSystemGeneratorJS() = default;
+
+constexpr TScriptNative kGeneratorsNative = kNative<TSystemGenerators>;
 
 TSystemGeneratorJS* TSystemGeneratorJS::_new(Tv8Context* context, const std::string& className) {
   RefPtr<TSystemGenerators> generators = ScriptRole<TSessionCachesAndSettings>(context).GetSystemGenerators();
