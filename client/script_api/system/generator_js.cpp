@@ -5,6 +5,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_class_row.h"
+#include "client/script_api/management/management_js.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/session/lists/system_generators.h"
 #include "client/session/roles/caches_and_settings.h"
@@ -98,6 +99,13 @@ void RegisterGeneratorsChain(Tv8Engine& engine) {
           [](Tv8Context*, TSystemGenerators* list, int32_t index) {
             if (index >= 0 && index < list->Count()) list->Delete(index);
           });
+}
+
+void RegisterManagementGeneratorsMember(TClassTemplateOf<TManagementJS>& cls) {
+  cls.StaticProperty<RefPtr<TSystemGenerators>>(
+      "generators",
+      [](Tv8Context* context) { return ScriptRole<TSessionCachesAndSettings>(context).GetSystemGenerators(); },
+      nullptr, "static readonly generators: Generators");
 }
 
 }  // namespace velmoran

@@ -15,9 +15,12 @@
 namespace velmoran {
 
 struct TScriptNative;
+class TManagementJS;
 class TSystemGenerator;
 class Tv8Context;
 class Tv8Engine;
+template <class T>
+class TClassTemplateOf;
 
 class TSystemGeneratorJS : public Tv8Object {
 public:
@@ -36,6 +39,9 @@ void RegisterGeneratorChain(Tv8Engine& engine);
 // The native class of Generators (kNative<TSystemGenerators>), given here so that the table's
 // rows need not compile against the session's list.
 extern const TScriptNative kGeneratorsNative;
+// The member `generators` of Management (the session's list of generators), added to its class
+// in its place of the chain.
+void RegisterManagementGeneratorsMember(TClassTemplateOf<TManagementJS>& cls);
 void RegisterGeneratorsChain(Tv8Engine& engine);
 
 }  // namespace velmoran
