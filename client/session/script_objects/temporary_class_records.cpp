@@ -7,8 +7,8 @@ namespace velmoran {
 
 RefPtr<TDataRecords> NewTemporaryClassRecords(TSessionScriptHost& session,
                                               const std::function<void(TDataClass& cls, int32_t key)>& shape) {
-  RefPtr<TTemporaryDataClass> cls = TTemporaryDataClasses::Of(session).Make(
-      session, [&](TTemporaryDataClass& made) { shape(made, made.Index()); });
+  RefPtr<TTemporaryDataClass> cls =
+      TTemporaryDataClasses::Of(session).Make(session, [&](TTemporaryDataClass& made) { shape(made, made.Index()); });
   return RefPtr<TDataRecords>(New<TTemporaryDataClassDataRecords>(&session.RecordGateway(), cls.get(), false));
 }
 
