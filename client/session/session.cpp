@@ -1,7 +1,7 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/templates/class_template.h"
 #include "client/session/session.h"
-#include "client/session/lists/user.h"
+#include "client/records/grantees/grantee.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/model/named_properties.h"

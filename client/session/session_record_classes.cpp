@@ -5,7 +5,7 @@
 
 #include "client/records/classes/data_classes.h"
 #include "client/records/classes/data_record_class.h"
-#include "client/session/lists/user.h"
+#include "client/records/grantees/grantee.h"
 #include "client/session/session.h"
 
 namespace velmoran {

@@ -1,10 +1,12 @@
 #include "client/session/session_sql.h"
 
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/access_denied.h"
 #include "client/records/grantees/grantee.h"
+#include "client/records/list/data_records.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/roles/script_host.h"
-#include "client/session/script_objects/temporary_data_class.h"
+#include "client/session/script_objects/temporary_class_records.h"
 #include "common/base/string_helpers.h"
 #include "common/containers/string_list.h"
 #include "common/model/class_fields.h"
@@ -21,8 +23,8 @@ void CheckSQLRight(TSessionLoginState& session) {
 }
 
 // One text field per column of the result, named by the column.
-void TakeColumns(TTemporaryDataClass& cls, IData* data) {
-  const std::string name = "__anonymous_" + std::to_string(cls.Index());
+void TakeColumns(TDataClass& cls, int32_t key, IData* data) {
+  const std::string name = "__anonymous_" + std::to_string(key);
   cls.SetName(name);
   cls.SetJSName(name);
   TClassFields* fields = cls.GetDefinition()->Fields();
@@ -38,9 +40,8 @@ void TakeColumns(TTemporaryDataClass& cls, IData* data) {
 
 RefPtr<TDataRecords> Records(TSessionScriptHost& session, RefPtr<IData> data) {
   if (!data) return nullptr;
-  RefPtr<TTemporaryDataClass> cls =
-      TTemporaryDataClasses::Of(session).Make(session, [&](TTemporaryDataClass& made) { TakeColumns(made, data.get()); });
-  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session.RecordGateway(), cls.get(), false));
+  RefPtr<TDataRecords> list =
+      NewTemporaryClassRecords(session, [&](TDataClass& made, int32_t key) { TakeColumns(made, key, data.get()); });
   list->Load(data.get());
   list->SetReadOnly(true);
   list->SetOpened(true);

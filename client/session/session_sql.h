@@ -14,12 +14,14 @@
 
 #include <string>
 
-#include "client/records/list/data_records.h"
-#include "common/contracts/transaction_contract.h"
-#include "common/model/parameters.h"
+#include "common/base/smart_pointer.h"
+#include "common/contracts/storage_array.h"
 
 namespace velmoran {
 
+class IParameters;
+class ITransaction;
+class TDataRecords;
 class TSessionLoginState;
 
 RefPtr<TDataRecords> ExecuteSQLRecords(TSessionLoginState& session, const TStorageArray& storages, const std::string& sql,

@@ -13,7 +13,7 @@
 #include "client/session/lists/icons.h"
 #include "client/session/lists/localizations.h"
 #include "client/session/lists/system_generators.h"
-#include "client/session/lists/user.h"
+#include "client/records/grantees/grantee.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/session.h"
 #include "common/services/cache.h"

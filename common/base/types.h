@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/base/data_class_types.h"
 #include "common/base/enum_type_info.h"
 #include "common/base/variant.h"
 
@@ -126,16 +127,6 @@ using TConditionOperators = TSet<TConditionOperator>;
 struct TConditionValue {
   enum class Flag : uint8_t { CaseInsensitive, Field };
   using Flags = TSet<Flag>;
-};
-
-struct TDataClassTypes {
-  enum class DependencyType : uint8_t {
-    LookupDependency,
-    MasterDetailDependency,
-    BaseClassDependency,
-    DerivedClassDependency,
-  };
-  enum class DependencyRelation : uint8_t { IDependOnClasses, ClassesDependOnMe };
 };
 
 enum TDataSerializationFormat : uint8_t { dsfBinary, dsfXML, dsfJson, dsfJS };

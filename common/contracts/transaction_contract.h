@@ -20,6 +20,7 @@
 
 #include "common/base/base_interface.h"
 #include "common/contracts/interfaces_ahead.h"
+#include "common/contracts/storage_array.h"
 #include "common/base/types.h"
 #include "common/contracts/transaction_nesting.h"
 #include "common/base/variant.h"
@@ -27,8 +28,6 @@
 namespace velmoran {
 
 class IParameters;
-
-using TStorageArray = std::vector<RefPtr<IStorage>>;
 
 class ITransaction : public virtual IBaseInterface {
 public:

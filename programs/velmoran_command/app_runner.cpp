@@ -6,6 +6,7 @@
 #include "client/application/app/application.h"
 #include "client/application/app/applications.h"
 #include "client/marshalling/script_calls.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "common/services/log.h"
 #include "programs/velmoran_command/command_arguments.h"
 #include "programs/velmoran_command/error_format.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The application of the command: the record of that ID, else the first of that NAME.
 RefPtr<TApplication> FindApplication(TOrvClient& client, const std::string& command) {
-  TSession& session = client.Session();
+  TSessionCachesAndSettings& session = client.Roles().CachesAndSettings();
   RefPtr<IDataClass> appClass = session.GetAppDataClass();
   if (!appClass) throw Exception("The data class SYS$APP is not available to the user.");
   if (TSmartPointer<TApplication> byID = client.Get<TApplication>(appClass.get(), false, command))

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/application/app/application_arguments.h"
 #include "client/application/app/session_arguments.h"
+#include "client/session/session.h"
+#include "common/model/server_message.h"
 #include "platform/known_folders.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/command_line.h"

@@ -22,38 +22,61 @@
 #include <utility>
 #include <vector>
 
-#include "client/application/app/application.h"
-#include "client/application/app/application_arguments.h"
-#include "client/application/app/certificates.h"
-#include "client/application/app/signers.h"
-#include "client/application/packages/package.h"
-#include "client/application/ui/attributes/ui_attribute.h"
-#include "client/application/ui/attributes/ui_attribute_values.h"
-#include "client/application/ui/ui_manager.h"
-#include "client/documents/document_file.h"
-#include "client/documents/viewers/file_viewers.h"
-#include "client/records/grantees/grantees.h"
-#include "client/records/searches/search.h"
-#include "client/session/lists/link_destinations.h"
-#include "client/session/lists/localizations.h"
-#include "client/session/session.h"
-#include "client/session/lists/user.h"
-#include "common/model/named_properties.h"
-#include "common/model/record_lock_info.h"
-#include "common/model/user_statistics.h"
-#include "client/session/lists/system_generators.h"
+#include "client/binding/engine/v8_engine.h"
+#include "client/session/roles/session_roles.h"
+#include "client/session/session_version.h"
 #include "common/base/smart_pointer.h"
-#include "common/model/server_message.h"
+#include "common/contracts/session_contract.h"
 #include "programs/velmoran_command/client_notifier.h"
 #include "programs/velmoran_command/client_services.h"
 #include "programs/velmoran_command/system_modules.h"
 
 namespace velmoran {
 
+class IApplication;
+class IApplicationArguments;
+class IIconList;
+class ILoggedUsers;
+class INamedProperties;
+class IPackage;
+class IRecordLockInfos;
+class IServerMessage;
+class ISessionDiagnostics;
+class ITransactions;
+class TApplicationArguments;
+class TCertificates;
+class TConverters;
+class TDataClassStorages;
+class TDataRecord;
+class TDataRecords;
+class TDocumentFile;
+class TFileViewers;
+class TGrantees;
+class TGroups;
+class TLinkDestinations;
+class TLocalizations;
+class TNewFileTemplates;
+class TSearch;
+class TSession;
+class TSigners;
+class TSystemGenerators;
+class TUIAttribute;
+class TUIAttributeValues;
+class TUIAttributes;
+class TUIManager;
+class TUser;
+class TUsers;
+class Tv8JsObject;
+class Tv8PromiseResolver;
+
 // The server message types the client announces.
 inline constexpr uint32_t kServerMessageConnectionTerminated = 100001;
 inline constexpr uint32_t kServerMessageNotification = 100002;
 
+// The members that only forward to the session are defined in orv_client_session.cpp, so that
+// a unit that drives the client compiles against the session's roles (Roles()) and not against
+// the whole session; a unit that uses the session's own members includes
+// client/session/session.h and asks Session().
 class TOrvClient : public TObject {
 public:
   using TProgressCallback = TModuleProgressCallback;
@@ -72,35 +95,31 @@ public:
   static std::string GetVersion() { return kClientVersion; }
 
   TSession& Session() noexcept { return *fSession; }
+  // The session's roles (client/session/roles/).
+  TSessionRoles& Roles() noexcept;
 
   // --- Login
   bool Login(const std::string& system, const std::string& userName, const std::string& password,
-             const std::string& applicationType, bool developerMode) {
-    return fSession->Login(system, userName, password, applicationType, developerMode);
-  }
-  void Logout() noexcept { fSession->Logout(); }
-  // Logs out and in again with the kept system, user and password (orv_client_session.cpp).
-  void ReLogin() { fSession->ReLogin(); }
+             const std::string& applicationType, bool developerMode);
+  void Logout() noexcept;
+  // Logs out and in again with the kept system, user and password.
+  void ReLogin();
   // The system text of the last login.
-  std::string LoginHost() const { return fSession->LoginHost(); }
+  std::string LoginHost() const;
   // The server's account of other open sessions of the user; empty without a connection.
   std::string CheckForOpenedSessions();
   // The client's version, respectively the server's, compared with the given one.
-  static bool CheckVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check) {
-    return TSession::CheckVersion(major, minor, build, check);
-  }
-  bool CheckServerVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check) {
-    return fSession->CheckServerVersion(major, minor, build, check);
-  }
-  bool IsLoggedUser() const noexcept { return fSession->IsLoggedIn(); }
-  bool IsCommandMode() const noexcept { return fSession->IsCommandMode(); }
-  void SetIsCommandMode(bool value) noexcept { fSession->SetCommandMode(value); }
+  static bool CheckVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check);
+  bool CheckServerVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check);
+  bool IsLoggedUser() const noexcept;
+  bool IsCommandMode() const noexcept;
+  void SetIsCommandMode(bool value) noexcept;
 
   // --- Records
   // Reads one record of the class (no search in the archive unless asked) as a new R (a
-  // TDataRecord or a descendant constructed with the session, the class and no list), bound
-  // to the transaction as New binds; empty when the server has no such record. A null class
-  // raises an assertion.
+  // TDataRecord or a TApplication, constructed with the session, the class and no list),
+  // bound to the transaction as New binds; empty when the server has no such record. A null
+  // class raises an assertion (orv_client_records.cpp).
   template <class R>
   TSmartPointer<R> Get(IDataClass* dataClass, bool searchArchive, const std::string& id,
                        ITransaction* transaction = nullptr);
@@ -129,74 +148,60 @@ public:
   RefPtr<TSearch> CreateSearch();
   // A new transaction of the session (not started), and the communication session's
   // transactions; null without a communication session.
-  RefPtr<ITransaction> AcquireTransaction() { return fSession->AcquireTransaction(); }
+  RefPtr<ITransaction> AcquireTransaction();
   RefPtr<ITransactions> Transactions();
 
   // --- The session's values and lists (forwarded; null or empty while there are none)
-  std::string System() const { return fSession->LoginHost(); }
-  std::string SystemId() { return fSession->SystemId(); }
-  std::string SystemName() { return fSession->SystemName(); }
-  std::string SystemVersion() { return fSession->SystemVersion(); }
-  std::string Language() const { return fSession->Language(); }
-  TUser* LoggedUser() const noexcept { return fSession->LoggedUser(); }
-  TUser* AdministrationUser() const noexcept { return fSession->AdministrationUser(); }
-  bool IsLoggedAdministrator() const noexcept { return fSession->AdministrationUser() != nullptr; }
-  RefPtr<INamedProperties> ServerInfo() const { return fSession->ServerInfo(); }
-  std::string ServerInfoVersion() { return fSession->ServerInfoVersion(); }
-  std::string ServerHost() { return fSession->ServerHost(); }
-  TDateTime ServerTime() { return fSession->ServerTime(); }
-  bool ServerHasCommand() { return fSession->ServerHasCommand(); }
-  std::string ApplicationType() { return fSession->GetApplicationType(); }
-  bool IsSecureConnection() { return fSession->IsSecureConnection(); }
-  bool IsDeveloperMode() { return fSession->IsDeveloperMode(); }
-  bool IsIDEMode() const noexcept { return fSession->IsIDEMode(); }
-  void SetIsIDEMode(bool value) noexcept { fSession->SetIDEMode(value); }
-  const std::vector<std::string>& AvailableFonts() { return fSession->AvailableFonts(); }
-  void SetAvailableFonts(std::vector<std::string> names) { fSession->SetAvailableFonts(std::move(names)); }
-  RefPtr<TSystemGenerators> SystemGenerators() { return fSession->GetSystemGenerators(); }
-  RefPtr<IIconList> Icons() { return fSession->GetIcons(); }
-  RefPtr<TDataClassStorages> Storages() { return fSession->GetStorages(); }
-  RefPtr<TUsers> Users() { return fSession->List<TUsers>(); }
-  RefPtr<TGroups> Groups() { return fSession->List<TGroups>(); }
-  RefPtr<TGrantees> Grantees() { return fSession->List<TGrantees>(); }
-  RefPtr<TLinkDestinations> LinkDestinations() { return fSession->List<TLinkDestinations>(); }
-  RefPtr<TNewFileTemplates> NewFileTemplates() { return fSession->List<TNewFileTemplates>(); }
-  RefPtr<TLocalizations> Localizations() { return fSession->GetLocalizations(); }
-  RefPtr<TFileViewers> FileViewers() { return fSession->List<TFileViewers>(); }
+  std::string System() const;
+  std::string SystemId();
+  std::string SystemName();
+  std::string SystemVersion();
+  std::string Language() const;
+  TUser* LoggedUser() const noexcept;
+  TUser* AdministrationUser() const noexcept;
+  bool IsLoggedAdministrator() const noexcept;
+  RefPtr<INamedProperties> ServerInfo() const;
+  std::string ServerInfoVersion();
+  std::string ServerHost();
+  TDateTime ServerTime();
+  bool ServerHasCommand();
+  std::string ApplicationType();
+  bool IsSecureConnection();
+  bool IsDeveloperMode();
+  bool IsIDEMode() const noexcept;
+  void SetIsIDEMode(bool value) noexcept;
+  const std::vector<std::string>& AvailableFonts();
+  void SetAvailableFonts(std::vector<std::string> names);
+  RefPtr<TSystemGenerators> SystemGenerators();
+  RefPtr<IIconList> Icons();
+  RefPtr<TDataClassStorages> Storages();
+  RefPtr<TUsers> Users();
+  RefPtr<TGroups> Groups();
+  RefPtr<TGrantees> Grantees();
+  RefPtr<TLinkDestinations> LinkDestinations();
+  RefPtr<TNewFileTemplates> NewFileTemplates();
+  RefPtr<TLocalizations> Localizations();
+  RefPtr<TFileViewers> FileViewers();
   // The certificates of the logged user and their groups, the signer and converter
   // applications; null while the session has none.
-  RefPtr<TCertificates> Certificates() { return fSession->List<TCertificates>(); }
-  RefPtr<TSigners> Signers() { return fSession->List<TSigners>(); }
-  RefPtr<TConverters> Converters() { return fSession->List<TConverters>(); }
+  RefPtr<TCertificates> Certificates();
+  RefPtr<TSigners> Signers();
+  RefPtr<TConverters> Converters();
   // The observer of the connection's traffic (the communication session's).
-  RefPtr<ISessionDiagnostics> Diagnostics() { return fSession->op() ? fSession->op()->GetDiagnostics() : nullptr; }
-  void SetDiagnostics(ISessionDiagnostics* observer) {
-    if (fSession->op()) fSession->op()->SetDiagnostics(observer);
-  }
-  bool EnableLocalizationLogging() const noexcept { return fSession->EnableLocalizationLogging(); }
-  void SetEnableLocalizationLogging(bool value) noexcept { fSession->SetEnableLocalizationLogging(value); }
-  TUIManager* UIManager() { return GetUIManager(fSession.get()); }
-  RefPtr<IRecordLockInfos> GetLockedRecords() { return fSession->GetLockedRecords(); }
-  RefPtr<ILoggedUsers> GetLoggedUsers() { return fSession->GetLoggedUsers(); }
+  RefPtr<ISessionDiagnostics> Diagnostics();
+  void SetDiagnostics(ISessionDiagnostics* observer);
+  bool EnableLocalizationLogging() const noexcept;
+  void SetEnableLocalizationLogging(bool value) noexcept;
+  TUIManager* UIManager();
+  RefPtr<IRecordLockInfos> GetLockedRecords();
+  RefPtr<ILoggedUsers> GetLoggedUsers();
   // Whether the value holds a script object of the attribute classes: the reading forms
   // also take what reads as one (an array or dictionaries); each hands the object back
   // through its last argument, cleared first.
-  bool IsAttributeValuesObject(const Variant& value, RefPtr<TUIAttributeValues>& values) {
-    values = nullptr;
-    return TUIAttributeValues::IsAttributeValuesObject(fSession.get(), value, values);
-  }
-  bool IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute) {
-    attribute = nullptr;
-    return TUIAttribute::IsAttributeObjectExplicit(value, attribute);
-  }
-  bool IsAttributesObject(const Variant& value, RefPtr<TUIAttributes>& list) {
-    list = nullptr;
-    return TUIAttributes::IsAttributesObject(fSession.get(), value, list);
-  }
-  bool IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list) {
-    list = nullptr;
-    return TUIAttributes::IsAttributesObjectExplicit(value, list);
-  }
+  bool IsAttributeValuesObject(const Variant& value, RefPtr<TUIAttributeValues>& values);
+  bool IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute);
+  bool IsAttributesObject(const Variant& value, RefPtr<TUIAttributes>& list);
+  bool IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list);
   bool EnableCache() const;
   void SetEnableCache(bool value);
   void ClearCache();
@@ -211,7 +216,7 @@ public:
   RefPtr<TApplicationArguments> NewApplicationArguments(const std::vector<std::pair<std::string, Variant>>& params);
   RefPtr<TApplicationArguments> NewApplicationArguments(const std::string& paramsAsJson);
   // A new application package of the session (nothing in the program calls it).
-  RefPtr<IPackage> NewPackage() { return velmoran::NewPackage(*fSession); }
+  RefPtr<IPackage> NewPackage();
   // A new stand-alone document file of the session (no list, no document).
   RefPtr<TDocumentFile> NewFile();
   // The running application instances of the session.
@@ -225,27 +230,24 @@ public:
   // as soon as it stands, before its start-up scripts run.
   void JSContextCreate(bool debug);
   void JSContextDestroy();
-  bool JSContextProcessMessages(bool highPriority) { return fSession->JSContextProcessMessages(highPriority); }
-  void JSDebuggerStart(int32_t waitTimeout) { fSession->JSDebuggerStart(waitTimeout); }
-  void JSDebuggerStop() { fSession->JSDebuggerStop(); }
-  bool JSDebuggerWaitForDebuggerClient() { return fSession->JSDebuggerWaitForDebuggerClient(); }
-  void JSDebuggerWaitForDebuggerClientStop() { fSession->JSDebuggerWaitForDebuggerClientStop(); }
-  bool JSDebuggerWaitingForDebuggerClient() { return fSession->JSDebuggerWaitingForDebuggerClient(); }
-  int32_t JSObjectCount() const { return fSession->JSObjectCount(); }
+  bool JSContextProcessMessages(bool highPriority);
+  void JSDebuggerStart(int32_t waitTimeout);
+  void JSDebuggerStop();
+  bool JSDebuggerWaitForDebuggerClient();
+  void JSDebuggerWaitForDebuggerClientStop();
+  bool JSDebuggerWaitingForDebuggerClient();
+  int32_t JSObjectCount() const;
   // A new empty script object and a new promise resolver of the session's context; each
   // raises its assertion without a context.
-  RefPtr<Tv8JsObject> NewV8jsObject() { return fSession->NewV8jsObject(); }
-  RefPtr<Tv8PromiseResolver> NewV8PromiseResolver() { return fSession->NewV8PromiseResolver(); }
+  RefPtr<Tv8JsObject> NewV8jsObject();
+  RefPtr<Tv8PromiseResolver> NewV8PromiseResolver();
   // Evaluates the code in the session's context under the script name (the name only
   // labels the script; no file is read). With a success or an error callback the value and
-  // the script's errors go to them (the evaluator's way); without, an error raises.
+  // the script's errors go to them (the evaluator's way); without, an error raises. Defined
+  // for Variant and RefPtr<Tv8Function> (orv_client_session.cpp).
   template <class T>
   T JSEval(const std::string& scriptName, const std::string& code, TSuccessCallback<T> onSuccess = nullptr,
-           TErrorCallback onError = nullptr) {
-    if (!onSuccess && !onError) return fSession->JSEval<T>(scriptName, code);
-    VELMORAN_ASSERT(fSession->JSContext() != nullptr, "Cannot evaluate a script without JSContext!");
-    return Eval<T>(fSession->JSContext(), scriptName, code, std::move(onSuccess), std::move(onError));
-  }
+           TErrorCallback onError = nullptr);
   // Copies the program's node modules into the applications folder ("node_modules") on a
   // thread of its own (CopyMissingModules, programs/velmoran_command/system_modules.h);
   // returns when the thread has started.
@@ -257,10 +259,8 @@ public:
   // --- Errors
   // Hands a text to the session's error channel (kind 0 information, 1 warning, 2 error) with
   // up to callStackDepth frames of the running script.
-  void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0) {
-    fSession->Error(kind, text, handler, callStackDepth);
-  }
-  const TErrorCallback& GetErrorCallback() const noexcept { return fSession->ErrorCallback(); }
+  void Error(int32_t kind, const std::string& text, const Variant& handler = Variant(), int32_t callStackDepth = 0);
+  const TErrorCallback& GetErrorCallback() const noexcept;
 
   // --- Server messages
   // Queues the message for the main thread (also when called there) and returns.
@@ -280,18 +280,5 @@ private:
   // Lives as long as the client; queued work holds it weakly.
   std::shared_ptr<TOrvClient*> fAlive;
 };
-
-template <class R>
-TSmartPointer<R> TOrvClient::Get(IDataClass* dataClass, bool searchArchive, const std::string& id,
-                                 ITransaction* transaction) {
-  VELMORAN_ASSERT(dataClass != nullptr, "Cannot call GetDataRecord with no Data Class specitied!");
-  RefPtr<IData> data = fSession->op()->RecordRead(transaction, dataClass, searchArchive, id);
-  if (!data || data->GetRecordsCount() < 1) return {};
-  RefPtr<R> record(New<R>(fSession.get(), dataClass, nullptr));
-  if (transaction) record->SetTransaction(transaction);
-  record->InitDefaultValues();
-  record->Load(data.get(), 0);
-  return TSmartPointer<R>(record.get());
-}
 
 }  // namespace velmoran

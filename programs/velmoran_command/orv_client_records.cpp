@@ -1,4 +1,8 @@
 // The record operations of the client object and its cache switches.
+#include "client/application/app/application.h"
+#include "client/records/classes/data_classes.h"
+#include "client/records/list/data_records.h"
+#include "client/session/session.h"
 #include "common/services/cache.h"
 #include "programs/velmoran_command/orv_client.h"
 
@@ -21,6 +25,24 @@ IDataClass* UserClass(TSession& session, const std::string& className, const cha
 }
 
 }  // namespace
+
+template <class R>
+TSmartPointer<R> TOrvClient::Get(IDataClass* dataClass, bool searchArchive, const std::string& id,
+                                 ITransaction* transaction) {
+  VELMORAN_ASSERT(dataClass != nullptr, "Cannot call GetDataRecord with no Data Class specitied!");
+  RefPtr<IData> data = fSession->op()->RecordRead(transaction, dataClass, searchArchive, id);
+  if (!data || data->GetRecordsCount() < 1) return {};
+  RefPtr<R> record(New<R>(fSession.get(), dataClass, nullptr));
+  if (transaction) record->SetTransaction(transaction);
+  record->InitDefaultValues();
+  record->Load(data.get(), 0);
+  return TSmartPointer<R>(record.get());
+}
+
+template TSmartPointer<TDataRecord> TOrvClient::Get<TDataRecord>(IDataClass*, bool, const std::string&,
+                                                                 ITransaction*);
+template TSmartPointer<TApplication> TOrvClient::Get<TApplication>(IDataClass*, bool, const std::string&,
+                                                                   ITransaction*);
 
 TSmartPointer<TDataRecord> TOrvClient::NewDataRecord(const std::string& className, ITransaction* transaction) {
   return NewDataRecord(UserClass(*fSession, className, "Cannot create a record with no user is logger in!",

@@ -13,7 +13,10 @@
 #include "client/binding/debugger/v8_debugger.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/grantees/grantee.h"
+#include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/script_host_objects.h"
+#include "client/session/session_cache_root.h"
 #include "common/services/crypto.h"
 #include "common/services/hinted_error.h"
 #include "common/services/log.h"
@@ -219,7 +222,7 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
           [&client, system = host + ":" + std::to_string(port), user, password] {
             return client.Login(system, user, password, kCommandApplicationType, false);
           },
-          [&client] { client.Session().GetAppDataClass(); });
+          [&client] { client.Roles().CachesAndSettings().GetAppDataClass(); });
       // The connections read the system's TLS settings before the engine reads its own.
       InitialiseTlsLibrary();
       // The engine reads its own switches from the program's arguments, never a secret of them.
@@ -252,7 +255,7 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
 
 void TProgramRun::LogEnvironment(const std::string& user) {
   const TOrvEnvironment& env = fServices.Env();
-  TUser* logged = fClient->Session().LoggedUser();
+  TUser* logged = fClient->LoggedUser();
   ILog& log = Log();
   log.Log("  User: " + (logged ? logged->Name() : user));
   log.Log("  SystemUser: " + env.SystemUser());
@@ -287,7 +290,7 @@ void TProgramRun::OnRunError(TErrorData* data) {
 }
 
 int TProgramRun::RunGenericApplication() {
-  TSession& session = fClient->Session();
+  TSessionCachesAndSettings& session = fClient->Roles().CachesAndSettings();
   RefPtr<IDataClass> appClass = session.GetAppDataClass();
   if (!appClass) {
     Fail("The data class SYS$APP is not available to the user.");
@@ -416,7 +419,7 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
       const TStopSignalsHeld held;
       fClient->JSEngineCreate();
     }
-    fScriptStop = std::make_unique<TScriptStop>(fClient->Session().JSEngine()->Isolate());
+    fScriptStop = std::make_unique<TScriptStop>(fClient->Roles().ScriptHost().JSEngine()->Isolate());
     if (fClassesFailure) std::rethrow_exception(std::exchange(fClassesFailure, nullptr));
     // -pausedebug waits for a client, so it needs the debugger too.
     fClient->JSContextCreate(fLine.debug || fLine.pauseDebug);

@@ -6,6 +6,7 @@
 #include "client/binding/async/task_pool.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/script_api/system/timer_js.h"
+#include "client/session/roles/script_host.h"
 #include "platform/main_thread_queue.h"
 #include "platform/main_thread_wake.h"
 #include "platform/program_quit.h"
@@ -25,7 +26,7 @@ constexpr auto kIdleBeforeGivingUp = std::chrono::milliseconds(500);
 // Blocks until the engine has something to run, work is queued for the main thread or a stop
 // signal arrives, for at most timeoutMs (-1: no limit).
 void WaitForNextEvent(TOrvClient& client, int wakeFd, int32_t timeoutMs) {
-  if (Tv8Context* context = client.Session().JSContext())
+  if (Tv8Context* context = client.Roles().ScriptHost().JSContext())
     context->WaitForEvents(wakeFd, timeoutMs);
   else
     AwaitMainThreadWake(timeoutMs);
@@ -57,7 +58,7 @@ private:
 TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settled, bool keepWaiting) {
   // Made before the first check of the stop signal, so that a signal from then on wakes the wait.
   const int wakeFd = MainThreadWakeDescriptor();
-  const THeldContext held(client.Session().JSContext());
+  const THeldContext held(client.Roles().ScriptHost().JSContext());
   std::optional<TClock::time_point> idleSince;
   while (!settled()) {
     if (StopSignal() != 0) return TPumpEnd::peStopped;
@@ -67,7 +68,7 @@ TPumpEnd PumpUntilSettled(TOrvClient& client, const std::function<bool()>& settl
     const bool queued = MainThreadQueue::PendingCount() > 0;
     // A running script timer will tick again: its callback may settle the run.
     const bool active = engineBusy || queued || keepWaiting || TTaskPool::InFlight() > 0 ||
-                        TTimerJS::RunningCount(client.Session()) > 0;
+                        TTimerJS::RunningCount(client.Roles().ScriptHost()) > 0;
     if (queued) MainThreadQueue::Drain();
     if (settled()) break;
     int32_t timeoutMs = -1;

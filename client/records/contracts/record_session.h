@@ -12,14 +12,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "client/records/contracts/system_record_classes.h"
 #include "client/records/contracts/document_files_exchange.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/contracts/version_revert_handler.h"
+#include "common/base/data_class_types.h"
 #include "common/base/date_time.h"
 #include "common/base/smart_pointer.h"
-#include "common/base/types.h"
 #include "common/base/v8_object.h"
 #include "common/contracts/data_array.h"
 
@@ -168,7 +169,7 @@ public:
   virtual void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id) = 0;
   // "/document/finalize": CLS, ID and the version IDs.
   virtual void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                const TStringArray& versionIDs) = 0;
+                                const std::vector<std::string>& versionIDs) = 0;
   // --- Check-in, check-out and versions of documents.
   // "/document/checkout": CLS, ID, VER, WVER, CAPT; the record's row, null when the answer
   // has no data.
@@ -184,7 +185,7 @@ public:
                                     const std::string& workingVersionID) = 0;
   // "/document/pack": CLS, ID and the version IDs.
   virtual void DocumentPack(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                            const TStringArray& versionIDs) = 0;
+                            const std::vector<std::string>& versionIDs) = 0;
   // "/document/versions": CLS, storage when given, ID; one IData per data part.
   virtual TDataArray DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
                                           const std::string& id) = 0;

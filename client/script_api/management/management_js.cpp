@@ -7,7 +7,7 @@
 #include "client/script_api/chain/script_class_row.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/script_api/management/storages_js.h"
-#include "client/session/lists/system_generators.h"
+#include "client/script_api/system/generator_js.h"
 #include "client/session/roles/caches_and_settings.h"
 
 namespace velmoran {
@@ -22,10 +22,10 @@ Variant GranteesVariant(TGrantees* list) {
 }  // namespace
 
 void RegisterManagementChain(Tv8Engine& engine) {
-  ScriptClassOf<TManagementJS>(engine, "Management")
-      .New([](Tv8Context*, const std::string&, void*) -> TManagementJS* {
-        throw Tv8Exception(3, "Cannot create \"Management\" object on its own. Management has only static members.");
-      })
+  TClassTemplateOf<TManagementJS>& cls = ScriptClassOf<TManagementJS>(engine, "Management");
+  cls.New([](Tv8Context*, const std::string&, void*) -> TManagementJS* {
+       throw Tv8Exception(3, "Cannot create \"Management\" object on its own. Management has only static members.");
+     })
       .StaticProperty<RefPtr<TDataClassStorages>>(
           "storages",
           [](Tv8Context* context) {
@@ -41,11 +41,8 @@ void RegisterManagementChain(Tv8Engine& engine) {
       .StaticProperty<Variant>(
           "groups",
           [](Tv8Context* context) { return GranteesVariant(ScriptRole<TRecordSession>(context).GranteeList(2)); },
-          nullptr, "static readonly groups: Grantees")
-      .StaticProperty<RefPtr<TSystemGenerators>>(
-          "generators",
-          [](Tv8Context* context) { return ScriptRole<TSessionCachesAndSettings>(context).GetSystemGenerators(); },
-          nullptr, "static readonly generators: Generators");
+          nullptr, "static readonly groups: Grantees");
+  RegisterManagementGeneratorsMember(cls);
 }
 
 }  // namespace velmoran

@@ -10,7 +10,7 @@
 #include "client/script_api/chain/script_role.h"
 #include "client/script_api/query/query_js.h"
 #include "client/session/roles/script_host.h"
-#include "client/session/script_objects/temporary_data_class.h"
+#include "client/session/script_objects/temporary_class_records.h"
 #include "common/base/string_helpers.h"
 #include "common/model/class_fields.h"
 #include "platform/ascii_text.h"
@@ -27,8 +27,8 @@ void LoadAll(TDataRecords& list, const TQueryDataArray& data) {
 
 // One class with aliases: a class derived from the root class whose selected fields carry
 // the names the selection gives them.
-void ShapeAliased(TTemporaryDataClass& cls, TDataClassJS* root, const TQuerySelectArray& selection) {
-  const std::string index = std::to_string(cls.Index());
+void ShapeAliased(TDataClass& cls, int32_t key, TDataClassJS* root, const TQuerySelectArray& selection) {
+  const std::string index = std::to_string(key);
   cls.SetBaseClass(root->DataClass());
   cls.SetName(root->Alias().empty() ? root->Name() + "_aliased_" + index : root->Alias());
   cls.SetJSName(root->Alias().empty() ? root->NameJS() + "_aliased_" + index : root->Alias());
@@ -46,9 +46,9 @@ void ShapeAliased(TTemporaryDataClass& cls, TDataClassJS* root, const TQuerySele
 
 // Several classes: a class of its own with one field per column of the first data block
 // that a selection entry names.
-void ShapeAnonymous(TTemporaryDataClass& cls, TDataClassJS* root, const TQuerySelectArray& selection,
+void ShapeAnonymous(TDataClass& cls, int32_t key, TDataClassJS* root, const TQuerySelectArray& selection,
                     const TQueryDataArray& data) {
-  const std::string index = std::to_string(cls.Index());
+  const std::string index = std::to_string(key);
   const bool named = root->DataClass() != nullptr;
   cls.SetName(named ? root->Name() + "_anonymous_" + index : "__anonymous_" + index);
   cls.SetJSName(named ? root->NameJS() + "_anonymous_" + index : "__anonymous_" + index);
@@ -127,17 +127,14 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
     LoadAll(*list, data);
     return list;
   }
-  TTemporaryDataClasses& classes = TTemporaryDataClasses::Of(session);
   if (classNames.size() <= 1) {
-    RefPtr<TTemporaryDataClass> cls =
-        classes.Make(session, [&](TTemporaryDataClass& made) { ShapeAliased(made, root, selection); });
-    RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session.RecordGateway(), cls.get(), false));
+    RefPtr<TDataRecords> list = NewTemporaryClassRecords(
+        session, [&](TDataClass& made, int32_t key) { ShapeAliased(made, key, root, selection); });
     LoadAll(*list, data);
     return list;
   }
-  RefPtr<TTemporaryDataClass> cls =
-      classes.Make(session, [&](TTemporaryDataClass& made) { ShapeAnonymous(made, root, selection, data); });
-  RefPtr<TDataRecords> list(New<TTemporaryDataClassDataRecords>(&session.RecordGateway(), cls.get(), false));
+  RefPtr<TDataRecords> list = NewTemporaryClassRecords(
+      session, [&](TDataClass& made, int32_t key) { ShapeAnonymous(made, key, root, selection, data); });
   list->SetReadOnly(true);
   LoadAll(*list, data);
   return list;

@@ -10,13 +10,16 @@
 #include "client/marshalling/global_function_template.h"
 #include "client/marshalling/script_calls.h"
 #include "client/records/contracts/record_session.h"
+#include "client/records/list/data_records.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/session_sql.h"
 #include "common/base/var_utils.h"
+#include "common/contracts/transaction_contract.h"
 #include "common/model/parameters.h"
+#include "common/query/storage_interface.h"
 #include "platform/exception.h"
 
 namespace velmoran {

@@ -17,7 +17,7 @@
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/roles/script_host.h"
-#include "client/session/script_objects/temporary_data_class.h"
+#include "client/session/script_objects/temporary_class_records.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 
@@ -51,7 +51,7 @@ TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBNam
   auto& session = ScriptRole<TSessionScriptHost>(context);
   TDataClasses* classes = session.RecordGateway().GetDataClasses();
   RefPtr<TDataClass> dataClass(classes ? classes->GetByName(dcDBName) : nullptr);
-  if (!dataClass) dataClass = TTemporaryDataClasses::Of(session).Get(dcDBName);
+  if (!dataClass) dataClass = FindTemporaryDataClass(session, dcDBName);
   VELMORAN_ASSERT(dataClass != nullptr,
                   Format("Cannot create %s record object because Data Class cannot be found. Data Class index is "
                          "incorect. Please, check JavaScript generation.!",

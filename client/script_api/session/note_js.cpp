@@ -5,11 +5,15 @@
 #include "client/binding/engine/script_error.h"
 #include "client/records/grantees/grantee.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_class_row.h"
 #include "client/session/lists/remarks.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 
 namespace velmoran {
+
+constexpr TScriptNative kNoteNative = kNative<TRemark>;
+constexpr TScriptNative kNotesNative = kNative<TRemarks>;
 
 void RegisterNoteChain(Tv8Engine& engine) {
   ScriptClassOf<TRemark>(engine, "Note")

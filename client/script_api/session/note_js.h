@@ -8,6 +8,7 @@
 
 namespace velmoran {
 
+struct TScriptNative;
 class Tv8Engine;
 class TDataRecord;
 template <class T>
@@ -15,6 +16,10 @@ class TClassTemplateOf;
 
 void RegisterNoteChain(Tv8Engine& engine);
 void RegisterNotesChain(Tv8Engine& engine);
+// The native classes of Note and Notes (kNative<TRemark>, kNative<TRemarks>), given here so
+// that the table's rows need not compile against the session's list.
+extern const TScriptNative kNoteNative;
+extern const TScriptNative kNotesNative;
 // The member `notes` of `__record`, added to its class in its place of the table.
 void RegisterRecordNotesMembers(TClassTemplateOf<TDataRecord>& cls);
 

@@ -6,7 +6,7 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
-#include "client/session/session.h"
+#include "client/session/roles/script_host.h"
 
 namespace velmoran {
 
@@ -17,16 +17,16 @@ constexpr const char* kScriptSessionApplicationType = "vel.moran.ac";
 
 }  // namespace
 
-TSessionJS::TSessionJS(std::unique_ptr<TSession> session) : fSession(std::move(session)) {}
+TSessionJS::TSessionJS(TSessionClone session) : fSession(std::move(session)) {}
 
 TSessionJS::~TSessionJS() = default;
 
-bool TSessionJS::IsValid() const noexcept { return fSession && fSession->IsLoggedIn(); }
+bool TSessionJS::IsValid() const noexcept { return fSession && IsLoggedIn(*fSession); }
 
 TSessionContextJS::TSessionContextJS(Tv8Engine* engine, RefPtr<TSessionJS> session)
     : fEngine(engine), fSession(std::move(session)) {
   if (!fEngine || !fSession || !fSession->Session()) return;
-  fPushed = fSession->Session();
+  fPushed = SessionBaseOf(fSession->Session());
   fEngine->SessionStackPush(fPushed);
 }
 
@@ -43,9 +43,10 @@ void RegisterSessionChain(Tv8Engine& engine) {
       .New<std::string, std::string, std::string>(
           [](Tv8Context* context, const std::string&, void*, const std::string& system, const std::string& user,
              const std::string& password) -> TSessionJS* {
-            std::unique_ptr<TSession> clone = ScriptRole<TSession>(context).Clone();
-            // A refused login (false) leaves the clone logged out; one that raises frees it.
-            clone->Login(system, user, password, kScriptSessionApplicationType, clone->IsDeveloperMode());
+            // A refused login leaves the clone logged out; one that raises frees it.
+            TSessionClone clone = LoggedInClone(ScriptRole<TSessionScriptHost>(context), system, user, password,
+                                                kScriptSessionApplicationType);
+            if (!clone) ScriptRoleMissing();
             return New<TSessionJS>(std::move(clone));
           },
           "constructor( system: string, user: string, password: string )")

@@ -15,19 +15,17 @@
 // Threads: the engine's thread.
 #pragma once
 
-#include <memory>
-
+#include "client/session/session_clone.h"
 #include "common/base/smart_pointer.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {
 
-class TSession;
 class Tv8Engine;
 
 class TSessionJS : public Tv8Object {
 public:
-  explicit TSessionJS(std::unique_ptr<TSession> session);
+  explicit TSessionJS(TSessionClone session);
   ~TSessionJS() override;
 
   TSession* Session() const noexcept { return fSession.get(); }
@@ -35,7 +33,7 @@ public:
   bool IsValid() const noexcept;
 
 private:
-  std::unique_ptr<TSession> fSession;
+  TSessionClone fSession;
 };
 
 class TSessionContextJS : public Tv8Object {
@@ -51,7 +49,7 @@ public:
 private:
   Tv8Engine* fEngine;  // not owned: it outlives the objects it shows to scripts
   RefPtr<TSessionJS> fSession;
-  TSession* fPushed = nullptr;  // fSession's session while it stands on the stack
+  TSessionBase* fPushed = nullptr;  // fSession's session while it stands on the stack
 };
 
 void RegisterSessionChain(Tv8Engine& engine);

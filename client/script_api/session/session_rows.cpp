@@ -1,6 +1,5 @@
 #include "client/script_api/session/session_rows.h"
 
-#include "client/session/lists/remarks.h"
 #include "client/script_api/session/note_js.h"
 #include "client/script_api/session/session_js.h"
 
@@ -10,8 +9,8 @@ std::vector<TScriptClassRow> SessionClassRows() {
   return {
       {"Session", "", &kNative<TSessionJS>, &RegisterSessionChain},
       {"SessionContext", "", &kNative<TSessionContextJS>, &RegisterSessionContextChain},
-      {"Note", "", &kNative<TRemark>, &RegisterNoteChain},
-      {"Notes", "", &kNative<TRemarks>, &RegisterNotesChain},
+      {"Note", "", &kNoteNative, &RegisterNoteChain},
+      {"Notes", "", &kNotesNative, &RegisterNotesChain},
   };
 }
 

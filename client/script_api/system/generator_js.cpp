@@ -4,7 +4,10 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/script_api/chain/script_class_chain.h"
+#include "client/script_api/chain/script_class_row.h"
+#include "client/script_api/management/management_js.h"
 #include "client/script_api/chain/script_role.h"
+#include "client/session/lists/system_generators.h"
 #include "client/session/roles/caches_and_settings.h"
 
 namespace velmoran {
@@ -30,6 +33,10 @@ RefPtr<TSystemGeneratorJS> Wrap(TSystemGenerator* generator) {
 }  // namespace
 
 TSystemGeneratorJS::TSystemGeneratorJS(RefPtr<TSystemGenerator> generator) : fGenerator(std::move(generator)) {}
+
+TSystemGeneratorJS::~TSystemGeneratorJS() = default;
+
+constexpr TScriptNative kGeneratorsNative = kNative<TSystemGenerators>;
 
 TSystemGeneratorJS* TSystemGeneratorJS::_new(Tv8Context* context, const std::string& className) {
   RefPtr<TSystemGenerators> generators = ScriptRole<TSessionCachesAndSettings>(context).GetSystemGenerators();
@@ -92,6 +99,13 @@ void RegisterGeneratorsChain(Tv8Engine& engine) {
           [](Tv8Context*, TSystemGenerators* list, int32_t index) {
             if (index >= 0 && index < list->Count()) list->Delete(index);
           });
+}
+
+void RegisterManagementGeneratorsMember(TClassTemplateOf<TManagementJS>& cls) {
+  cls.StaticProperty<RefPtr<TSystemGenerators>>(
+      "generators",
+      [](Tv8Context* context) { return ScriptRole<TSessionCachesAndSettings>(context).GetSystemGenerators(); },
+      nullptr, "static readonly generators: Generators");
 }
 
 }  // namespace velmoran

@@ -10,17 +10,22 @@
 
 #include <string>
 
-#include "client/session/lists/system_generators.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {
 
+struct TScriptNative;
+class TManagementJS;
+class TSystemGenerator;
 class Tv8Context;
 class Tv8Engine;
+template <class T>
+class TClassTemplateOf;
 
 class TSystemGeneratorJS : public Tv8Object {
 public:
   explicit TSystemGeneratorJS(RefPtr<TSystemGenerator> generator);
+  ~TSystemGeneratorJS() override;
 
   // The generator whose NAME is the class name; raises when the session has none.
   static TSystemGeneratorJS* _new(Tv8Context* context, const std::string& className);
@@ -31,6 +36,12 @@ private:
 };
 
 void RegisterGeneratorChain(Tv8Engine& engine);
+// The native class of Generators (kNative<TSystemGenerators>), given here so that the table's
+// rows need not compile against the session's list.
+extern const TScriptNative kGeneratorsNative;
+// The member `generators` of Management (the session's list of generators), added to its class
+// in its place of the chain.
+void RegisterManagementGeneratorsMember(TClassTemplateOf<TManagementJS>& cls);
 void RegisterGeneratorsChain(Tv8Engine& engine);
 
 }  // namespace velmoran

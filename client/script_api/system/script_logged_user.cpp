@@ -3,7 +3,6 @@
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
-#include "client/session/lists/user.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/roles/script_host.h"
 #include "common/model/data.h"

@@ -59,7 +59,7 @@ std::vector<TScriptClassRow> SystemClassRows() {
       {"LibraryMethod", "", &kNative<TLibraryMethodJS>, &RegisterLibraryMethodChain},
       {"Timer", "", &kNative<TTimerJS>, &RegisterTimerChain},
       {"Generator", "", &kNative<TSystemGeneratorJS>, &RegisterGeneratorChain},
-      {"Generators", "", &kNative<TSystemGenerators>, &RegisterGeneratorsChain},
+      {"Generators", "", &kGeneratorsNative, &RegisterGeneratorsChain},
       {"ObjectLocalization", "", &kNative<TObjectLocalizationJS>, &RegisterObjectLocalizationChain,
        &ObjectLocalizationDeclaration},
   };

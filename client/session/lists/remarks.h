@@ -15,12 +15,13 @@
 
 #include <string>
 
-#include "client/records/record/data_record.h"
 #include "common/model/record.h"
 #include "common/model/records.h"
 
 namespace velmoran {
 
+class IGrantee;
+class TDataRecord;
 class TSessionTypedLists;
 class TRemarks;
 

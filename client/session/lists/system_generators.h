@@ -19,8 +19,6 @@
 #include <string>
 
 #include "client/records/contracts/generator.h"
-#include "client/session/roles/login_state.h"
-#include "common/model/class_fields.h"
 #include "common/model/record.h"
 #include "common/model/records.h"
 

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "client/records/grantees/grantee.h"
 #include "common/model/data_interface.h"
 
 namespace velmoran {

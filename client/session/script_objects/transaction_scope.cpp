@@ -5,6 +5,7 @@
 
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"
+#include "common/contracts/session_contract.h"
 #include "common/services/log.h"
 #include "common/services/log_warning.h"
 

@@ -18,11 +18,11 @@
 
 #include "common/base/smart_pointer.h"
 #include "common/base/v8_object.h"
-#include "common/contracts/session_contract.h"
-#include "common/contracts/transaction_contract.h"
 
 namespace velmoran {
 
+class ISession;
+class ITransaction;
 class TSessionCachesAndSettings;
 
 class TTransactionScopeJS : public Tv8Object {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/session/session.h"
-#include "client/session/lists/user.h"
+#include "client/records/grantees/grantee.h"
 #include "common/model/named_properties.h"
 #include "common/services/environment.h"
 #include "support/temp_env.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/records/contracts/access_denied.h"
+#include "client/records/list/data_records.h"
 #include "client/session/recording_session.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "client/application/packages/package.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/orv_client.h"
@@ -22,7 +23,7 @@ TEST(OrvClientPackage, NewPackageIsAFreshPackageOfTheSession) {
     EXPECT_NE(first, second);
     auto* package = dynamic_cast<TPackage*>(first.get());
     ASSERT_NE(package, nullptr);
-    EXPECT_EQ(package->Session(), &client.Session());
+    EXPECT_EQ(package->Session(), &client.Roles().CachesAndSettings());
     EXPECT_EQ(first->GetMode(), kPackageModeNone);
     EXPECT_EQ(first->GetVersion(), "0.0.1");
     EXPECT_EQ(first->GetName(), "");

@@ -5,6 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "client/application/app/application.h"
+#include "client/documents/document_file.h"
+#include "client/documents/viewers/file_viewers.h"
+#include "client/records/list/data_records.h"
+#include "client/records/searches/search.h"
 #include "client/session/roles/script_host_objects.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "platform/main_thread_queue.h"

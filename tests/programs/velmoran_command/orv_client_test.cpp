@@ -5,7 +5,14 @@
 #include <thread>
 #include <vector>
 
+#include "client/application/app/certificates.h"
+#include "client/application/app/signers.h"
+#include "client/application/ui/attributes/ui_attribute.h"
+#include "client/application/ui/attributes/ui_attribute_values.h"
 #include "client/binding/engine/type_helper.h"
+#include "client/documents/viewers/file_viewers.h"
+#include "client/records/record/data_record.h"
+#include "client/session/session.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/model/server_message.h"
 #include "platform/main_thread_queue.h"
