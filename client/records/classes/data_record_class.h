@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "client/records/contracts/system_record_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "common/base/smart_pointer.h"
 #include "common/model/rights.h"
 
@@ -30,8 +30,6 @@ class IDataClass;
 class IRecordList;
 class TDataRecord;
 class TDataRecords;
-class TRecordSession;
-struct TRecordSessionOptions;
 
 // The plain classes.
 RefPtr<TDataRecord> NewPlainDataRecord(TRecordSession* session, IDataClass* dataClass, IRecordList* records);

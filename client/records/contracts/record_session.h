@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "client/records/contracts/system_record_classes.h"
 #include "client/records/contracts/document_files_exchange.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/contracts/version_revert_handler.h"
@@ -36,6 +35,7 @@ class IIconList;
 class ILogAttributes;
 class IObjectLocalization;
 class IParameters;
+class IRecordList;
 class IRecordLockInfos;
 class ISorting;
 class IStorage;
@@ -43,13 +43,38 @@ class ITransaction;
 class TDataClass;
 class TDataClasses;
 class TDataRecord;
+class TDataRecords;
 class TGrantees;
 class TRecords;
+class TRecordSession;
 class TSearchQueries;
 class TStream;
 class Tv8Context;
 class Tv8JsObject;
 struct TGranteeValues;
+struct TRights;
+
+// The native classes that a data class's records and record lists are built as
+// (client/records/classes/data_record_class.h): a record factory, a list factory, the names
+// the messages give them and the checks that tell a record or list of theirs.
+//
+// Makes a record of the class: the session, the data class and the owning list (null: none).
+using TDataRecordClass = RefPtr<TDataRecord> (*)(TRecordSession* session, IDataClass* dataClass,
+                                                 IRecordList* records);
+// Makes a record list of the class, not opened, without the archive, whose records withhold
+// the rights.
+using TDataRecordsClass = RefPtr<TDataRecords> (*)(TRecordSession* session, IDataClass* dataClass,
+                                                   const TRights& dataDenyRights);
+
+struct TSystemRecordClasses {
+  // The native class names, as the messages name them ("TApplication", "TApplications").
+  const char* RecordName = "";
+  const char* RecordsName = "";
+  TDataRecordClass Record = nullptr;
+  TDataRecordsClass Records = nullptr;
+  bool (*IsRecord)(TDataRecord* record) = nullptr;
+  bool (*IsRecords)(TDataRecords* records) = nullptr;
+};
 
 // What a session's records take from the program rather than from the server. A member
 // left empty is the program's own: the definition files next to the program
