@@ -31,7 +31,7 @@ public:
     bool strong;
   };
 
-  FakeScriptBinding() : fId(--last_id) { TLiveScriptContexts::Enter(Context(), fId, this); }
+  FakeScriptBinding() : fId(--sLastId) { TLiveScriptContexts::Enter(Context(), fId, this); }
   ~FakeScriptBinding() { TLiveScriptContexts::Leave(Context()); }
   FakeScriptBinding(const FakeScriptBinding&) = delete;
   FakeScriptBinding& operator=(const FakeScriptBinding&) = delete;
@@ -72,7 +72,7 @@ private:
     members[{obj, name}] = value;
   }
 
-  static inline int32_t last_id = 0;
+  static inline int32_t sLastId = 0;
   char fAddress = 0;
   int32_t fId;
 };

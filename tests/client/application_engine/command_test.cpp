@@ -93,7 +93,7 @@ protected:
     owner_ = Script<Tv8JsObject>("globalThis.owner = { tag: 'owner', count: 0 }");
   }
   void TearDown() override {
-    noted_.reset();
+    fNoted.reset();
     session_.icons = nullptr;
     owner_ = nullptr;
     session_.JSContextDestroy();
@@ -128,13 +128,13 @@ protected:
   // From now on every strong and weak switch of a script value is noted.
   void NoteSwitches() {
     g_switches.clear();
-    noted_.emplace(session_.ScriptHost().JSContext());
+    fNoted.emplace(session_.ScriptHost().JSContext());
   }
   void Pump() { session_.JSContextProcessMessages(true); }
 
   velmoran::testing::TAppEngineRoles& session_ = AppSession();
   RefPtr<Tv8JsObject> owner_;
-  std::optional<TNotedSwitches> noted_;
+  std::optional<TNotedSwitches> fNoted;
 };
 
 }  // namespace
