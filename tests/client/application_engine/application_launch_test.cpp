@@ -231,7 +231,8 @@ TEST_F(ApplicationLaunch, RunReportsWhatTheRunMethodGives) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RefPtr<TApplication> instance = Construct(std::string("new (class Demo extends __app { ") + c.run + " })()");
+    RefPtr<TApplication> instance =
+        Construct(std::string("globalThis.instance = new (class Demo extends __app { ") + c.run + " })()");
     ASSERT_NE(instance, nullptr);
     instance->SetDisableSecurity(true);
     TOutcome outcome;
@@ -256,7 +257,7 @@ TEST_F(ApplicationLaunch, MembersOfTheInstanceAreCalledAndRead) {
 
   RefPtr<TApplication> withIde =
       Construct("globalThis.Ide = class Ide extends __app {};\n"
-                "new (class Demo extends __app {\n"
+                "globalThis.withIde = new (class Demo extends __app {\n"
                 "  get ide() { return globalThis.ide || (globalThis.ide = new Ide()); }\n"
                 "})()");
   RefPtr<IApplication> ide = withIde->IDE();
@@ -341,7 +342,8 @@ TEST_F(ApplicationLaunch, InstanceCommandsOfARunningInstance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RefPtr<TApplication> instance = Construct(std::string("new (class Demo extends __app { ") + c.member + " })()");
+    RefPtr<TApplication> instance =
+        Construct(std::string("globalThis.instance = new (class Demo extends __app { ") + c.member + " })()");
     std::vector<std::string> labels;
     const std::string message = Failure([&] {
       for (const RefPtr<ICommand>& command : instance->InstanceCommands()) labels.push_back(command->Label());
@@ -355,7 +357,7 @@ TEST_F(ApplicationLaunch, InstanceCommandsOfARunningInstance) {
 // "fileCommands" answer, owned by the record; its editor is its script method "edit".
 TEST_F(ApplicationLaunch, ARecordsCommandsAndEditorComeFromItsScriptObject) {
   RefPtr<TApplication> record = Construct(
-      "new (class Demo extends __app {\n"
+      "globalThis.record = new (class Demo extends __app {\n"
       "  get commands() { return [{ label: 'Open', command() {} }, { label: 'Mail', command() {} }]; }\n"
       "  get fileCommands() { return [{ label: () => 'Sign ' + this.constructor.name, command() {} }]; }\n"
       "  edit() { globalThis.edited = (globalThis.edited ?? 0) + 1; return true; }\n"

@@ -141,7 +141,9 @@ TEST_F(AppsAndCommands, CommandConstructionRefusesWhatIsNoDescriptor) {
 TEST_F(AppsAndCommands, CommandsMadeInScriptAreTheApplicationsCommands) {
   RefPtr<TApplication> app = Construct(
       "globalThis.made = new Command({ label: 'Run', command() {} });\n"
-      "new (class Demo extends __app { get commands() { return [made, { label: 'Plain', command() {} }]; } })()");
+      "globalThis.app = new (class Demo extends __app {\n"
+      "  get commands() { return [made, { label: 'Plain', command() {} }]; }\n"
+      "})()");
   const TCommandArray commands = app->InstanceCommands();
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0]->Label(), "Run");
