@@ -41,7 +41,7 @@ namespace {
 // preparation is left out: it only does ahead what the start-up does anyway.
 class TPreparationBeside {
 public:
-  TPreparationBeside(TContextPreparation preparation, TSession& session) {
+  TPreparationBeside(TContextPreparation preparation, TSessionCachesAndSettings& session) {
     if (!preparation) return;
     try {
       fThread = std::thread(preparation, std::ref(session), true);

@@ -16,6 +16,7 @@
 namespace velmoran {
 
 class TSession;
+class TSessionCachesAndSettings;
 
 // The registration of the script interface on a session's engine (JSExportClasses).
 using TClassExporter = void (*)(TSession& session);
@@ -24,7 +25,7 @@ using TClassExporter = void (*)(TSession& session);
 // start-up) and waited for before anything else of the context is done; called with false
 // on the context's thread when the start-up scripts have ended, to let go of what they did
 // not take. It must neither raise nor touch what the making of a context touches.
-using TContextPreparation = void (*)(TSession& session, bool ahead);
+using TContextPreparation = void (*)(TSessionCachesAndSettings& session, bool ahead);
 
 struct TSessionServices {
   // The value of the command line's -langs: the languages, comma-separated in the order

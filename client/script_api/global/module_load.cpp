@@ -269,8 +269,7 @@ bool DownloadDataClass(TSessionScriptHost& session, const std::string& specifier
   return true;
 }
 
-void PrepareDataClassModules(TSession& whole, bool ahead) noexcept {
-  TSessionCachesAndSettings& session = CachesAndSettingsOf(whole);
+void PrepareDataClassModules(TSessionCachesAndSettings& session, bool ahead) noexcept {
   std::unordered_map<const TDataClass*, TClassModule> modules;
   if (ahead) try {
     // Only a list the login has built: building one asks the server.

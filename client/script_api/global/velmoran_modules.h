@@ -16,7 +16,6 @@
 namespace velmoran {
 
 class TRecordSession;
-class TSession;
 class TSessionCachesAndSettings;
 class TSessionScriptHost;
 class Variant;
@@ -43,6 +42,6 @@ bool DownloadDataClass(TSessionScriptHost& session, const std::string& specifier
 // (TSessionServices::contextPreparation), while nothing else touches the session. A class it leaves out, or
 // whose generator reports anything, is made by its download as before. Without: lets go of
 // what the start-up did not take (a later download makes its module again).
-void PrepareDataClassModules(TSession& session, bool ahead) noexcept;
+void PrepareDataClassModules(TSessionCachesAndSettings& session, bool ahead) noexcept;
 
 }  // namespace velmoran

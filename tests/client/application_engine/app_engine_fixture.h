@@ -40,10 +40,6 @@
 #include "client/session/roles/session_roles.h"
 #include "common/contracts/fakes/fake_session.h"
 
-namespace velmoran {
-class TSession;
-}  // namespace velmoran
-
 namespace velmoran::testing {
 
 // The communication session under the session: AppRun notes its arguments (as
@@ -95,9 +91,6 @@ public:
   // One pump of the context (more passes when asked for high priority); answers whether the
   // engine had work.
   virtual bool JSContextProcessMessages(bool highPriority) = 0;
-  // The whole session, for a call that takes it and hands it on (its definition stays in
-  // client/session/session.h).
-  virtual TSession& WholeSession() noexcept = 0;
 
   // What the session's GetIcons answers; null unless a test puts a list here (and takes it
   // away again).

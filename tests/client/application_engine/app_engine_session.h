@@ -32,7 +32,6 @@ public:
   void JSContextCreate(bool debug) override { TSession::JSContextCreate(debug); }
   void JSContextDestroy() override { TSession::JSContextDestroy(); }
   bool JSContextProcessMessages(bool highPriority) override { return TSession::JSContextProcessMessages(highPriority); }
-  TSession& WholeSession() noexcept override { return *this; }
 
 protected:
   void JSContextRunStartupScripts() override;

@@ -316,11 +316,11 @@ TEST_F(ModuleLoad, ADownloadTakesTheModuleMadeAheadOnceAndOnlyWithinTheStartup) 
     std::filesystem::remove(file);
     std::filesystem::remove(definition);
     if (c.definitionInPlace) WriteBytes(definition, "<class/>");
-    PrepareDataClassModules(session().WholeSession(), true);
+    PrepareDataClassModules(session().CachesAndSettings(), true);
     EXPECT_EQ(std::filesystem::exists(file), c.madeAhead);
     const std::string generated = "export class " + c.dataClass->GetJSName();
     if (c.madeAhead) EXPECT_NE(moduleText().find(generated), std::string::npos);
-    if (c.startupEnded) PrepareDataClassModules(session().WholeSession(), false);
+    if (c.startupEnded) PrepareDataClassModules(session().CachesAndSettings(), false);
     WriteBytes(file, EncipherText(stranger, kEncipheredModuleMarker));
     RefPtr<Tv8JsObject> request = Record();
     ASSERT_TRUE(DownloadDataClass(session().ScriptHost(), c.dataClass->GetJSName(), "", request.get()));
@@ -333,7 +333,7 @@ TEST_F(ModuleLoad, ADownloadTakesTheModuleMadeAheadOnceAndOnlyWithinTheStartup) 
     EXPECT_NE(moduleText().find(generated), std::string::npos);
     std::filesystem::remove(definition);
   }
-  PrepareDataClassModules(session().WholeSession(), false);
+  PrepareDataClassModules(session().CachesAndSettings(), false);
   session().RecordGateway().GetDataClasses()->RemoveClass(plainClass.get());
 }
 
@@ -357,7 +357,7 @@ TEST_F(ModuleLoad, ALoadTakesTheCodeCacheReadAheadWithItsModule) {
   const std::string kept = "the engine's cache of the Plain module";
   WriteModuleCodeCache(file, ModuleTextHash(text), Tv8Engine::Version(), kept);
 
-  PrepareDataClassModules(session().WholeSession(), true);
+  PrepareDataClassModules(session().CachesAndSettings(), true);
   std::filesystem::remove(ModuleCodeCachePath(file));
   EXPECT_EQ(load(), std::make_pair(text, kept));
   // Once: the next load reads the file, which is gone.
@@ -365,14 +365,14 @@ TEST_F(ModuleLoad, ALoadTakesTheCodeCacheReadAheadWithItsModule) {
 
   // A cache read ahead for another text is not handed over.
   WriteModuleCodeCache(file, ModuleTextHash(text), Tv8Engine::Version(), kept);
-  PrepareDataClassModules(session().WholeSession(), true);
+  PrepareDataClassModules(session().CachesAndSettings(), true);
   WriteBytes(file, EncipherText("export const other = 1;\n", kEncipheredModuleMarker));
   RefPtr<Tv8JsObject> other = Record();
   ASSERT_TRUE(LoadModule(session().RecordGateway(), file, other.get()));
   EXPECT_EQ(Field(other.get(), "__source"), "export const other = 1;\n");
   EXPECT_TRUE(Tv8ObjectHelper::Get<Variant>(other.get(), "__cache").IsEmpty());
 
-  PrepareDataClassModules(session().WholeSession(), false);
+  PrepareDataClassModules(session().CachesAndSettings(), false);
   std::filesystem::remove(definition);
   session().RecordGateway().GetDataClasses()->RemoveClass(plainClass.get());
 }
