@@ -42,13 +42,10 @@ TEST(EarlyStop, AStopWhileTheProgramStartsEndsTheRunCleanly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.afterLoginMs) + " ms after the login came");
-    ServerOptions options;
-    options.store = true;
-    TestServer server(options);
-    LoadSample(server, {kPassword, false});
-    velmoran::testing::TempDir home;
-    const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
-    velmoran::testing::WriteFileText(in, R"({"ms":600000})");
+    const auto sample = test::StartSampleServer({kPassword});
+    TestServer& server = *sample;
+    const auto files = test::NewAppRun();
+    velmoran::testing::WriteFileText(files->in, R"({"ms":600000})");
     std::optional<std::chrono::steady_clock::time_point> loginCame;
     const auto ready = [&] {
       if (!loginCame) {
@@ -58,10 +55,10 @@ TEST(EarlyStop, AStopWhileTheProgramStartsEndsTheRunCleanly) {
       }
       return std::chrono::steady_clock::now() - *loginCame >= std::chrono::milliseconds(c.afterLoginMs);
     };
-    const test::TProcessResult run = test::RunSample(server, {home.path(), kPassword},
-                                                     {"-app", "Demo.Sleeping", "-in", in, "-out", out},
+    const test::TProcessResult run = test::RunSample(server, {files->home.path(), kPassword},
+                                                     {"-app", "Demo.Sleeping", "-in", files->in, "-out", files->out},
                                                      {"", c.signal, ready});
-    test::ExpectStoppedRun(run, server, c.exitCode, c.text, out, error);
+    test::ExpectStoppedRun(run, server, c.exitCode, c.text, files->out, files->error);
   }
 }
 

@@ -86,13 +86,10 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.app) + ": " + c.text + " " + c.arguments);
-    ServerOptions options;
-    options.store = true;
-    TestServer server(options);
-    LoadSample(server, {kPassword, false});
-    velmoran::testing::TempDir home;
-    const std::string in = home / "args.json", out = home / "result.json", error = home / "result.error";
-    velmoran::testing::WriteFileText(in, c.arguments);
+    const auto sample = test::StartSampleServer({kPassword});
+    TestServer& server = *sample;
+    const auto files = test::NewAppRun();
+    velmoran::testing::WriteFileText(files->in, c.arguments);
     std::function<bool()> ready = nullptr;
     std::chrono::steady_clock::time_point asked;  // when the held request reached the server
     if (c.heldPath) {
@@ -105,13 +102,13 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
         return true;
       };
     }
-    const test::TProcessResult run = test::RunSample(server, {home.path(), kPassword},
-                                                     {"-app", c.app, "-in", in, "-out", out},
+    const test::TProcessResult run = test::RunSample(server, {files->home.path(), kPassword},
+                                                     {"-app", c.app, "-in", files->in, "-out", files->out},
                                                      {c.stopAt, c.signal, ready});
     // From the held request on: not the minute of the held answer, nor the stop's grace of ten
     // seconds (after which the process ends without waiting for what is left).
     if (c.heldPath) EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(9));
-    test::ExpectStoppedRun(run, server, c.exitCode, c.text, out, error);
+    test::ExpectStoppedRun(run, server, c.exitCode, c.text, files->out, files->error);
   }
 }
 
