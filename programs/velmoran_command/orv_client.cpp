@@ -5,6 +5,9 @@
 
 #include "client/application/app/application_arguments.h"
 #include "client/application/app/session_arguments.h"
+#include "client/session/lists/link_destinations.h"
+#include "client/session/lists/localizations.h"
+#include "client/session/lists/system_generators.h"
 #include "client/session/session.h"
 #include "common/model/server_message.h"
 #include "platform/known_folders.h"
@@ -32,6 +35,46 @@ TOrvClient::~TOrvClient() {
   fSession.reset();
   fAlive.reset();
 }
+
+// --- What the session answers only as a whole (the rest goes to its roles: orv_client_session.cpp)
+
+TSessionRoles& TOrvClient::Roles() const noexcept { return *fSession; }
+
+bool TOrvClient::Login(const std::string& system, const std::string& userName, const std::string& password,
+                       const std::string& applicationType, bool developerMode) {
+  return fSession->Login(system, userName, password, applicationType, developerMode);
+}
+
+void TOrvClient::Logout() noexcept { fSession->Logout(); }
+void TOrvClient::ReLogin() { fSession->ReLogin(); }
+
+bool TOrvClient::CheckVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check) {
+  return TSession::CheckVersion(major, minor, build, check);
+}
+
+bool TOrvClient::CheckServerVersion(int32_t major, int32_t minor, int32_t build, TDataRecordVersionCheckType check) {
+  return fSession->CheckServerVersion(major, minor, build, check);
+}
+
+std::string TOrvClient::ServerInfoVersion() { return fSession->ServerInfoVersion(); }
+std::string TOrvClient::ServerHost() { return fSession->ServerHost(); }
+std::string TOrvClient::ApplicationType() { return fSession->GetApplicationType(); }
+bool TOrvClient::IsSecureConnection() { return fSession->IsSecureConnection(); }
+void TOrvClient::SetEnableLocalizationLogging(bool value) noexcept { fSession->SetEnableLocalizationLogging(value); }
+bool TOrvClient::JSContextProcessMessages(bool highPriority) { return fSession->JSContextProcessMessages(highPriority); }
+void TOrvClient::JSDebuggerStart(int32_t waitTimeout) { fSession->JSDebuggerStart(waitTimeout); }
+void TOrvClient::JSDebuggerStop() { fSession->JSDebuggerStop(); }
+void TOrvClient::JSDebuggerWaitForDebuggerClientStop() { fSession->JSDebuggerWaitForDebuggerClientStop(); }
+bool TOrvClient::JSDebuggerWaitingForDebuggerClient() { return fSession->JSDebuggerWaitingForDebuggerClient(); }
+int32_t TOrvClient::JSObjectCount() const { return fSession->JSObjectCount(); }
+RefPtr<Tv8JsObject> TOrvClient::NewV8jsObject() { return fSession->NewV8jsObject(); }
+RefPtr<Tv8PromiseResolver> TOrvClient::NewV8PromiseResolver() { return fSession->NewV8PromiseResolver(); }
+const TErrorCallback& TOrvClient::GetErrorCallback() const noexcept { return fSession->ErrorCallback(); }
+// The lists whose headers hold the whole record model: here, where the whole session is.
+RefPtr<TSystemGenerators> TOrvClient::SystemGenerators() { return fSession->GetSystemGenerators(); }
+RefPtr<TLinkDestinations> TOrvClient::LinkDestinations() { return fSession->List<TLinkDestinations>(); }
+RefPtr<TNewFileTemplates> TOrvClient::NewFileTemplates() { return fSession->List<TNewFileTemplates>(); }
+RefPtr<TLocalizations> TOrvClient::Localizations() { return fSession->GetLocalizations(); }
 
 // --- Application arguments
 

@@ -73,9 +73,10 @@ class Tv8PromiseResolver;
 inline constexpr uint32_t kServerMessageConnectionTerminated = 100001;
 inline constexpr uint32_t kServerMessageNotification = 100002;
 
-// The members that only forward to the session are defined in orv_client_session.cpp, so that
-// a unit that drives the client compiles against the session's roles (Roles()) and not against
-// the whole session; a unit that uses the session's own members includes
+// The members that only forward to the session are defined beside the session: those that its
+// roles answer in orv_client_session.cpp, which compiles against the roles alone, the others in
+// orv_client.cpp. A unit that drives the client compiles against the session's roles (Roles())
+// and not against the whole session; a unit that uses the session's own members includes
 // client/session/session.h and asks Session().
 class TOrvClient : public TObject {
 public:
@@ -95,8 +96,9 @@ public:
   static std::string GetVersion() { return kClientVersion; }
 
   TSession& Session() noexcept { return *fSession; }
-  // The session's roles (client/session/roles/).
-  TSessionRoles& Roles() noexcept;
+  // The session's roles (client/session/roles/); the client's constness does not reach its
+  // session.
+  TSessionRoles& Roles() const noexcept;
 
   // --- Login
   bool Login(const std::string& system, const std::string& userName, const std::string& password,

@@ -1,8 +1,13 @@
 // The record operations of the client object and its cache switches.
+#include <type_traits>
+
 #include "client/application/app/application.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
-#include "client/session/session.h"
+#include "client/session/roles/caches_and_settings.h"
+#include "client/session/roles/login_state.h"
+#include "client/session/roles/session_roles.h"
 #include "common/services/cache.h"
 #include "programs/velmoran_command/orv_client.h"
 
@@ -13,15 +18,25 @@ namespace {
 constexpr const char* kUnknownClass = "Data Class %s either does not exist, or you have insufficient rights";
 
 // The class of that name among the logged user's classes.
-IDataClass* UserClass(TSession& session, const std::string& className, const char* noUser, const char* method,
+IDataClass* UserClass(TSessionRoles& session, const std::string& className, const char* noUser, const char* method,
                       const char* unknownMethod) {
-  if (!session.IsLoggedIn()) throw EClientError("TOrvClient", method, -1, esError, noUser);
+  if (!session.LoginState().IsLoggedIn()) throw EClientError("TOrvClient", method, -1, esError, noUser);
   // Only the classes the user may read: a class the user may not read is not found.
-  TDataClasses* classes = session.GetUserDataClasses();
+  TDataClasses* classes = session.RecordGateway().GetUserDataClasses();
   TDataClass* dataClass = classes ? classes->GetByName(className) : nullptr;
   if (!dataClass)
     throw EClientError("TOrvClient", unknownMethod, -1, esError, Format(kUnknownClass, {Variant(className)}));
   return dataClass;
+}
+
+// The role of the session that a record of the kind is made with: an application keeps the
+// session's caches and settings, every other record its record gateway.
+template <class R>
+auto* MadeWith(TSessionRoles& session) {
+  if constexpr (std::is_same_v<R, TApplication>)
+    return &session.CachesAndSettings();
+  else
+    return &session.RecordGateway();
 }
 
 }  // namespace
@@ -30,9 +45,9 @@ template <class R>
 TSmartPointer<R> TOrvClient::Get(IDataClass* dataClass, bool searchArchive, const std::string& id,
                                  ITransaction* transaction) {
   VELMORAN_ASSERT(dataClass != nullptr, "Cannot call GetDataRecord with no Data Class specitied!");
-  RefPtr<IData> data = fSession->op()->RecordRead(transaction, dataClass, searchArchive, id);
+  RefPtr<IData> data = Roles().LoginState().op()->RecordRead(transaction, dataClass, searchArchive, id);
   if (!data || data->GetRecordsCount() < 1) return {};
-  RefPtr<R> record(New<R>(fSession.get(), dataClass, nullptr));
+  RefPtr<R> record(New<R>(MadeWith<R>(Roles()), dataClass, nullptr));
   if (transaction) record->SetTransaction(transaction);
   record->InitDefaultValues();
   record->Load(data.get(), 0);
@@ -45,14 +60,14 @@ template TSmartPointer<TApplication> TOrvClient::Get<TApplication>(IDataClass*, 
                                                                    ITransaction*);
 
 TSmartPointer<TDataRecord> TOrvClient::NewDataRecord(const std::string& className, ITransaction* transaction) {
-  return NewDataRecord(UserClass(*fSession, className, "Cannot create a record with no user is logger in!",
+  return NewDataRecord(UserClass(Roles(), className, "Cannot create a record with no user is logger in!",
                                  "Client.New", "Client.New"),
                        transaction);
 }
 
 TSmartPointer<TDataRecord> TOrvClient::NewDataRecord(IDataClass* dataClass, ITransaction* transaction) {
   VELMORAN_ASSERT(dataClass != nullptr, "Cannot create TDataRecord with no Data Class specitied!");
-  RefPtr<TDataRecord> record(New<TDataRecord>(fSession.get(), dataClass, nullptr));
+  RefPtr<TDataRecord> record(New<TDataRecord>(&Roles().RecordGateway(), dataClass, nullptr));
   if (transaction) record->SetTransaction(transaction);
   record->InitDefaultValues();
   return TSmartPointer<TDataRecord>(record.get());
@@ -60,7 +75,7 @@ TSmartPointer<TDataRecord> TOrvClient::NewDataRecord(IDataClass* dataClass, ITra
 
 TSmartPointer<TDataRecords> TOrvClient::NewDataRecords(const std::string& className, bool searchArchive,
                                                        ITransaction* transaction) {
-  return NewDataRecords(UserClass(*fSession, className, "Cannot create a record with no logged in user!",
+  return NewDataRecords(UserClass(Roles(), className, "Cannot create a record with no logged in user!",
                                   "Client.New", "CreateRecords"),
                         searchArchive, transaction);
 }
@@ -69,14 +84,14 @@ TSmartPointer<TDataRecords> TOrvClient::NewDataRecords(IDataClass* dataClass, bo
                                                        ITransaction* transaction) {
   if (!dataClass)
     throw EClientError("TOrvClient", "CreateRecords", -1, esError, "Cannot create TDataRecords with unknown Data Class!");
-  RefPtr<TDataRecords> records(New<TDataRecords>(fSession.get(), dataClass, searchArchive));
+  RefPtr<TDataRecords> records(New<TDataRecords>(&Roles().RecordGateway(), dataClass, searchArchive));
   if (transaction) records->SetTransaction(transaction);
   return TSmartPointer<TDataRecords>(records.get());
 }
 
 TSmartPointer<TDataRecord> TOrvClient::GetDataRecord(const std::string& className, const std::string& id,
                                                      bool searchArchive, ITransaction* transaction) {
-  return GetDataRecord(UserClass(*fSession, className, "Cannot retrieve a record with no user is logger in!",
+  return GetDataRecord(UserClass(Roles(), className, "Cannot retrieve a record with no user is logger in!",
                                  "Client.Get", "Client.Get"),
                        id, searchArchive, transaction);
 }
@@ -88,13 +103,13 @@ TSmartPointer<TDataRecord> TOrvClient::GetDataRecord(IDataClass* dataClass, cons
 
 TSmartPointer<TDataRecord> TOrvClient::GetDataRecord(IStorage* storage, const std::string& id,
                                                      ITransaction* transaction) {
-  RefPtr<IData> data = fSession->op()->RecordRead(transaction, storage, id);
+  RefPtr<IData> data = Roles().LoginState().op()->RecordRead(transaction, storage, id);
   if (!data || data->GetRecordsCount() < 1) return {};
   const std::string className = data->GetValueByName(0, "CLS").AsString();
-  TDataClasses* classes = fSession->GetDataClasses();
+  TDataClasses* classes = Roles().RecordGateway().GetDataClasses();
   TDataClass* dataClass = classes ? classes->GetByName(className) : nullptr;
   VELMORAN_ASSERT(dataClass != nullptr, "Cannot create TDataRecord with no Data Class specitied!");
-  RefPtr<TDataRecord> record(New<TDataRecord>(fSession.get(), dataClass, nullptr));
+  RefPtr<TDataRecord> record(New<TDataRecord>(&Roles().RecordGateway(), dataClass, nullptr));
   if (transaction) record->SetTransaction(transaction);
   record->InitDefaultValues();
   record->Load(data.get(), 0);
@@ -103,7 +118,7 @@ TSmartPointer<TDataRecord> TOrvClient::GetDataRecord(IStorage* storage, const st
 
 TSmartPointer<TDataRecords> TOrvClient::FromArray(const std::vector<RefPtr<TDataRecord>>& records) {
   if (records.empty() || !records.front()) return {};
-  RefPtr<TDataRecords> list(New<TDataRecords>(fSession.get(), records.front()->DataClass(), false));
+  RefPtr<TDataRecords> list(New<TDataRecords>(&Roles().RecordGateway(), records.front()->DataClass(), false));
   list->ClearCache(true);
   for (const RefPtr<TDataRecord>& record : records)
     if (record) list->Append(record.get(), false, false, true);

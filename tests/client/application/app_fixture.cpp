@@ -1,5 +1,7 @@
 #include "app_test_session.h"
 
+#include <utility>
+
 namespace velmoran::test {
 
 AppFixture::AppFixture(int32_t flags)
@@ -8,6 +10,10 @@ AppFixture::AppFixture(int32_t flags)
   session->Classes = classes.get();
   appClass = NewAppClass<TLocalizedClass>(flags);
   classes->AppendClass(appClass.get());
+}
+
+velmoran::testing::TOwnedSession AppFixture::SessionReportingTo(TErrorCallback callback) {
+  return velmoran::testing::MakeOwnedSession<TAppTestSession>(RefPtr<ISession>(op.get()), std::move(callback));
 }
 
 AppFixture::~AppFixture() {

@@ -12,6 +12,7 @@
 
 #include "client/application/app/application.h"
 #include "client/application/app/applications.h"
+#include "client/binding/engine/v8_engine.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
@@ -24,6 +25,7 @@
 #include "common/model/class_definition.h"
 #include "common/services/environment.h"
 #include "support/class_model_helpers.h"
+#include "support/owned_session.h"
 #include "support/scoped_cache_root.h"
 #include "support/temp_env.h"
 #include "support/test_icons.h"
@@ -118,6 +120,10 @@ struct AppFixture {
       if (sent.rfind("RecordsRead(", 0) == 0) reads.push_back(sent);
     return reads;
   }
+
+  // Another session over the fixture's communication session (no class list), whose reports go
+  // to the callback.
+  velmoran::testing::TOwnedSession SessionReportingTo(TErrorCallback callback);
 
   // The applications root of the test, with its final "/".
   std::string Apps() const { return Environment().AppsRootDir(); }

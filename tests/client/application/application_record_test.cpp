@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app_test_session.h"
+#include "app_fixture.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/record/data_record_lookup_relations.h"
@@ -347,10 +347,10 @@ TEST(ApplicationRecord, AssignAcceptsOnlyApplications) {
 TEST(ApplicationRecord, ReportsGoToTheSessionsErrorCallbackWithTheirKind) {
   AppFixture fx;
   std::vector<std::pair<int32_t, std::string>> reports;
-  TAppTestSession session(RefPtr<ISession>(fx.op.get()), [&](TErrorData* data) {
+  velmoran::testing::TOwnedSession session = fx.SessionReportingTo([&](TErrorData* data) {
     reports.emplace_back(data->_kind, Utf16ToUtf8(data->_error));
   });
-  RefPtr<TApplication> app = New<TApplication>(&session, fx.appClass.get(), nullptr);
+  RefPtr<TApplication> app = New<TApplication>(&CachesAndSettingsOf(*session), fx.appClass.get(), nullptr);
   app->Info("i", 3);
   app->Warning("w", 3);
   app->Error("e", 3);

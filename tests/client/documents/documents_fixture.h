@@ -28,7 +28,7 @@
 #include "common/services/crypto.h"
 #include "communication/served_session.h"
 #include "support/class_model_helpers.h"
-#include "support/owned_session.h"
+#include "support/document_session.h"
 #include "support/scoped_cache_root.h"
 #include "support/temp_env.h"
 #include "testserver/fixture_loader.h"
@@ -78,10 +78,6 @@ inline TDocumentFiles* FilesOf(TDataRecord& record) {
   RefPtr<IDocumentFiles> files = record.Files();
   return files ? dynamic_cast<TDocumentFiles*>(files->_obj()) : nullptr;
 }
-
-// A session over the communication session whose records have the document layer's files, as
-// the program's have (documents_fixture.cpp).
-velmoran::testing::TOwnedSession NewDocumentSession(TServedSession& served);
 
 struct DocumentsFixture {
   static constexpr const char* kKey = "0123456789abcdef0123456789ABCDEF";
@@ -182,7 +178,7 @@ struct DocumentsFixture {
                                     {"VELMORAN_PASSWORD_IV", std::string(kIV)}};
   velmoran::testing::ScopedCacheRoot cacheRoot;
   TServedSession served;
-  velmoran::testing::TOwnedSession session{NewDocumentSession(served)};
+  velmoran::testing::TOwnedSession session{velmoran::testing::NewDocumentSession(RefPtr<ISession>(served.session.get()))};
   RefPtr<TDataClass> appClass;
 
 private:

@@ -20,15 +20,13 @@ inline constexpr const char kDocument[] = "5000000000000000000000000000D0C1";
 inline constexpr const char kOld[] = "000000000000000000000000000000AA";
 inline constexpr const char kOldLwt[] = "2025-11-30T08:00:00.000Z";
 
-// A session as NewDocumentSession makes it, with a logged user of its own ("tester", of the
-// ID; the test server's login is not the session's) (stored_document_fixture.cpp).
-velmoran::testing::TOwnedSession NewUserSession(TServedSession& served, const std::string& userID);
-
 // The application class with the version fields, and a stored document of it on the server.
 struct StoredDocumentFixture : DocumentsFixture {
   StoredDocumentFixture() {
     appClass = nullptr;
-    session = NewUserSession(served, "5E55100000000000000000000000000A");
+    // The session's logged user is its own: the test server's login is not the session's.
+    session = velmoran::testing::NewDocumentSession(RefPtr<ISession>(served.session.get()),
+                                                    "5E55100000000000000000000000000A");
     appClass = NewAppClass(DataClassFlag(dcfDocument));
     TClassDefinition definition;
     definition.Assign(appClass->GetDefinition());

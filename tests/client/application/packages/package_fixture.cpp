@@ -1,8 +1,8 @@
 #include "package_fixture.h"
 
-#include "client/documents/document_record_options.h"
-#include "client/session/session.h"
+#include "client/session/session_cache_root.h"
 #include "communication/session_socket.h"
+#include "support/document_session.h"
 
 namespace velmoran::test {
 
@@ -12,11 +12,9 @@ TSessionPtr SampleSession(const testserver::TestServer& server) {
   o.connectTimeoutMs = 10000;
   RefPtr<TClientSession> op(New<TClientSession>(o));
   // Its records have the document layer's files, as the program's have.
-  TSessionServices services;
-  AddDocumentFiles(services.records);
-  TSessionPtr session(new TSession(RefPtr<ISession>(op.get()), nullptr, services), [](TSession* s) { delete s; });
-  const bool loggedIn = session->Login("127.0.0.1:" + std::to_string(server.Port()), testserver::kSampleUser,
-                                       kPackagePassword, kCommandApplicationType, false);
+  TSessionPtr session = velmoran::testing::NewDocumentSession(RefPtr<ISession>(op.get()));
+  const bool loggedIn = velmoran::testing::LogIn(*session, "127.0.0.1:" + std::to_string(server.Port()),
+                                                 testserver::kSampleUser, kPackagePassword, kCommandApplicationType);
   EXPECT_TRUE(loggedIn);
   return session;
 }

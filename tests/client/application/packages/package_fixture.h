@@ -15,6 +15,7 @@
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"
 #include "common/services/environment.h"
+#include "support/owned_session.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
 #include "testserver/test_server.h"
@@ -29,9 +30,8 @@ inline std::unique_ptr<testserver::TestServer> StoringServer() {
   return std::make_unique<testserver::TestServer>(options);
 }
 
-// A session owned by a test, reached through its roles (CachesAndSettingsOf, LoginStateOf, ...):
-// its definition stays in package_fixture.cpp.
-using TSessionPtr = std::unique_ptr<TSession, void (*)(TSession*)>;
+// A session owned by a test, reached through its roles (CachesAndSettingsOf, LoginStateOf, ...).
+using TSessionPtr = velmoran::testing::TOwnedSession;
 
 // A new session over its own TLS connection, logged in as "demo".
 TSessionPtr SampleSession(const testserver::TestServer& server);
