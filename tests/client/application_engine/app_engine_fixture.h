@@ -39,6 +39,7 @@
 #include "client/session/roles/script_host_objects.h"
 #include "client/session/roles/session_roles.h"
 #include "common/contracts/fakes/fake_session.h"
+#include "support/owned_session.h"
 
 namespace velmoran::testing {
 
@@ -113,6 +114,9 @@ bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration);
 TAppEngineRoles& AppSession();
 TAppEngineServer& AppServer();
 const std::string& AppDir();
+// A clone of the session of the process (TSession::Clone: over a communication session of its
+// own, not logged in), reached through its roles.
+TOwnedSession CloneOfAppSession();
 
 // What the server's settings table answers (SettingsRead: one row per setting, its name and
 // stored text); no rows unless a test puts some here (and takes them away again).

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app_engine_session.h"
+#include "app_engine_fixture.h"
 #include "client/records/record/data_record.h"
 #include "common/services/environment.h"
 
@@ -64,8 +64,8 @@ TEST_F(AppEngineFixture, ThePositionOfTheApplicationClassIsEachSessionsOwn) {
   // made no context and has no class list of its own: it knows no position, whatever the
   // process's session found.
   ASSERT_EQ(session().CachesAndSettings().AppDataClassPosition(), 0);
-  std::unique_ptr<TSession> other = velmoran::testing::AppEngineSession().Clone();
-  EXPECT_EQ(other->AppDataClassPosition(), -1);
+  velmoran::testing::TOwnedSession other = velmoran::testing::CloneOfAppSession();
+  EXPECT_EQ(CachesAndSettingsOf(*other).AppDataClassPosition(), -1);
   EXPECT_EQ(session().CachesAndSettings().AppDataClassPosition(), 0);
 }
 
