@@ -31,10 +31,6 @@
 
 namespace velmoran {
 
-enum TClassFieldAttribute : uint8_t { faSystem, faValue, faAccess };
-using TClassFieldAttributes = TSet<TClassFieldAttribute>;
-VELMORAN_ENUM_NAMES(TClassFieldAttribute, "faSystem", "faValue", "faAccess");
-
 class TClassFields;
 class TClassFieldLookupDefinition;
 class TClassFieldStaticLookupDefinition;

@@ -5,6 +5,7 @@
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/containers/string_list.h"
+#include "common/model/class_fields.h"
 #include "common/model/record_stream.h"
 #include "common/services/cache.h"
 #include "common/services/crypto.h"

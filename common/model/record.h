@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "common/base/types.h"
 #include "common/base/v8_object.h"
 #include "common/base/variant.h"
-#include "common/model/class_fields.h"
 #include "common/model/data_interface.h"
 #include "common/model/record_event_dispatcher.h"
 #include "common/model/record_list_link.h"
@@ -38,6 +38,8 @@
 #include "platform/stream.h"
 
 namespace velmoran {
+
+class TClassFields;
 
 // {1787FC5F-FE87-44C3-B515-9C143C8136BB}
 inline constexpr const char* IID_IzeqRecord = "{1787FC5F-FE87-44C3-B515-9C143C8136BB}";

@@ -6,6 +6,7 @@
 #include "common/base/var_utils.h"
 #include "common/containers/string_list.h"
 #include "common/containers/topological_sort.h"
+#include "common/model/class_fields.h"
 #include "common/model/data.h"
 #include "common/model/record_stream.h"
 #include "common/model/record_value_match.h"

@@ -38,9 +38,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/base/types.h"
 #include "common/base/v8_object.h"
 #include "common/base/variant.h"
-#include "common/model/class_fields.h"
 #include "common/model/data_interface.h"
 #include "common/model/record.h"
 #include "common/model/record_event_dispatcher.h"
@@ -49,6 +49,8 @@
 #include "platform/stream.h"
 
 namespace velmoran {
+
+class TClassFields;
 
 // {1787FC5F-FE87-44C3-B515-9C143C8136CC}
 inline constexpr const char* IID_IzeqRecords = "{1787FC5F-FE87-44C3-B515-9C143C8136CC}";

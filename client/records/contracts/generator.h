@@ -6,10 +6,11 @@
 
 #include <string>
 
-#include "client/binding/handles/script_handles.h"
 #include "common/base/base_interface.h"
 
 namespace velmoran {
+
+class Tv8JsObject;
 
 // {6E2B9A41-3C57-4D0E-8F19-7A2C5B0D9E63}
 inline constexpr const char* IID_IGenerator = "{6E2B9A41-3C57-4D0E-8F19-7A2C5B0D9E63}";

@@ -1,5 +1,6 @@
 #include "client/records/record/record_hash.h"
 
+#include "common/model/class_fields.h"
 #include "common/model/record.h"
 #include "common/services/crypto.h"
 

@@ -9,6 +9,7 @@
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
+#include "common/model/class_fields.h"
 #include "common/services/environment.h"
 #include "common/services/guid.h"
 #include "common/services/program_files.h"

@@ -1,11 +1,13 @@
 #include "client/session/lists/system_generators.h"
 
+#include "client/binding/handles/script_handles.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/roles/script_host.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/var_utils.h"
 #include "common/contracts/session_contract.h"
+#include "common/model/class_fields.h"
 #include "common/services/cache.h"
 #include "common/services/environment.h"
 #include "common/services/guid.h"
@@ -48,6 +50,8 @@ void TSystemGenerator::Reset(int32_t toValue) {
   if (IsNew()) return;
   OwnSession().LoginState().op()->GeneratorEdit(GetID(), GetName(), GetCode(), toValue, GetIncrement(), true);
 }
+
+RefPtr<Tv8JsObject> TSystemGenerator::GetJsObject() { return fJsObject; }
 
 void TSystemGenerator::SetJsObject(Tv8JsObject* object) {
   if (fJsObject.get() == object) return;

@@ -59,7 +59,7 @@ public:
   // it is saved, and sends nothing.
   void Save() override;
 
-  RefPtr<Tv8JsObject> GetJsObject() override { return fJsObject; }
+  RefPtr<Tv8JsObject> GetJsObject() override;
   void SetJsObject(Tv8JsObject* object) override;
 
 protected:

@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "client/binding/handles/script_handles.h"
 #include "client/records/record/data_record.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"

@@ -2,6 +2,7 @@
 // the global `generators`, its nextValue called, script errors raised.
 #include <gtest/gtest.h>
 
+#include "client/binding/handles/script_handles.h"
 #include "client/records/record/data_record.h"
 #include "client/records/record/generator_info.h"
 #include "common/base/var_utils.h"
