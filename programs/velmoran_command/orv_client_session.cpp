@@ -22,6 +22,7 @@
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/roles/script_host.h"
+#include "client/session/roles/script_host_objects.h"
 #include "client/session/roles/session_roles.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/model/named_properties.h"
