@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Set-up, build and every test: the one command for a fresh machine and for CI.
-#  1. the sanitizer build under build/test (clang, ASan and UBSan, the fuzz targets too) and
-#     every test of it through CTest, the fuzz corpora replayed among them;
-#  2. meanwhile, at a lower priority (the tests leave cores idle while they wait), the
+#  1. the sanitizer build under build/test (clang, ASan and UBSan, the fuzz targets too) and,
+#     beside it at a lower priority (it fills the cores that the build's links leave idle), the
 #     executables labelled "threads" and the program under build/tsan with ThreadSanitizer,
 #     optimised (-O1): the program's build there checks that it links when optimised;
+#  2. every test of the sanitizer build through CTest, the fuzz corpora replayed among them,
+#     once both builds are done: a build beside the tests slows their waits more than it gains
+#     (measured on a fresh clone: 727 s for the whole command beside, against about 615 s in
+#     turn);
 #  3. the ThreadSanitizer tests and every fuzz target for a short time (scripts/fuzz.sh).
 #  Beside the tests too: the naming rule over the files the change touches
 #  (scripts/check_names.sh; its head says what "the change" is).
@@ -16,9 +19,6 @@ started=$SECONDS
 phase() { echo "== test: $1 (at $((SECONDS - started)) s)"; }
 
 bash "$root/scripts/setup.sh"
-phase "sanitizer build (build/test)"
-bash "$root/scripts/configure_test.sh"
-cmake --build "$root/build/test" -j "$jobs"
 
 # The thread-heavy test executables under ThreadSanitizer, and the program in the same tree:
 # optimised, so that a unit that links only unoptimised shows here (a separate -O3 tree cost
@@ -39,12 +39,24 @@ setsid nice -n 10 bash -c side_builds >"$side_log" 2>&1 &
 side_pid=$!
 trap 'kill -- -"$side_pid" 2>/dev/null || true' EXIT
 
+phase "sanitizer build (build/test), the ThreadSanitizer build beside it"
+bash "$root/scripts/configure_test.sh"
+cmake --build "$root/build/test" -j "$jobs"
+
+phase "ThreadSanitizer executables and optimised program (built beside the sanitizer build)"
+if ! wait "$side_pid"; then
+  tail -n 80 "$side_log"
+  echo "test: the ThreadSanitizer build failed (build/side_builds.log)" >&2
+  exit 1
+fi
+trap - EXIT
+
 # The naming check needs only the compile commands of build/test; two processes, beside the
 # tests, at the side builds' priority.
 names_log="$root/build/check_names.log"
 NAMES_JOBS=2 setsid nice -n 10 bash "$root/scripts/check_names.sh" >"$names_log" 2>&1 &
 names_pid=$!
-trap 'kill -- -"$side_pid" -"$names_pid" 2>/dev/null || true' EXIT
+trap 'kill -- -"$names_pid" 2>/dev/null || true' EXIT
 
 phase "tests of the sanitizer build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
@@ -58,14 +70,6 @@ if ! wait "$names_pid"; then
   exit 1
 fi
 cat "$names_log"
-trap 'kill -- -"$side_pid" 2>/dev/null || true' EXIT
-
-phase "ThreadSanitizer executables and optimised program (built beside the tests)"
-if ! wait "$side_pid"; then
-  tail -n 80 "$side_log"
-  echo "test: the ThreadSanitizer build failed (build/side_builds.log)" >&2
-  exit 1
-fi
 trap - EXIT
 
 phase "ThreadSanitizer tests (build/tsan)"
