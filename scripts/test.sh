@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Set-up, build and every test: the one command for a fresh machine and for CI.
-#  1. the sanitizer build under build/test (clang, ASan and UBSan, the fuzz targets too) and,
-#     beside it at a lower priority (it fills the cores that the build's links leave idle), the
-#     executables labelled "threads" and the program under build/tsan with ThreadSanitizer,
-#     optimised (-O1): the program's build there checks that it links when optimised;
-#  2. every test of the sanitizer build through CTest, the fuzz corpora replayed among them,
-#     once both builds are done: a build beside the tests slows their waits more than it gains
-#     (measured on a fresh clone: 727 s for the whole command beside, against about 615 s in
-#     turn);
-#  3. the ThreadSanitizer tests and every fuzz target for a short time (scripts/fuzz.sh).
+#  1. the sanitizer build under build/test (clang, ASan and UBSan, the fuzz targets too);
+#  2. then the executables labelled "threads" and the program under build/tsan with
+#     ThreadSanitizer, optimised (-O1): the program's build there checks that it links when
+#     optimised. In turn, not side by side: on a fresh clone with 8 cores the whole command
+#     took 727 s with this build beside the tests and 697 s with it beside the sanitizer build
+#     (each slows the other more than the idle cores gain);
+#  3. every test of the sanitizer build through CTest, the fuzz corpora replayed among them;
+#  4. the ThreadSanitizer tests and every fuzz target for a short time (scripts/fuzz.sh).
 #  Beside the tests too: the naming rule over the files the change touches
 #  (scripts/check_names.sh; its head says what "the change" is).
 set -euo pipefail
@@ -20,39 +19,22 @@ phase() { echo "== test: $1 (at $((SECONDS - started)) s)"; }
 
 bash "$root/scripts/setup.sh"
 
+phase "sanitizer build (build/test)"
+bash "$root/scripts/configure_test.sh"
+cmake --build "$root/build/test" -j "$jobs"
+
 # The thread-heavy test executables under ThreadSanitizer, and the program in the same tree:
 # optimised, so that a unit that links only unoptimised shows here (a separate -O3 tree cost
 # as much compile time as the sanitizer tree; scripts/build.sh makes that one). libnode is not
 # instrumented: tests/tsan_libnode.supp names the functions of its own that the sanitizer
 # cannot see synchronised.
-side_builds() {
-  set -euo pipefail
-  bash "$root/scripts/configure_clang.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
-    -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_BENCH=OFF
-  cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests velmoran_command
-}
-export -f side_builds
-export root jobs
-side_log="$root/build/side_builds.log"
-# A process group of its own, so that an early end of this script stops it whole.
-setsid nice -n 10 bash -c side_builds >"$side_log" 2>&1 &
-side_pid=$!
-trap 'kill -- -"$side_pid" 2>/dev/null || true' EXIT
-
-phase "sanitizer build (build/test), the ThreadSanitizer build beside it"
-bash "$root/scripts/configure_test.sh"
-cmake --build "$root/build/test" -j "$jobs"
-
-phase "ThreadSanitizer executables and optimised program (built beside the sanitizer build)"
-if ! wait "$side_pid"; then
-  tail -n 80 "$side_log"
-  echo "test: the ThreadSanitizer build failed (build/side_builds.log)" >&2
-  exit 1
-fi
-trap - EXIT
+phase "ThreadSanitizer executables and optimised program (build/tsan)"
+bash "$root/scripts/configure_clang.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
+  -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_BENCH=OFF
+cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests velmoran_command
 
 # The naming check needs only the compile commands of build/test; two processes, beside the
-# tests, at the side builds' priority.
+# tests, at a lower priority.
 names_log="$root/build/check_names.log"
 NAMES_JOBS=2 setsid nice -n 10 bash "$root/scripts/check_names.sh" >"$names_log" 2>&1 &
 names_pid=$!
