@@ -4,8 +4,8 @@
 #  2. then the executables labelled "threads" and the program under build/tsan with
 #     ThreadSanitizer, optimised (-O1): the program's build there checks that it links when
 #     optimised. In turn, not side by side: on a fresh clone with 8 cores the whole command
-#     took 727 s with this build beside the tests and 697 s with it beside the sanitizer build
-#     (each slows the other more than the idle cores gain);
+#     takes 612 s so, and took 727 s with this build beside the tests and 697 s with it beside
+#     the sanitizer build (each slowed the other more than the idle cores gained);
 #  3. every test of the sanitizer build through CTest, the fuzz corpora replayed among them;
 #  4. the ThreadSanitizer tests and every fuzz target for a short time (scripts/fuzz.sh).
 #  Beside the tests too: the naming rule over the files the change touches
