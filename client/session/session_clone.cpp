@@ -4,7 +4,7 @@
 
 namespace velmoran {
 
-void TSessionCloneDeleter::operator()(TSession* session) const noexcept { delete session; }
+void TSessionDeleter::operator()(TSession* session) const noexcept { delete session; }
 
 TSessionClone LoggedInClone(TSessionRoles& origin, const std::string& system, const std::string& user,
                             const std::string& password, const std::string& applicationType) {

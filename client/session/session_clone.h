@@ -14,11 +14,12 @@ class TSession;
 class TSessionBase;
 class TSessionRoles;
 
-// Frees a clone, which logs out.
-struct TSessionCloneDeleter {
+// Frees a session (of any class derived from TSession), which logs out, where only its
+// declaration is seen.
+struct TSessionDeleter {
   void operator()(TSession* session) const noexcept;
 };
-using TSessionClone = std::unique_ptr<TSession, TSessionCloneDeleter>;
+using TSessionClone = std::unique_ptr<TSession, TSessionDeleter>;
 
 // A clone of the session that plays the role, logged in to the system as the user with the
 // application type, in the developer mode of the session; null when the role's session is no

@@ -15,7 +15,7 @@ using namespace v8bridge;
 int32_t Tv8Context::LiveId(const Tv8Context* context) noexcept { return TLiveScriptContexts::Find(context).id; }
 
 bool Tv8Context::IsLive(const Tv8Context* context, int32_t id) noexcept {
-  return id != 0 && LiveId(context) == id;
+  return TLiveScriptContexts::Link(context, id) != nullptr;
 }
 
 Tv8Context::Tv8Context(Tv8Engine* engine, bool developer_mode, TErrorCallback error_callback,

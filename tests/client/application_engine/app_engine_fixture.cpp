@@ -240,7 +240,7 @@ bool AddAppEngineRegistration(std::function<void(Tv8Engine*)> registration) {
 TAppEngineRoles& AppSession() { return *g_session; }
 TAppEngineSession& AppEngineSession() { return *g_session; }
 TOwnedSession CloneOfAppSession() {
-  return TOwnedSession(g_session->Clone().release(), [](TSession* session) { delete session; });
+  return TOwnedSession(g_session->Clone().release());
 }
 TAppEngineServer& AppServer() { return *dynamic_cast<TAppEngineServer*>(g_session->op()); }
 const std::string& AppDir() { return g_dir->path(); }

@@ -74,7 +74,7 @@ protected:
   }
 
   std::unique_ptr<testserver::TestServer> server;
-  TSessionPtr session{nullptr, nullptr};
+  TSessionPtr session;
 
 private:
   velmoran::testing::TempDir fDir;
