@@ -15,9 +15,11 @@ using Op = TCatalogueOp;
 namespace {
 
 
-// The findings the server reports under "VERIFY", for the class in the storage.
-RefPtr<ISchemaVerifies> LoadVerifies(TCatalogueCall& call, IDataClass* dataClass, IStorage* storage) {
-  RefPtr<ISchemaVerifies> verifies(New<TSchemaVerifies>(nullptr, storage, dataClass));
+// The findings the server reports under "VERIFY", for the class in the storage, made for
+// the session that asked.
+RefPtr<ISchemaVerifies> LoadVerifies(ISession* session, TCatalogueCall& call, IDataClass* dataClass,
+                                     IStorage* storage) {
+  RefPtr<ISchemaVerifies> verifies(New<TSchemaVerifies>(session, storage, dataClass));
   verifies->LoadFromString(call.Result("VERIFY").AsString());
   return verifies;
 }
@@ -31,10 +33,10 @@ struct TClassStorage {
 };
 
 // The state messages when the caller wants them, then the verification when reported.
-RefPtr<ISchemaVerifies> MessagesAndVerifies(TCatalogueCall& call, TStringArray* messages, IDataClass* dataClass,
-                                            IStorage* storage) {
+RefPtr<ISchemaVerifies> MessagesAndVerifies(ISession* session, TCatalogueCall& call, TStringArray* messages,
+                                            IDataClass* dataClass, IStorage* storage) {
   if (messages) *messages = TextArrayResult(call.Result("STATEMSGS"));
-  return call.Has("VERIFY") ? LoadVerifies(call, dataClass, storage) : nullptr;
+  return call.Has("VERIFY") ? LoadVerifies(session, call, dataClass, storage) : nullptr;
 }
 
 Variant Kinds(TSchemaKinds kinds) { return Variant(static_cast<uint8_t>(kinds.Bits())); }
@@ -49,7 +51,7 @@ RefPtr<ISchemaVerifies> TClientSession::DataClassStorageAttach(IDataClass* dataC
   const TClassStorage names(dataClass, storage, Op::DataClassStorageAttach);
   TCatalogueCall call(*fSocketConnection, Op::DataClassStorageAttach);
   call.Run({names.storage, names.cls, Variant(createSchema), Variant(active)});
-  return MessagesAndVerifies(call, messages, dataClass, storage);
+  return MessagesAndVerifies(this, call, messages, dataClass, storage);
 }
 
 bool TClientSession::DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema,
@@ -66,7 +68,7 @@ RefPtr<ISchemaVerifies> TClientSession::DataClassStorageCreate(IDataClass* dataC
   const TClassStorage names(dataClass, storage, Op::DataClassStorageCreate);
   TCatalogueCall call(*fSocketConnection, Op::DataClassStorageCreate);
   call.Run({names.storage, names.cls, Kinds(kinds)});
-  return MessagesAndVerifies(call, messages, dataClass, storage);
+  return MessagesAndVerifies(this, call, messages, dataClass, storage);
 }
 
 std::string TClientSession::DataClassStorageCreateDDL(IDataClass* dataClass, IStorage* storage, TSchemaKinds kinds) {
@@ -90,13 +92,13 @@ void TClientSession::DataClassStorageUpdate(IDataClass* dataClass, IStorage* sto
 
 namespace {
 
-RefPtr<ISchemaVerifies> ChangeSchema(TSocketClientConnection& connection, TCatalogueOp op, IDataClass* dataClass,
-                                     IStorage* storage, const TStringArray& fieldNames,
+RefPtr<ISchemaVerifies> ChangeSchema(ISession* session, TSocketClientConnection& connection, TCatalogueOp op,
+                                     IDataClass* dataClass, IStorage* storage, const TStringArray& fieldNames,
                                      const TStringArray& indexNames, TStringArray* messages) {
   const TClassStorage names(dataClass, storage, op);
   TCatalogueCall call(connection, op);
   call.Run({names.storage, names.cls, TextArrayParam(fieldNames), TextArrayParam(indexNames)});
-  return MessagesAndVerifies(call, messages, dataClass, storage);
+  return MessagesAndVerifies(session, call, messages, dataClass, storage);
 }
 
 }  // namespace
@@ -104,14 +106,14 @@ RefPtr<ISchemaVerifies> ChangeSchema(TSocketClientConnection& connection, TCatal
 RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaAlter(IDataClass* dataClass, IStorage* storage,
                                                              const TStringArray& fieldNames,
                                                              const TStringArray& indexNames, TStringArray* messages) {
-  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaAlter, dataClass, storage, fieldNames, indexNames,
+  return ChangeSchema(this, *fSocketConnection, Op::DataClassSchemaAlter, dataClass, storage, fieldNames, indexNames,
                       messages);
 }
 
 RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaDrop(IDataClass* dataClass, IStorage* storage,
                                                             const TStringArray& fieldNames,
                                                             const TStringArray& indexNames, TStringArray* messages) {
-  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaDrop, dataClass, storage, fieldNames, indexNames,
+  return ChangeSchema(this, *fSocketConnection, Op::DataClassSchemaDrop, dataClass, storage, fieldNames, indexNames,
                       messages);
 }
 
@@ -119,7 +121,7 @@ RefPtr<ISchemaVerifies> TClientSession::DataClassSchemaRebuild(IDataClass* dataC
                                                                const TStringArray& fieldNames,
                                                                const TStringArray& indexNames,
                                                                TStringArray* messages) {
-  return ChangeSchema(*fSocketConnection, Op::DataClassSchemaRebuild, dataClass, storage, fieldNames, indexNames,
+  return ChangeSchema(this, *fSocketConnection, Op::DataClassSchemaRebuild, dataClass, storage, fieldNames, indexNames,
                       messages);
 }
 
@@ -127,7 +129,7 @@ RefPtr<ISchemaVerifies> TClientSession::DataClassStorageVerify(IDataClass* dataC
   const TClassStorage names(dataClass, storage, Op::DataClassStorageVerify);
   TCatalogueCall call(*fSocketConnection, Op::DataClassStorageVerify);
   call.Run({names.storage, names.cls});
-  return LoadVerifies(call, dataClass, storage);
+  return LoadVerifies(this, call, dataClass, storage);
 }
 
 void TClientSession::DataClassDocumentSchema(IDataClass* dataClass, IStorage* storage) {

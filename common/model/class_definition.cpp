@@ -121,10 +121,10 @@ size_t FindText(const std::string& text, const std::string& part) {
 void TClassDefinition::SetName(const std::string& value) {
   if (value == fName) return;
   if (!IsLoading()) {
-    // "SYS$" is left out of the new name as of the old one, so that a rename back and
-    // forth restores the index names.
+    // The old prefix leaves every "SYS$" out of the old name; the new one takes the new
+    // name as it is.
     const std::string oldPrefix = "IX_" + WithoutSysPrefix(fName) + "_";
-    const std::string newPrefix = "IX_" + WithoutSysPrefix(value) + "_";
+    const std::string newPrefix = "IX_" + value + "_";
     for (TClassIndex* index : *fIndices) {
       std::string name = index->GetName();
       const size_t at = FindText(name, oldPrefix);

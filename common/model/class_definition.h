@@ -75,9 +75,9 @@ public:
   void Clear();
 
   const std::string& GetName() const { return fName; }
-  // A changed name renames the indices named after the class ("IX_<class>_...", "SYS$"
-  // left out of both names) unless a load is under way, then becomes the data class of
-  // the fields.
+  // A changed name renames the indices named after the class unless a load is under way:
+  // "IX_<old class>_" ("SYS$" left out of the old name, letter case aside) becomes
+  // "IX_<new class>_" (the new name as it is). Then it becomes the data class of the fields.
   void SetName(const std::string& value);
   const std::string& GetCategory() const { return fCategory; }
   void SetCategory(const std::string& value) { fCategory = value; }

@@ -8,6 +8,7 @@
 
 #include "common/base/base_interface.h"
 #include "common/model/data_class_dependency_interface.h"
+#include "common/model/icon_interface.h"
 
 namespace velmoran {
 
@@ -22,8 +23,7 @@ class IStorages;
 // {E3C2C217-BA7D-48F5-A7A8-B757C87C6E6D}
 inline constexpr const char* IID_IDataClass = "{E3C2C217-BA7D-48F5-A7A8-B757C87C6E6D}";
 
-// A data class of the server. Its icon is reached through the data class itself
-// (client/records), whose types live above this layer.
+// A data class of the server.
 class IDataClass : public virtual IBaseInterface {
 public:
   // The position of the class in its list; -1 when it stands in none.
@@ -39,6 +39,8 @@ public:
   virtual std::string GetDescription() = 0;
   virtual std::string GetCategory() = 0;
   virtual std::string GetIconName() = 0;
+  // The class's icon among the session's icons; null when the session has none.
+  virtual RefPtr<IIcon> GetIcon() = 0;
   // The name of the base class; empty for a root class.
   virtual std::string GetBaseClassName() = 0;
   // The base class; null for a root class.

@@ -36,6 +36,7 @@ public:
   std::string GetDescription() override { return {}; }
   std::string GetCategory() override { return fDefinition.GetCategory(); }
   std::string GetIconName() override { return {}; }
+  RefPtr<IIcon> GetIcon() override { return nullptr; }
   std::string GetBaseClassName() override { return fBase ? fBase->GetName() : std::string(); }
   RefPtr<IDataClass> GetBaseClass() override { return fBase; }
   RefPtr<IDataClass> GetRootClass() override {

@@ -86,6 +86,7 @@ void TFakeRecordSession::Request(const std::string& path, ITransaction* transact
   const std::string className = dataClass ? dataClass->GetName() : std::string();
   for (auto r = fRefusals.begin(); r != fRefusals.end(); ++r) {
     if (r->Path != path || (!r->ClassName.empty() && r->ClassName != className)) continue;
+    if (!r->RecordID.empty() && (params + " ").find(Head(r->RecordID) + " ") == std::string::npos) continue;
     const std::string text = r->Text;
     fRefusals.erase(r);
     throw EServerError("TServerSession", path, -1, esError, text);

@@ -26,9 +26,9 @@
 // written as changedFields{NAME='new'<'old',...} (its label and ids are left out), a
 // request without one as changedFields=-.
 //
-// Refusals: Refuse(path, text[, class]) makes the next request of that path (and of that
-// data class, when one is named) raise the server's structured error (EServerError) with
-// that text after it is logged. One thread at a time.
+// Refusals: Refuse(path, text[, class[, record ID]]) makes the next request of that path
+// (and of that data class and record, when named) raise the server's structured error
+// (EServerError) with that text after it is logged. One thread at a time.
 #pragma once
 
 #include <deque>
@@ -92,8 +92,9 @@ public:
   const std::vector<std::string>& Log() const noexcept { return fLog; }
   void ClearLog() { fLog.clear(); }
   // The next request of that path (and class) is logged and then refused with the text.
-  void Refuse(const std::string& path, const std::string& text, const std::string& className = {}) {
-    fRefusals.push_back({path, className, text});
+  void Refuse(const std::string& path, const std::string& text, const std::string& className = {},
+              const std::string& recordID = {}) {
+    fRefusals.push_back({path, className, text, recordID});
   }
   // The logged user (null: nobody logged in).
   RefPtr<TFakeGrantee> User;
@@ -178,7 +179,7 @@ private:
 private:
   std::vector<std::string> fLog;
   struct TRefusal {
-    std::string Path, ClassName, Text;
+    std::string Path, ClassName, Text, RecordID;
   };
   std::vector<TRefusal> fRefusals;
   int64_t fLastTransactionID = 0;

@@ -9,6 +9,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/records/classes/class_meta_files.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/classes/data_record_class.h"
 #include "client/records/classes/ocr_templates.h"
 #include "client/records/versions/record_versions.h"
 #include "common/base/base_error.h"
@@ -128,6 +129,8 @@ TDataClass::TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition
   // The record's fields are its normalized fields; the class's own reference is taken once
   // nothing can fail any more (a constructor that raises runs no destructor).
   fNormalizedFields = __Fields();
+  // Its record lists are lists of classes.
+  fDataRecordsClass = SystemRecordClasses(TSystemRecordKind::DataClass).Records;
   MarkSystemFields(fNormalizedFields);
   InitFieldsAccessors();
   SetBootstrapValue(fileName, "ID", Variant(std::string(32, '0')));
@@ -169,16 +172,15 @@ RefPtr<TDataClass> TDataClass::CreateSecondaryClass(TRecordSession* session, con
   TDataClass* classOfClasses = session->GetChickenEggDataClass();
   VELMORAN_ASSERT(classOfClasses, "The session has no class of classes");
   RefPtr<TDataClass> result(static_cast<TDataClass*>(classOfClasses->CreateRecord().get()));
-  std::unique_ptr<TClassDefinition> definition = LoadDefinitionFile(session, fileName);
-  result->SetDefinition(definition.get());
+  // The definition is the file's as it is; of the class record only the fields below are
+  // written (none of the definition's other values, such as its category).
+  result->fDefinition = LoadDefinitionFile(session, fileName);
+  const TClassDefinition& definition = *result->fDefinition;
   // The values are fields of a class record: those of the class of classes' file.
   result->SetBootstrapValue(kClassDefinitionFile, "ID", Variant(kSecondaryClassID));
-  result->SetBootstrapValue(kClassDefinitionFile, "NAME", Variant(definition->GetName()));
-  result->SetBootstrapValue(kClassDefinitionFile, "JSNAME", Variant(definition->GetJavaScriptName()));
+  result->SetBootstrapValue(kClassDefinitionFile, "NAME", Variant(definition.GetName()));
+  result->SetBootstrapValue(kClassDefinitionFile, "JSNAME", Variant(definition.GetJavaScriptName()));
   result->SetBootstrapValue(kClassDefinitionFile, "FLAGS", Variant(int32_t{0}));
-  // The rights a class offers follow its name: a list made while the definition was set, before
-  // the name, goes.
-  result->fRightInfos = nullptr;
   result->SetModified(false);
   return result;
 }
@@ -551,11 +553,13 @@ void TDataClass::Save() {
 void TDataClass::DropCustomClassBits() {
   // A custom class has neither record ACLs nor monitored access. The class record loses the
   // bits as it is sent; the attributes, which the record's save built before, go as they are.
+  // Written without status bookkeeping (a refused save leaves FLAGS as changed as it was),
+  // but the after-change event is heard.
   if (!IsCustomClass()) return;
   const uint32_t flags = static_cast<uint32_t>(GetFlags());
   if (!(flags & kNotForCustomClasses)) return;
   const int32_t index = DataClass()->FieldIndex(TSystemField::FLAGS);
-  SetValueByIndex(index, Variant(static_cast<int32_t>(flags & ~kNotForCustomClasses)), true, false, false, true);
+  InternalSetValueByIndex(index, Variant(static_cast<int32_t>(flags & ~kNotForCustomClasses)), true);
 }
 
 void TDataClass::ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog) {

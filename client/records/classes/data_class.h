@@ -43,7 +43,7 @@
 #include "client/records/classes/data_record_class.h"
 #include "client/records/storages/data_class_storages.h"
 #include "client/records/record/data_record.h"
-#include "client/records/contracts/icon_interface.h"
+#include "common/model/icon_interface.h"
 #include "client/records/contracts/object_localization.h"
 #include "common/model/class_definition.h"
 #include "common/model/data_class_interface.h"
@@ -225,7 +225,7 @@ public:
   RefPtr<IStorages> GetStoragesByNames(const std::vector<std::string>& names) override;
   // The icon of ICON in the session's icons, else the icon "class"; kept once found, until
   // ICON changes. Null without icons.
-  RefPtr<IIcon> GetIcon();
+  RefPtr<IIcon> GetIcon() override;
   // True with the field when the value holds a script field object (the field it shows);
   // field is left as it was otherwise (data_class_script_hooks.cpp).
   static bool IsDataClassFieldObject(const Variant& v, TClassField*& field);

@@ -13,6 +13,7 @@ inline constexpr const char* SCannotFinalizeCheckedOut =
     "The document cannot be finalized because it has been checked out.";
 inline constexpr const char* SCannotFinalizeNewDocument =
     "A new document cannot be finalized. Please, save the document first.";
+inline constexpr const char* SViewConditionFieldMissing = "A required field in the view condition is missing!";
 inline constexpr const char* SViewConditionFieldMissingNamed =
     "A required field in the view condition is missing (%s)!";
 inline constexpr const char* SFrom = "From";

@@ -1,7 +1,7 @@
 #include "client/records/contracts/record_session.h"
 
 #include "client/records/contracts/generator.h"
-#include "client/records/contracts/icon_interface.h"
+#include "common/model/icon_interface.h"
 #include "client/records/contracts/object_localization.h"
 #include "common/model/data_interface.h"
 #include "common/model/records.h"

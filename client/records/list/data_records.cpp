@@ -35,6 +35,7 @@ TDataRecords::TDataRecords(TRecordSession* session, IDataClass* dataClass, const
     : TRecords(session, ListDataClass(dataClass)->GetNormalizedFields()),
       fRecordSession(session),
       fDataClass(ListDataClass(dataClass)),
+      fTransactionDeletes(this),
       fDataDenyRights(dataDenyRights),
       fOptions(New<TDataRecordsOptions>()) {
   fName = fDataClass->GetName();
@@ -208,15 +209,38 @@ bool TDataRecords::IsModifiedLocally() {
 
 void TDataRecords::ApplyChanges() {
   TSavingGuard saving(*this);
-  // Each record leaves the deleted records as soon as the server has deleted it, so that a
-  // retry after a later failure does not delete it again.
+  // A deleted record has left the list; its delete goes in the list's transaction. It leaves
+  // the deleted records as soon as the server has deleted it, so that a retry does not
+  // delete it again; inside a transaction that a record or list started itself it waits
+  // for that transaction's end (TransactionEnded), which its rollback undoes.
+  RefPtr<ITransaction> transaction = GetTransaction();
+  TTransactionDeletes* keeper = transaction ? OwnTransactionDeletes() : nullptr;
   for (int32_t k = DeletedCount() - 1; k >= 0; --k) {
-    if (auto* record = GetDeleted<TDataRecord>(k)) record->DeleteRecord();
+    RefPtr<TRecord> record(GetDeleted(k));
+    if (auto* deleted = dynamic_cast<TDataRecord*>(record.get())) deleted->DeleteRecordIn(transaction.get());
     RemoveDeleted(k);
+    if (keeper) {
+      fDeletedInTransaction.push_back(record);
+      keeper->Add(this);
+    }
   }
   // Taken first: a save may add or remove records of the list.
   for (const RefPtr<TRecord>& record : ToArray())
     if (record->IsNew() || record->IsModified()) record->Save();
+}
+
+TTransactionDeletes* TDataRecords::OwnTransactionDeletes() {
+  if (IsMasterDependent())
+    if (TDataRecord* master = GetMasterRecord()) return master->OwnTransactionDeletes();
+  return fTransaction && fTransactionOwner ? &fTransactionDeletes : nullptr;
+}
+
+void TDataRecords::TransactionEnded(bool committed) {
+  std::vector<RefPtr<TRecord>> records;
+  records.swap(fDeletedInTransaction);
+  if (committed) return;
+  // Back in the order they were deleted from: the last deleted was the first sent.
+  for (auto record = records.rbegin(); record != records.rend(); ++record) AddDeleted(record->get());
 }
 
 void TDataRecords::Expand() {
@@ -260,11 +284,11 @@ RefPtr<ITransaction> TDataRecords::StartTransaction() {
 }
 
 void TDataRecords::CommitTransaction() {
-  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true);
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true, fTransactionDeletes);
 }
 
 void TDataRecords::RollbackTransaction() {
-  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false);
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false, fTransactionDeletes);
 }
 
 void TDataRecords::SetTransaction(ITransaction* value) {

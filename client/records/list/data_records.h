@@ -32,12 +32,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/records/classes/data_class.h"
 #include "client/records/record/data_record.h"
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/contracts/master_record_relation.h"
 #include "client/records/list/data_records_options.h"
+#include "client/records/record/own_transaction.h"
 #include "client/records/contracts/record_session.h"
 #include "common/model/condition.h"
 #include "common/model/records.h"
@@ -170,8 +172,14 @@ public:
   bool IsChangedLocally() override;
   bool IsModifiedLocally() override;
   // Deletes the deleted records on the server (the last first), then saves the new and
-  // modified ones in list order; stops at the first failure.
+  // modified ones in list order; stops at the first failure. A record leaves the deleted
+  // records once the server deleted it; inside a transaction that the list, its master
+  // record or a record or list above started itself, it comes back to them when that
+  // transaction is rolled back (TransactionEnded), so the next save deletes it again. In a
+  // borrowed transaction, or none, its delete counts as done at once.
   void ApplyChanges() override;
+  TTransactionDeletes* OwnTransactionDeletes() override;
+  void TransactionEnded(bool committed) override;
   // The list's own lock, or its master record's.
   bool GetLockEvents() override;
 
@@ -216,6 +224,9 @@ private:
   RefPtr<TDataClass> fDataClass;
   RefPtr<ITransaction> fTransaction;
   bool fTransactionOwner = false;
+  TTransactionDeletes fTransactionDeletes;  // the detail lists that deleted in the own transaction
+  // Deleted on the server inside an own transaction above, in the order sent, until it ends.
+  std::vector<RefPtr<TRecord>> fDeletedInTransaction;
   TRights fDataDenyRights;
   RefPtr<TCondition> fCondition;
   RefPtr<TSorting> fSorting;

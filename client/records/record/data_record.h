@@ -54,6 +54,7 @@
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/list/data_records_options.h"
+#include "client/records/record/own_transaction.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/contracts/record_session.h"
 #include "common/query/storage_interface.h"
@@ -108,6 +109,10 @@ public:
   // The server delete: before-permanent-delete, the request, after-permanent-delete; only
   // for a stored record of a class the server keeps.
   virtual void DeleteRecord();
+  // The server delete of a record that a list kept deleted: the record has left that list,
+  // so the list gives the transaction it deletes in (null: none); the record borrows it for
+  // the request when it has none in force.
+  void DeleteRecordIn(ITransaction* transaction);
 
   // The fields taken into a request's parameters, in field order: kind in kinds, sharing
   // an attribute with include and none with exclude, level 0; with onlyModified only the
@@ -326,6 +331,9 @@ public:
   void CommitTransaction();
   void RollbackTransaction();
   bool TransactionOwner() const noexcept { return fTransactionOwner; }
+  // The keeper of the deletes made in the transaction in force when this record, or the
+  // list or record above it, started it itself; null without one or for a borrowed one.
+  TTransactionDeletes* OwnTransactionDeletes();
 
   // --- Loading, hash, cache folder and copying --------------------------------------------
   void Load(IData* data, int32_t index) override;
@@ -431,6 +439,7 @@ private:
   std::optional<std::string> fStorageSource;  // the block's storage name until GetStorage finds it
   RefPtr<ITransaction> fTransaction;
   bool fTransactionOwner = false;
+  TTransactionDeletes fTransactionDeletes;  // the detail lists that deleted in the own transaction
   RefPtr<TDataRecordDetailRelations> fDetailRelations;
   RefPtr<TDataRecordLookupRelations> fLookupInfos;
   std::unique_ptr<TSystemGeneratorInfos> fGeneratorInfos;  // made on first use

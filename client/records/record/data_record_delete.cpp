@@ -105,6 +105,19 @@ void TDataRecord::DeleteRecord() {
   if (ReachesServerOnDelete()) ServerDelete();
 }
 
+void TDataRecord::DeleteRecordIn(ITransaction* transaction) {
+  if (!transaction || GetTransaction()) return DeleteRecord();
+  // Borrowed for this request only, never owned.
+  fTransaction = transaction;
+  try {
+    DeleteRecord();
+  } catch (...) {
+    fTransaction = nullptr;
+    throw;
+  }
+  fTransaction = nullptr;
+}
+
 void TDataRecord::ServerDelete() {
   CheckRight("d", true);
   RaiseDataEvent(Records(), &TDataRecordEventDispatcher::DoOnBeforePermanentDelete);

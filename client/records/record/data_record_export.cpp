@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "client/records/classes/class_meta_files.h"
 #include "client/records/contracts/document_files_exchange.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/list/data_records.h"
@@ -69,14 +70,13 @@ void WriteText(const std::string& path, const std::string& text) {
     RaiseFolderError("ExportData", Format("Cannot write \"%s\"", {path}));
 }
 
+// The file's text as UTF-8: a byte-order mark decides the encoding, as for the class files.
 std::string ReadText(const std::string& path) {
   TFileStream in(path, fmOpenRead | fmNoFollow);
-  std::string text(static_cast<size_t>(in.Size()), '\0');
-  if (!text.empty() && in.Read(text.data(), static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size()))
+  std::string bytes(static_cast<size_t>(in.Size()), '\0');
+  if (!bytes.empty() && in.Read(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
     RaiseFolderError("ImportData", Format("Cannot read \"%s\"", {path}));
-  // A UTF-8 byte-order mark is not part of the text.
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  return text;
+  return TextFromFileBytes(bytes);
 }
 
 // The folder name of each detail relation, in relation order: its data class's name; a

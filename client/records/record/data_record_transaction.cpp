@@ -37,11 +37,18 @@ RefPtr<ITransaction> TDataRecord::StartTransaction() {
 }
 
 void TDataRecord::CommitTransaction() {
-  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true);
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true, fTransactionDeletes);
 }
 
 void TDataRecord::RollbackTransaction() {
-  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false);
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false, fTransactionDeletes);
+}
+
+// Follows GetTransaction: the list's transaction when it gives one, else the record's own.
+TTransactionDeletes* TDataRecord::OwnTransactionDeletes() {
+  if (IDataRecordList* list = DataRecords())
+    if (list->GetTransaction()) return list->OwnTransactionDeletes();
+  return fTransaction && fTransactionOwner ? &fTransactionDeletes : nullptr;
 }
 
 // ---- Reading and replacing ----------------------------------------------------------------------

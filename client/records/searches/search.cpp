@@ -138,6 +138,8 @@ void TSearch::AfterCancel() {
 void TSearch::Assign(TRecord* source) {
   auto* other = dynamic_cast<TSearch*>(source);
   if (!other) throw Exception((source ? source->ClassName() : std::string("nil")) + " cannot be assigned to TSearch");
+  // The copy's queries run into lists of the same class as the source's.
+  fDataRecordsClass = other->fDataRecordsClass;
   TDataRecord::Assign(source);
   if (other->fQueries) {
     fQueries = std::make_unique<TSearchQueries>(RecordSession(), this);

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "client/records/classes/data_record_class.h"
-#include "client/records/contracts/icon_interface.h"
+#include "common/model/icon_interface.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
 #include "client/records/searches/search_queries.h"
@@ -76,8 +76,9 @@ public:
   // the definition was changed (the record itself unmodified).
   void Cancel() override;
   void AfterCancel() override;
-  // Only another search (plain exception "<class> cannot be assigned to TSearch"); loaded
-  // queries are copied, otherwise this search's are dropped to be read again.
+  // Only another search (plain exception "<class> cannot be assigned to TSearch"); takes its
+  // record-list class; loaded queries are copied, otherwise this search's are dropped to be
+  // read again.
   void Assign(TRecord* source) override;
 
   void ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog) override;

@@ -1,5 +1,5 @@
-// The icon interfaces live with the record contracts (client/records/contracts/icon_interface.h),
+// The icon interfaces live in the class model (common/model/icon_interface.h),
 // where records that name an icon reach them.
 #pragma once
 
-#include "client/records/contracts/icon_interface.h"
+#include "common/model/icon_interface.h"

@@ -133,6 +133,8 @@ void TRemarks::AfterAdd(TRecord* record) {
   RefPtr<IGrantee> user = fOwner->RecordGateway().GetLoggedUser();
   remark->SetValueByName("CUSR", Variant(user ? user->GetID() : std::string()));
   remark->SetValueByName("NOTE", Variant::FromBytes(std::string_view()));
+  // Its creator is known without looking it up among the session's users.
+  remark->fCreator = user;
 }
 
 }  // namespace velmoran

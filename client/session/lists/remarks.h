@@ -53,6 +53,7 @@ protected:
   void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
 
 private:
+  friend class TRemarks;  // gives a new note its creator, the logged user
   TSessionTypedLists& OwnSession() const;
 
   TDataRecord* fDataRecord;  // not counted

@@ -4,6 +4,8 @@
 
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
+#include "client/records/classes/data_classes.h"
+#include "client/records/classes/data_record_class.h"
 #include "data_class_fixture.h"
 #include "support/temp_env.h"
 
@@ -32,6 +34,9 @@ TEST(BootstrapClass, ClassOfClasses) {
   EXPECT_EQ(c->Status(), usUnmodified) << "it counts as stored";
   EXPECT_FALSE(c->IsModified());
   EXPECT_EQ(c->Records(), nullptr);
+  // Its record lists are lists of classes.
+  RefPtr<TDataRecords> list = NewDataRecordsOf(&session, c.get());
+  EXPECT_NE(dynamic_cast<TDataClasses*>(list.get()), nullptr);
 }
 
 TEST(BootstrapClass, ClassOfClassesIsItsOwnDataClass) {
@@ -134,6 +139,28 @@ struct DefinitionsFolder {
   }
   testing::TempDir folder;
 };
+
+// A secondary class takes its file's definition as it is and writes only ID, NAME, JSNAME
+// and FLAGS of its class record: not the definition's category.
+TEST(BootstrapClass, SecondaryClassesWriteOnlyTheirFields) {
+  TFakeRecordSession session;
+  RefPtr<TDataClass> classOfClasses = TDataClass::CreateChickenEggDataClass(&session);  // from the real file
+  session.ChickenEgg = classOfClasses.get();
+  DefinitionsFolder defs(session);
+  TClassDefinition file;
+  file.SetName("SYS$LOCAL");
+  file.SetJavaScriptName("localization");
+  file.SetCategory("Translations");
+  AddDataField(*file.Fields(), "TEXT");
+  defs.Write("$local.def", file.ToString());
+  RefPtr<TDataClass> local = TDataClass::CreateChickenEggLocalization(&session);
+  EXPECT_EQ(local->GetDefinition()->GetCategory(), "Translations");
+  EXPECT_EQ(local->GetCategory(), "");
+  EXPECT_EQ(local->GetName(), "SYS$LOCAL");
+  EXPECT_EQ(local->GetJSName(), "localization");
+  for (int32_t k = 0; k < local->FieldCount(); ++k) EXPECT_FALSE(local->GetValueIsChangedByIndex(k)) << k;
+  EXPECT_FALSE(local->IsModified());
+}
 
 TEST(BootstrapClass, BadDefinitionFilesRaiseClearly) {
   const struct {

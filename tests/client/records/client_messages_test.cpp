@@ -25,6 +25,7 @@ TEST(ClientMessages, EveryTextUnderItsName) {
        "The document cannot be finalized because it has been checked out."},
       {"SCannotFinalizeNewDocument", SCannotFinalizeNewDocument,
        "A new document cannot be finalized. Please, save the document first."},
+      {"SViewConditionFieldMissing", SViewConditionFieldMissing, "A required field in the view condition is missing!"},
       {"SViewConditionFieldMissingNamed", SViewConditionFieldMissingNamed,
        "A required field in the view condition is missing (%s)!"},
       {"SFrom", SFrom, "From"},

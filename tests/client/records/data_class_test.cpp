@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,7 @@
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
 #include "data_class_fixture.h"
+#include "support/record_event_recorder.h"
 #include "support/temp_env.h"
 
 namespace velmoran::test {
@@ -467,6 +469,7 @@ TEST(DataClassSave, CustomClassesLoseAclsAndMonitoringAfterTheAttributesAreBuilt
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    testing::EventLog events;  // outlives the class, which tells it of its end
     DataClassFixture fx;
     RefPtr<TDataClass> cls = c.stored ? fx.Stored(kClassID, "NOTE", 0x3C00) : NewNamedClass(fx, 0x3C00);
     const std::string path = c.stored ? "/dataclass/edit" : "/dataclass/add";
@@ -475,11 +478,19 @@ TEST(DataClassSave, CustomClassesLoseAclsAndMonitoringAfterTheAttributesAreBuilt
       cls->SetDescription("changed");
     }
     if (c.refused) fx.session.Refuse(path, "refused");
+    const bool flagsChanged = cls->GetValueIsChangedByName("FLAGS");
+    RefPtr<testing::TEventRecorder> recorder = New<testing::TEventRecorder>("class", &events);
+    cls->Subscribe(recorder.get(), false);
     if (c.refused)
       EXPECT_THROW(cls->Save(), EServerError);
     else
       cls->Save();
     EXPECT_EQ(cls->GetFlags(), 0x2800);
+    // Without status bookkeeping, but heard: a refused save leaves FLAGS as changed as it was.
+    const std::string flagsChange = "class:AfterChange(" + std::to_string(cls->IndexOfField("FLAGS")) + ",FLAGS)";
+    EXPECT_EQ(std::count(events.begin(), events.end(), flagsChange), 1) << ::testing::PrintToString(events);
+    if (c.refused) EXPECT_EQ(cls->GetValueIsChangedByName("FLAGS"), flagsChanged);
+    if (c.refused && c.stored) EXPECT_FALSE(cls->GetValueIsChangedByName("FLAGS"));
     const auto sent = Requests(fx.session, path);
     ASSERT_EQ(sent.size(), 1u);
     // The attributes were built before the bits were dropped: a new class sends all its

@@ -13,6 +13,7 @@
 #include "common/base/base_error.h"
 #include "data_records_fixture.h"
 #include "platform/confined_path.h"
+#include "platform/utf_codec.h"
 #include "support/temp_env.h"
 
 namespace velmoran::test {
@@ -98,6 +99,43 @@ TEST(DataRecordExport, TheFolderAnExportReplaces) {
       EXPECT_THROW(stored->ExportData(path, true, true), EClientError) << c.name;
       EXPECT_FALSE(fs::exists(path + "/attributes.json")) << c.name;
     }
+  }
+}
+
+// "attributes.json" as another program may have written it: a byte-order mark decides the
+// encoding (UTF-8, UTF-16 LE or BE); without one the text is UTF-8.
+TEST(DataRecordExport, ImportReadsTheEncodingThatTheByteOrderMarkNames) {
+  ExportFixture f;
+  TempDir dir;
+  RefPtr<TDataRecord> stored = f.Stored("A1");
+  stored->SetValueByName("NAME", Variant("Grüße"));
+  stored->ExportData(dir / "rec", false, false);
+  const std::string json = ReadFileText(dir / "rec/attributes.json");
+  ASSERT_EQ(json.rfind("[", 0), 0u) << "written without a mark";
+  const auto utf16 = [&](bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : Utf8ToUtf16(json)) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 without a mark", json},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + json},
+      {"UTF-16 LE with its mark", utf16(false)},
+      {"UTF-16 BE with its mark", utf16(true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileText(dir / "rec/attributes.json", c.bytes);
+    RefPtr<TDataRecord> imported = f.NewRecord();
+    imported->ImportData(dir / "rec", true, false);
+    EXPECT_EQ(imported->GetValueByName("NAME").AsString(), "Grüße");
+    EXPECT_EQ(imported->GetValueByName("ID").AsString(), "A1");
   }
 }
 

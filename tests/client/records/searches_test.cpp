@@ -302,6 +302,49 @@ TEST(SearchQueriesTest, AQueryKeepsItsOwnListClass) {
   EXPECT_NE(dynamic_cast<const TLogChanges*>(&own), nullptr);
 }
 
+// A copied search takes the source's list class: its queries run into the same lists.
+TEST(SearchQueriesTest, ACopiedSearchKeepsTheListClassOfItsSource) {
+  SearchFixture f;
+  RefPtr<TSearches> searches(New<TSearches>(&f.session));
+  RefPtr<TSearch> search = searches->AddSearch();
+  search->SetDataRecordsClass(SystemRecordClasses(TSystemRecordKind::LogChange).Records);
+  search->Queries()->Add("ORDER");
+  RefPtr<TSearch> copy(static_cast<TSearch*>(search->CreateRecord().get()));
+  copy->Assign(search.get());
+  EXPECT_EQ(copy->DataRecordsClass(), search->DataRecordsClass());
+  copy->Queries()->Execute();
+  ASSERT_NE(copy->Queries()->Get(0)->GetRecords(), nullptr);
+  EXPECT_NE(dynamic_cast<const TLogChanges*>(copy->Queries()->Get(0)->GetRecords()), nullptr);
+}
+
+// A stored query's sorting and archive switch reach its read: ignored, the result would
+// leave the archive out and come in another order than the user saved.
+TEST(SearchesTest, AStoredQueryReadsWithItsSortingAndArchiveSwitch) {
+  SearchFixture f;
+  RefPtr<TSearches> searches(New<TSearches>(&f.session));
+  RefPtr<TSearch> search = searches->AddSearch();
+  search->InternalSetValueByIndex(search->IndexOfField("ID"), Variant(std::string("s2")), false);
+  TSearchQuery* saved = search->Queries()->Add("ORDER");
+  saved->SetSearchArchive(true);
+  saved->GetSorting()->Add("NAME", "desc");
+  search->Save();
+
+  RefPtr<TSearch> stored(New<TSearch>(&f.session, f.searchClass.get(), nullptr));
+  stored->InternalSetValueByIndex(stored->IndexOfField("ID"), Variant(std::string("s2")), false);
+  stored->SetStatus(usUnmodified);
+  ASSERT_EQ(stored->Queries()->Count(), 1);
+  TSearchQuery* query = stored->Queries()->Get(0);
+  ASSERT_EQ(query->GetSorting()->Count(), 1);
+  f.session.ClearLog();
+  stored->Queries()->Execute();
+  ASSERT_EQ(f.session.Log().size(), 1u);
+  const std::string& read = f.session.Log()[0];
+  EXPECT_NE(read.find("CLS=ORDER"), std::string::npos) << read;
+  EXPECT_NE(read.find("includeArchive=true"), std::string::npos) << read;
+  EXPECT_NE(read.find("sort=" + query->GetSorting()->ToString()), std::string::npos) << read;
+  EXPECT_NE(read.find("desc"), std::string::npos) << read;
+}
+
 TEST(SearchQueriesTest, ResultFieldsAreThoseOfTheResultOrTheSearchUntilCleared) {
   SearchFixture f;
   TSearchQueries queries(&f.session, nullptr);

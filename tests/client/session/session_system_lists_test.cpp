@@ -170,6 +170,9 @@ TEST_F(SessionSystemLists, NotesAreAddedOnceAndDeletedOnlyByTheirCreator) {
   auto* note = static_cast<TRemark*>(notes->Add().get());
   EXPECT_EQ(note->GetValueByName("ID").AsString().size(), 32u);
   EXPECT_EQ(note->GetCreatorID(), "U1");
+  // Its creator is the logged user, whom the user list need not hold: nothing is read.
+  EXPECT_EQ(note->GetCreator(), session->GetLoggedUser());
+  EXPECT_NE(note->GetCreator(), nullptr);
   const std::string text = "Grüße, 日本";
   note->SetRemarkAsText(text);
   EXPECT_EQ(note->GetRemarkAsText(), text);

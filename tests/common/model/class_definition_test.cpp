@@ -99,8 +99,8 @@ TEST(ClassDefinition, RenameRenamesTheClassIndices) {
       {"SYS$ORDERS", "ORDERS2", "IX_ORDERS_DATE", "IX_ORDERS2_DATE"},
       {"SYS$ORDERS", "ORDERS2", "ix_orders_date", "IX_ORDERS2_date"},
       {"SYS$ORDERS", "ORDERS2", "PK_X", "PK_X"},
-      // Back again: "SYS$" is left out of the new name as well.
-      {"ORDERS2", "SYS$ORDERS", "IX_ORDERS2_DATE", "IX_ORDERS_DATE"},
+      // The new name keeps its "SYS$".
+      {"ORDERS2", "SYS$ORDERS", "IX_ORDERS2_DATE", "IX_SYS$ORDERS_DATE"},
       {"ORDERS", "orders", "IX_ORDERS_DATE", "IX_orders_DATE"},
   };
   for (const auto& c : cases) {
@@ -111,6 +111,14 @@ TEST(ClassDefinition, RenameRenamesTheClassIndices) {
     EXPECT_EQ(d.Indices()->Get(0)->GetName(), c.expected) << c.from << " -> " << c.to;
     EXPECT_EQ(d.Fields()->GetDataClass(), c.to);
   }
+  // A second rename looks for the old name without its "SYS$": the index that the first
+  // rename gave it no longer matches and stays as it is.
+  TClassDefinition d;
+  d.SetName("ORDERS2");
+  AddIndex(*d.Indices(), "IX_ORDERS2_DATE", "DAT");
+  d.SetName("SYS$ORDERS");
+  d.SetName("ORDERS3");
+  EXPECT_EQ(d.Indices()->Get(0)->GetName(), "IX_SYS$ORDERS_DATE");
 }
 
 TEST(ClassDefinition, XmlRoundTripLeavesEmptiesOut) {
