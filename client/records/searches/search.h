@@ -18,10 +18,10 @@
 #include <string>
 
 #include "client/records/classes/data_record_class.h"
-#include "common/model/icon_interface.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/data_record.h"
 #include "client/records/searches/search_queries.h"
+#include "common/model/icon_interface.h"
 
 namespace velmoran {
 

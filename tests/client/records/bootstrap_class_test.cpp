@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "common/base/base_error.h"
-#include "common/base/var_utils.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/classes/data_record_class.h"
+#include "common/base/base_error.h"
+#include "common/base/var_utils.h"
 #include "data_class_fixture.h"
 #include "support/temp_env.h"
 

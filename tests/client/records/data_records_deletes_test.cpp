@@ -79,8 +79,8 @@ struct DeletesFixture : DataRecordsFixture {
 TEST(DataRecordsDeletes, RolledBackDeletesAreSentAgainDoneOnesAreNot) {
   struct Case {
     const char* name;
-    bool details;    // the master's class has details: its save starts its own transaction
-    bool borrowed;   // the master was given a transaction
+    bool details;   // the master's class has details: its save starts its own transaction
+    bool borrowed;  // the master was given a transaction
     const char* refusedPath;
     const char* refusedID;
     Log firstSave;
