@@ -172,15 +172,23 @@ RefPtr<TDataClass> TDataClass::CreateSecondaryClass(TRecordSession* session, con
   TDataClass* classOfClasses = session->GetChickenEggDataClass();
   VELMORAN_ASSERT(classOfClasses, "The session has no class of classes");
   RefPtr<TDataClass> result(static_cast<TDataClass*>(classOfClasses->CreateRecord().get()));
-  // The definition is the file's as it is; of the class record only the fields below are
-  // written (none of the definition's other values, such as its category).
-  result->fDefinition = LoadDefinitionFile(session, fileName);
-  const TClassDefinition& definition = *result->fDefinition;
+  std::unique_ptr<TClassDefinition> definition = LoadDefinitionFile(session, fileName);
+  // Of the class record only the fields below are written: the category that setting the
+  // definition writes goes back to what it was.
+  const int32_t category = result->DataClass()->FieldIndex(TSystemField::CAT);
+  const Variant noCategory = category >= 0 ? result->GetValueByIndex(category) : Variant();
+  result->SetDefinition(definition.get());
+  if (category >= 0) result->InternalSetValueByIndex(category, noCategory, false);
   // The values are fields of a class record: those of the class of classes' file.
   result->SetBootstrapValue(kClassDefinitionFile, "ID", Variant(kSecondaryClassID));
-  result->SetBootstrapValue(kClassDefinitionFile, "NAME", Variant(definition.GetName()));
-  result->SetBootstrapValue(kClassDefinitionFile, "JSNAME", Variant(definition.GetJavaScriptName()));
+  result->SetBootstrapValue(kClassDefinitionFile, "NAME", Variant(definition->GetName()));
+  result->SetBootstrapValue(kClassDefinitionFile, "JSNAME", Variant(definition->GetJavaScriptName()));
   result->SetBootstrapValue(kClassDefinitionFile, "FLAGS", Variant(int32_t{0}));
+  // The rights a class offers follow its name: a list made while the definition was set, before
+  // the name, goes.
+  result->fRightInfos = nullptr;
+  // Nothing counts as changed: the fields were written without status bookkeeping.
+  for (int32_t k = 0; k < result->FieldCount(); ++k) result->SetValueIsChangedByIndex(k, false);
   result->SetModified(false);
   return result;
 }
