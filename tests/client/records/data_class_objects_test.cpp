@@ -120,6 +120,9 @@ TEST(DataClassObjects, TheIconIsTheClassesOwnElseTheClassIconAndIsKept) {
   f.note->Edit();
   f.note->SetIconName("star");
   EXPECT_EQ(f.note->GetIcon()->Name(), "Star") << "another ICON forgets the kept one";
+  // The model reaches it through the class's interface.
+  IDataClass* model = f.note.get();
+  EXPECT_EQ(model->GetIcon(), f.note->GetIcon());
 }
 
 // A script field object standing for a class field.
