@@ -6,7 +6,10 @@
 #include "client/records/grantees/grantee.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_class_row.h"
+#include "client/script_api/chain/script_role.h"
+#include "client/script_api/system/script_logged_user.h"
 #include "client/session/lists/remarks.h"
+#include "client/session/roles/login_state.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 
@@ -22,8 +25,12 @@ void RegisterNoteChain(Tv8Engine& engine) {
       })
       .Property<RefPtr<TGrantee>>(
           "creator",
-          [](Tv8Context*, TRemark* note) {
+          [](Tv8Context* context, TRemark* note) {
             RefPtr<IGrantee> creator = note->GetCreator();
+            // The logged user reaches scripts as Environment.user does.
+            TSessionLoginState& session = ScriptRole<TSessionLoginState>(context);
+            if (creator && creator.get() == static_cast<IGrantee*>(session.LoggedUser()))
+              return RefPtr<TGrantee>(ScriptLoggedUser(session).get());
             return RefPtr<TGrantee>(dynamic_cast<TGrantee*>(creator.get()));
           },
           nullptr, "readonly creator: Grantee")
