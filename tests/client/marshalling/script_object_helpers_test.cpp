@@ -97,6 +97,15 @@ TEST_F(ScriptObjectHelpersTest, SealMakesTheInstanceSealed) {
   EXPECT_EQ(bare->js_instance(), nullptr);
 }
 
+TEST_F(ScriptObjectHelpersTest, DeveloperModeSealsWhatItShows) {
+  Tv8Context developer(BindingProcess::engine, true, nullptr, root_);
+  RefPtr<TThing> obj = developer.New<TThing>();
+  Tv8ObjectHelper::EnsureV8Object(obj.get());
+  auto sealed = developer.Eval<RefPtr<Tv8Function>>(root_ + "sealed.js", "(o) => String(Object.isSealed(o))");
+  EXPECT_EQ((sealed->CallAsFunction<std::string, RefPtr<TThing>>(nullptr, obj, nullptr, nullptr)), "true");
+  EXPECT_EQ(With(Shown("plain").get(), "(o) => String(Object.isSealed(o))"), "false");
+}
+
 TEST_F(ScriptObjectHelpersTest, FunctionExistsTellsMethodsFromDataMembers) {
   RefPtr<TThing> obj = context_->New<TThing>();
   // The first question makes the instance.
