@@ -52,15 +52,15 @@ T ThreadSafeEval(Tv8Context* context, const std::string& script_name, const std:
 }
 
 template <class T>
-T Tv8Context::Eval(const std::string& script_name, const std::string& source, TSuccessCallback<T> on_success,
-                   TErrorCallback on_error) {
-  if (!on_success && !on_error) return velmoran::Eval<T>(this, script_name, source);
-  return velmoran::Eval<T>(this, script_name, source, std::move(on_success), std::move(on_error));
+T Tv8Context::Eval(const std::string& scriptName, const std::string& source, TSuccessCallback<T> onSuccess,
+                   TErrorCallback onError) {
+  if (!onSuccess && !onError) return velmoran::Eval<T>(this, scriptName, source);
+  return velmoran::Eval<T>(this, scriptName, source, std::move(onSuccess), std::move(onError));
 }
 
 template <class T>
-T Tv8Context::ThreadSafeEval(const std::string& script_name, const std::string& source) {
-  return velmoran::ThreadSafeEval<T>(this, script_name, source);
+T Tv8Context::ThreadSafeEval(const std::string& scriptName, const std::string& source) {
+  return velmoran::ThreadSafeEval<T>(this, scriptName, source);
 }
 
 template <class T>

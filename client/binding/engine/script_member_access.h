@@ -22,7 +22,7 @@ struct TScriptMemberAccess {
   Variant (*get)(Tv8Object* obj, const std::string& name) = nullptr;
   void (*set)(Tv8Object* obj, const std::string& name, const Variant& value) = nullptr;
   // Whether the named member is a function (Tv8ObjectHelper::FunctionExists).
-  bool (*function_exists)(Tv8Object* obj, const std::string& name) = nullptr;
+  bool (*functionExists)(Tv8Object* obj, const std::string& name) = nullptr;
 };
 
 }  // namespace velmoran

@@ -82,8 +82,8 @@ void Tv8Context::SetMember(Tv8Object* obj, const std::string& name, const Varian
 }
 
 bool Tv8Context::FunctionMember(Tv8Object* obj, const std::string& name) {
-  if (!fMembers.function_exists) obj->RaiseNoMemberAccess();
-  return fMembers.function_exists(obj, name);
+  if (!fMembers.functionExists) obj->RaiseNoMemberAccess();
+  return fMembers.functionExists(obj, name);
 }
 
 void Tv8Context::Run(const std::string& script_name, const std::string& source) {
@@ -172,7 +172,7 @@ RefPtr<Tv8PromiseResolver> Tv8Context::NewPromiseResolver() {
   return RefPtr<Tv8PromiseResolver>(velmoran::New<Tv8PromiseResolver>(this, cell, kV8PromiseResolver));
 }
 
-Tv8StackFrames Tv8Context::GetStackFrames(int32_t max_count) const { return Tv8StackFrames(Isolate(), max_count); }
+Tv8StackFrames Tv8Context::GetStackFrames(int32_t maxCount) const { return Tv8StackFrames(Isolate(), maxCount); }
 
 void Tv8Context::Error(TErrorData* data) {
   if (_error_callback) _error_callback(data);

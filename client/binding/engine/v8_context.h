@@ -114,12 +114,12 @@ public:
   // through the callbacks. ThreadSafeEval does so from any thread. Both convert through the
   // value records: defined in client/marshalling/script_eval.h.
   template <class T>
-  T Eval(const std::string& script_name, const std::string& source, TSuccessCallback<T> on_success = nullptr,
-         TErrorCallback on_error = nullptr);
+  T Eval(const std::string& scriptName, const std::string& source, TSuccessCallback<T> onSuccess = nullptr,
+         TErrorCallback onError = nullptr);
   template <class T>
-  T ThreadSafeEval(const std::string& script_name, const std::string& source);
-  // Up to max_count frames of the running script's stack (none outside a script).
-  Tv8StackFrames GetStackFrames(int32_t max_count) const;
+  T ThreadSafeEval(const std::string& scriptName, const std::string& source);
+  // Up to maxCount frames of the running script's stack (none outside a script).
+  Tv8StackFrames GetStackFrames(int32_t maxCount) const;
   // The late-bound get and call of the object's script instance, with Variant values (made
   // first when missing). They convert through the value records: defined in
   // client/marshalling/late_bound_invoke.cpp.

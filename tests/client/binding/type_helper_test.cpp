@@ -101,8 +101,8 @@ TEST(TypeHelperTest, VariantsAsObjectsAndInterfaces) {
   const struct {
     const char* what;
     Variant value;
-    bool is_object;
-    bool is_handle;
+    bool isObject;
+    bool isHandle;
   } cases[] = {
       {"interface", unknown, true, false},
       {"object reference", Variant::FromObject(obj.get()), true, false},
@@ -111,10 +111,10 @@ TEST(TypeHelperTest, VariantsAsObjectsAndInterfaces) {
       {"empty", Variant(), false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TTypeHelper::VariantIsObject<Tv8Object>(c.value), c.is_object) << c.what;
-    EXPECT_EQ(TTypeHelper::VariantIsObject<Tv8JsObject>(c.value), c.is_handle) << c.what;
+    EXPECT_EQ(TTypeHelper::VariantIsObject<Tv8Object>(c.value), c.isObject) << c.what;
+    EXPECT_EQ(TTypeHelper::VariantIsObject<Tv8JsObject>(c.value), c.isHandle) << c.what;
     Tv8Object* found = nullptr;
-    EXPECT_EQ(TTypeHelper::VariantIsObject(c.value, found), c.is_object) << c.what;
+    EXPECT_EQ(TTypeHelper::VariantIsObject(c.value, found), c.isObject) << c.what;
   }
   // A copy of a handle Variant holds one more reference, a cleared one drops it.
   const int32_t before = obj->RefCount();
