@@ -14,7 +14,10 @@ Variant Tv8Context::InvokeCall(Tv8Object* obj, const std::string& name, const st
 }
 
 bool Tv8ObjectHelper::FunctionExists(Tv8Object* obj, const std::string& name) {
-  return Tv8ObjectHelper::Get<RefPtr<Tv8Function>>(obj, name) != nullptr;
+  // Read as a Variant, so that a data member answers false instead of failing the
+  // conversion; a function that can construct arrives as a class constructor.
+  const uint16_t type = Tv8ObjectHelper::Get<Variant>(obj, name).Type();
+  return type == varJsFunction || type == varJsClassConstructor;
 }
 
 void BindLateBoundInvoke(Tv8Object* obj) {

@@ -1,6 +1,7 @@
 // Typed evaluation in a script context: Eval runs a script and returns its value as T,
-// ThreadSafeEval does so from any thread, and ResolvePromise settles a script promise from
-// native code with a typed value. Failures raise Tv8Exception with the script's message
+// ThreadSafeEval does so from any thread (both also as members of Tv8Context), and
+// Tv8PromiseResolver::Resolve (ResolvePromise) settles a script promise from native code
+// with a typed value. Failures raise Tv8Exception with the script's message
 // (after the context's error callback has seen the error record).
 //
 // Eval with callbacks runs through an evaluator (client/marshalling/evaluator.h): with a
@@ -50,15 +51,34 @@ T ThreadSafeEval(Tv8Context* context, const std::string& script_name, const std:
   return out;
 }
 
-// Resolves the resolver's promise with the value; the resolver stays usable.
 template <class T>
-void ResolvePromise(Tv8PromiseResolver* resolver, const T& value) {
-  Tv8Context* context = resolver->js_context();
+T Tv8Context::Eval(const std::string& scriptName, const std::string& source, TSuccessCallback<T> onSuccess,
+                   TErrorCallback onError) {
+  if (!onSuccess && !onError) return velmoran::Eval<T>(this, scriptName, source);
+  return velmoran::Eval<T>(this, scriptName, source, std::move(onSuccess), std::move(onError));
+}
+
+template <class T>
+T Tv8Context::ThreadSafeEval(const std::string& scriptName, const std::string& source) {
+  return velmoran::ThreadSafeEval<T>(this, scriptName, source);
+}
+
+template <class T>
+void Tv8PromiseResolver::Resolve(const T& value) {
+  // A resolver whose context ended has nothing left to settle.
+  Tv8Context* context = js_context();
+  if (!context || !js_instance()) return;
   TArg<T> arg;
   void* value_template = nullptr;
   arg.Set(context, V8TypeOf<T>(), value_template, value);
   v8bridge::v8_promise_resolve(context->Isolate(), context->Handle(),
-                               static_cast<v8bridge::V8PromiseResolver>(resolver->js_instance()), arg.Engine(), 0);
+                               static_cast<v8bridge::V8PromiseResolver>(js_instance()), arg.Engine(), 0);
+}
+
+// Resolves the resolver's promise with the value (Tv8PromiseResolver::Resolve).
+template <class T>
+void ResolvePromise(Tv8PromiseResolver* resolver, const T& value) {
+  resolver->Resolve(value);
 }
 
 }  // namespace velmoran

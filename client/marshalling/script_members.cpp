@@ -20,6 +20,8 @@ void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) {
 
 }  // namespace
 
-TScriptMemberAccess ScriptMemberAccess() noexcept { return TScriptMemberAccess{&GetMember, &SetMember}; }
+TScriptMemberAccess ScriptMemberAccess() noexcept {
+  return TScriptMemberAccess{&GetMember, &SetMember, &Tv8ObjectHelper::FunctionExists};
+}
 
 }  // namespace velmoran

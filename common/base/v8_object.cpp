@@ -58,13 +58,25 @@ void Tv8Object::SwitchInstance(bool strong) noexcept {
   // The script value went with its context: there is nothing left to switch, and the
   // object forgets the context so that nothing reaches it any more. A context made since
   // at the same address is another one: the id tells them apart.
-  IScriptContextLink* link = TLiveScriptContexts::Link(_js_context, _js_context_id);
+  IScriptContextLink* link = LiveLink();
   if (!link) {
     js_context(nullptr);
     return;
   }
   link->SwitchInstance(this, strong);
 }
+
+TSessionBase* Tv8Object::js_session() const noexcept {
+  IScriptContextLink* link = LiveLink();
+  return link ? link->CurrentSession() : nullptr;
+}
+
+void Tv8Object::Seal() noexcept {
+  if (!_js_instance) return;
+  if (IScriptContextLink* link = LiveLink()) link->SealInstance(this);
+}
+
+bool Tv8Object::FunctionExists(const std::string& name) { return MemberLink().FunctionMember(this, name); }
 
 void Tv8Object::RaiseNoScriptContext() const {
   throw EAssertionFailed(ClassName() +
@@ -77,8 +89,12 @@ void Tv8Object::RaiseNoMemberAccess() const {
   throw EAssertionFailed(ClassName() + " cannot reach its script instance: the script binding is not loaded");
 }
 
+IScriptContextLink* Tv8Object::LiveLink() const noexcept {
+  return TLiveScriptContexts::Link(_js_context, _js_context_id);
+}
+
 IScriptContextLink& Tv8Object::MemberLink() const {
-  IScriptContextLink* link = TLiveScriptContexts::Link(_js_context, _js_context_id);
+  IScriptContextLink* link = LiveLink();
   if (!link) RaiseNoMemberAccess();
   return *link;
 }

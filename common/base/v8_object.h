@@ -6,9 +6,12 @@
 // IInvokable any native caller can do the same without knowing the binding.
 //
 // What only the binding can do with the script instance (switching it strong or weak,
-// reading and writing its members as Variants) the object asks of its own context, through
-// the link that the context entered among the live contexts (common/base/live_script_contexts.h)
-// under the context's address and id. The strong counter itself lives here, so that the
+// sealing it, reading and writing its members as Variants, telling a function member from
+// a data member) and the session the context serves now, the object asks of its own context,
+// through the link that the context entered among the live contexts
+// (common/base/live_script_contexts.h) under the context's address and id. So every
+// script-reachable class carries the six helpers js_session, js_context, FunctionExists,
+// MakeStrong, MakeWeak and Seal from here. The strong counter itself lives here, so that the
 // layers below the binding can keep an object's script twin alive.
 //
 // Also here: ICallable (a callable script value, implemented by the binding), the two
@@ -39,6 +42,7 @@ namespace velmoran {
 class Tv8Context;
 class Tv8Object;
 class IScriptContextLink;
+class TSessionBase;
 
 // The script error record that the engine library fills (a packed 74-byte record).
 using TErrorData = v8bridge::TErrorData;
@@ -134,6 +138,10 @@ public:
   int32_t* js_strong_counter_ptr() noexcept { return &_js_strong_counter; }
   bool IsStrong() const noexcept { return _js_strong_counter > 0; }
 
+  // The session the object's context serves now (the first of its engine's session stack);
+  // null without a context, or when the context noted is gone.
+  TSessionBase* js_session() const noexcept;
+
   // Counted strong and weak requests: the script instance goes strong when the counter rises
   // from 0 and weak when it drops back to 0; an object without an instance only counts (its
   // instance is made strong later while the counter is above 0). A weak request at 0 is
@@ -142,6 +150,13 @@ public:
   // context instead. Never raise.
   void MakeStrong() noexcept;
   void MakeWeak() noexcept;
+  // Seals the script instance, when there is one and its context is the one noted: scripts
+  // can no longer add or remove its members. Never raises.
+  void Seal() noexcept;
+  // Whether the script instance (made first when missing) has a function of that name; a
+  // data member or a missing one answers false. Without a context that can reach members,
+  // as GetScriptMember.
+  bool FunctionExists(const std::string& name);
   // The named member of the object's script instance, through the object's context while it
   // is the one noted (which makes the instance first when missing). Without such a context,
   // or from one that cannot reach members, EAssertionFailed (RaiseNoMemberAccess).
@@ -182,7 +197,9 @@ public:
 private:
   // The strong/weak switch through the object's context, when that is still the one noted.
   void SwitchInstance(bool strong) noexcept;
-  // The link of the object's context while it is the one noted; RaiseNoMemberAccess without.
+  // The link of the object's context while it is the one noted; null without.
+  IScriptContextLink* LiveLink() const noexcept;
+  // The same; RaiseNoMemberAccess without.
   IScriptContextLink& MemberLink() const;
   [[noreturn]] void RaiseNotInvokable() const;
 

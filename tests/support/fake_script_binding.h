@@ -1,8 +1,9 @@
 // A stand-in for a script context, for the tests of the layers below the binding: while it
 // lives it is a live context (common/base/live_script_contexts.h) at an address of its own,
 // under an id that no engine gives (negative). Objects put into it (Attach, or js_context with
-// Context()) reach it with their strong/weak switches and member reads and writes: it records
-// every one, keeps written members in its own table and answers reads from it.
+// Context()) reach it with their strong/weak switches, seals and member reads and writes: it
+// records every one, keeps written members in its own table and answers reads from it, and
+// answers the session set in it as its current one.
 #pragma once
 
 #include <cstdint>
@@ -56,12 +57,17 @@ public:
   }
 
   std::vector<Switch> switches;
+  std::vector<Tv8Object*> seals;
+  // The session the stand-in answers as its current one.
+  TSessionBase* session = nullptr;
   std::vector<std::pair<Tv8Object*, std::string>> reads;
   std::vector<std::pair<Tv8Object*, std::string>> writes;
   std::map<std::pair<Tv8Object*, std::string>, Variant> members;
 
 private:
+  TSessionBase* CurrentSession() const noexcept override { return session; }
   void SwitchInstance(Tv8Object* obj, bool strong) noexcept override { switches.push_back({obj, strong}); }
+  void SealInstance(Tv8Object* obj) noexcept override { seals.push_back(obj); }
   Variant GetMember(Tv8Object* obj, const std::string& name) override {
     reads.emplace_back(obj, name);
     auto it = members.find({obj, name});
@@ -70,6 +76,10 @@ private:
   void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) override {
     writes.emplace_back(obj, name);
     members[{obj, name}] = value;
+  }
+  // A member is a function when it holds a script function handle.
+  bool FunctionMember(Tv8Object* obj, const std::string& name) override {
+    return GetMember(obj, name).Type() == varJsFunction;
   }
 
   static inline int32_t sLastId = 0;

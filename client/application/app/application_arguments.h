@@ -64,8 +64,6 @@ public:
   // The loader function's source text.
   static const std::string& LoaderSource();
 
-  TSessionScriptHost* js_session() const noexcept { return _session; }
-
 private:
   void StorePair(const std::string& name, const Variant& value);
 

@@ -74,7 +74,6 @@ public:
   void Execute(TSuccessCallbackNoValue on_success_, TErrorCallback on_error_) override;
 
   Tv8Object* Owner() const noexcept { return _this; }
-  TRecordSession* js_session() const noexcept { return fSession; }
 
 private:
   // Makes the held functions weak and drops them: execute, visible, enabled, checked, label.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/base/format.h"
 #include "common/base/v8_object.h"
 #include "common/base/variant.h"
 #include "engine_bridge/v8_api.h"
@@ -35,6 +36,10 @@ enum Tv8ErrorKind : int32_t { v8ekInformation = 0, v8ekWarning = 1, v8ekError = 
 class Tv8Exception : public Exception {
 public:
   Tv8Exception(int32_t type, std::string message) : Exception(std::move(message)), _type(type) {}
+  // The message filled from the format and its arguments (Format); EConvertError when they
+  // do not fit.
+  Tv8Exception(int32_t type, std::string_view format, const std::vector<Variant>& args)
+      : Tv8Exception(type, Format(format, args)) {}
   const char* ClassName() const noexcept override { return "Tv8Exception"; }
   int32_t Type() const noexcept { return _type; }
 

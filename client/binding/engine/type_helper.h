@@ -7,9 +7,13 @@
 //   const char16_t* 101, const char* 102, std::u16string 201, std::string 202 (UTF-8),
 //   RefPtr of a handle class its own code (302..308, 600), RefPtr of another Tv8Object
 //   class 301, RefPtr<Void> 0, RefPtr of another interface 304, Variant 501,
-//   std::vector<E> 0x100000 plus the code of E.
+//   char, char8_t and char16_t 4, any enumeration 6 (bool is no enumeration here: 1),
+//   std::vector<E>, std::array<E, N> and E[N] 0x100000 plus the code of E.
+// Sets have no counterpart among the native types, so no code is given for them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -39,6 +43,24 @@ struct IsVector<std::vector<E, A>> : std::true_type {
 };
 
 template <class T>
+struct IsStdArray : std::false_type {};
+template <class E, size_t N>
+struct IsStdArray<std::array<E, N>> : std::true_type {
+  using Element = E;
+};
+
+template <class T>
+constexpr int32_t V8TypeOf();
+
+// The code of a static array of E: 0x100000 plus the code of E, which may not be an array.
+template <class E>
+constexpr int32_t V8ArrayTypeOf() {
+  static_assert(!std::is_array_v<E> && !IsStdArray<E>::value && !IsVector<E>::value,
+                "an array of arrays has no script value type code");
+  return v8bridge::kV8TypedArray + V8TypeOf<E>();
+}
+
+template <class T>
 constexpr int32_t V8TypeOf() {
   using namespace v8bridge;
   if constexpr (std::is_same_v<T, bool>) return kV8Boolean;
@@ -57,6 +79,12 @@ constexpr int32_t V8TypeOf() {
   else if constexpr (std::is_same_v<T, std::u16string>) return kV8String2;
   else if constexpr (std::is_same_v<T, std::string>) return kV8Utf8String2;
   else if constexpr (std::is_same_v<T, Variant>) return kV8Variant;
+  // 8- and 16-bit characters travel as 16-bit integers, enumerations as 32-bit ones.
+  else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t>)
+    return kV8Int16;
+  else if constexpr (std::is_enum_v<T>) return kV8Int32;
+  else if constexpr (std::is_bounded_array_v<T>) return V8ArrayTypeOf<std::remove_cv_t<std::remove_extent_t<T>>>();
+  else if constexpr (IsStdArray<T>::value) return V8ArrayTypeOf<typename IsStdArray<T>::Element>();
   else if constexpr (IsRefPtr<T>::value) {
     using X = typename IsRefPtr<T>::Target;
     if constexpr (std::is_same_v<X, Void>) return kV8Undefined;
@@ -99,6 +127,11 @@ struct TTypeHelper {
   static bool VariantIsObject(const Variant& v, T*& obj) noexcept {
     obj = VariantAsObject<T>(v);
     return obj != nullptr;
+  }
+  // Whether the Variant holds a T (VariantAsObject is not nil).
+  template <class T>
+  static bool VariantIsObject(const Variant& v) noexcept {
+    return VariantAsObject<T>(v) != nullptr;
   }
   // The interface I of the Variant's reference (9, 13) or of the Tv8Object it holds.
   template <class I>

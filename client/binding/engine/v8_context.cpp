@@ -3,6 +3,7 @@
 #include "client/binding/engine/bootstrap_loader.h"
 #include "client/binding/engine/call_context.h"
 #include "client/binding/debugger/v8_debugger.h"
+#include "client/binding/handles/script_handles.h"
 #include "common/base/live_script_contexts.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
@@ -66,6 +67,10 @@ void Tv8Context::SwitchInstance(Tv8Object* obj, bool strong) noexcept {
   fMakeWeak(Isolate(), _context, static_cast<V8Object>(obj->js_instance()), strong ? 0 : 1);
 }
 
+void Tv8Context::SealInstance(Tv8Object* obj) noexcept {
+  v8_object_seal(Isolate(), _context, static_cast<V8Object>(obj->js_instance()));
+}
+
 Variant Tv8Context::GetMember(Tv8Object* obj, const std::string& name) {
   if (!fMembers.get) obj->RaiseNoMemberAccess();
   return fMembers.get(obj, name);
@@ -74,6 +79,11 @@ Variant Tv8Context::GetMember(Tv8Object* obj, const std::string& name) {
 void Tv8Context::SetMember(Tv8Object* obj, const std::string& name, const Variant& value) {
   if (!fMembers.set) obj->RaiseNoMemberAccess();
   fMembers.set(obj, name, value);
+}
+
+bool Tv8Context::FunctionMember(Tv8Object* obj, const std::string& name) {
+  if (!fMembers.functionExists) obj->RaiseNoMemberAccess();
+  return fMembers.functionExists(obj, name);
 }
 
 void Tv8Context::Run(const std::string& script_name, const std::string& source) {
@@ -154,13 +164,23 @@ std::string Tv8Context::CurrentScriptPath() {
 
 int32_t Tv8Context::ObjectCount() { return v8_object_count(nullptr, nullptr); }
 
+RefPtr<Tv8JsObject> Tv8Context::NewObject() { return NewEvent<Tv8JsObject>(); }
+
+RefPtr<Tv8PromiseResolver> Tv8Context::NewPromiseResolver() {
+  V8PromiseResolver cell = v8_promise_resolver_new(Isolate(), _context);
+  if (!cell) throw Exception("The script engine could not create a promise");
+  return RefPtr<Tv8PromiseResolver>(velmoran::New<Tv8PromiseResolver>(this, cell, kV8PromiseResolver));
+}
+
+Tv8StackFrames Tv8Context::GetStackFrames(int32_t maxCount) const { return Tv8StackFrames(Isolate(), maxCount); }
+
 void Tv8Context::Error(TErrorData* data) {
   if (_error_callback) _error_callback(data);
 }
 
 void Tv8Context::Error(int32_t, const std::string& text) {
   if (!_error_callback) return;
-  Tv8StackFrames frames(Isolate(), 5);
+  Tv8StackFrames frames = GetStackFrames(5);
   Tv8ErrorData record;
   if (frames.Count() > 0) {
     record.FromFrame(frames[0]);

@@ -1,6 +1,7 @@
 // Tv8Context: one script context of an engine, with the bootstrap loader run in it. It
 // runs scripts for native callers (ThreadSafe hands work from other threads to the
-// context's thread), pumps the context's messages, reports script errors to its owner
+// context's thread), makes native objects and script values bound to it, pumps the
+// context's messages, reports script errors to its owner
 // through the error callback and raises script exceptions.
 //
 // It is the link of its native objects to the engine (common/base/script_context_link.h):
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "client/binding/debugger/debugger_options.h"
@@ -32,6 +34,8 @@
 namespace velmoran {
 
 class Tv8Debugger;
+class Tv8JsObject;
+class Tv8PromiseResolver;
 
 class Tv8Context : private IScriptContextLink {
 public:
@@ -98,6 +102,24 @@ public:
   // the views) over a new empty script object of the context, type code 302.
   template <class T>
   RefPtr<T> NewEvent();
+  // A new native script object T, made with its parameterless constructor and bound to this
+  // context; it gets its script instance when it is first handed to a script or reached
+  // through Tv8ObjectHelper.
+  template <class T>
+  RefPtr<T> New();
+  // A new empty script object (302); a new promise resolver (306).
+  RefPtr<Tv8JsObject> NewObject();
+  RefPtr<Tv8PromiseResolver> NewPromiseResolver();
+  // Evaluates the source and answers its value as T; a success callback makes it complete
+  // through the callbacks. ThreadSafeEval does so from any thread. Both convert through the
+  // value records: defined in client/marshalling/script_eval.h.
+  template <class T>
+  T Eval(const std::string& scriptName, const std::string& source, TSuccessCallback<T> onSuccess = nullptr,
+         TErrorCallback onError = nullptr);
+  template <class T>
+  T ThreadSafeEval(const std::string& scriptName, const std::string& source);
+  // Up to maxCount frames of the running script's stack (none outside a script).
+  Tv8StackFrames GetStackFrames(int32_t maxCount) const;
   // The late-bound get and call of the object's script instance, with Variant values (made
   // first when missing). They convert through the value records: defined in
   // client/marshalling/late_bound_invoke.cpp.
@@ -145,10 +167,14 @@ public:
   static void ErrorCallback(TErrorData* data, void* self);
 
 private:
-  // IScriptContextLink: the switch through makeWeak, the members through the access given.
+  // IScriptContextLink: the engine's session, the switch through makeWeak, the seal, the
+  // members through the access given.
+  TSessionBase* CurrentSession() const noexcept override { return Session(); }
   void SwitchInstance(Tv8Object* obj, bool strong) noexcept override;
+  void SealInstance(Tv8Object* obj) noexcept override;
   Variant GetMember(Tv8Object* obj, const std::string& name) override;
   void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) override;
+  bool FunctionMember(Tv8Object* obj, const std::string& name) override;
 
   Tv8Engine* _engine;  // not owned
   v8bridge::V8Context _context = nullptr;
@@ -170,7 +196,15 @@ template <class T>
 RefPtr<T> Tv8Context::NewEvent() {
   void* cell = v8bridge::v8_object_new(Isolate(), _context, nullptr, nullptr, nullptr, nullptr, 0);
   if (!cell) throw Exception("The script engine could not create an object");
-  return RefPtr<T>(New<T>(this, cell, v8bridge::kV8PlainObject));
+  return RefPtr<T>(velmoran::New<T>(this, cell, v8bridge::kV8PlainObject));
+}
+
+template <class T>
+RefPtr<T> Tv8Context::New() {
+  static_assert(std::is_base_of_v<Tv8Object, T>, "Tv8Context::New makes native script objects");
+  RefPtr<T> obj(velmoran::New<T>());
+  obj->js_context(this);
+  return obj;
 }
 
 }  // namespace velmoran

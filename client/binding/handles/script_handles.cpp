@@ -49,13 +49,9 @@ void Tv8JsObject::FreeCell() noexcept {
   }
 }
 
-RefPtr<Tv8JsObject> Tv8JsObject::New(Tv8Context* context) { return context->NewEvent<Tv8JsObject>(); }
+RefPtr<Tv8JsObject> Tv8JsObject::New(Tv8Context* context) { return context->NewObject(); }
 
-RefPtr<Tv8PromiseResolver> Tv8PromiseResolver::New(Tv8Context* context) {
-  V8PromiseResolver cell = v8_promise_resolver_new(context->Isolate(), context->Handle());
-  if (!cell) throw Exception("The script engine could not create a promise");
-  return RefPtr<Tv8PromiseResolver>(velmoran::New<Tv8PromiseResolver>(context, cell, kV8PromiseResolver));
-}
+RefPtr<Tv8PromiseResolver> Tv8PromiseResolver::New(Tv8Context* context) { return context->NewPromiseResolver(); }
 
 RefPtr<Tv8Promise> Tv8PromiseResolver::GetPromise() {
   Tv8Context* context = js_context();
@@ -67,6 +63,7 @@ RefPtr<Tv8Promise> Tv8PromiseResolver::GetPromise() {
 
 void Tv8PromiseResolver::Reject(const std::string& message) {
   Tv8Context* context = js_context();
+  if (!context || !js_instance()) return;
   const std::u16string text = Utf8ToUtf16(message);
   v8_promise_reject(context->Isolate(), context->Handle(), static_cast<V8PromiseResolver>(js_instance()),
                     text.c_str(), 0);
@@ -120,8 +117,11 @@ void Tv8ObjectHelper::WrapWith(TClassTemplate* tmpl, Tv8Context* context, Tv8Obj
 }
 
 void Tv8ObjectHelper::Seal(Tv8Object* obj) {
-  if (obj && obj->js_instance() && obj->js_context())
-    v8_object_seal(obj->js_context()->Isolate(), obj->js_context()->Handle(), Instance(obj));
+  if (obj) obj->Seal();
 }
+
+TSessionBase* Tv8ObjectHelper::js_session(const Tv8Object* obj) noexcept { return obj ? obj->js_session() : nullptr; }
+
+Tv8Context* Tv8ObjectHelper::js_context(const Tv8Object* obj) noexcept { return obj ? obj->js_context() : nullptr; }
 
 }  // namespace velmoran

@@ -5,14 +5,15 @@
 // Variants the handles travel as the script-handle types 512..518, held through their counted
 // interface.
 //
-// Tv8ObjectHelper switches the script instance of any native script object between strong
-// and weak, counting the requests (Tv8Object's requests, which reach the engine through the
-// object's context).
+// Tv8ObjectHelper gives any native script object its script instance on demand, reads, writes
+// and calls its members, and answers the six helpers of every script-reachable class
+// (js_session, js_context, FunctionExists, MakeStrong, MakeWeak, Seal), which Tv8Object
+// carries itself and which reach the engine through the object's context.
 //
 // The typed members declared here (Tv8Callable::CallAsFunction, Tv8Function::Call,
 // TV8Array::Get, Tv8ObjectHelper::Get and Set, Tv8JsObject::Get and Set) convert their values
 // through the value record and are defined with it, in client/marshalling/script_calls.h:
-// include that header to use them.
+// include that header to use them (Tv8PromiseResolver::Resolve: client/marshalling/script_eval.h).
 //
 // Threads: handles are made, used and released on the thread of their context.
 #pragma once
@@ -114,7 +115,11 @@ public:
   static RefPtr<Tv8PromiseResolver> New(Tv8Context* context);
   // A new handle (305) of the resolver's promise.
   RefPtr<Tv8Promise> GetPromise();
-  // Rejects the promise with an Error of that text; the resolver stays usable.
+  // Resolves the promise with the value, converted as a value of T (defined with the value
+  // records, client/marshalling/script_eval.h); rejects it with an Error of that text. The
+  // resolver stays usable; a resolver whose context ended does nothing.
+  template <class T>
+  void Resolve(const T& value);
   void Reject(const std::string& message);
 };
 
@@ -140,11 +145,15 @@ public:
 // typed arrays), owning the cell. Nil for a null cell; Tv8JsObject for any other code.
 RefPtr<Tv8JsObject> NewHandleObject(Tv8Context* context, void* cell, int32_t type);
 
-// Strong and weak requests on a native script object's script instance (Tv8Object's counted
-// requests; a null object is ignored). The instance goes weak when the strong counter drops
-// to 0 and strong when it rises from 0; an object without an instance only counts (it is
-// created strong later when the count is above 0).
+// The script services of a native script object; a null object is ignored (nil, nothing).
+// The session and context, the strong and weak requests and the seal are the object's own
+// (Tv8Object): the instance goes weak when the strong counter drops to 0 and strong when it
+// rises from 0; an object without an instance only counts (it is created strong later when
+// the count is above 0).
 struct Tv8ObjectHelper {
+  // The session the object's context serves now; nil without a live context.
+  static TSessionBase* js_session(const Tv8Object* obj) noexcept;
+  static Tv8Context* js_context(const Tv8Object* obj) noexcept;
   static void MakeStrong(Tv8Object* obj);
   static void MakeWeak(Tv8Object* obj);
   static void Seal(Tv8Object* obj);
@@ -169,7 +178,9 @@ struct Tv8ObjectHelper {
   template <class T, class A>
   static T Call(Tv8Object* obj, const std::string& name, const std::vector<A>& args,
                 TSuccessCallback<T> on_success = nullptr, TErrorCallback on_error = nullptr);
-  // Whether the script instance has a function member of that name.
+  // Whether the script instance (made first when missing) has a function member of that
+  // name; a data member answers false. Tv8Object::FunctionExists comes here through its
+  // context (client/marshalling/script_members.h).
   static bool FunctionExists(Tv8Object* obj, const std::string& name);
 };
 

@@ -73,13 +73,18 @@ public:
   TNotedSwitches& operator=(const TNotedSwitches&) = delete;
 
 private:
+  TSessionBase* CurrentSession() const noexcept override { return fLive.link->CurrentSession(); }
   void SwitchInstance(Tv8Object* obj, bool strong) noexcept override {
     g_switches.push_back({obj->js_instance(), static_cast<uint8_t>(strong ? 0 : 1)});
     fLive.link->SwitchInstance(obj, strong);
   }
+  void SealInstance(Tv8Object* obj) noexcept override { fLive.link->SealInstance(obj); }
   Variant GetMember(Tv8Object* obj, const std::string& name) override { return fLive.link->GetMember(obj, name); }
   void SetMember(Tv8Object* obj, const std::string& name, const Variant& value) override {
     fLive.link->SetMember(obj, name, value);
+  }
+  bool FunctionMember(Tv8Object* obj, const std::string& name) override {
+    return fLive.link->FunctionMember(obj, name);
   }
 
   const Tv8Context* fContext;

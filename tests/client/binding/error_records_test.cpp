@@ -113,3 +113,24 @@ TEST(TCallContextTest, InitFillsTheBoundaryRecord) {
 TEST(TCallContextTest, ReturnedTextsBecomeTheOneExceptionType) {
   EXPECT_NO_THROW(velmoran::TCallContext::RaiseText(nullptr));
 }
+
+TEST(Tv8ExceptionTest, TheMessageIsFormattedFromItsArguments) {
+  const struct {
+    int32_t type;
+    const char* format;
+    std::vector<Variant> args;
+    const char* message;
+  } cases[] = {
+      {v8etTypeError, "%s expects %d arguments", {Variant("load"), Variant(2)}, "load expects 2 arguments"},
+      {v8etRangeError, "index %d of %d", {Variant(7), Variant(3)}, "index 7 of 3"},
+      {v8etError, "100%% plain", {}, "100% plain"},
+  };
+  for (const auto& c : cases) {
+    const Tv8Exception e(c.type, c.format, c.args);
+    EXPECT_STREQ(e.what(), c.message);
+    EXPECT_EQ(e.Type(), c.type);
+  }
+  // Arguments that do not fit the format are the formatter's error.
+  EXPECT_THROW(Tv8Exception(v8etError, "%d items", {Variant("many")}), EConvertError);
+  EXPECT_THROW(Tv8Exception(v8etError, "%s and %s", {Variant("one")}), EConvertError);
+}

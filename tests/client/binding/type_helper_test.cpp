@@ -19,6 +19,16 @@ static_assert(V8TypeOf<RefPtr<Tv8ModuleNamespace>>() == 308 && V8TypeOf<RefPtr<T
 static_assert(V8TypeOf<Variant>() == 501);
 static_assert(V8TypeOf<std::vector<int32_t>>() == 0x100006 && V8TypeOf<std::vector<std::string>>() == 0x100000 + 202);
 
+// Characters count as 16-bit integers, enumerations as 32-bit ones; bool stays Boolean.
+enum class TColourKind { ckRed, ckGreen };
+enum TPlainKind : uint8_t { pkOne, pkTwo };
+static_assert(V8TypeOf<char>() == 4 && V8TypeOf<char8_t>() == 4 && V8TypeOf<char16_t>() == 4);
+static_assert(V8TypeOf<TColourKind>() == 6 && V8TypeOf<TPlainKind>() == 6 && V8TypeOf<bool>() == 1);
+// Static arrays: 0x100000 plus the code of the element.
+static_assert(V8TypeOf<std::array<double, 3>>() == 0x100000 + 11 && V8TypeOf<int16_t[4]>() == 0x100004);
+static_assert(V8TypeOf<const uint8_t[2]>() == 0x100003 && V8TypeOf<std::array<TColourKind, 2>>() == 0x100006);
+static_assert(V8TypeOf<char16_t[8]>() == 0x100004 && V8TypeOf<std::array<bool, 1>>() == 0x100001);
+
 namespace {
 // A handle subclass counts as a plain native object.
 class Tv8Special : public Tv8JsObject {
@@ -87,6 +97,25 @@ TEST(TypeHelperTest, VariantsAsObjectsAndInterfaces) {
   Tv8Object* out = nullptr;
   EXPECT_TRUE(TTypeHelper::VariantIsObject(unknown, out));
   EXPECT_EQ(out, obj.get());
+  // The form without the object answers the same.
+  const struct {
+    const char* what;
+    Variant value;
+    bool isObject;
+    bool isHandle;
+  } cases[] = {
+      {"interface", unknown, true, false},
+      {"object reference", Variant::FromObject(obj.get()), true, false},
+      {"array handle", as_array, false, false},
+      {"number", Variant(5), false, false},
+      {"empty", Variant(), false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TTypeHelper::VariantIsObject<Tv8Object>(c.value), c.isObject) << c.what;
+    EXPECT_EQ(TTypeHelper::VariantIsObject<Tv8JsObject>(c.value), c.isHandle) << c.what;
+    Tv8Object* found = nullptr;
+    EXPECT_EQ(TTypeHelper::VariantIsObject(c.value, found), c.isObject) << c.what;
+  }
   // A copy of a handle Variant holds one more reference, a cleared one drops it.
   const int32_t before = obj->RefCount();
   {

@@ -74,3 +74,34 @@ TEST(LiveScriptContextsTest, AnObjectReachesOnlyTheContextItNoted) {
   EXPECT_EQ(context.Switches({{obj.get(), "o"}}), (std::vector<std::string>{"+o"}));
   TLiveScriptContexts::Enter(context.Context(), noted.id, noted.link);
 }
+
+TEST(LiveScriptContextsTest, SessionSealAndFunctionQuestionsGoToTheNotedContext) {
+  std::optional<FakeScriptBinding> context(std::in_place);
+  TSessionBase session;
+  context->session = &session;
+  RefPtr<TScriptable> obj(New<TScriptable>());
+  RefPtr<TScriptable> bare(New<TScriptable>());
+  bare->js_context(context->Context());  // bound, no instance yet
+  context->Attach(obj.get());
+  context->members[{obj.get(), "run"}] = Variant::FromInterface(nullptr, varJsFunction);
+  context->members[{obj.get(), "count"}] = Variant(3);
+
+  EXPECT_EQ(obj->js_session(), &session);
+  EXPECT_EQ(bare->js_session(), &session);
+  EXPECT_TRUE(obj->FunctionExists("run"));
+  EXPECT_FALSE(obj->FunctionExists("count"));
+  EXPECT_FALSE(obj->FunctionExists("missing"));
+  obj->Seal();
+  bare->Seal();  // no instance: nothing to seal
+  EXPECT_EQ(context->seals, (std::vector<Tv8Object*>{obj.get()}));
+
+  // Without a context, or once the context went, there is no session and nothing to ask.
+  RefPtr<TScriptable> unbound(New<TScriptable>());
+  EXPECT_EQ(unbound->js_session(), nullptr);
+  EXPECT_THROW(unbound->FunctionExists("run"), EAssertionFailed);
+  unbound->Seal();
+  context.reset();
+  EXPECT_EQ(obj->js_session(), nullptr);
+  EXPECT_THROW(obj->FunctionExists("run"), EAssertionFailed);
+  obj->Seal();
+}
