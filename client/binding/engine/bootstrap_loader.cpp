@@ -1,5 +1,7 @@
 #include "client/binding/engine/bootstrap_loader.h"
 
+#include <atomic>
+
 #include "client/binding/engine/v8_context.h"
 #include "common/base/var_utils.h"
 #include "platform/confined_path.h"
@@ -21,7 +23,11 @@ const char* const kLoaderSource = R"JS((() => {
   const Module = require('module');
   const fs = require('fs');
   const { pathToFileURL, fileURLToPath } = require('url');
+  // The host's own functions live on in this closure only.
   const insideRoot = globalThis.__velmoranInsideRoot;
+  const keepModuleCache = globalThis.__velmoranKeepModuleCache;
+  delete globalThis.__velmoranInsideRoot;
+  delete globalThis.__velmoranKeepModuleCache;
   const rootDir = ROOT;
   const rootURL = pathToFileURL(rootDir + '/').href;
   const esmCache = Module.esmLoader.cache;
@@ -144,8 +150,7 @@ const char* const kLoaderSource = R"JS((() => {
           if (host.loadModule(file, result) === true) {
             const loaded = { source: result.__source, format: result.__format, shortCircuit: true };
             if (result.__cache instanceof ArrayBuffer) loaded.cachedData = new Uint8Array(result.__cache);
-            if (result.__keepCache === true && typeof host.keepModuleCache === 'function')
-              loaded.keepCachedData = (data) => host.keepModuleCache(file, data);
+            if (result.__keepCache === true) loaded.keepCachedData = (data) => keepModuleCache(file, data);
             return loaded;
           }
         }
@@ -215,12 +220,55 @@ void InsideRoot(V8FunctionCallbackInfo info, void* context_data, void*) {
   v8_function_result_set(isolate, handle, info, &out);
 }
 
+std::atomic<TModuleCacheKeeper>& ModuleCacheKeeper() {
+  static std::atomic<TModuleCacheKeeper> keeper{nullptr};
+  return keeper;
+}
+
+// __velmoranKeepModuleCache(path, bytes): hands the engine's new code cache of a module to the
+// keeper; whether it was kept.
+void KeepModuleCache(V8FunctionCallbackInfo info, void* context_data, void*) {
+  auto* context = static_cast<Tv8Context*>(context_data);
+  if (!context) return;
+  V8Isolate isolate = context->Isolate();
+  V8Context handle = context->Handle();
+  const char16_t* text = nullptr;
+  TArg pathArg{kV8String2, &text, -1, nullptr};
+  const void* bytes = nullptr;
+  TArg cacheArg{kV8ArrayBufferView, &bytes, -1, nullptr};
+  char16_t* pathFailure = v8_function_argument_get(isolate, handle, info, 0, &pathArg);
+  char16_t* cacheFailure = v8_function_argument_get(isolate, handle, info, 1, &cacheArg);
+  bool kept = false;
+  const TModuleCacheKeeper keeper = ModuleCacheKeeper().load();
+  const int32_t pathLength = pathArg._v8VSize;
+  const int32_t cacheSize = cacheArg._v8VSize;
+  if (keeper && !pathFailure && !cacheFailure && text && pathLength > 0 && bytes && cacheSize > 0) {
+    const std::string path = Utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(pathLength)));
+    // A cache that cannot be kept is made again at the next load.
+    try {
+      kept = keeper(path, std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(cacheSize)));
+    } catch (...) {
+      kept = false;
+    }
+  }
+  v8_error_clear(pathFailure);
+  v8_error_clear(cacheFailure);
+  v8_value_clear(&pathArg);
+  v8_value_clear(&cacheArg);
+  uint8_t result = kept ? 1 : 0;
+  TArg out{kV8Boolean, &result, -1, nullptr};
+  v8_function_result_set(isolate, handle, info, &out);
+}
+
 }  // namespace
 
 const std::vector<THostFunction>& BootstrapHostFunctions() {
-  static const std::vector<THostFunction> functions{{u"__velmoranInsideRoot", &InsideRoot}};
+  static const std::vector<THostFunction> functions{{u"__velmoranInsideRoot", &InsideRoot},
+                                                    {u"__velmoranKeepModuleCache", &KeepModuleCache}};
   return functions;
 }
+
+void SetModuleCacheKeeper(TModuleCacheKeeper keeper) noexcept { ModuleCacheKeeper().store(keeper); }
 
 std::u16string BootstrapLoaderSource(const std::string& root_dir) {
   std::string source = kLoaderSource;
