@@ -85,16 +85,14 @@ Variant TUIAttribute::GetValue() {
 void TUIAttribute::SetValue(const Variant& value) {
   RefPtr<TUIAttribute> self(this);
   const Variant current = GetValue();
-  if (!TVarUtils::IsNotSame(current, value) && current.Type() == value.Type()) return;
   if (!TVarUtils::IsNotSame(current, value)) return;
+  // A setter that is no function refuses the write before anything changed.
+  RefPtr<Tv8Object> setterObject = fValueSetter;
+  Tv8Callable* setter = setterObject ? ScriptFunctionOrRaise(setterObject.get(), kValueSetterNoFunctionText) : nullptr;
   StoreValue(value);
   if (GetType() == dtSpec) StoreType(TypeFromVariant(value));
   if (TAttributes* list = ParentList()) list->IsModified(true);
-  if (fValueSetter) {
-    RefPtr<Tv8Object> setter = fValueSetter;
-    CallSetter(ScriptFunctionOrRaise(setter.get(), kValueSetterNoFunctionText), static_cast<Tv8Object*>(this), value,
-               nullptr, nullptr);
-  }
+  if (setter) CallSetter(setter, static_cast<Tv8Object*>(this), value, nullptr, nullptr);
   DoChange(acValue, nullptr);
   if (fChange) {
     RefPtr<Tv8Callable> change = fChange;
