@@ -439,7 +439,8 @@ void TUIAttribute::CallClick(Tv8Callable* handler, Tv8Object* event, TSuccessCal
 }
 
 bool TUIAttribute::IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute) {
-  attribute = RefPtr<TUIAttribute>(TTypeHelper::VariantAsObject<TUIAttribute>(value));
+  const RefPtr<IUIAttribute> found = TTypeHelper::VariantAsInterface<IUIAttribute>(value);
+  attribute = RefPtr<TUIAttribute>(found ? dynamic_cast<TUIAttribute*>(found->_obj()) : nullptr);
   return attribute != nullptr;
 }
 
@@ -469,7 +470,7 @@ bool TUIAttributes::HasHandlers() {
   return false;
 }
 
-TUIAttribute* TUIAttributes::Find(const TUIAttributeIs& predicate) {
+TUIAttribute* TUIAttributes::Find(const IUIAttributeIs& predicate) {
   for (int32_t i = 0; i < Count(); ++i) {
     TUIAttribute* a = Attribute(i);
     if (!a) continue;
@@ -490,7 +491,8 @@ std::string TUIAttributes::JavascriptCode() {
 }
 
 bool TUIAttributes::IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list) {
-  list = RefPtr<TUIAttributes>(TTypeHelper::VariantAsObject<TUIAttributes>(value));
+  const RefPtr<IUIAttributes> found = TTypeHelper::VariantAsInterface<IUIAttributes>(value);
+  list = RefPtr<TUIAttributes>(found ? dynamic_cast<TUIAttributes*>(found->_obj()) : nullptr);
   return list != nullptr;
 }
 
