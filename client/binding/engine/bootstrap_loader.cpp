@@ -198,26 +198,47 @@ std::string WithoutTrailingDelimiter(std::string dir) {
   return dir;
 }
 
+// Reads the call's argument as the record asks (a text or bytes): the data and its size;
+// false when the argument is of another kind or holds nothing.
+template <class Read>
+bool ReadArgument(Tv8Context* context, V8FunctionCallbackInfo info, int32_t index, int32_t kind, Read read) {
+  const void* data = nullptr;
+  TArg arg{kind, &data, -1, nullptr};
+  char16_t* failure = v8_function_argument_get(context->Isolate(), context->Handle(), info, index, &arg);
+  const int32_t size = arg._v8VSize;
+  const bool found = !failure && data && size >= 0;
+  if (found) read(data, static_cast<size_t>(size));
+  v8_error_clear(failure);
+  v8_value_clear(&arg);
+  return found;
+}
+
+bool TextArgument(Tv8Context* context, V8FunctionCallbackInfo info, int32_t index, std::string& text) {
+  return ReadArgument(context, info, index, kV8String2, [&text](const void* data, size_t length) {
+    text = Utf16ToUtf8(std::u16string_view(static_cast<const char16_t*>(data), length));
+  });
+}
+
+bool BytesArgument(Tv8Context* context, V8FunctionCallbackInfo info, int32_t index, std::string& bytes) {
+  return ReadArgument(context, info, index, kV8ArrayBufferView, [&bytes](const void* data, size_t size) {
+    bytes.assign(static_cast<const char*>(data), size);
+  });
+}
+
+void BooleanResult(Tv8Context* context, V8FunctionCallbackInfo info, bool value) {
+  uint8_t result = value ? 1 : 0;
+  TArg out{kV8Boolean, &result, -1, nullptr};
+  v8_function_result_set(context->Isolate(), context->Handle(), info, &out);
+}
+
 // __velmoranInsideRoot(path): whether the file lies inside the context's applications root.
 void InsideRoot(V8FunctionCallbackInfo info, void* context_data, void*) {
   auto* context = static_cast<Tv8Context*>(context_data);
   if (!context) return;
-  V8Isolate isolate = context->Isolate();
-  V8Context handle = context->Handle();
-  const char16_t* text = nullptr;
-  TArg arg{kV8String2, &text, -1, nullptr};
-  char16_t* failure = v8_function_argument_get(isolate, handle, info, 0, &arg);
-  bool inside = false;
-  if (!failure && text) {
-    const size_t length = static_cast<size_t>(arg._v8VSize < 0 ? 0 : arg._v8VSize);
-    const std::string path = Utf16ToUtf8(std::u16string_view(text, length));
-    inside = path.find('\0') == std::string::npos && IsPathInside(WithoutTrailingDelimiter(context->RootDir()), path);
-  }
-  v8_error_clear(failure);
-  v8_value_clear(&arg);
-  uint8_t result = inside ? 1 : 0;
-  TArg out{kV8Boolean, &result, -1, nullptr};
-  v8_function_result_set(isolate, handle, info, &out);
+  std::string path;
+  const bool inside = TextArgument(context, info, 0, path) && path.find('\0') == std::string::npos &&
+                      IsPathInside(WithoutTrailingDelimiter(context->RootDir()), path);
+  BooleanResult(context, info, inside);
 }
 
 std::atomic<TModuleCacheKeeper>& ModuleCacheKeeper() {
@@ -230,34 +251,19 @@ std::atomic<TModuleCacheKeeper>& ModuleCacheKeeper() {
 void KeepModuleCache(V8FunctionCallbackInfo info, void* context_data, void*) {
   auto* context = static_cast<Tv8Context*>(context_data);
   if (!context) return;
-  V8Isolate isolate = context->Isolate();
-  V8Context handle = context->Handle();
-  const char16_t* text = nullptr;
-  TArg pathArg{kV8String2, &text, -1, nullptr};
-  const void* bytes = nullptr;
-  TArg cacheArg{kV8ArrayBufferView, &bytes, -1, nullptr};
-  char16_t* pathFailure = v8_function_argument_get(isolate, handle, info, 0, &pathArg);
-  char16_t* cacheFailure = v8_function_argument_get(isolate, handle, info, 1, &cacheArg);
-  bool kept = false;
   const TModuleCacheKeeper keeper = ModuleCacheKeeper().load();
-  const int32_t pathLength = pathArg._v8VSize;
-  const int32_t cacheSize = cacheArg._v8VSize;
-  if (keeper && !pathFailure && !cacheFailure && text && pathLength > 0 && bytes && cacheSize > 0) {
-    const std::string path = Utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(pathLength)));
+  std::string path, cache;
+  bool kept = false;
+  if (keeper && TextArgument(context, info, 0, path) && !path.empty() && BytesArgument(context, info, 1, cache) &&
+      !cache.empty()) {
     // A cache that cannot be kept is made again at the next load.
     try {
-      kept = keeper(path, std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(cacheSize)));
+      kept = keeper(path, cache);
     } catch (...) {
       kept = false;
     }
   }
-  v8_error_clear(pathFailure);
-  v8_error_clear(cacheFailure);
-  v8_value_clear(&pathArg);
-  v8_value_clear(&cacheArg);
-  uint8_t result = kept ? 1 : 0;
-  TArg out{kV8Boolean, &result, -1, nullptr};
-  v8_function_result_set(isolate, handle, info, &out);
+  BooleanResult(context, info, kept);
 }
 
 }  // namespace
