@@ -248,8 +248,8 @@ std::atomic<TModuleCacheKeeper>& ModuleCacheKeeper() {
 
 // __velmoranKeepModuleCache(path, bytes): hands the engine's new code cache of a module to the
 // keeper; whether it was kept.
-void KeepModuleCache(V8FunctionCallbackInfo info, void* context_data, void*) {
-  auto* context = static_cast<Tv8Context*>(context_data);
+void KeepModuleCache(V8FunctionCallbackInfo info, void* contextData, void*) {
+  auto* context = static_cast<Tv8Context*>(contextData);
   if (!context) return;
   const TModuleCacheKeeper keeper = ModuleCacheKeeper().load();
   std::string path, cache;
