@@ -39,7 +39,7 @@ TEST(MembersSample, KeepsSharesListsAndRefusesAsTheMembersSay) {
   EXPECT_EQ(run->Result(),
             std::string(kBom) +
                 R"({"kept":[true,true],"read":"Error: Attribute's value getter is not a function.",)"
-                R"("written":"Error: Attribute's value setter is not a function.","cleared":[null,null,1],)"
+                R"("written":"Error: Attribute's value setter is not a function.","cleared":[null,null,null],)"
                 R"("font":{"shared":true,"italic":true},)"
                 R"("listed":{"all":[".env","a.txt"],"star":[".env","a.txt"],"txt":["a.txt"]},)"
                 R"("library":"Error: Library <dir>/missing.so or <dir>/missing.x64.so) does not exists!",)"

@@ -12,7 +12,7 @@ namespace velmoran {
 
 namespace {
 
-// The argument that names the JSON arguments file.
+// The argument that names the JSON arguments file: exactly this name, case-sensitive.
 constexpr const char* kArgsFileArgument = "in";
 constexpr const char* kLoaderScriptName = "__load_args_file.js";
 
@@ -39,7 +39,7 @@ TApplicationArguments::TApplicationArguments(TSessionScriptHost* session, const 
 
 void TApplicationArguments::StorePair(const std::string& name, const Variant& value) {
   const bool text = value.IsString();
-  if (text && AnsiLowerCase(name) == kArgsFileArgument && IsRegularFile(std::string(value.StringView())))
+  if (text && name == kArgsFileArgument && IsRegularFile(std::string(value.StringView())))
     _args_file = value.StringView();
   // A switch given without a value is set.
   Value(name, text && value.StringView().empty() ? Variant(true) : value);

@@ -1,7 +1,7 @@
 // TApplicationArguments: the named values handed to an application instance. Names are
 // compared without regard to case (each character lower-cased by the Unicode rules, as
 // AnsiSameText does); Names answers them as they were first stored. A pending JSON
-// arguments file (the argument "in", in any case, naming an existing file) is read at the
+// arguments file (a pair named exactly "in" naming an existing file) is read at the
 // first read access, once: its path is cleared before the text is parsed, and a path whose
 // file has vanished stays pending. Only a regular file of at most kMaxArgumentsFileSize
 // bytes is read (ReadRegularTextFile, common/services/text_file_reader.h, which decodes it

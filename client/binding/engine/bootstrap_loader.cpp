@@ -1,5 +1,7 @@
 #include "client/binding/engine/bootstrap_loader.h"
 
+#include <atomic>
+
 #include "client/binding/engine/v8_context.h"
 #include "common/base/var_utils.h"
 #include "platform/confined_path.h"
@@ -21,7 +23,11 @@ const char* const kLoaderSource = R"JS((() => {
   const Module = require('module');
   const fs = require('fs');
   const { pathToFileURL, fileURLToPath } = require('url');
+  // The host's own functions live on in this closure only.
   const insideRoot = globalThis.__velmoranInsideRoot;
+  const keepModuleCache = globalThis.__velmoranKeepModuleCache;
+  delete globalThis.__velmoranInsideRoot;
+  delete globalThis.__velmoranKeepModuleCache;
   const rootDir = ROOT;
   const rootURL = pathToFileURL(rootDir + '/').href;
   const esmCache = Module.esmLoader.cache;
@@ -144,8 +150,7 @@ const char* const kLoaderSource = R"JS((() => {
           if (host.loadModule(file, result) === true) {
             const loaded = { source: result.__source, format: result.__format, shortCircuit: true };
             if (result.__cache instanceof ArrayBuffer) loaded.cachedData = new Uint8Array(result.__cache);
-            if (result.__keepCache === true && typeof host.keepModuleCache === 'function')
-              loaded.keepCachedData = (data) => host.keepModuleCache(file, data);
+            if (result.__keepCache === true) loaded.keepCachedData = (data) => keepModuleCache(file, data);
             return loaded;
           }
         }
@@ -193,34 +198,83 @@ std::string WithoutTrailingDelimiter(std::string dir) {
   return dir;
 }
 
+// Reads the call's argument as the record asks (a text or bytes): the data and its size;
+// false when the argument is of another kind or holds nothing.
+template <class Read>
+bool ReadArgument(Tv8Context* context, V8FunctionCallbackInfo info, int32_t index, int32_t kind, Read read) {
+  const void* data = nullptr;
+  TArg arg{kind, &data, -1, nullptr};
+  char16_t* failure = v8_function_argument_get(context->Isolate(), context->Handle(), info, index, &arg);
+  const int32_t size = arg._v8VSize;
+  const bool found = !failure && data && size >= 0;
+  if (found) read(data, static_cast<size_t>(size));
+  v8_error_clear(failure);
+  v8_value_clear(&arg);
+  return found;
+}
+
+bool TextArgument(Tv8Context* context, V8FunctionCallbackInfo info, int32_t index, std::string& text) {
+  return ReadArgument(context, info, index, kV8String2, [&text](const void* data, size_t length) {
+    text = Utf16ToUtf8(std::u16string_view(static_cast<const char16_t*>(data), length));
+  });
+}
+
+bool BytesArgument(Tv8Context* context, V8FunctionCallbackInfo info, int32_t index, std::string& bytes) {
+  return ReadArgument(context, info, index, kV8ArrayBufferView, [&bytes](const void* data, size_t size) {
+    bytes.assign(static_cast<const char*>(data), size);
+  });
+}
+
+void BooleanResult(Tv8Context* context, V8FunctionCallbackInfo info, bool value) {
+  uint8_t result = value ? 1 : 0;
+  TArg out{kV8Boolean, &result, -1, nullptr};
+  v8_function_result_set(context->Isolate(), context->Handle(), info, &out);
+}
+
 // __velmoranInsideRoot(path): whether the file lies inside the context's applications root.
 void InsideRoot(V8FunctionCallbackInfo info, void* context_data, void*) {
   auto* context = static_cast<Tv8Context*>(context_data);
   if (!context) return;
-  V8Isolate isolate = context->Isolate();
-  V8Context handle = context->Handle();
-  const char16_t* text = nullptr;
-  TArg arg{kV8String2, &text, -1, nullptr};
-  char16_t* failure = v8_function_argument_get(isolate, handle, info, 0, &arg);
-  bool inside = false;
-  if (!failure && text) {
-    const size_t length = static_cast<size_t>(arg._v8VSize < 0 ? 0 : arg._v8VSize);
-    const std::string path = Utf16ToUtf8(std::u16string_view(text, length));
-    inside = path.find('\0') == std::string::npos && IsPathInside(WithoutTrailingDelimiter(context->RootDir()), path);
+  std::string path;
+  const bool inside = TextArgument(context, info, 0, path) && path.find('\0') == std::string::npos &&
+                      IsPathInside(WithoutTrailingDelimiter(context->RootDir()), path);
+  BooleanResult(context, info, inside);
+}
+
+std::atomic<TModuleCacheKeeper>& ModuleCacheKeeper() {
+  static std::atomic<TModuleCacheKeeper> keeper{nullptr};
+  return keeper;
+}
+
+// __velmoranKeepModuleCache(path, bytes): hands the engine's new code cache of a module to the
+// keeper; whether it was kept.
+void KeepModuleCache(V8FunctionCallbackInfo info, void* contextData, void*) {
+  auto* context = static_cast<Tv8Context*>(contextData);
+  if (!context) return;
+  const TModuleCacheKeeper keeper = ModuleCacheKeeper().load();
+  std::string path, cache;
+  bool kept = false;
+  if (keeper && TextArgument(context, info, 0, path) && !path.empty() && BytesArgument(context, info, 1, cache) &&
+      !cache.empty()) {
+    // A cache that cannot be kept is made again at the next load.
+    try {
+      kept = keeper(path, cache);
+    } catch (...) {
+      kept = false;
+    }
   }
-  v8_error_clear(failure);
-  v8_value_clear(&arg);
-  uint8_t result = inside ? 1 : 0;
-  TArg out{kV8Boolean, &result, -1, nullptr};
-  v8_function_result_set(isolate, handle, info, &out);
+  BooleanResult(context, info, kept);
 }
 
 }  // namespace
 
 const std::vector<THostFunction>& BootstrapHostFunctions() {
-  static const std::vector<THostFunction> functions{{u"__velmoranInsideRoot", &InsideRoot}};
+  static const std::vector<THostFunction> functions{{u"__velmoranInsideRoot", &InsideRoot},
+                                                    {u"__velmoranKeepModuleCache", &KeepModuleCache}};
   return functions;
 }
+
+void SetModuleCacheKeeper(TModuleCacheKeeper keeper) noexcept { ModuleCacheKeeper().store(keeper); }
 
 std::u16string BootstrapLoaderSource(const std::string& root_dir) {
   std::string source = kLoaderSource;

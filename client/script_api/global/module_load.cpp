@@ -230,13 +230,10 @@ bool LoadModule(TRecordSession& session, const std::string& path, Tv8JsObject* r
   return !text.empty();
 }
 
-bool KeepModuleCache(const std::string& path, const Variant& cache) {
+bool KeepModuleCache(const std::string& path, std::string_view cache) {
   const std::string textHash = ModuleTexts().TakeLoadedTextHash(path);
-  if (textHash.empty()) return false;
-  const std::vector<uint8_t> bytes = TVarUtils::VariantArrayToBytes(cache);
-  if (bytes.empty()) return false;
-  WriteModuleCodeCache(path, textHash, Tv8Engine::Version(),
-                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (textHash.empty() || cache.empty()) return false;
+  WriteModuleCodeCache(path, textHash, Tv8Engine::Version(), cache);
   return true;
 }
 

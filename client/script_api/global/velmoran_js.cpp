@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/binding/engine/bootstrap_loader.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
@@ -42,6 +43,7 @@ bool TVelmoranJS::SafeMode() noexcept { return g_safe_mode.load(); }
 void TVelmoranJS::SetSafeMode(bool on) noexcept { g_safe_mode.store(on); }
 
 void RegisterVelmoranChain(Tv8Engine& engine) {
+  SetModuleCacheKeeper(&KeepModuleCache);
   engine.GetClass<TVelmoranJS>("Velmoran")
       ->New([](Tv8Context*, const std::string& className, void*) -> TVelmoranJS* {
         throw Exception(Format("Cannot create instance of %s class. Use its static members instead.", {className}));
@@ -58,9 +60,6 @@ void RegisterVelmoranChain(Tv8Engine& engine) {
           [](Tv8Context* context, const std::string& path, const RefPtr<Tv8JsObject>& result) {
             return LoadModule(ScriptRole<TRecordSession>(context), path, result.get());
           })
-      .StaticFunction<bool, std::string, Variant>(
-          "keepModuleCache",
-          [](Tv8Context*, const std::string& path, const Variant& cache) { return KeepModuleCache(path, cache); })
       .StaticFunction<bool, std::string, std::string, RefPtr<Tv8JsObject>>(
           "downloadDataClass",
           [](Tv8Context* context, const std::string& specifier, const std::string& parent,

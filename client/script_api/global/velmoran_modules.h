@@ -12,13 +12,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace velmoran {
 
 class TRecordSession;
 class TSessionCachesAndSettings;
 class TSessionScriptHost;
-class Variant;
 class Tv8JsObject;
 
 // downloadModule (loader type, scheme "velmoran:" or "module:", specifier, the importing
@@ -29,10 +29,10 @@ bool DownloadModule(TSessionCachesAndSettings& session, const std::string& loade
 // the module of a data class the record also gets "__keepCache" true and, when a code cache
 // of the text is kept, "__cache" (its bytes: module_code_cache.h).
 bool LoadModule(TRecordSession& session, const std::string& path, Tv8JsObject* result);
-// keepModuleCache (file path, the engine's code cache of the text the last loadModule of the
-// data class module handed over): whether the cache was kept. Once per load; any other path
-// or call does nothing.
-bool KeepModuleCache(const std::string& path, const Variant& cache);
+// The loader's module cache keeper (file path, the engine's code cache of the text the last
+// loadModule of the data class module handed over): whether the cache was kept. Once per load;
+// any other path or call, and an empty cache, do nothing.
+bool KeepModuleCache(const std::string& path, std::string_view cache);
 // downloadDataClass (a data class's script name, the importing file's path, request record).
 bool DownloadDataClass(TSessionScriptHost& session, const std::string& specifier, const std::string& parent,
                        Tv8JsObject* request);

@@ -29,12 +29,9 @@ namespace velmoran {
 namespace {
 
 constexpr const char* kParentError = "View.parent property can only accept View object!";
-// Names the call that works: the constructor takes the implementation class before the
-// application, so a bare super(app) fails on its first argument.
 constexpr const char* kTopmostWithoutApp =
     "%s (TopmostView) object cannot be created without application as parameter. If you have created a custom Page "
-    "or View, please check if your constructor is correct like: constructor( app ) { super( implementationClass, app ); "
-    "... }, implementationClass being the text that names the view's implementation!";
+    "or View, please check if your constructor is correct like: constructor( app ) { super(app); ... }!";
 
 // The design properties of a view, in the designer's order.
 constexpr const char* kViewDesignSource =

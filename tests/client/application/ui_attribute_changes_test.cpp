@@ -1,13 +1,16 @@
-// The editor attribute model without a script engine: defaults, the change codes that
-// setters announce (and those they keep quiet), lists that nest, fonts and margins.
+// The editor attribute model without a script engine: defaults, the interfaces of each
+// class, the change codes that setters announce (and those they keep quiet), lists that nest,
+// fonts and margins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
+#include "client/binding/engine/type_helper.h"
 #include "common/base/var_utils.h"
 
 namespace velmoran {
@@ -102,6 +105,99 @@ TEST(UIAttribute, KindsAreMadeWithWhatTheyHold) {
   EXPECT_EQ(RefPtr<TUIAttributeSheet>(New<TUIAttributeSheet>())->GetAttributes(), nullptr);
 }
 
+// Each class answers its own interface and those it extends, no other; the interfaces reach
+// the objects' own operations.
+TEST(UIAttribute, EachClassSupportsItsInterfaces) {
+  using Check = bool (*)(IInterface*);
+  const struct {
+    const char* name;
+    Check supports;
+  } interfaces[] = {
+      {"IUIAttribute", [](IInterface* o) { return Supports<IUIAttribute>(o); }},
+      {"IUIAttributePanel", [](IInterface* o) { return Supports<IUIAttributePanel>(o); }},
+      {"IUIAttributeSheet", [](IInterface* o) { return Supports<IUIAttributeSheet>(o); }},
+      {"IUIAttributeSpace", [](IInterface* o) { return Supports<IUIAttributeSpace>(o); }},
+      {"IUIAttributeButton", [](IInterface* o) { return Supports<IUIAttributeButton>(o); }},
+      {"IUIAttributeImage", [](IInterface* o) { return Supports<IUIAttributeImage>(o); }},
+      {"IUIAttributeHorizontalSplit", [](IInterface* o) { return Supports<IUIAttributeHorizontalSplit>(o); }},
+      {"IUIAttributeValue", [](IInterface* o) { return Supports<IUIAttributeValue>(o); }},
+      {"IUIDesignPropertyValue", [](IInterface* o) { return Supports<IUIDesignPropertyValue>(o); }},
+      {"IUIAttributeValues", [](IInterface* o) { return Supports<IUIAttributeValues>(o); }},
+      {"IUIAttributeCommand", [](IInterface* o) { return Supports<IUIAttributeCommand>(o); }},
+      {"IUIAttributes", [](IInterface* o) { return Supports<IUIAttributes>(o); }},
+  };
+  const struct {
+    const char* what;
+    RefPtr<TInterfacedObject> object;
+    std::vector<std::string> supported;
+  } objects[] = {
+      {"field", RefPtr<TInterfacedObject>(New<TUIAttribute>()), {"IUIAttribute"}},
+      {"panel", RefPtr<TInterfacedObject>(New<TUIAttributePanel>()), {"IUIAttribute", "IUIAttributePanel"}},
+      {"sheet", RefPtr<TInterfacedObject>(New<TUIAttributeSheet>()), {"IUIAttribute", "IUIAttributeSheet"}},
+      {"space", RefPtr<TInterfacedObject>(New<TUIAttributeSpace>()), {"IUIAttribute", "IUIAttributeSpace"}},
+      {"button", RefPtr<TInterfacedObject>(New<TUIAttributeButton>()), {"IUIAttribute", "IUIAttributeButton"}},
+      {"image", RefPtr<TInterfacedObject>(New<TUIAttributeImage>()), {"IUIAttribute", "IUIAttributeImage"}},
+      {"split", RefPtr<TInterfacedObject>(New<TUIAttributeHorizontalSplit>()),
+       {"IUIAttribute", "IUIAttributeHorizontalSplit"}},
+      {"value", RefPtr<TInterfacedObject>(New<TUIAttributeValue>()), {"IUIAttributeValue"}},
+      {"design value", RefPtr<TInterfacedObject>(New<TUIDesignPropertyValue>()),
+       {"IUIAttributeValue", "IUIDesignPropertyValue"}},
+      {"values", RefPtr<TInterfacedObject>(New<TUIAttributeValues>()), {"IUIAttributeValues"}},
+      {"command", RefPtr<TInterfacedObject>(New<TUIAttributeCommand>()), {"IUIAttributeCommand"}},
+      {"list", RefPtr<TInterfacedObject>(New<TUIAttributes>()), {"IUIAttributes"}},
+  };
+  for (const auto& o : objects)
+    for (const auto& i : interfaces) {
+      const bool expected =
+          std::find(o.supported.begin(), o.supported.end(), std::string(i.name)) != o.supported.end();
+      EXPECT_EQ(i.supports(static_cast<IBaseInterface*>(o.object.get())), expected) << o.what << " " << i.name;
+    }
+
+  RefPtr<TUIAttributePanel> panel(New<TUIAttributePanel>());
+  Listener listener(panel.get());
+  IUIAttributePanel* asPanel = panel.get();
+  asPanel->SetBorder(false);
+  static_cast<IUIAttribute*>(asPanel)->SetVisible(false);
+  EXPECT_FALSE(panel->GetBorder());
+  EXPECT_EQ(listener.codes, (std::vector<int32_t>{acBackground, acVisible}));
+  EXPECT_EQ(std::string(IID_IUIAttributePanel), "{DCC9E7CF-181B-48A4-A06A-521B091494E5}");
+}
+
+// The explicit checks take an object of their interface as it is, whether the Variant holds
+// the object or an interface reference to it, and refuse objects of any other class.
+TEST(UIAttribute, ExplicitChecksAskForTheirInterface) {
+  RefPtr<TUIAttributeButton> button(New<TUIAttributeButton>());
+  RefPtr<TUIAttributes> list(New<TUIAttributes>());
+  RefPtr<TUIAttributeValues> values(New<TUIAttributeValues>());
+  const Variant buttonObject = TTypeHelper::ObjectAsVariant(button.get());
+  const Variant buttonInterface(RefPtr<IInterface>(static_cast<IUIAttribute*>(button.get())));
+  const Variant listObject = TTypeHelper::ObjectAsVariant(list.get());
+  const Variant listInterface(RefPtr<IInterface>(static_cast<IUIAttributes*>(list.get())));
+  const Variant valuesObject = TTypeHelper::ObjectAsVariant(values.get());
+  const struct {
+    const char* what;
+    Variant value;
+    TInterfacedObject* attribute;  // what IsAttributeObjectExplicit finds
+    TInterfacedObject* list;       // what IsAttributesObjectExplicit finds
+  } cases[] = {
+      {"button", buttonObject, button.get(), nullptr},
+      {"button's interface", buttonInterface, button.get(), nullptr},
+      {"list", listObject, nullptr, list.get()},
+      {"list's interface", listInterface, nullptr, list.get()},
+      {"value list", valuesObject, nullptr, nullptr},
+      {"number", Variant(5), nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<TUIAttribute> attribute(New<TUIAttribute>());
+    EXPECT_EQ(TUIAttribute::IsAttributeObjectExplicit(c.value, attribute), c.attribute != nullptr);
+    EXPECT_EQ(static_cast<TInterfacedObject*>(attribute.get()), c.attribute);
+    RefPtr<TUIAttributes> found(New<TUIAttributes>());
+    EXPECT_EQ(TUIAttributes::IsAttributesObjectExplicit(c.value, found), c.list != nullptr);
+    EXPECT_EQ(static_cast<TInterfacedObject*>(found.get()), c.list);
+  }
+}
+
 TEST(UIAttribute, SettersAnnounceTheirCodesOnlyOnChange) {
   RefPtr<TUIAttributeImage> a(New<TUIAttributeImage>());
   const struct {
@@ -176,8 +272,8 @@ TEST(UIAttribute, ListsNestAndMarkEachOtherModified) {
   EXPECT_TRUE(contents->IsModified());
   EXPECT_TRUE(top->IsModified());
 
-  EXPECT_EQ(top->Find([](TUIAttribute* a) { return a->GetName() == "inner2"; }), inner[2].get());
-  EXPECT_EQ(top->Find([](TUIAttribute* a) { return a->GetName() == "none"; }), nullptr);
+  EXPECT_EQ(top->Find([](IUIAttribute* a) { return a->GetName() == "inner2"; }), inner[2].get());
+  EXPECT_EQ(top->Find([](IUIAttribute* a) { return a->GetName() == "none"; }), nullptr);
 
   Listener onPanel(panel.get());
   Listener onInner(inner[0].get());

@@ -90,21 +90,46 @@ TEST_F(ApplicationArgumentsTest, VariantPairsSetOnlyEmptyTexts) {
   EXPECT_EQ(SortedNames(args.get()), (std::vector<std::string>{"b", "e", "i", "u"}));
 }
 
-TEST_F(ApplicationArgumentsTest, TheArgumentsFileIsNamedByInInAnyCase) {
+// Only a pair named exactly "in" names the arguments file, through either kind of pair; a
+// pair "IN" or "In" is an ordinary argument holding the path.
+TEST_F(ApplicationArgumentsTest, ThePairNamedExactlyInNamesTheArgumentsFile) {
   const std::string file = dir / "args.json";
   WriteFileText(file, R"([{"name":"a","value":1},{"value":2}])");
-  for (const char* in : {"in", "IN", "In", "iN"}) {
-    SCOPED_TRACE(in);
-    auto args = Args({{in, file}});
-    EXPECT_EQ(args->Value("A").AsInteger(), 1);
-    EXPECT_EQ(args->Names().ArrayCount(), 2u);
-    EXPECT_EQ(args->Value("a").AsInteger(), 1);
-    EXPECT_EQ(args->Value("in"), Variant(file));  // the pair stays an argument
-  }
-  // Through Variant pairs the same.
-  RefPtr<TApplicationArguments> args(
-      New<TApplicationArguments>(&AppSession().ScriptHost(), std::vector<std::pair<std::string, Variant>>{{"In", Variant(file)}}));
-  EXPECT_EQ(args->Value("a").AsInteger(), 1);
+  using Make = RefPtr<TApplicationArguments> (*)(const std::string& name, const std::string& path);
+  const struct {
+    const char* kind;
+    Make make;
+  } constructors[] = {
+      {"text pairs", [](const std::string& name, const std::string& path) { return Args({{name, path}}); }},
+      {"Variant pairs",
+       [](const std::string& name, const std::string& path) {
+         return RefPtr<TApplicationArguments>(New<TApplicationArguments>(
+             &AppSession().ScriptHost(), std::vector<std::pair<std::string, Variant>>{{name, Variant(path)}}));
+       }},
+  };
+  const struct {
+    const char* name;
+    bool read;
+  } names[] = {{"in", true}, {"IN", false}, {"In", false}, {"iN", false}};
+  for (const auto& constructor : constructors)
+    for (const auto& n : names) {
+      SCOPED_TRACE(std::string(constructor.kind) + " " + n.name);
+      auto args = constructor.make(n.name, file);
+      if (n.read)
+        EXPECT_EQ(args->Value("A").AsInteger(), 1);
+      else
+        EXPECT_TRUE(args->Value("A").IsEmpty());
+      EXPECT_EQ(SortedNames(args.get()), n.read ? (std::vector<std::string>{"a", n.name})
+                                                : (std::vector<std::string>{n.name}));
+      EXPECT_EQ(args->Value("in"), Variant(file));  // the pair stays an argument
+    }
+
+  // A later "IN" replaces the value of the argument but names no file; the "in" file stays.
+  WriteFileText(dir / "other.json", R"({"b":2})");
+  auto both = Args({{"in", file}, {"IN", dir / "other.json"}});
+  EXPECT_EQ(both->Value("a").AsInteger(), 1);
+  EXPECT_TRUE(both->Value("b").IsEmpty());
+  EXPECT_EQ(both->Value("in"), Variant(dir / "other.json"));
 }
 
 TEST_F(ApplicationArgumentsTest, TheArgumentsFileIsDecodedAndReplacesSwitchesWhenRead) {

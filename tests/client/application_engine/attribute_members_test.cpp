@@ -212,6 +212,47 @@ TEST_F(AttributeMembers, ValueGetterAndSetterKeepAnyScriptObject) {
   }
 }
 
+// A write through a setter that is no function is refused before anything changed: the
+// value, the modified flags of the lists around it and the change codes stay as they were.
+TEST_F(AttributeMembers, ARefusedValueWriteChangesNothing) {
+  RefPtr<TUIAttribute> panel(New<TUIAttribute>("panel", Variant(), dtSpec));
+  RefPtr<TUIAttribute> attribute(
+      TTypeHelper::VariantAsObject<TUIAttribute>(Eval<Variant>("new Attribute({ name: 'a' })")));
+  ASSERT_NE(attribute, nullptr);
+  attribute->SetValue(Variant("old"));
+  RefPtr<TUIAttributes> top(New<TUIAttributes>(std::vector<RefPtr<TUIAttribute>>{panel}));
+  RefPtr<TUIAttributes> inner(New<TUIAttributes>(std::vector<RefPtr<TUIAttribute>>{attribute}));
+  panel->SetSubAttributes(inner.get());
+  top->IsModified(false);
+  inner->IsModified(false);
+  std::vector<int32_t> codes;
+  attribute->OnChange(this, [&codes](IAttribute*, int32_t code, IAttribute*) { codes.push_back(code); });
+  attribute->SetValueSetter(Eval<RefPtr<Tv8JsObject>>("({ notAFunction: true })").get());
+
+  try {
+    attribute->SetValue(Variant("new"));
+    ADD_FAILURE() << "the write was not refused";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Attribute's value setter is not a function.");
+  }
+  EXPECT_EQ(attribute->GetValue(), Variant("old"));
+  EXPECT_EQ(attribute->GetType(), dtVarString);
+  EXPECT_FALSE(inner->IsModified());
+  EXPECT_FALSE(top->IsModified());
+  EXPECT_TRUE(codes.empty());
+
+  // An equal value is no write: nothing to refuse.
+  EXPECT_NO_THROW(attribute->SetValue(Variant("old")));
+  // With a function the same write goes through and marks both lists.
+  attribute->SetValueSetter(Eval<RefPtr<Tv8Callable>>("(() => {})").get());
+  attribute->SetValue(Variant("new"));
+  EXPECT_EQ(attribute->GetValue(), Variant("new"));
+  EXPECT_TRUE(inner->IsModified());
+  EXPECT_TRUE(top->IsModified());
+  EXPECT_EQ(codes, std::vector<int32_t>{acValue});
+  attribute->OnChange(this, nullptr);
+}
+
 // A font read from a plain object takes the style object of its "style" member as its own;
 // writing a font's style and the Font constructor copy the flags.
 TEST_F(AttributeMembers, AFontReadFromAnObjectSharesItsStyle) {

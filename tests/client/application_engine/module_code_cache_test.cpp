@@ -117,9 +117,9 @@ TEST_F(ModuleCodeCache, LoadAndKeepOfADataClassModule) {
   EXPECT_TRUE(KeepOf(first.get()));
   EXPECT_EQ(CacheOf(first.get()), "");
   const std::string bytes = "the engine's cache of the Application module";
-  EXPECT_TRUE(KeepModuleCache(module, TVarUtils::BytesToVariantArray(bytes)));
+  EXPECT_TRUE(KeepModuleCache(module, bytes));
   // Once per load.
-  EXPECT_FALSE(KeepModuleCache(module, TVarUtils::BytesToVariantArray(std::string("other bytes"))));
+  EXPECT_FALSE(KeepModuleCache(module, "other bytes"));
   EXPECT_EQ(ReadModuleCodeCache(module, ModuleTextHash(Tv8ObjectHelper::Get<std::string>(first.get(), "__source")),
                                 Tv8Engine::Version()),
             bytes);
@@ -136,7 +136,7 @@ TEST_F(ModuleCodeCache, LoadAndKeepOfADataClassModule) {
   EXPECT_TRUE(KeepOf(changed.get()));
   EXPECT_EQ(CacheOf(changed.get()), "");
   // Empty bytes keep nothing.
-  EXPECT_FALSE(KeepModuleCache(module, Variant()));
+  EXPECT_FALSE(KeepModuleCache(module, ""));
 }
 
 TEST_F(ModuleCodeCache, OtherScriptFilesHaveNoCache) {
@@ -147,10 +147,10 @@ TEST_F(ModuleCodeCache, OtherScriptFilesHaveNoCache) {
   ASSERT_TRUE(LoadModule(session().RecordGateway(), path, result.get()));
   EXPECT_FALSE(KeepOf(result.get()));
   EXPECT_EQ(CacheOf(result.get()), "");
-  EXPECT_FALSE(KeepModuleCache(path, TVarUtils::BytesToVariantArray(std::string("bytes"))));
+  EXPECT_FALSE(KeepModuleCache(path, "bytes"));
   EXPECT_FALSE(std::filesystem::exists(ModuleCodeCachePath(path)));
   // Nor does a path that is no module at all.
-  EXPECT_FALSE(KeepModuleCache(Environment().CacheRootDir() + "anything", TVarUtils::BytesToVariantArray(std::string("b"))));
+  EXPECT_FALSE(KeepModuleCache(Environment().CacheRootDir() + "anything", "b"));
 }
 
 }  // namespace

@@ -176,8 +176,8 @@ TEST(ScriptInterfaceTest, ConstructorsThatRefuse) {
       {"new UIStatus()", "Cannot create UIStatus on its own. Use ui.status instead."},
       {"new TopmostView()",
        "TopmostView (TopmostView) object cannot be created without application as parameter. If you have created a "
-       "custom Page or View, please check if your constructor is correct like: constructor( app ) { super( "
-       "implementationClass, app ); ... }, implementationClass being the text that names the view's implementation!"},
+       "custom Page or View, please check if your constructor is correct like: constructor( app ) { super(app); ... "
+       "}!"},
       {"new UI()", "Cannot create ui object. ui is a static class."},
   };
   WithExportedSession(false, [&](TAppEngineSession& session) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/binding/engine/bootstrap_loader.h"
 #include "support/binding_fixture.h"
 
 using namespace velmoran;
@@ -119,14 +125,38 @@ TEST_F(BootstrapLoaderTest, UncaughtErrorsAreKeptAndReportedOnce) {
   EXPECT_EQ(EvalText("String(_LastUncaughtException && _LastUncaughtException.message)"), "late failure");
 }
 
+// What the module cache keeper of the loader was handed: the paths below "/Classes/" and the
+// last cache.
+struct TKeptCaches {
+  static std::vector<std::string>& Paths() {
+    static std::vector<std::string> paths;
+    return paths;
+  }
+  static std::string& Last() {
+    static std::string last;
+    return last;
+  }
+  static bool Keep(const std::string& path, std::string_view cache) {
+    Paths().push_back(path.substr(path.rfind("/Classes/")));
+    Last() = std::string(cache);
+    return true;
+  }
+};
+
+// The script text of a byte string as an ArrayBuffer.
+std::string ArrayBufferText(const std::string& bytes) {
+  std::string list;
+  for (const char c : bytes) list += (list.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
+  return "new Uint8Array([" + list + "]).buffer";
+}
+
 // The host keeps the engine's code cache of a class module: the loader compiles from the cache
-// the host hands over and hands the host a new one only when it compiled without (no cache,
+// the host hands over and hands the keeper a new one only when it compiled without (no cache,
 // or one the engine refused); a module the host keeps no cache of gives none.
 TEST_F(BootstrapLoaderTest, ClassModulesCompileFromTheCodeCacheTheHostKeeps) {
+  SetModuleCacheKeeper(&TKeptCaches::Keep);
   context_->Run(root_ + "cache.js", R"(
     globalThis.cacheCase = { keep: true, cache: null };
-    globalThis.kept = [];
-    globalThis.lastCache = null;
     Velmoran.loadModule = (path, result) => {
       result.__format = 'module';
       result.__source = "export const id = 9; export function twice(x) { return 2 * x; }";
@@ -134,34 +164,45 @@ TEST_F(BootstrapLoaderTest, ClassModulesCompileFromTheCodeCacheTheHostKeeps) {
       if (cacheCase.cache) result.__cache = cacheCase.cache;
       return true;
     };
-    Velmoran.keepModuleCache = (path, data) => {
-      kept.push(`${data instanceof Uint8Array}:${data.length > 0}:${path.slice(path.lastIndexOf('/Classes/'))}`);
-      lastCache = data;
-      return true;
-    };
     globalThis.importFoo = () => {
       unrequire('class:Foo');
       return import('class:Foo').then((m) => `${m.id}/${m.twice(4)}`);
     };
   )");
-  const std::string keptOne = "true:true:/Classes/Foo/class.mjs";
+  using Paths = std::vector<std::string>;
+  const Paths keptOne{"/Classes/Foo/class.mjs"};
   const struct {
     const char* what;
-    const char* setUp;  // script run before the import
-    std::string kept;   // what the host was handed
+    std::function<std::string()> setUp;  // script run before the import
+    Paths kept;                          // what the keeper was handed
   } cases[] = {
-      {"no cache yet", "", keptOne},
-      {"the kept cache",
-       "cacheCase.cache = lastCache.buffer.slice(lastCache.byteOffset, lastCache.byteOffset + lastCache.length);", ""},
-      {"a cache the engine refuses", "cacheCase.cache = new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8]).buffer;", keptOne},
-      {"an empty cache", "cacheCase.cache = new ArrayBuffer(0);", keptOne},
-      {"a module the host keeps no cache of", "cacheCase.keep = false; cacheCase.cache = null;", ""},
+      {"no cache yet", [] { return std::string(); }, keptOne},
+      {"the kept cache", [] { return "cacheCase.cache = " + ArrayBufferText(TKeptCaches::Last()) + ";"; }, {}},
+      {"a cache the engine refuses",
+       [] { return std::string("cacheCase.cache = new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8]).buffer;"); }, keptOne},
+      {"an empty cache", [] { return std::string("cacheCase.cache = new ArrayBuffer(0);"); }, keptOne},
+      {"a module the host keeps no cache of",
+       [] { return std::string("cacheCase.keep = false; cacheCase.cache = null;"); }, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    context_->Run(root_ + "setup.js", std::string("kept.length = 0;") + c.setUp);
+    context_->Run(root_ + "setup.js", c.setUp());
+    TKeptCaches::Paths().clear();
     EXPECT_EQ(EvalText("importFoo()"), "9/8");
-    EXPECT_EQ(EvalText("kept.join(';')"), c.kept);
+    EXPECT_EQ(TKeptCaches::Paths(), c.kept);
+    if (!c.kept.empty()) EXPECT_FALSE(TKeptCaches::Last().empty());
+  }
+  SetModuleCacheKeeper(nullptr);
+}
+
+// The loader's host functions are not among the globals scripts see; the loader keeps them.
+TEST_F(BootstrapLoaderTest, TheHostFunctionsStayInTheLoader) {
+  EXPECT_EQ(EvalText("[typeof __velmoranInsideRoot, typeof __velmoranKeepModuleCache, "
+                     "Object.getOwnPropertyNames(globalThis).filter((n) => n.startsWith('__velmoran')).length].join()"),
+            "undefined,undefined,0");
+  for (const THostFunction& fn : BootstrapHostFunctions()) {
+    const std::string name(fn.name, fn.name + std::char_traits<char16_t>::length(fn.name));
+    EXPECT_EQ(EvalText("typeof " + name), "undefined") << name;
   }
 }
 

@@ -85,16 +85,14 @@ Variant TUIAttribute::GetValue() {
 void TUIAttribute::SetValue(const Variant& value) {
   RefPtr<TUIAttribute> self(this);
   const Variant current = GetValue();
-  if (!TVarUtils::IsNotSame(current, value) && current.Type() == value.Type()) return;
   if (!TVarUtils::IsNotSame(current, value)) return;
+  // A setter that is no function refuses the write before anything changed.
+  RefPtr<Tv8Object> setterObject = fValueSetter;
+  Tv8Callable* setter = setterObject ? ScriptFunctionOrRaise(setterObject.get(), kValueSetterNoFunctionText) : nullptr;
   StoreValue(value);
   if (GetType() == dtSpec) StoreType(TypeFromVariant(value));
   if (TAttributes* list = ParentList()) list->IsModified(true);
-  if (fValueSetter) {
-    RefPtr<Tv8Object> setter = fValueSetter;
-    CallSetter(ScriptFunctionOrRaise(setter.get(), kValueSetterNoFunctionText), static_cast<Tv8Object*>(this), value,
-               nullptr, nullptr);
-  }
+  if (setter) CallSetter(setter, static_cast<Tv8Object*>(this), value, nullptr, nullptr);
   DoChange(acValue, nullptr);
   if (fChange) {
     RefPtr<Tv8Callable> change = fChange;
@@ -441,7 +439,8 @@ void TUIAttribute::CallClick(Tv8Callable* handler, Tv8Object* event, TSuccessCal
 }
 
 bool TUIAttribute::IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute) {
-  attribute = RefPtr<TUIAttribute>(TTypeHelper::VariantAsObject<TUIAttribute>(value));
+  const RefPtr<IUIAttribute> found = TTypeHelper::VariantAsInterface<IUIAttribute>(value);
+  attribute = RefPtr<TUIAttribute>(found ? dynamic_cast<TUIAttribute*>(found->_obj()) : nullptr);
   return attribute != nullptr;
 }
 
@@ -471,7 +470,7 @@ bool TUIAttributes::HasHandlers() {
   return false;
 }
 
-TUIAttribute* TUIAttributes::Find(const TUIAttributeIs& predicate) {
+TUIAttribute* TUIAttributes::Find(const IUIAttributeIs& predicate) {
   for (int32_t i = 0; i < Count(); ++i) {
     TUIAttribute* a = Attribute(i);
     if (!a) continue;
@@ -492,7 +491,8 @@ std::string TUIAttributes::JavascriptCode() {
 }
 
 bool TUIAttributes::IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list) {
-  list = RefPtr<TUIAttributes>(TTypeHelper::VariantAsObject<TUIAttributes>(value));
+  const RefPtr<IUIAttributes> found = TTypeHelper::VariantAsInterface<IUIAttributes>(value);
+  list = RefPtr<TUIAttributes>(found ? dynamic_cast<TUIAttributes*>(found->_obj()) : nullptr);
   return list != nullptr;
 }
 

@@ -11,7 +11,8 @@
 //   23 button icon   25 expanded   26 editor underline   27 lookup and side buttons
 //   28 undefined text
 //
-// A setter notifies only when the value changes. Reading a dictionary
+// The interfaces of the attribute, its kinds and lists are in ui_attribute_interfaces.h. A
+// setter notifies only when the value changes. Reading a dictionary
 // (IsAttributeObject, ui_attribute_reader.cpp) and Assign notify nothing. The script text
 // that rebuilds an attribute is JavascriptCode (ui_attribute_text.cpp).
 //
@@ -23,11 +24,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "client/application/ui/attributes/ui_attribute_command.h"
+#include "client/application/ui/attributes/ui_attribute_interfaces.h"
 #include "client/application/ui/attributes/ui_attribute_values.h"
 #include "client/application/ui/attributes/ui_font.h"
 #include "client/application/ui/attributes/ui_script_values.h"
@@ -95,7 +96,7 @@ struct TAttributeFieldBinding {
 // default value, display sizes, data type and formats.
 bool BindAttributeField(const Variant& value, TAttributeFieldBinding& binding);
 
-class TUIAttribute : public TAttribute {
+class TUIAttribute : public TAttribute, public virtual IUIAttribute {
 public:
   TUIAttribute() = default;
   explicit TUIAttribute(TSessionBase* session);
@@ -111,133 +112,133 @@ public:
   void SetValue(const Variant& value) override;
   void Assign(IAttribute* source) override;
 
-  int32_t GetKind() const { return fKind; }
-  Variant GetData() const { return fData; }
-  void SetData(const Variant& value) { fData = value; }
-  void* GetDataPtr() const { return fDataPtr; }
-  void SetDataPtr(void* value) { fDataPtr = value; }
+  int32_t GetKind() const override { return fKind; }
+  Variant GetData() const override { return fData; }
+  void SetData(const Variant& value) override { fData = value; }
+  void* GetDataPtr() const override { return fDataPtr; }
+  void SetDataPtr(void* value) override { fDataPtr = value; }
 
-  bool GetReadOnly();
-  void SetReadOnly(bool value);
-  Tv8Callable* GetReadOnlyGetter() const { return fReadOnlyGetter.get(); }
-  void SetReadOnlyGetter(Tv8Callable* getter) { HoldScriptValue(fReadOnlyGetter, getter); }
-  bool GetVisible();
-  void SetVisible(bool value);
-  Tv8Callable* GetVisibleGetter() const { return fVisibleGetter.get(); }
-  void SetVisibleGetter(Tv8Callable* getter) { HoldScriptValue(fVisibleGetter, getter); }
-  bool GetEnabled();
-  void SetEnabled(bool value);
-  Tv8Callable* GetEnabledGetter() const { return fEnabledGetter.get(); }
-  void SetEnabledGetter(Tv8Callable* getter) { HoldScriptValue(fEnabledGetter, getter); }
+  bool GetReadOnly() override;
+  void SetReadOnly(bool value) override;
+  Tv8Callable* GetReadOnlyGetter() const override { return fReadOnlyGetter.get(); }
+  void SetReadOnlyGetter(Tv8Callable* getter) override { HoldScriptValue(fReadOnlyGetter, getter); }
+  bool GetVisible() override;
+  void SetVisible(bool value) override;
+  Tv8Callable* GetVisibleGetter() const override { return fVisibleGetter.get(); }
+  void SetVisibleGetter(Tv8Callable* getter) override { HoldScriptValue(fVisibleGetter, getter); }
+  bool GetEnabled() override;
+  void SetEnabled(bool value) override;
+  Tv8Callable* GetEnabledGetter() const override { return fEnabledGetter.get(); }
+  void SetEnabledGetter(Tv8Callable* getter) override { HoldScriptValue(fEnabledGetter, getter); }
 
-  bool GetShowLabel() const { return fShowLabel; }
-  void SetShowLabel(bool value);
-  Variant GetLabelWidth() const { return fLabelWidth; }
-  void SetLabelWidth(const Variant& value);
-  int32_t GetLabelAlignment() const { return fLabelAlignment; }
-  void SetLabelAlignment(int32_t value);
-  Variant GetLabelSuffix() const { return fLabelSuffix; }
-  void SetLabelSuffix(const Variant& value);
-  Variant GetLabelStyled() const { return fLabelStyled; }
-  void SetLabelStyled(const Variant& value);
-  Variant GetDefaultValue() const { return fDefaultValue; }
-  void SetDefaultValue(const Variant& value) { fDefaultValue = value; }
+  bool GetShowLabel() const override { return fShowLabel; }
+  void SetShowLabel(bool value) override;
+  Variant GetLabelWidth() const override { return fLabelWidth; }
+  void SetLabelWidth(const Variant& value) override;
+  int32_t GetLabelAlignment() const override { return fLabelAlignment; }
+  void SetLabelAlignment(int32_t value) override;
+  Variant GetLabelSuffix() const override { return fLabelSuffix; }
+  void SetLabelSuffix(const Variant& value) override;
+  Variant GetLabelStyled() const override { return fLabelStyled; }
+  void SetLabelStyled(const Variant& value) override;
+  Variant GetDefaultValue() const override { return fDefaultValue; }
+  void SetDefaultValue(const Variant& value) override { fDefaultValue = value; }
 
-  TUIAttributeValues* GetPossibleValues();
-  void SetPossibleValues(TUIAttributeValues* values);
-  Tv8Callable* GetPossibleValuesGetter() const { return fPossibleValuesGetter.get(); }
-  void SetPossibleValuesGetter(Tv8Callable* getter) { HoldScriptValue(fPossibleValuesGetter, getter); }
+  TUIAttributeValues* GetPossibleValues() override;
+  void SetPossibleValues(TUIAttributeValues* values) override;
+  Tv8Callable* GetPossibleValuesGetter() const override { return fPossibleValuesGetter.get(); }
+  void SetPossibleValuesGetter(Tv8Callable* getter) override { HoldScriptValue(fPossibleValuesGetter, getter); }
 
-  TUIAttributes* GetAttributes() const { return fAttributes.get(); }
-  void SetAttributes(TUIAttributes* list);
-  TUIAttributes* GetSubAttributes();
-  void SetSubAttributes(TUIAttributes* list);
-  Tv8Callable* GetSubAttributesGetter() const { return fSubAttributesGetter.get(); }
-  void SetSubAttributesGetter(Tv8Callable* getter) { HoldScriptValue(fSubAttributesGetter, getter); }
+  TUIAttributes* GetAttributes() const override { return fAttributes.get(); }
+  void SetAttributes(TUIAttributes* list) override;
+  TUIAttributes* GetSubAttributes() override;
+  void SetSubAttributes(TUIAttributes* list) override;
+  Tv8Callable* GetSubAttributesGetter() const override { return fSubAttributesGetter.get(); }
+  void SetSubAttributesGetter(Tv8Callable* getter) override { HoldScriptValue(fSubAttributesGetter, getter); }
 
-  int32_t GetAlignment() const { return fAlignment; }
-  void SetAlignment(int32_t value);
+  int32_t GetAlignment() const override { return fAlignment; }
+  void SetAlignment(int32_t value) override;
   // The value getter and setter may be any script object; one that is no function raises
   // when the value is read or written.
-  Tv8Object* GetValueGetter() const { return fValueGetter.get(); }
-  void SetValueGetter(Tv8Object* getter) { HoldScriptValue(fValueGetter, getter); }
-  Tv8Object* GetValueSetter() const { return fValueSetter.get(); }
-  void SetValueSetter(Tv8Object* setter) { HoldScriptValue(fValueSetter, setter); }
+  Tv8Object* GetValueGetter() const override { return fValueGetter.get(); }
+  void SetValueGetter(Tv8Object* getter) override { HoldScriptValue(fValueGetter, getter); }
+  Tv8Object* GetValueSetter() const override { return fValueSetter.get(); }
+  void SetValueSetter(Tv8Object* setter) override { HoldScriptValue(fValueSetter, setter); }
 
-  TUIFont* GetFont();
-  void SetFont(TUIFont* font);
-  TUIMargins* GetMargins();
-  void SetMargins(TUIMargins* margins);
+  TUIFont* GetFont() override;
+  void SetFont(TUIFont* font) override;
+  TUIMargins* GetMargins() override;
+  void SetMargins(TUIMargins* margins) override;
 
-  Tv8Callable* GetClick() const { return fClick.get(); }
-  void SetClick(Tv8Callable* f) { HoldScriptValue(fClick, f); }
-  Tv8Callable* GetDoubleClick() const { return fDoubleClick.get(); }
-  void SetDoubleClick(Tv8Callable* f) { HoldScriptValue(fDoubleClick, f); }
-  Tv8Callable* GetButtonClick() const { return fButtonClick.get(); }
-  void SetButtonClick(Tv8Callable* f) { HoldScriptValue(fButtonClick, f); }
-  Tv8Callable* GetChange() const { return fChange.get(); }
-  void SetChange(Tv8Callable* f) { HoldScriptValue(fChange, f); }
-  Tv8Callable* GetKeyDown() const { return fKeyDown.get(); }
-  void SetKeyDown(Tv8Callable* f) { HoldScriptValue(fKeyDown, f); }
+  Tv8Callable* GetClick() const override { return fClick.get(); }
+  void SetClick(Tv8Callable* f) override { HoldScriptValue(fClick, f); }
+  Tv8Callable* GetDoubleClick() const override { return fDoubleClick.get(); }
+  void SetDoubleClick(Tv8Callable* f) override { HoldScriptValue(fDoubleClick, f); }
+  Tv8Callable* GetButtonClick() const override { return fButtonClick.get(); }
+  void SetButtonClick(Tv8Callable* f) override { HoldScriptValue(fButtonClick, f); }
+  Tv8Callable* GetChange() const override { return fChange.get(); }
+  void SetChange(Tv8Callable* f) override { HoldScriptValue(fChange, f); }
+  Tv8Callable* GetKeyDown() const override { return fKeyDown.get(); }
+  void SetKeyDown(Tv8Callable* f) override { HoldScriptValue(fKeyDown, f); }
 
-  std::string GetShortcut() const { return fShortcut; }
-  void SetShortcut(const std::string& value) { fShortcut = value; }
-  const std::vector<RefPtr<TUIAttributeCommand>>& GetCommands() const { return fCommands; }
-  void SetCommands(std::vector<RefPtr<TUIAttributeCommand>> commands) { fCommands = std::move(commands); }
+  std::string GetShortcut() const override { return fShortcut; }
+  void SetShortcut(const std::string& value) override { fShortcut = value; }
+  const std::vector<RefPtr<TUIAttributeCommand>>& GetCommands() const override { return fCommands; }
+  void SetCommands(std::vector<RefPtr<TUIAttributeCommand>> commands) override { fCommands = std::move(commands); }
   // The attribute owning the list that holds this one; nil at the top.
-  TUIAttribute* GetParentAttribute() const;
+  TUIAttribute* GetParentAttribute() const override;
   int32_t Level() const;
 
-  bool GetExpanded() const { return fExpanded; }
-  void SetExpanded(bool value);
-  std::string GetFormatDisplay() const { return fFormatDisplay; }
-  void SetFormatDisplay(const std::string& value) { fFormatDisplay = value; }
-  std::string GetFormatEdit() const { return fFormatEdit; }
-  void SetFormatEdit(const std::string& value) { fFormatEdit = value; }
-  Tv8JsObject* GetOptions() const { return fOptions.get(); }
-  void SetOptions(Tv8JsObject* options) { HoldScriptValue(fOptions, options); }
+  bool GetExpanded() const override { return fExpanded; }
+  void SetExpanded(bool value) override;
+  std::string GetFormatDisplay() const override { return fFormatDisplay; }
+  void SetFormatDisplay(const std::string& value) override { fFormatDisplay = value; }
+  std::string GetFormatEdit() const override { return fFormatEdit; }
+  void SetFormatEdit(const std::string& value) override { fFormatEdit = value; }
+  Tv8JsObject* GetOptions() const override { return fOptions.get(); }
+  void SetOptions(Tv8JsObject* options) override { HoldScriptValue(fOptions, options); }
 
-  void SetEditorUnderline(const Variant& value);
-  Variant GetEditorUnderline() const { return fEditorUnderline; }
-  Variant GetButtonsAlwaysVisible() const { return fButtonsAlwaysVisible; }
-  void SetButtonsAlwaysVisible(const Variant& value);
-  Variant GetLookupButtons() const { return fLookupButtons; }
-  void SetLookupButtons(const Variant& value);
-  Variant GetStatus() const { return fStatus; }
-  void SetStatus(const Variant& value);
-  Variant GetChangeOnTyping() const { return fChangeOnTyping; }
-  void SetChangeOnTyping(const Variant& value) { fChangeOnTyping = value; }
-  Variant GetUndefinedText() const { return fUndefinedText; }
-  void SetUndefinedText(const Variant& value);
-  Variant GetGridLines() const { return fGridLines; }
-  void SetGridLines(const Variant& value);
+  void SetEditorUnderline(const Variant& value) override;
+  Variant GetEditorUnderline() const override { return fEditorUnderline; }
+  Variant GetButtonsAlwaysVisible() const override { return fButtonsAlwaysVisible; }
+  void SetButtonsAlwaysVisible(const Variant& value) override;
+  Variant GetLookupButtons() const override { return fLookupButtons; }
+  void SetLookupButtons(const Variant& value) override;
+  Variant GetStatus() const override { return fStatus; }
+  void SetStatus(const Variant& value) override;
+  Variant GetChangeOnTyping() const override { return fChangeOnTyping; }
+  void SetChangeOnTyping(const Variant& value) override { fChangeOnTyping = value; }
+  Variant GetUndefinedText() const override { return fUndefinedText; }
+  void SetUndefinedText(const Variant& value) override;
+  Variant GetGridLines() const override { return fGridLines; }
+  void SetGridLines(const Variant& value) override;
 
-  std::string GetBackground();
-  void SetBackground(const std::string& value);
-  Tv8Callable* GetBackgroundGetter() const { return fBackgroundGetter.get(); }
-  void SetBackgroundGetter(Tv8Callable* getter) { HoldScriptValue(fBackgroundGetter, getter); }
-  std::string GetForeground();
-  void SetForeground(const std::string& value);
-  Tv8Callable* GetForegroundGetter() const { return fForegroundGetter.get(); }
-  void SetForegroundGetter(Tv8Callable* getter) { HoldScriptValue(fForegroundGetter, getter); }
+  std::string GetBackground() override;
+  void SetBackground(const std::string& value) override;
+  Tv8Callable* GetBackgroundGetter() const override { return fBackgroundGetter.get(); }
+  void SetBackgroundGetter(Tv8Callable* getter) override { HoldScriptValue(fBackgroundGetter, getter); }
+  std::string GetForeground() override;
+  void SetForeground(const std::string& value) override;
+  Tv8Callable* GetForegroundGetter() const override { return fForegroundGetter.get(); }
+  void SetForegroundGetter(Tv8Callable* getter) override { HoldScriptValue(fForegroundGetter, getter); }
 
-  std::string GetHint() const { return fHint; }
-  void SetHint(const std::string& value);
-  Variant GetWidth() const { return fWidth; }
-  void SetWidth(const Variant& value);
-  Variant GetHeight() const { return fHeight; }
-  void SetHeight(const Variant& value);
+  std::string GetHint() const override { return fHint; }
+  void SetHint(const std::string& value) override;
+  Variant GetWidth() const override { return fWidth; }
+  void SetWidth(const Variant& value) override;
+  Variant GetHeight() const override { return fHeight; }
+  void SetHeight(const Variant& value) override;
 
-  void Delete();
-  bool HasHandlers();
-  void Expand(bool recursive);
-  void Collapse(bool recursive);
-  void Invalidate(bool invalidateChildren);
+  void Delete() override;
+  bool HasHandlers() override;
+  void Expand(bool recursive) override;
+  void Collapse(bool recursive) override;
+  void Invalidate(bool invalidateChildren) override;
 
   // The members of a script object literal that rebuilds the attribute, and the whole
   // constructor call (the kinds add their members and choose their constructor).
   virtual std::string JavascriptProperites();
-  virtual std::string JavascriptCode();
+  std::string JavascriptCode() override;
 
   // Calls a click handler with this as receiver and the event; the callbacks hear the end.
   void CallClick(Tv8Callable* handler, Tv8Object* event, TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
@@ -263,7 +264,8 @@ public:
   static void CallKeyDown(Tv8Callable* handler, Tv8Object* self, Tv8Object* event,
                           TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
 
-  // The value when it holds an IUIAttribute (no conversion).
+  // The value when it holds an IUIAttribute, as an object or an interface reference (no
+  // conversion).
   static bool IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute);
   // The dictionary reader: an attribute of the kind class (or derived) as it is; a plain
   // script object that describes an attribute as a new one of the session, of the class
@@ -338,10 +340,7 @@ private:
   RefPtr<Tv8JsObject> fOptions;
 };
 
-// A predicate over attributes (Find).
-using TUIAttributeIs = std::function<bool(TUIAttribute*)>;
-
-class TUIAttributes : public TAttributes {
+class TUIAttributes : public TAttributes, public virtual IUIAttributes {
 public:
   TUIAttributes() = default;
   explicit TUIAttributes(TSessionBase* session);
@@ -353,11 +352,12 @@ public:
   TUIAttribute* ParentAttribute() { return dynamic_cast<TUIAttribute*>(GetParent().get()); }
   void IsModified(bool flag) override;
   using TAttributes::IsModified;
-  bool HasHandlers();
-  TUIAttribute* Find(const TUIAttributeIs& predicate);
-  std::string JavascriptCode();
+  bool HasHandlers() override;
+  TUIAttribute* Find(const IUIAttributeIs& predicate) override;
+  std::string JavascriptCode() override;
 
   static bool IsAttributesObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIAttributes>& list);
+  // The value when it holds an IUIAttributes (no conversion).
   static bool IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list);
   // Calls the getter with this as receiver and argument and converts its answer; nil when
   // it does not convert, a promise raises.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/application/ui/attributes/ui_attribute_interfaces.h"
 #include "client/binding/handles/script_handles.h"
 #include "common/base/v8_object.h"
 #include "common/base/variant.h"
@@ -20,7 +21,7 @@ inline constexpr const char* kCommandsNotArrayText =
     "commans handler must return array of { name?: <text>, label: <text>, icon: <icon>, command: <function> } "
     "objects.";
 
-class TUIAttributeCommand : public Tv8Object {
+class TUIAttributeCommand : public Tv8Object, public virtual IUIAttributeCommand {
 public:
   TUIAttributeCommand() = default;
   explicit TUIAttributeCommand(TSessionBase* session) : Tv8Object(session) {}
@@ -31,16 +32,16 @@ public:
   TUIAttributeCommand(TSessionBase* session, Tv8Object* self, Tv8JsObject* command);
   ~TUIAttributeCommand() override;
 
-  std::string Name() const { return _name; }
-  std::string Label() const { return _label; }
-  std::string Icon() const { return _icon; }
-  std::string Shortcut() const { return _shortcut; }
-  Tv8Callable* Command() const { return _funcExecute.get(); }
+  std::string Name() const override { return _name; }
+  std::string Label() const override { return _label; }
+  std::string Icon() const override { return _icon; }
+  std::string Shortcut() const override { return _shortcut; }
+  Tv8Callable* Command() const override { return _funcExecute.get(); }
   Tv8Object* Owner() const { return _this; }
   void SetOwner(Tv8Object* self) { _this = self; }
-  bool IsEnabled(const Variant& self);
-  void Execute(const Variant& self, TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
-  void Execute(const Variant& self);
+  bool IsEnabled(const Variant& self) override;
+  void Execute(const Variant& self, TSuccessCallback<Variant> onSuccess, TErrorCallback onError) override;
+  void Execute(const Variant& self) override;
   void Assign(TUIAttributeCommand* source);
 
   // The commands of an attribute from a script value: none for no value; an array of

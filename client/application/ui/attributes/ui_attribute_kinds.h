@@ -16,7 +16,7 @@ namespace velmoran {
 
 enum TUIImageKind : int32_t { ikBinary = 0, ikBase64 = 1, ikFile = 2, ikUrl = 3, ikIcon = 4 };
 
-class TUIAttributePanel : public TUIAttribute {
+class TUIAttributePanel : public TUIAttribute, public virtual IUIAttributePanel {
 public:
   TUIAttributePanel() : TUIAttributePanel(std::string()) {}
   explicit TUIAttributePanel(const std::string& caption);
@@ -25,14 +25,14 @@ public:
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   void Assign(IAttribute* source) override;
 
-  bool GetBorder() const { return fBorder; }
-  void SetBorder(bool value);
-  std::string GetBorderColor() const { return fBorderColor; }
-  void SetBorderColor(const std::string& value);
-  bool GetHeader() const { return fHeader; }
-  void SetHeader(bool value);
-  std::string GetHeaderBackground() const { return fHeaderBackground; }
-  void SetHeaderBackground(const std::string& value);
+  bool GetBorder() const override { return fBorder; }
+  void SetBorder(bool value) override;
+  std::string GetBorderColor() const override { return fBorderColor; }
+  void SetBorderColor(const std::string& value) override;
+  bool GetHeader() const override { return fHeader; }
+  void SetHeader(bool value) override;
+  std::string GetHeaderBackground() const override { return fHeaderBackground; }
+  void SetHeaderBackground(const std::string& value) override;
 
   std::string JavascriptProperites() override;
   std::string JavascriptCode() override;
@@ -44,7 +44,7 @@ private:
   std::string fBorderColor;
 };
 
-class TUIAttributeSheet : public TUIAttribute {
+class TUIAttributeSheet : public TUIAttribute, public virtual IUIAttributeSheet {
 public:
   TUIAttributeSheet() : TUIAttributeSheet(static_cast<TUIAttributes*>(nullptr)) {}
   // The pages become the contained list, with this sheet as their parent (no notice).
@@ -56,10 +56,10 @@ public:
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   void Assign(IAttribute* source) override;
 
-  std::string GetBorderColor() const { return fBorderColor; }
-  void SetBorderColor(const std::string& value);
-  int32_t GetActivePage() const { return fActivePage; }
-  void SetActivePage(int32_t value) { fActivePage = value; }
+  std::string GetBorderColor() const override { return fBorderColor; }
+  void SetBorderColor(const std::string& value) override;
+  int32_t GetActivePage() const override { return fActivePage; }
+  void SetActivePage(int32_t value) override { fActivePage = value; }
 
   std::string JavascriptProperites() override;
   std::string JavascriptCode() override;
@@ -69,7 +69,7 @@ private:
   std::string fBorderColor;
 };
 
-class TUIAttributeSpace : public TUIAttribute {
+class TUIAttributeSpace : public TUIAttribute, public virtual IUIAttributeSpace {
 public:
   TUIAttributeSpace() : TUIAttributeSpace(std::string()) {}
   explicit TUIAttributeSpace(const std::string& name);
@@ -79,7 +79,7 @@ public:
   std::string JavascriptCode() override;
 };
 
-class TUIAttributeButton : public TUIAttribute {
+class TUIAttributeButton : public TUIAttribute, public virtual IUIAttributeButton {
 public:
   TUIAttributeButton();
   explicit TUIAttributeButton(TSessionBase* session);
@@ -87,8 +87,8 @@ public:
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   void Assign(IAttribute* source) override;
 
-  std::string GetIcon() const { return fIcon; }
-  void SetIcon(const std::string& value);
+  std::string GetIcon() const override { return fIcon; }
+  void SetIcon(const std::string& value) override;
 
   std::string JavascriptProperites() override;
   std::string JavascriptCode() override;
@@ -97,7 +97,7 @@ private:
   std::string fIcon;
 };
 
-class TUIAttributeImage : public TUIAttribute {
+class TUIAttributeImage : public TUIAttribute, public virtual IUIAttributeImage {
 public:
   TUIAttributeImage() : TUIAttributeImage(Variant()) {}
   // No name; the image is the value (its data type taken from it).
@@ -107,14 +107,14 @@ public:
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
   void Assign(IAttribute* source) override;
 
-  int32_t GetImageKind() const { return fImageKind; }
-  void SetImageKind(int32_t value);
-  bool GetProportional() const { return fProportional; }
-  void SetProportional(bool value);
-  bool GetStretch() const { return fStretch; }
-  void SetStretch(bool value);
-  bool GetTransparent() const { return fTransparent; }
-  void SetTransparent(bool value);
+  int32_t GetImageKind() const override { return fImageKind; }
+  void SetImageKind(int32_t value) override;
+  bool GetProportional() const override { return fProportional; }
+  void SetProportional(bool value) override;
+  bool GetStretch() const override { return fStretch; }
+  void SetStretch(bool value) override;
+  bool GetTransparent() const override { return fTransparent; }
+  void SetTransparent(bool value) override;
 
   std::string JavascriptProperites() override;
   std::string JavascriptCode() override;
@@ -126,7 +126,7 @@ private:
   bool fTransparent = false;
 };
 
-class TUIAttributeHorizontalSplit : public TUIAttribute {
+class TUIAttributeHorizontalSplit : public TUIAttribute, public virtual IUIAttributeHorizontalSplit {
 public:
   TUIAttributeHorizontalSplit() : TUIAttributeHorizontalSplit(static_cast<TUIAttributes*>(nullptr)) {}
   // The sides become the contained list, with this split as their parent (no notice).

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/application/ui/attributes/ui_attribute_interfaces.h"
 #include "client/binding/handles/script_handles.h"
 #include "common/base/types.h"
 #include "common/base/v8_object.h"
@@ -25,21 +26,21 @@ class TUIAttribute;
 // script numbers, undefined and null as such; anything else as its whole number.
 std::string JsValueText(const Variant& value);
 
-class TUIAttributeValue : public Tv8Object {
+class TUIAttributeValue : public Tv8Object, public virtual IUIAttributeValue {
 public:
   TUIAttributeValue() = default;
   explicit TUIAttributeValue(TSessionBase* session) : Tv8Object(session) {}
   // A plain script object gives value, label and icon from its members; else as given.
   TUIAttributeValue(TSessionBase* session, const Variant& value, const std::string& label, const std::string& icon);
 
-  std::string GetLabel() const { return fLabel; }
-  Variant GetValue() const { return fValue; }
-  std::string GetIcon() const { return fIcon; }
-  void SetLabel(const std::string& value) { fLabel = value; }
-  void SetValue(const Variant& value) { fValue = value; }
-  void SetIcon(const std::string& value) { fIcon = value; }
+  std::string GetLabel() const override { return fLabel; }
+  Variant GetValue() const override { return fValue; }
+  std::string GetIcon() const override { return fIcon; }
+  void SetLabel(const std::string& value) override { fLabel = value; }
+  void SetValue(const Variant& value) override { fValue = value; }
+  void SetIcon(const std::string& value) override { fIcon = value; }
   virtual void Assign(TUIAttributeValue* source);
-  std::string JavascriptCode() const;
+  std::string JavascriptCode() const override;
 
   static bool IsAttributeValueObject(TSessionScriptHost* session, const Variant& value,
                                      RefPtr<TUIAttributeValue>& result);
@@ -50,7 +51,7 @@ private:
   std::string fIcon;
 };
 
-class TUIDesignPropertyValue : public TUIAttributeValue {
+class TUIDesignPropertyValue : public TUIAttributeValue, public virtual IUIDesignPropertyValue {
 public:
   TUIDesignPropertyValue() = default;
   explicit TUIDesignPropertyValue(TSessionBase* session) : TUIAttributeValue(session) {}
@@ -58,8 +59,8 @@ public:
                          const std::string& icon, const std::string& jsIdentifier)
       : TUIAttributeValue(session, value, label, icon), fJSIdentifier(jsIdentifier) {}
 
-  std::string GetJSIdentifier() const { return fJSIdentifier; }
-  void SetJSIdentifier(const std::string& value) { fJSIdentifier = value; }
+  std::string GetJSIdentifier() const override { return fJSIdentifier; }
+  void SetJSIdentifier(const std::string& value) override { fJSIdentifier = value; }
   void Assign(TUIAttributeValue* source) override;
 
   static bool IsDesignPropertyValueObject(TSessionScriptHost* session, const Variant& value,
@@ -71,29 +72,29 @@ private:
 
 inline constexpr const char* kValuesReadOnlyText = "Cannot add new value, AttributeValues list is in ReadOnly state";
 
-class TUIAttributeValues : public Tv8Object {
+class TUIAttributeValues : public Tv8Object, public virtual IUIAttributeValues {
 public:
   TUIAttributeValues() = default;
   explicit TUIAttributeValues(TSessionBase* session) : Tv8Object(session) {}
 
-  TUIAttributeValue* Add(TUIAttributeValue* value);
+  TUIAttributeValue* Add(TUIAttributeValue* value) override;
   // A new value of the list's session.
-  TUIAttributeValue* Add(const Variant& value, const std::string& label);
-  void Delete(const Variant& value);
-  void Delete(int32_t index);
-  void Clear();
-  int32_t Count() const { return static_cast<int32_t>(fList.size()); }
-  TUIAttributeValue* Get(int32_t index) const;
-  bool GetReadOnly() const { return fReadOnly; }
-  void SetReadOnly(bool value) { fReadOnly = value; }
-  TUIAttribute* GetParent() const { return fParent; }
+  TUIAttributeValue* Add(const Variant& value, const std::string& label) override;
+  void Delete(const Variant& value) override;
+  void Delete(int32_t index) override;
+  void Clear() override;
+  int32_t Count() const override { return static_cast<int32_t>(fList.size()); }
+  TUIAttributeValue* Get(int32_t index) const override;
+  bool GetReadOnly() const override { return fReadOnly; }
+  void SetReadOnly(bool value) override { fReadOnly = value; }
+  TUIAttribute* GetParent() const override { return fParent; }
   void SetParent(TUIAttribute* parent) { fParent = parent; }
-  bool HaveLabels() const;
-  bool HaveIcons() const;
+  bool HaveLabels() const override;
+  bool HaveIcons() const override;
   void Assign(TUIAttributeValues* source);
   // Raises at the first value (not null or unassigned) of another data type.
   void CheckValuesType(const std::string& attributeName, TFieldDataType dataType) const;
-  std::string JavascriptCode() const;
+  std::string JavascriptCode() const override;
 
   static bool IsAttributeValuesObject(TSessionScriptHost* session, const Variant& value,
                                       RefPtr<TUIAttributeValues>& result);

@@ -1,6 +1,7 @@
 // Uses script members that keep, share or refuse what they are given: an attribute's value
 // getter and setter given as plain objects (kept as they are; reading or writing the value
-// then fails, and only a value that is no object clears them), a font read from a plain object that takes
+// then fails, a refused write leaving the value as it was, and only a value that is no
+// object clears them), a font read from a plain object that takes
 // the style object it names as its own, the files of a folder listed with names that begin
 // with ".", a native library that cannot be loaded, and a join whose sides name fields
 // without their class.
