@@ -12,7 +12,6 @@
 #include "client/session/session_fixture.h"
 #include "common/services/environment.h"
 #include "communication/served_session.h"
-#include "communication/session_socket.h"
 #include "platform/main_thread_queue.h"
 #include "platform/utf_codec.h"
 #include "programs/velmoran_command/orv_client.h"
@@ -44,12 +43,7 @@ protected:
     MainThreadQueue::SetMainThread();
     LoadSample(server, {kPassword});
     client = std::make_unique<TOrvClient>(
-        [this] {
-          TTransportOptions o;
-          o.caFile = server.CaFile();
-          o.connectTimeoutMs = 10000;
-          return RefPtr<ISession>(New<TClientSession>(o));
-        },
+        [this] { return test::NewServedSession(server); },
         [this](TErrorData* data) {
           const char16_t* text = VELMORAN_V8_RECORD_GET(data, _error);
           reports.push_back(std::to_string(VELMORAN_V8_RECORD_GET(data, _kind)) + ": " +
