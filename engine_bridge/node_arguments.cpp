@@ -4,11 +4,21 @@
 
 namespace velmoran::v8bridge {
 
+namespace {
+
+std::string AsciiLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
 NodeArguments BuildNodeArguments(int argc, const char* const* argv) {
   NodeArguments result;
   for (int i = 0; argv && i < argc; ++i) {
     if (!argv[i]) continue;
-    const std::string arg = AsciiLowerCase(argv[i]);
+    const std::string arg = AsciiLower(argv[i]);
     const TFileAccessSwitch file_access = FileAccessSwitchOf(arg);
     if (arg == "-ide") {
       result.ide = true;

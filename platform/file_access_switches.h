@@ -6,13 +6,11 @@
 // before its login, and the v8 library's v8_init refuses to start for any other host that
 // passes them. Both read them by this one rule and log the same text.
 //
-// Header only: the v8 library compiles it in as it does the text codec.
+// The v8 library compiles this unit in, as it does the text codec.
 // Threads: no shared state.
 #pragma once
 
 #include <string_view>
-
-#include "platform/ascii_text.h"
 
 namespace velmoran {
 
@@ -27,10 +25,6 @@ inline constexpr const char* kFileAccessSwitchesRefused =
     "model): the run is refused, since it would have full file access";
 
 // Which of the two switches the argument is: one that begins with either (any letter case).
-inline TFileAccessSwitch FileAccessSwitchOf(std::string_view argument) noexcept {
-  if (AsciiStartsWithText(argument, kFileAccessReadSwitch)) return TFileAccessSwitch::fasRead;
-  if (AsciiStartsWithText(argument, kFileAccessWriteSwitch)) return TFileAccessSwitch::fasWrite;
-  return TFileAccessSwitch::fasNone;
-}
+TFileAccessSwitch FileAccessSwitchOf(std::string_view argument) noexcept;
 
 }  // namespace velmoran
