@@ -41,36 +41,36 @@ protected:
   void SetUp() override {
     SessionFolders::SetUp();
     MainThreadQueue::SetMainThread();
-    LoadSample(server, {kPassword});
-    client = std::make_unique<TOrvClient>(
-        [this] { return test::NewServedSession(server); },
+    LoadSample(fServer, {kPassword});
+    fClient = std::make_unique<TOrvClient>(
+        [this] { return test::NewServedSession(fServer); },
         [this](TErrorData* data) {
           const char16_t* text = VELMORAN_V8_RECORD_GET(data, _error);
-          reports.push_back(std::to_string(VELMORAN_V8_RECORD_GET(data, _kind)) + ": " +
-                            Utf16ToUtf8(text ? std::u16string(text) : std::u16string()));
+          fReports.push_back(std::to_string(VELMORAN_V8_RECORD_GET(data, _kind)) + ": " +
+                             Utf16ToUtf8(text ? std::u16string(text) : std::u16string()));
         },
         ProgramServices({}, ReadCommandLine({})));
-    ASSERT_TRUE(client->Login("127.0.0.1:" + std::to_string(server.Port()), kSampleUser, kPassword,
-                              kCommandApplicationType, false));
-    client->JSEngineCreate();
-    client->JSContextCreate(false);
-    reports.clear();
+    ASSERT_TRUE(fClient->Login("127.0.0.1:" + std::to_string(fServer.Port()), kSampleUser, kPassword,
+                               kCommandApplicationType, false));
+    fClient->JSEngineCreate();
+    fClient->JSContextCreate(false);
+    fReports.clear();
   }
   void TearDown() override {
-    client.reset();
+    fClient.reset();
     MainThreadQueue::Drain();
     velmoran::testing::ResetMainThread();
     SessionFolders::TearDown();
   }
   std::string Header() const { return Environment().AppsRootDir() + "node_modules/node-twain/src/TwainSDK.h"; }
 
-  TestServer server{[] {
+  TestServer fServer{[] {
     ServerOptions options;
     options.store = true;
     return options;
   }()};
-  std::unique_ptr<TOrvClient> client;
-  std::vector<std::string> reports;
+  std::unique_ptr<TOrvClient> fClient;
+  std::vector<std::string> fReports;
 };
 
 TEST_F(OrvClientScannerCheck, TheModulesHeaderIsMissingUnpatchedOrPatched) {
@@ -90,25 +90,25 @@ TEST_F(OrvClientScannerCheck, TheModulesHeaderIsMissingUnpatchedOrPatched) {
       fs::create_directories(fs::path(Header()).parent_path());
       velmoran::testing::WriteFileText(Header(), c.header);
     }
-    reports.clear();
-    const size_t before = server.Requests().size();
-    client->JSCheck();
-    EXPECT_EQ(reports, c.reports);
+    fReports.clear();
+    const size_t before = fServer.Requests().size();
+    fClient->JSCheck();
+    EXPECT_EQ(fReports, c.reports);
     // The download asked the server for the module.
-    EXPECT_GT(server.Requests().size(), before);
+    EXPECT_GT(fServer.Requests().size(), before);
   }
 }
 
 TEST_F(OrvClientScannerCheck, ADownloadThatRaisesPassesItsErrorOn) {
-  server.SetReply("/record/read",
+  fServer.SetReply("/record/read",
                   test::JsonReply(TestServer::ErrorResponseJson("EServerError", "RecordsRead", "1", "store offline")));
   try {
-    client->JSCheck();
+    fClient->JSCheck();
     FAIL() << "nothing raised";
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("store offline"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(reports, std::vector<std::string>{}) << "the header is not looked at";
+  EXPECT_EQ(fReports, std::vector<std::string>{}) << "the header is not looked at";
 }
 
 }  // namespace
