@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "common/model/class_fields.h"
 #include "common/model/data.h"
 #include "bench/median_reporter.h"
 #include "bench_record_list.h"

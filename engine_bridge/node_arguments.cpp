@@ -1,5 +1,7 @@
 #include "engine_bridge/node_arguments.h"
 
+#include "platform/file_access_switches.h"
+
 namespace velmoran::v8bridge {
 
 namespace {
@@ -10,23 +12,21 @@ std::string AsciiLower(std::string s) {
   return s;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) {
-  return s.rfind(prefix, 0) == 0;
-}
-
 }  // namespace
 
 NodeArguments BuildNodeArguments(int argc, const char* const* argv) {
   NodeArguments result;
   for (int i = 0; argv && i < argc; ++i) {
     if (!argv[i]) continue;
-    std::string arg = AsciiLower(argv[i]);
+    const std::string arg = AsciiLower(argv[i]);
+    const TFileAccessSwitch file_access = FileAccessSwitchOf(arg);
     if (arg == "-ide") {
       result.ide = true;
-    } else if (StartsWith(arg, "-allow-fs-read") || StartsWith(arg, "-allow-fs-write")) {
-      // The path follows; a switch given last, without a path, is ignored.
+    } else if (file_access != TFileAccessSwitch::fasNone) {
+      // The path follows; a switch given last has none, and counts all the same.
+      result.file_access = true;
       if (i + 1 < argc && argv[i + 1]) {
-        (StartsWith(arg, "-allow-fs-read") ? result.read_paths : result.write_paths).push_back(argv[i + 1]);
+        (file_access == TFileAccessSwitch::fasRead ? result.read_paths : result.write_paths).push_back(argv[i + 1]);
       }
       ++i;
     }

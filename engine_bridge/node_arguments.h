@@ -11,12 +11,15 @@ struct NodeArguments {
   bool ide = false;
   std::vector<std::string> read_paths;
   std::vector<std::string> write_paths;
+  // A file-access switch was given, with its path or without (last on the line).
+  bool file_access = false;
 };
 
 // Scans the host's arguments for "-ide", "-allow-fs-read <path>" and "-allow-fs-write <path>"
-// (switches in any letter case; other arguments are not passed on) and builds the list.
-// Node.js 18 has no file-system permission model and this library starts no inspector of
-// Node.js's own, so the list carries neither; the paths are kept for the caller's notice.
+// (switches in any letter case, platform/file_access_switches.h; other arguments are not
+// passed on) and builds the list. Node.js 18 has no file-system permission model and this
+// library starts no inspector of Node.js's own, so the list carries neither; v8_init refuses
+// to start when a file-access switch was given.
 NodeArguments BuildNodeArguments(int argc, const char* const* argv);
 
 }  // namespace velmoran::v8bridge

@@ -17,6 +17,7 @@
 #include "engine_bridge/node_arguments.h"
 #include "engine_bridge/uv_loop.h"
 #include "engine_bridge/v8_api.h"
+#include "platform/file_access_switches.h"
 
 namespace velmoran::v8bridge {
 namespace {
@@ -50,17 +51,20 @@ using namespace velmoran::v8bridge;
 extern "C" VELMORAN_V8_EXPORT uint8_t v8_init(Tv8Platform* record) {
   return Guarded("v8_init", uint8_t{0}, [&]() -> uint8_t {
     EngineState& engine = Engine();
+    int argc = record ? VELMORAN_V8_RECORD_GET(record, _argc) : 0;
+    char** argv = record ? VELMORAN_V8_RECORD_GET(record, _argv) : nullptr;
+    NodeArguments node_args = BuildNodeArguments(argc, argv);
+    // A host that asked for confined file access gets no engine, which could not confine it;
+    // also when an earlier call started the engine for another host.
+    if (node_args.file_access) {
+      LogLine(velmoran::kFileAccessSwitchesRefused);
+      return 0;
+    }
     if (engine.platform) return 1;
     if (engine.disposed) {
       LogLine("v8_init: the engine was disposed by v8_cleanup and cannot be initialised again");
       return 0;
     }
-    int argc = record ? VELMORAN_V8_RECORD_GET(record, _argc) : 0;
-    char** argv = record ? VELMORAN_V8_RECORD_GET(record, _argv) : nullptr;
-    NodeArguments node_args = BuildNodeArguments(argc, argv);
-    if (!node_args.read_paths.empty() || !node_args.write_paths.empty())
-      LogLine("-allow-fs-read and -allow-fs-write are not supported with this engine (Node.js 18 has no "
-              "permission model); the switches are ignored");
 
     if (!engine.init_result) {
       // A stop signal during Node.js's set-up does not end the process, and the host's

@@ -353,7 +353,9 @@ extern "C" {
 /* Process, platform and isolates. v8_init keeps the host's own handling of SIGINT, SIGTERM and
    SIGHUP (a handler, or ignored) and the calling thread's signal mask (SIGUSR1 added); a stop
    signal that arrives during Node.js's set-up is handed to the host once v8_init returns, when
-   the process's main thread calls it. */
+   the process's main thread calls it. Host arguments (_argc, _argv) that hold "-allow-fs-read"
+   or "-allow-fs-write" (any letter case, with a path or without) make it answer 0 and log why:
+   this engine cannot confine file access, and never runs unconfined when asked to. */
 VELMORAN_V8_EXPORT uint8_t v8_init(Tv8Platform* platform);
 /* Where the library's log lines go from now on; null: standard error (the default). */
 VELMORAN_V8_EXPORT void v8_set_log(LogCallback callback, void* data);

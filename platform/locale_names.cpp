@@ -39,4 +39,15 @@ std::vector<TLocaleName> SystemLanguages() {
   return languages;
 }
 
+uint32_t LocaleIdOf(const std::string& tag) {
+  if (tag.empty()) return 0;
+  char locale[ULOC_FULLNAME_CAPACITY] = {};
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t parsed = 0;
+  uloc_forLanguageTag(tag.c_str(), locale, sizeof locale, &parsed, &status);
+  if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || parsed != static_cast<int32_t>(tag.size()))
+    return 0;
+  return uloc_getLCID(locale);
+}
+
 }  // namespace velmoran

@@ -4,6 +4,7 @@
 // Threads: any.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,9 @@ struct TLocaleName {
 };
 
 std::vector<TLocaleName> SystemLanguages();
+
+// The Windows locale identifier of a language tag ("de-DE" 1031, "en-US" 1033), from ICU's
+// table; 0 for a tag it has none for.
+uint32_t LocaleIdOf(const std::string& tag);
 
 }  // namespace velmoran

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build and every test: the one command for a fresh machine and for CI.
-#  1. the sanitizer build under build/test (clang, ASan and UBSan, the fuzz targets too);
+#  1. the sanitizer build under build/test (clang, ASan and UBSan, the fuzz targets too, and
+#     the benchmarks compiled but not run, so that every target of the README's commands
+#     compiles here);
 #  2. then the executables labelled "threads" and the program under build/tsan with
 #     ThreadSanitizer, optimised (-O1): the program's build there checks that it links when
 #     optimised. In turn, not side by side: on a fresh clone with 8 cores the whole command

@@ -74,6 +74,7 @@ namespace velmoran {
 
 class Tv8Context;
 class Tv8Debugger;
+class Tv8StackFrames;
 class TClassTemplate;
 class TClassDefinition;
 
@@ -258,6 +259,9 @@ public:
   void JSDebuggerWaitForDebuggerClientStop();
   bool JSDebuggerWaitingForDebuggerClient();
   int32_t JSObjectCount() const;
+  // Up to `count` frames of the running script's stack, innermost first; none without a
+  // context. Error takes its frames from here.
+  std::unique_ptr<Tv8StackFrames> JSGetStackFrames(int32_t count) const;
   // The script class for a native object; null when the session has no answer (the
   // engine then walks the object's class chain).
   TClassTemplate* ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object);

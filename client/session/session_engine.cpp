@@ -2,7 +2,7 @@
 // the error reports.
 #include <atomic>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -216,11 +216,16 @@ TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8
   return nullptr;
 }
 
+std::unique_ptr<Tv8StackFrames> TSession::JSGetStackFrames(int32_t count) const {
+  if (!_js_context) return std::make_unique<Tv8StackFrames>();
+  return std::make_unique<Tv8StackFrames>(_js_context->Isolate(), count);
+}
+
 void TSession::Error(int32_t kind, const std::string& text, const Variant& handler, int32_t callStackDepth) {
   Tv8ErrorData record;
-  std::optional<Tv8StackFrames> frames;
+  std::unique_ptr<Tv8StackFrames> frames;
   if (kind != v8ekInformation && callStackDepth > 0 && _js_context) {
-    frames.emplace(_js_context->Isolate(), callStackDepth);
+    frames = JSGetStackFrames(callStackDepth);
     if (frames->Count() > 0) {
       record.FromFrame((*frames)[0]);
       VELMORAN_V8_RECORD_SET(record.Record(), _call_stack, frames->Data());

@@ -11,7 +11,9 @@
 #include "common/services/file_helper.h"
 #include "common/services/guid.h"
 #include "common/base/string_helpers.h"
+#include "common/base/var_utils.h"
 #include "platform/known_folders.h"
+#include "platform/locale_names.h"
 #include "platform/registry.h"
 
 namespace velmoran {
@@ -164,7 +166,13 @@ std::string TOrvEnvironment::GetVSCodePath() {
 }
 
 void TOrvEnvironment::SetApplicationLanguage(const std::string& value) {
-  if (value != fApplicationLanguage) fApplicationLanguage = value;
+  if (value == fApplicationLanguage) return;
+  fApplicationLanguage = value;
+  // The conversion locale follows the language, but no conversion reads it: they stay
+  // locale-independent, so that texts written under one language read the same under any
+  // other (docs/features.md, Foundation).
+  const uint32_t localeId = LocaleIdOf(value);
+  TVarUtils::SetLocale(localeId != 0 ? localeId : TVarUtils::DefaultLocale);
 }
 
 void TOrvEnvironment::SetCacheRootDir(const std::string& value) {

@@ -77,9 +77,10 @@ public:
   std::string VSCodePath() { return GetVSCodePath(); }
   std::string ApplicationHelpPath() const { return fAppDir + "help/"; }
 
-  // Stores the language when it differs from the current one (exact comparison). Number
-  // and date formatting stays locale-independent; the language only travels to the
-  // server and to scripts.
+  // Stores the language when it differs from the current one (exact comparison) and makes
+  // its locale identifier the conversion locale (TVarUtils::SetLocale; DefaultLocale for a
+  // name without one). Number and date formatting stays locale-independent all the same; the
+  // language travels to the server and to scripts.
   void SetApplicationLanguage(const std::string& value);
   // Store the value as given (no delimiter is added) and recompute the cache folders.
   void SetCacheRootDir(const std::string& value);

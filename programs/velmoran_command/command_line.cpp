@@ -11,6 +11,7 @@
 #include "common/base/string_helpers.h"
 #include "common/services/text_file_reader.h"
 #include "platform/ascii_text.h"
+#include "platform/file_access_switches.h"
 #include "programs/velmoran_command/json_check.h"
 
 namespace velmoran {
@@ -143,6 +144,12 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& params) {
   line.hasHost = FindNextValueSwitch(params, "host", line.host);
   FindNextValueSwitch(params, "langs", line.langs);
   return line;
+}
+
+bool HasFileAccessSwitch(const std::vector<std::string>& params) {
+  for (const std::string& p : params)
+    if (FileAccessSwitchOf(p) != TFileAccessSwitch::fasNone) return true;
+  return false;
 }
 
 bool WantsUsage(const TCommandLine& line) { return line.help || line.parameterCount == 1; }

@@ -75,6 +75,10 @@ struct TCommandLine {
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& params);
 
+// Whether a parameter is a file-access switch ("-allow-fs-read", "-allow-fs-write":
+// platform/file_access_switches.h), which the engine cannot honour.
+bool HasFileAccessSwitch(const std::vector<std::string>& params);
+
 // Whether the usage text is shown instead of a run: a help switch, or exactly one parameter.
 bool WantsUsage(const TCommandLine& line);
 // The eight lines of the usage text, without line breaks.

@@ -239,6 +239,14 @@ public:
   void JSDebuggerWaitForDebuggerClientStop();
   bool JSDebuggerWaitingForDebuggerClient();
   int32_t JSObjectCount() const;
+  // The check of the scanner module "node-twain" (nothing in the program calls it): the
+  // module download of the global script object for it (kind "require", scheme "module:",
+  // the applications root as parent, a new empty description; what the download raises
+  // passes on), then, through the error channel (kind 2, 5 frames), "node-twain module is
+  // missing" when the applications root has no "node_modules/node-twain/src/TwainSDK.h", or
+  // the text that the module is not patched when that file lacks "closeDataSource(". The
+  // session lies below the script interface whose download it uses, so the client does it.
+  void JSCheck();
   // A new empty script object and a new promise resolver of the session's context; each
   // raises its assertion without a context.
   RefPtr<Tv8JsObject> NewV8jsObject();

@@ -1,5 +1,7 @@
 // The client object's session operations that the session's roles answer: what it forwards to
 // them, and the lists, files, searches and transactions it hands out beside the records.
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "client/application/app/application.h"
@@ -11,6 +13,7 @@
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_attribute_values.h"
 #include "client/application/ui/ui_manager.h"
+#include "client/binding/engine/script_error.h"
 #include "client/documents/document_file.h"
 #include "client/documents/new_file.h"
 #include "client/documents/viewers/file_viewers.h"
@@ -19,6 +22,7 @@
 #include "client/records/grantees/grantee.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/searches/search.h"
+#include "client/script_api/global/velmoran_modules.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/roles/script_host.h"
@@ -29,6 +33,7 @@
 #include "common/model/record_lock_info.h"
 #include "common/model/server_message.h"
 #include "common/model/user_statistics.h"
+#include "common/services/text_file_reader.h"
 #include "programs/velmoran_command/orv_client.h"
 
 namespace velmoran {
@@ -134,6 +139,32 @@ std::vector<RefPtr<IApplication>> TOrvClient::ApplicationInstances() {
 // --- Script engine and context
 
 bool TOrvClient::JSDebuggerWaitForDebuggerClient() { return Roles().ScriptHost().JSDebuggerWaitForDebuggerClient(); }
+
+namespace {
+
+constexpr const char kScannerModule[] = "node-twain";
+constexpr const char kScannerModuleHeader[] = "node_modules/node-twain/src/TwainSDK.h";
+// The header is small; a larger file is refused unread.
+constexpr int64_t kScannerModuleHeaderLimit = int64_t{16} * 1024 * 1024;
+constexpr int32_t kScannerCheckStackDepth = 5;
+
+}  // namespace
+
+void TOrvClient::JSCheck() {
+  const std::string appsRoot = fServices.Env().AppsRootDir();
+  DownloadModule(Roles().CachesAndSettings(), "require", "module:", kScannerModule, appsRoot, NewV8jsObject().get());
+  const std::string header = appsRoot + kScannerModuleHeader;
+  std::error_code ignored;
+  if (!std::filesystem::exists(header, ignored)) {
+    Error(v8ekError, "node-twain module is missing", Variant(), kScannerCheckStackDepth);
+    return;
+  }
+  if (ReadRegularTextFile(header, kScannerModuleHeaderLimit).find("closeDataSource(") == std::string::npos)
+    Error(v8ekError,
+          std::string("node-twain module is not patched. Please, publish 'closeDataSource()' method to ") +
+              kScannerModuleHeader,
+          Variant(), kScannerCheckStackDepth);
+}
 
 template <class T>
 T TOrvClient::JSEval(const std::string& scriptName, const std::string& code, TSuccessCallback<T> onSuccess,

@@ -24,6 +24,7 @@
 #include "common/services/process_communicator_listener.h"
 #include "common/services/setting_defaults.h"
 #include "communication/server_not_accessible.h"
+#include "platform/file_access_switches.h"
 #include "platform/main_thread_queue.h"
 #include "platform/main_thread_wake.h"
 #include "platform/program_quit.h"
@@ -72,14 +73,25 @@ constexpr const char* kToStringScript =
     "(arg) => {  if (typeof arg === 'string' || arg instanceof String)    return arg;  else    return "
     "JSON.stringify(arg);}";
 
-// Script errors that the session reports: information as operation records, warnings as
-// warnings, errors as error records.
+// Script errors that the session reports: information as operation records, warnings and
+// errors as error records (without a description); other kinds are not logged.
 void ReportScriptError(TErrorData* data) {
   if (!data) return;
   const int32_t kind = VELMORAN_V8_RECORD_GET(data, _kind);
   if (kind == 0) Log().LogOperation(FormatErrorMessage(data));
-  else if (kind == 1) LogWarning(FormatErrorMessage(data));
-  else if (kind == 2) Log().LogError(FormatErrorMessage(data), "");
+  else if (kind == 1 || kind == 2) Log().LogError(FormatErrorMessage(data), "");
+}
+
+// A command line refused before the login: the reason in the log and, when -out names a fit
+// result path, in the error file.
+void RefuseCommandLine(const TCommandLine& line, const std::string& reason) {
+  Log().LogError(reason, "");
+  if (!line.hasOut || !CheckResultPath(line.out).empty()) return;
+  try {
+    WriteErrorFile(line.out, reason);
+  } catch (const std::exception& e) {
+    Log().LogError(e.what(), "");
+  }
 }
 
 std::string ReadFirstLine(std::istream& input) {
@@ -483,6 +495,12 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
     WriteUsage(output);
     if (inputIsTerminal) ReadFirstLine(input);
     return line.help ? ecSuccess : ecBadCommandLine;
+  }
+  // Asked to confine file access, which this engine cannot: refused before anything is read,
+  // on the arguments the engine would read.
+  if (HasFileAccessSwitch(WithSecretValuesHidden(params))) {
+    RefuseCommandLine(line, kFileAccessSwitchesRefused);
+    return ecBadCommandLine;
   }
 
   std::string user = line.user;

@@ -54,6 +54,13 @@ bool ParamsMatch(const std::vector<std::string>& sent, const std::vector<std::st
   return true;
 }
 
+RefPtr<ISession> NewServedSession(const TestServer& server) {
+  TTransportOptions o;
+  o.caFile = server.CaFile();
+  o.connectTimeoutMs = 10000;
+  return RefPtr<ISession>(New<TClientSession>(o));
+}
+
 TServedSession::TServedSession() : server(StoreOptions()) {
   const std::string user = DataFrame({"ID", "NAME"}, {"U1", "anna"});
   server.SetReply("/login", AnswerReply(TestServer::Result("loginSuccess", "true") + "," +

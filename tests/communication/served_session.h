@@ -40,6 +40,10 @@ std::vector<std::string> Params(const testserver::RequestRecord& request);
 // JSON object or array value, and "name=<any>" any value.
 bool ParamsMatch(const std::vector<std::string>& sent, const std::vector<std::string>& expected);
 
+// A new communication session to the TLS test server (its test CA trusted), not connected:
+// what a session creator over that server answers.
+RefPtr<ISession> NewServedSession(const testserver::TestServer& server);
+
 // A session logged in as "anna" (server session id 77) to a TLS test server whose store
 // answers transactions and records.
 struct TServedSession {

@@ -16,6 +16,7 @@ SWITCH_SOURCES = [
      r'Find(?:Flag|NextValue|AttachedValue)Switch\(params, "([A-Za-z?]+)"'),
     ("programs/velmoran_command/command_line.h", r'kArgumentsFileSwitch = "([a-z]+)"'),
     ("engine_bridge/node_arguments.cpp", r'(?:==|StartsWith\(arg,) "-([a-z-]+)"'),
+    ("platform/file_access_switches.h", r'kFileAccess\w+Switch = "-([a-z-]+)"'),
 ]
 PATH_PREFIXES = ("scripts/", "bench/", "tests/", "docs/", "cmake/", "engine_bridge/", "programs/", "client/",
                  "common/", "communication/", "platform/")

@@ -43,8 +43,9 @@ TEST(DemoNavigation, TheTreeLaunchesHelloAndShowsOrphansOnlyToAnAdministrator) {
     const std::string& log = run->process.output;
     const size_t warning = log.find("Navigation warns with its stack");
     ASSERT_NE(warning, std::string::npos) << log;
-    // A warning, not an error.
-    EXPECT_EQ(log.rfind("WARNING: ", warning), log.rfind("] ", warning) + 2) << log.substr(0, warning + 40);
+    // A script's warning is logged as an error record, without a description.
+    EXPECT_EQ(log.rfind("ERROR: ", warning), log.rfind("] ", warning) + 2) << log.substr(0, warning + 40);
+    EXPECT_EQ(log.find("DESCRIPTION: ", warning), std::string::npos) << log.substr(warning, 400);
     const size_t frame = log.find("\t>", warning);
     ASSERT_NE(frame, std::string::npos) << log;
     EXPECT_NE(log.find("index.mjs(", frame), std::string::npos) << log.substr(warning, 400);

@@ -70,4 +70,36 @@ TEST(DemoSettings, StoresGeneratorsTranslationsAndIcons) {
   EXPECT_NE(languages[1].find("de-%"), std::string::npos) << languages[1];
 }
 
+// A run whose language is German and one whose language is English keep and read back the
+// same typed values, stored as the same texts: numbers with "." and one date form, whatever
+// the language.
+TEST(DemoSettings, ValuesReadTheSameWhateverTheLanguage) {
+#ifndef VELMORAN_END_TO_END
+  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const auto server = test::StartSampleServer({kPassword});
+  for (const char* language : {"de_DE.UTF-8", "en_US.UTF-8"}) {
+    SCOPED_TRACE(language);
+    auto run = test::NewAppRun();
+    velmoran::testing::WriteFileText(run->in, "{}");
+    const size_t before = server->Requests().size();
+    run->process = test::RunSample(
+        *server,
+        {run->home.path(), kPassword, {{"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", language}}},
+        {"-app", "Demo.Settings", "-in", run->in, "-out", run->out});
+    test::ExpectEnded(*run, 0);
+    const std::string stores = std::string(kBom) + R"({"stores":{"local":)" + RoundTrip() + R"(,"session":)" +
+                               RoundTrip() + R"(,"server":)" + RoundTrip() + "},";
+    EXPECT_EQ(run->Result().rfind(stores, 0), 0u) << run->Result();
+    std::vector<std::string> updates;
+    const std::vector<RequestRecord> requests = server->Requests();
+    for (size_t i = before; i < requests.size(); ++i)
+      if (requests[i].path == "/settings/update" && TextParam(requests[i], "NAME").starts_with("Demo."))
+        updates.push_back(TextParam(requests[i], "NAME") + "=" + TextParam(requests[i], "VAL"));
+    EXPECT_EQ(updates, (std::vector<std::string>{"Demo.count=#N:42", "Demo.ratio=#F:2.5", "Demo.enabled=#B:True",
+                                                 "Demo.disabled=#B:False", "Demo.when=#D:2.1.2026 3:04:05.678",
+                                                 "Demo.text=grün & \"quoted\""}));
+  }
+}
+
 }  // namespace

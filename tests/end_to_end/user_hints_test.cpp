@@ -208,8 +208,8 @@ TEST(UserHintsDebugger, ATakenPortIsNamed) {
   test::ExpectEnded(*run, 0);
   EXPECT_EQ(run->Result(), std::string(kBom) + R"({"app":"Demo.Hello","count":2,"sum":3})");
   for (const char* text :
-       {"WARNING: Only one debugging session is allowed at time.",
-        "WARNING: The debugger's port 9222 (127.0.0.1:9222) is held by another program: end that program to debug "
+       {"ERROR: Only one debugging session is allowed at time.",
+        "ERROR: The debugger's port 9222 (127.0.0.1:9222) is held by another program: end that program to debug "
         "this one. The run goes on without the debugger."})
     EXPECT_NE(run->process.output.find(text), std::string::npos) << "no \"" << text << "\" in\n" << run->process.output;
 }

@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace velmoran::test {
 
@@ -10,15 +11,15 @@ bool EngineProcess::initialised = false;
 
 namespace {
 
-// The switches are given in capitals: they must match in any letter case, and the engine
-// must start although it cannot honour the file-system switches.
-const char* kArgv[] = {"velmoran.command", "-ALLOW-FS-READ", "/Some/Read/Path", "-IDE", "app.json"};
+// The switch is given in capitals: it must match in any letter case. (The file-access
+// switches, which this engine cannot honour, refuse the start: process_setup_test.cpp.)
+const char* kArgv[] = {"velmoran.command", "-IDE", "app.json"};
 
 class EngineEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     std::memset(&EngineProcess::platform, 0, sizeof EngineProcess::platform);
-    VELMORAN_V8_RECORD_SET(&EngineProcess::platform, _argc, int32_t{5});
+    VELMORAN_V8_RECORD_SET(&EngineProcess::platform, _argc, static_cast<int32_t>(std::size(kArgv)));
     VELMORAN_V8_RECORD_SET(&EngineProcess::platform, _argv, const_cast<char**>(kArgv));
     EngineProcess::initialised = v8_init(&EngineProcess::platform) == 1;
     ASSERT_TRUE(EngineProcess::initialised);

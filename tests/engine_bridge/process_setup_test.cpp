@@ -1,6 +1,9 @@
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine_fixture.h"
+#include "platform/file_access_switches.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
@@ -13,6 +16,29 @@ TEST(EngineProcessTest, SecondInitReturnsOneAndLeavesItsRecordUntouched) {
   Tv8Platform before = again;
   EXPECT_EQ(v8_init(&again), 1);
   EXPECT_EQ(std::memcmp(&again, &before, sizeof again), 0);
+}
+
+// The engine cannot confine file access: a host that asks for it gets no engine (0, and the
+// reason in its log), in every form of the switches, also after the engine has started.
+TEST(EngineProcessTest, InitRefusesTheFileAccessSwitches) {
+  static std::vector<std::string> logged;
+  v8_set_log([](int32_t, const char* text, void*) { logged.emplace_back(text); }, nullptr);
+  const std::vector<std::vector<std::string>> cases = {
+      {"-allow-fs-read", "/tmp"}, {"-x", "-ALLOW-FS-WRITE=/tmp"}, {"-ide", "-allow-fs-write"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    Tv8Platform record;
+    std::memset(&record, 0, sizeof record);
+    VELMORAN_V8_RECORD_SET(&record, _argc, static_cast<int32_t>(argv.size()));
+    VELMORAN_V8_RECORD_SET(&record, _argv, argv.data());
+    logged.clear();
+    EXPECT_EQ(v8_init(&record), 0);
+    EXPECT_EQ(logged, std::vector<std::string>{kFileAccessSwitchesRefused});
+    EXPECT_EQ(VELMORAN_V8_RECORD_GET(&record, _alloc), nullptr);
+  }
+  v8_set_log(nullptr, nullptr);
 }
 
 TEST(EngineProcessTest, FirstInitHandsOutTheLibraryHeap) {

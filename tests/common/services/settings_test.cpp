@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base/var_utils.h"
+#include "common/services/environment.h"
 #include "common/services/session_settings.h"
 #include "common/services/settings.h"
 #include "platform/registry.h"
@@ -77,6 +79,46 @@ TEST_F(SettingsTest, EveryKindOfValueRoundTrips) {
       EXPECT_EQ(back.AsString(), c.back.AsString());
     }
   }
+}
+
+// The language sets the conversion locale's identifier, which no conversion reads: a number
+// and a date written under one language read back the same under another, and so does a
+// setting's default (kept as its text).
+TEST_F(SettingsTest, ValuesReadTheSameUnderEveryLanguage) {
+  TOrvEnvironment& env = Environment();
+  const std::string saved = env.ApplicationLanguage();
+  const struct {
+    const char* writer;
+    uint32_t writerLocale;
+    const char* reader;
+    uint32_t readerLocale;
+  } cases[] = {{"de-DE", 1031, "en-US", 1033}, {"en-US", 1033, "de-DE", 1031}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.writer) + " -> " + c.reader);
+    env.SetApplicationLanguage(c.writer);
+    EXPECT_EQ(TVarUtils::GetLocale(), c.writerLocale);
+    {
+      TSettings writer("velmoran.test");
+      writer.SetValue("number", Variant(1234.5));
+      writer.SetValue("date", Variant::FromDate(kAfternoon));
+      writer.SetValue("default", Variant(V2Str(Variant(2.5))));
+    }
+    env.SetApplicationLanguage(c.reader);
+    EXPECT_EQ(TVarUtils::GetLocale(), c.readerLocale);
+    TSettings reader("velmoran.test");
+    const Variant number = reader.GetValue("number");
+    EXPECT_EQ(number.Type(), varDouble);
+    EXPECT_EQ(V2Float(number, 0), 1234.5);
+    EXPECT_EQ(V2Date(reader.GetValue("date")), kAfternoon);
+    EXPECT_EQ(V2Float(reader.GetValue("default"), 0), 2.5);
+    EXPECT_EQ(V2Float(reader.ValueDefault("missing", Variant(2.5)), 0), 2.5);
+    EXPECT_EQ(V2Str(Variant(1234.5)), "1234.5");
+  }
+  // A name without a locale identifier keeps the user's default.
+  env.SetApplicationLanguage("zz-nowhere");
+  EXPECT_EQ(TVarUtils::GetLocale(), TVarUtils::DefaultLocale);
+  env.SetApplicationLanguage(saved);
+  TVarUtils::Init();
 }
 
 TEST_F(SettingsTest, ArraysAndObjectsAreRefused) {

@@ -116,6 +116,23 @@ TEST(CommandLine, Usage) {
   EXPECT_EQ(text.substr(text.size() - 28), "(Press any key to continue)\n");
 }
 
+// The switches that ask the engine to confine file access, in any form; a parameter that
+// only holds their name further on, or a "/" in place of "-", is none.
+TEST(CommandLine, FileAccessSwitches) {
+  const struct {
+    Params params;
+    bool found;
+  } cases[] = {
+      {{}, false},
+      {{"-user", "demo", "-in", "/allow-fs-read"}, false},
+      {{"-app", "x-allow-fs-write"}, false},
+      {{"-allow-fs-read", "/tmp"}, true},
+      {{"-ALLOW-FS-WRITE=/tmp"}, true},
+      {{"-user", "demo", "-allow-fs-read"}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasFileAccessSwitch(c.params), c.found) << ::testing::PrintToString(c.params);
+}
+
 TEST(CommandLine, HostAndPort) {
   struct Case {
     std::string value, host;

@@ -53,12 +53,7 @@ protected:
     anna.user = "anna";
     test::AnswerLogin(server, anna);
     client = std::make_unique<TOrvClient>(
-        [this] {
-          TTransportOptions o;
-          o.caFile = server.CaFile();
-          o.connectTimeoutMs = 10000;
-          return RefPtr<ISession>(New<TClientSession>(o));
-        },
+        [this] { return test::NewServedSession(server); },
         nullptr);
     ASSERT_TRUE(client->Login("127.0.0.1:" + std::to_string(server.Port()), "anna", "secret",
                               kCommandApplicationType, false));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/services/log.h"
+#include "platform/file_access_switches.h"
 #include "programs/velmoran_command/program.h"
 #include "support/temp_env.h"
 #include "communication/served_session.h"
@@ -91,6 +92,45 @@ TEST(Program, BadPathsEndBeforeTheLoginWithoutFiles) {
     EXPECT_EQ(RunWith(params).exitCode, ecBadCommandLine) << ::testing::PrintToString(params);
     EXPECT_TRUE(testing::FolderEntries(dir.path()) == std::vector<std::string>{"bad.json"});
   }
+}
+
+// The engine cannot confine file access: a run asked to is refused before the login, before
+// the password is read from standard input and before the arguments file is read, with its
+// reason in the log and in the error file (when -out names a fit path).
+TEST(Program, FileAccessSwitchesAreRefusedBeforeTheLogin) {
+  testserver::TestServer server;
+  testing::TempDir dir;
+  const std::string out = dir / "res.json";
+  const std::string notJson = dir / "bad.json";
+  testing::WriteFileText(notJson, "{");
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  const std::string refused = std::string(kFileAccessSwitchesRefused);
+  const struct {
+    Params params;
+    bool errorFile;
+  } cases[] = {
+      {{"-host", host, "-out", out, "-allow-fs-read", dir.path()}, true},
+      {{"-host", host, "-in", notJson, "-passwordstdin", "-Allow-Fs-Write=/tmp", "-out", out}, true},
+      {{"-host", host, "-out", out, "-allow-fs-write"}, true},
+      {{"-host", host, "-out", "res.json", "-allow-fs-read", "/tmp"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.params));
+    fs::remove(dir / "res.error");
+    const size_t refusals = LogLinesWith(refused);
+    const size_t complaints = LogLinesWith("'in: ");
+    const TRun run = RunWith(c.params, "secret\n");
+    EXPECT_EQ(run.exitCode, ecBadCommandLine);
+    EXPECT_EQ(LogLinesWith(refused), refusals + 1);
+    EXPECT_EQ(LogLinesWith("'in: "), complaints) << "the arguments file was read";
+    EXPECT_EQ(run.inputLeft, "secret\n") << "the password was read";
+    if (c.errorFile)
+      EXPECT_EQ(testing::ReadFileText(dir / "res.error"), "\xEF\xBB\xBF" + refused);
+    else
+      EXPECT_FALSE(fs::exists(dir / "res.error"));
+    EXPECT_FALSE(fs::exists(out));
+  }
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST(Program, TheCommandChannelIsRefusedWithoutLogin) {
