@@ -169,11 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ERROR: Failed to create shared memory at \"{channel}\". Error: 2", kNoChannel}}),
     [](const ::testing::TestParamInfo<THintCase>& info) { return std::string(info.param.name); });
 
-// Holds 127.0.0.1:<port> while it lives, unless another program holds it already.
+// Holds 127.0.0.1:<port> while it lives, unless another program listens on it already.
 class TPortHolder {
 public:
   explicit TPortHolder(uint16_t port) {
     fFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Connections of earlier runs that linger in TIME_WAIT do not hold the port; only a
+    // listener does (the debugger binds the same way).
+    const int reuse = 1;
+    if (fFd >= 0) ::setsockopt(fFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
