@@ -19,7 +19,10 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/exception.h"
@@ -51,6 +54,8 @@ public:
   static TNamedSharedMemory Create(const std::string& name, size_t size);
   // Removes the name; false when there was none. Mappings stay valid.
   static bool Unlink(const std::string& name) noexcept;
+  // The user that owns the block `name`; none when it cannot be told.
+  static std::optional<uid_t> Owner(const std::string& name);
 
   TNamedSharedMemory() = default;
   TNamedSharedMemory(TNamedSharedMemory&& other) noexcept;
