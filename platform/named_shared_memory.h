@@ -18,9 +18,9 @@
 // Threads: an instance is used by one thread at a time; the memory itself is shared as is.
 #pragma once
 
-#include <cstddef>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
