@@ -12,7 +12,10 @@ std::string CauseText(const std::string& host, int32_t port, const std::string& 
 
 }  // namespace
 
-EServerNotAccessible::EServerNotAccessible(const std::string& host, int32_t port, const std::string& reason)
-    : Exception("Server '" + host + "' is not accessable!"), fCause(CauseText(host, port, reason)) {}
+EServerNotAccessible::EServerNotAccessible(const std::string& host, int32_t port, const std::string& reason,
+                                           bool noServerAnswers)
+    : Exception("Server '" + host + "' is not accessable!"),
+      fCause(CauseText(host, port, reason)),
+      fNoServerAnswers(noServerAnswers) {}
 
 }  // namespace velmoran

@@ -17,12 +17,16 @@ namespace velmoran {
 
 class EServerNotAccessible : public Exception {
 public:
-  EServerNotAccessible(const std::string& host, int32_t port, const std::string& reason);
+  // `noServerAnswers`: no address of the server took the connection (as opposed to a
+  // connection that failed afterwards, or a name that did not resolve).
+  EServerNotAccessible(const std::string& host, int32_t port, const std::string& reason, bool noServerAnswers = false);
   const char* ClassName() const noexcept override { return "EServerNotAccessible"; }
   const std::string& Cause() const noexcept { return fCause; }
+  bool NoServerAnswers() const noexcept { return fNoServerAnswers; }
 
 private:
   std::string fCause;
+  bool fNoServerAnswers;
 };
 
 }  // namespace velmoran

@@ -15,6 +15,7 @@
 #include "communication/system_info.h"
 #include "platform/main_thread_queue.h"
 #include "platform/request_cut.h"
+#include "platform/transport.h"
 #include "platform/network_interfaces.h"
 
 namespace velmoran {
@@ -86,7 +87,7 @@ void TSocketClientConnection::Connect() {
     if (fOnConnect) fOnConnect(this);
   } catch (const ESocketError& e) {
     fTCPConnection->Disconnect();
-    EServerNotAccessible failure(fHost, fPort, e.what());
+    EServerNotAccessible failure(fHost, fPort, e.what(), dynamic_cast<const EConnectFailed*>(&e) != nullptr);
     // The raised text names the host only; the log also has the port and the system's reason.
     Log().LogError(failure.Message(), failure.Cause());
     throw failure;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -101,8 +102,30 @@ int CreateTemporary(const std::string& fileName, mode_t mode, std::string& tempN
   return -1;
 }
 
+// How ReplaceFile treats what the name holds right before the rename.
+enum class TReplaceKind {
+  rkAny,          // whatever it is, the new file takes its name
+  rkRegularOnly,  // only a regular file or nothing: never a link, folder, device, FIFO or socket
+};
+
 void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
-                 mode_t mode, bool flush);
+                 mode_t mode, bool flush, TReplaceKind kind = TReplaceKind::rkAny);
+
+// The most links followed for one name, as the kernel's limit.
+constexpr int kMaxLinksFollowed = 40;
+
+// Why a name is refused, for the messages of the write.
+std::string RefusalText(TReplaceRefusal refusal) {
+  switch (refusal) {
+    case TReplaceRefusal::rrNotRegular:
+      return "it is not a regular file";
+    case TReplaceRefusal::rrForeignLink:
+      return "it is a link that belongs neither to this user nor to the owner of its folder";
+    case TReplaceRefusal::rrNone:
+      break;
+  }
+  return {};
+}
 
 // Whether the regular file `fileName` (not a link) holds exactly `content`.
 bool HoldsContent(const std::string& fileName, const std::string& content) {
@@ -141,6 +164,50 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(c
   ReplaceFile(fileName, produce, mode, true);
 }
 
+TReplaceTarget ResolveReplaceTarget(const std::string& fileName) {
+  TReplaceTarget target{fileName, TReplaceRefusal::rrNone};
+  for (int followed = 0;; ++followed) {
+    struct stat named {};
+    if (lstat(target.path.c_str(), &named) != 0) return target;  // nothing there yet, or not to be looked at
+    if (S_ISREG(named.st_mode)) return target;
+    if (!S_ISLNK(named.st_mode) || followed == kMaxLinksFollowed) {
+      target.refusal = TReplaceRefusal::rrNotRegular;
+      return target;
+    }
+    const FolderAndName at = Split(target.path);
+    struct stat folder {};
+    if (named.st_uid != geteuid() && (stat(at.folder.c_str(), &folder) != 0 || folder.st_uid != named.st_uid)) {
+      target.refusal = TReplaceRefusal::rrForeignLink;
+      return target;
+    }
+    // Where the kernel's links lead, when they lead anywhere, is the answer for what is not a
+    // file: a link of /proc names no path that can be followed by its text.
+    struct stat reached {};
+    if (stat(target.path.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode)) {
+      target.refusal = TReplaceRefusal::rrNotRegular;
+      return target;
+    }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = readlink(target.path.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<size_t>(length) >= link.size()) {
+      // Changed while it was looked at, or unreadable: nothing it leads to may be replaced.
+      target.refusal = TReplaceRefusal::rrNotRegular;
+      return target;
+    }
+    link.resize(static_cast<size_t>(length));
+    target.path = link[0] == '/' ? link : (at.folder == "/" ? "/" : at.folder + "/") + link;
+  }
+}
+
+void WriteRegularFileAtomically(const std::string& fileName, const std::string& content, mode_t mode) {
+  const TReplaceTarget target = ResolveReplaceTarget(fileName);
+  if (target.refusal != TReplaceRefusal::rrNone)
+    throw EInOutError("Cannot replace \"" + fileName + "\": " + RefusalText(target.refusal));
+  ReplaceFile(
+      target.path, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode, true,
+      TReplaceKind::rkRegularOnly);
+}
+
 bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode) {
   if (HoldsContent(fileName, content)) return false;
   ReplaceFile(
@@ -151,7 +218,7 @@ bool WriteRebuildableFile(const std::string& fileName, const std::string& conten
 namespace {
 
 void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
-                 mode_t mode, bool flush) {
+                 mode_t mode, bool flush, TReplaceKind kind) {
   const FolderAndName target = Split(fileName);
   RemoveStaleTemporaries(target);
   std::string tempName;
@@ -188,6 +255,16 @@ void ReplaceFile(const std::string& fileName, const std::function<void(const TAt
     throw;
   }
   if (flush && fsync(fd) != 0) fail("flush");
+  if (kind == TReplaceKind::rkRegularOnly) {
+    // What took the name while the content was written is not replaced either.
+    struct stat named {};
+    if (lstat(fileName.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+      close(fd);
+      fd = -1;
+      unlink(tempName.c_str());
+      throw EInOutError("Cannot replace \"" + fileName + "\": " + RefusalText(TReplaceRefusal::rrNotRegular));
+    }
+  }
   if (rename(tempName.c_str(), fileName.c_str()) != 0) fail("replace");
   close(fd);  // the content is on disk already (or need not be); closing only drops the lock
   if (!flush) return;

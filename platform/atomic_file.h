@@ -33,4 +33,28 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(c
 // for stale and make again). Readers still never see part of a write.
 bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode);
 
+// What a write that must land in a regular file replaces: a file that a user names (the
+// program's result file) may be a link or something other than a file, and replacing it
+// would replace the link, or a device or FIFO that others use, instead of writing a file.
+// A link is followed, link by link, only while it belongs to this user or to the owner of
+// the folder that holds it, as the kernel's protected-symlinks rule has it (a link planted
+// in a shared folder by someone else must not redirect the write).
+enum class TReplaceRefusal {
+  rrNone,         // a regular file, or nothing yet: `path` may be replaced
+  rrNotRegular,   // a folder, device, FIFO or socket (or links that lead in a loop)
+  rrForeignLink,  // a link of another user in a folder that is not theirs
+};
+struct TReplaceTarget {
+  std::string path;  // the name the write replaces: the name given, or where its links lead
+  TReplaceRefusal refusal = TReplaceRefusal::rrNone;
+};
+// Looks at `fileName` (and its links) as it is now; a name that cannot be looked at (its
+// folder is missing or closed) is answered as it is, for the write to fail on.
+TReplaceTarget ResolveReplaceTarget(const std::string& fileName);
+
+// WriteFileAtomically into ResolveReplaceTarget's path, written in the folder of that path.
+// A refused name raises EInOutError naming `fileName` and why; so does a name that no longer
+// holds a regular file (or nothing) right before the rename.
+void WriteRegularFileAtomically(const std::string& fileName, const std::string& content, mode_t mode);
+
 }  // namespace velmoran

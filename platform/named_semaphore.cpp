@@ -26,12 +26,15 @@ void CheckName(const std::string& name) {
   if (!IsValidSharedObjectName(name)) Raise("Not a valid name of a shared object", name, EINVAL);
 }
 
+// The system keeps the semaphore "<name>" as the shared-memory object "sem.<name>".
+std::string SystemName(const std::string& name) { return "sem." + name; }
+
 }  // namespace
 
 TNamedSemaphore TNamedSemaphore::Open(const std::string& name) {
   CheckName(name);
   // What sem_open does, with the descriptor checked before the mapping is made.
-  const int fd = shm_open(("/sem." + name).c_str(), O_RDWR | O_CLOEXEC, 0);
+  const int fd = shm_open(("/" + SystemName(name)).c_str(), O_RDWR | O_CLOEXEC, 0);
   if (fd < 0) Raise("Cannot open the semaphore", name, errno);
   void* data = MAP_FAILED;
   try {
@@ -62,6 +65,11 @@ TNamedSemaphore TNamedSemaphore::Create(const std::string& name) {
   TNamedSemaphore result;
   result.fSemaphore = semaphore;
   return result;
+}
+
+std::optional<uid_t> TNamedSemaphore::Owner(const std::string& name) {
+  if (!IsValidSharedObjectName(name)) return std::nullopt;
+  return SharedObjectOwner(SystemName(name));
 }
 
 bool TNamedSemaphore::Unlink(const std::string& name) noexcept {

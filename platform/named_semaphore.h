@@ -34,6 +34,8 @@ public:
   static TNamedSemaphore Open(const std::string& name);
   static TNamedSemaphore Create(const std::string& name);
   static bool Unlink(const std::string& name) noexcept;
+  // The user that owns the semaphore `name`; none when it cannot be told.
+  static std::optional<uid_t> Owner(const std::string& name);
 
   TNamedSemaphore() = default;
   TNamedSemaphore(TNamedSemaphore&& other) noexcept;

@@ -95,6 +95,8 @@ bool TNamedSharedMemory::Unlink(const std::string& name) noexcept {
   return IsValidSharedObjectName(name) && shm_unlink(PosixName(name).c_str()) == 0;
 }
 
+std::optional<uid_t> TNamedSharedMemory::Owner(const std::string& name) { return SharedObjectOwner(name); }
+
 TNamedSharedMemory::TNamedSharedMemory(TNamedSharedMemory&& other) noexcept
     : fData(std::exchange(other.fData, nullptr)),
       fSize(std::exchange(other.fSize, 0)),

@@ -18,8 +18,11 @@
 // Threads: an instance is used by one thread at a time; the memory itself is shared as is.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/exception.h"
@@ -51,6 +54,8 @@ public:
   static TNamedSharedMemory Create(const std::string& name, size_t size);
   // Removes the name; false when there was none. Mappings stay valid.
   static bool Unlink(const std::string& name) noexcept;
+  // The user that owns the block `name`; none when it cannot be told.
+  static std::optional<uid_t> Owner(const std::string& name);
 
   TNamedSharedMemory() = default;
   TNamedSharedMemory(TNamedSharedMemory&& other) noexcept;

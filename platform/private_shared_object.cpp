@@ -26,4 +26,12 @@ void CheckPrivateSharedObject(int fd, const std::string& kind, const std::string
   }
 }
 
+std::optional<uid_t> SharedObjectOwner(const std::string& systemName) {
+  if (systemName.empty() || systemName.find('/') != std::string::npos || systemName.find('\0') != std::string::npos)
+    return std::nullopt;
+  struct stat info {};
+  if (lstat(("/dev/shm/" + systemName).c_str(), &info) != 0) return std::nullopt;
+  return info.st_uid;
+}
+
 }  // namespace velmoran

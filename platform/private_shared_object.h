@@ -8,7 +8,10 @@
 // Threads: no shared state.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/named_shared_memory.h"
@@ -26,5 +29,10 @@ public:
 // `kind` and `name`, and why) when the object on `fd` is not the effective user's own or is
 // open to anyone else. Leaves `fd` open either way.
 void CheckPrivateSharedObject(int fd, const std::string& kind, const std::string& name);
+
+// The user that owns the shared object the system keeps under the file name `systemName` in
+// /dev/shm (a block's name; "sem." and the name for a semaphore), for telling whose an object
+// is that cannot be opened; none when it cannot be told. Only looked at, never opened.
+std::optional<uid_t> SharedObjectOwner(const std::string& systemName);
 
 }  // namespace velmoran

@@ -179,7 +179,7 @@ size_t NestingDepth(const rapidjson::Value& value) {
 constexpr size_t kMaxForeignDepth = 64;
 
 [[noreturn]] void Damaged(const std::string& folder, const std::string& why) {
-  throw ERegistryException("The registry store \"" + StoreFile(folder) + "\" is damaged: " + why);
+  throw ERegistryException("The settings store \"" + StoreFile(folder) + "\" is damaged: " + why);
 }
 
 Store Parse(const std::string& folder, const std::string& text) {
@@ -302,7 +302,7 @@ public:
       try {
         ForceFolder(folder, 0700);
       } catch (const EInOutError& e) {
-        throw ERegistryException("Cannot create the registry folder: " + e.Message());
+        throw ERegistryException("Cannot create the folder of the settings store: " + e.Message());
       }
     } else {
       struct stat st {};
@@ -311,13 +311,14 @@ public:
     std::string lockName = folder + "/registry.lock";
     fFd = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fFd < 0)
-      throw ERegistryException("Cannot open the registry lock \"" + lockName + "\": " + std::strerror(errno));
+      throw ERegistryException("Cannot open the lock of the settings store \"" + lockName +
+                               "\": " + std::strerror(errno));
     while (flock(fFd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
       if (errno == EINTR) continue;
       int err = errno;
       close(fFd);
       fFd = -1;
-      throw ERegistryException("Cannot lock the registry store: " + std::string(std::strerror(err)));
+      throw ERegistryException("Cannot lock the settings store \"" + StoreFile(folder) + "\": " + std::strerror(err));
     }
   }
   ~StoreLock() {

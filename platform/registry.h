@@ -20,7 +20,8 @@
 // they are when the store is written.
 //
 // Failures (a damaged store, a folder that cannot be created, a value of another type)
-// raise ERegistryException naming the key and value.
+// raise ERegistryException naming the key and value. Messages call the file "the settings
+// store", as the user's documentation does.
 #pragma once
 
 #include <cstdint>

@@ -129,7 +129,7 @@ TSocketHandle ConnectFirst(const std::vector<TSocketAddress>& addresses, TDeadli
     if (TSocketHandle socket = ConnectOne(address, deadline, writeTimeoutMs, lastError)) return socket;
     if (MillisecondsLeft(deadline) == 0) break;
   }
-  throw ESocketError("Cannot connect to " + name + ": " + lastError);
+  throw EConnectFailed("Cannot connect to " + name + ": " + lastError);
 }
 
 }  // namespace velmoran

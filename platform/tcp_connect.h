@@ -55,7 +55,7 @@ private:
 // Connects to the first of the addresses that takes the connection, trying them in order;
 // each gets what is left of the time until `deadline`, and once it has passed no further
 // address is tried. The socket comes back blocking, its writes bounded by writeTimeoutMs
-// (<= 0: no limit). Raises ESocketError "Cannot connect to <name>: <last failure>".
+// (<= 0: no limit). Raises EConnectFailed "Cannot connect to <name>: <last failure>".
 TSocketHandle ConnectFirst(const std::vector<TSocketAddress>& addresses, TDeadline deadline, int writeTimeoutMs,
                            const std::string& name);
 

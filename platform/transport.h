@@ -21,6 +21,9 @@ namespace velmoran {
 VELMORAN_EXCEPTION_CLASS(ETransportError, EInOutError);
 // The socket failed: name resolution, connect (also its time-out), reset, a failed write.
 VELMORAN_EXCEPTION_CLASS(ESocketError, ETransportError);
+// No address of the server took the connection (refused, unreachable, timed out): no server
+// answers there.
+VELMORAN_EXCEPTION_CLASS(EConnectFailed, ESocketError);
 // A port to listen on that another socket holds already (EADDRINUSE).
 VELMORAN_EXCEPTION_CLASS(EAddressInUse, ESocketError);
 // The peer closed the connection.

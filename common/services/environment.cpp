@@ -10,6 +10,7 @@
 #include "common/base/format.h"
 #include "common/services/file_helper.h"
 #include "common/services/guid.h"
+#include "common/services/setting_defaults.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
 #include "platform/known_folders.h"
@@ -146,9 +147,24 @@ std::string TOrvEnvironment::GetComputerUID() {
   if (fComputerUIDInitialized) return fComputerUID;
   fComputerUIDInitialized = true;  // set first: a failure is not retried
   TRegistry reg;
-  if (!reg.OpenKey(kComputerUIDKey, false)) return fComputerUID;
-  if (!reg.ValueExists(kComputerUIDValue)) reg.WriteString(kComputerUIDValue, EncodeComponentPositions(CreateGuid()));
-  fComputerUID = DecodeComponentPositions(reg.ReadString(kComputerUIDValue));
+  std::string positions;
+  try {
+    if (!reg.OpenKey(kComputerUIDKey, false)) return fComputerUID;
+    const TRegDataType type = reg.GetDataType(kComputerUIDValue);
+    if (type == TRegDataType::rdUnknown) {
+      reg.WriteString(kComputerUIDValue, EncodeComponentPositions(CreateGuid()));
+    } else if (type != TRegDataType::rdString) {
+      throw ERegistryException("The settings store \"" + reg.StoreFile() + "\" is damaged: the value \"" +
+                               kComputerUIDValue + "\" of \"" + kComputerUIDKey + "\" is not a string");
+    }
+    positions = reg.ReadString(kComputerUIDValue);
+  } catch (const ERegistryException& e) {
+    // A store that cannot be read holds no key: the login goes on without an identifier, and
+    // nothing is written into the damaged file.
+    WarnDamagedSettingsStore(e.what());
+    return fComputerUID;
+  }
+  fComputerUID = DecodeComponentPositions(positions);
   return fComputerUID;
 }
 

@@ -49,8 +49,10 @@ public:
   const std::string& Computer() const { return fComputer; }
   // The computer identifier from the registry value "ComponentPositions" of the key
   // "\Software\Velmoran\velmoran.tessark\UI" (created there once when the key exists);
-  // read on the first call and kept, also when empty. A damaged value raises
-  // EConvertError on that first call.
+  // read on the first call and kept, also when empty. A settings store that cannot be read
+  // (damaged, the value not a string) counts as one without the key: the identifier is
+  // empty, nothing is written, and a warning names the file. A string value whose items are
+  // no integers raises EConvertError on that first call.
   std::string GetComputerUID();
   std::string ComputerUID() { return GetComputerUID(); }
   const std::string& ApplicationDir() const { return fAppDir; }

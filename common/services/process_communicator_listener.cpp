@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/base/format.h"
@@ -31,10 +32,13 @@ void WriteResultFile(const std::string& path, const std::string& text) {
   if (!text.empty()) file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
-// What the user can do when the channel's block cannot be opened: the system's message for
-// the error and, when the block does not exist, that the host makes it first.
-std::string ChannelOpenHint(const std::string& id, int code) {
-  std::string hint = "The shared memory \"/" + id + "\" cannot be opened: " + std::strerror(code) + ".";
+// What the user can do when an object of the channel (`kind` "shared memory" or "semaphore")
+// cannot be opened: the system's message for the error; for a refusal for permission, whose
+// the object is; when it does not exist, that the host makes the channel first.
+std::string ChannelOpenHint(const std::string& kind, const std::string& name, int code, std::optional<uid_t> owner) {
+  std::string hint = "The " + kind + " \"/" + name + "\" cannot be opened: " + std::strerror(code);
+  if ((code == EACCES || code == EPERM) && owner) hint += "; it belongs to uid " + std::to_string(*owner);
+  hint += ".";
   if (code == ENOENT)
     hint += " The hosting program makes the channel (the shared memory and its two semaphores) before it starts "
             "the program with -apprunner (docs/hosting.md).";
@@ -50,16 +54,21 @@ TProcessCommunicatorListener::TProcessCommunicatorListener(const std::string& id
     throw Exception(e.Message());
   } catch (const ENamedObjectError& e) {
     throw EHintedError("Failed to create shared memory at \"" + id + "\". Error: " + std::to_string(e.Code()),
-                       ChannelOpenHint(id, e.Code()));
+                       ChannelOpenHint("shared memory", id, e.Code(), TNamedSharedMemory::Owner(id)));
   }
-  try {
-    fCmdSync = TNamedSemaphore::Open(id + kChannelCommandSuffix);
-    fResultSync = TNamedSemaphore::Open(id + kChannelResultSuffix);
-  } catch (const ENamedObjectNotPrivate& e) {
-    throw Exception(e.Message());
-  } catch (const ENamedObjectError& e) {
-    throw Exception("Failed to create named events/semaphores for \"" + id + "\". Error: " + std::to_string(e.Code()));
-  }
+  auto openSemaphore = [&id](const std::string& name) {
+    try {
+      return TNamedSemaphore::Open(name);
+    } catch (const ENamedObjectNotPrivate& e) {
+      throw Exception(e.Message());
+    } catch (const ENamedObjectError& e) {
+      throw EHintedError(
+          "Failed to create named events/semaphores for \"" + id + "\". Error: " + std::to_string(e.Code()),
+          ChannelOpenHint("semaphore", name, e.Code(), TNamedSemaphore::Owner(name)));
+    }
+  };
+  fCmdSync = openSemaphore(id + kChannelCommandSuffix);
+  fResultSync = openSemaphore(id + kChannelResultSuffix);
 }
 
 TProcessCommunicatorListener::~TProcessCommunicatorListener() {

@@ -42,11 +42,14 @@ public:
   using TCommandCallback = std::function<void(const std::string& command, const std::string& args, std::string* result,
                                               std::string* meta, std::string* error)>;
 
-  // Opens the block and the two semaphores of the channel. Raises Exception "Failed to
+  // Opens the block and the two semaphores of the channel. Raises EHintedError "Failed to
   // create shared memory at "<id>". Error: <errno>" when the block is missing (or too
-  // small), and "Failed to create named events/semaphores for "<id>". Error: <errno>" when
-  // a semaphore is; one that is not the user's own or is open to others is refused with an
-  // Exception that names it and says why (platform/private_shared_object.h).
+  // small) or cannot be opened, and "Failed to create named events/semaphores for "<id>".
+  // Error: <errno>" when a semaphore is or cannot; the hint names the object and the system's
+  // reason, whose the object is when permission was refused ("...: Permission denied; it
+  // belongs to uid N."), and that the host makes the channel when it is missing. One that
+  // is not the user's own or is open to others is refused with an Exception that names it
+  // and says why (platform/private_shared_object.h).
   explicit TProcessCommunicatorListener(const std::string& id);
   // Writes pid 0 and status Terminate, unmaps the block and signals the result semaphore.
   // After SendError (and no command since) the status and the error stay as sent: the host

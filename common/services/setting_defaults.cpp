@@ -183,7 +183,7 @@ std::string StoredOrDefault(std::optional<TStoreLook>& look, const TSettingDefau
   } catch (const std::exception& e) {
     // A damaged store: the built-in value still works, and the user learns why the store's
     // values have no effect.
-    TellOnce(std::string(e.what()) + "; the settings in it are not read");
+    WarnDamagedSettingsStore(e.what());
   }
   return setting.Default;
 }
@@ -207,6 +207,10 @@ void TakeSecretSettings() {
     std::lock_guard<std::mutex> lock(g_takenLock);
     g_taken[setting->Environment] = std::move(*value);
   }
+}
+
+void WarnDamagedSettingsStore(const std::string& failure) {
+  TellOnce(failure + "; the program goes on without it: fix or delete it");
 }
 
 std::string ReadBuiltInSetting(const TSettingDefault& setting) { return ReadBuiltInSettings({&setting})[0]; }

@@ -54,6 +54,12 @@ std::string ReadBuiltInSetting(const TSettingDefault& setting);
 // all of them (a value kept from an earlier read serves while the store file is unchanged).
 std::vector<std::string> ReadBuiltInSettings(std::initializer_list<const TSettingDefault*> settings);
 
+// Tells the user, once per process, that the settings store cannot be used: `failure` names
+// the file and what is wrong with it; the warning adds that the program goes on without it
+// and that the user should fix or delete it. Every reader of the store that goes on without
+// it tells the same text, so a run that meets the damage twice warns once.
+void WarnDamagedSettingsStore(const std::string& failure);
+
 // Moves the variables of the secret settings above (the password key and vector, the file
 // key, the OpenAI token) from the environment into the process's memory, where
 // ReadBuiltInSetting finds them: scripts, and the debugger's clients, never see them in

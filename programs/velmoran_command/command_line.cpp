@@ -11,8 +11,10 @@
 #include "common/base/string_helpers.h"
 #include "common/services/text_file_reader.h"
 #include "platform/ascii_text.h"
+#include "platform/atomic_file.h"
 #include "platform/file_access_switches.h"
 #include "programs/velmoran_command/json_check.h"
+#include "programs/velmoran_command/result_files.h"
 
 namespace velmoran {
 
@@ -207,14 +209,35 @@ std::string CheckArgumentsFile(const std::string& path, std::string* reason) {
   return {};
 }
 
+namespace {
+
+// The complaint about one of the two files of a result path (`shown` as the user gave it).
+std::string CheckReplacedFile(const std::string& shown, const std::string& fileName) {
+  const TReplaceTarget target = ResolveReplaceTarget(fileName);
+  switch (target.refusal) {
+    case TReplaceRefusal::rrNotRegular:
+      return "'out: " + fileName + "' is not a regular file.";
+    case TReplaceRefusal::rrForeignLink:
+      return "'out: " + fileName + "' is a link that belongs neither to this user nor to the owner of its folder: it "
+             "is not followed.";
+    case TReplaceRefusal::rrNone:
+      break;
+  }
+  // The file is written into the folder of the name it replaces.
+  const std::string folder = target.path.substr(0, target.path.rfind('/') + 1);
+  struct stat st{};
+  if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return "'out: " + shown + "' folder does not exist.";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "'out: " + shown + "' folder is not writable.";
+  return {};
+}
+
+}  // namespace
+
 std::string CheckResultPath(const std::string& path) {
   if (!IsAbsolutePath(path)) return "'out: " + path + "' parameter must be an absolute file path.";
-  // The result file and the error file go into the path's folder.
-  const std::string folder = path.substr(0, path.rfind('/') + 1);
-  struct stat st{};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "'out: " + path + "' folder does not exist.";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "'out: " + path + "' folder is not writable.";
-  return {};
+  if (std::string complaint = CheckReplacedFile(path, path); !complaint.empty()) return complaint;
+  return CheckReplacedFile(path, ErrorFilePath(path));
 }
 
 }  // namespace velmoran

@@ -99,8 +99,11 @@ bool IsAbsolutePath(const std::string& path);
 // (or cannot be read as text), `reason` receives why, with the offset where the reader
 // stopped ("Missing a name for object member. (at offset 9)").
 std::string CheckArgumentsFile(const std::string& path, std::string* reason = nullptr);
-// The complaint about the -out path, empty when it is fit: a relative path, a folder that
-// does not exist (or is no folder), or one this user may not write to. Checked before the
+// The complaint about the -out path, empty when it is fit: a relative path; a result file or
+// error file (ErrorFilePath) that is a folder, device, FIFO or socket, or a link to one, or a
+// link that neither this user nor the owner of its folder owns (platform/atomic_file.h); a
+// folder that does not exist (or is no folder), or one this user may not write to. The
+// folder looked at is the one the file is written in: a link's target's. Checked before the
 // login, so that a run never does its work for a result it cannot write.
 std::string CheckResultPath(const std::string& path);
 

@@ -9,9 +9,21 @@
 
 namespace velmoran {
 
+// Where the password of the login came from.
+enum class TPasswordSource {
+  psNone,             // nowhere: the login went with an empty password
+  psCommandLine,      // -password
+  psStandardInput,    // -passwordstdin
+  psEnvironment,      // VELMORAN_PASSWORD
+  psLoginToken,       // -logintoken, with the user it holds
+  psStaleLoginToken,  // -logintoken, made too long ago (or too far ahead of this clock)
+  psUnreadableLoginToken,  // -logintoken that could not be read: the user and password given otherwise
+};
+
 struct TLoginFacts {
-  bool hostGiven = true;      // -host named a server
-  bool passwordGiven = true;  // -password, -passwordstdin, VELMORAN_PASSWORD or -logintoken gave one
+  bool hostGiven = true;  // -host named a server
+  std::string server;     // "<host>:<port>" as the login used them
+  TPasswordSource passwordSource = TPasswordSource::psEnvironment;
 };
 
 // The hint of a login that raised `failure`, or that the server refused (failure nullptr);

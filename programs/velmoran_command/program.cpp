@@ -505,16 +505,27 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
 
   std::string user = line.user;
   std::string password = line.password;
+  TLoginFacts loginFacts;
+  loginFacts.passwordSource = line.hasPassword ? TPasswordSource::psCommandLine : TPasswordSource::psNone;
   if (!line.hasPassword) {
     if (line.passwordStdin) {
       password = ReadFirstLine(input);
+      loginFacts.passwordSource = TPasswordSource::psStandardInput;
     } else if (environmentPassword) {
       password = *environmentPassword;
+      loginFacts.passwordSource = TPasswordSource::psEnvironment;
     }
   }
-  if (line.hasLoginToken) DecodeLoginToken(line.loginToken, user, password, kLoginTokenMinutes);
-  TLoginFacts loginFacts;
-  loginFacts.passwordGiven = line.hasPassword || line.passwordStdin || environmentPassword || line.hasLoginToken;
+  if (line.hasLoginToken) {
+    // A stale token names its user (with the words that make the login fail); one that
+    // cannot be read changes nothing.
+    const std::string userBefore = user;
+    if (DecodeLoginToken(line.loginToken, user, password, kLoginTokenMinutes))
+      loginFacts.passwordSource = TPasswordSource::psLoginToken;
+    else
+      loginFacts.passwordSource =
+          user != userBefore ? TPasswordSource::psStaleLoginToken : TPasswordSource::psUnreadableLoginToken;
+  }
 
   if (line.hasIn) {
     // The reader's reason goes with the complaint: which character, where.
@@ -534,6 +545,7 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   int32_t port = kDefaultServerPort;
   if (line.hasHost) ParseHost(line.host, host, port);
   loginFacts.hostGiven = !host.empty();
+  loginFacts.server = host + ":" + std::to_string(port);
 
   const TClientServices services = ProgramServices(params, line);
   TProgramRun run(services, loginFacts);

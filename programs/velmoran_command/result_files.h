@@ -15,6 +15,9 @@ namespace velmoran {
 std::string ErrorFilePath(const std::string& resultFile);
 
 // Write the result file (or the error file of the result path) and remove the other one.
+// Each lands in a regular file: a link is written through only as CheckResultPath allows
+// (command_line.h), and a link, folder, device, FIFO or socket is never replaced. Removing
+// the other removes a regular file or a link itself, never a link's target.
 // Raise EInOutError naming the file when writing or removing fails.
 void WriteResultFile(const std::string& resultFile, const std::string& text);
 void WriteErrorFile(const std::string& resultFile, const std::string& text);

@@ -10,6 +10,7 @@
 #include "common/base/base_error.h"
 #include "common/model/parameters.h"
 #include "common/services/log.h"
+#include "communication/server_not_accessible.h"
 #include "testserver/test_server.h"
 
 using namespace velmoran;
@@ -212,8 +213,9 @@ TEST(SocketClientConnectionTest, AnUnreachableServerIsNotAccessable) {
   try {
     c.Connect();
     FAIL() << "connected";
-  } catch (const Exception& e) {
+  } catch (const EServerNotAccessible& e) {
     EXPECT_EQ(e.Message(), "Server 'no-such-host.invalid' is not accessable!");
+    EXPECT_FALSE(e.NoServerAnswers()) << "the name did not resolve: no address was tried";
   }
 }
 
@@ -239,8 +241,9 @@ TEST(SocketClientConnectionTest, ARefusedConnectionIsLoggedWithThePortAndTheReas
   try {
     c.Connect();
     FAIL() << "connected";
-  } catch (const Exception& e) {
+  } catch (const EServerNotAccessible& e) {
     EXPECT_EQ(e.Message(), "Server '127.0.0.1' is not accessable!");
+    EXPECT_TRUE(e.NoServerAnswers());
   }
   EXPECT_EQ(LogLinesWith(needle), before + 1);
   EXPECT_GT(LogLinesWith("refused"), 0) << "the system's reason";

@@ -163,7 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
     Sample, SampleRuns,
     ::testing::Values(
         TRunCase{"Hello", "Demo.Hello", true, false, 0, R"({"app":"Demo.Hello","count":2,"sum":3})", {}},
-        TRunCase{"WrongPassword", "Demo.Hello", false, false, 3, "", {"Failed login to <host> with demo/****"}, true},
+        // The failed-login text, then the hint of where the password came from.
+        TRunCase{"WrongPassword", "Demo.Hello", false, false, 3, "",
+                 {"Failed login to <host> with demo/****\r\nThe server refused the user (from -user) and the password "
+                  "(from the environment variable VELMORAN_PASSWORD): check both."},
+                 true},
         TRunCase{"FailingApp", "Demo.Failing", true, false, 1, "",
                  {"Demo.Failing stops here on purpose.", "Demo/Failing/index.mjs"}},
         TRunCase{"CorruptFile", "Demo.Hello", true, true, 1, "", {"Retrieved file hash does not match!"}},

@@ -109,8 +109,50 @@ INSTANTIATE_TEST_SUITE_P(
         TStoreCase{"Damaged",
                    R"({"keys": )",
                    3,
-                   {"WARNING: The registry store \"<file>\" is damaged: not a JSON object; the settings in it are "
-                    "not read"}}),
+                   {"WARNING: The settings store \"<file>\" is damaged: not a JSON object; the program goes on "
+                    "without it: fix or delete it"}}),
     [](const ::testing::TestParamInfo<TStoreCase>& info) { return std::string(info.param.name); });
+
+// A damaged store stops no run: the server's CA file comes from the environment, the login
+// goes without the computer identifier the store would hold, the file stays as the user left
+// it, and one warning names it, what is wrong and what to do.
+TEST(DamagedSettingsStore, DoesNotStopTheRun) {
+#ifndef VELMORAN_END_TO_END
+  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const std::string identifierKey =
+      R"({"keys": [{"path": "\\Software\\Velmoran\\velmoran.tessark\\UI", "values": [)";
+  struct Case {
+    const char* what;
+    std::string store, why;
+  } cases[] = {
+      {"truncated", identifierKey, "not a JSON object"},
+      {"whitespace only", "  \n", "not a JSON object"},
+      {"a value of the wrong type",
+       identifierKey + R"({"name": "ComponentPositions", "type": "integer", "data": "x"}]}]})",
+       R"(value "ComponentPositions" of "Software\Velmoran\velmoran.tessark\UI" has a bad type or data)"},
+      {"keys as an object", R"({"keys": {}})", R"("keys" is not a list)"},
+  };
+  const auto server = test::StartSampleServer({kPassword});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<test::TAppRun> run = test::NewAppRun();
+    const std::string folder = run->home / ".config/velmoran";
+    fs::create_directories(folder);
+    const std::string file = folder + "/registry.json";
+    velmoran::testing::WriteFileText(file, c.store);
+    velmoran::testing::WriteFileText(run->in, R"({"count":2,"values":[1,2]})");
+    run->process = test::RunSample(*server, {run->home.path(), kPassword, {{"VELMORAN_CA_FILE", server->CaFile()}}},
+                                   {"-app", "Demo.Hello", "-in", run->in, "-out", run->out});
+    test::ExpectEnded(*run, 0);
+    EXPECT_EQ(run->Result(), std::string(kBom) + R"({"app":"Demo.Hello","count":2,"sum":3})");
+    const std::string warning = "WARNING: The settings store \"" + file + "\" is damaged: " + c.why +
+                                "; the program goes on without it: fix or delete it";
+    const size_t at = run->process.output.find(warning);
+    EXPECT_NE(at, std::string::npos) << run->process.output;
+    EXPECT_EQ(at, run->process.output.rfind(warning)) << "one warning:\n" << run->process.output;
+    EXPECT_EQ(velmoran::testing::ReadFileText(file), c.store) << "nothing is written into it";
+  }
+}
 
 }  // namespace

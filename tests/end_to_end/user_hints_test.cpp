@@ -29,7 +29,9 @@ constexpr const char kBom[] = "\xEF\xBB\xBF";
 struct THintCase {
   const char* name;
   std::map<std::string, std::string> environment;  // changes; "" removes the variable
-  std::vector<std::string> switches;  // "{host}" is the server, "{in}" the arguments file, "{channel}" a channel
+  // "{host}" is the server, "{in}" the arguments file, "{channel}" a channel, "{closed}" an
+  // address where nothing listens.
+  std::vector<std::string> switches;
   std::string arguments;               // the arguments file's text
   int exitCode;
   std::string errorFile;  // the error file's text after its mark ("" when none is written)
@@ -37,9 +39,24 @@ struct THintCase {
   std::vector<std::string> logged;  // texts the log (standard output) holds
 };
 
+// "127.0.0.1:<port>" of a port that nothing listens on: one the system gave a socket that is
+// closed again.
+std::string ClosedAddress() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  if (fd >= 0) ::close(fd);
+  return bound ? "127.0.0.1:" + std::to_string(ntohs(address.sin_port)) : "127.0.0.1:1";
+}
+
 std::string Filled(std::string text, const std::string& host, const std::string& in, const std::string& channel) {
+  static const std::string closed = ClosedAddress();
   for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{host}", host}, {"{in}", in},
-                                    {"{channel}", channel}})
+                                    {"{channel}", channel}, {"{closed}", closed}})
     for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
       text.replace(at, mark.size(), value);
   return text;
@@ -103,6 +120,11 @@ const std::string kNoPassword =
     "No password was given: set VELMORAN_PASSWORD, or give it with -passwordstdin (the first line of standard input) "
     "or -password <password>.";
 const std::string kNoServer = "No server was given: name it with -host <host>[:<port>].";
+const std::string kRefusedFromEnvironment =
+    "The server refused the user (from -user) and the password (from the environment variable VELMORAN_PASSWORD): "
+    "check both.";
+const std::string kNoServerAnswers =
+    "No server answers at {closed}: check the host and port given with -host, and that the server runs there.";
 const std::string kUntrusted =
     "The server's certificate cannot be verified with the trusted certificate authorities: name the PEM file of the "
     "authority that issued it in VELMORAN_CA_FILE (or in the setting \"CAFile\").";
@@ -123,15 +145,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "Failed login to {host} with demo/****\r\n" + kNoPassword,
                   false,
                   {"ERROR: Failed login to {host} with demo/****", kNoPassword}},
-        // A wrong password is no case for the hint.
+        // A wrong password: where the user and the password came from.
         THintCase{"WrongPassword",
                   {{"VELMORAN_PASSWORD", "not-the-password"}},
                   {"-host", "{host}", "-user", "demo", "-app", "Demo.Hello", "-in", "{in}"},
                   "{}",
                   3,
-                  "Failed login to {host} with demo/****",
+                  "Failed login to {host} with demo/****\r\n" + kRefusedFromEnvironment,
                   false,
-                  {"ERROR: Failed login to {host} with demo/****"}},
+                  {"ERROR: Failed login to {host} with demo/****", kRefusedFromEnvironment}},
+        // Nothing listens on the port: no server answers there.
+        THintCase{"NoServerAnswers",
+                  {},
+                  {"-host", "{closed}", "-user", "demo", "-app", "Demo.Hello", "-in", "{in}"},
+                  "{}",
+                  3,
+                  "Server '127.0.0.1' is not accessable!\r\nCannot connect to {closed}: Connection refused\r\n" +
+                      kNoServerAnswers,
+                  false,
+                  {"ERROR: Server '127.0.0.1' is not accessable!", kNoServerAnswers}},
         THintCase{"NoHost",
                   {},
                   {"-user", "demo", "-app", "Demo.Hello", "-in", "{in}"},

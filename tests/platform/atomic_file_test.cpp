@@ -180,3 +180,96 @@ TEST(AtomicFile, RebuildableFileIsWrittenOnlyWhenItsBytesChange) {
   }
   EXPECT_THROW(WriteRebuildableFile(dir / "missing/a.mjs", "x", 0600), EInOutError);
 }
+
+// A name that a user gives for a file to write: a regular file or nothing is replaced; a
+// link is followed while it belongs to this user or to the owner of its folder; anything
+// else is refused.
+TEST(AtomicFile, ReplaceTargetFollowsOnlyLinksTheProtectedRuleAllows) {
+  TempDir dir;
+  const std::string file = dir / "file.txt";
+  WriteFileText(file, "old");
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = dir / "folder";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string shared = dir / "shared";  // a folder of this user, where another user's link lies
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  const std::string theirs = dir / "theirs";  // the other user's folder
+  ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+  // The null device, the way a link planted by someone else might lead to it.
+  const std::string nullDevice = std::filesystem::path("/dev") / "null";
+  struct Link {
+    std::string name, target;
+  } links[] = {
+      {"to-file", "file.txt"},         {"to-link", dir / "to-file"},      {"dangling", "new.txt"},
+      {"to-fifo", "fifo"},             {"to-folder", folder},             {"to-null", nullDevice},
+      {"loop-a", "loop-b"},            {"loop-b", "loop-a"},              {"shared/foreign", file},
+      {"theirs/own", file},
+  };
+  for (const Link& l : links) ASSERT_EQ(symlink(l.target.c_str(), (dir / l.name).c_str()), 0) << l.name;
+  const bool asRoot = geteuid() == 0;
+  constexpr uid_t kOtherUser = 65534;
+  if (asRoot) {
+    // Another user's link in a folder of this user's, and one in a folder of their own.
+    ASSERT_EQ(lchown((dir / "shared/foreign").c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(lchown((dir / "theirs/own").c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+  }
+  struct Case {
+    std::string name, path;
+    TReplaceRefusal refusal;
+  } cases[] = {
+      {file, file, TReplaceRefusal::rrNone},
+      {dir / "missing.txt", dir / "missing.txt", TReplaceRefusal::rrNone},
+      {dir / "to-file", dir / "file.txt", TReplaceRefusal::rrNone},
+      {dir / "to-link", dir / "file.txt", TReplaceRefusal::rrNone},
+      {dir / "dangling", dir / "new.txt", TReplaceRefusal::rrNone},
+      {fifo, fifo, TReplaceRefusal::rrNotRegular},
+      {folder, folder, TReplaceRefusal::rrNotRegular},
+      {dir / "to-fifo", dir / "to-fifo", TReplaceRefusal::rrNotRegular},
+      {dir / "to-folder", dir / "to-folder", TReplaceRefusal::rrNotRegular},
+      {dir / "to-null", dir / "to-null", TReplaceRefusal::rrNotRegular},
+      {dir / "loop-a", dir / "loop-a", TReplaceRefusal::rrNotRegular},
+      // Without a second user to own it, the link is this user's own and followed.
+      {dir / "shared/foreign", file, asRoot ? TReplaceRefusal::rrForeignLink : TReplaceRefusal::rrNone},
+      {dir / "theirs/own", file, TReplaceRefusal::rrNone},
+  };
+  for (const Case& c : cases) {
+    const TReplaceTarget target = ResolveReplaceTarget(c.name);
+    EXPECT_EQ(target.refusal, c.refusal) << c.name;
+    if (c.refusal == TReplaceRefusal::rrNone) EXPECT_EQ(target.path, c.path) << c.name;
+  }
+}
+
+// A regular write through a link writes the file the link leads to (in that file's folder)
+// and keeps the link; a FIFO or a link to one is never replaced, and nothing is left behind.
+TEST(AtomicFile, RegularWriteGoesThroughALinkAndRefusesWhatIsNoFile) {
+  TempDir dir;
+  TempDir elsewhere;
+  const std::string file = elsewhere / "result.json";
+  WriteFileText(file, "old");
+  const std::string link = dir / "result.json";
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  WriteRegularFileAtomically(link, "new", 0600);
+  EXPECT_EQ(ReadFileText(file), "new");
+  struct stat named {};
+  ASSERT_EQ(lstat(link.c_str(), &named), 0);
+  EXPECT_TRUE(S_ISLNK(named.st_mode)) << "the link stays a link";
+  EXPECT_EQ(FolderEntries(elsewhere.path()), std::vector<std::string>{"result.json"});
+
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string toFifo = dir / "to-fifo";
+  ASSERT_EQ(symlink(fifo.c_str(), toFifo.c_str()), 0);
+  for (const std::string& name : {fifo, toFifo, dir.path()}) {
+    try {
+      WriteRegularFileAtomically(name, "x", 0600);
+      ADD_FAILURE() << name << " was replaced";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Message(), "Cannot replace \"" + name + "\": it is not a regular file");
+    }
+  }
+  ASSERT_EQ(lstat(fifo.c_str(), &named), 0);
+  EXPECT_TRUE(S_ISFIFO(named.st_mode));
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"fifo", "result.json", "to-fifo"}));
+}

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <regex>
 
+#include "common/services/log.h"
 #include "platform/exception.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
@@ -263,6 +264,48 @@ TEST(Environment, ComputerUID) {
   TOrvEnvironment damaged(t.home + "/bin/app");
   EXPECT_THROW(damaged.GetComputerUID(), EConvertError);
   EXPECT_EQ(damaged.GetComputerUID(), "");  // not retried
+}
+
+// A settings store that cannot be read counts as one without the key: no identifier, no
+// error, nothing written into the file, and one warning that names the file, what is wrong
+// and what to do. A well-formed value whose items are no integers still raises (above).
+TEST(Environment, ADamagedSettingsStoreGivesNoIdentifierAndOneWarning) {
+  const std::string key = R"({"keys": [{"path": "\\Software\\Velmoran\\velmoran.tessark\\UI", "values": [)";
+  struct Case {
+    const char* what;
+    std::string text, why;
+  } cases[] = {
+      {"truncated", key, "not a JSON object"},
+      {"whitespace only", " \n\t\n", "not a JSON object"},
+      {"a value of the wrong type", key + R"({"name": "ComponentPositions", "type": "integer", "data": "x"}]}]})",
+       R"(value "ComponentPositions" of "Software\Velmoran\velmoran.tessark\UI" has a bad type or data)"},
+      {"keys as an object", R"({"keys": {}})", R"("keys" is not a list)"},
+      {"the identifier as an integer", key + R"({"name": "ComponentPositions", "type": "integer", "data": 5}]}]})",
+       R"(the value "ComponentPositions" of "\Software\Velmoran\velmoran.tessark\UI" is not a string)"},
+  };
+  auto* log = dynamic_cast<TLog*>(&Log());
+  ASSERT_NE(log, nullptr);
+  const bool echo = log->ConsoleEcho();
+  log->SetConsoleEcho(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome t;  // a store of its own: each file is warned about once
+    const std::string file = t.home + "/config/velmoran/registry.json";
+    fs::create_directories(t.home + "/config/velmoran");
+    WriteFileText(file, c.text);
+    ::testing::internal::CaptureStdout();
+    std::string uid = "unset";
+    EXPECT_NO_THROW(uid = TOrvEnvironment(t.home + "/bin/app").GetComputerUID());
+    EXPECT_NO_THROW(TOrvEnvironment(t.home + "/bin/other").GetComputerUID());
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(uid, "");
+    EXPECT_EQ(velmoran::testing::ReadFileText(file), c.text) << "nothing is written into it";
+    const std::string warning = "WARNING: The settings store \"" + file + "\" is damaged: " + c.why +
+                                "; the program goes on without it: fix or delete it\n";
+    EXPECT_NE(output.find(warning), std::string::npos) << output;
+    EXPECT_EQ(output.find(warning), output.rfind(warning)) << "once:\n" << output;
+  }
+  log->SetConsoleEcho(echo);
 }
 
 TEST(Environment, CacheTreeTop) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,6 +231,52 @@ TEST(CommandLine, TheResultPathNeedsAFolderToWriteTo) {
       {locked + "/r.json", ::geteuid() == 0 ? "" : "'out: " + locked + "/r.json' folder is not writable."},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckResultPath(c.path), c.complaint) << c.path;
+}
+
+// The result file and the error file beside it are regular files: a link of the user's is
+// followed (its target's folder is the one that must take the file), anything else is
+// refused before the login.
+TEST(CommandLine, TheResultPathNamesARegularFileOrALinkToOne) {
+  testing::TempDir dir;
+  testing::TempDir elsewhere;
+  const std::string file = elsewhere / "file.json";
+  testing::WriteFileText(file, "");
+  const std::string fifo = dir / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = dir / "folder.json";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string fifoError = dir / "beside.error";
+  ASSERT_EQ(mkfifo(fifoError.c_str(), 0600), 0);
+  const std::string nullDevice = std::filesystem::path("/dev") / "null";
+  const struct {
+    std::string name, target;
+  } links[] = {
+      {"to-file.json", file},
+      {"to-null.json", nullDevice},
+      {"to-missing-folder.json", elsewhere / "missing/r.json"},
+  };
+  for (const auto& l : links) ASSERT_EQ(symlink(l.target.c_str(), (dir / l.name).c_str()), 0) << l.name;
+  struct Case {
+    std::string path, complaint;
+  } cases[] = {
+      {dir / "to-file.json", ""},
+      {fifo, "'out: " + fifo + "' is not a regular file."},
+      {folder, "'out: " + folder + "' is not a regular file."},
+      {dir / "to-null.json", "'out: " + (dir / "to-null.json") + "' is not a regular file."},
+      // The error file beside the result is looked at too.
+      {dir / "beside.json", "'out: " + fifoError + "' is not a regular file."},
+      {dir / "to-missing-folder.json", "'out: " + (dir / "to-missing-folder.json") + "' folder does not exist."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckResultPath(c.path), c.complaint) << c.path;
+  if (::geteuid() == 0) {
+    // A link that another user planted in a folder not theirs is not followed.
+    const std::string planted = dir / "planted.json";
+    ASSERT_EQ(symlink(file.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(CheckResultPath(planted), "'out: " + planted +
+                                            "' is a link that belongs neither to this user nor to the owner of its "
+                                            "folder: it is not followed.");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base/date_time.h"
+#include "common/services/crypto.h"
 #include "common/services/log.h"
 #include "platform/file_access_switches.h"
 #include "programs/velmoran_command/program.h"
@@ -154,16 +156,35 @@ protected:
                          {"VELMORAN_PASSWORD", "from-environment"}};
 };
 
+// The failed-login text, then the hint of where the user and the password came from; the
+// password itself is nowhere.
 TEST_F(ProgramLogin, ARefusedLoginWritesTheFailedLoginTextWithoutThePassword) {
+  const std::string refused = "The server refused the user (from -user) and the password ";
+  // A token made two minutes ago, and one that is no token of this client's.
+  const std::string staleToken = CryptPassword("1#tom#from-token#" + DateToISO8601(NowUTC() - 2.0 / 1440.0));
   struct Case {
     const char* what;
     Params extra;
     std::string input;
     std::string password;
+    std::string user;  // as the failed-login text shows it
+    std::string hint;
   } cases[] = {
-      {"password from the environment", {}, "", "from-environment"},
-      {"password from the command line", {"-password", "given"}, "", "given"},
-      {"password from stdin", {"-passwordstdin"}, "from-stdin\r\nrest\n", "from-stdin"},
+      {"password from the environment", {}, "", "from-environment", "bob",
+       refused + "(from the environment variable VELMORAN_PASSWORD): check both."},
+      {"password from the command line", {"-password", "given"}, "", "given", "bob",
+       refused + "(from -password): check both."},
+      {"password from stdin", {"-passwordstdin"}, "from-stdin\r\nrest\n", "from-stdin", "bob",
+       refused + "(the first line of standard input, -passwordstdin): check both."},
+      {"login token", {"-logintoken", EncodeLoginToken("tom", "from-token")}, "", "from-token", "tom",
+       "The server refused the user and the password that the login token (-logintoken) holds: make a token of the "
+       "right user and password."},
+      {"stale login token", {"-logintoken", staleToken}, "", "from-token", "tom has a stale token",
+       "The login token (-logintoken) is stale: a token serves for one minute after it was made (and not when it was "
+       "made more than a minute ahead of this machine's clock): make a new one right before the run."},
+      {"unreadable login token", {"-logintoken", "not-a-token"}, "", "from-environment", "bob",
+       "The login token (-logintoken) cannot be read: it is damaged, or it was made with another password key or "
+       "vector than this client's (VELMORAN_PASSWORD_KEY, VELMORAN_PASSWORD_IV)."},
   };
   for (const auto& c : cases) {
     const std::string out = dir / "res.json";
@@ -172,8 +193,9 @@ TEST_F(ProgramLogin, ARefusedLoginWritesTheFailedLoginTextWithoutThePassword) {
     const size_t before = server.Requests().size();
     const TRun run = RunWith(params, c.input);
     EXPECT_EQ(run.exitCode, ecLoginFailed) << c.what;
-    EXPECT_EQ(testing::ReadFileText(dir / "res.error"),
-              "\xEF\xBB\xBF" "Failed login to 127.0.0.1:" + std::to_string(server.Port()) + " with bob/****")
+    EXPECT_EQ(testing::ReadFileText(dir / "res.error"), "\xEF\xBB\xBF" "Failed login to 127.0.0.1:" +
+                                                            std::to_string(server.Port()) + " with " + c.user +
+                                                            "/****\r\n" + c.hint)
         << c.what;
     EXPECT_FALSE(fs::exists(out)) << c.what;
     const auto requests = server.Requests();
@@ -200,7 +222,9 @@ TEST_F(ProgramLogin, ALoginThatRaisesWritesItsMessage) {
   EXPECT_EQ(run.exitCode, ecLoginFailed);
   // The message, then the port and the system's reason.
   EXPECT_EQ(testing::ReadFileText(dir / "res.error"),
-            "\xEF\xBB\xBF" "Server '127.0.0.1' is not accessable!\r\nCannot connect to " + host + ": Connection refused");
+            "\xEF\xBB\xBF" "Server '127.0.0.1' is not accessable!\r\nCannot connect to " + host +
+                ": Connection refused\r\nNo server answers at " + host +
+                ": check the host and port given with -host, and that the server runs there.");
   EXPECT_EQ(LogLinesWith(logged), before + 1) << "reported once";
 }
 

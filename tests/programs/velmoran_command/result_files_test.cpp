@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -54,6 +56,32 @@ TEST(ResultFiles, AResultPathEndingInErrorIsNotRemovedByItsOwnError) {
   EXPECT_EQ(testing::ReadFileText(result), "\xEF\xBB\xBF" "e");
   WriteResultFile(result, "r");
   EXPECT_EQ(testing::ReadFileText(result), "\xEF\xBB\xBF" "r");
+}
+
+// A result path that is a link of the user's: the result lands in the link's target and the
+// link stays; removing the other file removes a link itself, never what it leads to, and
+// leaves anything that is no file or link alone.
+TEST(ResultFiles, ALinkIsWrittenThroughAndRemovedItselfOnly) {
+  testing::TempDir dir;
+  testing::TempDir elsewhere;
+  const std::string target = elsewhere / "kept.json";
+  const std::string result = dir / "res.json";
+  ASSERT_EQ(::symlink(target.c_str(), result.c_str()), 0);
+  WriteResultFile(result, "r");
+  EXPECT_EQ(testing::ReadFileText(target), "\xEF\xBB\xBF" "r");
+  EXPECT_TRUE(fs::is_symlink(result));
+
+  WriteErrorFile(result, "e");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(result))) << "the link is removed";
+  EXPECT_EQ(testing::ReadFileText(target), "\xEF\xBB\xBF" "r") << "its target is not";
+
+  const std::string fifo = dir / "res.error";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteResultFile(result, "r");
+  EXPECT_TRUE(fs::is_fifo(fifo)) << "a FIFO is not removed";
+  EXPECT_THROW(WriteErrorFile(result, "e"), EInOutError);
+  EXPECT_TRUE(fs::is_fifo(fifo)) << "nor replaced";
 }
 
 TEST(ResultFiles, AFolderThatTakesNoFileRaisesAndKeepsTheOtherFile) {
