@@ -187,6 +187,47 @@ TEST_F(InspectorTest, WaitReturnsOnceAFrontEndAsksTheScriptToRun) {
   EXPECT_TRUE(front_.Has(1, "\"id\":1,"));
 }
 
+// A front end that asked the script to run before the program waits (its message drained by
+// the pump) is not waited for again: the wait returns at once and the script breaks on its
+// first statement. The session, connected before the wait, still gets the closing notice.
+TEST_F(InspectorTest, ARequestToRunBeforeTheWaitCountsAndItsSessionIsClosedAtTheEnd) {
+  Connect(1);
+  Send(front_.client, 1, u"{\"id\":2,\"method\":\"Debugger.enable\"}");
+  Send(front_.client, 1, u"{\"id\":3,\"method\":\"Runtime.runIfWaitingForDebugger\"}");
+  PumpUntil([&] { return front_.Has(1, "\"id\":3,"); });
+  ASSERT_TRUE(front_.Has(1, "\"id\":3,"));
+  // Entered, as a debugging host keeps its context: the engine keeps the scheduled pause
+  // only while the thread holds the isolate.
+  v8_context_enter(isolate_, context_);
+  EXPECT_EQ(v8_debugger_wait_for_debugger_client(front_.client, 1), 1);
+  front_.resume_on_pause = true;
+  EXPECT_EQ(EvalText(u"'ran'"), "ran");
+  v8_context_leave(isolate_, context_);
+  EXPECT_EQ(front_.pauses, 1);
+  EXPECT_TRUE(front_.Has(1, "\"reason\":\"Break on start\"")) << front_.seen.back().text;
+  front_.seen.clear();
+  v8_debugger_free(isolate_, context_, front_.client);
+  front_.client = nullptr;
+  ASSERT_FALSE(front_.seen.empty());
+  EXPECT_EQ(front_.seen[0].session, 1);
+  EXPECT_TRUE(front_.seen[0].text.empty());
+}
+
+// One of two sessions leaves: the other is still connected and gets the closing notice.
+TEST_F(InspectorTest, ASessionLeftConnectedAfterAnotherLeftGetsTheClosingNotice) {
+  Connect(1);
+  Connect(2);
+  v8_debugger_session_free(front_.client, 2);
+  Send(front_.client, 1, u"{\"id\":4,\"method\":\"Runtime.evaluate\",\"params\":{\"expression\":\"1\"}}");
+  PumpUntil([&] { return front_.Has(1, "\"id\":4,"); });
+  front_.seen.clear();
+  v8_debugger_free(isolate_, context_, front_.client);
+  front_.client = nullptr;
+  ASSERT_FALSE(front_.seen.empty());
+  EXPECT_TRUE(front_.seen[0].text.empty());
+  EXPECT_EQ(front_.seen[0].session, 1);
+}
+
 TEST_F(InspectorTest, WaitReleasedFromAnotherThreadAnswersFalse) {
   std::thread watchdog([&] { v8_debugger_wait_for_debugger_client(front_.client, 0); });
   EXPECT_EQ(v8_debugger_wait_for_debugger_client(front_.client, 1), 0);
