@@ -277,13 +277,12 @@ async function earlyRequestToRun() {
   return before;
 }
 
-// The fenced block of the text that contains the part.
+// The fenced block of the text that contains the part (split at the fences' lines, the
+// blocks are every second piece).
 function fencedBlock(text, part) {
-  for (const block of text.split(/^```[a-z]*\n/m).filter((_, i) => i % 2 === 1)) {
-    const body = block.slice(0, block.indexOf('```'));
-    if (body.includes(part)) return body;
-  }
-  throw new Error(`docs/debugging.md has no block with ${part}`);
+  const block = text.split(/^```[a-z]*\n/m).find((piece, i) => i % 2 === 1 && piece.includes(part));
+  if (block === undefined) throw new Error(`docs/debugging.md has no block with ${part}`);
+  return block;
 }
 
 async function documentedSession() {
