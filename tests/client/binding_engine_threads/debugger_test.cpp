@@ -49,13 +49,13 @@ public:
   }
   bool Ended() const { return _ended; }
   // The status of the server's close frame (0: none came).
-  uint16_t CloseStatus() const { return _close_status; }
+  uint16_t CloseStatus() const { return fCloseStatus; }
 
 private:
   void Read() {
     while (std::optional<ReceivedFrame> frame = _client.ReadFrame(60000)) {
       if ((frame->first & 0x0F) == static_cast<uint8_t>(TWebSocketOpcode::kClose) && frame->payload.size() >= 2)
-        _close_status = static_cast<uint16_t>((static_cast<uint8_t>(frame->payload[0]) << 8) |
+        fCloseStatus = static_cast<uint16_t>((static_cast<uint8_t>(frame->payload[0]) << 8) |
                                               static_cast<uint8_t>(frame->payload[1]));
       // Kept before the answer, so that the script's return finds the pause recorded.
       {
@@ -74,7 +74,7 @@ private:
   std::mutex _mutex, _write_mutex;
   std::vector<std::string> _frames;
   std::atomic<bool> _ended{false};
-  std::atomic<uint16_t> _close_status{0};
+  std::atomic<uint16_t> fCloseStatus{0};
   std::thread _reader;
 };
 
