@@ -21,6 +21,7 @@ run_case() {
   local root="$tmp/$1"
   mkdir -p "$root/scripts" "$root/bin"
   cp "$run_script" "$root/scripts/run.sh"
+  cp "$(dirname "$run_script")/steps.sh" "$root/scripts/steps.sh"
   cat >"$root/scripts/setup.sh" <<EOF
 echo "W: Download is performed unsandboxed as root as file 'x.deb' couldn't be accessed by user '_apt'."
 echo "setup: installing cmake"
