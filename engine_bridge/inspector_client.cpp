@@ -177,9 +177,10 @@ bool InspectorClient::AwaitMessage(bool host_work, Stop stop) {
 
 bool InspectorClient::WaitForDebuggerClient() {
   EntryFrame frame(isolate_);
-  while (!AwaitMessage(true, [this] { return released_.load(); }) && !released_) {
-  }
-  state_ = kRunning;
+  // The wait blocks only while the flag is set: a request to run that a front end sent
+  // before the program came here counts, since the flag is never set again. The state is
+  // left as the sessions made it, so that a session that attached earlier still gets the
+  // closing notice.
   while (waiting_ && Active()) {
     if (AwaitMessage(true, [this] { return !waiting_ || !Active(); })) Drain();
   }
@@ -261,10 +262,11 @@ void InspectorClient::Connect(int32_t session) {
 }
 
 void InspectorClient::Disconnect(int32_t session) {
-  state_ = connected_at_close_ ? kClosing : kRunning;
   paused_ = false;
   std::lock_guard lock(maps_mutex_);
   RetireSession(session);
+  // The sessions still connected keep their closing notice.
+  if (sessions_.empty()) state_ = connected_at_close_ ? kClosing : kRunning;
 }
 
 void InspectorClient::RetireSession(int32_t session) {

@@ -73,7 +73,8 @@ class InspectorClient final : public v8_inspector::V8InspectorClient {
   void WakeHost();
 
   // The isolate's thread: blocks until a front end asks the script to run (true) or the wait
-  // is released (false), draining the queue and running the host's work meanwhile.
+  // is released (false), draining the queue and running the host's work meanwhile; a request
+  // to run that was drained before the call counts (no block then).
   bool WaitForDebuggerClient();
   // The isolate's thread: the drain of a posted task or an interrupt; nothing while a drain
   // is running already (the message being dispatched may be what let the script run).

@@ -5,7 +5,8 @@
 #  - Installs and builds what is missing (scripts/setup.sh, then the program and the test
 #    server in the build of scripts/test.sh, build/test), unless VELMORAN_COMMAND and
 #    VELMORAN_TESTSERVER name the two programs to use: one line per step, the tools' output
-#    in build/run.log, which a failed step names (ending the script with exit code 1).
+#    in build/run.log, which a failed step names (ending the script with exit code 1); the
+#    build shows the steps done of all (scripts/steps.sh).
 #  - Starts the server under a temporary HOME with a new password for "demo" (handed to
 #    both sides in the environment, never on a command line), runs
 #      velmoran.command -host 127.0.0.1:<port> -user demo -app Demo.Hello
@@ -20,29 +21,11 @@ program="${VELMORAN_COMMAND:-}"
 server="${VELMORAN_TESTSERVER:-}"
 if [ -z "$program" ] || [ -z "$server" ]; then
   build="$root/build/test"
-  # One line per step here; what the tools print (apt, npm, the compiler) goes to the log,
-  # which a failure names.
-  mkdir -p "$root/build"
-  log="$root/build/run.log"
-  : >"$log"
-  failed() {
-    echo "run: $1 failed; the whole output is in $log, its end:" >&2
-    tail -n 20 "$log" >&2
-    exit 1
-  }
-  step() {  # step <what> <command> [<argument>...]
-    local what="$1"
-    shift
-    echo "run: $what"
-    "$@" >>"$log" 2>&1 || failed "$what"
-  }
-  echo "run: setting up (scripts/setup.sh; the details go to $log)"
-  # The set-up's own lines ("setup: ...") are its steps.
-  bash "$root/scripts/setup.sh" 2>&1 | tee -a "$log" | grep --line-buffered '^setup: ' || failed "setting up"
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    step "configuring the test build (build/test)" bash "$root/scripts/configure_test.sh"
-  fi
-  step "building velmoran.command and the test server (build/test; the first build takes minutes)" \
+  steps_name=run
+  # shellcheck source=scripts/steps.sh
+  source "$root/scripts/steps.sh"
+  prepare_test_build
+  build_step "building velmoran.command and the test server (build/test; the first build takes minutes)" \
     cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velmoran_command velmoran_testserver
   program="$build/programs/velmoran_command/velmoran.command"
   server="$build/tests/testserver/velmoran_testserver"

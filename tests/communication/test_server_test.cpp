@@ -2,7 +2,17 @@
 // what it records and how its faults look on the wire.
 #include "testserver/test_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 #include "communication/json_object_reader.h"
 #include "communication/raw_client.h"
@@ -150,6 +160,46 @@ TEST(TestServerTest, OversizedAndNegativeLengthsCanBeAnnounced) {
   EXPECT_EQ(TestServer::LengthField(0x7FFFFFFF), std::string("\x7F\xFF\xFF\xFF", 4));
   EXPECT_EQ(TestServer::Frame(R"({"cid":5,"request":"/keepalive"})"),
             std::string("\0\0\0\x20", 4) + R"({"cid":5,"request":"/keepalive"})");
+}
+
+// Clients that come all at once wait in the listen backlog while the accept loop is busy
+// (held here): every connect completes, none times out. The bound only ends a failing wait.
+TEST(TestServerTest, TwoHundredConnectsCompleteWhileTheAcceptLoopIsHeld) {
+  constexpr int kClients = 200;
+  ServerOptions so;
+  so.tls = false;
+  so.acceptHeld = true;
+  TestServer server(so);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(server.Port());
+  std::vector<pollfd> pending;
+  std::vector<int> fds;
+  for (int i = 0; i < kClients; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    fds.push_back(fd);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) continue;
+    ASSERT_EQ(errno, EINPROGRESS);
+    pending.push_back({fd, POLLOUT, 0});
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!pending.empty() && std::chrono::steady_clock::now() < until) {
+    if (::poll(pending.data(), pending.size(), 100) <= 0) continue;
+    std::erase_if(pending, [](const pollfd& p) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (p.revents == 0) return false;
+      ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+      EXPECT_EQ(error, 0) << std::strerror(error);
+      return true;
+    });
+  }
+  EXPECT_EQ(pending.size(), 0u) << kClients - pending.size() << " of " << kClients << " connects completed";
+  server.ResumeAccepting();
+  for (const int fd : fds) ::close(fd);
+  server.Stop();
 }
 
 }  // namespace

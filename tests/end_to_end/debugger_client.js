@@ -11,7 +11,14 @@
 //     that nothing catches: the client sees both (Runtime.consoleAPICalled,
 //     Runtime.exceptionThrown), pauses the idle program, ends the ticking by an evaluation
 //     on the paused frame and resumes; the run writes its result.
-// Environment: VELMORAN_COMMAND, VELMORAN_HOST, VELMORAN_PASSWORD, VELMORAN_CA_FILE, WORK.
+//  3. -pausedebug with a bare websocket client that attaches as soon as the debugger
+//     listens and asks the script to run at once, before the program waits for it: the
+//     start pauses all the same, in the start-up script, and at the run's end the program
+//     closes the session with status 1001.
+//  4. The session of docs/debugging.md as written there: its command lines (the test
+//     server's port and CA file and the program's path put in) and its client.js.
+// Environment: VELMORAN_COMMAND, VELMORAN_HOST, VELMORAN_PASSWORD, VELMORAN_CA_FILE, WORK,
+// NODE_PATH (chrome-remote-interface and ws).
 'use strict';
 
 const assert = require('assert');
@@ -20,6 +27,7 @@ const http = require('http');
 const path = require('path');
 const { spawn } = require('child_process');
 const CDP = require('chrome-remote-interface');
+const WebSocket = require('ws');
 
 const port = 9222;
 const work = process.env.WORK;
@@ -34,21 +42,27 @@ function withLimit(promise, what) {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
-// The program as a process of its own; its output is collected and searched.
-function startProgram(name, switches) {
+// A process of its own under a HOME of its own, in that folder; its output is collected
+// and searched.
+function startProcess(name, file, args, moreEnv = {}) {
   const home = path.join(work, name);
   fs.mkdirSync(home, { recursive: true, mode: 0o700 });
-  const env = { ...process.env, HOME: home };
+  const env = { ...process.env, HOME: home, ...moreEnv };
+  for (const [name, value] of Object.entries(env)) if (value === undefined) delete env[name];
   for (const v of ['XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_DOCUMENTS_DIR']) delete env[v];
-  const child = spawn(process.env.VELMORAN_COMMAND,
-                      ['-host', process.env.VELMORAN_HOST, '-user', 'demo', ...switches],
-                      { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(file, args, { env, cwd: home, stdio: ['ignore', 'pipe', 'pipe'] });
   const run = { child, output: '', errors: '', home };
   started.push(run);
   child.stdout.on('data', (d) => { run.output += d; });
   child.stderr.on('data', (d) => { run.errors += d; });
   run.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return run;
+}
+
+// The program logged in as demo to the test server.
+function startProgram(name, switches) {
+  return startProcess(name, path.resolve(process.env.VELMORAN_COMMAND),
+                      ['-host', process.env.VELMORAN_HOST, '-user', 'demo', ...switches]);
 }
 
 async function loggedAddress(run) {
@@ -196,11 +210,109 @@ async function pauseWhileIdle() {
   await client.close();
 }
 
+// The first target as soon as the debugger lists it (asked every 10 ms).
+async function firstTarget(run) {
+  for (;;) {
+    if (run.child.exitCode !== null) throw new Error(`the program ended before its debugger listened:\n${run.output}${run.errors}`);
+    const targets = await CDP.List({ port }).catch(() => []);
+    if (targets.length > 0) return targets[0];
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+}
+
+// A bare DevTools client: numbered commands answered by promises, events awaited by name,
+// and the status of the close frame that ends the connection.
+function bareClient(url) {
+  return new Promise((resolve, reject) => {
+    const socket = new WebSocket(url);
+    const answers = new Map();
+    const listeners = [];
+    let next = 1;
+    const client = {
+      closed: new Promise((done) => socket.on('close', (code) => done(code))),
+      send(method, params = {}) {
+        const id = next++;
+        return new Promise((answered) => {
+          answers.set(id, answered);
+          socket.send(JSON.stringify({ id, method, params }));
+        });
+      },
+      event(method) {
+        return new Promise((heard) => listeners.push({ method, heard }));
+      },
+    };
+    socket.on('message', (data) => {
+      const message = JSON.parse(data);
+      if (message.id !== undefined) {
+        answers.get(message.id)?.(message);
+        answers.delete(message.id);
+        return;
+      }
+      const at = listeners.findIndex((l) => l.method === message.method);
+      if (at >= 0) listeners.splice(at, 1)[0].heard(message.params);
+    });
+    socket.on('open', () => resolve(client));
+    socket.on('error', reject);
+  });
+}
+
+async function earlyRequestToRun() {
+  const args = writeArguments('early', { count: 1, values: [4] });
+  const out = path.join(work, 'early-result.json');
+  const run = startProgram('early', ['-pausedebug', '-app', 'Demo.Hello', '-in', args, '-out', out]);
+  const target = await withLimit(firstTarget(run), 'the debugger listening');
+  const client = await withLimit(bareClient(target.webSocketDebuggerUrl), 'attaching');
+  const paused = withLimit(client.event('Debugger.paused'), 'the pause on start');
+  await withLimit(client.send('Runtime.enable'), 'Runtime.enable');
+  await withLimit(client.send('Debugger.enable'), 'Debugger.enable');
+  const answer = await withLimit(client.send('Runtime.runIfWaitingForDebugger'), 'Runtime.runIfWaitingForDebugger');
+  assert.deepStrictEqual(answer.result, {});
+  const before = !run.output.includes('Debugger listening');
+  const stop = await paused;
+  assert.strictEqual(stop.reason, 'Break on start');
+  assert.strictEqual(stop.callFrames[0].url, '');
+  await withLimit(client.send('Debugger.resume'), 'Debugger.resume');
+  await expectResult(run, out, '{"app":"Demo.Hello","count":1,"sum":4}');
+  assert.strictEqual(await withLimit(client.closed, 'the program closing the client'), 1001);
+  return before;
+}
+
+// The fenced block of the text that contains the part (split at the fences' lines, the
+// blocks are every second piece).
+function fencedBlock(text, part) {
+  const block = text.split(/^```[a-z]*\n/m).find((piece, i) => i % 2 === 1 && piece.includes(part));
+  if (block === undefined) throw new Error(`docs/debugging.md has no block with ${part}`);
+  return block;
+}
+
+async function documentedSession() {
+  const doc = fs.readFileSync(path.join(__dirname, '..', '..', 'docs', 'debugging.md'), 'utf8');
+  const [, serverPort] = process.env.VELMORAN_HOST.split(':');
+  const commands = fencedBlock(doc, '-pausedebug')
+    .replaceAll('build/test/programs/velmoran_command/velmoran.command', path.resolve(process.env.VELMORAN_COMMAND))
+    .replaceAll('<file>', process.env.VELMORAN_CA_FILE)
+    .replaceAll('<port>', serverPort);
+  const run = startProcess('documented', 'bash', ['-c', commands],
+                           { password: process.env.VELMORAN_PASSWORD, VELMORAN_PASSWORD: undefined });
+  await loggedAddress(run);
+  fs.writeFileSync(path.join(run.home, 'client.js'), fencedBlock(doc, "require('chrome-remote-interface')"));
+  const client = startProcess('documented', 'node', ['client.js']);
+  const { code } = await withLimit(client.exited, 'the documented client');
+  assert.strictEqual(code, 0, client.output + client.errors);
+  assert.strictEqual(client.output, 'Break on start\n2\n');
+  await expectResult(run, path.join(run.home, 'result.json'), '{"app":"Demo.Hello","count":2,"sum":3}');
+}
+
 (async () => {
   await breakStepEvaluate();
   console.log('debugger client: break, step, evaluate and resume passed');
   await pauseWhileIdle();
   console.log('debugger client: console, uncaught error and pause while idle passed');
+  const before = await earlyRequestToRun();
+  console.log('debugger client: a request to run sent at once paused on start and was closed with 1001 ' +
+              `(answered ${before ? 'before' : 'after'} the program logged its address)`);
+  await documentedSession();
+  console.log('debugger client: the session of docs/debugging.md passed');
 })().catch((error) => {
   console.error(`FAILED: ${error.stack || error}`);
   for (const run of started) {

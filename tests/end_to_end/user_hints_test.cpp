@@ -214,8 +214,11 @@ public:
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    fHeld = fFd >= 0 && ::bind(fFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-            ::listen(fFd, 1) == 0;
+    // The connections of earlier debugger sessions that linger on the port (TIME_WAIT) do
+    // not keep it from being held; a program that listens on it does.
+    const int reuse = 1;
+    fHeld = fFd >= 0 && ::setsockopt(fFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0 &&
+            ::bind(fFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fFd, 1) == 0;
     fTakenByAnother = !fHeld && errno == EADDRINUSE;
   }
   ~TPortHolder() {

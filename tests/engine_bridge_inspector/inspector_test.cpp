@@ -66,6 +66,17 @@ class InspectorTest : public ContextTest {
     PumpUntil([&] { return front_.Has(session, "\"id\":1,"); });
     ASSERT_TRUE(front_.Has(session, "\"id\":1,"));
   }
+  // Frees the client; answers the sessions that got the closing notice (an empty message),
+  // in order, and keeps what the callback saw meanwhile in front_.seen.
+  std::vector<int32_t> FreeAndTakeClosingNotices() {
+    front_.seen.clear();
+    v8_debugger_free(isolate_, context_, front_.client);
+    front_.client = nullptr;
+    std::vector<int32_t> sessions;
+    for (const Front::Seen& s : front_.seen)
+      if (s.text.empty()) sessions.push_back(s.session);
+    return sessions;
+  }
 
   Front front_;
 };
@@ -140,14 +151,8 @@ TEST_F(InspectorTest, DebugBreakPausesOnlyWithASession) {
 TEST_F(InspectorTest, FreeingWithAConnectedSessionSendsOneEmptyMessagePerChannel) {
   Connect(1);
   Connect(2);
-  front_.seen.clear();
-  v8_debugger_free(isolate_, context_, front_.client);
-  front_.client = nullptr;
+  EXPECT_EQ(FreeAndTakeClosingNotices(), (std::vector<int32_t>{1, 2}));
   // The empty notice first; the engine's own notices of the context's end may follow.
-  std::vector<int32_t> empty;
-  for (const Front::Seen& s : front_.seen)
-    if (s.text.empty()) empty.push_back(s.session);
-  EXPECT_EQ(empty, (std::vector<int32_t>{1, 2}));
   ASSERT_GE(front_.seen.size(), 2u);
   EXPECT_TRUE(front_.seen[0].text.empty());
 }
@@ -185,6 +190,39 @@ TEST_F(InspectorTest, WaitReturnsOnceAFrontEndAsksTheScriptToRun) {
   EXPECT_EQ(v8_debugger_wait_for_debugger_client(front_.client, 1), 1);
   front_end.join();
   EXPECT_TRUE(front_.Has(1, "\"id\":1,"));
+}
+
+// A front end that asked the script to run before the program waits (its message drained by
+// the pump) is not waited for again: the wait returns at once and the script breaks on its
+// first statement. The session, connected before the wait, still gets the closing notice.
+TEST_F(InspectorTest, ARequestToRunBeforeTheWaitCountsAndItsSessionIsClosedAtTheEnd) {
+  Connect(1);
+  Send(front_.client, 1, u"{\"id\":2,\"method\":\"Debugger.enable\"}");
+  Send(front_.client, 1, u"{\"id\":3,\"method\":\"Runtime.runIfWaitingForDebugger\"}");
+  PumpUntil([&] { return front_.Has(1, "\"id\":3,"); });
+  ASSERT_TRUE(front_.Has(1, "\"id\":3,"));
+  // Entered, as a debugging host keeps its context: the engine keeps the scheduled pause
+  // only while the thread holds the isolate.
+  v8_context_enter(isolate_, context_);
+  EXPECT_EQ(v8_debugger_wait_for_debugger_client(front_.client, 1), 1);
+  front_.resume_on_pause = true;
+  EXPECT_EQ(EvalText(u"'ran'"), "ran");
+  v8_context_leave(isolate_, context_);
+  EXPECT_EQ(front_.pauses, 1);
+  EXPECT_TRUE(front_.Has(1, "\"reason\":\"Break on start\"")) << front_.seen.back().text;
+  EXPECT_EQ(FreeAndTakeClosingNotices(), std::vector<int32_t>{1});
+}
+
+// One of two sessions leaves: the other is still connected and gets the closing notice.
+TEST_F(InspectorTest, ASessionLeftConnectedAfterAnotherLeftGetsTheClosingNotice) {
+  Connect(1);
+  Connect(2);
+  v8_debugger_session_free(front_.client, 2);
+  Send(front_.client, 1, u"{\"id\":4,\"method\":\"Runtime.evaluate\",\"params\":{\"expression\":\"1\"}}");
+  PumpUntil([&] { return front_.Has(1, "\"id\":4,"); });
+  const std::vector<int32_t> closed = FreeAndTakeClosingNotices();
+  ASSERT_FALSE(closed.empty());
+  EXPECT_EQ(closed.front(), 1);
 }
 
 TEST_F(InspectorTest, WaitReleasedFromAnotherThreadAnswersFalse) {

@@ -196,7 +196,9 @@ TestServer::TestServer(ServerOptions options) : fOptions(std::move(options)), fR
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
   socklen_t len = sizeof addr;
-  if (::bind(fListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fListen, 16) != 0 ||
+  // The system's backlog: many clients at once (the main job run in hundreds) wait for the
+  // accept loop instead of timing out.
+  if (::bind(fListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fListen, SOMAXCONN) != 0 ||
       ::getsockname(fListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     ::close(fListen);
     if (fCtx) SSL_CTX_free(fCtx);
@@ -240,6 +242,10 @@ void TestServer::AcceptLoop() {
   sigemptyset(&set);
   sigaddset(&set, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  {
+    std::unique_lock lock(fMutex);
+    fChanged.wait(lock, [this] { return !fOptions.acceptHeld || fStopping; });
+  }
   for (;;) {
     int fd = ::accept4(fListen, nullptr, nullptr, SOCK_CLOEXEC);
     std::lock_guard lock(fMutex);
@@ -653,6 +659,14 @@ void TestServer::SetTlsFault(TlsFault fault, int count) {
   std::lock_guard lock(fMutex);
   fOptions.tlsFault = fault;
   fOptions.tlsFaults = count;
+}
+
+void TestServer::ResumeAccepting() {
+  {
+    std::lock_guard lock(fMutex);
+    fOptions.acceptHeld = false;
+  }
+  fChanged.notify_all();
 }
 
 std::vector<HandshakeRecord> TestServer::Handshakes() const {

@@ -118,6 +118,7 @@ enum class TlsFault { none, alert, garbage, close };
 struct ServerOptions {
   bool tls = true;
   bool acceptPlain = false;  // with tls: a connection that does not start TLS is served plain
+  bool acceptHeld = false;   // the accept loop waits for ResumeAccepting (the listen backlog's test)
   TlsFault tlsFault = TlsFault::none;
   int tlsFaults = 0;  // how many TLS hellos (the first ones) meet tlsFault
   std::vector<std::string> certNames = {"localhost", "127.0.0.1"};
@@ -172,6 +173,8 @@ public:
   void SetCloseAfterRequest(int n);
   // The next `count` TLS hellos meet `fault`.
   void SetTlsFault(TlsFault fault, int count);
+  // Lets the accept loop of a server made with acceptHeld begin.
+  void ResumeAccepting();
 
   // The next request, whatever its path, is answered with a server error (once).
   void FailNextRequest();

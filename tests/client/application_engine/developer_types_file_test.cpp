@@ -3,9 +3,13 @@
 // appends (the base classes, the aliases and the declarations of every data class). The
 // TypeScript compiler must accept the file alone, and a second context (a class edited or
 // reloaded) must not declare anything twice.
+//
+// scripts/types.sh gives script authors this file: it runs the first test with
+// VELMORAN_TYPES_COPY naming the file to write a copy to.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -139,6 +143,10 @@ TEST_F(DeveloperTypesFile, TheCompilerAcceptsTheWholeFileOfASampleRun) {
   std::string types;
   WithDeveloperSession([&](TSession&) { types = velmoran::testing::ReadFileText(TypesFile()); });
   ASSERT_FALSE(types.empty());
+  if (const char* copy = std::getenv("VELMORAN_TYPES_COPY"); copy && *copy) {
+    velmoran::testing::WriteFileText(copy, types);
+    ASSERT_EQ(velmoran::testing::ReadFileText(copy), types) << "the copy could not be written to " << copy;
+  }
   // The registration's part, the start-up's part and each sample class's module.
   EXPECT_THAT(types, HasSubstr("declare class ViewOptions {"));
   EXPECT_THAT(types, HasSubstr("declare class __Record"));

@@ -48,10 +48,15 @@ public:
     return n;
   }
   bool Ended() const { return _ended; }
+  // The status of the server's close frame (0: none came).
+  uint16_t CloseStatus() const { return fCloseStatus; }
 
 private:
   void Read() {
     while (std::optional<ReceivedFrame> frame = _client.ReadFrame(60000)) {
+      if ((frame->first & 0x0F) == static_cast<uint8_t>(TWebSocketOpcode::kClose) && frame->payload.size() >= 2)
+        fCloseStatus = static_cast<uint16_t>((static_cast<uint8_t>(frame->payload[0]) << 8) |
+                                              static_cast<uint8_t>(frame->payload[1]));
       // Kept before the answer, so that the script's return finds the pause recorded.
       {
         std::lock_guard lock(_mutex);
@@ -69,6 +74,7 @@ private:
   std::mutex _mutex, _write_mutex;
   std::vector<std::string> _frames;
   std::atomic<bool> _ended{false};
+  std::atomic<uint16_t> fCloseStatus{0};
   std::thread _reader;
 };
 
@@ -144,6 +150,23 @@ TEST_F(DebuggerTest, WaitForDebuggerClientEndsWhenTheFrontEndAsksToRun) {
   connecting.join();
   EXPECT_TRUE(queued_work_ran);
   EXPECT_TRUE(Await(*front, "\"id\":2,"));
+}
+
+// A front end that attached before the program waits and asks the script to run during the
+// wait: the end of the debugger closes its session with "going away".
+TEST_F(DebuggerTest, AFrontEndThatAttachedBeforeTheWaitIsClosedWithGoingAway) {
+  FrontEnd front(port_);
+  front.Send("{\"id\":1,\"method\":\"Runtime.enable\"}");
+  ASSERT_TRUE(Await(front, "\"id\":1,"));
+  std::thread asking([&] {
+    while (!debugger_->WaitingForDebuggerClient()) std::this_thread::yield();
+    front.Send("{\"id\":2,\"method\":\"Runtime.runIfWaitingForDebugger\"}");
+  });
+  EXPECT_TRUE(debugger_->WaitForDebuggerClient());
+  asking.join();
+  context_->DebuggerStop();
+  PumpUntil([&] { return front.Ended(); });
+  EXPECT_EQ(front.CloseStatus(), kWebSocketGoingAway);
 }
 
 TEST_F(DebuggerTest, WaitForDebuggerClientStopReleasesTheWait) {
