@@ -206,10 +206,6 @@ class TPortHolder {
 public:
   explicit TPortHolder(uint16_t port) {
     fFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // Connections of earlier runs that linger in TIME_WAIT do not hold the port; only a
-    // listener does (the debugger binds the same way).
-    const int reuse = 1;
-    if (fFd >= 0) ::setsockopt(fFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
