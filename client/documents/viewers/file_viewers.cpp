@@ -1,8 +1,8 @@
 #include "client/documents/viewers/file_viewers.h"
 
-#include <cctype>
 #include <vector>
 
+#include "client/documents/file_formats.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"
@@ -19,18 +19,6 @@ namespace {
 
 constexpr const char* kLibraryExtension = ".so";
 constexpr const char* kAlternateLibraryExtension = ".x64.so";
-
-std::string WithoutLeadingDots(const std::string& type) {
-  const size_t first = type.find_first_not_of('.');
-  return first == std::string::npos ? std::string() : type.substr(first);
-}
-
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 // The name with its extension replaced (added when it has none).
 std::string ChangeExtension(const std::string& name, const std::string& extension) {
@@ -134,8 +122,7 @@ RefPtr<TRecords> TFileViewers::CreateRecords() {
 TFileView* TFileViewers::GetByFileType(const std::string& fileType) const {
   const std::string type = WithoutLeadingDots(fileType);
   for (int32_t i = 0; i < Count(); ++i)
-    if (TFileView* viewer = GetViewer(i); viewer && SameTextIgnoringCase(WithoutLeadingDots(viewer->GetFileType()), type))
-      return viewer;
+    if (TFileView* viewer = GetViewer(i); viewer && SameFormat(viewer->GetFileType(), type)) return viewer;
   if (type.empty() && fileType.empty()) return nullptr;
   for (int32_t i = 0; i < Count(); ++i)
     if (TFileView* viewer = GetViewer(i); viewer && viewer->GetFileType() == "*") return viewer;
