@@ -244,8 +244,15 @@ bool TDocumentFile::ChecksHash() const {
   return document && document->DataClass() && document->DataClass()->HasFileIntegrity();
 }
 
+TDataRecord& TDocumentFile::ContentOwner() const {
+  // A document version's files are stored with its document.
+  if (auto* version = dynamic_cast<TDataRecordVersion*>(fOwner); version && version->Document())
+    return *version->Document();
+  return OwnerRecord();
+}
+
 IDataClass* TDocumentFile::ContentClass() const {
-  TDataRecord& owner = OwnerRecord();
+  TDataRecord& owner = ContentOwner();
   if (!IsLink()) return owner.DataClass();
   const std::string linkClass = LinkClassName();
   // A link to a file of another document of the same class needs no look-up.
@@ -259,7 +266,7 @@ IDataClass* TDocumentFile::ContentClass() const {
 }
 
 RefPtr<IStorage> TDocumentFile::ContentStorage() const {
-  TDataRecord& owner = OwnerRecord();
+  TDataRecord& owner = ContentOwner();
   if (!IsLink()) return RefPtr<IStorage>(owner.Storage());
   auto* linked = dynamic_cast<TDataClass*>(ContentClass());
   return linked ? linked->GetPrimaryStorage() : nullptr;
@@ -269,7 +276,7 @@ void TDocumentFile::FetchInto(const std::string& file, const std::string& shownP
   std::string target = file;
   std::string extension;
   TDocumentFileFlags flags;
-  TDataRecord& owner = OwnerRecord();
+  TDataRecord& owner = ContentOwner();
   IDataClass* dataClass = ContentClass();
   const RefPtr<IStorage> storage = ContentStorage();
   FileSession().op()->FileRetrieve(owner.GetTransaction().get(), dataClass, storage.get(), ArchiveID(), target, false,

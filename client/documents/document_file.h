@@ -269,6 +269,9 @@ private:
   bool IsLocalCopyChanged() const;
   // Puts the row into edit state when it is not.
   void EnsureEditing();
+  // The record whose transaction, data class and storage the content is fetched through:
+  // the owner, or a document version's document.
+  TDataRecord& ContentOwner() const;
   // The data class and storage that the content is fetched through.
   IDataClass* ContentClass() const;
   RefPtr<IStorage> ContentStorage() const;

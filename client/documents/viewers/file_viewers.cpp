@@ -57,13 +57,13 @@ std::string TFileView::ViewersDir() const {
 
 void TFileView::UnloadLibrary() noexcept {
   fCreateViewer = nullptr;
-  if (fLibrary) fLibrary->Unload();
-  fLibrary.reset();
+  if (fLibraryHandle) fLibraryHandle->Unload();
+  fLibraryHandle.reset();
 }
 
 void TFileView::LoadViewer() {
   if (Loaded()) return;
-  if (!fLibrary) {
+  if (!fLibraryHandle) {
     RefPtr<IDocumentFiles> files = Files();
     for (int32_t i = 0; files && i < files->Count(); ++i) {
       RefPtr<IDocumentFile> file = files->Get(i);
@@ -75,19 +75,19 @@ void TFileView::LoadViewer() {
       if (!library) throw Exception(Format("Failed to load viewer library %s!", {path}));
       // The last library file is kept; the earlier ones are unloaded.
       UnloadLibrary();
-      fLibrary = std::move(library);
+      fLibraryHandle = std::move(library);
     }
   }
-  if (!fLibrary) {
+  if (!fLibraryHandle) {
     const std::string name = GetLibrary_();
     // LIB names one file of the viewers folder, never a path.
     // LIB without its extension, as ".so", else as ".x64.so".
     const std::string stem = ChangeExtension(ConfinedPath(ViewersDir(), name), "");
-    fLibrary = TNativeLibrary::Open(stem + kLibraryExtension);
-    if (!fLibrary) fLibrary = TNativeLibrary::Open(stem + kAlternateLibraryExtension);
-    if (!fLibrary) throw Exception(Format("Viewer library %s.so or %s.x64.so) does not exists!", {stem, stem}));
+    fLibraryHandle = TNativeLibrary::Open(stem + kLibraryExtension);
+    if (!fLibraryHandle) fLibraryHandle = TNativeLibrary::Open(stem + kAlternateLibraryExtension);
+    if (!fLibraryHandle) throw Exception(Format("Viewer library %s.so or %s.x64.so) does not exists!", {stem, stem}));
   }
-  fCreateViewer = reinterpret_cast<TCreateViewer>(fLibrary->Symbol("CreateViewer"));
+  fCreateViewer = reinterpret_cast<TCreateViewer>(fLibraryHandle->Symbol("CreateViewer"));
   if (!fCreateViewer) {
     // The loader's own report, taken before the unload can replace it.
     std::string error = TNativeLibrary::LastError();

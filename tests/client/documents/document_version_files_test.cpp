@@ -32,6 +32,13 @@ constexpr const char kNoteID[] = "F3000000000000000000000000000003";
 // and a folder docs holding note.md; the session's icons are "file.txt" and "folder".
 struct TVersionFilesFixture : StoredDocumentFixture {
   TVersionFilesFixture() {
+    // The copies of past versions lie in the temporary folder: none is left from a run before.
+    for (const char* id : {kTermsID, kDocsID}) {
+      const std::string folder = Environment().TemporaryDir() + id;
+      if (!LocalCopyExists(folder)) continue;
+      SetLocalCopyReadOnly(folder, false);
+      DeleteLocalCopy(folder);
+    }
     PutSampleClass(testserver::kVersionClass, 0);
     PutSampleClass("SYS$ICON", 1024);
     using testserver::TestServer;
@@ -99,6 +106,10 @@ TEST(DocumentVersionFiles, APastVersionHasTheFilesOfItsDocumentsClass) {
   note->Retrieve(false, "");
   EXPECT_EQ(velmoran::testing::ReadFileText(terms->Path()), "Terms before");
   EXPECT_EQ(velmoran::testing::ReadFileText(note->Path()), "A note");
+  // Fetched through the document's class, as it stores them.
+  const std::vector<testserver::RequestRecord> fetches = fx.RequestsTo("/document/file");
+  ASSERT_FALSE(fetches.empty());
+  for (const testserver::RequestRecord& fetch : fetches) EXPECT_EQ(testserver::TextParam(fetch, "CLS"), "SYS$APP");
   EXPECT_FALSE(IsWritable(terms->Path()));
 
   ASSERT_NE(terms->GetIcon(), nullptr);
