@@ -5,6 +5,7 @@
 
 #include "client/documents/document_file.h"
 #include "client/documents/file_formats.h"
+#include "client/records/contracts/client_messages.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/roles/login_state.h"
 #include "common/base/base_error.h"
@@ -14,8 +15,6 @@
 namespace velmoran {
 
 namespace {
-
-constexpr const char* kNoMatchingConverter = "No matching converter found to convert %s to %s.";
 
 [[noreturn]] void RaiseSign(const TDocumentFile& file, const std::string& text) {
   throw EClientError(file.ClassName(), "Sign", -1, esError, text);
@@ -38,7 +37,7 @@ struct TConverterSearch {
 void NextConverter(const std::shared_ptr<TConverterSearch>& search) {
   const std::vector<TConverter*> converters = search->file->GetConvereters();
   if (search->next >= converters.size()) {
-    search->onRefused(Format(kNoMatchingConverter, {Variant(WithoutLeadingDots(search->file->GetExt())),
+    search->onRefused(Format(SNoMatchingConverter, {Variant(WithoutLeadingDots(search->file->GetExt())),
                                                     Variant(WithoutLeadingDots(search->format))}));
     return;
   }
