@@ -14,12 +14,14 @@
 #include "client/documents/protected_zip.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/record/record_cache_path.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/versions/record_versions.h"
 #include "common/query/storage_interface.h"
 #include "client/session/roles/login_state.h"
 #include "common/base/base_error.h"
 #include "common/services/cache_folders.h"
+#include "common/services/environment.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
 #include "platform/confined_path.h"
@@ -94,7 +96,7 @@ private:
 
 TDocumentFile::TDocumentFile(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner,
                              TDocumentFile* parent)
-    : TDocumentFile(session, DocumentFileFields(), records, owner, parent) {}
+    : TDocumentFile(session, TDocumentFiles::InitFileFields(), records, owner, parent) {}
 
 TDocumentFile::TDocumentFile(TSessionLoginState* session, TClassFields* fields, TDocumentFiles* records,
                              TDataRecord* owner, TDocumentFile* parent)
@@ -189,7 +191,14 @@ std::string FilesCacheDirOf(TDataRecord* owner, TDocumentFile* parent) {
   return owner ? owner->FilesCacheDir() : std::string();
 }
 
-std::string TDocumentFile::CacheDir() { return FilesCacheDirOf(fOwner, fParent); }
+std::string TDocumentFile::CacheDir() {
+  // A past version at the top of its list keeps its copy apart from the document's files:
+  // in the temporary folder, below the row's ID and its version number.
+  if (!fParent && IsVersionRow(*this))
+    return CacheSubFolder(CacheSubFolder(Environment().TemporaryDir(), GetID()),
+                          "VER" + std::to_string(VersionMajor()) + "." + std::to_string(VersionMinor()));
+  return FilesCacheDirOf(fOwner, fParent);
+}
 
 TDataRecord& TDocumentFile::OwnerRecord() const {
   if (!fOwner) throw EClientError(ClassName(), "Retrieve", -1, esError, kNoOwner, {Variant(GetName())});
@@ -197,6 +206,9 @@ TDataRecord& TDocumentFile::OwnerRecord() const {
 }
 
 std::string TDocumentFile::Path() {
+  // A past version's copy is its short name in its cache folder (inside its folder's copy
+  // below a version folder).
+  if (IsVersionRow(*this)) return ConfinedPath(CacheDir(), AdjustForFileSystem(GetShortName()));
   const std::string name = GetName();
   if (!name.empty()) return PathOf(name);
   // A row without name stands for the whole files folder of its record (a module travels
@@ -226,13 +238,21 @@ bool TDocumentFile::IsOwnerCheckedOutByMe() const {
 }
 
 bool TDocumentFile::ChecksHash() const {
-  if (fOwner && fOwner->DataClass() && fOwner->DataClass()->HasFileIntegrity()) return true;
-  const std::string hash = Hash();
-  return !hash.empty() && hash != kNoFileHash;
+  // The current files of a document whose class keeps file integrity (a link included);
+  // the rows of past versions are never checked.
+  TDataRecord* document = DocumentOwner();
+  return document && document->DataClass() && document->DataClass()->HasFileIntegrity();
+}
+
+TDataRecord& TDocumentFile::ContentOwner() const {
+  // A document version's files are stored with its document.
+  if (auto* version = dynamic_cast<TDataRecordVersion*>(fOwner); version && version->Document())
+    return *version->Document();
+  return OwnerRecord();
 }
 
 IDataClass* TDocumentFile::ContentClass() const {
-  TDataRecord& owner = OwnerRecord();
+  TDataRecord& owner = ContentOwner();
   if (!IsLink()) return owner.DataClass();
   const std::string linkClass = LinkClassName();
   // A link to a file of another document of the same class needs no look-up.
@@ -246,7 +266,7 @@ IDataClass* TDocumentFile::ContentClass() const {
 }
 
 RefPtr<IStorage> TDocumentFile::ContentStorage() const {
-  TDataRecord& owner = OwnerRecord();
+  TDataRecord& owner = ContentOwner();
   if (!IsLink()) return RefPtr<IStorage>(owner.Storage());
   auto* linked = dynamic_cast<TDataClass*>(ContentClass());
   return linked ? linked->GetPrimaryStorage() : nullptr;
@@ -256,7 +276,7 @@ void TDocumentFile::FetchInto(const std::string& file, const std::string& shownP
   std::string target = file;
   std::string extension;
   TDocumentFileFlags flags;
-  TDataRecord& owner = OwnerRecord();
+  TDataRecord& owner = ContentOwner();
   IDataClass* dataClass = ContentClass();
   const RefPtr<IStorage> storage = ContentStorage();
   FileSession().op()->FileRetrieve(owner.GetTransaction().get(), dataClass, storage.get(), ArchiveID(), target, false,

@@ -5,8 +5,8 @@
 //   - a folder row only creates its folder;
 //   - a file row whose local copy is not older than LWT is current and stays;
 //   - otherwise the content is fetched into a work file beside the local copy, checked
-//     against FHASH (with the class's file integrity, or whenever FHASH holds a hash, that
-//     is anything but empty or 64 zeros), deciphered when stored enciphered, encoded when
+//     against FHASH (a current file of a document whose class keeps file integrity, a link
+//     included; never a past version's row), deciphered when stored enciphered, encoded when
 //     asked to, given LWT as its last-write time (the nearer end of the range that files
 //     keep for a time outside it; without LWT, the time of the fetch) and made read-only
 //     unless the owner is
@@ -23,6 +23,10 @@
 // is new or checked out by the logged user. On disk, "read-only" is a file without write
 // permission; last-write times are set in UTC; creation times are not kept.
 //
+// The rows of past versions keep their copies apart (CacheDir, Path): a top-level row at
+// <temporary folder>/<row ID>/VER<major>.<minor>/<short name>, a row below a version folder
+// inside the folder's copy.
+//
 // NAME comes from the server: the local copy's path is confined below the owner's files
 // cache folder ("..", absolute names and links leading out are refused with
 // EPathConfinement).
@@ -36,6 +40,7 @@
 #include <vector>
 
 #include "client/records/record/data_record.h"
+#include "client/records/contracts/document_file_modules.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/contracts/icon_interface.h"
 #include "common/base/date_time.h"
@@ -45,9 +50,11 @@
 
 namespace velmoran {
 
+class TConverter;
 class TDataClass;
 class TDocumentFiles;
 class TSessionLoginState;
+class TSigner;
 
 // FHASH of content whose hash was not computed.
 inline const std::string kNoFileHash(64, '0');
@@ -73,7 +80,8 @@ public:
   void Copy(TRecord* source) override;
   std::string ObjectType() const override { return "FILE"; }
   std::string KeyField() const override { return "ID"; }
-  // FilesCacheDirOf(owner, parent).
+  // FilesCacheDirOf(owner, parent); for a past version's row at the top of its list (of a
+  // document version or of a file's versions) <temporary folder>/<row ID>/VER<major>.<minor>/.
   std::string CacheDir() override;
 
   // --- Fields -------------------------------------------------------------------------------
@@ -172,10 +180,36 @@ public:
   // The work of RevertToThisVersion without its checks; nothing on other rows.
   void InternalRevertToThisVersion();
 
+  // --- Signing and converting (document_file_modules.cpp) -------------------------------------
+  // Through the modules of the session's record options (TDocumentFileModules): a session
+  // without them has no signer and no converter.
+  // The session's signer for GetExt; null when there is none.
+  TSigner* GetSigner();
+  // Whether the row is not read-only, no link, and has a signer.
+  bool CanSign();
+  // Has the signer sign the fetched local copy in place. A link, a row of a document neither
+  // new nor checked out by the logged user, and an extension without signer are refused
+  // (EClientError, "Sign") before anything is fetched. When the module's promise is
+  // fulfilled the row gains ffSigned, SDAT becomes the local copy's last-write time and the
+  // row is marked modified; then onSuccess runs. A rejected promise reaches onError only.
+  void Sign(TDataRecord* certificate, TSuccessCallbackNoValue onSuccess, TErrorCallback onError);
+  // The session's converters for GetExt, in list order.
+  std::vector<TConverter*> GetConvereters();
+  // Whether one of them lists the format among its output formats (read waiting for the
+  // modules); the file's own format does not count.
+  bool CanConvert(const std::string& format);
+  // To the file's own format the local copy is copied to the output (nothing when the
+  // output is the local copy itself) and onSuccess runs. Otherwise the converters' formats
+  // are read one converter after the other without waiting, and the first converter that
+  // lists the format converts the fetched local copy to the output; when none does, onRefused
+  // gets "No matching converter found to convert <ext> to <format>.".
+  void Convert(const std::string& format, const std::string& outputPath, TSuccessCallbackNoValue onSuccess,
+               TErrorCallback onError, TRefusalCallback onRefused);
+
   // --- Local copy -----------------------------------------------------------------------------
   // The owner's files cache folder joined with NAME (confined below it); for a row without
-  // name the folder itself. Virtual: the rows of a file's versions keep their copies in the temporary folder.
-  virtual std::string Path();
+  // name the folder itself. A past version's row: its short name in its CacheDir.
+  std::string Path();
   bool PathExists();
   // Whether the local copy is a folder (a link at the path is not followed).
   bool PathIsFolder();
@@ -235,11 +269,16 @@ private:
   bool IsLocalCopyChanged() const;
   // Puts the row into edit state when it is not.
   void EnsureEditing();
+  // The record whose transaction, data class and storage the content is fetched through:
+  // the owner, or a document version's document.
+  TDataRecord& ContentOwner() const;
   // The data class and storage that the content is fetched through.
   IDataClass* ContentClass() const;
   RefPtr<IStorage> ContentStorage() const;
   // The owner's session, through which the content is fetched.
   TSessionLoginState& FileSession() const;
+  // The signing and converting modules of the session's record options.
+  const TDocumentFileModules& Modules() const;
   // The owner; raises for a row that has none.
   TDataRecord& OwnerRecord() const;
   // Whether the owner is a document record checked out by the logged user (never for the

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "client/documents/document_files.h"
 #include "common/services/program_files.h"
 
 namespace velmoran {
@@ -27,16 +28,16 @@ RefPtr<TClassFields> MakeDocumentFileVersionFields(TClassFields* fileFields) {
   return fields;
 }
 
-TClassFields* DocumentFileVersionFields() {
+TClassFields* TDocumentFiles::InitFileVersionFields() {
   static std::mutex lock;
   static RefPtr<TClassFields> shared;
-  TClassFields* fileFields = DocumentFileFields();
+  TClassFields* fileFields = InitFileFields();
   std::lock_guard guard(lock);
   if (!shared) shared = MakeDocumentFileVersionFields(fileFields);
   return shared.get();
 }
 
-TClassFields* DocumentFileFields() {
+TClassFields* TDocumentFiles::InitFileFields() {
   static std::mutex lock;
   static RefPtr<TClassFields> shared;
   std::lock_guard guard(lock);

@@ -10,6 +10,7 @@
 #include "client/records/versions/record_versions.h"
 #include "client/session/roles/login_state.h"
 #include "common/base/base_error.h"
+#include "common/services/environment.h"
 #include "common/services/guid.h"
 #include "platform/ascii_text.h"
 
@@ -31,8 +32,16 @@ private:
 
 }  // namespace
 
+bool TDocumentFilesEnumerator::MoveNext() {
+  if (!fList || fIndex >= fList->TRecords::Count() - 1) return false;
+  ++fIndex;
+  return true;
+}
+
+TDocumentFile* TDocumentFilesEnumerator::GetCurrent() const { return fList ? fList->File(fIndex) : nullptr; }
+
 TDocumentFiles::TDocumentFiles(TSessionLoginState* session, TDataRecord* owner, TDocumentFile* parent)
-    : TDocumentFiles(session, DocumentFileFields(), owner, parent) {}
+    : TDocumentFiles(session, InitFileFields(), owner, parent) {}
 
 TDocumentFiles::TDocumentFiles(TSessionLoginState* session, TClassFields* fields, TDataRecord* owner,
                                TDocumentFile* parent)
@@ -58,7 +67,11 @@ void TDocumentFiles::Assign(TRecords* source) {
   TRecords::Assign(source);
 }
 
-std::string TDocumentFiles::CacheDir() { return FilesCacheDirOf(fOwner, fParent); }
+std::string TDocumentFiles::CacheDir() {
+  // The top of a past version's list: its rows keep their copies in the temporary folder.
+  if (!fParent && IsVersionList(*this)) return Environment().TemporaryDir();
+  return FilesCacheDirOf(fOwner, fParent);
+}
 
 void TDocumentFiles::Open() {
   if (IsOpened()) return;

@@ -41,12 +41,46 @@ namespace velmoran {
 class TSessionLoginState;
 
 class TDocumentFileTransfer;
+class TDocumentFiles;
+
+// Walks the rows of a list in order: MoveNext advances and answers whether there was a next
+// row, GetCurrent is the row reached (the index starts before the first row). As a C++
+// iterator (TDocumentFiles::begin and end) it serves range-for. The list is not counted: it
+// must outlive the walk, and rows added or removed meanwhile shift it.
+class TDocumentFilesEnumerator {
+public:
+  explicit TDocumentFilesEnumerator(const TDocumentFiles* list, int32_t index = -1) noexcept
+      : fList(list), fIndex(index) {}
+  bool MoveNext();
+  TDocumentFile* GetCurrent() const;
+
+  TDocumentFile* operator*() const { return GetCurrent(); }
+  TDocumentFilesEnumerator& operator++() noexcept {
+    ++fIndex;
+    return *this;
+  }
+  bool operator==(const TDocumentFilesEnumerator& other) const noexcept = default;
+
+private:
+  const TDocumentFiles* fList;  // not counted
+  int32_t fIndex;
+};
 
 class TDocumentFiles : public TRecords, public virtual IDocumentFiles, public virtual IDocumentFilesUpdate {
 public:
   TDocumentFiles(TSessionLoginState* session, TDataRecord* owner, TDocumentFile* parent);
   // A list whose rows have the given fields (the version fields for a file's versions).
   TDocumentFiles(TSessionLoginState* session, TClassFields* fields, TDataRecord* owner, TDocumentFile* parent);
+
+  // The process-wide fields of the rows (document_file_fields.cpp), loaded on the first call
+  // from "files.fields" in the program's files folder and shared by every row and list; a
+  // field file that is missing or faulty raises its error, and the next call tries again.
+  static TClassFields* InitFileFields();
+  // The fields of the rows of a file's version list: the file fields followed by MAJOR
+  // (default 1), MINOR (default 0) and BUILD (default 0), the version number of the stored
+  // content, as integer data fields; a name the field file defines already is found there
+  // first. Loaded on the first call as InitFileFields is.
+  static TClassFields* InitFileVersionFields();
 
   // --- TRecords -------------------------------------------------------------------------------
   void Open() override;
@@ -57,11 +91,16 @@ public:
   void Assign(TRecords* source) override;
   std::string ObjectType() const override { return "FILE"; }
   std::string KeyField() const override { return "ID"; }
-  // FilesCacheDirOf(owner, parent).
+  // FilesCacheDirOf(owner, parent); the temporary folder for the top of a past version's
+  // list (of a document version or of a file's versions).
   std::string CacheDir() override;
 
   // --- Rows ---------------------------------------------------------------------------------
   TDocumentFile* File(int32_t index) const { return TRecords::Get<TDocumentFile>(index); }
+  // An enumerator before the first row; begin and end walk the rows in range-for.
+  TDocumentFilesEnumerator GetEnumerator() const noexcept { return TDocumentFilesEnumerator(this); }
+  TDocumentFilesEnumerator begin() const noexcept { return TDocumentFilesEnumerator(this, 0); }
+  TDocumentFilesEnumerator end() const noexcept { return TDocumentFilesEnumerator(this, TRecords::Count()); }
   // The first row (in list order, a folder's rows before the next row when recursive) whose
   // NAME is exactly the name; null when none.
   TDocumentFile* GetByName(const std::string& name, bool recursive) const;

@@ -7,16 +7,13 @@
 #include "client/documents/document_file_fields.h"
 #include "client/documents/local_copy.h"
 #include "client/records/classes/data_class.h"
-#include "client/records/record/record_cache_path.h"
 #include "client/records/versions/record_versions.h"
 #include "client/session/roles/login_state.h"
 #include "common/base/base_error.h"
 #include "common/base/date_time.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
-#include "common/services/environment.h"
 #include "platform/ascii_text.h"
-#include "platform/confined_path.h"
 #include "platform/exception.h"
 
 namespace velmoran {
@@ -36,8 +33,7 @@ constexpr const char* kDefinitionFiles[] = {"class.xml", "script.js", "layout.js
 // The row with the ID (without regard to case) in the list, or with recursive anywhere
 // below it; null when none.
 TDocumentFile* RowByID(TDocumentFiles& list, const std::string& id, bool recursive) {
-  for (int32_t k = 0; k < list.Count(); ++k) {
-    TDocumentFile* row = list.File(k);
+  for (TDocumentFile* row : list) {
     if (!row) continue;
     if (AsciiSameText(row->GetID(), id)) return row;
     if (recursive && row->HasFiles())
@@ -47,8 +43,8 @@ TDocumentFile* RowByID(TDocumentFiles& list, const std::string& id, bool recursi
 }
 
 TDocumentFile* RowByShortName(TDocumentFiles& list, const std::string& shortName) {
-  for (int32_t k = 0; k < list.Count(); ++k)
-    if (TDocumentFile* row = list.File(k); row && row->GetShortName() == shortName) return row;
+  for (TDocumentFile* row : list)
+    if (row && row->GetShortName() == shortName) return row;
   return nullptr;
 }
 
@@ -174,7 +170,7 @@ void UndoOwnCheckOut(TDataRecord& document) noexcept {
 // ---- A file's version list --------------------------------------------------------------------
 
 TFileVersions::TFileVersions(TSessionLoginState* session, TDocumentFile* file)
-    : TDocumentFiles(session, DocumentFileVersionFields(), file ? file->Owner() : nullptr, nullptr), fFile(file) {}
+    : TDocumentFiles(session, InitFileVersionFields(), file ? file->Owner() : nullptr, nullptr), fFile(file) {}
 
 void TFileVersions::Open() {
   if (IsOpened()) return;
@@ -216,7 +212,7 @@ RefPtr<TRecord> TFileVersions::CreateRecord() {
 
 TFileVersionRow::TFileVersionRow(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner,
                                  TDocumentFile* parent)
-    : TDocumentFile(session, DocumentFileVersionFields(), records, owner, parent) {}
+    : TDocumentFile(session, TDocumentFiles::InitFileVersionFields(), records, owner, parent) {}
 
 RefPtr<TRecord> TFileVersionRow::CreateRecord() {
   return RefPtr<TRecord>(New<TFileVersionRow>(dynamic_cast<TSessionLoginState*>(Session()),
@@ -226,15 +222,6 @@ RefPtr<TRecord> TFileVersionRow::CreateRecord() {
 void TFileVersionRow::SetVersion(int32_t major, int32_t minor) {
   InternalSetValueByIndex(IndexOfField("MAJOR"), Variant(major), false);
   InternalSetValueByIndex(IndexOfField("MINOR"), Variant(minor), false);
-}
-
-std::string TFileVersionRow::Path() {
-  const std::string shortName = AdjustForFileSystem(GetShortName());
-  if (TDocumentFile* parent = Parent()) return ConfinedPath(parent->Path() + "/", shortName);
-  const std::string folder =
-      CacheSubFolder(CacheSubFolder(Environment().TemporaryDir(), GetID()),
-                     "VER" + std::to_string(VersionMajor()) + "." + std::to_string(VersionMinor()));
-  return ConfinedPath(folder, shortName);
 }
 
 // ---- Which rows are versions ------------------------------------------------------------------

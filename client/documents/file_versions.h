@@ -2,12 +2,12 @@
 //
 // A past version of a document is a TDataRecordVersion (client/records/versions): its
 // file list (TDataRecord::Files of the version) holds the files as they were, read by the
-// version's VER, with their local copies below the version's cache folder. A past version
+// version's VER. A past version
 // of one file is a row of that file's version list (TDocumentFile::Versions), a
 // TFileVersions read with "/document/file/versions"; its rows carry the version number
-// (MAJOR, MINOR of the answer) and keep their local copies in the temporary folder: a
-// top-level row at <temporary folder>/<row ID>/VER<major>.<minor>/<short name>, a row in a
-// version folder inside the folder's copy. Version lists are read-only: adding to them is
+// (MAJOR, MINOR of the answer). The rows of both keep their local copies in the temporary
+// folder: a top-level row at <temporary folder>/<row ID>/VER<major>.<minor>/<short name>, a
+// row in a version folder inside the folder's copy. Version lists are read-only: adding to them is
 // refused ("Cannot add file. File version object is read-only!"), their rows cannot be
 // renamed or replaced, and editing, saving or deleting the rows stop with the silent EAbort.
 //
@@ -54,7 +54,6 @@ public:
   TFileVersionRow(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
 
   RefPtr<TRecord> CreateRecord() override;
-  std::string Path() override;
 
   // Writes MAJOR and MINOR (no edit: the row is read-only).
   void SetVersion(int32_t major, int32_t minor);

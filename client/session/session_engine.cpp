@@ -11,6 +11,7 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/debugger/v8_debugger.h"
 #include "client/marshalling/script_members.h"
+#include "client/records/contracts/document_files_interface.h"
 #include "client/records/list/data_records.h"
 #include "client/session/session.h"
 #include "common/query/query.h"
@@ -207,12 +208,19 @@ TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8
     }
     return tmpl->IsInstance(object) ? tmpl : nullptr;
   }
-  if (dynamic_cast<TQuery*>(object)) {
-    auto [it, added] = fClassTemplatesCache.try_emplace(std::type_index(typeid(TQuery)));
-    if (added) it->second = RefPtr<TClassTemplate>(engine->GetClass("__Query"));
-    VELMORAN_ASSERT(it->second != nullptr, "__Query v8 Class template is not found!");
+  // The native classes of one fixed script class each: the template is looked up once (a
+  // miss kept too) and a missing one fails the assertion. Document files and their lists are
+  // the document layer's (above the session): they are known here by the interfaces that
+  // only they implement among the script-reachable objects.
+  const auto fixed = [&](const std::type_info& key, const char* name) {
+    auto [it, added] = fClassTemplatesCache.try_emplace(std::type_index(key));
+    if (added) it->second = RefPtr<TClassTemplate>(engine->GetClass(name));
+    VELMORAN_ASSERT(it->second != nullptr, std::string(name) + " v8 Class template is not found!");
     return it->second.get();
-  }
+  };
+  if (dynamic_cast<TQuery*>(object)) return fixed(typeid(TQuery), "__Query");
+  if (dynamic_cast<IDocumentFile*>(object)) return fixed(typeid(IDocumentFile), "DocumentFile");
+  if (dynamic_cast<IDocumentFiles*>(object)) return fixed(typeid(IDocumentFiles), "DocumentFiles");
   return nullptr;
 }
 

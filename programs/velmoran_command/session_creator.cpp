@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/application/app/application_record_classes.h"
+#include "client/application/app/document_file_modules.h"
 #include "client/documents/document_record_options.h"
 #include "client/script_api/script_interface.h"
 #include "communication/session_socket.h"
@@ -32,6 +33,7 @@ TClientServices ProgramServices(std::vector<std::string> params, TCommandLine li
   AddScriptInterface(services.session);
   AddDocumentFiles(services.session.records);
   AddApplicationRecordClasses(services.session.records);
+  AddDocumentFileModules(services.session.records);
   services.session.environment = &Environment();
   return services;
 }

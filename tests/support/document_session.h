@@ -1,5 +1,6 @@
 // A client session made as the program makes it for records with files: over a communication
-// session of the test, with the document layer's files on its records (AddDocumentFiles). The
+// session of the test, with the document layer's files on its records (AddDocumentFiles) and
+// the signing and converting modules of the files (AddDocumentFileModules). The
 // test owns it as a TOwnedSession and reaches it through its roles; the session's definition
 // stays in document_session.cpp.
 #pragma once
@@ -16,7 +17,7 @@ class ISession;
 namespace velmoran::testing {
 
 // A new session over the communication session. With a user ID, the session's logged user is
-// its own ("tester", of that ID) whatever the server's login says.
+// its own ("tester", of that ID) whatever the server's login says, and it counts as logged in.
 TOwnedSession NewDocumentSession(RefPtr<ISession> op, const std::string& loggedUserID = {});
 
 // Logs the session in to the system as the user with the password and application type, not in

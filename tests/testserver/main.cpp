@@ -6,7 +6,8 @@
 // Without --sample it runs until standard input ends. With --sample it serves the sample
 // system (testserver/sample_system.h; the password of "demo" is the environment variable
 // VELMORAN_SAMPLE_PASSWORD, so that it never shows on a command line; --corrupt stores one
-// file that does not match its hash) and runs until SIGTERM or SIGINT. On its way out it
+// file that does not match its hash, in a class that checks its files' hashes) and runs
+// until SIGTERM or SIGINT. On its way out it
 // prints how many requests it served, and with --log writes their paths to FILE, one a
 // line, in the order they came.
 #include <signal.h>

@@ -9,6 +9,7 @@
 
 #include "common/model/named_properties.h"
 #include "common/services/crypto.h"
+#include "testserver/class_store.h"
 #include "testserver/grantee_store.h"
 #include "testserver/json_values.h"  // RapidJSON with its hook
 #include "testserver/record_store.h"
@@ -216,6 +217,18 @@ void LoadFiles(TestServer& server, const fs::path& files, const Fixtures& fixtur
   }
 }
 
+// The class of that name checks its files' hashes: its row gains the file integrity flag
+// (FLAGS bit 18).
+void KeepFileIntegrity(TestServer& server, const std::string& className) {
+  constexpr int64_t kFileIntegrity = int64_t{1} << 18;
+  for (StoredRow row : server.StoredRecords(kClassOfClasses)) {
+    if (FieldText(row, "NAME") != className) continue;
+    for (auto& [field, json] : row)
+      if (field == "FLAGS") json = std::to_string(std::stoll(json) | kFileIntegrity);
+    server.PutRecord(kClassOfClasses, std::move(row));
+  }
+}
+
 }  // namespace
 
 std::string SampleFolder() { return VELMORAN_TESTSERVER_SAMPLE; }
@@ -243,6 +256,7 @@ void LoadSample(TestServer& server, const SampleOptions& options, const std::str
   server.LoadFixtures(BundledFixtures());
   server.LoadFixtures(folder);
   LoadFiles(server, fs::path(folder) / "files", sample, options.corrupt);
+  if (options.corrupt) KeepFileIntegrity(server, kAppClass);
   LoadSampleDocuments(server, (fs::path(folder) / "documents").string());
   LoadStoredForms(server, fs::path(folder) / "stored");
   AnswerSchemaRequests(server, (fs::path(folder) / "tables").string());

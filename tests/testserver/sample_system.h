@@ -12,7 +12,8 @@
 //    the folder with "/" between folder parts, such as "lib/util.mjs", VER the
 //    application's VER, ARCHID, FLAG 0, FSIZE, LWT and FHASH, FileHash of the stored bytes);
 //    the client makes the folders of the names. With `corrupt`, the bytes stored for
-//    Demo.Hello's "sum.mjs" differ from the ones its FHASH was made of.
+//    Demo.Hello's "sum.mjs" differ from the ones its FHASH was made of, and the class
+//    "SYS$APP" keeps file integrity (FLAGS bit 18), so that the client checks the hashes.
 //  - The data classes Customer, Order and OrderItem (classes/ with their rows in
 //    records/SYS$CLASS/): an Order has OrderItem details (the dependency rows of
 //    records/SYS$DEPENDENCY, testserver/dependency_store.h) and looks up its Customer; the

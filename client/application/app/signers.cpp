@@ -59,15 +59,6 @@ void ExcludeCacheFolder(TDataRecords& list) { Cache().Exclude(list.CacheDir()); 
 
 }  // namespace
 
-std::string WithoutLeadingDots(const std::string& text) {
-  const size_t first = text.find_first_not_of('.');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-bool SameFormat(const std::string& a, const std::string& b) {
-  return AsciiSameText(WithoutLeadingDots(a), WithoutLeadingDots(b));
-}
-
 // ---- Signers --------------------------------------------------------------------------------
 
 RefPtr<TRecord> TSigner::CreateRecord() {

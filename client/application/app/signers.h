@@ -29,6 +29,7 @@
 
 #include "client/application/app/application.h"
 #include "client/application/app/applications.h"
+#include "client/documents/file_formats.h"
 
 namespace velmoran {
 
@@ -37,11 +38,6 @@ class TSessionTypedLists;
 
 inline constexpr const char* kSignersParentID = "00000000000000000000000000100035";
 inline constexpr const char* kConvertersParentID = "00000000000000000000000000100036";
-
-// The text without its leading "." characters.
-std::string WithoutLeadingDots(const std::string& text);
-// Whether two formats or file types name the same one (leading "." and case ignored).
-bool SameFormat(const std::string& a, const std::string& b);
 
 class TSigner : public TApplication {
 public:

@@ -1,8 +1,8 @@
 #include "client/documents/viewers/file_viewers.h"
 
-#include <cctype>
 #include <vector>
 
+#include "client/documents/file_formats.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"
@@ -19,18 +19,6 @@ namespace {
 
 constexpr const char* kLibraryExtension = ".so";
 constexpr const char* kAlternateLibraryExtension = ".x64.so";
-
-std::string WithoutLeadingDots(const std::string& type) {
-  const size_t first = type.find_first_not_of('.');
-  return first == std::string::npos ? std::string() : type.substr(first);
-}
-
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 // The name with its extension replaced (added when it has none).
 std::string ChangeExtension(const std::string& name, const std::string& extension) {
@@ -69,13 +57,13 @@ std::string TFileView::ViewersDir() const {
 
 void TFileView::UnloadLibrary() noexcept {
   fCreateViewer = nullptr;
-  if (fLibrary) fLibrary->Unload();
-  fLibrary.reset();
+  if (fLibraryHandle) fLibraryHandle->Unload();
+  fLibraryHandle.reset();
 }
 
 void TFileView::LoadViewer() {
   if (Loaded()) return;
-  if (!fLibrary) {
+  if (!fLibraryHandle) {
     RefPtr<IDocumentFiles> files = Files();
     for (int32_t i = 0; files && i < files->Count(); ++i) {
       RefPtr<IDocumentFile> file = files->Get(i);
@@ -87,19 +75,19 @@ void TFileView::LoadViewer() {
       if (!library) throw Exception(Format("Failed to load viewer library %s!", {path}));
       // The last library file is kept; the earlier ones are unloaded.
       UnloadLibrary();
-      fLibrary = std::move(library);
+      fLibraryHandle = std::move(library);
     }
   }
-  if (!fLibrary) {
+  if (!fLibraryHandle) {
     const std::string name = GetLibrary_();
     // LIB names one file of the viewers folder, never a path.
     // LIB without its extension, as ".so", else as ".x64.so".
     const std::string stem = ChangeExtension(ConfinedPath(ViewersDir(), name), "");
-    fLibrary = TNativeLibrary::Open(stem + kLibraryExtension);
-    if (!fLibrary) fLibrary = TNativeLibrary::Open(stem + kAlternateLibraryExtension);
-    if (!fLibrary) throw Exception(Format("Viewer library %s.so or %s.x64.so) does not exists!", {stem, stem}));
+    fLibraryHandle = TNativeLibrary::Open(stem + kLibraryExtension);
+    if (!fLibraryHandle) fLibraryHandle = TNativeLibrary::Open(stem + kAlternateLibraryExtension);
+    if (!fLibraryHandle) throw Exception(Format("Viewer library %s.so or %s.x64.so) does not exists!", {stem, stem}));
   }
-  fCreateViewer = reinterpret_cast<TCreateViewer>(fLibrary->Symbol("CreateViewer"));
+  fCreateViewer = reinterpret_cast<TCreateViewer>(fLibraryHandle->Symbol("CreateViewer"));
   if (!fCreateViewer) {
     // The loader's own report, taken before the unload can replace it.
     std::string error = TNativeLibrary::LastError();
@@ -134,8 +122,7 @@ RefPtr<TRecords> TFileViewers::CreateRecords() {
 TFileView* TFileViewers::GetByFileType(const std::string& fileType) const {
   const std::string type = WithoutLeadingDots(fileType);
   for (int32_t i = 0; i < Count(); ++i)
-    if (TFileView* viewer = GetViewer(i); viewer && SameTextIgnoringCase(WithoutLeadingDots(viewer->GetFileType()), type))
-      return viewer;
+    if (TFileView* viewer = GetViewer(i); viewer && SameFormat(viewer->GetFileType(), type)) return viewer;
   if (type.empty() && fileType.empty()) return nullptr;
   for (int32_t i = 0; i < Count(); ++i)
     if (TFileView* viewer = GetViewer(i); viewer && viewer->GetFileType() == "*") return viewer;

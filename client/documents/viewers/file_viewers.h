@@ -55,7 +55,7 @@ public:
   // export "CreateViewer" (the library is then unloaded, and the loader's report raised as
   // EOSError).
   void LoadViewer();
-  bool Loaded() const noexcept { return fLibrary && fCreateViewer; }
+  bool Loaded() const noexcept { return fLibraryHandle && fCreateViewer; }
   bool IsValid() const noexcept { return fCreateViewer != nullptr; }
   // LoadViewer, then the export called with TYP and the parent window; null when it
   // answers none.
@@ -66,7 +66,7 @@ public:
 private:
   void UnloadLibrary() noexcept;
 
-  std::unique_ptr<TNativeLibrary> fLibrary;
+  std::unique_ptr<TNativeLibrary> fLibraryHandle;
   TCreateViewer fCreateViewer = nullptr;
   std::string fViewersDir;  // empty: the program's
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/contracts/document_file_modules.h"
 #include "client/records/contracts/document_files_exchange.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/contracts/version_revert_handler.h"
@@ -80,8 +81,9 @@ struct TSystemRecordClasses {
 // left empty is the program's own: the definition files next to the program
 // (ProgramFilesDir), and a generator's draw run in the session's script context
 // (client/records/record/generator_info.h). The document layer's operations (the files of a
-// record, their exchange with a folder, a version's revert) have no default: without them
-// records have no files, export and import none, and a revert raises.
+// record, their exchange with a folder, a version's revert) and the application layer's
+// modules of document files have no default: without them records have no files, export
+// and import none, a revert raises, and files have neither signer nor converter.
 struct TRecordSessionOptions {
   // The folder of the bootstrap definition files ("$class.def", ...).
   std::string DefinitionsDir;
@@ -96,6 +98,8 @@ struct TRecordSessionOptions {
   TDocumentFilesExchange DocumentFilesExchange;
   // How a version's files become the document's current ones.
   TVersionRevertHandler VersionRevert;
+  // The signing and converting modules of document files (the application layer's).
+  TDocumentFileModules DocumentFileModules;
   // The native classes of the records and lists of "SYS$APP" (the application layer's); without
   // them applications are plain records.
   TSystemRecordClasses ApplicationClasses;

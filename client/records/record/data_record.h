@@ -349,9 +349,9 @@ public:
   // The folder the record's files are fetched into; the record's CacheDir here.
   virtual std::string FilesCacheDir();
   // The record's top-level files (data_record_files.cpp): made once through the document
-  // files factory of the session's options when the class has files and the logged user holds "fa" (a
-  // silent check); null otherwise, without a factory, or when the factory makes none (the
-  // next call asks again).
+  // files factory of the session's options when the class has files (for a document
+  // version: its document's class) and the logged user holds "fa" (a silent check); null
+  // otherwise, without a factory, or when the factory makes none (the next call asks again).
   RefPtr<IDocumentFiles> Files();
   bool FilesCreated() const noexcept { return fFiles != nullptr; }
   // The source's values, state, caches (owner, creator, modifier), lock flag, transaction

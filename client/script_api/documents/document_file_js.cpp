@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "client/application/app/document_file_signing.h"
 #include "client/application/commands/command.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
@@ -24,7 +23,6 @@
 #include "client/script_text/js_class_declarations.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/roles/script_host.h"
-#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 
@@ -195,11 +193,7 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
           "signTime", [](Tv8Context*, F* file) { return DateValue(file->SignTime()); }, nullptr,
           "readonly signTime: Date")
       .Property<bool>(
-          "canSign",
-          [](Tv8Context* context, F* file) {
-            return DocumentFileCanSign(ScriptRole<TSessionTypedLists>(context), *file);
-          },
-          nullptr, "readonly canSign: boolean")
+          "canSign", [](Tv8Context*, F* file) { return file->CanSign(); }, nullptr, "readonly canSign: boolean")
       .Function<void>(
           "delete", [](Tv8Context*, F* file) { file->Delete(); }, "delete(): void")
       .Function<void>(
@@ -218,8 +212,7 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
           [](Tv8Context* context, F* file, const Variant& certificate) {
             TDataRecord* record = TDataRecord::FromVariant(certificate);
             return ModulePromise(context, [&](TRefusalCallback, TSuccessCallbackNoValue done, TErrorCallback failed) {
-              SignDocumentFile(ScriptRole<TSessionTypedLists>(context), *file, record, std::move(done),
-                               std::move(failed));
+              file->Sign(record, std::move(done), std::move(failed));
             });
           },
           "signAsync( certificate: any ): Promise<void>")
@@ -228,8 +221,7 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
           [](Tv8Context* context, F* file, const std::string& toFormat, const std::string& outputPath) {
             return ModulePromise(
                 context, [&](TRefusalCallback refused, TSuccessCallbackNoValue done, TErrorCallback failed) {
-                  ConvertDocumentFile(ScriptRole<TSessionTypedLists>(context), *file, toFormat, outputPath,
-                                      std::move(done), std::move(failed), std::move(refused));
+                  file->Convert(toFormat, outputPath, std::move(done), std::move(failed), std::move(refused));
                 });
           },
           "convert( toFormat: string, outputPath: string ): void")

@@ -154,8 +154,8 @@ TEST(DocumentFileRetrieve, FoldersAndRowsWithoutContentFetchNothing) {
   EXPECT_TRUE(f.RequestsTo("/document/file").empty());
 }
 
-// Fetched bytes are checked against FHASH before they take the local copy's place: with
-// the class's file integrity, and whenever FHASH holds a hash. A mismatch leaves nothing
+// Fetched bytes are checked against FHASH before they take the local copy's place, when the
+// class keeps file integrity (without it FHASH is not looked at). A mismatch leaves nothing
 // at the path (an older copy there is gone too) and marks the row non-retrievable.
 TEST(DocumentFileRetrieve, ChecksTheContentAgainstItsHash) {
   const std::string content = "export const a = 1;";
@@ -169,7 +169,7 @@ TEST(DocumentFileRetrieve, ChecksTheContentAgainstItsHash) {
       {"integrity, wrong hash", true, Sha256Hex("other"), false},
       {"integrity, hash in lower case", true, AsciiLowerCase(Sha256Hex(content)), false},
       {"integrity, no hash", true, "", false},
-      {"no integrity, wrong hash", false, Sha256Hex("other"), false},
+      {"no integrity, wrong hash", false, Sha256Hex("other"), true},
       {"no integrity, hash not computed", false, kNoFileHash, true},
       {"no integrity, no hash", false, "", true},
   };

@@ -40,7 +40,7 @@ public:
 
 // The field file next to the program defines the columns of the file rows.
 TEST(DocumentFileFields, ComeFromTheFieldFileNextToTheProgram) {
-  TClassFields* fields = DocumentFileFields();
+  TClassFields* fields = TDocumentFiles::InitFileFields();
   ASSERT_NE(fields, nullptr);
   EXPECT_EQ(fields->GetDataClass(), "SYS$DATA$F");
   struct Case {
@@ -55,7 +55,7 @@ TEST(DocumentFileFields, ComeFromTheFieldFileNextToTheProgram) {
     ASSERT_NE(field, nullptr) << c.name;
     EXPECT_EQ(field->GetDataType(), c.type) << c.name;
   }
-  EXPECT_EQ(DocumentFileFields(), fields) << "one field list for the process";
+  EXPECT_EQ(TDocumentFiles::InitFileFields(), fields) << "one field list for the process";
 }
 
 TEST(DocumentFileFields, AMissingFieldFileRaisesItsError) {
@@ -118,4 +118,26 @@ TEST(DocumentFiles, OnlyDocumentClassesHaveFiles) {
   RefPtr<TApplication> app = f.App("Plain");
   EXPECT_EQ(app->Files(), nullptr);
   EXPECT_TRUE(f.RequestsTo("/document/files").empty());
+}
+
+// The rows of a list are walked in order: by the enumerator (MoveNext answers whether it
+// reached a next row, GetCurrent is that row) and by range-for.
+TEST(DocumentFiles, TheEnumeratorWalksTheRowsInOrder) {
+  DocumentsFixture f;
+  TNewDocument doc(f);
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) doc.files->Add(name, "");
+  std::vector<std::string> walked;
+  TDocumentFilesEnumerator rows = doc.files->GetEnumerator();
+  while (rows.MoveNext()) walked.push_back(rows.GetCurrent()->GetName());
+  EXPECT_EQ(walked, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_FALSE(rows.MoveNext()) << "stays at the end";
+  EXPECT_EQ(rows.GetCurrent()->GetName(), "c.txt");
+
+  walked.clear();
+  for (TDocumentFile* row : *doc.files) walked.push_back(row->GetName());
+  EXPECT_EQ(walked, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+
+  RefPtr<TDocumentFiles> empty(New<TDocumentFiles>(&f.LoginState(), nullptr, nullptr));
+  EXPECT_FALSE(empty->GetEnumerator().MoveNext());
+  EXPECT_TRUE(empty->begin() == empty->end());
 }

@@ -142,6 +142,11 @@ struct DocumentsFixture {
   }
   // Puts the row (and its content) on the server under the version.
   void Put(const TStoredFile& file, const std::string& version = kVersion) {
+    served.server.PutRecord(testserver::kFileClass, StoredFileRow(file, version));
+  }
+  // The row of the file as the server keeps it under the version; its content is put on the
+  // server.
+  testserver::StoredRow StoredFileRow(const TStoredFile& file, const std::string& version) {
     using testserver::TestServer;
     testserver::StoredRow row{{"ID", TestServer::Quote(file.id)},
                               {"NAME", TestServer::Quote(file.name)},
@@ -157,7 +162,7 @@ struct DocumentsFixture {
       stored.bytes = file.content;
       row.emplace_back("ARCHID", TestServer::Quote(served.server.PutDocumentFile(stored)));
     }
-    served.server.PutRecord(testserver::kFileClass, row);
+    return row;
   }
 
   // The session's roles: its caches and settings, its record gateway, its login, its lists.

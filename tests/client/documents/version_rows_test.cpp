@@ -129,8 +129,8 @@ TEST(VersionRows, TheCurrentFilesStayWritable) {
 }
 
 TEST(VersionRows, AFilesVersionsUseTheVersionFields) {
-  TClassFields* fields = DocumentFileVersionFields();
-  TClassFields* fileFields = DocumentFileFields();
+  TClassFields* fields = TDocumentFiles::InitFileVersionFields();
+  TClassFields* fileFields = TDocumentFiles::InitFileFields();
   ASSERT_EQ(fields->Count(), fileFields->Count() + 3);
   struct TAppended {
     const char* name;

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/debugger/v8_debugger.h"
 #include "client/marshalling/class_template_of.h"
+#include "client/documents/document_file.h"
+#include "client/documents/document_files.h"
 #include "client/marshalling/global_function_template.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
@@ -84,6 +87,8 @@ public:
     engine->AddClass<TDataRecord>("Sheet");
     engine->AddClass<TDataRecords>("Sheets");
     engine->AddClass<TGrantees>("Notes");
+    engine->AddClass<TDocumentFile>("DocumentFile");
+    engine->AddClass<TDocumentFiles>("DocumentFiles");
     engine->ExportClasses();
   }
   void TearDown() override {
@@ -197,6 +202,43 @@ TEST_F(SessionEngine, ADataClassWithoutScriptClassIsAnAssertion) {
   RefPtr<TDataClass> note = ClassNamed("Note");
   RefPtr<TDataRecord> noteRecord(New<TDataRecord>(g_session, note.get(), nullptr));
   EXPECT_EQ(g_session->JSContext()->GetClassTemplate(noteRecord.get(), nullptr), g_session->JSGetClassTemplate("Note"));
+}
+
+TEST_F(SessionEngine, DocumentFilesAndTheirListsShowAsTheirOwnClassesLookedUpOnce) {
+  struct Case {
+    const char* name;
+    std::function<RefPtr<Tv8Object>()> make;
+  };
+  const Case cases[] = {
+      {"DocumentFile",
+       [] { return RefPtr<Tv8Object>(New<TDocumentFile>(g_session, nullptr, nullptr, nullptr)); }},
+      {"DocumentFiles", [] { return RefPtr<Tv8Object>(New<TDocumentFiles>(g_session, nullptr, nullptr)); }},
+  };
+  Tv8Context* context = g_session->JSContext();
+  std::vector<RefPtr<TClassTemplate>> kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TClassTemplate* found = g_session->ResolveObjectsJsClassTemplate(context, c.make().get());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, g_session->JSGetClassTemplate(c.name));
+    // Taken out of the engine: another object still gets it, so the session did not look it
+    // up again.
+    kept.emplace_back(found);
+    g_session->JSEngine()->RemoveClass(c.name);
+    EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, c.make().get()), found);
+  }
+  // A context whose engine has none fails the assertion that names the class.
+  g_session->JSContextDestroy();
+  g_session->JSContextCreate(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      g_session->ResolveObjectsJsClassTemplate(g_session->JSContext(), c.make().get());
+      ADD_FAILURE() << "no error";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_THAT(e.Message(), HasSubstr(std::string(c.name) + " v8 Class template is not found!"));
+    }
+  }
 }
 
 TEST_F(SessionEngine, ARecordListShowsAsTheListClassOfItsDataClass) {

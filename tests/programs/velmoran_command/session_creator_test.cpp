@@ -24,6 +24,7 @@ TEST(ProgramServices, HoldTheCommandLineAndWhatTheSessionsAreMadeWith) {
   EXPECT_TRUE(records.DocumentFiles && records.DocumentFilesExchange.Export && records.DocumentFilesExchange.Import &&
               records.VersionRevert);
   EXPECT_TRUE(records.ApplicationClasses.Record && records.ApplicationClasses.Records);
+  EXPECT_TRUE(records.DocumentFileModules.Signer && records.DocumentFileModules.Converters);
   EXPECT_EQ(services.session.debugger.port, kDefaultDebuggerPort);
   EXPECT_EQ(services.requestTimeout, &TRequestTimeout::Process());
   EXPECT_EQ(&services.Env(), &Environment());
