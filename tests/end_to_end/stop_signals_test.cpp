@@ -4,6 +4,9 @@
 // on a timer until it is stopped, or spins in a script that never yields; Demo.Sleeping waits
 // ten minutes on one timer, a wait that only the signal can end; Demo.Stopping spins inside a
 // timer's or an immediate's callback or a promise continuation, or waits for the server's answer.
+// The server may also keep back its answer to any request of the login and of the
+// application's loading: the stop ends the run the same way, and no request that was not yet
+// written when it came reaches the server, but the logout.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,11 +14,14 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "end_to_end/sample_run.h"
 #include "end_to_end/stopped_run.h"
+#include "platform/request_cut.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
 #include "testserver/test_server.h"
@@ -30,11 +36,83 @@ constexpr const char kBom[] = "\xEF\xBB\xBF";
 constexpr const char kHeldPath[] = "/generator/next";
 constexpr const char kHeldAsyncPath[] = "/record/query/select";
 
-// Whether the server has received a request to the path.
-bool Asked(const TestServer& server, const std::string& path) {
-  for (const RequestRecord& request : server.Requests())
-    if (request.path == path) return true;
-  return false;
+// How many requests to the path the server has received.
+size_t Count(const std::vector<RequestRecord>& requests, const std::string& path) {
+  return static_cast<size_t>(
+      std::count_if(requests.begin(), requests.end(), [&](const RequestRecord& r) { return r.path == path; }));
+}
+
+// Whether the server has received `nth` requests to the path.
+bool Asked(const TestServer& server, const std::string& path, size_t nth = 1) {
+  return Count(server.Requests(), path) >= nth;
+}
+
+// The paths of the requests, one a line (for a failure's message).
+std::string Paths(const std::vector<RequestRecord>& requests) {
+  std::string text;
+  for (const RequestRecord& request : requests) text += request.path + "\n";
+  return text;
+}
+
+// How often `part` occurs in `text`.
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// The signals of a table's rows in turn, with their exit codes and texts.
+struct TStop {
+  int signal;
+  int exitCode;
+  const char* text;
+};
+constexpr TStop kStops[] = {{SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C)."},
+                            {SIGTERM, 143, "The run was stopped by SIGTERM."},
+                            {SIGHUP, 129, "The run was stopped by SIGHUP."}};
+
+// How many runs of a table go at once: each is a program of its own against a server of its
+// own, and the signal comes when the server holds a request, whatever the machine's load.
+constexpr size_t kRunsAtOnce = 4;
+
+// One run of Demo.Sleeping that a signal stops once the server holds (for a minute) its
+// answer to the nth request to a path, or the reply to the first connection's handshake when
+// the path is empty.
+struct THeldRun {
+  std::unique_ptr<TestServer> server = test::StartSampleServer({kPassword});
+  std::unique_ptr<test::TAppRun> files = test::NewAppRun();
+  test::TProcessResult process;
+  std::chrono::steady_clock::duration heldToEnd{};  // from the held request to the end
+
+  void Run(const std::string& path, size_t nth, int signal, int holdMs = 60000) {
+    velmoran::testing::WriteFileText(files->in, R"({"ms":600000})");
+    if (path.empty())
+      server->HoldHandshake(static_cast<int>(nth), holdMs);
+    else
+      server->HoldRequest(path, static_cast<int>(nth), holdMs);
+    std::chrono::steady_clock::time_point asked;
+    const auto ready = [&] {
+      if (path.empty() ? server->Handshakes().size() < nth : !Asked(*server, path, nth)) return false;
+      asked = std::chrono::steady_clock::now();
+      return true;
+    };
+    process = test::RunSample(*server, {files->home.path(), kPassword},
+                              {"-app", "Demo.Sleeping", "-in", files->in, "-out", files->out}, {"", signal, ready});
+    heldToEnd = std::chrono::steady_clock::now() - asked;
+  }
+};
+
+// Runs `count` held runs, kRunsAtOnce at a time; `run` starts the one of an index.
+std::vector<std::unique_ptr<THeldRun>> RunHeld(size_t count, const std::function<void(THeldRun&, size_t)>& run) {
+  std::vector<std::unique_ptr<THeldRun>> runs;
+  for (size_t i = 0; i < count; ++i) runs.push_back(std::make_unique<THeldRun>());
+  for (size_t first = 0; first < count; first += kRunsAtOnce) {
+    std::vector<std::future<void>> going;
+    for (size_t i = first; i < std::min(count, first + kRunsAtOnce); ++i)
+      going.push_back(std::async(std::launch::async, [&, i] { run(*runs[i], i); }));
+    for (auto& one : going) one.get();
+  }
+  return runs;
 }
 
 TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
@@ -112,28 +190,124 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
   }
 }
 
+// A stop while the server holds its answer to a request of the login or of the application's
+// loading (the application's records, modules and files; /record/read comes several times):
+// the run ends as the stop, whichever layer the wait it cut passed its error through, and the
+// user is logged out last, on a new connection (the held one still waits).
+TEST(StopSignals, AStopWhileTheApplicationLoadsEndsTheRunAsAStop) {
+#ifndef VELMORAN_END_TO_END
+  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const struct {
+    const char* path;
+    size_t nth;
+  } held[] = {
+      {"/license/server/info", 1},  // right after the login: the login's own failure path logs out
+      {"/record/read", 1},          // the data classes, beside the engine's set-up
+      {"/dataclass/metadata", 1},
+      {"/record/read", 2},          // the localizations
+      {"/record/read", 5},          // the launcher's record
+      {"/storage/read", 1},
+      {"/document/files", 1},       // the launcher's files
+      {"/document/file", 1},
+      {"/generator/read", 1},
+      {"/record/get", 1},           // the generic application
+      {"/document/files", 2},       // its files
+      {"/document/file", 2},
+      {"/record/read", 6},          // the application's record
+      {"/document/files", 3},       // its files
+      {"/document/file", 4},
+  };
+  const size_t count = std::size(held);
+  const auto runs = RunHeld(count, [&](THeldRun& run, size_t i) {
+    run.Run(held[i].path, held[i].nth, kStops[i % std::size(kStops)].signal);
+  });
+  for (size_t i = 0; i < count; ++i) {
+    const TStop& stop = kStops[i % std::size(kStops)];
+    SCOPED_TRACE(std::string("held: ") + held[i].path + " #" + std::to_string(held[i].nth) + ", " + stop.text);
+    const THeldRun& run = *runs[i];
+    const std::vector<RequestRecord> requests = run.server->Requests();
+    // The request was held, not one of the same path before it.
+    EXPECT_GE(Count(requests, held[i].path), held[i].nth) << Paths(requests);
+    EXPECT_LT(run.heldToEnd, std::chrono::seconds(9));
+    test::ExpectStoppedRun(run.process, *run.server, stop.exitCode, stop.text, run.files->out, run.files->error);
+    EXPECT_EQ(Count(requests, "/logout"), 1u) << Paths(requests);
+    // No failure of its own is logged besides the stop (an error of a script or of the
+    // set-up that the stop cut short, a logout that found no connection).
+    EXPECT_EQ(Occurrences(run.process.output, "ERROR: "), 1u) << run.process.output;
+  }
+}
+
+// A stop while the connection's handshake waits for its reply: the login that would follow it
+// is never written, so the server hears no "/login" (and no logout is owed).
+TEST(StopSignals, AStopBeforeTheLoginKeepsItFromTheServer) {
+#ifndef VELMORAN_END_TO_END
+  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const auto runs = RunHeld(2, [](THeldRun& run, size_t i) { run.Run("", 1, kStops[i].signal); });
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(kStops[i].text);
+    const THeldRun& run = *runs[i];
+    ASSERT_FALSE(run.process.timedOut);
+    ExpectNoFaultReport(run.process);
+    EXPECT_EQ(run.process.exitCode, kStops[i].exitCode) << run.process.output << run.process.errors;
+    EXPECT_EQ(run.process.errors, "");
+    EXPECT_EQ(run.files->Error(), kBom + std::string(kStops[i].text));
+    EXPECT_LT(run.heldToEnd, std::chrono::seconds(9));
+    EXPECT_EQ(run.server->Handshakes().size(), 1u);
+    EXPECT_EQ(Paths(run.server->Requests()), "");
+  }
+}
+
+// A stop while the login's answer is on its way: the answer is still read when it comes within
+// the stop's bound, and the session it opened is logged out, once and last. An answer that
+// takes longer is not waited for: the run ends within the bound, and no logout can be sent.
+TEST(StopSignals, AStopWhileTheLoginIsAnsweredLetsTheAnswerComeThenLogsOut) {
+#ifndef VELMORAN_END_TO_END
+  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const int holdMs[] = {1500, 60000};
+  const auto runs = RunHeld(2, [&](THeldRun& run, size_t i) { run.Run("/login", 1, kStops[i].signal, holdMs[i]); });
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE("the login answered after " + std::to_string(holdMs[i]) + " ms");
+    const THeldRun& run = *runs[i];
+    const std::vector<RequestRecord> requests = run.server->Requests();
+    EXPECT_LT(run.heldToEnd, std::chrono::seconds(9));
+    if (holdMs[i] < kStopLogoutBoundMs) {
+      test::ExpectStoppedRun(run.process, *run.server, kStops[i].exitCode, kStops[i].text, run.files->out,
+                             run.files->error);
+      EXPECT_EQ(Count(requests, "/logout"), 1u) << Paths(requests);
+      continue;
+    }
+    ASSERT_FALSE(run.process.timedOut);
+    ExpectNoFaultReport(run.process);
+    EXPECT_EQ(run.process.exitCode, kStops[i].exitCode) << run.process.output << run.process.errors;
+    EXPECT_EQ(run.process.errors, "");
+    EXPECT_EQ(run.files->Error(), kBom + std::string(kStops[i].text));
+    EXPECT_EQ(Paths(requests), "/login\n");
+  }
+}
+
 // An application that ends the program itself (os.halt) and then returns, or waits: the
-// program ends with the code 0, the user logged out once, and nothing the halt left queued
-// runs after the session is gone.
+// program ends with the code 0, the user logged in and out once (the halt's logout; the
+// program's own finds the session logged out and sends nothing, where it would log in again
+// only to log out), and nothing the halt left queued runs after the session is gone.
 TEST(StopSignals, AnApplicationThatHaltsEndsTheProgramCleanly) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  const auto server = test::StartSampleServer({kPassword});
   for (const char* on : {"halt", "haltAndWait"}) {
     SCOPED_TRACE(on);
+    const auto server = test::StartSampleServer({kPassword});
     const auto run = test::RunSampleApp(*server, kPassword, "Demo.Stopping", std::string(R"({"on":")") + on + "\"}");
     test::ExpectEnded(*run, 0);
     const std::vector<RequestRecord> requests = server->Requests();
     ASSERT_FALSE(requests.empty());
-    if (std::string(on) == "halt") {
+    if (std::string(on) == "halt")
       EXPECT_EQ(run->Result(), kBom + std::string(R"({"app":"Demo.Stopping","halted":true})"));
-      EXPECT_EQ(requests.back().path, "/logout");
-    } else {
-      // The halt's own logout; the program's logout after it logs in again first.
-      EXPECT_NE(std::find_if(requests.begin(), requests.end(), [](const RequestRecord& r) { return r.path == "/logout"; }),
-                requests.end());
-    }
+    EXPECT_EQ(requests.back().path, "/logout") << Paths(requests);
+    EXPECT_EQ(Count(requests, "/logout"), 1u) << Paths(requests);
+    EXPECT_EQ(Count(requests, "/login"), 1u) << Paths(requests);
   }
 }
 

@@ -175,6 +175,11 @@ public:
 
   // The next request, whatever its path, is answered with a server error (once).
   void FailNextRequest();
+  // The `nth` request to `path` from now on (1: the next one) waits `delayMs` before it is
+  // answered, as it would be otherwise (the wait ends early when the server stops).
+  void HoldRequest(const std::string& path, int nth, int delayMs);
+  // The handshake of the `nth` connection from now on waits `delayMs` before its reply.
+  void HoldHandshake(int nth, int delayMs);
   // The store's record frames are made by this encoder (a test's binary table writer).
   void SetRowEncoder(RowEncoder encoder);
   // The transactions the store has started and ended, as "start <id>", "commit <id>" and
@@ -254,6 +259,15 @@ private:
   // null when neither applies (the caller holds fMutex).
   std::shared_ptr<const Reply> OwnReply(const RequestRecord& record);
   void Pause(int ms);
+  // A request (or handshake) held back: how many more are let through first, and how long
+  // the held one waits.
+  struct Hold {
+    int left = 0;
+    int delayMs = 0;
+  };
+  // The wait of the hold that this request (or handshake) meets, 0 when none; counts it
+  // (the caller holds fMutex).
+  static int TakeHold(std::optional<Hold>& hold);
 
   ServerOptions fOptions;  // guarded by fMutex once running
   const bool fRecord;      // fOptions.record, which never changes
@@ -274,6 +288,8 @@ private:
   int fConnectionCount = 0;
   int fRequestCount = 0;
   bool fFailNext = false;
+  std::map<std::string, std::optional<Hold>> fHolds;  // by request path
+  std::optional<Hold> fHandshakeHold;
   StoreList fStores;
   std::map<int, std::string> fLoggedUsers;  // by connection number
   std::string fLoggedUser;                  // of connections without a login
