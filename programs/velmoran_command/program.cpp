@@ -144,6 +144,8 @@ private:
   bool fTerminated = false;
   int fRunExitCode = ecSuccess;
   bool fStopped = false;
+  // The hosting program's commands are being served (ServeCommands).
+  bool fServingCommands = false;
   TDebuggerWatchdog fWatchdog;
   // What reading the class list beside the engine's set-up raised; raised where the context
   // would have read it.
@@ -165,6 +167,9 @@ bool TProgramRun::StopRequested() {
   fTerminated = true;
   fRunExitCode = StopExitCode(signal);
   Fail(StopText(signal));
+  // A hosting program's first command is answered with the stop when it ends the login or
+  // the set-up, as a failed login would be; in the command loop the command being served is.
+  if (fListener && !fServingCommands) fListener->SendError(StopText(signal));
   return true;
 }
 
@@ -386,6 +391,7 @@ void TProgramRun::ServeCommands() {
     listener->Stop();
     stop->Request();
   });
+  fServingCommands = true;
   if (StopSignal() != 0) fListener->Stop();
   fListener->OnCommand([this, &runner](const std::string& command, const std::string& args, std::string* result,
                                        std::string* meta, std::string* error) {

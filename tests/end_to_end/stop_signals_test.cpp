@@ -72,40 +72,51 @@ constexpr TStop kStops[] = {{SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C
                             {SIGHUP, 129, "The run was stopped by SIGHUP."}};
 
 // How many runs of a table go at once: each is a program of its own against a server of its
-// own, and the signal comes when the server holds a request, whatever the machine's load.
+// own, and the signal comes when the run has come where the row wants it, whatever the
+// machine's load.
 constexpr size_t kRunsAtOnce = 4;
 
-// One run of Demo.Sleeping that a signal stops once the server holds (for a minute) its
-// answer to the nth request to a path, or the reply to the first connection's handshake when
-// the path is empty.
-struct THeldRun {
+// One run that a signal stops, against a server of its own.
+struct TStopRun {
   std::unique_ptr<TestServer> server = test::StartSampleServer({kPassword});
   std::unique_ptr<test::TAppRun> files = test::NewAppRun();
   test::TProcessResult process;
-  std::chrono::steady_clock::duration heldToEnd{};  // from the held request to the end
+  // From the moment `held` answered true to the run's end.
+  std::chrono::steady_clock::duration heldToEnd{};
 
-  void Run(const std::string& path, size_t nth, int signal, int holdMs = 60000) {
-    velmoran::testing::WriteFileText(files->in, R"({"ms":600000})");
+  // Runs `app` with the arguments (JSON); the signal comes once the output holds `stopAt`
+  // and, when given, `held` answers true.
+  void Run(const std::string& app, const std::string& arguments, const std::string& stopAt, int signal,
+           const std::function<bool()>& held = nullptr) {
+    velmoran::testing::WriteFileText(files->in, arguments);
+    std::chrono::steady_clock::time_point heldAt = std::chrono::steady_clock::now();
+    const auto ready = [&] {
+      if (held && !held()) return false;
+      heldAt = std::chrono::steady_clock::now();
+      return true;
+    };
+    process = test::RunSample(*server, {files->home.path(), kPassword},
+                              {"-app", app, "-in", files->in, "-out", files->out}, {stopAt, signal, ready});
+    heldToEnd = std::chrono::steady_clock::now() - heldAt;
+  }
+
+  // Demo.Sleeping, stopped once the server holds (for holdMs) its answer to the nth request to
+  // the path, or its reply to the nth connection's handshake when the path is empty.
+  void RunHeld(const std::string& path, size_t nth, int signal, int holdMs = 60000) {
     if (path.empty())
       server->HoldHandshake(static_cast<int>(nth), holdMs);
     else
       server->HoldRequest(path, static_cast<int>(nth), holdMs);
-    std::chrono::steady_clock::time_point asked;
-    const auto ready = [&] {
-      if (path.empty() ? server->Handshakes().size() < nth : !Asked(*server, path, nth)) return false;
-      asked = std::chrono::steady_clock::now();
-      return true;
-    };
-    process = test::RunSample(*server, {files->home.path(), kPassword},
-                              {"-app", "Demo.Sleeping", "-in", files->in, "-out", files->out}, {"", signal, ready});
-    heldToEnd = std::chrono::steady_clock::now() - asked;
+    Run("Demo.Sleeping", R"({"ms":600000})", "", signal, [&] {
+      return path.empty() ? server->Handshakes().size() >= nth : Asked(*server, path, nth);
+    });
   }
 };
 
-// Runs `count` held runs, kRunsAtOnce at a time; `run` starts the one of an index.
-std::vector<std::unique_ptr<THeldRun>> RunHeld(size_t count, const std::function<void(THeldRun&, size_t)>& run) {
-  std::vector<std::unique_ptr<THeldRun>> runs;
-  for (size_t i = 0; i < count; ++i) runs.push_back(std::make_unique<THeldRun>());
+// Makes `count` runs, kRunsAtOnce at a time; `run` runs the one of an index.
+std::vector<std::unique_ptr<TStopRun>> RunAtOnce(size_t count, const std::function<void(TStopRun&, size_t)>& run) {
+  std::vector<std::unique_ptr<TStopRun>> runs;
+  for (size_t i = 0; i < count; ++i) runs.push_back(std::make_unique<TStopRun>());
   for (size_t first = 0; first < count; first += kRunsAtOnce) {
     std::vector<std::future<void>> going;
     for (size_t i = first; i < std::min(count, first + kRunsAtOnce); ++i)
@@ -162,31 +173,23 @@ TEST(StopSignals, StopTheRunLogOutAndExitWithTheSignalsCode) {
       {"Demo.Stopping", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C).", R"({"on":"serverAsync"})",
        "Demo.Stopping: serverAsync", kHeldAsyncPath},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.app) + ": " + c.text + " " + c.arguments);
-    const auto sample = test::StartSampleServer({kPassword});
-    TestServer& server = *sample;
-    const auto files = test::NewAppRun();
-    velmoran::testing::WriteFileText(files->in, c.arguments);
-    std::function<bool()> ready = nullptr;
-    std::chrono::steady_clock::time_point asked;  // when the held request reached the server
+  const auto runs = RunAtOnce(std::size(cases), [&](TStopRun& run, size_t i) {
+    const auto& c = cases[i];
+    std::function<bool()> held = nullptr;
     if (c.heldPath) {
-      Reply held;
-      held.delayMs = 60000;
-      server.PushReply(c.heldPath, held);
-      ready = [&server, &asked, path = c.heldPath] {
-        if (!Asked(server, path)) return false;
-        asked = std::chrono::steady_clock::now();
-        return true;
-      };
+      run.server->HoldRequest(c.heldPath, 1, 60000);
+      held = [&run, path = c.heldPath] { return Asked(*run.server, path); };
     }
-    const test::TProcessResult run = test::RunSample(server, {files->home.path(), kPassword},
-                                                     {"-app", c.app, "-in", files->in, "-out", files->out},
-                                                     {c.stopAt, c.signal, ready});
+    run.Run(c.app, c.arguments, c.stopAt, c.signal, held);
+  });
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(std::string(c.app) + ": " + c.text + " " + c.arguments);
+    const TStopRun& run = *runs[i];
     // From the held request on: not the minute of the held answer, nor the stop's grace of ten
     // seconds (after which the process ends without waiting for what is left).
-    if (c.heldPath) EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(9));
-    test::ExpectStoppedRun(run, server, c.exitCode, c.text, files->out, files->error);
+    if (c.heldPath) EXPECT_LT(run.heldToEnd, std::chrono::seconds(9));
+    test::ExpectStoppedRun(run.process, *run.server, c.exitCode, c.text, run.files->out, run.files->error);
   }
 }
 
@@ -219,13 +222,13 @@ TEST(StopSignals, AStopWhileTheApplicationLoadsEndsTheRunAsAStop) {
       {"/document/file", 4},
   };
   const size_t count = std::size(held);
-  const auto runs = RunHeld(count, [&](THeldRun& run, size_t i) {
-    run.Run(held[i].path, held[i].nth, kStops[i % std::size(kStops)].signal);
+  const auto runs = RunAtOnce(count, [&](TStopRun& run, size_t i) {
+    run.RunHeld(held[i].path, held[i].nth, kStops[i % std::size(kStops)].signal);
   });
   for (size_t i = 0; i < count; ++i) {
     const TStop& stop = kStops[i % std::size(kStops)];
     SCOPED_TRACE(std::string("held: ") + held[i].path + " #" + std::to_string(held[i].nth) + ", " + stop.text);
-    const THeldRun& run = *runs[i];
+    const TStopRun& run = *runs[i];
     const std::vector<RequestRecord> requests = run.server->Requests();
     // The request was held, not one of the same path before it.
     EXPECT_GE(Count(requests, held[i].path), held[i].nth) << Paths(requests);
@@ -244,10 +247,10 @@ TEST(StopSignals, AStopBeforeTheLoginKeepsItFromTheServer) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  const auto runs = RunHeld(2, [](THeldRun& run, size_t i) { run.Run("", 1, kStops[i].signal); });
+  const auto runs = RunAtOnce(2, [](TStopRun& run, size_t i) { run.RunHeld("", 1, kStops[i].signal); });
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(kStops[i].text);
-    const THeldRun& run = *runs[i];
+    const TStopRun& run = *runs[i];
     ASSERT_FALSE(run.process.timedOut);
     ExpectNoFaultReport(run.process);
     EXPECT_EQ(run.process.exitCode, kStops[i].exitCode) << run.process.output << run.process.errors;
@@ -267,10 +270,11 @@ TEST(StopSignals, AStopWhileTheLoginIsAnsweredLetsTheAnswerComeThenLogsOut) {
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
   const int holdMs[] = {1500, 60000};
-  const auto runs = RunHeld(2, [&](THeldRun& run, size_t i) { run.Run("/login", 1, kStops[i].signal, holdMs[i]); });
+  const auto runs =
+      RunAtOnce(2, [&](TStopRun& run, size_t i) { run.RunHeld("/login", 1, kStops[i].signal, holdMs[i]); });
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE("the login answered after " + std::to_string(holdMs[i]) + " ms");
-    const THeldRun& run = *runs[i];
+    const TStopRun& run = *runs[i];
     const std::vector<RequestRecord> requests = run.server->Requests();
     EXPECT_LT(run.heldToEnd, std::chrono::seconds(9));
     if (holdMs[i] < kStopLogoutBoundMs) {
