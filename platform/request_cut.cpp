@@ -14,8 +14,10 @@ namespace velmoran {
 namespace {
 
 std::atomic<bool> g_cut{false};
-// When the stop came, in milliseconds of the monotonic clock (that of steady_clock).
+// When the stop came, in milliseconds of the monotonic clock.
 std::atomic<int64_t> g_cutAtMs{0};
+// The bound of the waits let go on past the stop has passed (CutOverdueWaits).
+std::atomic<bool> g_overdue{false};
 
 // The waits under way.
 std::mutex g_waitsLock;
@@ -36,6 +38,7 @@ int64_t MonotonicMs() noexcept {
 
 // The time left of the bound that started with the stop; 0 when it has passed.
 int LeftOfStopBoundMs() noexcept {
+  if (g_overdue.load()) return 0;
   const int64_t left = g_cutAtMs.load() + kStopLogoutBoundMs - MonotonicMs();
   return left > 0 ? static_cast<int>(left) : 0;
 }
@@ -81,6 +84,7 @@ void CutWaitingRequests() noexcept {
 
 void CutOverdueWaits() noexcept {
   if (!g_cut.load()) return;
+  g_overdue.store(true);
   // A wait that began after the stop has its own bound.
   ShutWaits([](const TRequestWait& wait) { return wait.PastStop() && wait.BeganBeforeStop(); });
 }

@@ -107,9 +107,8 @@ struct TStopRun {
       server->HoldHandshake(static_cast<int>(nth), holdMs);
     else
       server->HoldRequest(path, static_cast<int>(nth), holdMs);
-    Run("Demo.Sleeping", R"({"ms":600000})", "", signal, [&] {
-      return path.empty() ? server->Handshakes().size() >= nth : Asked(*server, path, nth);
-    });
+    Run("Demo.Sleeping", R"({"ms":600000})", "", signal,
+        [&] { return path.empty() ? server->Handshakes().size() >= nth : Asked(*server, path, nth); });
   }
 };
 
@@ -204,22 +203,23 @@ TEST(StopSignals, AStopWhileTheApplicationLoadsEndsTheRunAsAStop) {
   const struct {
     const char* path;
     size_t nth;
+    const char* what;
   } held[] = {
-      {"/license/server/info", 1},  // right after the login: the login's own failure path logs out
-      {"/record/read", 1},          // the data classes, beside the engine's set-up
-      {"/dataclass/metadata", 1},
-      {"/record/read", 2},          // the localizations
-      {"/record/read", 5},          // the launcher's record
-      {"/storage/read", 1},
-      {"/document/files", 1},       // the launcher's files
-      {"/document/file", 1},
-      {"/generator/read", 1},
-      {"/record/get", 1},           // the generic application
-      {"/document/files", 2},       // its files
-      {"/document/file", 2},
-      {"/record/read", 6},          // the application's record
-      {"/document/files", 3},       // its files
-      {"/document/file", 4},
+      {"/license/server/info", 1, "right after the login: the login's own failure path logs out"},
+      {"/record/read", 1, "the data classes, beside the engine's set-up"},
+      {"/dataclass/metadata", 1, "the classes' metadata"},
+      {"/record/read", 2, "the localizations"},
+      {"/record/read", 5, "the launcher's record"},
+      {"/storage/read", 1, "the storages"},
+      {"/document/files", 1, "the launcher's files"},
+      {"/document/file", 1, "the launcher's first file"},
+      {"/generator/read", 1, "the generators"},
+      {"/record/get", 1, "the generic application"},
+      {"/document/files", 2, "the generic application's files"},
+      {"/document/file", 2, "the generic application's file"},
+      {"/record/read", 6, "the application's record"},
+      {"/document/files", 3, "the application's files"},
+      {"/document/file", 4, "the application's second file"},
   };
   const size_t count = std::size(held);
   const auto runs = RunAtOnce(count, [&](TStopRun& run, size_t i) {
@@ -227,7 +227,8 @@ TEST(StopSignals, AStopWhileTheApplicationLoadsEndsTheRunAsAStop) {
   });
   for (size_t i = 0; i < count; ++i) {
     const TStop& stop = kStops[i % std::size(kStops)];
-    SCOPED_TRACE(std::string("held: ") + held[i].path + " #" + std::to_string(held[i].nth) + ", " + stop.text);
+    SCOPED_TRACE(std::string("held: ") + held[i].path + " #" + std::to_string(held[i].nth) + " (" + held[i].what +
+                 "), " + stop.text);
     const TStopRun& run = *runs[i];
     const std::vector<RequestRecord> requests = run.server->Requests();
     // The request was held, not one of the same path before it.
