@@ -13,8 +13,10 @@
 // are read and answered with the server's own JSON (ids and "lastConnected"); then framed
 // requests (4-byte big-endian length, JSON, one raw frame per "data" entry) are read and
 // answered from a table of replies keyed by the request path. Faults are injected through
-// the options (refuse or split the handshake, close after request N) and through the
-// replies (delay, raw bytes such as a bad length or a frame cut short, stall, close).
+// the options (refuse or split the handshake, close after request N), through the
+// replies (delay, raw bytes such as a bad length or a frame cut short, stall, close) and by
+// holding back the answer to the k-th request to a path or a handshake's reply (HoldRequest,
+// HoldHandshake).
 //
 // The JSON is parsed with RapidJSON directly, so the format is pinned independently of
 // the client's own serializer. Without recording (ServerOptions::record false) a request
