@@ -142,7 +142,9 @@ TDataArray TClientSession::Login(const std::string& system, const std::string& u
   request.AddParam("COMPUTER_NAME", Variant(computerName));
   request.AddParam("COMPUTER_UID", Variant(computerUID));
   request.AddParam("APP_TYP", Variant(applicationType));
-  connection.PostRequest(&request, &response, {.reconnect = false});
+  // A stop that comes once the login is written lets its answer come: a server that answered
+  // holds a session, which the run then logs out of.
+  connection.PostRequest(&request, &response, {.reconnect = false, .answerPastStop = true});
 
   const std::string redirect = response.Result("loginRedirect", Variant(std::string())).AsString();
   if (!redirect.empty()) {
@@ -187,6 +189,7 @@ TDataArray TClientSession::Login(const std::string& system, const std::string& u
   fID.store(response.Result("sid", Variant(int64_t(0))).AsInt64());
   fGranteePassword = password;
   SetGranteeInfo(info);
+  fLoggedOut.store(false);
   // The administrator's operations may take as long as they take, for the whole process.
   if (SameText(info.Name, "root")) fSocketConnection->RequestTimeout().SetMilliseconds(0);
   return result;
@@ -209,10 +212,14 @@ void TClientSession::OnReconnect() {
   if (!success.AsBoolean())
     throw EClientError(ClassName(), "OnReconnect", -1, esError,
                        Format("User '%s' does not egsist in the system or is deactivated", {Variant(info.Name)}));
+  fLoggedOut.store(false);
 }
 
 void TClientSession::GranteeLogOut() {
-  fSocketConnection->PostRequest(TRequestID::GranteeLogOut);
+  if (fLoggedOut.load()) return;
+  // The logout also goes after a stop, each of its waits bounded.
+  fSocketConnection->PostRequest(TRequestID::GranteeLogOut, nullptr, nullptr, {.pastStop = true});
+  fLoggedOut.store(true);
   TSessionGranteeInfo info = GranteeInfo();
   info.ID.clear();
   info.Name.clear();

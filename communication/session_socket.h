@@ -3,9 +3,9 @@
 // logged in through it (ISessionGrantee, answered by the session itself).
 //
 // Life cycle: created not connected (ID 0) -> GranteeLogin connects, shakes hands and logs
-// in -> requests -> GranteeLogOut (disconnected; a later login connects again) -> freed
-// with its last reference. A reconnect inside a request logs in again with the kept
-// credentials and the same session id ("loginReason" 1).
+// in -> requests -> GranteeLogOut (disconnected; a later login connects again; a second
+// logout sends nothing) -> freed with its last reference. A reconnect inside a request logs
+// in again with the kept credentials and the same session id ("loginReason" 1).
 //
 // The password is handed to the login already encrypted and is kept only for the
 // re-login; it is never logged (the frame diagnostics show it as "***").
@@ -215,6 +215,9 @@ private:
   void OnReconnect();
 
   std::atomic<int64_t> fID{0};
+  // Logged out since the last login: a second logout sends nothing (it would log in again
+  // only to log out, the connection being closed).
+  std::atomic<bool> fLoggedOut{false};
   int64_t fCreatedAt = 0;
   std::mutex fSystemLock;  // guards fSystem
   std::string fSystem;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include "common/base/base_error.h"
@@ -87,6 +88,8 @@ void TSocketClientConnection::Connect() {
     if (fOnConnect) fOnConnect(this);
   } catch (const ESocketError& e) {
     fTCPConnection->Disconnect();
+    // A stop cut the connect short: the server is not at fault.
+    if (RequestsCutShort()) throw;
     EServerNotAccessible failure(fHost, fPort, e.what(), dynamic_cast<const EConnectFailed*>(&e) != nullptr);
     // The raised text names the host only; the log also has the port and the system's reason.
     Log().LogError(failure.Message(), failure.Cause());
@@ -187,6 +190,8 @@ void TSocketClientConnection::Post(TSocketRequest* request, TSocketResponse* res
     std::lock_guard guard(fTimerLock);
     if (fKeepAliveTimer) fKeepAliveTimer->SetIntervalElapsed(0);
   }
+  std::optional<TRequestsPastStop> pastStop;
+  if (call.pastStop) pastStop.emplace();
   try {
     if (!call.lock) return PostAttempts(request, response, call);
     LockRequests();
@@ -222,6 +227,9 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
       throw EClientError(ClassName(), "PostRequest", -1, esError,
                          Format("The request %s carries a password and is sent only over a TLS connection",
                                 {Variant(request->GetRequest())}));
+    // A request not yet written when a stop came is not sent; the connection stays as it is
+    // (platform/request_cut.h).
+    if (RequestsCutShort()) throw ESocketError(kCutShortText);
     try {
       ReadServerMessages();
       fServerTimeStart = NowUTC();
@@ -229,6 +237,8 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
       request->SetServerConnectionID(fServerConnectionID);
       request->Send();
       written = true;
+      std::optional<TAnswerPastStop> answerPastStop;
+      if (call.answerPastStop) answerPastStop.emplace();
       AwaitResponse(timeoutMs);
       response->Receive(timeoutMs);
       fServerTime = response->GetServerTime();

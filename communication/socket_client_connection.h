@@ -83,6 +83,13 @@ struct TPostCall {
   // every attempt, so neither a plain connection nor a reconnect that fell back to plain
   // carries it. Refused with EClientError before any byte is written.
   bool requireTLS = false;
+  // The request goes to the server also after a stop (the logout): neither it nor the
+  // reconnect and re-login that carry it are cut short, each of their waits bounded
+  // (platform/request_cut.h).
+  bool pastStop = false;
+  // Once the request is written, a stop lets its answer come within the stop's bound (the
+  // login: a server that answered holds a session for the user, to be logged out of).
+  bool answerPastStop = false;
 };
 
 class TSocketClientConnection : public TObjectImplements {

@@ -33,7 +33,7 @@ bool WaitWritable(int fd, TDeadline deadline) {
     if (r > 0) return true;
     if (r == 0) return false;
     if (errno != EINTR) throw ESocketError(std::string("Waiting on the socket failed: ") + std::strerror(errno));
-    if (RequestsCutShort()) throw ESocketError("The wait for the server was cut short by a stop");
+    if (RequestsCutShort()) throw ESocketError(kCutShortText);
   }
 }
 

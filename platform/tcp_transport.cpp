@@ -23,8 +23,6 @@ namespace velmoran {
 namespace {
 
 constexpr size_t kChunk = 65536;
-// A wait for the server that a stop ended (platform/request_cut.h).
-constexpr const char* kCutShortText = "The wait for the server was cut short by a stop";
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
@@ -83,6 +81,8 @@ TTcpTransport::~TTcpTransport() { Disconnect(); }
 
 void TTcpTransport::Connect(const std::string& host, uint16_t port) {
   Disconnect();
+  // Once a stop came, no connection is made for what it cut short (platform/request_cut.h).
+  if (RequestsCutShort()) throw ESocketError(kCutShortText);
   fHost = host;
   fPort = port;
   // TLS first on every connect: a failure forced once must not decide the next one.
@@ -99,6 +99,8 @@ void TTcpTransport::Connect(const std::string& host, uint16_t port) {
     throw;
   } catch (const ETLSError& e) {
     Disconnect();
+    // A stop cut the TLS handshake short: no fall-back to plain, and the stop's own error.
+    if (RequestsCutShort()) throw ESocketError(kCutShortText);
     if (!fOptions.allowPlain)
       throw ETLSError(e.Message() + " (plain TCP is not allowed by the settings)");
     fUseTLS = false;  // plain for this connection
@@ -258,14 +260,15 @@ void TTcpTransport::SetKeepAlive(bool on, int idleMs, int intervalMs) {
 }
 
 size_t TTcpTransport::RawRecv(char* buf, size_t size, int waitMs) {
-  // After a stop, no wait is longer than its bound (platform/request_cut.h).
-  if (waitMs != 0) waitMs = BoundedWaitMs(waitMs);
   // A stop that came before this wait began interrupts nothing: the wait does not begin. One
   // that comes during it shuts the socket (CutWaitingRequests) when this thread is not the
   // one its signal interrupts.
   std::optional<TRequestWait> waiting;
   if (waitMs != 0) waiting.emplace(fFd);
   if (waitMs != 0 && RequestsCutShort()) throw ESocketError(kCutShortText);
+  // After a stop, a wait that goes on is not longer than its bound (platform/request_cut.h);
+  // asked once the wait is known, so that a stop from then on either bounds it or reaches it.
+  if (waitMs != 0) waitMs = BoundedWaitMs(waitMs);
   // The socket blocks with SO_RCVTIMEO as the wait, so a read that has to wait costs one
   // call; a read that must not wait uses MSG_DONTWAIT. A wait with a time-out is interrupted
   // by a signal, also one whose handler restarts calls.
@@ -297,6 +300,8 @@ size_t TTcpTransport::RawRecv(char* buf, size_t size, int waitMs) {
 }
 
 void TTcpTransport::RawSendAll(const char* data, size_t size) {
+  // Nothing is written once a stop came (platform/request_cut.h).
+  if (size > 0 && RequestsCutShort()) throw ESocketError(kCutShortText);
   while (size > 0) {
     ssize_t n = ::send(fFd, data, size, MSG_NOSIGNAL);
     if (n > 0) {
@@ -395,6 +400,8 @@ std::string TTcpTransport::ReadExact(size_t size) {
 
 void TTcpTransport::WriteAll(const void* data, size_t size) {
   RequireOpen();
+  // A request not yet written when a stop came is not written (platform/request_cut.h).
+  if (size > 0 && RequestsCutShort()) throw ESocketError(kCutShortText);
   if (!fUseTLS) {
     RawSendAll(static_cast<const char*>(data), size);
     return;

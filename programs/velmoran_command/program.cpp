@@ -126,6 +126,10 @@ private:
   // (as `toHost`) when there is one, else written to the error file.
   // A hint of what to do follows the text in the log and the error file, never to the host.
   void FailSetUp(const std::string& text, const std::string& toHost, const std::string& hint = "");
+  // A failure of the run ends as the stop when one came, whichever layer the error that the
+  // stop cut short passed through: the stop's exit code, its text written already. Otherwise
+  // the failure's text is written (Fail) and the exit code is `exitCode`.
+  int Failed(int exitCode, const std::string& text, const std::string& hint = "");
   bool LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
              int& exitCode);
   void LogEnvironment(const std::string& user);
@@ -152,6 +156,8 @@ private:
   bool fTerminated = false;
   int fRunExitCode = ecSuccess;
   bool fStopped = false;
+  // The hosting program's commands are being served (ServeCommands).
+  bool fServingCommands = false;
   TDebuggerWatchdog fWatchdog;
   // What reading the class list beside the engine's set-up raised; raised where the context
   // would have read it.
@@ -173,6 +179,9 @@ bool TProgramRun::StopRequested() {
   fTerminated = true;
   fRunExitCode = StopExitCode(signal);
   Fail(StopText(signal));
+  // A hosting program's first command is answered with the stop when it ends the login or
+  // the set-up, as a failed login would be; in the command loop the command being served is.
+  if (fListener && !fServingCommands) fListener->SendError(StopText(signal));
   return true;
 }
 
@@ -190,6 +199,12 @@ void TProgramRun::Fail(const std::string& text, const std::string& hint) {
   }
   Log().Log(hint);
   WriteError(text + "\r\n" + hint);
+}
+
+int TProgramRun::Failed(int exitCode, const std::string& text, const std::string& hint) {
+  if (StopRequested()) return fRunExitCode;
+  Fail(text, hint);
+  return exitCode;
 }
 
 void TProgramRun::WriteError(const std::string& text) {
@@ -217,7 +232,8 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
     fClient = std::make_unique<TOrvClient>(
         CommunicationSessionCreator(*fServices.requestTimeout),
         [this](TErrorData* data) {
-          if (!fGenericRunExpectedToFail) ReportScriptError(data);
+          // After a stop, the scripts fail with the waits it cut short: the stop's text says it.
+          if (!fGenericRunExpectedToFail && StopSignal() == 0) ReportScriptError(data);
         },
         fServices);
     // The login, and the class list after it, on a thread of their own while this thread sets
@@ -244,24 +260,27 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
       fClassesFailure = login->ThenFailure();
       return true;
     }
-    FailSetUp(FailedLoginText(host, port, user), FailedLoginText(host, port, user),
-              LoginFailureHint(fLoginFacts, nullptr));
+    // A login that a stop cut short (or that failed while a stop came) ends as the stop.
+    if (!StopRequested())
+      FailSetUp(FailedLoginText(host, port, user), FailedLoginText(host, port, user),
+                LoginFailureHint(fLoginFacts, nullptr));
   } catch (const EServerNotAccessible& e) {
     // The connection has logged it with its cause; the error file gets the cause too.
-    const std::string hint = LoginFailureHint(fLoginFacts, &e);
-    if (!hint.empty()) Log().Log(hint);
-    if (fListener)
-      fListener->SendError(FailedLoginText(host, port, user));
-    else
-      WriteError(e.Message() + "\r\n" + e.Cause() + (hint.empty() ? "" : "\r\n" + hint));
+    if (!StopRequested()) {
+      const std::string hint = LoginFailureHint(fLoginFacts, &e);
+      if (!hint.empty()) Log().Log(hint);
+      if (fListener)
+        fListener->SendError(FailedLoginText(host, port, user));
+      else
+        WriteError(e.Message() + "\r\n" + e.Cause() + (hint.empty() ? "" : "\r\n" + hint));
+    }
   } catch (const std::exception& e) {
-    FailSetUp(e.what(), FailedLoginText(host, port, user), LoginFailureHint(fLoginFacts, &e));
+    if (!StopRequested()) FailSetUp(e.what(), FailedLoginText(host, port, user), LoginFailureHint(fLoginFacts, &e));
   }
   // No engine is made without a login.
   Tv8Engine::ReleasePreparedThread();
-  exitCode = ecLoginFailed;
-  // A login that a stop cut short (or that failed while a stop came) ends as the stop.
-  if (StopRequested()) exitCode = fRunExitCode;
+  // Each failure above asked first whether a stop came: then the run ends as the stop.
+  exitCode = fStopped ? fRunExitCode : ecLoginFailed;
   return false;
 }
 
@@ -288,8 +307,7 @@ void TProgramRun::OnRunSuccess(const Variant& result) {
     if (fLine.hasOut) WriteResultFile(fLine.out, text);
     fRunExitCode = ecSuccess;
   } catch (const std::exception& e) {
-    fRunExitCode = ecRunFailed;
-    Fail(e.what());
+    fRunExitCode = Failed(ecRunFailed, e.what());
   }
 }
 
@@ -304,15 +322,10 @@ void TProgramRun::OnRunError(TErrorData* data) {
 int TProgramRun::RunGenericApplication() {
   TSessionCachesAndSettings& session = fClient->Roles().CachesAndSettings();
   RefPtr<IDataClass> appClass = session.GetAppDataClass();
-  if (!appClass) {
-    Fail("The data class SYS$APP is not available to the user.");
-    return ecFailed;
-  }
+  if (!appClass) return Failed(ecFailed, "The data class SYS$APP is not available to the user.");
   TSmartPointer<TApplication> record = fClient->Get<TApplication>(appClass.get(), false, kGenericApplicationID);
-  if (!record) {
-    Fail(std::string("The generic application ") + kGenericApplicationID + " does not exist.");
-    return ecFailed;
-  }
+  if (!record)
+    return Failed(ecFailed, std::string("The generic application ") + kGenericApplicationID + " does not exist.");
   // With -pausedebug the instance is made once a DevTools client asked the script to run
   // (or Ctrl-C released the wait); the engine then breaks on the first statement it runs.
   RefPtr<IApplication> instance =
@@ -325,10 +338,9 @@ int TProgramRun::RunGenericApplication() {
     }
     return fRunExitCode;
   }
-  if (!instance) {
-    Fail(std::string("The generic application ") + kGenericApplicationID + " gave no instance to run.");
-    return ecFailed;
-  }
+  if (!instance)
+    return Failed(ecFailed,
+                  std::string("The generic application ") + kGenericApplicationID + " gave no instance to run.");
   instance->MakeStrong();
   fTerminated = false;
   fGenericRunExpectedToFail = fListener != nullptr;
@@ -346,8 +358,7 @@ int TProgramRun::RunGenericApplication() {
       break;
     case TPumpEnd::peNeverSettles:
       fTerminated = true;
-      fRunExitCode = ecRunFailed;
-      Fail(kNeverSettlesText);
+      fRunExitCode = Failed(ecRunFailed, kNeverSettlesText);
       break;
     case TPumpEnd::peHalted: {
       // The script logged the session out and asked the program to end with this code.
@@ -392,6 +403,7 @@ void TProgramRun::ServeCommands() {
     listener->Stop();
     stop->Request();
   });
+  fServingCommands = true;
   if (StopSignal() != 0) fListener->Stop();
   fListener->OnCommand([this, &runner](const std::string& command, const std::string& args, std::string* result,
                                        std::string* meta, std::string* error) {
@@ -406,11 +418,9 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
     try {
       fListener = std::make_unique<TProcessCommunicatorListener>(fLine.appRunner);
     } catch (const EHintedError& e) {
-      Fail(e.Message(), e.Hint());
-      return ecFailed;
+      return Failed(ecFailed, e.Message(), e.Hint());
     } catch (const std::exception& e) {
-      Fail(e.what());
-      return ecFailed;
+      return Failed(ecFailed, e.what());
     }
   }
   // A stop before the login: no login.
@@ -454,9 +464,15 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   } catch (const TStopped&) {
     exitCode = fRunExitCode;
   } catch (const std::exception& e) {
-    // The host learns what failed: the failed-login text would name a login that succeeded.
-    FailSetUp(e.what(), e.what());
-    exitCode = ecFailed;
+    // A stop ends the set-up with its own text, not with the error of the wait it cut short
+    // (which may come out of a script or as a connection that is gone).
+    if (StopRequested()) {
+      exitCode = fRunExitCode;
+    } else {
+      // The host learns what failed: the failed-login text would name a login that succeeded.
+      FailSetUp(e.what(), e.what());
+      exitCode = ecFailed;
+    }
   }
   fGetResult = nullptr;
   fGetResultContent = nullptr;
@@ -465,8 +481,8 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   if (fScriptStop) fScriptStop->Release();
   SetStopHook(nullptr);
   fWatchdog.Stop();
-  // After a stop the server is not waited for long: the logout is tried, each wait bounded.
-  if (StopSignal() != 0) AllowBoundedRequests(kStopLogoutBoundMs);
+  // After a stop the logout alone goes to the server, each of its waits bounded (the
+  // communication session's logout says so itself).
   if (fClient->IsLoggedUser()) fClient->Logout();
   // Work still queued for the main thread may name the session, its engine or its objects:
   // it runs while they live, never after (os.halt queues its logout and quit).

@@ -48,7 +48,11 @@ void Watch() {
     std::lock_guard lock(g_hook_mutex);
     if (g_hook) g_hook();
   }
-  std::this_thread::sleep_for(std::chrono::seconds(kStopGraceSeconds));
+  // The waits let go on past the stop (a login's answer, a logout under way) have their
+  // bound.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kStopLogoutBoundMs));
+  CutOverdueWaits();
+  std::this_thread::sleep_for(std::chrono::seconds(kStopGraceSeconds) - std::chrono::milliseconds(kStopLogoutBoundMs));
   // Still here: the stop did not finish in time.
   _exit(StopExitCode(signal));
 }

@@ -2,21 +2,27 @@
 // process: the signal is noted, the main loop sees it, ends the run with its error file and
 // logs the user out, and the program exits with 128 + the signal's number (130, 143, 129).
 //
-// A request waiting for the server's answer when the signal comes ends at once; the logout
-// after it goes to the server on a new connection if need be, each wait of it bounded.
+// A request waiting for the server's answer when the signal comes ends at once (a login's
+// answer may come within kStopLogoutBoundMs), a request not yet written is not sent; the
+// logout after it goes to the server on a new connection if need be, each wait of it bounded
+// (platform/request_cut.h).
 //
 // The stop is bounded: when the program has not ended kStopGraceSeconds after the signal
 // (a server that does not answer the logout; a script that never yields is ended by the
 // stop hook, see script_stop.h), the process ends with that exit code all the same. A
 // second signal ends it at once.
 //
-// Threads: the handlers only note the signal and wake a watcher thread; the watcher calls
-// the stop hook (SetStopHook) and keeps the time. Everything else runs on the main thread.
+// Threads: the handlers only note the signal and wake a watcher thread; the watcher cuts the
+// other threads' waits for the server, calls the stop hook (SetStopHook), cuts the waits let
+// go on past the stop once their bound has passed, and keeps the time. Everything else runs
+// on the main thread.
 #pragma once
 
 #include <signal.h>
 
 #include <functional>
+
+#include "platform/request_cut.h"
 
 namespace velmoran {
 
@@ -25,10 +31,6 @@ inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // How long a stop may take before the process ends without finishing it.
 constexpr int kStopGraceSeconds = 10;
-// The longest wait for the server of each step of the logout after a stop (a connect, an
-// answer): a stop does not wait for a server that keeps an answer back
-// (platform/request_cut.h).
-constexpr int kStopLogoutBoundMs = 2000;
 // How often the wait for the pool's tasks after a stop looks whether they have ended (a task
 // that ends hands nothing over when its promise is gone).
 constexpr int kPoolTaskLookMs = 50;

@@ -1,12 +1,16 @@
 // The communication session against the test server: login (parameters, user row, host
-// and port, redirects), the re-login of a reconnect, logout, server information, the
-// ended session and the pushed messages reaching the subscribers.
+// and port, redirects), the re-login of a reconnect, logout (also after a stop), server
+// information, the ended session and the pushed messages reaching the subscribers.
 #include "communication/session_socket.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/base/base_error.h"
@@ -14,6 +18,7 @@
 #include "common/model/named_properties.h"
 #include "common/model/server_message.h"
 #include "communication/served_session.h"
+#include "platform/request_cut.h"
 #include "platform/stream.h"
 #include "testserver/test_server.h"
 
@@ -316,6 +321,117 @@ TEST_F(ClientSessionTest, ALogoutCutOffByADroppedConnectionEndsTheSessionOnBothS
   RefPtr<ISessionGrantee> g = s->Grantee();
   EXPECT_EQ(g->GetName(), "");
   EXPECT_EQ(g->GetID(), "");
+}
+
+TEST_F(ClientSessionTest, ASecondLogoutSendsNothingUntilTheNextLogin) {
+  TestServer server;
+  server.SetReply("/login", LoginReply("anna"));
+  auto s = NewSession(server);
+  Login(*s, server);
+  s->GranteeLogOut();
+  // A logout of a session logged out already would log in again only to log out.
+  s->GranteeLogOut();
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.Connections(), 1);
+  Login(*s, server);
+  s->GranteeLogOut();
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[3].path, "/logout");
+}
+
+// The paths of the requests, one a line.
+std::string Paths(const std::vector<RequestRecord>& requests) {
+  std::string text;
+  for (const RequestRecord& request : requests) text += request.path + "\n";
+  return text;
+}
+
+// What `raise` raised, "" when it raised nothing.
+std::string Raised(const std::function<void()>& raise) {
+  try {
+    raise();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A stop is the process's for good: each case runs in a process of its own and says what did
+// not hold ("" when all did).
+void ExpectAfterAStop(const std::function<std::string()>& stopped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string fault = stopped();
+        std::fputs(fault.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(fault.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// After a stop a request not yet written is not sent, the connection staying as it is, and
+// the logout alone goes: on the same connection, or over a reconnect and a re-login when the
+// stop cut a wait. A login whose answer is on its way when the stop comes gets it within the
+// stop's bound (the session it opens is logged out then); one that takes longer is cut.
+TEST_F(ClientSessionTest, AfterAStopOnlyTheLogoutGoesAndALoginsAnswerMayStillCome) {
+  ExpectAfterAStop([&] {
+    TestServer server;
+    server.SetReply("/login", LoginReply("anna"));
+    auto s = NewSession(server);
+    Login(*s, server);
+    CutRequestsShort();
+    if (Raised([&] { s->ServerInfo(); }) != kCutShortText) return std::string("the request was not refused");
+    if (!s->Connection().Connected()) return std::string("the connection was closed");
+    s->GranteeLogOut();
+    const std::string paths = Paths(server.Requests());
+    return paths == "/login\n/logout\n" ? std::string() : "sent:\n" + paths;
+  });
+  ExpectAfterAStop([&] {
+    TestServer server;
+    server.SetReply("/login", LoginReply("anna"));
+    server.HoldRequest("/license/server/info", 1, 60000);
+    auto s = NewSession(server);
+    Login(*s, server);
+    std::string cut;
+    std::thread waiting([&] { cut = Raised([&] { s->ServerInfo(); }); });
+    server.WaitForRequests(2, 10000);
+    CutRequestsShort();
+    CutWaitingRequests();
+    waiting.join();
+    if (cut != kCutShortText) return "the wait ended with '" + cut + "'";
+    s->GranteeLogOut();
+    const std::string paths = Paths(server.Requests());
+    if (paths != "/login\n/license/server/info\n/login\n/logout\n") return "sent:\n" + paths;
+    return server.Handshakes().back().reason == "crReconnect" ? std::string() : std::string("no reconnect");
+  });
+  for (const int holdMs : {300, 60000}) {
+    ExpectAfterAStop([&] {
+      TestServer server;
+      server.SetReply("/login", LoginReply("anna"));
+      server.HoldRequest("/login", 1, holdMs);
+      auto s = NewSession(server);
+      TDataArray rows;
+      std::string failure;
+      std::thread login([&] { failure = Raised([&] { rows = Login(*s, server); }); });
+      server.WaitForRequests(1, 10000);
+      const auto start = std::chrono::steady_clock::now();
+      CutRequestsShort();
+      CutWaitingRequests();
+      // Past the stop's bound, a wait that it let go on is cut as well.
+      if (holdMs > kStopLogoutBoundMs) CutOverdueWaits();
+      login.join();
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
+        return std::string("the login was waited for");
+      if (holdMs > kStopLogoutBoundMs)
+        return failure == kCutShortText ? std::string() : "the login ended with '" + failure + "'";
+      if (!failure.empty() || rows.empty()) return "the login's answer was not read: " + failure;
+      s->GranteeLogOut();
+      const std::string paths = Paths(server.Requests());
+      return paths == "/login\n/logout\n" ? std::string() : "sent:\n" + paths;
+    });
+  }
 }
 
 TEST_F(ClientSessionTest, ServerInfoReadsTheSystemInformation) {

@@ -189,3 +189,27 @@ TEST_F(AppRunnerHost, AStopDuringACommandAnswersItWithTheStopsText) {
     EXPECT_EQ(requests.back().path, "/logout");
   }
 }
+
+// A stop while the login is under way (the server holds its answer to the request after
+// "/login") answers the host's first command with the stop's text, as a failed login would be
+// answered; the session the login opened is logged out last.
+TEST_F(AppRunnerHost, AStopDuringTheLoginAnswersTheFirstCommandWithTheStopsText) {
+  fServer->HoldRequest("/license/server/info", 1, 60000);
+  const auto held = [this] {
+    for (const RequestRecord& request : fServer->Requests())
+      if (request.path == "/license/server/info") return true;
+    return false;
+  };
+  auto run = Start(kPassword, {"", SIGTERM, held});
+  const TAnswer answer = fHost.Send(run, "Demo.Hello", kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
+  ASSERT_TRUE(answer.signalled);
+  EXPECT_EQ(answer.status, 3) << answer.result;
+  EXPECT_EQ(answer.result, "The run was stopped by SIGTERM.");
+  const test::TProcessResult ended = run.get();
+  ASSERT_FALSE(ended.timedOut) << ended.output;
+  test::ExpectNoFaultReport(ended);
+  EXPECT_EQ(ended.exitCode, 143) << ended.output << ended.errors;
+  const std::vector<RequestRecord> requests = fServer->Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().path, "/logout");
+}

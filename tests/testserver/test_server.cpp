@@ -363,11 +363,13 @@ bool TestServer::Handshake(Conn& conn) {
   }
   std::string reply;
   bool split;
+  int holdMs;
   {
     std::lock_guard lock(fMutex);
     fHandshakes.push_back(record);
     fChanged.notify_all();
     split = fOptions.splitHandshakeReply;
+    holdMs = TakeHold(fHandshakeHold);
     conn.clientId = fOptions.replyClientConnectionID ? fOptions.replyClientConnectionID : record.clientConnectionID;
     conn.serverId = 1000 + conn.number;
     if (!valid) return false;
@@ -379,6 +381,7 @@ bool TestServer::Handshake(Conn& conn) {
               ",\"lastConnected\":" + fOptions.lastConnected + "}";
     }
   }
+  if (holdMs > 0) Pause(holdMs);
   if (split) {
     size_t half = reply.size() / 2;
     if (!conn.WriteAll(std::string_view(reply).substr(0, half))) return false;
@@ -411,6 +414,7 @@ bool TestServer::ServeRequest(Conn& conn) {
   }
   bool closeNow;
   std::shared_ptr<const Reply> standing;
+  int holdMs = 0;
   {
     std::lock_guard lock(fMutex);
     ++fRequestCount;
@@ -419,12 +423,15 @@ bool TestServer::ServeRequest(Conn& conn) {
     if (!closeNow) {
       standing = fRecord ? OwnReply(record) : nullptr;
       if (!standing) standing = TakeReply(path);
+      const auto hold = fHolds.find(path);
+      if (hold != fHolds.end()) holdMs = TakeHold(hold->second);
     }
     if (fRecord && record.path == "/login") fLoggedUsers[record.connection] = TextParam(record, "NAME");
     if (fRecord) fRequests.push_back(std::move(record));
     fChanged.notify_all();
   }
   if (closeNow) return false;
+  if (holdMs > 0) Pause(holdMs);
   const Reply& reply = *standing;
   if (reply.delayMs > 0) Pause(reply.delayMs);
   for (const auto& message : reply.pushed) {
@@ -536,6 +543,23 @@ std::shared_ptr<const Reply> TestServer::OwnReply(const RequestRecord& record) {
     reply->frames = std::move(answer->frames);
   }
   return reply;
+}
+
+int TestServer::TakeHold(std::optional<Hold>& hold) {
+  if (!hold || --hold->left > 0) return 0;
+  const int delayMs = hold->delayMs;
+  hold.reset();
+  return delayMs;
+}
+
+void TestServer::HoldRequest(const std::string& path, int nth, int delayMs) {
+  std::lock_guard lock(fMutex);
+  fHolds[path] = Hold{nth, delayMs};
+}
+
+void TestServer::HoldHandshake(int nth, int delayMs) {
+  std::lock_guard lock(fMutex);
+  fHandshakeHold = Hold{nth, delayMs};
 }
 
 void TestServer::FailNextRequest() {

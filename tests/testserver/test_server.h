@@ -13,8 +13,10 @@
 // are read and answered with the server's own JSON (ids and "lastConnected"); then framed
 // requests (4-byte big-endian length, JSON, one raw frame per "data" entry) are read and
 // answered from a table of replies keyed by the request path. Faults are injected through
-// the options (refuse or split the handshake, close after request N) and through the
-// replies (delay, raw bytes such as a bad length or a frame cut short, stall, close).
+// the options (refuse or split the handshake, close after request N), through the
+// replies (delay, raw bytes such as a bad length or a frame cut short, stall, close) and by
+// holding back the answer to the k-th request to a path or a handshake's reply (HoldRequest,
+// HoldHandshake).
 //
 // The JSON is parsed with RapidJSON directly, so the format is pinned independently of
 // the client's own serializer. Without recording (ServerOptions::record false) a request
@@ -178,6 +180,11 @@ public:
 
   // The next request, whatever its path, is answered with a server error (once).
   void FailNextRequest();
+  // The `nth` request to `path` from now on (1: the next one) waits `delayMs` before it is
+  // answered, as it would be otherwise (the wait ends early when the server stops).
+  void HoldRequest(const std::string& path, int nth, int delayMs);
+  // The handshake of the `nth` connection from now on waits `delayMs` before its reply.
+  void HoldHandshake(int nth, int delayMs);
   // The store's record frames are made by this encoder (a test's binary table writer).
   void SetRowEncoder(RowEncoder encoder);
   // The transactions the store has started and ended, as "start <id>", "commit <id>" and
@@ -257,6 +264,15 @@ private:
   // null when neither applies (the caller holds fMutex).
   std::shared_ptr<const Reply> OwnReply(const RequestRecord& record);
   void Pause(int ms);
+  // A request (or handshake) held back: how many more are let through first, and how long
+  // the held one waits.
+  struct Hold {
+    int left = 0;
+    int delayMs = 0;
+  };
+  // The wait of the hold that this request (or handshake) meets, 0 when none; counts it
+  // (the caller holds fMutex).
+  static int TakeHold(std::optional<Hold>& hold);
 
   ServerOptions fOptions;  // guarded by fMutex once running
   const bool fRecord;      // fOptions.record, which never changes
@@ -277,6 +293,8 @@ private:
   int fConnectionCount = 0;
   int fRequestCount = 0;
   bool fFailNext = false;
+  std::map<std::string, std::optional<Hold>> fHolds;  // by request path
+  std::optional<Hold> fHandshakeHold;
   StoreList fStores;
   std::map<int, std::string> fLoggedUsers;  // by connection number
   std::string fLoggedUser;                  // of connections without a login
