@@ -75,8 +75,8 @@ TProcessCommunicatorListener::~TProcessCommunicatorListener() {
   if (fSharedData.IsMapped()) {
     const uint8_t noPid[4] = {};
     fSharedData.WriteAt(kChannelPidOffset, noPid, sizeof noPid);
-    // An error sent outside any command stays for the host to read: it may wake only after
-    // this process is gone.
+    // An error answered last, to a command or outside any, stays for the host to read: it may
+    // wake only after this process is gone.
     if (!fErrorSent) SetStatus(TChannelStatus::csTerminate);
     fSharedData.Close();
   }
@@ -165,6 +165,7 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
       SetStatus(TChannelStatus::csErrorInMemory);
       Write(kChannelResult, "error", e.what());
       Write(kChannelMeta, "meta", "");
+      fErrorSent = true;
     }
     if (!SignalResult()) return;
   }
@@ -198,6 +199,7 @@ void TProcessCommunicatorListener::Serve(const TCommandCallback& onCommand, cons
   if (!error.empty()) {
     SetStatus(TChannelStatus::csErrorInMemory);
     Write(kChannelResult, "error", error);
+    fErrorSent = true;
   } else if (Utf16Length(result) > kChannelResultInMemoryLimit) {
     const std::string path = Environment().TemporaryFile("");
     WriteResultFile(path, result);

@@ -83,7 +83,7 @@ private:
   TNamedSharedMemory fSharedData;
   TNamedSemaphore fCmdSync;
   TNamedSemaphore fResultSync;
-  bool fErrorSent = false;  // SendError answered last
+  bool fErrorSent = false;  // an error was answered last
   std::atomic<bool> fStopRequested{false};
 };
 

@@ -189,6 +189,28 @@ TEST(ProcessCommunicatorListener, SendErrorOutlivesTheListener) {
   EXPECT_EQ(pid, 0u);
 }
 
+// A command answered with an error, then the program ends (a stop) before the host wakes: the
+// host still reads the error, not the closing status.
+TEST(ProcessCommunicatorListener, ACommandsErrorOutlivesTheListener) {
+  THostChannel host;
+  uint8_t* data = host.block.Data();
+  data[kChannelFlagsOffset] = kAll;
+  WriteChannelText(data, kChannelCommand, "fail");
+  host.command.Signal();
+  {
+    TProcessCommunicatorListener listener(host.name);
+    std::vector<std::string> seen;
+    listener.OnCommand([&](const std::string& c, const std::string& a, std::string* r, std::string* m, std::string* e) {
+      Handler(c, a, r, m, e, seen);
+      listener.Stop();
+    });
+    ASSERT_EQ(seen.size(), 1u);
+  }
+  EXPECT_TRUE(host.result.TryWait());
+  EXPECT_EQ(host.Status(), 3);
+  EXPECT_EQ(ReadChannelText(data, kChannelResult), "it failed");
+}
+
 TEST(ProcessCommunicatorListener, MissingObjectsAreNamed) {
   const std::string missing = UniqueChannel();
   try {
