@@ -329,6 +329,18 @@ TEST(DataRecords, ApplyChangesStopsAtTheFirstFailure) {
   EXPECT_FALSE(fx.details->Saving());
 }
 
+// A master's save that a refusal breaks off, and the save after it.
+struct MasterSaveCase {
+  const char* name;
+  bool details;   // the master's class has details: its save starts its own transaction
+  bool borrowed;  // the master was given a transaction
+  const char* refusedPath;
+  const char* refusedID;
+  Log firstSave;
+  std::vector<std::string> after;  // the IDs the failure leaves to the next save
+  Log nextSave;
+};
+
 // DetailFixture whose master saves its lines (ApplyChanges) with itself, as a master whose
 // class has details does; d1 and d2 are deleted (in that order) and k1 changed.
 struct MasterSaveFixture : DetailFixture {
@@ -336,6 +348,19 @@ struct MasterSaveFixture : DetailFixture {
     master->GetDetailRelations()->Add(New<TDataRecordDetailRelation>("lines", true, details.get()));
     kept = PendingChanges();
     session.ClearLog();
+  }
+  // Gives the master the case's borrowed transaction (answered, to be held) and sets the
+  // case's refusal up, with an empty log.
+  RefPtr<ITransaction> Prepare(const MasterSaveCase& c) {
+    RefPtr<ITransaction> borrowed;
+    if (c.borrowed) {
+      borrowed = session.AcquireTransaction();
+      borrowed->Start();
+      master->SetTransaction(borrowed.get());
+    }
+    session.ClearLog();
+    session.Refuse(c.refusedPath, "refused", "", c.refusedID);
+    return borrowed;
   }
   std::vector<std::string> DeletedIDs() const {
     std::vector<std::string> ids;
@@ -360,16 +385,7 @@ struct MasterSaveFixture : DetailFixture {
 // the next save sends its delete again. In a borrowed transaction, or without one, a delete
 // counts at once.
 TEST(DataRecordsApplyChanges, RolledBackDeletesAreSentAgainDoneOnesAreNot) {
-  struct Case {
-    const char* name;
-    bool details;   // the master's class has details: its save starts its own transaction
-    bool borrowed;  // the master was given a transaction
-    const char* refusedPath;
-    const char* refusedID;
-    Log firstSave;
-    std::vector<std::string> deletedAfter;
-    Log nextSave;
-  };
+  using Case = MasterSaveCase;
   const Case cases[] = {
       {"own transaction, the second delete refused",
        true,
@@ -415,17 +431,10 @@ TEST(DataRecordsApplyChanges, RolledBackDeletesAreSentAgainDoneOnesAreNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MasterSaveFixture fx(c.details ? Flags({dcfDetails}) : 0);
-    RefPtr<ITransaction> borrowed;
-    if (c.borrowed) {
-      borrowed = fx.session.AcquireTransaction();
-      borrowed->Start();
-      fx.master->SetTransaction(borrowed.get());
-      fx.session.ClearLog();
-    }
-    fx.session.Refuse(c.refusedPath, "refused", "", c.refusedID);
+    RefPtr<ITransaction> borrowed = fx.Prepare(c);
     EXPECT_EQ(ThrownMessage([&] { fx.master->Save(); }), "refused");
     EXPECT_EQ(fx.Requests(), c.firstSave);
-    EXPECT_EQ(fx.DeletedIDs(), c.deletedAfter);
+    EXPECT_EQ(fx.DeletedIDs(), c.after);
     EXPECT_TRUE(fx.master->IsChanged());
     EXPECT_EQ(fx.master->InTransaction(), c.borrowed);
 
@@ -442,16 +451,7 @@ TEST(DataRecordsApplyChanges, RolledBackDeletesAreSentAgainDoneOnesAreNot) {
 // add or edit the server took in it is new or modified again, so that the next save sends it
 // again; in a borrowed transaction, or without one, its save counts at once.
 TEST(DataRecordsApplyChanges, RolledBackSavesOfLinesAreSentAgainDoneOnesAreNot) {
-  struct Case {
-    const char* name;
-    bool details;   // the master's class has details: its save starts its own transaction
-    bool borrowed;  // the master was given a transaction
-    const char* refusedPath;
-    const char* refusedID;
-    Log firstSave;
-    std::vector<std::string> unsavedAfter;  // the lines new or modified after the failure
-    Log nextSave;
-  };
+  using Case = MasterSaveCase;
   const Log sentAgain{"/transaction/start tid=2",
                       "/record/edit tid=2 CLS=NOTE ID=m1",
                       "/record/delete tid=2 CLS=LINE ID=d2",
@@ -510,13 +510,7 @@ TEST(DataRecordsApplyChanges, RolledBackSavesOfLinesAreSentAgainDoneOnesAreNot) 
       RefPtr<TDataRecord> added = fx.details->AddRecord();
       added->InternalSetValueByIndex(added->IndexOfField("ID"), Variant(id), false);
     }
-    RefPtr<ITransaction> borrowed;
-    if (c.borrowed) {
-      borrowed = fx.session.AcquireTransaction();
-      borrowed->Start();
-      fx.master->SetTransaction(borrowed.get());
-    }
-    fx.session.ClearLog();
+    RefPtr<ITransaction> borrowed = fx.Prepare(c);
     const auto unsaved = [&] {
       std::vector<std::string> ids;
       for (int32_t k = 0; k < fx.details->Count(); ++k) {
@@ -525,12 +519,11 @@ TEST(DataRecordsApplyChanges, RolledBackSavesOfLinesAreSentAgainDoneOnesAreNot) 
       }
       return ids;
     };
-    fx.session.Refuse(c.refusedPath, "refused", "", c.refusedID);
     EXPECT_EQ(ThrownMessage([&] { fx.master->Save(); }), "refused");
     EXPECT_EQ(fx.Requests(), c.firstSave);
-    EXPECT_EQ(unsaved(), c.unsavedAfter);
+    EXPECT_EQ(unsaved(), c.after);
     // The edited line sends its changed field again, not only its system values.
-    EXPECT_EQ(fx.kept->GetValueIsChangedByName("MEMO"), c.unsavedAfter.front() == "k1");
+    EXPECT_EQ(fx.kept->GetValueIsChangedByName("MEMO"), c.after.front() == "k1");
     EXPECT_TRUE(fx.master->IsChanged());
 
     fx.session.ClearLog();
