@@ -12,7 +12,7 @@ namespace velmoran {
 
 class TDataRecord;
 class TDataRecordsOptions;
-class TTransactionDeletes;
+class TTransactionChanges;
 
 // {5B0C3E1A-7D52-4F0B-9C1E-3A8D2E6F4B71}
 inline constexpr const char* IID_IDataRecordList = "{5B0C3E1A-7D52-4F0B-9C1E-3A8D2E6F4B71}";
@@ -53,10 +53,11 @@ public:
   virtual bool IsChangedLocally() = 0;
   virtual bool IsModifiedLocally() = 0;
   virtual void ApplyChanges() = 0;
-  // The keeper of the deletes made in the transaction in force, when a record or list
-  // started that transaction itself (client/records/record/own_transaction.h); null without
-  // a transaction or for a borrowed one.
-  virtual TTransactionDeletes* OwnTransactionDeletes() { return nullptr; }
+  // The keeper of what the transaction in force must give back on its rollback (the saves
+  // and deletes made in it), when a record or list started that transaction itself
+  // (client/records/record/own_transaction.h); null without a transaction or for a borrowed
+  // one.
+  virtual TTransactionChanges* OwnTransactionChanges() { return nullptr; }
   // The transaction in which the list deleted records on the server has ended: committed,
   // the deletes are done; rolled back, the records return to the deleted records.
   virtual void TransactionEnded(bool committed) {}

@@ -35,7 +35,7 @@ TDataRecords::TDataRecords(TRecordSession* session, IDataClass* dataClass, const
     : TRecords(session, ListDataClass(dataClass)->GetNormalizedFields()),
       fRecordSession(session),
       fDataClass(ListDataClass(dataClass)),
-      fTransactionDeletes(this),
+      fTransactionChanges(this),
       fDataDenyRights(dataDenyRights),
       fOptions(New<TDataRecordsOptions>()) {
   fName = fDataClass->GetName();
@@ -214,7 +214,7 @@ void TDataRecords::ApplyChanges() {
   // delete it again; inside a transaction that a record or list started itself it waits
   // for that transaction's end (TransactionEnded), which its rollback undoes.
   RefPtr<ITransaction> transaction = GetTransaction();
-  TTransactionDeletes* keeper = transaction ? OwnTransactionDeletes() : nullptr;
+  TTransactionChanges* keeper = transaction ? OwnTransactionChanges() : nullptr;
   for (int32_t k = DeletedCount() - 1; k >= 0; --k) {
     RefPtr<TRecord> record(GetDeleted(k));
     if (auto* deleted = dynamic_cast<TDataRecord*>(record.get())) deleted->DeleteRecordIn(transaction.get());
@@ -224,15 +224,17 @@ void TDataRecords::ApplyChanges() {
       keeper->Add(this);
     }
   }
-  // Taken first: a save may add or remove records of the list.
+  // Taken first: a save may add or remove records of the list. A record saved inside a
+  // transaction that a record or list started itself is new or modified again after its
+  // rollback (TDataRecord::Save).
   for (const RefPtr<TRecord>& record : ToArray())
     if (record->IsNew() || record->IsModified()) record->Save();
 }
 
-TTransactionDeletes* TDataRecords::OwnTransactionDeletes() {
+TTransactionChanges* TDataRecords::OwnTransactionChanges() {
   if (IsMasterDependent())
-    if (TDataRecord* master = GetMasterRecord()) return master->OwnTransactionDeletes();
-  return fTransaction && fTransactionOwner ? &fTransactionDeletes : nullptr;
+    if (TDataRecord* master = GetMasterRecord()) return master->OwnTransactionChanges();
+  return fTransaction && fTransactionOwner ? &fTransactionChanges : nullptr;
 }
 
 void TDataRecords::TransactionEnded(bool committed) {
@@ -284,11 +286,11 @@ RefPtr<ITransaction> TDataRecords::StartTransaction() {
 }
 
 void TDataRecords::CommitTransaction() {
-  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true, fTransactionDeletes);
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true, fTransactionChanges);
 }
 
 void TDataRecords::RollbackTransaction() {
-  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false, fTransactionDeletes);
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false, fTransactionChanges);
 }
 
 void TDataRecords::SetTransaction(ITransaction* value) {

@@ -175,10 +175,11 @@ public:
   // modified ones in list order; stops at the first failure. A record leaves the deleted
   // records once the server deleted it; inside a transaction that the list, its master
   // record or a record or list above started itself, it comes back to them when that
-  // transaction is rolled back (TransactionEnded), so the next save deletes it again. In a
-  // borrowed transaction, or none, its delete counts as done at once.
+  // transaction is rolled back (TransactionEnded), so the next save deletes it again; a
+  // record saved in it becomes new or modified again (TDataRecord::Save). In a borrowed
+  // transaction, or none, its delete or save counts as done at once.
   void ApplyChanges() override;
-  TTransactionDeletes* OwnTransactionDeletes() override;
+  TTransactionChanges* OwnTransactionChanges() override;
   void TransactionEnded(bool committed) override;
   // The list's own lock, or its master record's.
   bool GetLockEvents() override;
@@ -224,7 +225,9 @@ private:
   RefPtr<TDataClass> fDataClass;
   RefPtr<ITransaction> fTransaction;
   bool fTransactionOwner = false;
-  TTransactionDeletes fTransactionDeletes;  // the detail lists that deleted in the own transaction
+  // What the own transaction's rollback gives back: the records saved and the detail lists
+  // that deleted in it.
+  TTransactionChanges fTransactionChanges;
   // Deleted on the server inside an own transaction above, in the order sent, until it ends.
   std::vector<RefPtr<TRecord>> fDeletedInTransaction;
   TRights fDataDenyRights;

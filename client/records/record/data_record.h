@@ -331,9 +331,10 @@ public:
   void CommitTransaction();
   void RollbackTransaction();
   bool TransactionOwner() const noexcept { return fTransactionOwner; }
-  // The keeper of the deletes made in the transaction in force when this record, or the
-  // list or record above it, started it itself; null without one or for a borrowed one.
-  TTransactionDeletes* OwnTransactionDeletes();
+  // The keeper of what the transaction in force must give back when it is rolled back
+  // (client/records/record/own_transaction.h), when this record, or the list or record
+  // above it, started it itself; null without one or for a borrowed one.
+  TTransactionChanges* OwnTransactionChanges();
 
   // --- Loading, hash, cache folder and copying --------------------------------------------
   void Load(IData* data, int32_t index) override;
@@ -408,8 +409,6 @@ private:
   // Assign's part for the notes, the change log and a document's files and versions.
   void AssignCompanions(TDataRecord& from);
   void SaveOnServer();
-  // After the own transaction was rolled back: the status and changed flags of before.
-  void RestoreUnsaved(TRecordStatus prevStatus, const std::vector<bool>& changed);
   void AddOnServer(TDateTime now);
   void EditOnServer(TDateTime now);
   // The change-log entry of an add, edit or delete (a new log id); null unless the class
@@ -439,7 +438,9 @@ private:
   std::optional<std::string> fStorageSource;  // the block's storage name until GetStorage finds it
   RefPtr<ITransaction> fTransaction;
   bool fTransactionOwner = false;
-  TTransactionDeletes fTransactionDeletes;  // the detail lists that deleted in the own transaction
+  // What the own transaction's rollback gives back: the records saved and the detail lists
+  // that deleted in it.
+  TTransactionChanges fTransactionChanges{static_cast<TRecord*>(this)};
   RefPtr<TDataRecordDetailRelations> fDetailRelations;
   RefPtr<TDataRecordLookupRelations> fLookupInfos;
   std::unique_ptr<TSystemGeneratorInfos> fGeneratorInfos;  // made on first use

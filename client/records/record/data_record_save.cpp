@@ -21,12 +21,10 @@ void TDataRecord::Save() {
   const bool ownTransaction =
       fDataClass->HasDetails() && !InTransaction() && !IsMasterDependent() && IsDetailsChanged();
   if (ownTransaction) StartTransaction();
-  // What a rolled-back transaction takes back: the record's status and changed flags as
-  // they were, so that the next save sends its add or edit again.
-  const TRecordStatus prevStatus = Status();
-  std::vector<bool> changed;
-  if (ownTransaction)
-    for (int32_t k = 0; k < FieldCount(); ++k) changed.push_back(GetValueIsChangedByIndex(k));
+  // Inside a transaction that this record, its master or its list started itself, the save
+  // counts as done only once that transaction commits: its rollback gives the record its
+  // status and changed flags back, so that the next save sends its add or edit again.
+  if (TTransactionChanges* keeper = OwnTransactionChanges()) keeper->AddSaving(this);
   try {
     TRecord::Save();
     if (ownTransaction) CommitTransaction();
@@ -37,17 +35,9 @@ void TDataRecord::Save() {
         RollbackTransaction();
       } catch (...) {
       }
-      RestoreUnsaved(prevStatus, changed);
     }
     throw;
   }
-}
-
-void TDataRecord::RestoreUnsaved(TRecordStatus prevStatus, const std::vector<bool>& changed) {
-  if (prevStatus != usNew && prevStatus != usModified) return;
-  for (int32_t k = 0; k < FieldCount() && static_cast<size_t>(k) < changed.size(); ++k)
-    if (changed[static_cast<size_t>(k)]) SetValueIsChangedByIndex(k, true);
-  SetStatus(prevStatus);
 }
 
 void TDataRecord::BeforeSave(bool& allowSave) {

@@ -37,18 +37,18 @@ RefPtr<ITransaction> TDataRecord::StartTransaction() {
 }
 
 void TDataRecord::CommitTransaction() {
-  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true, fTransactionDeletes);
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, true, fTransactionChanges);
 }
 
 void TDataRecord::RollbackTransaction() {
-  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false, fTransactionDeletes);
+  if (!fDataClass->IsMemoryClass()) EndOwnTransaction(fTransaction, fTransactionOwner, false, fTransactionChanges);
 }
 
 // Follows GetTransaction: the list's transaction when it gives one, else the record's own.
-TTransactionDeletes* TDataRecord::OwnTransactionDeletes() {
+TTransactionChanges* TDataRecord::OwnTransactionChanges() {
   if (IDataRecordList* list = DataRecords())
-    if (list->GetTransaction()) return list->OwnTransactionDeletes();
-  return fTransaction && fTransactionOwner ? &fTransactionDeletes : nullptr;
+    if (list->GetTransaction()) return list->OwnTransactionChanges();
+  return fTransaction && fTransactionOwner ? &fTransactionChanges : nullptr;
 }
 
 // ---- Reading and replacing ----------------------------------------------------------------------

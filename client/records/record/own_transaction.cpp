@@ -6,9 +6,9 @@
 
 namespace velmoran {
 
-void TTransactionDeletes::Add(IDataRecordList* list) {
+void TTransactionChanges::Add(IDataRecordList* list) {
   if (!list) return;
-  if (list == fHolder) {
+  if (list == fHolderList) {
     fHolderDeleted = true;
     return;
   }
@@ -16,14 +16,43 @@ void TTransactionDeletes::Add(IDataRecordList* list) {
     fLists.emplace_back(list);
 }
 
-void TTransactionDeletes::End(bool committed) {
+void TTransactionChanges::AddSaving(TRecord* record) {
+  if (!record) return;
+  auto kept = std::find_if(fRecords.begin(), fRecords.end(), [&](const TUnsaved& u) { return u.record == record; });
+  if (kept == fRecords.end()) {
+    TUnsaved unsaved{record, record == fHolderRecord ? nullptr : RefPtr<TRecord>(record), record->Status(), {}};
+    for (int32_t k = 0; k < record->FieldCount(); ++k) unsaved.changed.push_back(record->GetValueIsChangedByIndex(k));
+    fRecords.push_back(std::move(unsaved));
+    return;
+  }
+  // Saved before in this transaction: what the server has not kept since the start.
+  if (kept->status != usNew && kept->status != usModified) kept->status = record->Status();
+  for (int32_t k = 0; k < record->FieldCount() && static_cast<size_t>(k) < kept->changed.size(); ++k)
+    if (record->GetValueIsChangedByIndex(k)) kept->changed[static_cast<size_t>(k)] = true;
+}
+
+void TTransactionChanges::Restore(const TUnsaved& unsaved) {
+  TRecord& record = *unsaved.record;
+  if (unsaved.status != usNew && unsaved.status != usModified) return;
+  // A record deleted since stays deleted: its delete has its own road.
+  if (record.Status() == usDeleted || record.Status() == usNewDeleted) return;
+  for (int32_t k = 0; k < record.FieldCount() && static_cast<size_t>(k) < unsaved.changed.size(); ++k)
+    if (unsaved.changed[static_cast<size_t>(k)]) record.SetValueIsChangedByIndex(k, true);
+  record.SetStatus(unsaved.status);
+}
+
+void TTransactionChanges::End(bool committed) {
   std::vector<RefPtr<IDataRecordList>> lists;
   lists.swap(fLists);
+  std::vector<TUnsaved> records;
+  records.swap(fRecords);
   if (fHolderDeleted) {
     fHolderDeleted = false;
-    fHolder->TransactionEnded(committed);
+    fHolderList->TransactionEnded(committed);
   }
   for (const RefPtr<IDataRecordList>& list : lists) list->TransactionEnded(committed);
+  if (!committed)
+    for (const TUnsaved& unsaved : records) Restore(unsaved);
 }
 
 void StartOwnTransaction(TRecordSession& session, RefPtr<ITransaction>& transaction, bool& owner) {
@@ -33,7 +62,7 @@ void StartOwnTransaction(TRecordSession& session, RefPtr<ITransaction>& transact
   owner = true;
 }
 
-void EndOwnTransaction(RefPtr<ITransaction>& transaction, bool& owner, bool commit, TTransactionDeletes& deletes) {
+void EndOwnTransaction(RefPtr<ITransaction>& transaction, bool& owner, bool commit, TTransactionChanges& changes) {
   if (!transaction || !owner) return;
   if (commit) {
     transaction->Commit();
@@ -41,11 +70,11 @@ void EndOwnTransaction(RefPtr<ITransaction>& transaction, bool& owner, bool comm
     try {
       transaction->Rollback();
     } catch (...) {
-      deletes.End(false);
+      changes.End(false);
       throw;
     }
   }
-  deletes.End(commit);
+  changes.End(commit);
   owner = false;
   transaction = nullptr;
 }

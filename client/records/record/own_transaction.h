@@ -2,39 +2,57 @@
 // transaction and an owner flag: a borrowed transaction (given to the holder) is never
 // ended by it, an own one is ended by it exactly once.
 //
-// A detail list deletes its deleted records on the server inside the transaction of its
-// master (or its own). When that transaction is one that a record or list started itself,
-// the holder keeps the lists that did so (TTransactionDeletes), and tells them how it
-// ended: on its commit the deletes are done; on its rollback the server takes them back,
-// and so the lists take their records back into their deleted records, to be deleted
-// again by the next save. A borrowed transaction ends out of the lists' sight: deletes
-// made in it count as done at once.
+// What is written to the server inside such a transaction counts as done only once it
+// commits. So the holder keeps what its rollback must give back (TTransactionChanges):
+// the records saved in it, with their status and changed flags from before their first
+// save in it, and the detail lists that deleted records in it. On the commit it forgets
+// them; on the rollback the records become new or modified again and the lists take
+// their records back into their deleted records, so that the next save sends them again.
+// A borrowed transaction ends out of the holder's sight: what is written in it counts as
+// done at once.
 #pragma once
 
 #include <vector>
 
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/contracts/record_session.h"
+#include "common/model/record.h"
 
 namespace velmoran {
 
-class TTransactionDeletes {
+class TTransactionChanges {
 public:
-  // holder: the list that holds the keeper, if a list does; it is told without being
-  // counted, so that it does not keep itself alive.
-  explicit TTransactionDeletes(IDataRecordList* holder = nullptr) : fHolder(holder) {}
-  TTransactionDeletes(const TTransactionDeletes&) = delete;
-  TTransactionDeletes& operator=(const TTransactionDeletes&) = delete;
+  // holder: the list or record that holds the keeper; it is kept without being counted,
+  // so that it does not keep itself alive.
+  explicit TTransactionChanges(IDataRecordList* holder) : fHolderList(holder) {}
+  explicit TTransactionChanges(TRecord* holder) : fHolderRecord(holder) {}
+  TTransactionChanges(const TTransactionChanges&) = delete;
+  TTransactionChanges& operator=(const TTransactionChanges&) = delete;
 
   // The list deleted records in the transaction (each list is kept once).
   void Add(IDataRecordList* list);
-  // Tells every list kept how the transaction ended, then forgets them.
+  // The record is about to be saved in the transaction: keeps its status and changed flags
+  // as they are now. Saved again in the same transaction, it keeps those of before its
+  // first save, with the fields changed since added.
+  void AddSaving(TRecord* record);
+  // Tells every list kept how the transaction ended and, on a rollback, gives every record
+  // kept its unsaved state back; then forgets them.
   void End(bool committed);
 
 private:
-  IDataRecordList* fHolder;  // not counted
+  struct TUnsaved {
+    TRecord* record;       // the record; held below unless it is the holder
+    RefPtr<TRecord> held;
+    TRecordStatus status;  // before its first save in the transaction
+    std::vector<bool> changed;
+  };
+  static void Restore(const TUnsaved& unsaved);
+
+  IDataRecordList* fHolderList = nullptr;  // not counted
+  TRecord* fHolderRecord = nullptr;        // not counted
   bool fHolderDeleted = false;
   std::vector<RefPtr<IDataRecordList>> fLists;
+  std::vector<TUnsaved> fRecords;
 };
 
 // Acquires a transaction of the session and starts it. The holder keeps it, as its owner,
@@ -43,9 +61,9 @@ private:
 // does not know.
 void StartOwnTransaction(TRecordSession& session, RefPtr<ITransaction>& transaction, bool& owner);
 
-// Commits (or rolls back) an own transaction and drops it, and tells the lists that
-// deleted records in it; nothing for none or a borrowed one. A rollback counts as one
+// Commits (or rolls back) an own transaction and drops it, and ends its keeper of changes
+// (TTransactionChanges::End); nothing for none or a borrowed one. A rollback counts as one
 // also when the server refuses it: nothing of the transaction was committed.
-void EndOwnTransaction(RefPtr<ITransaction>& transaction, bool& owner, bool commit, TTransactionDeletes& deletes);
+void EndOwnTransaction(RefPtr<ITransaction>& transaction, bool& owner, bool commit, TTransactionChanges& changes);
 
 }  // namespace velmoran

@@ -329,6 +329,18 @@ TEST(DataRecords, ApplyChangesStopsAtTheFirstFailure) {
   EXPECT_FALSE(fx.details->Saving());
 }
 
+// A master's save that a refusal breaks off, and the save after it.
+struct MasterSaveCase {
+  const char* name;
+  bool details;   // the master's class has details: its save starts its own transaction
+  bool borrowed;  // the master was given a transaction
+  const char* refusedPath;
+  const char* refusedID;
+  Log firstSave;
+  std::vector<std::string> after;  // the IDs the failure leaves to the next save
+  Log nextSave;
+};
+
 // DetailFixture whose master saves its lines (ApplyChanges) with itself, as a master whose
 // class has details does; d1 and d2 are deleted (in that order) and k1 changed.
 struct MasterSaveFixture : DetailFixture {
@@ -336,6 +348,19 @@ struct MasterSaveFixture : DetailFixture {
     master->GetDetailRelations()->Add(New<TDataRecordDetailRelation>("lines", true, details.get()));
     kept = PendingChanges();
     session.ClearLog();
+  }
+  // Gives the master the case's borrowed transaction (answered, to be held) and sets the
+  // case's refusal up, with an empty log.
+  RefPtr<ITransaction> Prepare(const MasterSaveCase& c) {
+    RefPtr<ITransaction> borrowed;
+    if (c.borrowed) {
+      borrowed = session.AcquireTransaction();
+      borrowed->Start();
+      master->SetTransaction(borrowed.get());
+    }
+    session.ClearLog();
+    session.Refuse(c.refusedPath, "refused", "", c.refusedID);
+    return borrowed;
   }
   std::vector<std::string> DeletedIDs() const {
     std::vector<std::string> ids;
@@ -360,16 +385,7 @@ struct MasterSaveFixture : DetailFixture {
 // the next save sends its delete again. In a borrowed transaction, or without one, a delete
 // counts at once.
 TEST(DataRecordsApplyChanges, RolledBackDeletesAreSentAgainDoneOnesAreNot) {
-  struct Case {
-    const char* name;
-    bool details;   // the master's class has details: its save starts its own transaction
-    bool borrowed;  // the master was given a transaction
-    const char* refusedPath;
-    const char* refusedID;
-    Log firstSave;
-    std::vector<std::string> deletedAfter;
-    Log nextSave;
-  };
+  using Case = MasterSaveCase;
   const Case cases[] = {
       {"own transaction, the second delete refused",
        true,
@@ -415,17 +431,10 @@ TEST(DataRecordsApplyChanges, RolledBackDeletesAreSentAgainDoneOnesAreNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MasterSaveFixture fx(c.details ? Flags({dcfDetails}) : 0);
-    RefPtr<ITransaction> borrowed;
-    if (c.borrowed) {
-      borrowed = fx.session.AcquireTransaction();
-      borrowed->Start();
-      fx.master->SetTransaction(borrowed.get());
-      fx.session.ClearLog();
-    }
-    fx.session.Refuse(c.refusedPath, "refused", "", c.refusedID);
+    RefPtr<ITransaction> borrowed = fx.Prepare(c);
     EXPECT_EQ(ThrownMessage([&] { fx.master->Save(); }), "refused");
     EXPECT_EQ(fx.Requests(), c.firstSave);
-    EXPECT_EQ(fx.DeletedIDs(), c.deletedAfter);
+    EXPECT_EQ(fx.DeletedIDs(), c.after);
     EXPECT_TRUE(fx.master->IsChanged());
     EXPECT_EQ(fx.master->InTransaction(), c.borrowed);
 
@@ -437,8 +446,96 @@ TEST(DataRecordsApplyChanges, RolledBackDeletesAreSentAgainDoneOnesAreNot) {
   }
 }
 
-// A list's own transaction carries the deletes of the details of its records: its rollback
-// gives them back, its commit makes them final.
+// The lines that a master's save adds or edits go in the master's transaction too. When the
+// transaction that the master (or a list above) started itself is rolled back, a line whose
+// add or edit the server took in it is new or modified again, so that the next save sends it
+// again; in a borrowed transaction, or without one, its save counts at once.
+TEST(DataRecordsApplyChanges, RolledBackSavesOfLinesAreSentAgainDoneOnesAreNot) {
+  using Case = MasterSaveCase;
+  const Log sentAgain{"/transaction/start tid=2",
+                      "/record/edit tid=2 CLS=NOTE ID=m1",
+                      "/record/delete tid=2 CLS=LINE ID=d2",
+                      "/record/delete tid=2 CLS=LINE ID=d1",
+                      "/record/edit tid=2 CLS=LINE ID=k1",
+                      "/record/add tid=2 CLS=LINE ID=a1",
+                      "/record/add tid=2 CLS=LINE ID=a2",
+                      "/transaction/commit tid=2"};
+  const Case cases[] = {
+      // A refused commit leaves nothing to roll back: the transaction has ended on the server.
+      {"own transaction, the commit refused",
+       true,
+       false,
+       "/transaction/commit",
+       "",
+       {"/transaction/start tid=1", "/record/edit tid=1 CLS=NOTE ID=m1", "/record/delete tid=1 CLS=LINE ID=d2",
+        "/record/delete tid=1 CLS=LINE ID=d1", "/record/edit tid=1 CLS=LINE ID=k1", "/record/add tid=1 CLS=LINE ID=a1",
+        "/record/add tid=1 CLS=LINE ID=a2", "/transaction/commit tid=1"},
+       {"k1", "a1", "a2"},
+       sentAgain},
+      {"own transaction, the last line's add refused",
+       true,
+       false,
+       "/record/add",
+       "a2",
+       {"/transaction/start tid=1", "/record/edit tid=1 CLS=NOTE ID=m1", "/record/delete tid=1 CLS=LINE ID=d2",
+        "/record/delete tid=1 CLS=LINE ID=d1", "/record/edit tid=1 CLS=LINE ID=k1", "/record/add tid=1 CLS=LINE ID=a1",
+        "/record/add tid=1 CLS=LINE ID=a2", "/transaction/rollback tid=1"},
+       {"k1", "a1", "a2"},
+       sentAgain},
+      {"no transaction, the last line's add refused",
+       false,
+       false,
+       "/record/add",
+       "a2",
+       {"/record/edit tid=0 CLS=NOTE ID=m1", "/record/delete tid=0 CLS=LINE ID=d2",
+        "/record/delete tid=0 CLS=LINE ID=d1", "/record/edit tid=0 CLS=LINE ID=k1", "/record/add tid=0 CLS=LINE ID=a1",
+        "/record/add tid=0 CLS=LINE ID=a2"},
+       {"a2"},
+       {"/record/edit tid=0 CLS=NOTE ID=m1", "/record/add tid=0 CLS=LINE ID=a2"}},
+      {"borrowed transaction, the last line's add refused",
+       true,
+       true,
+       "/record/add",
+       "a2",
+       {"/record/edit tid=1 CLS=NOTE ID=m1", "/record/delete tid=1 CLS=LINE ID=d2",
+        "/record/delete tid=1 CLS=LINE ID=d1", "/record/edit tid=1 CLS=LINE ID=k1", "/record/add tid=1 CLS=LINE ID=a1",
+        "/record/add tid=1 CLS=LINE ID=a2"},
+       {"a2"},
+       {"/record/add tid=1 CLS=LINE ID=a2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MasterSaveFixture fx(c.details ? Flags({dcfDetails}) : 0);
+    for (const char* id : {"a1", "a2"}) {
+      RefPtr<TDataRecord> added = fx.details->AddRecord();
+      added->InternalSetValueByIndex(added->IndexOfField("ID"), Variant(id), false);
+    }
+    RefPtr<ITransaction> borrowed = fx.Prepare(c);
+    const auto unsaved = [&] {
+      std::vector<std::string> ids;
+      for (int32_t k = 0; k < fx.details->Count(); ++k) {
+        TDataRecord* line = fx.details->Get<TDataRecord>(k);
+        if (line->IsNew() || line->IsModified()) ids.push_back(line->ID());
+      }
+      return ids;
+    };
+    EXPECT_EQ(ThrownMessage([&] { fx.master->Save(); }), "refused");
+    EXPECT_EQ(fx.Requests(), c.firstSave);
+    EXPECT_EQ(unsaved(), c.after);
+    // The edited line sends its changed field again, not only its system values.
+    EXPECT_EQ(fx.kept->GetValueIsChangedByName("MEMO"), c.after.front() == "k1");
+    EXPECT_TRUE(fx.master->IsChanged());
+
+    fx.session.ClearLog();
+    fx.master->Save();
+    EXPECT_EQ(fx.Requests(), c.nextSave);
+    EXPECT_EQ(unsaved(), std::vector<std::string>());
+    EXPECT_FALSE(fx.details->IsChanged());
+  }
+}
+
+// A list's own transaction carries the saves and the deletes of its records and their
+// details: its rollback gives them back, its commit makes them final.
 TEST(DataRecordsApplyChanges, TheListsOwnTransactionEndsTheDeletesOfItsRecordsDetails) {
   for (const bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "commit" : "rollback");
@@ -455,6 +552,9 @@ TEST(DataRecordsApplyChanges, TheListsOwnTransactionEndsTheDeletesOfItsRecordsDe
       fx.notes->RollbackTransaction();
     const std::vector<std::string> back = commit ? std::vector<std::string>() : std::vector<std::string>{"d1", "d2"};
     EXPECT_EQ(fx.DeletedIDs(), back);
+    // The saves in it likewise: the edited line and the master are modified again.
+    EXPECT_EQ(fx.kept->IsModified(), !commit);
+    EXPECT_EQ(fx.master->IsModified(), !commit);
     // A transaction that ended once tells nothing more.
     fx.notes->RollbackTransaction();
     EXPECT_EQ(fx.details->DeletedCount(), commit ? 0 : 2);

@@ -1,7 +1,8 @@
 // Deletes two items of the order it is given and changes a third one that, behind the
 // order's back, is gone from the server already: the order's save fails on that item and
 // is rolled back, the two deletes with it. The item's change is cancelled and the order is
-// saved again: the two deletes are sent again and stay done.
+// saved again: the two deletes are sent again and stay done. An item named as edited is
+// renamed before the first save: its edit, rolled back with it, is sent again too.
 import { OrderItem, OrderItems } from "class:OrderItem";
 
 export class OrderDeletes extends App {
@@ -19,6 +20,10 @@ export class OrderDeletes extends App {
     gone.delete();
 
     for (const name of this.args.deleted) named(name).delete();
+    if (this.args.edited) {
+      const edited = named(this.args.edited);
+      edited.name = edited.name + "+";
+    }
     kept.name = kept.name + "!";
     let refused = "";
     try {
