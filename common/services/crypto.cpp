@@ -83,73 +83,93 @@ void RunStream(bool encrypt, TStream& input, std::string_view key, std::string_v
   output.WriteBuffer(out.data(), len);
 }
 
-const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 }  // namespace
 
 std::string Base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 4 / 3 + bytes.size() / 38 + 8);
+  // Written in place into a text of its final size: 4 characters for every 3 bytes begun,
+  // CR LF after every 76 characters but the last.
+  constexpr size_t kLine = 76;
+  const size_t chars = (bytes.size() + 2) / 3 * 4;
+  std::string out(chars + (chars ? (chars - 1) / kLine * 2 : 0), '\0');
+  char* to = out.data();
   size_t lineLen = 0;
-  auto put = [&](char c) {
-    if (lineLen == 76) {
-      out += "\r\n";
+  const auto put4 = [&](uint32_t v, int pad) {
+    if (lineLen == kLine) {
+      *to++ = '\r';
+      *to++ = '\n';
       lineLen = 0;
     }
-    out += c;
-    ++lineLen;
+    to[0] = kB64[v >> 18];
+    to[1] = kB64[(v >> 12) & 63];
+    to[2] = pad > 1 ? '=' : kB64[(v >> 6) & 63];
+    to[3] = pad > 0 ? '=' : kB64[v & 63];
+    to += 4;
+    lineLen += 4;
   };
+  const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
-    put(kB64[v >> 18]);
-    put(kB64[(v >> 12) & 63]);
-    put(kB64[(v >> 6) & 63]);
-    put(kB64[v & 63]);
-  }
-  size_t rest = bytes.size() - i;
-  if (rest) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-    if (rest == 2) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    put(kB64[v >> 18]);
-    put(kB64[(v >> 12) & 63]);
-    put(rest == 2 ? kB64[(v >> 6) & 63] : '=');
-    put('=');
-  }
+  for (; i + 3 <= bytes.size(); i += 3) put4((uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2], 0);
+  const size_t rest = bytes.size() - i;
+  if (rest) put4((uint32_t(in[i]) << 16) | (rest == 2 ? uint32_t(in[i + 1]) << 8 : 0), rest == 2 ? 1 : 2);
   return out;
 }
 
-std::string Base64Decode(std::string_view text) {
-  std::string clean;
-  clean.reserve(text.size());
-  for (char c : text)
-    if (c != '\r' && c != '\n' && c != ' ' && c != '\t') clean += c;
-  auto bad = [] { throw EConvertError("The text is not valid Base64"); };
-  if (clean.size() % 4) bad();
-  std::string out;
-  out.reserve(clean.size() / 4 * 3);
-  for (size_t i = 0; i < clean.size(); i += 4) {
-    uint32_t v = 0;
-    int pad = 0;
-    for (int j = 0; j < 4; ++j) {
-      char c = clean[i + static_cast<size_t>(j)];
-      int d;
-      if (c == '=') {
-        if (i + 4 != clean.size() || j < 2) bad();
-        ++pad;
-        d = 0;
-      } else {
-        if (pad) bad();
-        const char* p = c ? std::char_traits<char>::find(kB64, 64, c) : nullptr;
-        if (!p) bad();
-        d = static_cast<int>(p - kB64);
-      }
-      v = (v << 6) | static_cast<uint32_t>(d);
-    }
-    out += static_cast<char>(v >> 16);
-    if (pad < 2) out += static_cast<char>((v >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(v & 0xFF);
+namespace {
+
+// What a character is to Base64Decode: a digit's value (0 to 63), or one of these.
+constexpr uint8_t kB64Skip = 64, kB64Pad = 65, kB64Bad = 66;
+
+struct TBase64Digits {
+  uint8_t of[256];
+  constexpr TBase64Digits() : of{} {
+    for (auto& d : of) d = kB64Bad;
+    for (uint8_t k = 0; k < 64; ++k) of[static_cast<uint8_t>(kB64[k])] = k;
+    for (const char c : {'\r', '\n', ' ', '\t'}) of[static_cast<uint8_t>(c)] = kB64Skip;
+    of[static_cast<uint8_t>('=')] = kB64Pad;
   }
+};
+constexpr TBase64Digits kB64Digits;
+
+}  // namespace
+
+std::string Base64Decode(std::string_view text) {
+  // One pass over the text: blanks and line breaks are passed over; the digits are taken in
+  // groups of four, of which only the last may end in one or two "=".
+  auto bad = [] { throw EConvertError("The text is not valid Base64"); };
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* to = out.data();
+  uint32_t v = 0;
+  int have = 0, pad = 0;  // digits and "=" of the group begun
+  bool ended = false;     // a group with "=" is complete: nothing but blanks may follow
+  for (const char c : text) {
+    const uint8_t d = kB64Digits.of[static_cast<uint8_t>(c)];
+    if (d < 64) {
+      if (pad || ended) bad();
+      v = (v << 6) | d;
+      if (++have == 4) {
+        to[0] = static_cast<char>(v >> 16);
+        to[1] = static_cast<char>((v >> 8) & 0xFF);
+        to[2] = static_cast<char>(v & 0xFF);
+        to += 3;
+        v = 0;
+        have = 0;
+      }
+    } else if (d == kB64Pad) {
+      if (ended || have + pad < 2) bad();
+      v <<= 6;
+      if (have + ++pad == 4) {
+        *to++ = static_cast<char>(v >> 16);
+        if (pad < 2) *to++ = static_cast<char>((v >> 8) & 0xFF);
+        ended = true;
+      }
+    } else if (d != kB64Skip) {
+      bad();
+    }
+  }
+  if (have + pad != 0 && !ended) bad();
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 

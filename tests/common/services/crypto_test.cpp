@@ -74,6 +74,31 @@ TEST(Crypto, BytesFormSizesAndVector) {
             "55DAB403C01F70928F6B2E3E0DC8ECF2B6DF58C0AD2317E4CD00636056FDD7D7");
 }
 
+TEST(Crypto, Base64Texts) {
+  // Padding, the line of 76 characters and the CR LF before the next one.
+  const std::string bytes57(57, 'x'), bytes58(58, 'x');
+  const std::string line76 = Base64Encode(bytes57);
+  ASSERT_EQ(line76.size(), 76u);
+  const struct {
+    std::string bytes, text;
+  } forms[] = {{"", ""},           {"f", "Zg=="},          {"fo", "Zm8="},
+               {"foo", "Zm9v"},    {"foobar", "Zm9vYmFy"}, {std::string("\0\xFF\x80", 3), "AP+A"},
+               {bytes57, line76},  {bytes58, line76 + "\r\neA=="}};
+  for (const auto& f : forms) {
+    EXPECT_EQ(Base64Encode(f.bytes), f.text) << f.text;
+    EXPECT_EQ(Base64Decode(f.text), f.bytes) << f.text;
+  }
+  std::string all;
+  for (int k = 0; k < 256; ++k) all.push_back(static_cast<char>(k));
+  EXPECT_EQ(Base64Decode(Base64Encode(all + all)), all + all);
+  // Blanks and line breaks anywhere are passed over.
+  EXPECT_EQ(Base64Decode(" Zm9v\r\nYm\tE=\n "), "fooba");
+  for (const char* bad : {"Zm9", "Zm9vY", "Z===", "====", "Zm=v", "Zg==Zm9v", "Zg===", "Zm8=Zg==", "Zm9!", "Zm-v",
+                          "Zg=", "Zm9v\x80" "AAA"})
+    EXPECT_THROW(Base64Decode(bad), EConvertError) << bad;
+  EXPECT_THROW(Base64Decode(std::string("Zm9\0", 4)), EConvertError);
+}
+
 TEST(Crypto, WrongKeyOrDamagedDataRaises) {
   CleanSettings clean;
   const std::string key = PasswordKey(), iv = PasswordIV();
