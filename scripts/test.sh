@@ -6,7 +6,7 @@
 #  2. then the executables labelled "threads" and the program under build/tsan with
 #     ThreadSanitizer, optimised (-O1): the program's build there checks that it links when
 #     optimised. In turn, not side by side: on a fresh clone with 8 cores the whole command
-#     takes 612 s so, and took 727 s with this build beside the tests and 697 s with it beside
+#     took 612 s so, and 727 s with this build beside the tests and 697 s with it beside
 #     the sanitizer build (each slowed the other more than the idle cores gained);
 #  3. every test of the sanitizer build through CTest, the fuzz corpora replayed among them;
 #  4. the ThreadSanitizer tests and every fuzz target for a short time (scripts/fuzz.sh).
