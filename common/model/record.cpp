@@ -182,6 +182,10 @@ void TRecord::Clear() {
   }
 }
 
+void TRecord::PutBackOldValues(const std::vector<Variant>& values) {
+  for (size_t k = 0; k < fOldValues.size() && k < values.size(); ++k) fOldValues[k] = values[k];
+}
+
 void TRecord::ResetOldValues() {
   for (size_t k = 0; k < fValues.size(); ++k) {
     fOldValues[k] = Variant::Null();

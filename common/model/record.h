@@ -146,6 +146,12 @@ public:
   bool GetValueIsChangedByName(const std::string& name) const;
   bool GetValueIsChangedByIndex(int32_t index) const;
   void SetValueIsChangedByIndex(int32_t index, bool value);
+  // The values the changed fields had before their change (null for the others), which an
+  // edit of only the modified fields compares with; a save clears them. PutBackOldValues gives
+  // back ones taken before a save that the server has since undone (a rolled-back
+  // transaction), as many as the record has fields.
+  const std::vector<Variant>& OldValues() const noexcept { return fOldValues; }
+  void PutBackOldValues(const std::vector<Variant>& values);
   // Null, Unassigned, an empty text or a zero date.
   bool IsValueEmpty(int32_t index) const;
   bool IsValueEmpty(const std::string& name) const { return IsValueEmpty(CheckedIndex(name, "IsValueEmpty")); }

@@ -20,15 +20,22 @@ void TTransactionChanges::AddSaving(TRecord* record) {
   if (!record) return;
   auto kept = std::find_if(fRecords.begin(), fRecords.end(), [&](const TUnsaved& u) { return u.record == record; });
   if (kept == fRecords.end()) {
-    TUnsaved unsaved{record, record == fHolderRecord ? nullptr : RefPtr<TRecord>(record), record->Status(), {}};
+    TUnsaved unsaved{record, record == fHolderRecord ? nullptr : RefPtr<TRecord>(record), record->Status(), {},
+                     record->OldValues()};
     for (int32_t k = 0; k < record->FieldCount(); ++k) unsaved.changed.push_back(record->GetValueIsChangedByIndex(k));
     fRecords.push_back(std::move(unsaved));
     return;
   }
-  // Saved before in this transaction: what the server has not kept since the start.
+  // Saved before in this transaction: what the server has not kept since the start. A field
+  // first changed since then held, before its change, what it held before the transaction.
   if (kept->status != usNew && kept->status != usModified) kept->status = record->Status();
-  for (int32_t k = 0; k < record->FieldCount() && static_cast<size_t>(k) < kept->changed.size(); ++k)
-    if (record->GetValueIsChangedByIndex(k)) kept->changed[static_cast<size_t>(k)] = true;
+  const std::vector<Variant>& oldValues = record->OldValues();
+  for (int32_t k = 0; k < record->FieldCount() && static_cast<size_t>(k) < kept->changed.size(); ++k) {
+    const auto slot = static_cast<size_t>(k);
+    if (!record->GetValueIsChangedByIndex(k) || kept->changed[slot]) continue;
+    kept->changed[slot] = true;
+    if (slot < kept->oldValues.size() && slot < oldValues.size()) kept->oldValues[slot] = oldValues[slot];
+  }
 }
 
 void TTransactionChanges::Restore(const TUnsaved& unsaved) {
@@ -38,6 +45,7 @@ void TTransactionChanges::Restore(const TUnsaved& unsaved) {
   if (record.Status() == usDeleted || record.Status() == usNewDeleted) return;
   for (int32_t k = 0; k < record.FieldCount() && static_cast<size_t>(k) < unsaved.changed.size(); ++k)
     if (unsaved.changed[static_cast<size_t>(k)]) record.SetValueIsChangedByIndex(k, true);
+  record.PutBackOldValues(unsaved.oldValues);
   record.SetStatus(unsaved.status);
 }
 

@@ -31,9 +31,9 @@ public:
 
   // The list deleted records in the transaction (each list is kept once).
   void Add(IDataRecordList* list);
-  // The record is about to be saved in the transaction: keeps its status and changed flags
-  // as they are now. Saved again in the same transaction, it keeps those of before its
-  // first save, with the fields changed since added.
+  // The record is about to be saved in the transaction: keeps its status, changed flags and
+  // old values as they are now. Saved again in the same transaction, it keeps those of before
+  // its first save, with the fields changed since added.
   void AddSaving(TRecord* record);
   // Tells every list kept how the transaction ended and, on a rollback, gives every record
   // kept its unsaved state back; then forgets them.
@@ -45,6 +45,7 @@ private:
     RefPtr<TRecord> held;
     TRecordStatus status;  // before its first save in the transaction
     std::vector<bool> changed;
+    std::vector<Variant> oldValues;  // what the changed fields held before the transaction
   };
   static void Restore(const TUnsaved& unsaved);
 

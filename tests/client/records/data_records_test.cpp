@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/records/list/data_records.h"
 #include "common/model/data.h"
 #include "common/services/environment.h"
@@ -532,6 +534,31 @@ TEST(DataRecordsApplyChanges, RolledBackSavesOfLinesAreSentAgainDoneOnesAreNot) 
     EXPECT_EQ(unsaved(), std::vector<std::string>());
     EXPECT_FALSE(fx.details->IsChanged());
   }
+}
+
+// A line whose edit cleared a field: after the rollback the field's old value is back, so
+// that the next save, which sends only the fields whose value differs from their old one,
+// sends the cleared field again (with the old value lost, null against null, it would not).
+TEST(DataRecordsApplyChanges, ARolledBackEditSendsItsClearedFieldAgain) {
+  MasterSaveFixture fx(Flags({dcfDetails}));
+  RefPtr<TDataRecord> line = fx.StoredIn(*fx.details, "c1");
+  line->InternalSetValueByIndex(line->IndexOfField("MEMO"), Variant("stored text"), false);
+  line->SetValueByName("MEMO", Variant::Null());
+  fx.session.ClearLog();
+  fx.session.Refuse("/transaction/commit", "refused");
+  EXPECT_EQ(ThrownMessage([&] { fx.master->Save(); }), "refused");
+  EXPECT_TRUE(line->IsModified());
+  EXPECT_TRUE(line->GetValueIsChangedByName("MEMO"));
+  EXPECT_EQ(line->GetOldValueByName("MEMO").AsString(), "stored text");
+
+  fx.session.ClearLog();
+  fx.master->Save();
+  const auto edit = std::find_if(fx.session.Log().begin(), fx.session.Log().end(), [](const std::string& l) {
+    return l.starts_with("/record/edit") && l.find(" ID=c1") != std::string::npos;
+  });
+  ASSERT_NE(edit, fx.session.Log().end());
+  EXPECT_NE(edit->find("MEMO"), std::string::npos) << *edit;
+  EXPECT_FALSE(line->IsModified());
 }
 
 // A list's own transaction carries the saves and the deletes of its records and their
