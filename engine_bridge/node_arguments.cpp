@@ -23,11 +23,8 @@ NodeArguments BuildNodeArguments(int argc, const char* const* argv) {
     if (arg == "-ide") {
       result.ide = true;
     } else if (file_access != TFileAccessSwitch::fasNone) {
-      // The path follows; a switch given last has none, and counts all the same.
+      // The path follows and is skipped; a switch given last has none, and counts all the same.
       result.file_access = true;
-      if (i + 1 < argc && argv[i + 1]) {
-        (file_access == TFileAccessSwitch::fasRead ? result.read_paths : result.write_paths).push_back(argv[i + 1]);
-      }
       ++i;
     }
   }

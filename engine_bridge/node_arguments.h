@@ -9,8 +9,6 @@ namespace velmoran::v8bridge {
 struct NodeArguments {
   std::vector<std::string> args;
   bool ide = false;
-  std::vector<std::string> read_paths;
-  std::vector<std::string> write_paths;
   // A file-access switch was given, with its path or without (last on the line).
   bool file_access = false;
 };

@@ -245,9 +245,8 @@ bool TDocumentFile::ChecksHash() const {
 }
 
 TDataRecord& TDocumentFile::ContentOwner() const {
-  // A document version's files are stored with its document.
-  if (auto* version = dynamic_cast<TDataRecordVersion*>(fOwner); version && version->Document())
-    return *version->Document();
+  // The files of a past version are stored with its document.
+  if (TDataRecord* document = VersionRowDocument(*this)) return *document;
   return OwnerRecord();
 }
 

@@ -42,11 +42,11 @@
 #include "client/records/record/data_record.h"
 #include "client/records/contracts/document_file_modules.h"
 #include "client/records/contracts/document_files_interface.h"
-#include "client/records/contracts/icon_interface.h"
 #include "common/base/date_time.h"
 #include "common/base/types.h"
 #include "common/model/record.h"
 #include "common/model/data_class_interface.h"
+#include "common/model/icon_interface.h"
 
 namespace velmoran {
 

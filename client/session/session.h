@@ -55,7 +55,6 @@
 #include <utility>
 #include <vector>
 
-#include "client/records/contracts/icon_interface.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/contracts/storage_session.h"
 #include "client/session/roles/caches_and_settings.h"
@@ -69,6 +68,7 @@
 #include "client/session/session_version.h"
 #include "common/base/smart_pointer.h"
 #include "common/contracts/session_contract.h"
+#include "common/model/icon_interface.h"
 
 namespace velmoran {
 
@@ -261,7 +261,7 @@ public:
   int32_t JSObjectCount() const;
   // Up to `count` frames of the running script's stack, innermost first; none without a
   // context. Error takes its frames from here.
-  std::unique_ptr<Tv8StackFrames> JSGetStackFrames(int32_t count) const;
+  Tv8StackFrames JSGetStackFrames(int32_t count) const;
   // The script class for a native object; null when the session has no answer (the
   // engine then walks the object's class chain).
   TClassTemplate* ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8Object* object);

@@ -224,21 +224,19 @@ TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8
   return nullptr;
 }
 
-std::unique_ptr<Tv8StackFrames> TSession::JSGetStackFrames(int32_t count) const {
-  if (!_js_context) return std::make_unique<Tv8StackFrames>();
-  return std::make_unique<Tv8StackFrames>(_js_context->Isolate(), count);
+Tv8StackFrames TSession::JSGetStackFrames(int32_t count) const {
+  return _js_context ? _js_context->GetStackFrames(count) : Tv8StackFrames();
 }
 
 void TSession::Error(int32_t kind, const std::string& text, const Variant& handler, int32_t callStackDepth) {
   Tv8ErrorData record;
-  std::unique_ptr<Tv8StackFrames> frames;
-  if (kind != v8ekInformation && callStackDepth > 0 && _js_context) {
-    frames = JSGetStackFrames(callStackDepth);
-    if (frames->Count() > 0) {
-      record.FromFrame((*frames)[0]);
-      VELMORAN_V8_RECORD_SET(record.Record(), _call_stack, frames->Data());
-      VELMORAN_V8_RECORD_SET(record.Record(), _call_stack_size, frames->Count());
-    }
+  // Lives until the error callback has read the record that points into it.
+  Tv8StackFrames frames =
+      kind != v8ekInformation && callStackDepth > 0 ? JSGetStackFrames(callStackDepth) : Tv8StackFrames();
+  if (frames.Count() > 0) {
+    record.FromFrame(frames[0]);
+    VELMORAN_V8_RECORD_SET(record.Record(), _call_stack, frames.Data());
+    VELMORAN_V8_RECORD_SET(record.Record(), _call_stack_size, frames.Count());
   }
   const std::u16string message = Utf8ToUtf16(text);
   VELMORAN_V8_RECORD_SET(record.Record(), _kind, kind);

@@ -122,10 +122,11 @@ private:
   void Fail(const std::string& text, const std::string& hint = "");
   // The text goes to the error file when -out was given.
   void WriteError(const std::string& text);
-  // A failed login or a failure of the run's set-up: logged; then sent to the hosting program
-  // (as `toHost`) when there is one, else written to the error file.
-  // A hint of what to do follows the text in the log and the error file, never to the host.
-  void FailSetUp(const std::string& text, const std::string& toHost, const std::string& hint = "");
+  // A failed login or a failure of the run's set-up, unless a stop came (as Failed): logged;
+  // then sent to the hosting program (as `toHost`) when there is one, else written to the
+  // error file. A hint of what to do follows the text in the log and the error file, never to
+  // the host. The exit code: the stop's, else `exitCode`.
+  int FailedSetUp(int exitCode, const std::string& text, const std::string& toHost, const std::string& hint = "");
   // A failure of the run ends as the stop when one came, whichever layer the error that the
   // stop cut short passed through: the stop's exit code, its text written already. Otherwise
   // the failure's text is written (Fail) and the exit code is `exitCode`.
@@ -216,14 +217,17 @@ void TProgramRun::WriteError(const std::string& text) {
   }
 }
 
-void TProgramRun::FailSetUp(const std::string& text, const std::string& toHost, const std::string& hint) {
+int TProgramRun::FailedSetUp(int exitCode, const std::string& text, const std::string& toHost,
+                             const std::string& hint) {
+  if (StopRequested()) return fRunExitCode;
   if (fListener) {
     Log().LogError(text, "");
     if (!hint.empty()) Log().Log(hint);
     fListener->SendError(toHost);
-    return;
+    return exitCode;
   }
   Fail(text, hint);
+  return exitCode;
 }
 
 bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string& user, const std::string& password,
@@ -247,7 +251,7 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
       // them to be back, and the login's thread leaves the stop signals to this one.
       const TStopSignalsHeld held;
       login.emplace(
-          [&client, system = host + ":" + std::to_string(port), user, password] {
+          [&client, system = fLoginFacts.server, user, password] {
             return client.Login(system, user, password, kCommandApplicationType, false);
           },
           [&client] { client.Roles().CachesAndSettings().GetAppDataClass(); });
@@ -261,26 +265,27 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
       return true;
     }
     // A login that a stop cut short (or that failed while a stop came) ends as the stop.
-    if (!StopRequested())
-      FailSetUp(FailedLoginText(host, port, user), FailedLoginText(host, port, user),
-                LoginFailureHint(fLoginFacts, nullptr));
+    exitCode = FailedSetUp(ecLoginFailed, FailedLoginText(host, port, user), FailedLoginText(host, port, user),
+                           LoginFailureHint(fLoginFacts, nullptr));
   } catch (const EServerNotAccessible& e) {
     // The connection has logged it with its cause; the error file gets the cause too.
-    if (!StopRequested()) {
+    if (StopRequested()) {
+      exitCode = fRunExitCode;
+    } else {
       const std::string hint = LoginFailureHint(fLoginFacts, &e);
       if (!hint.empty()) Log().Log(hint);
       if (fListener)
         fListener->SendError(FailedLoginText(host, port, user));
       else
         WriteError(e.Message() + "\r\n" + e.Cause() + (hint.empty() ? "" : "\r\n" + hint));
+      exitCode = ecLoginFailed;
     }
   } catch (const std::exception& e) {
-    if (!StopRequested()) FailSetUp(e.what(), FailedLoginText(host, port, user), LoginFailureHint(fLoginFacts, &e));
+    exitCode =
+        FailedSetUp(ecLoginFailed, e.what(), FailedLoginText(host, port, user), LoginFailureHint(fLoginFacts, &e));
   }
   // No engine is made without a login.
   Tv8Engine::ReleasePreparedThread();
-  // Each failure above asked first whether a stop came: then the run ends as the stop.
-  exitCode = fStopped ? fRunExitCode : ecLoginFailed;
   return false;
 }
 
@@ -465,14 +470,9 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
     exitCode = fRunExitCode;
   } catch (const std::exception& e) {
     // A stop ends the set-up with its own text, not with the error of the wait it cut short
-    // (which may come out of a script or as a connection that is gone).
-    if (StopRequested()) {
-      exitCode = fRunExitCode;
-    } else {
-      // The host learns what failed: the failed-login text would name a login that succeeded.
-      FailSetUp(e.what(), e.what());
-      exitCode = ecFailed;
-    }
+    // (which may come out of a script or as a connection that is gone). The host learns what
+    // failed: the failed-login text would name a login that succeeded.
+    exitCode = FailedSetUp(ecFailed, e.what(), e.what());
   }
   fGetResult = nullptr;
   fGetResultContent = nullptr;

@@ -22,20 +22,19 @@ TEST(NodeArguments, TheHostsSwitchesAreReadAndNeverPassedOn) {
   struct TCase {
     std::vector<std::string> host;
     bool ide;
-    std::vector<std::string> reads, writes;
     bool fileAccess;
   } cases[] = {
-      {{}, false, {}, {}, false},
-      {{"-host", "h:1", "-user", "demo", "-app", "Demo.Hello", "--inspect"}, false, {}, {}, false},
-      // Capitals in the switch; the path keeps its letter case.
-      {{"-ALLOW-FS-READ", "/Data/In", "-IDE"}, true, {"/Data/In"}, {}, true},
-      {{"-allow-fs-write", "/out", "-allow-fs-read", "/a", "-Allow-Fs-Read", "/B"}, false, {"/a", "/B"}, {"/out"}, true},
+      {{}, false, false},
+      {{"-host", "h:1", "-user", "demo", "-app", "Demo.Hello", "--inspect"}, false, false},
+      // Capitals in the switch.
+      {{"-ALLOW-FS-READ", "/Data/In", "-IDE"}, true, true},
+      {{"-allow-fs-write", "/out", "-allow-fs-read", "/a", "-Allow-Fs-Read", "/B"}, false, true},
       // The value after a path switch is its path, whatever it reads like.
-      {{"-allow-fs-read", "-ide"}, false, {"-ide"}, {}, true},
+      {{"-allow-fs-read", "-ide"}, false, true},
       // A path switch given last has no path, and counts all the same; so does one with its
       // path attached.
-      {{"-ide", "-allow-fs-write"}, true, {}, {}, true},
-      {{"-allow-fs-read=/data"}, false, {}, {}, true},
+      {{"-ide", "-allow-fs-write"}, true, true},
+      {{"-allow-fs-read=/data"}, false, true},
   };
   for (const TCase& c : cases) {
     std::vector<const char*> argv;
@@ -44,8 +43,6 @@ TEST(NodeArguments, TheHostsSwitchesAreReadAndNeverPassedOn) {
     SCOPED_TRACE(::testing::PrintToString(c.host));
     EXPECT_EQ(got.args, kOptions);
     EXPECT_EQ(got.ide, c.ide);
-    EXPECT_EQ(got.read_paths, c.reads);
-    EXPECT_EQ(got.write_paths, c.writes);
     EXPECT_EQ(got.file_access, c.fileAccess);
   }
   EXPECT_EQ(BuildNodeArguments(3, nullptr).args, kOptions);
