@@ -108,8 +108,15 @@ enum class TReplaceKind {
   rkRegularOnly,  // only a regular file or nothing: never a link, folder, device, FIFO or socket
 };
 
+// What of a replacement is flushed to disk before the write returns.
+enum class TFlush {
+  flNone,              // nothing: a crash may leave the old content or an empty file
+  flContent,           // the new content before the rename (none when there is no content)
+  flContentAndFolder,  // that, and the folder after the rename, so that the rename lasts
+};
+
 void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
-                 mode_t mode, bool flush, TReplaceKind kind = TReplaceKind::rkAny);
+                 mode_t mode, TFlush flush, TReplaceKind kind = TReplaceKind::rkAny);
 
 // The most links followed for one name, as the kernel's limit.
 constexpr int kMaxLinksFollowed = 40;
@@ -161,7 +168,7 @@ void WriteFileAtomically(const std::string& fileName, const std::string& content
 
 void WriteFileAtomically(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
                          mode_t mode) {
-  ReplaceFile(fileName, produce, mode, true);
+  ReplaceFile(fileName, produce, mode, TFlush::flContentAndFolder);
 }
 
 TReplaceTarget ResolveReplaceTarget(const std::string& fileName) {
@@ -204,24 +211,31 @@ void WriteRegularFileAtomically(const std::string& fileName, const std::string& 
   if (target.refusal != TReplaceRefusal::rrNone)
     throw EInOutError("Cannot replace \"" + fileName + "\": " + RefusalText(target.refusal));
   ReplaceFile(
-      target.path, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode, true,
-      TReplaceKind::rkRegularOnly);
+      target.path, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode,
+      TFlush::flContentAndFolder, TReplaceKind::rkRegularOnly);
 }
 
 bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode) {
   if (HoldsContent(fileName, content)) return false;
   ReplaceFile(
-      fileName, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode, false);
+      fileName, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode, TFlush::flNone);
   return true;
+}
+
+void WriteCacheFileAtomically(const std::string& fileName, const std::string& content, mode_t mode) {
+  ReplaceFile(
+      fileName, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode,
+      TFlush::flContent);
 }
 
 namespace {
 
 void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
-                 mode_t mode, bool flush, TReplaceKind kind) {
+                 mode_t mode, TFlush flush, TReplaceKind kind) {
   const FolderAndName target = Split(fileName);
   RemoveStaleTemporaries(target);
   std::string tempName;
+  size_t written = 0;  // bytes of content so far
   int fd = CreateTemporary(fileName, mode, tempName);
   if (fd < 0)
     throw EInOutError("Cannot create a temporary file for \"" + fileName + "\": " + std::strerror(errno));
@@ -243,6 +257,7 @@ void ReplaceFile(const std::string& fileName, const std::function<void(const TAt
       }
       done += static_cast<size_t>(n);
     }
+    written += size;
   };
   try {
     produce(write);
@@ -254,7 +269,10 @@ void ReplaceFile(const std::string& fileName, const std::function<void(const TAt
     }
     throw;
   }
-  if (flush && fsync(fd) != 0) fail("flush");
+  // An empty file has no content to lose: its rename alone gives the name the new content.
+  const bool flushContent =
+      flush == TFlush::flContentAndFolder || (flush == TFlush::flContent && written > 0);
+  if (flushContent && fsync(fd) != 0) fail("flush");
   if (kind == TReplaceKind::rkRegularOnly) {
     // What took the name while the content was written is not replaced either.
     struct stat named {};
@@ -267,7 +285,7 @@ void ReplaceFile(const std::string& fileName, const std::function<void(const TAt
   }
   if (rename(tempName.c_str(), fileName.c_str()) != 0) fail("replace");
   close(fd);  // the content is on disk already (or need not be); closing only drops the lock
-  if (!flush) return;
+  if (flush != TFlush::flContentAndFolder) return;
   // The rename itself lasts only once the folder is on disk too.
   int folderFd = open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0 || (fsync(folderFd) != 0 && errno != EINVAL)) {

@@ -33,6 +33,13 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(c
 // for stale and make again). Readers still never see part of a write.
 bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode);
 
+// A file that holds a copy of what the server holds, which its reader takes as current by
+// the file's time: replaced as above, the new content flushed to disk before the rename (so
+// that no crash leaves an empty or partial file under the name), but the folder is not
+// flushed: a crash may undo the rename, which leaves the old file with its old time for the
+// reader to find stale. An empty content needs no flush.
+void WriteCacheFileAtomically(const std::string& fileName, const std::string& content, mode_t mode);
+
 // What a write that must land in a regular file replaces: a file that a user names (the
 // program's result file) may be a link or something other than a file, and replacing it
 // would replace the link, or a device or FIFO that others use, instead of writing a file.

@@ -132,6 +132,24 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
+  Put(section, key, value);
+  Save();
+}
+
+void TIniFile::WriteStrings(const std::string& section,
+                            const std::vector<std::pair<std::string, std::string>>& values) {
+  // Every pair is checked before the first is put, so a refused one leaves the file as it was.
+  const std::vector<Line> before = fLines;
+  try {
+    for (const auto& [key, value] : values) Put(section, key, value);
+  } catch (...) {
+    fLines = before;
+    throw;
+  }
+  Save();
+}
+
+void TIniFile::Put(const std::string& section, const std::string& key, const std::string& value) {
   if (key.empty() || key.find_first_of("=\r\n") != std::string::npos ||
       value.find_first_of("\r\n") != std::string::npos ||
       section.find_first_of("[]\r\n") != std::string::npos)
@@ -164,7 +182,6 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
       fLines.insert(fLines.begin() + last + 1, l);
     }
   }
-  Save();
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/exception.h"
@@ -41,6 +42,9 @@ public:
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int32_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
+  // Adds or replaces the values in order and saves the file once; a key or value that would be
+  // refused alone refuses them all, and the file stays as it was.
+  void WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
 
   // The keys of a section in file order (comment lines left out).
   std::vector<std::string> ReadSection(const std::string& section) const;
@@ -56,6 +60,9 @@ private:
   };
 
   void Load();
+  // Adds or replaces the value without saving; raises EArgumentException for what the file
+  // cannot hold.
+  void Put(const std::string& section, const std::string& key, const std::string& value);
   void Save() const;
   int FindValue(const std::string& section, const std::string& key) const;
 

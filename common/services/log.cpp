@@ -147,12 +147,12 @@ TLogSettings LoadLogSettings(const std::string& configFile) {
       settings.HistoryLevel = ini.ReadInteger("Log", "LogHistoryLevel", 10);
       settings.Buffered = ini.ReadBool("Log", "Buffered", false);
     } else {
-      ini.WriteString("Log", "LogLevel", "[Error]");
-      ini.WriteString("Log", ";LogLevel", "[Error, Operation, Info]");
-      ini.WriteString("Log", "LogHistoryLevel", "10");
-      ini.WriteString("Log", ";Buffered",
-                      "enable to increase server performance, but operations might not be logged after a crash");
-      ini.WriteString("Log", "Buffered", "0");
+      ini.WriteStrings("Log", {{"LogLevel", "[Error]"},
+                               {";LogLevel", "[Error, Operation, Info]"},
+                               {"LogHistoryLevel", "10"},
+                               {";Buffered", "enable to increase server performance, but operations might not be "
+                                             "logged after a crash"},
+                               {"Buffered", "0"}});
     }
   } catch (const std::exception& e) {
     ReportFailure(std::string("cannot read or create \"") + configFile + "\": " + e.what());

@@ -181,6 +181,36 @@ TEST(AtomicFile, RebuildableFileIsWrittenOnlyWhenItsBytesChange) {
   EXPECT_THROW(WriteRebuildableFile(dir / "missing/a.mjs", "x", 0600), EInOutError);
 }
 
+// A cached copy of the server's text replaces the file whole, empty texts included, with the
+// permissions asked for, and leaves no temporary file behind.
+TEST(AtomicFile, CacheFileReplacesTheFileWhole) {
+  TempDir dir;
+  const std::string target = dir / "script.js";
+  struct Case {
+    const char* what;
+    const char* before;  // nullptr: no file
+    std::string content;
+  } cases[] = {
+      {"new file", nullptr, "class A {}\n"},
+      {"new empty file", nullptr, ""},
+      {"longer text over a file", "x", std::string(70000, 'y')},
+      {"empty text over a file", "old text", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(target);
+    if (c.before) WriteFileText(target, c.before);
+    WriteCacheFileAtomically(target, c.content, 0400);
+    EXPECT_EQ(ReadFileText(target), c.content);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0400u);
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"script.js"});
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  }
+  EXPECT_THROW(WriteCacheFileAtomically(dir / "missing/a.xml", "x", 0400), EInOutError);
+}
+
 // A name that a user gives for a file to write: a regular file or nothing is replaced; a
 // link is followed while it belongs to this user or to the owner of its folder; anything
 // else is refused.

@@ -58,6 +58,21 @@ TEST(IniFile, RefusesLineBreaksInValues) {
   EXPECT_THROW(ini.WriteString("S", "k=x", "a"), EArgumentException);
 }
 
+// Values written together land in one save; one that the file cannot hold refuses them all.
+TEST(IniFile, WritesSeveralValuesInOneSave) {
+  TempDir dir;
+  const std::string name = dir / "d.cfg";
+  TIniFile ini(name);
+  ini.WriteStrings("Log", {{"LogLevel", "[Error]"}, {";LogLevel", "[Error, Info]"}, {"Buffered", "0"}});
+  const std::string saved = "[Log]\r\nLogLevel=[Error]\r\n;LogLevel=[Error, Info]\r\nBuffered=0\r\n";
+  EXPECT_EQ(ReadFileText(name), saved);
+  EXPECT_THROW(ini.WriteStrings("Log", {{"LogLevel", "[Info]"}, {"k=x", "a"}}), EArgumentException);
+  EXPECT_EQ(ReadFileText(name), saved);
+  EXPECT_EQ(ini.ReadString("Log", "LogLevel", "d"), "[Error]") << "the refused write leaves the values as they were";
+  ini.WriteString("Log", "Extra", "e");
+  EXPECT_EQ(ReadFileText(name), saved + "Extra=e\r\n");
+}
+
 // A save writes back what was read: the byte-order mark that reading skipped, and a
 // second one that reading took as part of the first line, so the file keeps its meaning.
 TEST(IniFile, KeepsTheByteOrderMarkItRead) {

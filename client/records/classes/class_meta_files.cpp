@@ -101,7 +101,7 @@ std::string ReadClassFile(const std::string& fileName) {
 }
 
 void WriteClassFile(const std::string& fileName, const std::string& text, TDateTime modified, bool developerMode) {
-  WriteFileAtomically(fileName, EncodeClassText(text, developerMode), kClassFileMode);
+  WriteCacheFileAtomically(fileName, EncodeClassText(text, developerMode), kClassFileMode);
   SetLastWriteTimeUTC(fileName, modified);
 }
 
