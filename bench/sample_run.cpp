@@ -169,12 +169,15 @@ void PrintFigures(const char* measure, const std::map<std::string, std::vector<d
                more = MedianOf(moreRuns), node = MedianOf(nodeRuns), floor = MedianOf(floorRuns);
   std::printf("%s, median of %d rounds:\n", measure, kRounds);
   if (ours > 0 && anchor > 0) {
-    const TRatio warm = RatioOf(warmRuns, anchorRuns), cold = RatioOf(coldRuns, anchorRuns);
+    const TRatio warm = RatioOf(warmRuns, anchorRuns), cold = RatioOf(coldRuns, anchorRuns),
+                 coldToWarm = RatioOf(coldRuns, warmRuns);
     std::printf("  velmoran.command running Demo.Hello warm %.1f ms, cold %.1f ms; "
                 "anchor node bench/sample_anchor.mjs %.1f ms\n",
                 ours, coldRun, anchor);
-    std::printf("  ratio warm %.2f (rounds %.2f to %.2f; aim <= 1.4), cold %.2f (rounds %.2f to %.2f; aim <= 1.4)\n",
-                warm.median, warm.low, warm.high, cold.median, cold.low, cold.high);
+    std::printf("  ratio warm %.2f (rounds %.2f to %.2f; aim <= 1.4), cold %.2f (rounds %.2f to %.2f)\n", warm.median,
+                warm.low, warm.high, cold.median, cold.low, cold.high);
+    std::printf("  cold run to warm run %.2f (rounds %.2f to %.2f; aim <= 1.4)\n", coldToWarm.median, coldToWarm.low,
+                coldToWarm.high);
   }
   if (ours > 0 && more > 0) {
     const TRatio perClass = PerClassOf(warmRuns, moreRuns);

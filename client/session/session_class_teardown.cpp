@@ -1,4 +1,7 @@
 // What the data classes leave in a script context that goes.
+#include <string>
+#include <vector>
+
 #include "client/binding/templates/class_template.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
@@ -10,6 +13,8 @@ namespace velmoran {
 void TSession::JSUninitDataClasses() noexcept {
   RefPtr<TDataClasses> classes(BuiltDataClasses());
   if (!classes) return;
+  // The templates go together at the end: one pass over the engine's list for all of them.
+  std::vector<std::string> derived;
   for (int32_t i = 0; i < classes->Count(); ++i) {
     TDataClass* dataClass = classes->Get(i);
     if (!dataClass) continue;
@@ -25,7 +30,14 @@ void TSession::JSUninitDataClasses() noexcept {
     // that happens to bear the name stays.
     for (const std::string& name : {jsName, jsName + "s"}) {
       TClassTemplate* tmpl = fJavaScriptEngine->GetClass(name);
-      if (tmpl && tmpl->JsClassConstructor()) fJavaScriptEngine->RemoveClass(name);
+      if (tmpl && tmpl->JsClassConstructor()) derived.push_back(name);
+    }
+  }
+  if (fJavaScriptEngine) {
+    try {
+      fJavaScriptEngine->RemoveClasses(derived);
+    } catch (const std::exception& e) {
+      Log().LogError("The script classes of the data classes could not be cleared.", e.what());
     }
   }
 }

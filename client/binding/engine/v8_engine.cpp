@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <unordered_set>
 
 #include "client/binding/engine/bootstrap_loader.h"
 #include "client/binding/engine/script_error.h"
@@ -229,13 +230,15 @@ TClassTemplate* Tv8Engine::GetClassOf(TObject* obj) const {
   return best;
 }
 
-void Tv8Engine::RemoveClass(const std::string& name) {
-  _classes_cache_n.erase(name);
-  auto named = std::find_if(_classes_cache_c.begin(), _classes_cache_c.end(),
-                            [&](const auto& entry) { return entry.second->Name() == name; });
-  if (named != _classes_cache_c.end()) _classes_cache_c.erase(named);
-  for (size_t i = _classes.size(); i-- > 0;)
-    if (_classes[i]->Name() == name) _classes.erase(_classes.begin() + static_cast<std::ptrdiff_t>(i));
+void Tv8Engine::RemoveClass(const std::string& name) { RemoveClasses({name}); }
+
+void Tv8Engine::RemoveClasses(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  const std::unordered_set<std::string> gone(names.begin(), names.end());
+  for (const std::string& name : gone) _classes_cache_n.erase(name);
+  // No index entry may outlive the template it points at.
+  std::erase_if(_classes_cache_c, [&](const auto& entry) { return gone.contains(entry.second->Name()); });
+  std::erase_if(_classes, [&](const RefPtr<TClassTemplate>& tmpl) { return gone.contains(tmpl->Name()); });
 }
 
 void Tv8Engine::ForgetScriptConstructors(Tv8Context* context) noexcept {

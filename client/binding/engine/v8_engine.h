@@ -91,6 +91,8 @@ public:
   TClassTemplate* GetClassOf(TObject* obj) const;
   // Removes every template of that script name from the list, and from the indexes.
   void RemoveClass(const std::string& name);
+  // The same for several names at once, in one pass over the list whatever their number.
+  void RemoveClasses(const std::vector<std::string>& names);
   const std::vector<RefPtr<TClassTemplate>>& Classes() const noexcept { return _classes; }
   // Classes derived in script keep their script constructor, which lives in the context that
   // defined them: they forget it when that context goes.

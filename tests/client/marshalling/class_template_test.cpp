@@ -3,6 +3,7 @@
 // registrations, classes derived in script, wrapping and freeing native objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,8 +162,14 @@ TEST_F(ClassTemplateTest, ScriptClassesDerivedFromNativeOnes) {
   EXPECT_NE(dynamic_cast<TThing*>(second->JsClassDataClass()), nullptr);
   EXPECT_EQ(Run("try { __register_class_derived_from_Thing0('', '', MyThing); 'ok' } catch (e) { e.message }"),
             "A derived class needs a name");
-  engine->RemoveClass("Second");
-  engine->RemoveClass("MyThing");
+  // Both derived classes go at once; the native class and its own template stay.
+  engine->RemoveClasses({"Second", "MyThing", "NoSuchClass"});
+  EXPECT_EQ(engine->GetClass("Second"), nullptr);
+  EXPECT_EQ(engine->GetClass("MyThing"), nullptr);
+  EXPECT_EQ(engine->GetClass(typeid(TThing)), ScriptClasses::thing);
+  EXPECT_EQ(std::count_if(engine->Classes().begin(), engine->Classes().end(),
+                          [](const auto& tmpl) { return tmpl->Name() == "Second" || tmpl->Name() == "MyThing"; }),
+            0);
 }
 
 TEST_F(ClassTemplateTest, WrappedObjectsAreReadBackAndFreedByTheEngine) {
