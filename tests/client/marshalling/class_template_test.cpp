@@ -162,13 +162,27 @@ TEST_F(ClassTemplateTest, ScriptClassesDerivedFromNativeOnes) {
   EXPECT_NE(dynamic_cast<TThing*>(second->JsClassDataClass()), nullptr);
   EXPECT_EQ(Run("try { __register_class_derived_from_Thing0('', '', MyThing); 'ok' } catch (e) { e.message }"),
             "A derived class needs a name");
-  // Both derived classes go at once; the native class and its own template stay.
-  engine->RemoveClasses({"Second", "MyThing", "NoSuchClass"});
-  EXPECT_EQ(engine->GetClass("Second"), nullptr);
-  EXPECT_EQ(engine->GetClass("MyThing"), nullptr);
+  engine->RemoveClass("Second");
+  engine->RemoveClass("MyThing");
+}
+
+// Several derived classes leave the engine in one call; the native class they derive from stays.
+TEST_F(ClassTemplateTest, DerivedClassesAreRemovedTogether) {
+  Tv8Engine* engine = BindingProcess::engine;
+  EXPECT_EQ(Run("class First extends Thing0 {} class Other extends First {}"
+                "__register_class_derived_from_Thing0('', 'First', First);"
+                "__register_class_derived_from_Thing0('First', 'Other', Other); 'ok'"),
+            "ok");
+  ASSERT_NE(engine->GetClass("First"), nullptr);
+  ASSERT_NE(engine->GetClass("Other"), nullptr);
+  const size_t before = engine->Classes().size();
+  engine->RemoveClasses({"Other", "First", "NoSuchClass"});
+  EXPECT_EQ(engine->GetClass("First"), nullptr);
+  EXPECT_EQ(engine->GetClass("Other"), nullptr);
   EXPECT_EQ(engine->GetClass(typeid(TThing)), ScriptClasses::thing);
+  EXPECT_EQ(engine->Classes().size(), before - 2);
   EXPECT_EQ(std::count_if(engine->Classes().begin(), engine->Classes().end(),
-                          [](const auto& tmpl) { return tmpl->Name() == "Second" || tmpl->Name() == "MyThing"; }),
+                          [](const auto& tmpl) { return tmpl->Name() == "First" || tmpl->Name() == "Other"; }),
             0);
 }
 
