@@ -2,6 +2,7 @@
 
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
+#include "common/model/attributes.h"
 #include "common/model/condition.h"
 #include "common/model/sorting.h"
 #include "common/model/parameters.h"

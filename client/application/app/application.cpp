@@ -9,7 +9,7 @@
 #include "client/application/app/applications.h"
 #include "client/application/ui/ui_view.h"
 #include "client/records/contracts/record_session.h"
-#include "client/records/record/data_record_lookup_relations.h"
+#include "client/records/relations/data_record_lookup_relations.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"

@@ -1,7 +1,8 @@
 #include "client/records/list/data_records.h"
 
-#include "client/records/record/own_transaction.h"
+#include "client/records/core/own_transaction.h"
 #include "client/records/record/record_cache_path.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/format.h"
 #include "common/services/environment.h"
 

@@ -35,11 +35,11 @@
 #include <vector>
 
 #include "client/records/classes/data_class.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/contracts/master_record_relation.h"
-#include "client/records/list/data_records_options.h"
-#include "client/records/record/own_transaction.h"
+#include "client/records/core/data_records_options.h"
+#include "client/records/core/own_transaction.h"
 #include "client/records/contracts/record_session.h"
 #include "common/model/condition.h"
 #include "common/model/records.h"

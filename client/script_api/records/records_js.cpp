@@ -8,7 +8,7 @@
 #include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
 #include "client/records/list/data_records_array.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/script_api/records/data_class_js.h"

@@ -7,7 +7,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/script_api/apps/app_js.h"
 #include "client/script_api/apps/apps_js.h"
 #include "client/script_api/apps/command_js.h"
