@@ -23,7 +23,6 @@
 #include <thread>
 #include <utility>
 
-#include "client/records/classes/data_class.h"
 #include "common/base/smart_pointer.h"
 #include "platform/main_thread_queue.h"
 

@@ -8,6 +8,7 @@
 #include "client/application/app/app_folder_moves.h"
 #include "client/application/app/applications.h"
 #include "client/application/ui/ui_view.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/relations/data_record_lookup_relations.h"
 #include "client/session/roles/caches_and_settings.h"

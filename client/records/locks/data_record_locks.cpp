@@ -4,6 +4,7 @@
 #include <vector>
 #include "client/records/contracts/client_messages.h"
 
+#include "client/records/classes/data_class.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
 #include "client/records/core/data_record.h"

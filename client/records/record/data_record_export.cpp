@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/records/classes/class_meta_files.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/document_files_exchange.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/list/data_records.h"

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "client/records/change_log/log_changes.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "common/base/var_utils.h"
 #include "common/services/guid.h"

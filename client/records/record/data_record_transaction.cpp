@@ -2,6 +2,7 @@
 // server transaction, loading, replacing, the record hash and integrity check, the cache
 // folder, and copying one record into another.
 #include "client/records/change_log/log_changes.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "client/records/record/generator_info.h"
 #include "client/records/core/own_transaction.h"

@@ -1,6 +1,7 @@
 // Lookup relations: the looked-up record, the selectable records and the default-value
 // record of a lookup field.
 #include "client/binding/handles/script_handles.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
 #include "client/records/core/data_record.h"
 #include "client/records/relations/data_record_lookup_relations.h"

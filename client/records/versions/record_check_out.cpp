@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "client/records/versions/record_versions.h"
 #include "client/records/grantees/grantees.h"

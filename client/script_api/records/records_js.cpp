@@ -5,6 +5,8 @@
 
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_record_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
 #include "client/records/list/data_records_array.h"

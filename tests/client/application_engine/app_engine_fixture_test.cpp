@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "common/services/environment.h"
 

@@ -6,6 +6,7 @@
 #include "client/application/commands/command.h"
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/class_template_of.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
 #include "client/records/core/data_record.h"
 #include "client/script_api/apps/app_js.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/date_time.h"
