@@ -28,10 +28,10 @@
 //
 // Events are raised on the record's own dispatcher first and then on its list's.
 //
-// Where the operations live: saving, deleting and the request parameters in
-// data_record_save.cpp, data_record_delete.cpp and data_record_params.cpp; construction,
-// identity and state in data_record.cpp; defaults and attribute initialization in
-// data_record_defaults.cpp; rights in data_record_rights.cpp (with record_security.*); the
+// Where the operations live (client/records/record/ unless named): saving, deleting and the
+// request parameters in data_record_save.cpp, data_record_delete.cpp and data_record_params.cpp;
+// construction, identity and state in data_record.cpp; defaults and attribute initialization
+// in data_record_defaults.cpp; rights in data_record_rights.cpp (with record_security.*); the
 // transaction, hash, cache folder and copying in data_record_transaction.cpp (with
 // record_hash.* and record_cache_path.*); the generator infos in generator_info.*.
 //
