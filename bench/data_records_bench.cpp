@@ -12,7 +12,8 @@
 #include <utility>
 
 #include "bench_record_list.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "common/model/data.h"
 #include "common/model/records.h"
 #include "support/fake_record_session.h"

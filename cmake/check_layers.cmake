@@ -26,9 +26,11 @@ set(VELMORAN_LAYERS
 # layer and its sub-folders lowest first, "|" between ranks; sub-folders of one rank may
 # include each other. A file in a listed layer's own folder may include all its sub-folders;
 # a sub-folder the entry does not list is refused until it gets its place here.
+# In client/records the record's declaration (core/) lies below its data class (classes/),
+# which derives from it: the record names its class and includes none of its headers.
 set(VELMORAN_SUBLAYERS
   "client/binding: engine handles templates debugger | async"
-  "client/records: contracts | events | storages | classes record list relations locks versions grantees searches change_log icons"
+  "client/records: contracts | events | storages | core | classes record list relations locks versions grantees searches change_log"
   "client/application: events commands | app ui | packages"
   "client/script_api: chain | global session records query attributes documents apps ui system management | registry")
 

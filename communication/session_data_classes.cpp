@@ -3,7 +3,9 @@
 #include "communication/session_socket.h"
 
 #include "common/base/var_utils.h"
+#include "common/model/attributes.h"
 #include "common/model/class_definition.h"
+#include "common/model/data_interface.h"
 #include "common/model/file_transfer.h"
 #include "common/query/schema_verify.h"
 #include "communication/request_catalogue.h"

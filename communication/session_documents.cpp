@@ -2,6 +2,8 @@
 #include "communication/session_socket.h"
 
 #include "common/base/types.h"
+#include "common/model/attributes.h"
+#include "common/model/data_interface.h"
 #include "common/model/file_transfer.h"
 #include "communication/frame_file.h"
 #include "communication/request_catalogue.h"

@@ -2,6 +2,7 @@
 // objects.
 #include "communication/session_socket.h"
 
+#include "common/model/data_interface.h"
 #include "communication/request_catalogue.h"
 
 namespace velmoran {

@@ -1,7 +1,9 @@
 // TClientSession: reading and writing records, and their remarks.
 #include "communication/session_socket.h"
 
+#include "common/model/attributes.h"
 #include "common/model/condition.h"
+#include "common/model/data_interface.h"
 #include "common/model/sorting.h"
 #include "communication/request_catalogue.h"
 

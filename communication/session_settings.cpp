@@ -2,6 +2,7 @@
 #include "communication/session_socket.h"
 
 #include "common/base/var_utils.h"
+#include "common/model/data_interface.h"
 #include "common/services/stream_helper.h"
 #include "communication/request_catalogue.h"
 

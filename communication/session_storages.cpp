@@ -3,6 +3,7 @@
 #include "communication/session_socket.h"
 
 #include "common/contracts/storage_settings.h"
+#include "common/model/data_interface.h"
 #include "communication/frame_file.h"
 #include "communication/request_catalogue.h"
 

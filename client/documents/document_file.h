@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/records/contracts/document_file_modules.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "common/base/date_time.h"

@@ -7,6 +7,7 @@
 #include "client/documents/document_file.h"
 #include "client/documents/file_versions.h"
 #include "client/documents/local_copy.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"

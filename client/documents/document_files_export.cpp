@@ -10,7 +10,7 @@
 #include "client/documents/document_files.h"
 #include "client/documents/document_file.h"
 #include "client/documents/local_copy.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "common/base/base_error.h"
 #include "common/base/string_helpers.h"
 #include "common/serialization/json_text.h"

@@ -3,6 +3,7 @@
 #include "client/documents/file_transfer_plan.h"
 #include "client/documents/document_file.h"
 #include "client/documents/local_copy.h"
+#include "client/records/classes/data_class.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"

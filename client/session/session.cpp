@@ -1,5 +1,6 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/templates/class_template.h"
+#include "client/records/classes/data_class.h"
 #include "client/session/session.h"
 #include "client/records/grantees/grantee.h"
 #include "common/base/base_error.h"

@@ -2,6 +2,7 @@
 // lists are released at logout (session_login.cpp); the class of classes stays with the
 // session.
 #include "client/records/classes/data_classes.h"
+#include "client/records/classes/data_class.h"
 #include "client/session/lists/remarks.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/session.h"

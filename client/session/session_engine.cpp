@@ -11,6 +11,7 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/debugger/v8_debugger.h"
 #include "client/marshalling/script_members.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/list/data_records.h"
 #include "client/session/session.h"

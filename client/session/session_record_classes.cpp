@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/records/classes/data_classes.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_record_class.h"
 #include "client/records/grantees/grantee.h"
 #include "client/session/session.h"

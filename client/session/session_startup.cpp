@@ -6,6 +6,7 @@
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/templates/class_template.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/script_text/js_class_declarations.h"
 #include "client/script_text/js_generators_script.h"

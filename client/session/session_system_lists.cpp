@@ -6,6 +6,7 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_context.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/script_text/js_generators_script.h"

@@ -1,29 +1,27 @@
-// Interfaces that the session and transaction contracts use before the units that
-// specify them exist: declared ahead as bare interface types (with their identifiers
-// where they have one). When a unit that specifies one of them arrives, it takes the
-// declaration over into its own header (with its operations and real parent) and this
-// header includes that header instead.
+// The interfaces that the session and transaction contracts name, declared ahead: the
+// contracts only pass them along (as pointers and counted references in their operations),
+// so they need no more than the name. This header includes nothing of the project above
+// common/base; a unit that calls an operation of one of them, or holds one by value,
+// includes the header that specifies it:
+//   IData            common/model/data_interface.h
+//   IDataClass       common/model/data_class_interface.h
+//   IClassMetadatas  common/model/class_definition.h
+//   ILogAttributes   common/model/attributes.h
+//   IQuery           common/query/query_interfaces.h
+//   ISchema, ISchemaVerifies  common/query/schema_interfaces.h
+//   IStorage         common/query/storage_interface.h
 #pragma once
-
-#include <string>
 
 #include "common/base/base_interface.h"
 #include "common/base/types.h"  // TStorageType
-#include "common/model/attributes.h"            // ILogAttributes
-#include "common/model/class_definition.h"      // IClassMetadatas
-#include "common/model/data_class_interface.h"  // IDataClass
-#include "common/model/data_interface.h"        // IData
 
 namespace velmoran {
 
-// The query builder lives in the query layer above (common/query/query_interfaces.h);
-// the contracts only hand it out, so they name it without its operations. Code that holds
-// or calls a query includes that header.
+class IData;
+class IDataClass;
+class IClassMetadatas;
+class ILogAttributes;
 class IQuery;
-
-// The schema and storage model lives in the query layer as well
-// (common/query/schema_interfaces.h, common/query/storage_interface.h); the contracts only
-// pass its objects along.
 class ISchema;
 class ISchemaVerifies;
 class IStorage;

@@ -29,6 +29,7 @@
 #include "common/contracts/interfaces_ahead.h"
 #include "common/contracts/schema_kinds.h"
 #include "common/contracts/transaction_contract.h"
+#include "common/model/data_class_interface.h"  // IGrantee
 
 namespace velmoran {
 

@@ -2,6 +2,7 @@
 #include <type_traits>
 
 #include "client/application/app/application.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"

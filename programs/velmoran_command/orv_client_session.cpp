@@ -18,6 +18,7 @@
 #include "client/documents/new_file.h"
 #include "client/documents/viewers/file_viewers.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/grantees/grantees.h"

@@ -47,6 +47,7 @@ set(cases
   "communication/x.cpp|#  include <client/binding/engine.h>|communication/x.cpp: includes client/binding/engine.h: client/binding lies above communication"
   "common/stray.h|#include <string>|common/stray.h: lies in no layer"
   "client/records/contracts/session.h|#include \"client/records/record/data_record.h\"|client/records/contracts/session.h: includes client/records/record/data_record.h: client/records/record lies above client/records/contracts"
+  "client/records/core/data_record.h|#include \"client/records/classes/data_class.h\"|client/records/core/data_record.h: includes client/records/classes/data_class.h: client/records/classes lies above client/records/core"
   "client/records/stray/x.cpp|#include <string>|client/records/stray/x.cpp: lies in client/records/stray, which has no place in the sub-folder order of client/records")
 foreach(case ${cases})
   string(REPLACE "|" ";" parts "${case}")

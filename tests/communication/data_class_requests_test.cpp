@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/model/class_definition.h"
+#include "common/model/data_interface.h"
 #include "common/model/file_transfer.h"
 #include "common/model/parameters.h"
 #include "communication/served_session.h"

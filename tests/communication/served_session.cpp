@@ -1,4 +1,5 @@
 #include "communication/served_session.h"
+#include "common/model/data_interface.h"
 
 #include <gtest/gtest.h>
 

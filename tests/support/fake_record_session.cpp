@@ -1,7 +1,9 @@
 #include "support/fake_record_session.h"
 
+#include "client/records/classes/data_class.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
+#include "common/model/attributes.h"
 #include "common/model/condition.h"
 #include "common/model/sorting.h"
 #include "common/model/parameters.h"
@@ -49,6 +51,8 @@ void TFakeLogTransaction::Rollback() {
 TFakeRecordSession::TFakeRecordSession() : User(New<TFakeGrantee>("tester")) {
   User->ID = "0123456789abcdef0123456789abcdef";
 }
+
+TFakeRecordSession::~TFakeRecordSession() = default;
 
 TDataClass* TFakeRecordSession::GetChickenEggDataClass() {
   if (ChickenEgg) return ChickenEgg;

@@ -36,7 +36,6 @@
 #include <string>
 #include <vector>
 
-#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/contracts/object_localization.h"
 #include "common/query/schema_interfaces.h"
@@ -46,6 +45,10 @@
 #include "support/fake_data_class.h"
 #include "support/record_session_stub.h"
 #include "support/transaction_without_work.h"
+
+namespace velmoran {
+class TDataClass;
+}  // namespace velmoran
 
 namespace velmoran::test {
 
@@ -85,6 +88,7 @@ private:
 class TFakeRecordSession : public TRecordSessionStub {
 public:
   TFakeRecordSession();
+  ~TFakeRecordSession() override;
 
   // --- Test controls
   // What the session's records take from the program (the definitions folder, the draw steps).

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/model/class_definition.h"
 #include "platform/exception.h"
 #include "platform/object.h"
 

@@ -9,6 +9,7 @@
 
 #include "client/records/contracts/record_session.h"
 #include "common/contracts/session_contract.h"
+#include "common/model/data_interface.h"
 #include "support/not_implemented.h"
 
 namespace velmoran::test {

@@ -30,7 +30,7 @@
 #include "client/application/events/ui_event_args.h"
 #include "client/binding/handles/script_handles.h"
 #include "client/binding/engine/v8_engine.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/application/commands/command.h"
 #include "client/session/lists/icon_interface.h"

@@ -1,5 +1,6 @@
 #include "client/application/app/applications.h"
 
+#include "client/records/classes/data_class.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "common/services/environment.h"
 

@@ -2,6 +2,7 @@
 
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"

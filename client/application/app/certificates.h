@@ -12,7 +12,7 @@
 #include <string>
 
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "common/base/date_time.h"
 
 namespace velmoran {

@@ -4,6 +4,7 @@
 
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/classes/data_class.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/script_host.h"
 #include "client/session/roles/script_host_objects.h"

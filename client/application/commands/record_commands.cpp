@@ -3,7 +3,7 @@
 #include <string>
 
 #include "client/marshalling/script_calls.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 
 namespace velmoran {
 

@@ -11,6 +11,7 @@
 #include "client/application/packages/package_files.h"
 #include "client/application/ui/navigation/ui_navigation.h"
 #include "client/application/ui/ui_manager.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/roles/caches_and_settings.h"

@@ -5,6 +5,7 @@
 
 #include "client/application/packages/package.h"
 #include "client/application/packages/package_files.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/roles/caches_and_settings.h"

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
 #include "common/base/v8_object.h"
+#include "common/model/data_class_interface.h"
 
 namespace velmoran {
 

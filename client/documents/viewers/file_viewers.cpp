@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/documents/file_formats.h"
+#include "client/records/classes/data_class.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"

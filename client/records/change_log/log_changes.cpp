@@ -1,5 +1,6 @@
 #include "client/records/change_log/log_changes.h"
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/grantees/grantees.h"
 #include "common/base/var_utils.h"

@@ -39,10 +39,10 @@
 
 #include "client/binding/engine/v8_engine.h"
 #include "client/records/classes/data_class_dependencies.h"
-#include "client/records/classes/data_class_flags.h"
+#include "client/records/core/data_class_flags.h"
 #include "client/records/classes/data_record_class.h"
 #include "client/records/storages/data_class_storages.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "common/model/icon_interface.h"
 #include "client/records/contracts/object_localization.h"
 #include "common/model/class_definition.h"

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "client/records/classes/class_meta_files.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/record/record_cache_path.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
@@ -36,6 +37,12 @@ TDataClasses::TDataClasses(TRecordSession* session, bool allClasses)
   // the server still applies the session's rights to what it sends.
   if (fAllClasses) SetDisableSecurity(true);
 }
+
+RefPtr<TDataClass> TDataClasses::AddClass() { return RefPtr<TDataClass>(static_cast<TDataClass*>(Add().get())); }
+
+TDataClass* TDataClasses::First() const { return TRecords::First<TDataClass>(); }
+
+TDataClass* TDataClasses::Get(int32_t index) const { return TRecords::Get<TDataClass>(index); }
 
 TDataClasses* TDataClasses::SessionList() const { return RecordSession()->GetDataClasses(); }
 

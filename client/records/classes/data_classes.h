@@ -23,10 +23,11 @@
 
 #include <string>
 
-#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
 
 namespace velmoran {
+
+class TDataClass;
 
 class TDataClasses : public TDataRecords {
 public:
@@ -41,7 +42,7 @@ public:
 
   void Load(IData* data) override;
   RefPtr<TRecord> Add() override;
-  RefPtr<TDataClass> AddClass() { return RefPtr<TDataClass>(static_cast<TDataClass*>(Add().get())); }
+  RefPtr<TDataClass> AddClass();
   void AfterAdd(TRecord* record) override;
   RefPtr<TRecord> CreateRecord() override;
   RefPtr<TRecords> CreateRecords() override;
@@ -55,8 +56,8 @@ public:
   virtual TDataClass* GetByID(const std::string& id);
   virtual TDataClass* GetByName(const std::string& name);
   virtual TDataClass* GetByJSName(const std::string& jsName);
-  TDataClass* First() const { return TRecords::First<TDataClass>(); }
-  TDataClass* Get(int32_t index) const { return TRecords::Get<TDataClass>(index); }
+  TDataClass* First() const;
+  TDataClass* Get(int32_t index) const;
   // Appends the class without copying and attached to this list (which becomes its
   // owner); the list is not searched first.
   virtual void AppendClass(TDataClass* dataClass);

@@ -1,6 +1,7 @@
 #include "client/records/classes/data_record_class.h"
 
 #include "client/records/change_log/log_changes.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"

@@ -55,7 +55,7 @@ public:
   virtual void ApplyChanges() = 0;
   // The keeper of what the transaction in force must give back on its rollback (the saves
   // and deletes made in it), when a record or list started that transaction itself
-  // (client/records/record/own_transaction.h); null without a transaction or for a borrowed
+  // (client/records/core/own_transaction.h); null without a transaction or for a borrowed
   // one.
   virtual TTransactionChanges* OwnTransactionChanges() { return nullptr; }
   // The transaction in which the list deleted records on the server has ended: committed,

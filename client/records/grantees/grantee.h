@@ -25,7 +25,7 @@
 #include <string>
 
 #include "client/records/contracts/grantee_values.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/data_interface.h"
 

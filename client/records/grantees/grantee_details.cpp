@@ -1,6 +1,7 @@
 // The lists a grantee hands out: the data classes the logged user may read and the saved
 // searches, each made and opened once and then kept; and new saved searches.
 #include "client/records/classes/data_classes.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/searches/search.h"
 

@@ -1,6 +1,8 @@
 #include "client/records/grantees/grantees.h"
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "common/model/class_fields.h"
 #include "platform/exception.h"
 
 namespace velmoran {

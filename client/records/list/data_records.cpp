@@ -1,7 +1,9 @@
 #include "client/records/list/data_records.h"
 
-#include "client/records/record/own_transaction.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/own_transaction.h"
 #include "client/records/record/record_cache_path.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/format.h"
 #include "common/services/environment.h"
 
@@ -52,6 +54,8 @@ TDataRecords::~TDataRecords() {
   fTransactionOwner = false;
   fTransaction = nullptr;
 }
+
+Variant TDataRecords::AttributesLayout() { return fDataClass->AttributesLayout(); }
 
 std::unique_ptr<TRecordEventDispatcher> TDataRecords::CreateEventDispatcher() {
   return std::make_unique<TDataRecordEventDispatcher>(this);

@@ -34,12 +34,11 @@
 #include <string>
 #include <vector>
 
-#include "client/records/classes/data_class.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/contracts/master_record_relation.h"
-#include "client/records/list/data_records_options.h"
-#include "client/records/record/own_transaction.h"
+#include "client/records/core/data_records_options.h"
+#include "client/records/core/own_transaction.h"
 #include "client/records/contracts/record_session.h"
 #include "common/model/condition.h"
 #include "common/model/records.h"
@@ -48,6 +47,7 @@
 
 namespace velmoran {
 
+class TDataClass;
 class TDataRecords;
 
 // Progress of ExportData and ImportData: after each exported record (the list, the record,
@@ -74,7 +74,7 @@ public:
   TDataClass* DataClass() const noexcept { return fDataClass.get(); }
   // The attributes layout of the data class (its script object's "attributesLayout");
   // empty when the class has no script object.
-  Variant AttributesLayout() { return fDataClass->AttributesLayout(); }
+  Variant AttributesLayout();
   TRecordSession* RecordSession() const noexcept { return fRecordSession; }
   const std::string& Name() const noexcept { return fName; }
   const std::string& Label() const noexcept { return fLabel; }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {

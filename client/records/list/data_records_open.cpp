@@ -1,6 +1,7 @@
 // Reading a data record list: the read condition and sorting, the one read through the
 // session, and the storage each loaded record came from.
 #include "client/records/list/data_records.h"
+#include "client/records/classes/data_class.h"
 
 namespace velmoran {
 

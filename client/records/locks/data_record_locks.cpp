@@ -4,9 +4,11 @@
 #include <vector>
 #include "client/records/contracts/client_messages.h"
 
+#include "client/records/classes/data_class.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/date_time.h"
 #include "common/model/record_lock_info.h"
 

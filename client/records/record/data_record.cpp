@@ -1,8 +1,11 @@
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 
 #include "client/binding/engine/type_helper.h"
 #include "client/records/change_log/log_changes.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/record/generator_info.h"
+#include "client/records/relations/data_record_detail_relations.h"
+#include "client/records/relations/data_record_lookup_relations.h"
 #include "common/base/var_utils.h"
 #include "common/model/records.h"
 

@@ -1,7 +1,8 @@
 // Changing a record's access list: saving the entries into the record, granting and
 // revoking the rights of a grantee, on the server for a stored record.
 #include "client/records/grantees/grantees.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "client/records/record/record_security.h"
 #include "platform/exception.h"
 

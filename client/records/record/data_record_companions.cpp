@@ -1,8 +1,11 @@
 // The record's notes, its master relation and its generators: small companions that the
 // record makes or finds on request.
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "client/records/record/generator_info.h"
+#include "client/records/relations/data_record_detail_relations.h"
+#include "common/model/class_fields.h"
 
 namespace velmoran {
 

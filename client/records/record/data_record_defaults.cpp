@@ -2,9 +2,15 @@
 // defaults of a new record, the values a detail takes from its master, and the operations
 // that fill a record from attributes, another record or a search condition, or copy its
 // values out.
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/contracts/data_record_list.h"
+#include "client/records/contracts/record_session.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/string_helpers.h"
 #include "common/base/var_utils.h"
+#include "common/model/attributes.h"
+#include "common/model/data_class_interface.h"
 #include "common/model/lookup_definition.h"
 #include "common/services/guid.h"
 

@@ -3,11 +3,17 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/client_messages.h"
 
+#include "client/records/contracts/data_record_list.h"
+#include "client/records/contracts/record_session.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
+#include "common/containers/string_list.h"
+#include "common/model/attributes.h"
+#include "common/model/data_class_interface.h"
 #include "common/services/cache.h"
 #include "common/services/file_helper.h"
 

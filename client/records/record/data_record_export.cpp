@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "client/records/classes/class_meta_files.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/document_files_exchange.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
-#include "client/records/record/data_record_detail_relations.h"
+#include "client/records/core/data_record.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "common/model/attributes.h"

@@ -1,6 +1,6 @@
 // The top-level files of a data record, made through the factory its session hands it
 // (TRecordSessionOptions).
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 
 #include "client/records/classes/data_class.h"
 #include "client/records/versions/record_versions.h"

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "client/records/grantees/grantees.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 
 namespace velmoran {
 

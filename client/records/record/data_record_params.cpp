@@ -1,8 +1,12 @@
 // The parameters of a data record's requests: the fields sent, the change-log entry and
 // the changed fields it carries.
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 
+#include "client/records/classes/data_class.h"
 #include "common/base/var_utils.h"
+#include "common/model/attributes.h"
+#include "common/model/class_fields.h"
+#include "common/model/parameters.h"
 #include "common/services/guid.h"
 
 namespace velmoran {

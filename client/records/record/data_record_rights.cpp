@@ -1,6 +1,9 @@
 // The rights checks of a data record: which rights the logged user holds on it, and the
 // errors raised when one is missing.
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/contracts/data_record_list.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/record/record_security.h"
 
 namespace velmoran {

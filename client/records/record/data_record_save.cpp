@@ -1,10 +1,16 @@
 // The save road of a data record: the own transaction, the local or server decision, the
 // add and the edit with their system values, and the detail lists saved after it.
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/contracts/data_record_list.h"
+#include "client/records/contracts/record_session.h"
 #include "client/records/record/document_files_plan.h"
 
+#include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/var_utils.h"
+#include "common/model/attributes.h"
 #include "common/model/class_definition.h"
+#include "common/model/parameters.h"
 
 namespace velmoran {
 

@@ -3,7 +3,8 @@
 // only hands the call over.
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 
 namespace velmoran {
 

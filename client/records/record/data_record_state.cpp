@@ -4,7 +4,8 @@
 #include <cctype>
 
 #include "client/records/change_log/log_changes.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "common/base/var_utils.h"
 #include "common/services/guid.h"
 

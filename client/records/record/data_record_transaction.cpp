@@ -2,12 +2,15 @@
 // server transaction, loading, replacing, the record hash and integrity check, the cache
 // folder, and copying one record into another.
 #include "client/records/change_log/log_changes.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "client/records/record/generator_info.h"
-#include "client/records/record/own_transaction.h"
+#include "client/records/core/own_transaction.h"
 #include "client/records/record/record_cache_path.h"
 #include "client/records/record/record_hash.h"
 #include "client/records/record/record_storage.h"
+#include "client/records/relations/data_record_detail_relations.h"
+#include "client/records/relations/data_record_lookup_relations.h"
 #include "client/records/versions/record_versions.h"
 #include "common/services/environment.h"
 

@@ -1,7 +1,7 @@
 #include "client/records/record/document_files_plan.h"
 
 #include "client/records/contracts/document_files_update.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 
 namespace velmoran {
 

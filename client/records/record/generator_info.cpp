@@ -3,9 +3,11 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/marshalling/evaluator.h"
 #include "client/marshalling/script_eval.h"
-#include "client/records/record/data_record.h"
+#include "client/records/contracts/record_session.h"
+#include "client/records/core/data_record.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
+#include "common/model/class_fields.h"
 #include "common/services/environment.h"
 #include "platform/main_thread_queue.h"
 

@@ -1,6 +1,6 @@
 #include "client/records/record/record_security.h"
 
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 
 namespace velmoran {
 

@@ -1,9 +1,10 @@
 // Lookup relations: the looked-up record, the selectable records and the default-value
 // record of a lookup field.
 #include "client/binding/handles/script_handles.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
-#include "client/records/record/data_record_lookup_relations.h"
+#include "client/records/core/data_record.h"
+#include "client/records/relations/data_record_lookup_relations.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/model/lookup_definition.h"

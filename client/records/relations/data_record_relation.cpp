@@ -1,8 +1,9 @@
 // Record relations: the rule put into the related list's condition, the related list made
 // and opened, and the detail lists copied between records.
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
-#include "client/records/record/data_record_detail_relations.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"

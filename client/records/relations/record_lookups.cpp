@@ -1,7 +1,9 @@
 // The lookups of a data record: its lookup relations, the looked-up records, the
 // selectable records and the labels of static lookups.
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
+#include "client/records/relations/data_record_lookup_relations.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "common/model/lookup_definition.h"

@@ -1,5 +1,6 @@
 #include "client/records/searches/search.h"
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "common/base/base_error.h"
 #include "common/base/date_time.h"

@@ -19,7 +19,7 @@
 
 #include "client/records/classes/data_record_class.h"
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/records/searches/search_queries.h"
 #include "common/model/icon_interface.h"
 

@@ -1,4 +1,5 @@
 #include "client/records/searches/search_queries.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/client_messages.h"
 
 #include <algorithm>

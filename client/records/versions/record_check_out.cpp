@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "client/records/versions/record_versions.h"
 #include "client/records/grantees/grantees.h"
 #include "common/base/base_error.h"

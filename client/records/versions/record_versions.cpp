@@ -1,4 +1,5 @@
 #include "client/records/versions/record_versions.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/client_messages.h"
 
 #include "client/records/classes/data_classes.h"

@@ -25,6 +25,7 @@
 #include "common/base/date_time.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
+#include "common/contracts/session_contract.h"
 
 namespace velmoran {
 

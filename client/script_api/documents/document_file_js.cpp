@@ -17,7 +17,7 @@
 #include "client/documents/new_file.h"
 #include "client/marshalling/script_eval.h"
 #include "client/records/contracts/record_session.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/script_text/js_class_declarations.h"

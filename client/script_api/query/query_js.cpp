@@ -2,7 +2,8 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"

@@ -6,6 +6,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/classes/data_class.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/query/query_js.h"
 #include "client/script_api/records/class_field_js.h"

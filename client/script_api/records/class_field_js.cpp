@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/records/classes/data_class.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"

@@ -23,12 +23,12 @@
 #include <mutex>
 #include <string>
 
-#include "client/records/classes/data_class.h"
 #include "common/query/query.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {
 
+class TDataClass;
 class Tv8Context;
 class Tv8Engine;
 

@@ -8,12 +8,14 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "common/base/base_error.h"
+#include "common/contracts/transaction_contract.h"
 #include "common/query/schema_interfaces.h"
 
 namespace velmoran {

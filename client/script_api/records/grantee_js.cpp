@@ -3,6 +3,7 @@
 #include <map>
 
 #include "client/binding/engine/type_helper.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"

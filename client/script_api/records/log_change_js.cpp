@@ -8,6 +8,7 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"

@@ -1,7 +1,7 @@
 #include "client/script_api/records/record_field_js.h"
 
 #include "client/binding/engine/type_helper.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "common/base/format.h"
 #include "common/model/class_fields.h"

@@ -5,10 +5,12 @@
 
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_record_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
 #include "client/records/list/data_records_array.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
 #include "client/script_api/records/data_class_js.h"

@@ -2,7 +2,7 @@
 
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/record_data_js.h"
 #include "client/script_api/records/data_class_js.h"

@@ -4,7 +4,7 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/records/record/record_security.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"

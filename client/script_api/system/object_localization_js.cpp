@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"

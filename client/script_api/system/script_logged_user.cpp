@@ -1,5 +1,6 @@
 #include "client/script_api/system/script_logged_user.h"
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"

@@ -7,7 +7,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "common/base/format.h"
 #include "common/base/integer_var_types.h"

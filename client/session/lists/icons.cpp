@@ -1,5 +1,7 @@
 #include "client/session/lists/icons.h"
 
+#include "client/records/classes/data_class.h"
+#include "common/model/class_fields.h"
 #include "platform/ascii_text.h"
 #include "common/base/var_utils.h"
 

@@ -1,5 +1,6 @@
 #include "client/session/lists/link_destinations.h"
 
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"

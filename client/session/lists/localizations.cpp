@@ -2,6 +2,7 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/session/roles/caches_and_settings.h"
@@ -10,6 +11,7 @@
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
+#include "common/model/class_fields.h"
 #include "common/services/environment.h"
 
 namespace velmoran {

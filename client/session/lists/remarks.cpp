@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/record/record_cache_path.h"
@@ -9,6 +10,7 @@
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
+#include "common/contracts/session_contract.h"
 #include "common/model/class_fields.h"
 #include "common/services/environment.h"
 #include "common/services/guid.h"

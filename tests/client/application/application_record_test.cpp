@@ -7,7 +7,7 @@
 #include "app_fixture.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/records/contracts/document_files_interface.h"
-#include "client/records/record/data_record_lookup_relations.h"
+#include "client/records/relations/data_record_lookup_relations.h"
 #include "platform/confined_path.h"
 #include "platform/utf_codec.h"
 #include "support/class_model_helpers.h"

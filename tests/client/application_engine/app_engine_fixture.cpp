@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "client/records/classes/data_class.h"
 #include "client/script_text/js_text.h"
 #include "client/binding/engine/script_error.h"
 #include "common/model/data.h"

@@ -30,7 +30,6 @@
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_eval.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/lists/icon_interface.h"
@@ -40,6 +39,10 @@
 #include "client/session/roles/session_roles.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "support/owned_session.h"
+
+namespace velmoran {
+class TDataClass;
+}  // namespace velmoran
 
 namespace velmoran::testing {
 

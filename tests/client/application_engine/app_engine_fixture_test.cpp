@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "common/services/environment.h"
 
 using namespace velmoran;

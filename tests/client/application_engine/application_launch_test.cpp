@@ -11,6 +11,7 @@
 #include "client/application/commands/record_commands.h"
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/access_denied.h"
 #include "common/base/base_error.h"
 

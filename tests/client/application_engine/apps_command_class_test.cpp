@@ -9,6 +9,7 @@
 #include "app_instance_fixture.h"
 #include "client/application/app/applications.h"
 #include "client/binding/templates/class_template.h"
+#include "client/records/classes/data_class.h"
 #include "client/script_text/js_class_declarations.h"
 #include "client/binding/templates/member_templates.h"
 #include "client/marshalling/script_calls.h"

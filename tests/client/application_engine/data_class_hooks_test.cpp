@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/records/classes/data_class_flags.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_class_flags.h"
 
 namespace velmoran::testing {
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app_engine_fixture.h"
+#include "client/records/classes/data_class.h"
 #include "support/temp_env.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"

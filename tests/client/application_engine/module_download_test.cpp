@@ -11,6 +11,7 @@
 #include "app_instance_fixture.h"
 #include "client/application/app/application.h"
 #include "client/application/app/application_cache.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/script_api/global/module_download.h"
 #include "client/script_api/global/velmoran_modules.h"

@@ -15,6 +15,7 @@
 #include "app_engine_fixture.h"
 #include "client/binding/engine/v8_engine.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/classes/data_class.h"
 #include "client/script_api/global/module_code_cache.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "common/base/base_error.h"

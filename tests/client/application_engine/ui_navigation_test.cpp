@@ -19,6 +19,7 @@
 #include "client/application/ui/ui_manager.h"
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
+#include "client/records/classes/data_class.h"
 #include "common/services/environment.h"
 #include "common/services/settings_storage.h"
 #include "client/marshalling/evaluator.h"

@@ -14,6 +14,7 @@
 #include "client/binding/templates/class_template.h"
 #include "client/binding/templates/member_templates.h"
 #include "client/marshalling/global_function_template.h"
+#include "client/records/classes/data_class.h"
 #include "client/script_api/global/module_code_cache.h"
 #include "client/script_api/global/velmoran_js.h"
 #include "client/script_api/global/velmoran_modules.h"

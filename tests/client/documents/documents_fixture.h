@@ -18,7 +18,7 @@
 #include "client/documents/document_files.h"
 #include "client/documents/document_record_options.h"
 #include "client/records/classes/data_class.h"
-#include "client/records/classes/data_class_flags.h"
+#include "client/records/core/data_class_flags.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "client/records/classes/data_classes.h"
+#include "client/records/classes/data_class.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 #include "common/model/data.h"

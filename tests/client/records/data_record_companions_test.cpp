@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "data_records_fixture.h"
 
 namespace velmoran::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "common/base/var_utils.h"
 #include "common/model/attributes.h"
 #include "common/model/condition.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "data_records_fixture.h"
 
 namespace velmoran::test {

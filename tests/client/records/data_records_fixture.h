@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "client/records/record/data_record.h"
-#include "client/records/record/data_record_detail_relations.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/date_time.h"
 #include "common/model/records.h"
 #include "support/class_model_helpers.h"

@@ -1,4 +1,4 @@
-#include "client/records/list/data_records_options.h"
+#include "client/records/core/data_records_options.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "client/binding/handles/script_handles.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
 #include "data_records_fixture.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/records/grantees/grantees.h"
+#include "client/records/classes/data_class.h"
 #include "common/base/base_error.h"
 #include "grantee_session_fake.h"
 

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "client/binding/handles/script_handles.h"
-#include "client/records/record/data_record.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "client/records/record/generator_info.h"
 #include "common/base/var_utils.h"
 #include "support/binding_fixture.h"

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "client/records/classes/data_classes.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "client/records/versions/record_versions.h"
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "client/records/change_log/log_changes.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/list/data_records.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/records/classes/class_meta_files.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"

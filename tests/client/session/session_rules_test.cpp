@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/records/classes/data_classes.h"
+#include "client/records/classes/data_class.h"
 #include "client/session/recording_session.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"

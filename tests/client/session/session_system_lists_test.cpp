@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/session/lists/localizations.h"
+#include "client/records/classes/data_class.h"
 #include "client/session/recording_session.h"
 #include "client/session/lists/remarks.h"
 #include "client/session/session.h"

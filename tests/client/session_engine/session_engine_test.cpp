@@ -23,7 +23,7 @@
 #include "client/marshalling/global_function_template.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/session/lists/localizations.h"
 #include "client/session/session.h"
 #include "common/contracts/fakes/fake_session.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/records/classes/data_class.h"
 #include "client/script_text/js_text.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/session/lists/icon_interface.h"

@@ -11,7 +11,7 @@
 #include "client/application/ui/attributes/ui_attribute_values.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/documents/viewers/file_viewers.h"
-#include "client/records/record/data_record.h"
+#include "client/records/core/data_record.h"
 #include "client/session/session.h"
 #include "common/contracts/fakes/fake_session.h"
 #include "common/model/server_message.h"

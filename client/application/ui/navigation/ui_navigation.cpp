@@ -6,7 +6,7 @@
 #include "client/documents/document_file.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"
-#include "client/records/record/data_record_lookup_relations.h"
+#include "client/records/relations/data_record_lookup_relations.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/roles/script_host.h"

@@ -12,6 +12,7 @@
 #include "client/application/packages/package_fixture.h"
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "common/base/base_error.h"
 #include "platform/exception.h"

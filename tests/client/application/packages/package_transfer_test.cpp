@@ -13,6 +13,7 @@
 
 #include "client/application/app/applications.h"
 #include "client/application/packages/package_fixture.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "testserver/document_store.h"
 #include "testserver/json_values.h"

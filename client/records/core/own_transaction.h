@@ -14,18 +14,21 @@
 
 #include <vector>
 
-#include "client/records/contracts/data_record_list.h"
-#include "client/records/contracts/record_session.h"
 #include "common/model/record.h"
 
 namespace velmoran {
+
+class IDataRecordList;
+class ITransaction;
+class TRecordSession;
 
 class TTransactionChanges {
 public:
   // holder: the list or record that holds the keeper; it is kept without being counted,
   // so that it does not keep itself alive.
-  explicit TTransactionChanges(IDataRecordList* holder) : fHolderList(holder) {}
-  explicit TTransactionChanges(TRecord* holder) : fHolderRecord(holder) {}
+  explicit TTransactionChanges(IDataRecordList* holder);
+  explicit TTransactionChanges(TRecord* holder);
+  ~TTransactionChanges();
   TTransactionChanges(const TTransactionChanges&) = delete;
   TTransactionChanges& operator=(const TTransactionChanges&) = delete;
 

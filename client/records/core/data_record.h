@@ -28,10 +28,10 @@
 //
 // Events are raised on the record's own dispatcher first and then on its list's.
 //
-// Where the operations live: saving, deleting and the request parameters in
-// data_record_save.cpp, data_record_delete.cpp and data_record_params.cpp; construction,
-// identity and state in data_record.cpp; defaults and attribute initialization in
-// data_record_defaults.cpp; rights in data_record_rights.cpp (with record_security.*); the
+// Where the operations live (client/records/record/ unless named): saving, deleting and the
+// request parameters in data_record_save.cpp, data_record_delete.cpp and data_record_params.cpp;
+// construction, identity and state in data_record.cpp; defaults and attribute initialization
+// in data_record_defaults.cpp; rights in data_record_rights.cpp (with record_security.*); the
 // transaction, hash, cache folder and copying in data_record_transaction.cpp (with
 // record_hash.* and record_cache_path.*); the generator infos in generator_info.*.
 //
@@ -48,26 +48,41 @@
 
 #include "client/binding/engine/v8_engine.h"
 #include "client/records/contracts/access_denied.h"
-#include "client/records/classes/data_class_flags.h"
-#include "client/records/record/data_record_detail_relations.h"
-#include "client/records/record/data_record_lookup_relations.h"
+#include "client/records/core/data_class_flags.h"
 #include "client/records/events/data_record_event_dispatcher.h"
-#include "client/records/contracts/data_record_list.h"
-#include "client/records/list/data_records_options.h"
-#include "client/records/record/own_transaction.h"
+#include "client/records/core/data_records_options.h"
+#include "client/records/core/own_transaction.h"
 #include "client/records/contracts/document_files_interface.h"
-#include "client/records/contracts/record_session.h"
+#include "common/contracts/transaction_contract.h"
 #include "common/query/storage_interface.h"
 #include "common/base/date_time.h"
-#include "common/model/attributes.h"
-#include "common/model/condition.h"
-#include "common/model/parameters.h"
 #include "common/model/record.h"
 #include "common/model/records.h"
 
 namespace velmoran {
 
+// The record's class and companions: declared here, specified in their own headers
+// (client/records/classes/data_class.h, client/records/record/, client/records/list/, ...),
+// which a unit that uses their members includes.
 class TDataClass;
+class TRecordSession;
+class IDataClass;
+class IGrantee;
+class IAttributes;
+class ILogAttributes;
+class TLogAttributes;
+class IParameters;
+class ICondition;
+class IDataRecordList;
+class IGenerator;
+class TDataRecordDetailRelations;
+class TDataRecordLookupRelations;
+class TDataRecordRelation;
+class TDataRecordLookupRelation;
+class TDataRecords;
+class TSecurity;
+class TRightInfos;
+struct TRights;
 class TSystemGeneratorInfos;
 class TDocumentFiles;
 class TLogChanges;
@@ -332,7 +347,7 @@ public:
   void RollbackTransaction();
   bool TransactionOwner() const noexcept { return fTransactionOwner; }
   // The keeper of what the transaction in force must give back when it is rolled back
-  // (client/records/record/own_transaction.h), when this record, or the list or record
+  // (client/records/core/own_transaction.h), when this record, or the list or record
   // above it, started it itself; null without one or for a borrowed one.
   TTransactionChanges* OwnTransactionChanges();
 
@@ -466,7 +481,3 @@ private:
 };
 
 }  // namespace velmoran
-
-// Every user of a record needs its data class, which is itself a record: the class comes
-// after the record it derives from.
-#include "client/records/classes/data_class.h"

@@ -1,6 +1,7 @@
 // The bits of a data class's flags word and the fields whose position a data class keeps
 // in its normalized fields (the system fields of its records and the fields of a class
-// record). Records and classes share them; the class itself is client/records/data_class.h.
+// record). Records and classes share them; the class itself, above this folder, is
+// client/records/classes/data_class.h.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,16 @@
-#include "client/records/record/own_transaction.h"
+#include "client/records/core/own_transaction.h"
 
 #include <algorithm>
 
+#include "client/records/contracts/data_record_list.h"
+#include "client/records/contracts/record_session.h"
 #include "common/contracts/transaction_contract.h"
 
 namespace velmoran {
+
+TTransactionChanges::TTransactionChanges(IDataRecordList* holder) : fHolderList(holder) {}
+TTransactionChanges::TTransactionChanges(TRecord* holder) : fHolderRecord(holder) {}
+TTransactionChanges::~TTransactionChanges() = default;
 
 void TTransactionChanges::Add(IDataRecordList* list) {
   if (!list) return;

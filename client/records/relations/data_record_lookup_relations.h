@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/records/record/data_record_detail_relations.h"
+#include "client/records/relations/data_record_detail_relations.h"
 #include "common/model/class_fields.h"
 #include "common/query/query_interfaces.h"
 
