@@ -6,7 +6,6 @@
 #include "client/documents/document_file.h"
 #include "client/documents/file_versions.h"
 #include "client/documents/local_copy.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "client/records/versions/record_versions.h"
 #include "client/session/roles/login_state.h"
@@ -87,8 +86,9 @@ void TDocumentFiles::Open() {
     if (fParent) {
       ReadVersionFolder(*fParent, *this);
     } else if (source && !source->IsNew() && !source->IsNewDeleted()) {
-      RefPtr<IData> rows = FileSession().op()->FilesRead(source->GetTransaction().get(), source->DataClass(),
-                                                         source->Storage(), fOwner->VersionID());
+      RefPtr<IData> rows =
+          FileSession().op()->FilesRead(source->GetTransaction().get(), AsDataClassInterface(source->DataClass()),
+                                        source->Storage(), fOwner->VersionID());
       Load(rows.get());
       BuildFolderStructure();
     }

@@ -3,7 +3,6 @@
 #include "client/documents/file_transfer_plan.h"
 #include "client/documents/document_file.h"
 #include "client/documents/local_copy.h"
-#include "client/records/classes/data_class.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"
@@ -92,7 +91,7 @@ RefPtr<IFileTransfer> TDocumentFiles::BeginFilesUpdate() {
 }
 
 void TDocumentFiles::BeginFilesUpdate(TDocumentFileTransfer& plan) {
-  IDataClass* dataClass = fOwner ? fOwner->DataClass() : nullptr;
+  IDataClass* dataClass = fOwner ? AsDataClassInterface(fOwner->DataClass()) : nullptr;
   const bool integrity = dataClass && dataClass->HasFileIntegrity();
   const bool classCompresses = dataClass && dataClass->IsFilesCompressed();
   const bool classEncrypts = dataClass && dataClass->IsFilesEncrypted();

@@ -6,7 +6,6 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/v8_context.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/script_text/js_generators_script.h"
@@ -56,7 +55,7 @@ RefPtr<IIconList> TSessionList<IIconList>::Make(TSessionTypedLists& session) {
   TDataClasses* classes = session.RecordGateway().GetDataClasses();
   TDataClass* iconClass = classes ? classes->GetByName(kIconClass) : nullptr;
   if (!iconClass) return nullptr;
-  RefPtr<TIcons> icons(New<TIcons>(&session.RecordGateway(), iconClass));
+  RefPtr<TIcons> icons(New<TIcons>(&session.RecordGateway(), AsDataClassInterface(iconClass)));
   icons->GetSorting()->Add("NAME", "asc");
   return RefPtr<IIconList>(icons.get());
 }

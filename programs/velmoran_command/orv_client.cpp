@@ -5,7 +5,6 @@
 
 #include "client/application/app/application_arguments.h"
 #include "client/application/app/session_arguments.h"
-#include "client/records/classes/data_class.h"
 #include "client/session/lists/link_destinations.h"
 #include "client/session/lists/localizations.h"
 #include "client/session/lists/system_generators.h"

@@ -2,7 +2,6 @@
 #include <type_traits>
 
 #include "client/application/app/application.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
@@ -27,7 +26,7 @@ IDataClass* UserClass(TSessionRoles& session, const std::string& className, cons
   TDataClass* dataClass = classes ? classes->GetByName(className) : nullptr;
   if (!dataClass)
     throw EClientError("TOrvClient", unknownMethod, -1, esError, Format(kUnknownClass, {Variant(className)}));
-  return dataClass;
+  return AsDataClassInterface(dataClass);
 }
 
 // The role of the session that a record of the kind is made with: an application keeps the
@@ -110,7 +109,7 @@ TSmartPointer<TDataRecord> TOrvClient::GetDataRecord(IStorage* storage, const st
   TDataClasses* classes = Roles().RecordGateway().GetDataClasses();
   TDataClass* dataClass = classes ? classes->GetByName(className) : nullptr;
   VELMORAN_ASSERT(dataClass != nullptr, "Cannot create TDataRecord with no Data Class specitied!");
-  RefPtr<TDataRecord> record(New<TDataRecord>(&Roles().RecordGateway(), dataClass, nullptr));
+  RefPtr<TDataRecord> record(New<TDataRecord>(&Roles().RecordGateway(), AsDataClassInterface(dataClass), nullptr));
   if (transaction) record->SetTransaction(transaction);
   record->InitDefaultValues();
   record->Load(data.get(), 0);
@@ -119,7 +118,8 @@ TSmartPointer<TDataRecord> TOrvClient::GetDataRecord(IStorage* storage, const st
 
 TSmartPointer<TDataRecords> TOrvClient::FromArray(const std::vector<RefPtr<TDataRecord>>& records) {
   if (records.empty() || !records.front()) return {};
-  RefPtr<TDataRecords> list(New<TDataRecords>(&Roles().RecordGateway(), records.front()->DataClass(), false));
+  RefPtr<TDataRecords> list(
+      New<TDataRecords>(&Roles().RecordGateway(), AsDataClassInterface(records.front()->DataClass()), false));
   list->ClearCache(true);
   for (const RefPtr<TDataRecord>& record : records)
     if (record) list->Append(record.get(), false, false, true);

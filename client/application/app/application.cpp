@@ -8,7 +8,6 @@
 #include "client/application/app/app_folder_moves.h"
 #include "client/application/app/applications.h"
 #include "client/application/ui/ui_view.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/relations/data_record_lookup_relations.h"
 #include "client/session/roles/caches_and_settings.h"
@@ -93,7 +92,9 @@ TApplication::~TApplication() {
   fFolderMoves.reset();
 }
 
-RefPtr<TRecord> TApplication::CreateRecord() { return New<TApplication>(fSession, DataClass(), Records()); }
+RefPtr<TRecord> TApplication::CreateRecord() {
+  return New<TApplication>(fSession, AsDataClassInterface(DataClass()), Records());
+}
 
 void TApplication::Assign(TRecord* source) {
   if (!dynamic_cast<TApplication*>(source))
@@ -186,13 +187,13 @@ RefPtr<IApplication> TApplication::GetParentApp() {
   const std::string parentID = Text(*this, "PARENT");
   TDataRecordLookupRelation* relation = GetLookupInfo("PARENT");
   if (parentID.empty()) return nullptr;
-  if (!relation) return FirstApplicationWhere(fSession, DataClass(), "ID", parentID);
+  if (!relation) return FirstApplicationWhere(fSession, AsDataClassInterface(DataClass()), "ID", parentID);
   // The lookup holds the parent: the one the navigation tree or SetParentApp gave it, or
   // the application read here. A record the lookup read as plain data, or one PARENT no
   // longer names, is replaced by the application record of that ID.
   auto* held = dynamic_cast<TApplication*>(relation->HeldRecord());
   if (held && held->ID() == parentID) return RefPtr<IApplication>(held);
-  RefPtr<IApplication> read = FirstApplicationWhere(fSession, DataClass(), "ID", parentID);
+  RefPtr<IApplication> read = FirstApplicationWhere(fSession, AsDataClassInterface(DataClass()), "ID", parentID);
   relation->SetLookupRecord(read ? dynamic_cast<TApplication*>(read->_obj()) : nullptr);
   return read;
 }
@@ -210,7 +211,7 @@ void TApplication::SetParentApp(IApplication* value) {
 
 TApplications* TApplication::Children() {
   if (!_children) {
-    RefPtr<TApplications> children = New<TApplications>(fSession, DataClass(), false);
+    RefPtr<TApplications> children = New<TApplications>(fSession, AsDataClassInterface(DataClass()), false);
     children->fParent = this;
     RefPtr<IConditionItem> item = children->GetCondition()->Add();
     item->SetFieldName("PARENT");

@@ -2,7 +2,6 @@
 
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantee.h"
@@ -33,7 +32,8 @@ std::string FetchedFile(TCertificate& certificate, const char* fileName, const c
 }  // namespace
 
 RefPtr<TRecord> TCertificate::CreateRecord() {
-  return New<TCertificate>(RecordGatewayOf(dynamic_cast<TSessionScriptHost*>(RecordSession())), DataClass(), Records());
+  return New<TCertificate>(RecordGatewayOf(dynamic_cast<TSessionScriptHost*>(RecordSession())),
+                           AsDataClassInterface(DataClass()), Records());
 }
 
 std::string TCertificate::GetName() const { return V2Str(GetValueByName("NAME")); }
@@ -59,9 +59,13 @@ TCertificates::TCertificates(TRecordSession* session, IDataClass* dataClass)
   Options()->ForceAllFieldsUpdate = true;
 }
 
-RefPtr<TRecord> TCertificates::CreateRecord() { return New<TCertificate>(fSession, DataClass(), this); }
+RefPtr<TRecord> TCertificates::CreateRecord() {
+  return New<TCertificate>(fSession, AsDataClassInterface(DataClass()), this);
+}
 
-RefPtr<TRecords> TCertificates::CreateRecords() { return New<TCertificates>(fSession, DataClass()); }
+RefPtr<TRecords> TCertificates::CreateRecords() {
+  return New<TCertificates>(fSession, AsDataClassInterface(DataClass()));
+}
 
 TCertificate* TCertificates::GetByName(const std::string& name) const {
   return Find<TCertificate>("NAME", Variant(name), false);
@@ -72,7 +76,7 @@ RefPtr<TCertificates> TCertificates::MakeSessionList(TSessionTypedLists& session
   TDataClass* certificateClass = classes ? classes->GetByName(kCertificateClass) : nullptr;
   TUser* user = session.LoginState().LoggedUser();
   if (!certificateClass || !user) return nullptr;
-  RefPtr<TCertificates> list(New<TCertificates>(&session.RecordGateway(), certificateClass));
+  RefPtr<TCertificates> list(New<TCertificates>(&session.RecordGateway(), AsDataClassInterface(certificateClass)));
   RefPtr<ICondition> condition = list->GetCondition();
   condition->Where("OUSR", TConditionOperator::coEqual, Variant(user->ID()));
   if (TGranteeMembers* groups = user->GetGranteeMemberOf())

@@ -4,7 +4,6 @@
 
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
-#include "client/records/classes/data_class.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/script_host.h"
 #include "client/session/roles/script_host_objects.h"
@@ -63,7 +62,7 @@ void ExcludeCacheFolder(TDataRecords& list) { Cache().Exclude(list.CacheDir()); 
 // ---- Signers --------------------------------------------------------------------------------
 
 RefPtr<TRecord> TSigner::CreateRecord() {
-  return New<TSigner>(Session(), DataClass(), Records());
+  return New<TSigner>(Session(), AsDataClassInterface(DataClass()), Records());
 }
 
 std::string TSigner::SignFunctionText() { return LaunchSnippet(kSignFunction); }
@@ -78,9 +77,11 @@ void TSigner::Sign(const std::string& input, const std::string& output, TDataRec
                      std::move(onError));
 }
 
-RefPtr<TRecord> TSigners::CreateRecord() { return New<TSigner>(Session(), DataClass(), this); }
+RefPtr<TRecord> TSigners::CreateRecord() { return New<TSigner>(Session(), AsDataClassInterface(DataClass()), this); }
 
-RefPtr<TRecords> TSigners::CreateRecords() { return New<TSigners>(Session(), DataClass(), false); }
+RefPtr<TRecords> TSigners::CreateRecords() {
+  return New<TSigners>(Session(), AsDataClassInterface(DataClass()), false);
+}
 
 TSigner* TSigners::GetByFileType(const std::string& fileType) const {
   for (int32_t i = 0; i < Count(); ++i)
@@ -103,7 +104,7 @@ void TSigners::CompleteSessionList(TSessionTypedLists&, TSigners& list) {
 // ---- Converters -----------------------------------------------------------------------------
 
 RefPtr<TRecord> TConverter::CreateRecord() {
-  return New<TConverter>(Session(), DataClass(), Records());
+  return New<TConverter>(Session(), AsDataClassInterface(DataClass()), Records());
 }
 
 std::string TConverter::FormatsFunctionText() { return LaunchSnippet(kFormatsFunction); }
@@ -181,9 +182,13 @@ void TConverter::Convert(const std::string& input, const std::string& output, co
   CallModuleFunction(*function, input, output, Variant(format), std::move(onSuccess), std::move(onError));
 }
 
-RefPtr<TRecord> TConverters::CreateRecord() { return New<TConverter>(Session(), DataClass(), this); }
+RefPtr<TRecord> TConverters::CreateRecord() {
+  return New<TConverter>(Session(), AsDataClassInterface(DataClass()), this);
+}
 
-RefPtr<TRecords> TConverters::CreateRecords() { return New<TConverters>(Session(), DataClass(), false); }
+RefPtr<TRecords> TConverters::CreateRecords() {
+  return New<TConverters>(Session(), AsDataClassInterface(DataClass()), false);
+}
 
 std::vector<TConverter*> TConverters::GetByInFormat(const std::string& format) const {
   std::vector<TConverter*> found;

@@ -11,7 +11,6 @@
 #include "client/application/packages/package_files.h"
 #include "client/application/ui/navigation/ui_navigation.h"
 #include "client/application/ui/ui_manager.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/roles/caches_and_settings.h"
@@ -299,13 +298,13 @@ void TPackage::LoadClass(TPackageClass& entry, const std::string& name, const st
   if (fMode != kPackageModeInstall) return;
   RefPtr<IDataClass> known;
   if (TDataClasses* classes = fSession->RecordGateway().GetDataClasses())
-    if (TDataClass* found = classes->GetByName(name)) known = RefPtr<IDataClass>(found);
+    if (TDataClass* found = classes->GetByName(name)) known = RefPtr<IDataClass>(AsDataClassInterface(found));
   if (!known) {
     RefPtr<TDataClasses> list = New<TDataClasses>(&fSession->RecordGateway(), true);
     list->SetDisableSecurity(true);
     list->GetCondition()->Where("NAME", TConditionOperator::coEqual, Variant(name));
     list->Open();
-    if (TDataClass* first = list->First()) known = RefPtr<IDataClass>(first);
+    if (TDataClass* first = list->First()) known = RefPtr<IDataClass>(AsDataClassInterface(first));
   }
   if (!known) {
     entry.Load(folder);

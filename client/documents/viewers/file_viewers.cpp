@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "client/documents/file_formats.h"
-#include "client/records/classes/data_class.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"
@@ -39,7 +38,7 @@ TFileView::TFileView(TRecordSession* session, IDataClass* dataClass, IRecordList
 TFileView::~TFileView() { UnloadLibrary(); }
 
 RefPtr<TRecord> TFileView::CreateRecord() {
-  return RefPtr<TRecord>(New<TFileView>(RecordSession(), DataClass(), Records(), fViewersDir));
+  return RefPtr<TRecord>(New<TFileView>(RecordSession(), AsDataClassInterface(DataClass()), Records(), fViewersDir));
 }
 
 std::string TFileView::GetFileType() const { return V2Str(GetValueByName("TYP")); }
@@ -113,11 +112,11 @@ TFileViewers::TFileViewers(TRecordSession* session, IDataClass* dataClass) : TDa
 }
 
 RefPtr<TRecord> TFileViewers::CreateRecord() {
-  return RefPtr<TRecord>(New<TFileView>(RecordSession(), DataClass(), this));
+  return RefPtr<TRecord>(New<TFileView>(RecordSession(), AsDataClassInterface(DataClass()), this));
 }
 
 RefPtr<TRecords> TFileViewers::CreateRecords() {
-  return RefPtr<TRecords>(New<TFileViewers>(RecordSession(), DataClass()));
+  return RefPtr<TRecords>(New<TFileViewers>(RecordSession(), AsDataClassInterface(DataClass())));
 }
 
 TFileView* TFileViewers::GetByFileType(const std::string& fileType) const {

@@ -107,6 +107,8 @@ TClassFields* BootstrapFields(TClassDefinition& definition, const std::string& f
 
 }  // namespace
 
+IDataClass* AsDataClassInterface(TDataClass* dataClass) noexcept { return dataClass; }
+
 const char* SystemFieldName(TSystemField field) noexcept { return kSystemFieldNames[static_cast<size_t>(field)]; }
 
 // ---- Construction ---------------------------------------------------------------------------

@@ -480,4 +480,9 @@ private:
   RefPtr<TRecords> fVersions;
 };
 
+// The data class as the interface it implements, for units that hold a TDataClass* without
+// its header (defined in client/records/classes/data_class.cpp, where the class is
+// complete); null stays null.
+IDataClass* AsDataClassInterface(TDataClass* dataClass) noexcept;
+
 }  // namespace velmoran

@@ -1,7 +1,6 @@
 // The lists a grantee hands out: the data classes the logged user may read and the saved
 // searches, each made and opened once and then kept; and new saved searches.
 #include "client/records/classes/data_classes.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/grantees/grantee.h"
 #include "client/records/searches/search.h"
 
@@ -32,7 +31,7 @@ TSearches* TGrantee::GetSearches() {
 RefPtr<TSearch> TGrantee::CreateSearch() {
   // The list finds the session's search class (and refuses a session without one).
   RefPtr<TSearches> of(New<TSearches>(RecordSession()));
-  RefPtr<TSearch> search(New<TSearch>(RecordSession(), of->DataClass(), nullptr));
+  RefPtr<TSearch> search(New<TSearch>(RecordSession(), AsDataClassInterface(of->DataClass()), nullptr));
   search->InitDefaultValues();
   return search;
 }

@@ -1,7 +1,6 @@
 // Changing a record's access list: saving the entries into the record, granting and
 // revoking the rights of a grantee, on the server for a stored record.
 #include "client/records/grantees/grantees.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "client/records/record/record_security.h"
 #include "platform/exception.h"
@@ -50,8 +49,8 @@ void TRecordSecurity::GrantRights(IGrantee* grantee, const TRights& allowed, con
   entry->Deny = CondenseRights(denied);
   Save();
   if (!fRecord->IsNew())
-    fRecord->RecordSession()->RightsOnObjectGrant(fRecord->DataClass(), fRecord->ID(), grantee->GetID(),
-                                                  fRecord->Acl());
+    fRecord->RecordSession()->RightsOnObjectGrant(AsDataClassInterface(fRecord->DataClass()), fRecord->ID(),
+                                                  grantee->GetID(), fRecord->Acl());
   Load();
 }
 
@@ -61,8 +60,8 @@ void TRecordSecurity::RevokeRights(IGrantee* grantee) {
   if (TAce* entry = TAclUtils::AceFind(fAcl, grantee->GetName())) *entry = TAce();
   Save();
   if (!fRecord->IsNew())
-    fRecord->RecordSession()->RightsOnObjectRevoke(fRecord->DataClass(), fRecord->ID(), grantee->GetID(),
-                                                   fRecord->Acl());
+    fRecord->RecordSession()->RightsOnObjectRevoke(AsDataClassInterface(fRecord->DataClass()), fRecord->ID(),
+                                                   grantee->GetID(), fRecord->Acl());
   Load();
 }
 

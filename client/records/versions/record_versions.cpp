@@ -1,5 +1,4 @@
 #include "client/records/versions/record_versions.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/contracts/client_messages.h"
 
 #include "client/records/classes/data_classes.h"
@@ -21,7 +20,7 @@ IDataClass* VersionClass(TRecordSession* session) {
   TDataClass* found = classes ? classes->GetByName(kVersionClassName) : nullptr;
   if (!found)
     throw EClientError("TDataRecordVersions", "Create", -1, esError, kNoVersionClass, {Variant(kVersionClassName)});
-  return found;
+  return AsDataClassInterface(found);
 }
 
 bool IsStoredRecord(const TDataRecord& record) { return !record.IsNew() && !record.IsNewDeleted(); }
@@ -35,8 +34,9 @@ TDataRecordVersions::TDataRecordVersions(TRecordSession* session, TDataRecord* d
 
 void TDataRecordVersions::Open() {
   if (IsOpened() || !fDocument || !IsStoredRecord(*fDocument)) return;
-  const TDataArray blocks = RecordSession()->DocumentVersionsRead(
-      fDocument->GetTransaction().get(), fDocument->DataClass(), fDocument->Storage(), fDocument->ID());
+  const TDataArray blocks = RecordSession()->DocumentVersionsRead(fDocument->GetTransaction().get(),
+                                                                  AsDataClassInterface(fDocument->DataClass()),
+                                                                  fDocument->Storage(), fDocument->ID());
   bool loaded = false;
   try {
     for (const RefPtr<IData>& block : blocks) {
@@ -59,7 +59,7 @@ RefPtr<TRecords> TDataRecordVersions::CreateRecords() {
 }
 
 RefPtr<TRecord> TDataRecordVersions::CreateRecord() {
-  return RefPtr<TRecord>(New<TDataRecordVersion>(RecordSession(), DataClass(), this, fDocument));
+  return RefPtr<TRecord>(New<TDataRecordVersion>(RecordSession(), AsDataClassInterface(DataClass()), this, fDocument));
 }
 
 std::string TDataRecordVersions::CacheDir() {
@@ -73,7 +73,8 @@ TDataRecordVersion::TDataRecordVersion(TRecordSession* session, IDataClass* data
     : TDataRecord(session, dataClass, records), fDocument(document) {}
 
 RefPtr<TRecord> TDataRecordVersion::CreateRecord() {
-  return RefPtr<TRecord>(New<TDataRecordVersion>(RecordSession(), DataClass(), Records(), fDocument));
+  return RefPtr<TRecord>(
+      New<TDataRecordVersion>(RecordSession(), AsDataClassInterface(DataClass()), Records(), fDocument));
 }
 
 void TDataRecordVersion::BeforeEdit() { throw EAbort(""); }

@@ -2,7 +2,6 @@
 
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/type_helper.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "common/base/format.h"
@@ -51,7 +50,7 @@ TClassFieldJS* TQueryJS::AsField(const Variant& value) { return TTypeHelper::Var
 
 bool TQueryJS::ForceAlias(TQuery* query, TClassFieldJS* field) {
   TDataClassJS* owner = field->RootDataClassJS();
-  return owner && !IsRootClass(query, owner->DataClass());
+  return owner && !IsRootClass(query, AsDataClassInterface(owner->DataClass()));
 }
 
 std::string TQueryJS::ConditionText(TQuery* query, TClassFieldJS* field) {
@@ -93,7 +92,7 @@ void TQueryJS::_where(TQuery* query, const Variant& field, int32_t op, const Var
       Refuse("QueryParameter is valid as Value parameter cannot be used with textual field! Select.Where( field, "
              "operator, value, caseInsensitive = false  ) can be called with value parameter as text or record!");
     parameter->SetOperator(Operator(op));
-    parameter->SetDataClass(fieldJS->DataClassJS()->DataClass());
+    parameter->SetDataClass(AsDataClassInterface(fieldJS->DataClassJS()->DataClass()));
     parameter->SetField(fieldJS->Field());
     query->Parameters()->Add(parameter);
   } else if (TTypeHelper::VariantAsV8Object(value)) {
@@ -146,10 +145,10 @@ void TQueryJS::_where_exists(TQuery* query, const Variant& subQuery) {
 void TQueryJS::_join(TQuery* query, const Variant& dataClass, const std::string& kind) {
   TDataClassJS* cls = TTypeHelper::VariantAsObject<TDataClassJS>(dataClass);
   if (!cls) Refuse("Invalid join parameter! The data class to join must be a data class object.");
-  if (cls->Alias().empty() && IsRootClass(query, cls->DataClass()))
+  if (cls->Alias().empty() && IsRootClass(query, AsDataClassInterface(cls->DataClass())))
     Refuse("Invalid join parameter! When joining the same data class multiple times you must use alias!\r\n"
            "For example: MyClass.join( MyClass.as('MyAlias') ).on( MyClass.field1, MyClass.as('MyAlias').field2 )");
-  query->Join(cls->DataClass(), cls->Alias().empty() ? cls->Name() : cls->Alias(), kind);
+  query->Join(AsDataClassInterface(cls->DataClass()), cls->Alias().empty() ? cls->Name() : cls->Alias(), kind);
 }
 
 void TQueryJS::_join_on(TQuery* query, const Variant& left, const Variant& right, const std::string& bind) {

@@ -8,7 +8,6 @@
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
@@ -67,7 +66,7 @@ TLogChange* TLogChangeJS::_new(Tv8Context* context, const std::string& action, c
   auto& session = ScriptRole<TRecordSession>(context);
   TDataClass* logClass = TLogChange::DefaultLogClass(&session);
   // One reference while the entry is filled and saved; a failure frees it.
-  TLogChange* change = NewReferenced<TLogChange>(&session, logClass, nullptr);
+  TLogChange* change = NewReferenced<TLogChange>(&session, AsDataClassInterface(logClass), nullptr);
   try {
     std::string id = NewGuid();
     for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -5,7 +5,6 @@
 
 #include "client/binding/handles/script_handles.h"
 #include "client/marshalling/script_calls.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_record_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/list/data_records.h"
@@ -70,7 +69,7 @@ TDataRecords* MakeRecords(Tv8Context* context, const std::string& className, con
   auto& session = ScriptRole<TRecordSession>(context);
   // A list of the class's own list class, handed over like a new object: the script wrapper
   // takes the first reference.
-  RefPtr<TDataRecords> list = NewDataRecordsOf(&session, cls->DataClass());
+  RefPtr<TDataRecords> list = NewDataRecordsOf(&session, AsDataClassInterface(cls->DataClass()));
   TDataRecords* made = list.Detach();
   made->_EndConstruction();
   return made;

@@ -1,6 +1,5 @@
 #include "client/script_api/system/script_logged_user.h"
 
-#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
@@ -54,7 +53,7 @@ RefPtr<TUser> ScriptLoggedUser(TSessionLoginState& session) {
   TDataClasses* classes = session.RecordGateway().GetDataClasses();
   TDataClass* granteeClass = classes ? classes->GetByName(kGranteeClassName) : nullptr;
   if (!granteeClass || granteeClass == logged->DataClass()) return RefPtr<TUser>(logged);
-  RefPtr<TScriptUser> user(New<TScriptUser>(&session.RecordGateway(), granteeClass, nullptr));
+  RefPtr<TScriptUser> user(New<TScriptUser>(&session.RecordGateway(), AsDataClassInterface(granteeClass), nullptr));
   user->TDataRecord::Load(RowsOf({logged}).get(), 0);
   std::vector<TRecord*> groups;
   TGranteeMembers* memberOf = logged->GetGranteeMemberOf();

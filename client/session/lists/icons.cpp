@@ -1,6 +1,5 @@
 #include "client/session/lists/icons.h"
 
-#include "client/records/classes/data_class.h"
 #include "common/model/class_fields.h"
 #include "platform/ascii_text.h"
 #include "common/base/var_utils.h"
@@ -10,7 +9,9 @@ namespace velmoran {
 TIcon::TIcon(TRecordSession* session, IDataClass* dataClass, IRecordList* records)
     : TDataRecord(session, dataClass, records) {}
 
-RefPtr<TRecord> TIcon::CreateRecord() { return RefPtr<TRecord>(New<TIcon>(RecordSession(), DataClass(), nullptr)); }
+RefPtr<TRecord> TIcon::CreateRecord() {
+  return RefPtr<TRecord>(New<TIcon>(RecordSession(), AsDataClassInterface(DataClass()), nullptr));
+}
 
 std::string TIcon::Name() { return V2Str(GetValueByName("NAME")); }
 std::string TIcon::Format() { return V2Str(GetValueByName("EXT")); }
@@ -24,9 +25,13 @@ void TIcon::SaveToStream(TStream* stream) { TVarUtils::VariantToStream(GetValueB
 
 TIcons::TIcons(TRecordSession* session, IDataClass* dataClass) : TDataRecords(session, dataClass, false) {}
 
-RefPtr<TRecord> TIcons::CreateRecord() { return RefPtr<TRecord>(New<TIcon>(RecordSession(), DataClass(), this)); }
+RefPtr<TRecord> TIcons::CreateRecord() {
+  return RefPtr<TRecord>(New<TIcon>(RecordSession(), AsDataClassInterface(DataClass()), this));
+}
 
-RefPtr<TRecords> TIcons::CreateRecords() { return RefPtr<TRecords>(New<TIcons>(RecordSession(), DataClass())); }
+RefPtr<TRecords> TIcons::CreateRecords() {
+  return RefPtr<TRecords>(New<TIcons>(RecordSession(), AsDataClassInterface(DataClass())));
+}
 
 TIcon* TIcons::GetByIconID(const std::string& id) {
   Open();

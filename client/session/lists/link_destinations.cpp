@@ -1,6 +1,5 @@
 #include "client/session/lists/link_destinations.h"
 
-#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
@@ -20,7 +19,7 @@ TLinkDestination::TLinkDestination(TRecordSession* session, IDataClass* dataClas
     : TDataRecord(session, dataClass, records) {}
 
 RefPtr<TRecord> TLinkDestination::CreateRecord() {
-  return RefPtr<TRecord>(New<TLinkDestination>(RecordSession(), DataClass(), nullptr));
+  return RefPtr<TRecord>(New<TLinkDestination>(RecordSession(), AsDataClassInterface(DataClass()), nullptr));
 }
 
 std::string TLinkDestination::GetName() const { return TextOf(this, "NAME"); }
@@ -36,11 +35,12 @@ TLinkDestinations::TLinkDestinations(TRecordSession* session, IDataClass* dataCl
     : TDataRecords(session, dataClass, false), fOfDataClass(ofDataClass) {}
 
 RefPtr<TRecord> TLinkDestinations::CreateRecord() {
-  return RefPtr<TRecord>(New<TLinkDestination>(RecordSession(), DataClass(), this));
+  return RefPtr<TRecord>(New<TLinkDestination>(RecordSession(), AsDataClassInterface(DataClass()), this));
 }
 
 RefPtr<TRecords> TLinkDestinations::CreateRecords() {
-  return RefPtr<TRecords>(New<TLinkDestinations>(RecordSession(), DataClass(), fOfDataClass.get()));
+  return RefPtr<TRecords>(
+      New<TLinkDestinations>(RecordSession(), AsDataClassInterface(DataClass()), fOfDataClass.get()));
 }
 
 void TLinkDestinations::BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting) {
@@ -71,7 +71,7 @@ TNewFileTemplate::TNewFileTemplate(TRecordSession* session, IDataClass* dataClas
     : TDataRecord(session, dataClass, records) {}
 
 RefPtr<TRecord> TNewFileTemplate::CreateRecord() {
-  return RefPtr<TRecord>(New<TNewFileTemplate>(RecordSession(), DataClass(), nullptr));
+  return RefPtr<TRecord>(New<TNewFileTemplate>(RecordSession(), AsDataClassInterface(DataClass()), nullptr));
 }
 
 std::string TNewFileTemplate::GetName() const { return TextOf(this, "NAME"); }
@@ -100,11 +100,11 @@ TNewFileTemplates::TNewFileTemplates(TRecordSession* session, IDataClass* dataCl
 }
 
 RefPtr<TRecord> TNewFileTemplates::CreateRecord() {
-  return RefPtr<TRecord>(New<TNewFileTemplate>(RecordSession(), DataClass(), this));
+  return RefPtr<TRecord>(New<TNewFileTemplate>(RecordSession(), AsDataClassInterface(DataClass()), this));
 }
 
 RefPtr<TRecords> TNewFileTemplates::CreateRecords() {
-  return RefPtr<TRecords>(New<TNewFileTemplates>(RecordSession(), DataClass()));
+  return RefPtr<TRecords>(New<TNewFileTemplates>(RecordSession(), AsDataClassInterface(DataClass())));
 }
 
 void TNewFileTemplates::BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting) {

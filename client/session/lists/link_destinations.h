@@ -54,7 +54,8 @@ public:
   static RefPtr<TLinkDestinations> MakeSessionList(Session& session) {
     TDataClasses* classes = session.RecordGateway().GetDataClasses();
     TDataClass* dataClass = classes ? classes->GetByName(kLinkDestinationClass) : nullptr;
-    return dataClass ? RefPtr<TLinkDestinations>(New<TLinkDestinations>(&session.RecordGateway(), dataClass, nullptr))
+    return dataClass ? RefPtr<TLinkDestinations>(
+                           New<TLinkDestinations>(&session.RecordGateway(), AsDataClassInterface(dataClass), nullptr))
                      : nullptr;
   }
   template <class Session>
@@ -103,7 +104,9 @@ public:
   static RefPtr<TNewFileTemplates> MakeSessionList(Session& session) {
     TDataClasses* classes = session.RecordGateway().GetDataClasses();
     TDataClass* dataClass = classes ? classes->GetByName(kNewFileTemplateClass) : nullptr;
-    return dataClass ? RefPtr<TNewFileTemplates>(New<TNewFileTemplates>(&session.RecordGateway(), dataClass)) : nullptr;
+    return dataClass ? RefPtr<TNewFileTemplates>(
+                           New<TNewFileTemplates>(&session.RecordGateway(), AsDataClassInterface(dataClass)))
+                     : nullptr;
   }
   template <class Session>
   static void CompleteSessionList(Session&, TNewFileTemplates& list) {

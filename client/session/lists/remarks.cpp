@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "client/records/classes/data_class.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/record/record_cache_path.h"
@@ -86,8 +85,9 @@ void TRemark::BeforeEdit() {
 void TRemark::BeforeSave(bool& allowSave) {
   TRecord::BeforeSave(allowSave);
   if (!allowSave || !IsNew() || !fDataRecord) return;
-  OwnSession().LoginState().op()->RemarkAdd(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
-                                            V2Str(fDataRecord->GetID()), GetRemarkDate(), GetRemarkAsText());
+  OwnSession().LoginState().op()->RemarkAdd(fDataRecord->GetTransaction().get(),
+                                            AsDataClassInterface(fDataRecord->DataClass()), V2Str(fDataRecord->GetID()),
+                                            GetRemarkDate(), GetRemarkAsText());
 }
 
 void TRemark::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
@@ -95,7 +95,8 @@ void TRemark::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
   if (!allowDelete || !fDataRecord) return;
   RefPtr<IGrantee> user = OwnSession().RecordGateway().GetLoggedUser();
   if (!user || GetCreatorID() != user->GetID()) throw Exception("You can delete only the notes you created!");
-  OwnSession().LoginState().op()->RemarkDelete(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
+  OwnSession().LoginState().op()->RemarkDelete(fDataRecord->GetTransaction().get(),
+                                               AsDataClassInterface(fDataRecord->DataClass()),
                                                V2Str(fDataRecord->GetID()), GetRemarkDate());
 }
 
@@ -120,9 +121,9 @@ std::string TRemarks::CacheDir() { return RemarksFolder(fDataRecord); }
 
 void TRemarks::Open() {
   if (IsOpened() || !fDataRecord) return;
-  RefPtr<IData> rows =
-      fOwner->LoginState().op()->RemarksRead(fDataRecord->GetTransaction().get(), fDataRecord->DataClass(),
-                                             fDataRecord->Storage(), V2Str(fDataRecord->GetID()));
+  RefPtr<IData> rows = fOwner->LoginState().op()->RemarksRead(fDataRecord->GetTransaction().get(),
+                                                              AsDataClassInterface(fDataRecord->DataClass()),
+                                                              fDataRecord->Storage(), V2Str(fDataRecord->GetID()));
   if (rows) Load(rows.get());
   TRecords::Open();
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "common/services/environment.h"
 
@@ -48,9 +47,10 @@ TEST_F(AppEngineFixture, AModuleBelowTheRootIsImportedThroughItsDottedName) {
 
 TEST_F(AppEngineFixture, TheClassListHoldsTheApplicationClass) {
   ASSERT_NE(session().AppClass(), nullptr);
-  EXPECT_EQ(session().CachesAndSettings().GetAppDataClass().get(), static_cast<IDataClass*>(session().AppClass()));
+  EXPECT_EQ(session().CachesAndSettings().GetAppDataClass().get(), AsDataClassInterface(session().AppClass()));
   EXPECT_EQ(session().CachesAndSettings().AppDataClassPosition(), 0);
-  RefPtr<TDataRecord> record(New<TDataRecord>(&session().RecordGateway(), session().AppClass(), nullptr));
+  RefPtr<TDataRecord> record(
+      New<TDataRecord>(&session().RecordGateway(), AsDataClassInterface(session().AppClass()), nullptr));
   for (const char* field : {"ID", "NAME", "TYP", "LABEL", "DESCRIPTION", "URL", "INFO", "FLAGS", "CAT", "ICON",
                             "BASE", "PARENT"}) {
     SCOPED_TRACE(field);

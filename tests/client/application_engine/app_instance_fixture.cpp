@@ -6,7 +6,6 @@
 #include "client/application/commands/command.h"
 #include "client/binding/engine/script_error.h"
 #include "client/marshalling/class_template_of.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
 #include "client/records/core/data_record.h"
 #include "client/script_api/apps/app_js.h"
@@ -121,7 +120,8 @@ void AppInstanceTest::TearDown() {
 
 RefPtr<TApplication> AppInstanceTest::Record(const std::string& name, const std::string& type,
                                              const std::vector<std::string>& files) {
-  RefPtr<TApplication> app(New<TApplication>(&session().CachesAndSettings(), session().AppClass(), nullptr));
+  RefPtr<TApplication> app(
+      New<TApplication>(&session().CachesAndSettings(), AsDataClassInterface(session().AppClass()), nullptr));
   app->SetDisableSecurity(true);
   app->SetName(name);
   app->SetType(type);

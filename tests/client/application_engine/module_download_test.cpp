@@ -11,7 +11,6 @@
 #include "app_instance_fixture.h"
 #include "client/application/app/application.h"
 #include "client/application/app/application_cache.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/script_api/global/module_download.h"
 #include "client/script_api/global/velmoran_modules.h"
@@ -90,7 +89,8 @@ protected:
 
   // An application record with those files, kept in the session's cache under its name.
   RefPtr<TApplication> App(const std::string& name, const std::string& type, const std::vector<TFileEntry>& files) {
-    RefPtr<TApplication> app(New<TApplication>(&session().CachesAndSettings(), session().AppClass(), nullptr));
+    RefPtr<TApplication> app(
+        New<TApplication>(&session().CachesAndSettings(), AsDataClassInterface(session().AppClass()), nullptr));
     app->SetDisableSecurity(true);
     app->InitDefaultValues();  // a new ID
     app->SetName(name);

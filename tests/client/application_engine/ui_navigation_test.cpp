@@ -19,7 +19,6 @@
 #include "client/application/ui/ui_manager.h"
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
-#include "client/records/classes/data_class.h"
 #include "common/services/environment.h"
 #include "common/services/settings_storage.h"
 #include "client/marshalling/evaluator.h"
@@ -128,7 +127,8 @@ protected:
     AppServer().SetRecordRows(RefPtr<IData>(table.get()));
   }
   RefPtr<TApplications> OpenApps() {
-    RefPtr<TApplications> apps(New<TApplications>(&session().CachesAndSettings(), session().AppClass(), false));
+    RefPtr<TApplications> apps(
+        New<TApplications>(&session().CachesAndSettings(), AsDataClassInterface(session().AppClass()), false));
     apps->SetDisableSecurity(true);
     apps->Open();
     return apps;

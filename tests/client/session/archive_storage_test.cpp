@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "client/records/classes/data_classes.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
 #include "client/records/relations/data_record_detail_relations.h"
 #include "client/records/versions/record_versions.h"
@@ -51,7 +50,7 @@ protected:
   TDataRecords& Open(const std::string& cls, bool searchArchive) {
     TDataClass* dataClass = session->GetDataClasses()->GetByName(cls);
     EXPECT_NE(dataClass, nullptr) << cls;
-    lists.emplace_back(New<TDataRecords>(session.get(), dataClass, searchArchive));
+    lists.emplace_back(New<TDataRecords>(session.get(), AsDataClassInterface(dataClass), searchArchive));
     lists.back()->Open();
     return *lists.back();
   }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "client/records/change_log/log_changes.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/list/data_records.h"
 #include "client/records/relations/data_record_detail_relations.h"
@@ -52,7 +51,7 @@ protected:
   TDataRecords& Open(const std::string& cls) {
     TDataClass* dataClass = session->GetDataClasses()->GetByName(cls);
     EXPECT_NE(dataClass, nullptr) << cls;
-    lists.emplace_back(New<TDataRecords>(session.get(), dataClass, false));
+    lists.emplace_back(New<TDataRecords>(session.get(), AsDataClassInterface(dataClass), false));
     lists.back()->Open();
     return *lists.back();
   }

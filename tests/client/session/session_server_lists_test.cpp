@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "client/session/lists/icons.h"
-#include "client/records/classes/data_class.h"
 #include "client/session/lists/link_destinations.h"
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"

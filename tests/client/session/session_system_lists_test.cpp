@@ -8,7 +8,6 @@
 #include <string>
 
 #include "client/session/lists/localizations.h"
-#include "client/records/classes/data_class.h"
 #include "client/session/recording_session.h"
 #include "client/session/lists/remarks.h"
 #include "client/session/session.h"
@@ -153,7 +152,8 @@ TEST_F(SessionSystemLists, TranslationsAreGroupedByObjectOnEveryLoad) {
 }
 
 TEST_F(SessionSystemLists, NotesAreAddedOnceAndDeletedOnlyByTheirCreator) {
-  RefPtr<TDataRecord> record(New<TDataRecord>(session.get(), session->GetChickenEggDataClass(), nullptr));
+  RefPtr<TDataRecord> record(
+      New<TDataRecord>(session.get(), AsDataClassInterface(session->GetChickenEggDataClass()), nullptr));
   record->SetValueByName("ID", Variant(std::string("R1")));
   RefPtr<TRemarks> notes(New<TRemarks>(session.get(), record.get()));
   notes->Open();
@@ -198,7 +198,8 @@ TEST_F(SessionSystemLists, NotesAreAddedOnceAndDeletedOnlyByTheirCreator) {
 
 // The notes' cache folders lie below their record's; a note keeps its text as bytes.
 TEST_F(SessionSystemLists, NotesKeepTheirFolderAndTheirBytes) {
-  RefPtr<TDataRecord> record(New<TDataRecord>(session.get(), session->GetChickenEggDataClass(), nullptr));
+  RefPtr<TDataRecord> record(
+      New<TDataRecord>(session.get(), AsDataClassInterface(session->GetChickenEggDataClass()), nullptr));
   record->SetValueByName("ID", Variant(std::string("R1")));
   RefPtr<TRemarks> notes(New<TRemarks>(session.get(), record.get()));
   EXPECT_EQ(notes->CacheDir(), record->CacheDir() + "Remarks/");
