@@ -28,7 +28,7 @@ std::vector<std::string> Names(TCertificate& certificate) {
 
 TEST(CertificateFiles, SettingTheCertificateAndItsKeyAddsThenReplacesTheirFiles) {
   DocumentsFixture f;
-  RefPtr<TCertificate> certificate = New<TCertificate>(&f.Records(), f.appClass.get(), nullptr);
+  RefPtr<TCertificate> certificate = New<TCertificate>(&f.Records(), AsDataClassInterface(f.appClass.get()), nullptr);
   certificate->SetDisableSecurity(true);
   certificate->InternalSetValueByIndex(certificate->IndexOfField("ID"), Variant("C" + std::string(31, '0')), false);
   certificate->InternalSetValueByIndex(certificate->IndexOfField("NAME"), Variant("Signing"), false);

@@ -103,7 +103,7 @@ TEST(DocumentFiles, OpenReadsTheVersionsRowsIntoAFolderTree) {
 
 TEST(DocumentFiles, ANewRecordReadsNoRows) {
   DocumentsFixture f;
-  RefPtr<TApplication> app = New<TApplication>(&f.Caches(), f.appClass.get(), nullptr);
+  RefPtr<TApplication> app = New<TApplication>(&f.Caches(), AsDataClassInterface(f.appClass.get()), nullptr);
   app->SetDisableSecurity(true);
   TDocumentFiles* files = FilesOf(*app);
   ASSERT_NE(files, nullptr);

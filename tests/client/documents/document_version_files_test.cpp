@@ -13,6 +13,7 @@
 #include "client/documents/file_versions.h"
 #include "client/documents/local_copy.h"
 #include "client/documents/stored_document_fixture.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/versions/record_versions.h"
 #include "common/services/environment.h"

@@ -17,7 +17,6 @@
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
 #include "client/documents/document_record_options.h"
-#include "client/records/classes/data_class.h"
 #include "client/records/core/data_class_flags.h"
 #include "client/records/contracts/record_session.h"
 #include "client/session/roles/caches_and_settings.h"
@@ -84,52 +83,14 @@ struct DocumentsFixture {
   static constexpr const char* kIV = "fedcba9876543210";
   static constexpr const char* kVersion = "00000000000000000000000000000V01";
 
-  explicit DocumentsFixture(uint32_t classFlags = DataClassFlag(dcfDocument)) {
-    served.Login();
-    appClass = NewAppClass(classFlags);
-  }
-  ~DocumentsFixture() {
-    appClass = nullptr;
-    session.reset();
-  }
+  explicit DocumentsFixture(uint32_t classFlags = DataClassFlag(dcfDocument));
+  ~DocumentsFixture();
 
   // The class "SYS$APP" with the test server's definition and the given FLAGS.
-  RefPtr<TDataClass> NewAppClass(uint32_t flags) {
-    RefPtr<TDataClass> c = New<TDataClass>(&Records(), Records().GetChickenEggDataClass(), nullptr);
-    // The logged user of the test server is no administrator.
-    c->SetDisableSecurity(true);
-    const auto set = [&](const char* field, const Variant& value) {
-      c->InternalSetValueByIndex(c->IndexOfField(field), value, false);
-    };
-    set("ID", Variant(std::string(31, '0') + "2"));
-    set("NAME", Variant("SYS$APP"));
-    set("LABEL", Variant("Application"));
-    set("FLAGS", Variant(static_cast<int32_t>(flags)));
-    c->SetModified(false);
-    TClassDefinition definition;
-    definition.FromString(
-        velmoran::testing::ReadFileText(testserver::BundledFixtures() + "/classes/SYS$APP/class.xml"));
-    TClassFields& fields = *definition.Fields();
-    for (const char* system : {"ID", "CLS", "STATUS"}) AddDataField(fields, system, dtFixString);
-    fields.CalcDefaultFieldAttributes();
-    c->SetDefinition(&definition);
-    return c;
-  }
+  RefPtr<TDataClass> NewAppClass(uint32_t flags);
 
   // A stored application record (not in a list) of the given version.
-  RefPtr<TApplication> App(const std::string& name, const std::string& version = kVersion) {
-    RefPtr<TApplication> app = New<TApplication>(&Caches(), appClass.get(), nullptr);
-    const auto set = [&](const char* field, const Variant& value) {
-      app->InternalSetValueByIndex(app->IndexOfField(field), value, false);
-    };
-    set("ID", Variant("5" + std::string(30, '0') + std::to_string(++fApps)));
-    set("NAME", Variant(name));
-    set("TYP", Variant("A"));
-    if (app->IndexOfField("VER") >= 0) set("VER", Variant(version));
-    app->SetModified(false);
-    app->SetDisableSecurity(true);
-    return app;
-  }
+  RefPtr<TApplication> App(const std::string& name, const std::string& version = kVersion);
 
   // A file row with its content and the content's hash.
   void Put(const std::string& id, const std::string& name, const std::string& content, int flags = 0,
@@ -198,25 +159,7 @@ struct TNewDocument {
   TDocumentFiles* files = nullptr;
 
   explicit TNewDocument(DocumentsFixture& f, const std::string& id = "d0c0000000000000000000000000000b",
-                        const std::string& name = "") {
-    app = New<TApplication>(&f.Caches(), f.appClass.get(), nullptr);
-    app->SetDisableSecurity(true);
-    app->InternalSetValueByIndex(app->IndexOfField("ID"), Variant(id), false);
-    app->InternalSetValueByIndex(app->IndexOfField("NAME"), Variant(name.empty() ? "Demo." + id.substr(30) : name),
-                                 false);
-    const auto set = [&](const char* field, const Variant& value) {
-      if (app->IndexOfField(field) >= 0) app->InternalSetValueByIndex(app->IndexOfField(field), value, false);
-    };
-    set("TYP", Variant("A"));
-    set("VER", Variant("d0c00000000000000000000000000e01"));
-    set("WVER", Variant("d0c00000000000000000000000000e01"));
-    set("VERD", Variant::FromDate(NowUTC()));
-    set("WVERD", Variant::FromDate(NowUTC()));
-    set("MAJOR", Variant(int32_t{1}));
-    set("MINOR", Variant(int32_t{0}));
-    RefPtr<IDocumentFiles> list = app->Files();
-    files = dynamic_cast<TDocumentFiles*>(list.get());
-  }
+                        const std::string& name = "");
 };
 
 }  // namespace velmoran::test

@@ -84,8 +84,8 @@ TEST(FileVersions, AFileDeletedSinceIsMadeAgainWithItsFolder) {
   fx.PutOldVersion("F1000000000000000000000000000002", "annex/prices.txt", "Prices before");
   // The version row of the deleted file, read from the version of a sibling's list.
   RefPtr<TFileVersions> versions(New<TFileVersions>(&fx.LoginState(), fx.Files()->GetByName("terms.txt", false)));
-  RefPtr<IData> rows = fx.LoginState().op()->FileVersionsRead(nullptr, fx.appClass.get(), nullptr,
-                                                         "F1000000000000000000000000000002");
+  RefPtr<IData> rows = fx.LoginState().op()->FileVersionsRead(nullptr, AsDataClassInterface(fx.appClass.get()), nullptr,
+                                                              "F1000000000000000000000000000002");
   versions->Load(rows.get());
   ASSERT_EQ(versions->Count(), 1);
   // The rows are made as every addition makes them: only in a document checked out.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/documents/viewers/file_viewers.h"
+#include "client/records/classes/data_class.h"
 #include "documents_fixture.h"
 
 using namespace velmoran;

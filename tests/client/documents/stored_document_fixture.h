@@ -27,40 +27,7 @@ inline constexpr const char kOldLwt[] = "2025-11-30T08:00:00.000Z";
 
 // The application class with the version fields, and a stored document of it on the server.
 struct StoredDocumentFixture : DocumentsFixture {
-  explicit StoredDocumentFixture(uint32_t classFlags = DataClassFlag(dcfDocument)) {
-    appClass = nullptr;
-    // The session's logged user is its own: the test server's login is not the session's.
-    session = velmoran::testing::NewDocumentSession(RefPtr<ISession>(served.session.get()),
-                                                    "5E55100000000000000000000000000A");
-    appClass = NewAppClass(classFlags);
-    TClassDefinition definition;
-    definition.Assign(appClass->GetDefinition());
-    TClassFields& fields = *definition.Fields();
-    for (const char* name : {"VER", "VERC", "WVER", "WVERC"}) AddDataField(fields, name, dtFixString, 32);
-    for (const char* name : {"VERD", "WVERD"}) AddDataField(fields, name, dtDateTime);
-    for (const char* name : {"MAJOR", "MINOR"}) AddDataField(fields, name, dtInteger);
-    fields.CalcDefaultFieldAttributes();
-    appClass->SetDefinition(&definition);
-    using testserver::TestServer;
-    served.server.PutRecord("SYS$APP", {{"ID", TestServer::Quote(kDocument)},
-                                        {"VER", TestServer::Quote(kVersion)},
-                                        {"STATUS", "0"},
-                                        {"MAJOR", "1"},
-                                        {"MINOR", "0"}});
-    document = New<TDataRecord>(&Records(), appClass.get(), nullptr);
-    const auto set = [&](const char* field, const Variant& value) {
-      document->InternalSetValueByIndex(document->IndexOfField(field), value, false);
-    };
-    set("ID", Variant(kDocument));
-    set("NAME", Variant("Contracts"));
-    set("TYP", Variant("A"));
-    set("VER", Variant(kVersion));
-    set("STATUS", Variant(int32_t{0}));
-    set("MAJOR", Variant(int32_t{1}));
-    set("MINOR", Variant(int32_t{0}));
-    document->SetModified(false);
-    document->SetDisableSecurity(true);
-  }
+  explicit StoredDocumentFixture(uint32_t classFlags = DataClassFlag(dcfDocument));
   // Keeps an older version 0.9 of the file with its own content and time.
   void PutOldVersion(const std::string& id, const std::string& name, const std::string& content) {
     PutOldVersionFiles({TStoredFile{id, name, content, 0, std::nullopt, kOldLwt, true}});

@@ -36,7 +36,7 @@ struct TPastVersionsFixture : StoredDocumentFixture {
   // The document version 0.9 of the document.
   RefPtr<TDataRecordVersion> DocumentVersion() {
     RefPtr<TDataRecordVersion> version =
-        New<TDataRecordVersion>(&Records(), appClass.get(), nullptr, document.get());
+        New<TDataRecordVersion>(&Records(), AsDataClassInterface(appClass.get()), nullptr, document.get());
     const auto set = [&](const char* field, const Variant& value) {
       version->InternalSetValueByIndex(version->IndexOfField(field), value, false);
     };

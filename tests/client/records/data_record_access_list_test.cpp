@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/record/record_security.h"
 #include "data_records_fixture.h"
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "client/records/classes/data_class.h"
 #include "common/base/var_utils.h"
 #include "common/model/data.h"
 #include "data_records_fixture.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
 #include "client/records/core/data_record.h"
 #include "data_records_fixture.h"

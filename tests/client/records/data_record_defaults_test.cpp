@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "common/base/var_utils.h"
 #include "common/model/attributes.h"

@@ -67,7 +67,7 @@ TEST(DataRecordDelete, ALinkInPlaceOfTheFolderIsNotFollowed) {
 TEST(DataRecordDelete, TheCheckedOutRefusalNamesTheRecordsClass) {
   DataRecordsFixture fx(Flags({dcfDocument}));
   fx.session.User->SetAdministrator(false);
-  RefPtr<TDataRecord> r = New<TContractRecord>(&fx.session, fx.dataClass.get(), fx.list.get());
+  RefPtr<TDataRecord> r = New<TContractRecord>(&fx.session, AsDataClassInterface(fx.dataClass.get()), fx.list.get());
   FillStored(*r, "d1");
   fx.list->Append(r.get(), false, true, true);
   r->SetStatus(usUnmodified);

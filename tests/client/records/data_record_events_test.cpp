@@ -2,6 +2,7 @@
 // of its list, in order, interleaved with the requests they surround.
 #include <gtest/gtest.h>
 
+#include "client/records/classes/data_class.h"
 #include "data_records_fixture.h"
 
 namespace velmoran::test {

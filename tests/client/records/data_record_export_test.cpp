@@ -26,7 +26,7 @@ using velmoran::testing::WriteFileText;
 
 struct ExportFixture : DataRecordsFixture {
   ExportFixture() : DataRecordsFixture(0) {}
-  RefPtr<TDataRecord> NewRecord() { return New<TDataRecord>(&session, dataClass.get(), nullptr); }
+  RefPtr<TDataRecord> NewRecord() { return New<TDataRecord>(&session, AsDataClassInterface(dataClass.get()), nullptr); }
 };
 
 // The stored record's fields land in "attributes.json" in field order; a new record takes
@@ -155,7 +155,7 @@ TEST(DataRecordExport, FolderWithoutAttributesImportsNothing) {
 TEST(DataRecordExport, ListFoldersAreConfined) {
   ExportFixture f;
   TempDir dir;
-  RefPtr<TDataRecords> list(New<TDataRecords>(&f.session, f.dataClass.get(), false));
+  RefPtr<TDataRecords> list(New<TDataRecords>(&f.session, AsDataClassInterface(f.dataClass.get()), false));
   list->SetDisableSecurity(true);
   RefPtr<TDataRecord> a(static_cast<TDataRecord*>(list->Add().get()));
   a->InternalSetValueByIndex(a->IndexOfField("ID"), Variant("A1"), false);
@@ -193,7 +193,7 @@ TEST(DataRecordExport, EmptyValuesAreLeftOut) {
 TEST(DataRecordExport, ProgressCallbacksCanStop) {
   ExportFixture f;
   TempDir dir;
-  RefPtr<TDataRecords> list(New<TDataRecords>(&f.session, f.dataClass.get(), false));
+  RefPtr<TDataRecords> list(New<TDataRecords>(&f.session, AsDataClassInterface(f.dataClass.get()), false));
   list->SetDisableSecurity(true);
   for (const char* id : {"A1", "A2", "A3"}) {
     RefPtr<TDataRecord> r(static_cast<TDataRecord*>(list->Add().get()));
@@ -215,7 +215,7 @@ TEST(DataRecordExport, ProgressCallbacksCanStop) {
   EXPECT_TRUE(fs::exists(dir / "some/A2/attributes.json"));
   EXPECT_FALSE(fs::exists(dir / "some/A3"));
 
-  RefPtr<TDataRecords> target(New<TDataRecords>(&f.session, f.dataClass.get(), false));
+  RefPtr<TDataRecords> target(New<TDataRecords>(&f.session, AsDataClassInterface(f.dataClass.get()), false));
   target->SetDisableSecurity(true);
   int32_t imported = 0;
   target->ImportData(dir / "all", false, true, [&](TDataRecords& records, TDataRecord& record) {

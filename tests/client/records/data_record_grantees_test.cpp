@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/grantees/grantees.h"
 #include "data_records_fixture.h"
 #include "grantee_session_fake.h"

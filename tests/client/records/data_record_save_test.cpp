@@ -3,6 +3,7 @@
 // own transaction wraps them.
 #include <gtest/gtest.h>
 
+#include "client/records/classes/data_class.h"
 #include "common/base/var_utils.h"
 #include "data_records_fixture.h"
 

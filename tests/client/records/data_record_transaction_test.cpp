@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "client/records/record/generator_info.h"
 #include "client/records/record/record_hash.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/date_time.h"
@@ -24,11 +23,11 @@ namespace velmoran::test {
 // Saving on, as the real list does.
 class TTestDataRecords : public TRecords, public virtual IDataRecordList {
 public:
-  TTestDataRecords(TRecordSession* session, TDataClass* dataClass)
-      : TRecords(session, dataClass->GetNormalizedFields()), fSession(session), fDataClass(dataClass) {}
+  TTestDataRecords(TRecordSession* session, TDataClass* dataClass);
+  ~TTestDataRecords() override;
 
-  RefPtr<TRecords> CreateRecords() override { return New<TTestDataRecords>(fSession, fDataClass.get()); }
-  RefPtr<TRecord> CreateRecord() override { return New<TDataRecord>(fSession, fDataClass.get(), this); }
+  RefPtr<TRecords> CreateRecords() override;
+  RefPtr<TRecord> CreateRecord() override;
   std::string ObjectType() const override { return "DATA"; }
   std::string KeyField() const override { return "ID"; }
 
@@ -89,22 +88,7 @@ private:
 
 // The notes class: system fields, then NAME (caption), AMOUNT (integer) and MEMO; the
 // document flag adds the version fields, the monitored flag the access fields.
-inline RefPtr<TDataClass> NotesClass(TRecordSession& session, uint32_t flags, const std::string& name = "NOTE") {
-  RefPtr<TDataClass> c = NewTestClass(session, name, flags);
-  TClassFields& f = *c->GetDefinition()->Fields();
-  for (const char* system : {"ID", "CLS", "STATUS", "CUSR", "OUSR", "MUSR", "CDAT", "MDAT", "RHASH"}) {
-    const TFieldDataType type = std::string(system) == "STATUS" ? dtInteger
-                                : (std::string(system) == "CDAT" || std::string(system) == "MDAT") ? dtDateTime
-                                                                                                     : dtFixString;
-    AddDataField(f, system, type);
-  }
-  f.Add("NAME", "", "Name", TDataClassField::Kind::Data, dtVarString, Variant(), 50, 0, false, false, -1, {}, "",
-        true, "", false);
-  AddDataField(f, "AMOUNT", dtInteger);
-  AddDataField(f, "MEMO");
-  f.CalcDefaultFieldAttributes();
-  return c;
-}
+RefPtr<TDataClass> NotesClass(TRecordSession& session, uint32_t flags, const std::string& name = "NOTE");
 
 inline uint32_t Flags(std::initializer_list<TDataClassFlag> bits) {
   uint32_t flags = 0;
@@ -113,23 +97,7 @@ inline uint32_t Flags(std::initializer_list<TDataClassFlag> bits) {
 }
 
 // The values of a stored record as the server gave them.
-inline void FillStored(TDataRecord& r, const std::string& id) {
-  auto set = [&](const char* name, const Variant& v) {
-    const int32_t k = r.IndexOfField(name);
-    if (k >= 0) r.InternalSetValueByIndex(k, v, false);
-  };
-  set("ID", Variant(id));
-  set("CLS", Variant(r.DataClass()->GetName()));
-  set("STATUS", Variant(int32_t{0}));
-  set("CUSR", Variant(std::string(32, 'c')));
-  set("OUSR", Variant(std::string(32, 'o')));
-  set("MUSR", Variant(std::string(32, 'm')));
-  set("CDAT", Variant::FromDate(45000.5));
-  set("MDAT", Variant::FromDate(45000.5));
-  set("NAME", Variant("first"));
-  set("AMOUNT", Variant(int32_t{7}));
-  set("MEMO", Variant("memo"));
-}
+void FillStored(TDataRecord& r, const std::string& id);
 
 // Subscribes to a record or list and logs the permanent events besides the base ones.
 class TPermanentRecorder : public testing::TEventRecorder,
@@ -158,39 +126,19 @@ private:
 };
 
 // The class's own ACL (the rights the logged user holds on the class), evaluated anew.
-inline void SetClassAcl(TDataClass& c, const std::string& acl) {
-  c.SetAcl(acl);
-  c.ResetSecurity();
-}
+void SetClassAcl(TDataClass& c, const std::string& acl);
 
 // A session, a class and a list, with helpers for records in the list.
 struct DataRecordsFixture {
-  explicit DataRecordsFixture(uint32_t flags) : dataClass(NotesClass(session, flags)) {
-    list = New<TTestDataRecords>(&session, dataClass.get());
-    // The class grants the logged user every right (a class whose ACL is empty grants none).
-    SetClassAcl(*dataClass, "tester:Full");
-  }
+  explicit DataRecordsFixture(uint32_t flags);
+  ~DataRecordsFixture();
   // A stored record (status unmodified) appended to the list.
-  RefPtr<TDataRecord> Stored(const std::string& id) {
-    RefPtr<TDataRecord> r = New<TDataRecord>(&session, dataClass.get(), list.get());
-    FillStored(*r, id);
-    list->Append(r.get(), false, true, true);
-    r->SetStatus(usUnmodified);
-    return r;
-  }
+  RefPtr<TDataRecord> Stored(const std::string& id);
   // A new record added to the list (status new, in edit), with its ID set.
-  RefPtr<TDataRecord> Added(const std::string& id) {
-    RefPtr<TDataRecord> r(static_cast<TDataRecord*>(list->Add().get()));
-    r->InternalSetValueByIndex(r->IndexOfField("ID"), Variant(id), false);
-    r->InternalSetValueByIndex(r->IndexOfField("CLS"), Variant(dataClass->GetName()), false);
-    return r;
-  }
+  RefPtr<TDataRecord> Added(const std::string& id);
 
   // Another class of the test whose ACL grants the logged user every right.
-  RefPtr<TDataClass> Granted(RefPtr<TDataClass> c) {
-    SetClassAcl(*c, "tester:Full");
-    return c;
-  }
+  RefPtr<TDataClass> Granted(RefPtr<TDataClass> c);
 
   TFakeRecordSession session;
   RefPtr<TDataClass> dataClass;
@@ -199,16 +147,9 @@ struct DataRecordsFixture {
 
 // A master of a class with details, with one new line in its master-dependent list.
 struct MasterFixture : DataRecordsFixture {
-  MasterFixture() : DataRecordsFixture(Flags({dcfDetails})), lines(Granted(NotesClass(session, 0, "LINE"))) {
-    details = New<TTestDataRecords>(&session, lines.get());
-    details->MasterDependent = true;
-  }
-  void Attach(TDataRecord& master) {
-    details->Master = &master;
-    master.GetDetailRelations()->Add(New<TDataRecordDetailRelation>("lines", true, details.get()));
-    line = RefPtr<TDataRecord>(static_cast<TDataRecord*>(details->Add().get()));
-    line->InternalSetValueByIndex(line->IndexOfField("ID"), Variant("l1"), false);
-  }
+  MasterFixture();
+  ~MasterFixture();
+  void Attach(TDataRecord& master);
   RefPtr<TDataClass> lines;
   RefPtr<TTestDataRecords> details;
   RefPtr<TDataRecord> line;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "client/binding/handles/script_handles.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "common/model/data.h"
 #include "client/records/versions/record_versions.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/records/change_log/log_changes.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/data_records_fixture.h"
 #include "common/model/record_lock_info.h"
 

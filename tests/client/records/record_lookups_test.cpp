@@ -2,6 +2,7 @@
 // on the field's definition, and records freed once nothing outside holds them.
 #include <gtest/gtest.h>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/list/data_records.h"
 #include "client/records/relations/data_record_lookup_relations.h"

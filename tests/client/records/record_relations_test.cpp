@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_class_dependencies.h"
 #include "client/records/classes/data_classes.h"
 #include "common/model/data.h"

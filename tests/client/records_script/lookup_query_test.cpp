@@ -13,6 +13,7 @@
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/script_calls.h"
 #include "client/marshalling/script_eval.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
 #include "client/records/core/data_record.h"
 #include "client/records/relations/data_record_lookup_relations.h"
