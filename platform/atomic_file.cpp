@@ -59,7 +59,8 @@ void RemoveStaleTemporaries(const FolderAndName& target) {
     if (!IsTemporaryOf(entry, target.name)) continue;
     int fd = openat(folderFd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat locked {}, named {};
+    struct stat locked {
+    }, named{};
     if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && locked.st_uid == geteuid() &&
         flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(folderFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
@@ -115,8 +116,8 @@ enum class TFlush {
   flContentAndFolder,  // that, and the folder after the rename, so that the rename lasts
 };
 
-void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
-                 mode_t mode, TFlush flush, TReplaceKind kind = TReplaceKind::rkAny);
+void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce, mode_t mode,
+                 TFlush flush, TReplaceKind kind = TReplaceKind::rkAny);
 
 // The most links followed for one name, as the kernel's limit.
 constexpr int kMaxLinksFollowed = 40;
@@ -132,6 +133,11 @@ std::string RefusalText(TReplaceRefusal refusal) {
       break;
   }
   return {};
+}
+
+// The producer that writes `content` in one piece.
+std::function<void(const TAtomicFileWriter&)> WholeContent(const std::string& content) {
+  return [&content](const TAtomicFileWriter& write) { write(content.data(), content.size()); };
 }
 
 // Whether the regular file `fileName` (not a link) holds exactly `content`.
@@ -162,8 +168,7 @@ bool HoldsContent(const std::string& fileName, const std::string& content) {
 }  // namespace
 
 void WriteFileAtomically(const std::string& fileName, const std::string& content, mode_t mode) {
-  WriteFileAtomically(
-      fileName, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode);
+  WriteFileAtomically(fileName, WholeContent(content), mode);
 }
 
 void WriteFileAtomically(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
@@ -210,35 +215,29 @@ void WriteRegularFileAtomically(const std::string& fileName, const std::string& 
   const TReplaceTarget target = ResolveReplaceTarget(fileName);
   if (target.refusal != TReplaceRefusal::rrNone)
     throw EInOutError("Cannot replace \"" + fileName + "\": " + RefusalText(target.refusal));
-  ReplaceFile(
-      target.path, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode,
-      TFlush::flContentAndFolder, TReplaceKind::rkRegularOnly);
+  ReplaceFile(target.path, WholeContent(content), mode, TFlush::flContentAndFolder, TReplaceKind::rkRegularOnly);
 }
 
 bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode) {
   if (HoldsContent(fileName, content)) return false;
-  ReplaceFile(
-      fileName, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode, TFlush::flNone);
+  ReplaceFile(fileName, WholeContent(content), mode, TFlush::flNone);
   return true;
 }
 
 void WriteCacheFileAtomically(const std::string& fileName, const std::string& content, mode_t mode) {
-  ReplaceFile(
-      fileName, [&](const TAtomicFileWriter& write) { write(content.data(), content.size()); }, mode,
-      TFlush::flContent);
+  ReplaceFile(fileName, WholeContent(content), mode, TFlush::flContent);
 }
 
 namespace {
 
-void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce,
-                 mode_t mode, TFlush flush, TReplaceKind kind) {
+void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce, mode_t mode,
+                 TFlush flush, TReplaceKind kind) {
   const FolderAndName target = Split(fileName);
   RemoveStaleTemporaries(target);
   std::string tempName;
   size_t written = 0;  // bytes of content so far
   int fd = CreateTemporary(fileName, mode, tempName);
-  if (fd < 0)
-    throw EInOutError("Cannot create a temporary file for \"" + fileName + "\": " + std::strerror(errno));
+  if (fd < 0) throw EInOutError("Cannot create a temporary file for \"" + fileName + "\": " + std::strerror(errno));
   auto fail = [&](const char* what) {
     int err = errno;
     close(fd);
@@ -270,8 +269,7 @@ void ReplaceFile(const std::string& fileName, const std::function<void(const TAt
     throw;
   }
   // An empty file has no content to lose: its rename alone gives the name the new content.
-  const bool flushContent =
-      flush == TFlush::flContentAndFolder || (flush == TFlush::flContent && written > 0);
+  const bool flushContent = flush == TFlush::flContentAndFolder || (flush == TFlush::flContent && written > 0);
   if (flushContent && fsync(fd) != 0) fail("flush");
   if (kind == TReplaceKind::rkRegularOnly) {
     // What took the name while the content was written is not replaced either.

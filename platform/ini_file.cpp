@@ -132,6 +132,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
+  CheckEntry(section, key, value);
   Put(section, key, value);
   Save();
 }
@@ -139,21 +140,19 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
 void TIniFile::WriteStrings(const std::string& section,
                             const std::vector<std::pair<std::string, std::string>>& values) {
   // Every pair is checked before the first is put, so a refused one leaves the file as it was.
-  const std::vector<Line> before = fLines;
-  try {
-    for (const auto& [key, value] : values) Put(section, key, value);
-  } catch (...) {
-    fLines = before;
-    throw;
-  }
+  for (const auto& [key, value] : values) CheckEntry(section, key, value);
+  for (const auto& [key, value] : values) Put(section, key, value);
   Save();
 }
 
-void TIniFile::Put(const std::string& section, const std::string& key, const std::string& value) {
+void TIniFile::CheckEntry(const std::string& section, const std::string& key, const std::string& value) {
   if (key.empty() || key.find_first_of("=\r\n") != std::string::npos ||
       value.find_first_of("\r\n") != std::string::npos ||
       section.find_first_of("[]\r\n") != std::string::npos)
     throw EArgumentException("Invalid INI key or value for \"" + section + "\", \"" + key + "\"");
+}
+
+void TIniFile::Put(const std::string& section, const std::string& key, const std::string& value) {
   int i = FindValue(section, key);
   if (i >= 0) {
     Line& l = fLines[static_cast<size_t>(i)];

@@ -60,8 +60,9 @@ private:
   };
 
   void Load();
-  // Adds or replaces the value without saving; raises EArgumentException for what the file
-  // cannot hold.
+  // Raises EArgumentException for a section, key or value that the file cannot hold.
+  static void CheckEntry(const std::string& section, const std::string& key, const std::string& value);
+  // Adds or replaces a checked value without saving.
   void Put(const std::string& section, const std::string& key, const std::string& value);
   void Save() const;
   int FindValue(const std::string& section, const std::string& key) const;
