@@ -18,7 +18,7 @@ inline constexpr size_t kChannelCommandBytes = kChannelArgs.offset + 2 * kChanne
 static_assert(kChannelCommandBytes == kChannelResult.offset);
 
 struct TChannelCommand {
-  uint8_t flags = 0;     // TChannelFlag bits
+  uint8_t flags = 0;     // TSharedData::TFlag bits
   std::string command;   // UTF-8
   std::string argsText;  // the arguments, or the path of their file (by the flags)
 };

@@ -1,16 +1,12 @@
 // The shared block through which a hosting program hands commands to the client
-// (common/services/process_communicator_listener.h): a packed, little-endian record of
-// kSharedDataSize bytes in named shared memory, whose texts are UTF-16 code units ending
-// with a zero unit when shorter than their field.
+// (common/services/process_communicator_listener.h): TSharedData, a packed, little-endian
+// record in named shared memory, whose texts are UTF-16 code units ending with a zero unit
+// when shorter than their field.
 //
-//   offset   bytes   field
-//   0        4       pid      unsigned 32-bit; the client writes 0 when it closes the channel
-//   4        1       flags    TChannelFlag bits, written by the host
-//   5        1       status   TChannelStatus, written by the client
-//   6        32770   command  16385 units: the command (at most 16384 characters)
-//   32776    262146  args     131073 units: the arguments, or the path of a file holding them
-//   294922   262146  result   131073 units: the result, the path of a result file, or an error
-//   557068   16388   meta     8194 units: the metadata
+// TSharedData only fixes the layout: the block is read and written through the descriptor
+// of the shared memory at the offsets below, never through a TSharedData* into the mapping
+// (the host may shrink the block at any time, and touching a mapping past the end of its
+// object ends the process).
 //
 // Names: the block is the channel name itself, the events (named semaphores) are the name
 // followed by "Command" and by "Result".
@@ -20,44 +16,70 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace velmoran {
 
-inline constexpr size_t kSharedDataSize = 573456;
+#pragma pack(push, 1)
+struct TSharedData {
+  // Bits of `flags`, written by the host.
+  enum TFlag : uint8_t {
+    ArgsInMemory = 1,  // the arguments are the args text
+    ArgsInFile = 2,    // args holds the path of a UTF-8 file with the arguments
+    NeedMeta = 4,      // the host wants the metadata, the result, the error
+    NeedResult = 8,
+    NeedError = 16,
+  };
+  // Values of `status`, written by the client.
+  enum class TStatus : uint8_t {
+    None = 0,
+    ResultInMemory = 1,
+    ResultInFile = 2,
+    ErrorInMemory = 3,
+    Restart = 4,  // never written by the client
+    Terminate = 5,
+  };
+
+  uint32_t pid;             // the client writes 0 when it closes the channel
+  uint8_t flags;            // TFlag bits
+  uint8_t status;           // a TStatus
+  char16_t command[16385];  // the command (at most 16384 characters)
+  char16_t args[131073];    // the arguments, or the path of a file holding them
+  char16_t result[131073];  // the result, the path of a result file, or an error
+  char16_t meta[8194];      // the metadata
+};
+#pragma pack(pop)
+
+// The layout the hosting programs were built against.
+static_assert(sizeof(TSharedData) == 573456);
+static_assert(offsetof(TSharedData, pid) == 0);
+static_assert(offsetof(TSharedData, flags) == 4);
+static_assert(offsetof(TSharedData, status) == 5);
+static_assert(offsetof(TSharedData, command) == 6);
+static_assert(offsetof(TSharedData, args) == 32776);
+static_assert(offsetof(TSharedData, result) == 294922);
+static_assert(offsetof(TSharedData, meta) == 557068);
+
+inline constexpr size_t kSharedDataSize = sizeof(TSharedData);
 
 struct TChannelField {
   size_t offset;  // in bytes
   size_t units;   // UTF-16 code units, the terminator included
 };
 
-inline constexpr size_t kChannelPidOffset = 0;
-inline constexpr size_t kChannelFlagsOffset = 4;
-inline constexpr size_t kChannelStatusOffset = 5;
-inline constexpr TChannelField kChannelCommand{6, 16385};
-inline constexpr TChannelField kChannelArgs{32776, 131073};
-inline constexpr TChannelField kChannelResult{294922, 131073};
-inline constexpr TChannelField kChannelMeta{557068, 8194};
-static_assert(kChannelMeta.offset + 2 * kChannelMeta.units == kSharedDataSize);
+inline constexpr size_t kChannelPidOffset = offsetof(TSharedData, pid);
+inline constexpr size_t kChannelFlagsOffset = offsetof(TSharedData, flags);
+inline constexpr size_t kChannelStatusOffset = offsetof(TSharedData, status);
+inline constexpr TChannelField kChannelCommand{offsetof(TSharedData, command),
+                                               std::extent_v<decltype(TSharedData::command)>};
+inline constexpr TChannelField kChannelArgs{offsetof(TSharedData, args), std::extent_v<decltype(TSharedData::args)>};
+inline constexpr TChannelField kChannelResult{offsetof(TSharedData, result),
+                                              std::extent_v<decltype(TSharedData::result)>};
+inline constexpr TChannelField kChannelMeta{offsetof(TSharedData, meta), std::extent_v<decltype(TSharedData::meta)>};
 
-// A result longer than this many characters (UTF-16 code units) goes through a file.
-inline constexpr size_t kChannelResultInMemoryLimit = 131072;
-
-enum TChannelFlag : uint8_t {
-  cfArgsInMemory = 1,  // the arguments are the args text
-  cfArgsInFile = 2,    // args holds the path of a UTF-8 file with the arguments
-  cfNeedMeta = 4,
-  cfNeedResult = 8,
-  cfNeedError = 16,
-};
-
-enum class TChannelStatus : uint8_t {
-  csNone = 0,
-  csResultInMemory = 1,
-  csResultInFile = 2,
-  csErrorInMemory = 3,
-  csRestart = 4,  // never written by the client
-  csTerminate = 5,
-};
+// A result longer than this many characters (UTF-16 code units) goes through a file: the
+// result field less its terminator.
+inline constexpr size_t kChannelResultInMemoryLimit = kChannelResult.units - 1;
 
 inline constexpr const char* kChannelCommandSuffix = "Command";
 inline constexpr const char* kChannelResultSuffix = "Result";

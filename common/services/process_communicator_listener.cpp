@@ -49,7 +49,8 @@ std::string ChannelOpenHint(const std::string& kind, const std::string& name, in
 
 TProcessCommunicatorListener::TProcessCommunicatorListener(const std::string& id) : fID(id) {
   try {
-    fSharedData = TNamedSharedMemory::Open(id, kSharedDataSize);
+    fSharedDataHandle = TNamedSharedMemory::Open(id, kSharedDataSize);
+    fSharedData = fSharedDataHandle.Data();
   } catch (const ENamedObjectNotPrivate& e) {
     throw Exception(e.Message());
   } catch (const ENamedObjectError& e) {
@@ -72,13 +73,14 @@ TProcessCommunicatorListener::TProcessCommunicatorListener(const std::string& id
 }
 
 TProcessCommunicatorListener::~TProcessCommunicatorListener() {
-  if (fSharedData.IsMapped()) {
+  if (fSharedData != nullptr) {
     const uint8_t noPid[4] = {};
-    fSharedData.WriteAt(kChannelPidOffset, noPid, sizeof noPid);
+    fSharedDataHandle.WriteAt(kChannelPidOffset, noPid, sizeof noPid);
     // An error answered last, to a command or outside any, stays for the host to read: it may
     // wake only after this process is gone.
-    if (!fErrorSent) SetStatus(TChannelStatus::csTerminate);
-    fSharedData.Close();
+    if (!fErrorSent) SetStatus(TSharedData::TStatus::Terminate);
+    fSharedDataHandle.Close();
+    fSharedData = nullptr;
   }
   if (fResultSync.IsOpen()) {
     try {
@@ -91,23 +93,23 @@ TProcessCommunicatorListener::~TProcessCommunicatorListener() {
 
 // The block is written through its descriptor, never through the mapping: a host that
 // shrinks it then loses what is written past its end instead of ending this process.
-void TProcessCommunicatorListener::SetStatus(TChannelStatus status) {
+void TProcessCommunicatorListener::SetStatus(TSharedData::TStatus status) {
   const auto value = static_cast<uint8_t>(status);
-  fSharedData.WriteAt(kChannelStatusOffset, &value, 1);
+  fSharedDataHandle.WriteAt(kChannelStatusOffset, &value, 1);
 }
 
 void TProcessCommunicatorListener::Write(TChannelField field, const char* name, const std::string& text) {
   bool fits = false;
   const std::string bytes = ChannelTextBytes(field, text, fits);
-  fSharedData.WriteAt(field.offset, bytes.data(), bytes.size());
+  fSharedDataHandle.WriteAt(field.offset, bytes.data(), bytes.size());
   if (!fits)
     Log().LogError("The " + std::string(name) + " text does not fit the command channel and was cut: " + text, "");
 }
 
 bool TProcessCommunicatorListener::ReadCommand(TChannelCommand& command) {
-  const int64_t size = fSharedData.CurrentSize();
+  const int64_t size = fSharedDataHandle.CurrentSize();
   std::vector<uint8_t> copy(kChannelCommandBytes);
-  if (size < static_cast<int64_t>(kSharedDataSize) || !fSharedData.ReadAt(0, copy.data(), copy.size())) {
+  if (size < static_cast<int64_t>(kSharedDataSize) || !fSharedDataHandle.ReadAt(0, copy.data(), copy.size())) {
     Log().LogError("The shared memory \"" + fID + "\" of the command channel holds " +
                        std::to_string(std::max<int64_t>(size, 0)) + " bytes, fewer than its " +
                        std::to_string(kSharedDataSize) + ": no more commands are served.",
@@ -119,8 +121,8 @@ bool TProcessCommunicatorListener::ReadCommand(TChannelCommand& command) {
 }
 
 void TProcessCommunicatorListener::SendError(const std::string& error) {
-  if (!fSharedData.IsMapped()) return;
-  SetStatus(TChannelStatus::csErrorInMemory);
+  if (fSharedData == nullptr) return;
+  SetStatus(TSharedData::TStatus::ErrorInMemory);
   Write(kChannelResult, "error", error);
   fErrorSent = true;
   SignalResult();
@@ -154,7 +156,7 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
     const std::string& command = received.command;
     Log().LogOperation("Processing Command: " + command);
     if (AsciiSameText(command, "quit")) {
-      SetStatus(TChannelStatus::csTerminate);
+      SetStatus(TSharedData::TStatus::Terminate);
       SignalResult();
       return;
     }
@@ -162,7 +164,7 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
       Serve(onCommand, received);
     } catch (const std::exception& e) {
       Log().LogError(e.what(), "");
-      SetStatus(TChannelStatus::csErrorInMemory);
+      SetStatus(TSharedData::TStatus::ErrorInMemory);
       Write(kChannelResult, "error", e.what());
       Write(kChannelMeta, "meta", "");
       fErrorSent = true;
@@ -186,27 +188,27 @@ void TProcessCommunicatorListener::Serve(const TCommandCallback& onCommand, cons
   const std::string& command = received.command;
   const uint8_t flags = received.flags;
   std::string args;
-  if (flags & cfArgsInMemory) {
+  if (flags & TSharedData::ArgsInMemory) {
     args = received.argsText;
-  } else if (flags & cfArgsInFile) {
+  } else if (flags & TSharedData::ArgsInFile) {
     const std::string& path = received.argsText;
     args = ReadRegularTextFile(path, kMaxArgumentsFile);
     unlink(path.c_str());  // a file that stays is the host's to clean up
   }
   std::string result, meta, error;
-  onCommand(command, args, (flags & cfNeedResult) ? &result : nullptr, (flags & cfNeedMeta) ? &meta : nullptr,
-            (flags & cfNeedError) ? &error : nullptr);
+  onCommand(command, args, (flags & TSharedData::NeedResult) ? &result : nullptr,
+            (flags & TSharedData::NeedMeta) ? &meta : nullptr, (flags & TSharedData::NeedError) ? &error : nullptr);
   if (!error.empty()) {
-    SetStatus(TChannelStatus::csErrorInMemory);
+    SetStatus(TSharedData::TStatus::ErrorInMemory);
     Write(kChannelResult, "error", error);
     fErrorSent = true;
   } else if (Utf16Length(result) > kChannelResultInMemoryLimit) {
     const std::string path = Environment().TemporaryFile("");
     WriteResultFile(path, result);
-    SetStatus(TChannelStatus::csResultInFile);
+    SetStatus(TSharedData::TStatus::ResultInFile);
     Write(kChannelResult, "result file", path);
   } else {
-    SetStatus(TChannelStatus::csResultInMemory);
+    SetStatus(TSharedData::TStatus::ResultInMemory);
     Write(kChannelResult, "result", result);
   }
   Write(kChannelMeta, "meta", meta);

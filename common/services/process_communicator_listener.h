@@ -6,7 +6,7 @@
 // client creates and unlinks none of the three.
 //
 // For each command the handler gets the command, the arguments and the outputs the host
-// asked for (NeedResult, NeedMeta, NeedError; null when not asked for). Whatever happens,
+// asked for (TSharedData::NeedResult, NeedMeta, NeedError; null when not asked for). Whatever happens,
 // the host gets an answer: an error output, an arguments file that cannot be read or a
 // handler that raises gives status ErrorInMemory with the text in "result". A result
 // longer than kChannelResultInMemoryLimit characters is written (UTF-8, no byte-order mark)
@@ -74,13 +74,17 @@ private:
   bool ReadCommand(TChannelCommand& command);
   // Writes the field; a text that does not fit is cut and logged whole.
   void Write(TChannelField field, const char* name, const std::string& text);
-  void SetStatus(TChannelStatus status);
+  void SetStatus(TSharedData::TStatus status);
   // Signals the result semaphore; false (logged) when it broke (its maker shrank it): the
   // loop ends.
   bool SignalResult();
 
   std::string fID;
-  TNamedSharedMemory fSharedData;
+  TNamedSharedMemory fSharedDataHandle;
+  // The mapped view of the block, null once it is unmapped. Never read or written through:
+  // the host may shrink the block, so every access goes through fSharedDataHandle's
+  // size-checked ReadAt and WriteAt.
+  const uint8_t* fSharedData = nullptr;
   TNamedSemaphore fCmdSync;
   TNamedSemaphore fResultSync;
   bool fErrorSent = false;  // an error was answered last

@@ -38,7 +38,7 @@ TEST(CommandChannelBlock, AShrunkBlockEndsTheLoop) {
     THostChannel host;
     std::thread hostThread([&] {
       uint8_t* data = host.block.Data();
-      data[kChannelFlagsOffset] = cfArgsInMemory | cfNeedResult;
+      data[kChannelFlagsOffset] = TSharedData::ArgsInMemory | TSharedData::NeedResult;
       WriteChannelText(data, kChannelCommand, "Demo");
       WriteChannelText(data, kChannelArgs, "{}");
       host.command.Signal();

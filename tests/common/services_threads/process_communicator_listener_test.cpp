@@ -29,7 +29,7 @@ struct TExchange {
   const char* name;
   std::string command;
   uint8_t flags;
-  std::string args;         // the args text, or with cfArgsInFile the file's content
+  std::string args;         // the args text, or with TSharedData::ArgsInFile the file's content
   uint8_t status;           // expected
   std::string result;       // expected "result" text; "<file>" for a result file
   std::string meta;         // expected
@@ -52,7 +52,8 @@ void Handler(const std::string& command, const std::string& args, std::string* r
   if (meta && meta->empty()) *meta = "M";
 }
 
-constexpr uint8_t kAll = cfArgsInMemory | cfNeedResult | cfNeedMeta | cfNeedError;
+constexpr uint8_t kAll =
+    TSharedData::ArgsInMemory | TSharedData::NeedResult | TSharedData::NeedMeta | TSharedData::NeedError;
 
 }  // namespace
 
@@ -61,12 +62,12 @@ TEST(ProcessCommunicatorListener, AnswersEveryCommandUntilQuit) {
   THostChannel host;
   const std::vector<TExchange> exchanges = {
       {"memory", "Demo", kAll, "{\"a\":1}", 1, "R:Demo:{\"a\":1}", "M", "{\"a\":1}"},
-      {"file", "Demo", cfArgsInFile | cfNeedResult, "{\"f\":\"\xC3\xA4\"}", 1, "R:Demo:{\"f\":\"\xC3\xA4\"}", "",
-       "{\"f\":\"\xC3\xA4\"}"},
-      {"no args flag", "Demo", cfNeedResult, "ignored", 1, "R:Demo:", "", ""},
-      {"no result wanted", "Demo", cfArgsInMemory | cfNeedMeta, "x", 1, "", "M", "x"},
+      {"file", "Demo", TSharedData::ArgsInFile | TSharedData::NeedResult, "{\"f\":\"\xC3\xA4\"}", 1,
+       "R:Demo:{\"f\":\"\xC3\xA4\"}", "", "{\"f\":\"\xC3\xA4\"}"},
+      {"no args flag", "Demo", TSharedData::NeedResult, "ignored", 1, "R:Demo:", "", ""},
+      {"no result wanted", "Demo", TSharedData::ArgsInMemory | TSharedData::NeedMeta, "x", 1, "", "M", "x"},
       {"error wins", "fail", kAll, "x", 3, "it failed", "M", "x"},
-      {"error not wanted", "fail", cfArgsInMemory | cfNeedResult, "x", 1, "R:fail:x", "", "x"},
+      {"error not wanted", "fail", TSharedData::ArgsInMemory | TSharedData::NeedResult, "x", 1, "R:fail:x", "", "x"},
       {"raising handler", "raise", kAll, "x", 3, "the handler raised", "", "x"},
       {"exactly the limit", "big:131072", kAll, "", 1, std::string(131072, 'x'), "", ""},
       {"above the limit", "big:131073", kAll, "", 2, "<file>", "", ""},
@@ -79,7 +80,7 @@ TEST(ProcessCommunicatorListener, AnswersEveryCommandUntilQuit) {
     for (const TExchange& x : exchanges) {
       std::string args = x.args;
       std::string argsFile;
-      if (x.flags & cfArgsInFile) {
+      if (x.flags & TSharedData::ArgsInFile) {
         argsFile = folder / (std::string("args-") + x.name);
         std::ofstream(argsFile, std::ios::binary) << x.args;
         args = argsFile;
@@ -140,7 +141,7 @@ TEST(ProcessCommunicatorListener, AFailedCommandLeavesTheLoopServing) {
   uint8_t firstStatus = 0;
   std::thread hostThread([&] {
     uint8_t* data = host.block.Data();
-    data[kChannelFlagsOffset] = cfArgsInFile | cfNeedResult;
+    data[kChannelFlagsOffset] = TSharedData::ArgsInFile | TSharedData::NeedResult;
     WriteChannelText(data, kChannelCommand, "Demo");
     WriteChannelText(data, kChannelArgs, "/nonexistent/velmoran/args.json");
     host.command.Signal();
@@ -152,7 +153,7 @@ TEST(ProcessCommunicatorListener, AFailedCommandLeavesTheLoopServing) {
       data[kChannelCommand.offset + 2 * i] = 'q';
       data[kChannelCommand.offset + 2 * i + 1] = 0;
     }
-    data[kChannelFlagsOffset] = cfNeedResult;
+    data[kChannelFlagsOffset] = TSharedData::NeedResult;
     host.command.Signal();
     host.result.Wait();
     WriteChannelText(data, kChannelCommand, "quit");
