@@ -8,27 +8,12 @@ namespace velmoran {
 
 // ------------------------------------------------------------------ operator sets
 
-bool ConditionOperatorHasParams(TConditionOperator op) noexcept {
-  switch (op) {
-    case TConditionOperator::coEqual:
-    case TConditionOperator::coNotEqual:
-    case TConditionOperator::coGreaterThan:
-    case TConditionOperator::coLessThan:
-    case TConditionOperator::coGreaterThanOrEqual:
-    case TConditionOperator::coLessThanOrEqual:
-    case TConditionOperator::coIn:
-    case TConditionOperator::coBetween:
-    case TConditionOperator::coContaining:
-    case TConditionOperator::coLike:
-    case TConditionOperator::coStartsWith:
-    case TConditionOperator::coEndsWith:
-    case TConditionOperator::coLastNDays:
-    case TConditionOperator::coNextNDays:
-      return true;
-    default:
-      return false;
-  }
+TConditionOperators ConditionOperatorsWithParams() noexcept {
+  return {coEqual, coNotEqual, coGreaterThan, coLessThan, coGreaterThanOrEqual, coLessThanOrEqual, coIn,
+          coBetween, coContaining, coLike, coStartsWith, coEndsWith, coLastNDays, coNextNDays};
 }
+
+bool ConditionOperatorHasParams(TConditionOperator op) noexcept { return ConditionOperatorsWithParams().Contains(op); }
 
 static bool IsRelativePeriod(TConditionOperator op) noexcept {
   const int k = static_cast<int>(op);

@@ -44,6 +44,8 @@ inline constexpr char PercentWildcard = '%';
 inline constexpr char UnderscoreWildcard = '_';
 
 // The operators whose items carry value parameters.
+TConditionOperators ConditionOperatorsWithParams() noexcept;
+// Whether the operator is one of ConditionOperatorsWithParams.
 bool ConditionOperatorHasParams(TConditionOperator op) noexcept;
 // The operators whose value is implied (relative periods, until/from, logged user).
 bool ConditionOperatorHasImpliedValue(TConditionOperator op) noexcept;

@@ -32,6 +32,22 @@ RefPtr<TCondition> NewCondition(TConditionClock clock = {}) {
 
 }  // namespace
 
+// Every operator falls in exactly one of three groups: with value parameters, with an
+// implied value, or with no value at all.
+TEST(Condition, OperatorsWithParams) {
+  const TConditionOperators withParams{
+      coEqual, coNotEqual, coGreaterThan, coLessThan, coGreaterThanOrEqual, coLessThanOrEqual, coIn,
+      coBetween, coContaining, coLike, coStartsWith, coEndsWith, coLastNDays, coNextNDays};
+  const TConditionOperators noValue{coIsNull, coIsNotNull, coOpenBracket, coCloseBracket};
+  EXPECT_EQ(ConditionOperatorsWithParams(), withParams);
+  for (int k = 0; k < kConditionOperatorCount; ++k) {
+    const auto op = static_cast<TConditionOperator>(k);
+    SCOPED_TRACE(k);
+    EXPECT_EQ(ConditionOperatorHasParams(op), withParams.Contains(op));
+    EXPECT_EQ(ConditionOperatorHasImpliedValue(op), !withParams.Contains(op) && !noValue.Contains(op));
+  }
+}
+
 TEST(Condition, BindsFollowTheNextBindOfTheLevel) {
   RefPtr<TCondition> c = NewCondition();
   c->Where("A", coEqual, Variant(5))->And()->Where("B", coEqual, Variant(6))->Where("C", coEqual, Variant(7));
