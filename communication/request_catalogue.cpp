@@ -260,9 +260,9 @@ TCatalogueCall& TCatalogueCall::Upload(IFileTransfer* plan) {
   TLargeDataList* frames = fRequest.GetData();
   for (int32_t i = 0; i < plan->Count(); ++i) {
     TFileTransferItem* entry = plan->Get(i);
-    if (!entry || entry->FilePath.empty() || (entry->Action != "insert" && entry->Action != "update")) continue;
-    entry->LargeDataIndex = frames->Count();
-    frames->Add(nullptr, /*encoded*/ true, /*owned*/ false, entry->FilePath);
+    if (!entry || entry->fFilePath.empty() || (entry->fAction != "insert" && entry->fAction != "update")) continue;
+    entry->fLargeDataIndex = frames->Count();
+    frames->Add(nullptr, /*encoded*/ true, /*owned*/ false, entry->fFilePath);
   }
   return *this;
 }

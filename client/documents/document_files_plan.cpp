@@ -70,9 +70,9 @@ void EndRows(TDocumentFiles& files, IFileTransfer* plan) {
   for (int32_t i = 0; i < files.Count(); ++i) {
     TDocumentFile* row = files.File(i);
     if (!row) continue;
-    if (TFileTransferItem* entry = plan->GetByFileID(row->GetID()); entry && !entry->ArchiveID.empty()) {
-      SetSilently(*row, "ARCHID", Variant(entry->ArchiveID));
-      SetSilently(*row, "BUILD", Variant(entry->Build));
+    if (TFileTransferItem* entry = plan->GetByFileID(row->GetID()); entry && !entry->fArchiveID.empty()) {
+      SetSilently(*row, "ARCHID", Variant(entry->fArchiveID));
+      SetSilently(*row, "BUILD", Variant(entry->fBuild));
       // The stored content changed: the versions are read again on their next use.
       row->DropVersions();
     }

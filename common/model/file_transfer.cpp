@@ -6,21 +6,21 @@ namespace velmoran {
 
 const TPropertyTable& TFileTransferItem::PropertyTable() {
   static const TPropertyTable table(nullptr, {
-      Property<&TFileTransferItem::FileID>("fileID"),
-      Property<&TFileTransferItem::FileName>("fileName"),
-      Property<&TFileTransferItem::LinkClass>("linkClass"),
-      Property<&TFileTransferItem::LinkID>("linkID"),
-      Property<&TFileTransferItem::Size>("size"),
-      Property<&TFileTransferItem::ArchiveID>("archiveID"),
-      Property<&TFileTransferItem::Build>("build"),
-      Property<&TFileTransferItem::Hash>("hash"),
-      Property<&TFileTransferItem::SignedHash>("signedHash"),
-      Property<&TFileTransferItem::SignTime>("signTime").DateTime(),
-      Property<&TFileTransferItem::LastWriteTime>("lastWriteTime").DateTime(),
-      Property<&TFileTransferItem::Action>("action"),
-      Property<&TFileTransferItem::Flags>("flags"),
-      Property<&TFileTransferItem::LargeDataIndex>("largeDataIndex").Default(-1),
-      Property<&TFileTransferItem::Data>("data"),
+      Property<&TFileTransferItem::fFileID>("fileID"),
+      Property<&TFileTransferItem::fFileName>("fileName"),
+      Property<&TFileTransferItem::fLinkClass>("linkClass"),
+      Property<&TFileTransferItem::fLinkID>("linkID"),
+      Property<&TFileTransferItem::fSize>("size"),
+      Property<&TFileTransferItem::fArchiveID>("archiveID"),
+      Property<&TFileTransferItem::fBuild>("build"),
+      Property<&TFileTransferItem::fHash>("hash"),
+      Property<&TFileTransferItem::fSignedHash>("signedHash"),
+      Property<&TFileTransferItem::fSignTime>("signTime").DateTime(),
+      Property<&TFileTransferItem::fLastWriteTime>("lastWriteTime").DateTime(),
+      Property<&TFileTransferItem::fAction>("action"),
+      Property<&TFileTransferItem::fFlags>("flags"),
+      Property<&TFileTransferItem::fLargeDataIndex>("largeDataIndex").Default(-1),
+      Property<&TFileTransferItem::fData>("data"),
   });
   return table;
 }
@@ -33,7 +33,7 @@ TObject* TFileTransfer::_Add() {
 
 TFileTransferItem* TFileTransfer::GetByFileID(const std::string& fileID) {
   for (int32_t k = 0; k < fList.Count(); ++k)
-    if (fList.Get(k)->FileID == fileID) return fList.Get(k);
+    if (fList.Get(k)->fFileID == fileID) return fList.Get(k);
   return nullptr;
 }
 
@@ -44,22 +44,22 @@ TFileTransferItem* TFileTransfer::AddFile(const std::string& fileID, const std::
                                           const std::string& filePath, TDocumentFileFlags flags,
                                           const std::string& linkClass, const std::string& linkID) {
   auto* item = static_cast<TFileTransferItem*>(_Add());
-  item->FileID = fileID;
-  item->FileName = fileName;
-  item->Hash = hash;
-  item->SignedHash = signedHash;
-  item->LastWriteTime = lastWriteTime;
-  item->SignTime = signTime;
-  item->ArchiveID = archiveID;
-  item->Size = size;
-  item->Build = build;
-  item->Action = action;
-  item->FilePath = filePath;
-  item->Flags = flags;
-  item->LinkClass = linkClass;
-  item->LinkID = linkID;
-  item->LargeDataIndex = -1;
-  item->Data.clear();
+  item->fFileID = fileID;
+  item->fFileName = fileName;
+  item->fHash = hash;
+  item->fSignedHash = signedHash;
+  item->fLastWriteTime = lastWriteTime;
+  item->fSignTime = signTime;
+  item->fArchiveID = archiveID;
+  item->fSize = size;
+  item->fBuild = build;
+  item->fAction = action;
+  item->fFilePath = filePath;
+  item->fFlags = flags;
+  item->fLinkClass = linkClass;
+  item->fLinkID = linkID;
+  item->fLargeDataIndex = -1;
+  item->fData.clear();
   return item;
 }
 

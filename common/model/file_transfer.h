@@ -26,22 +26,26 @@ class TFileTransferItem : public TObject, public virtual IPublished {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
 
-  std::string FileName;
-  std::string FileID;
-  int32_t Build = 0;
-  std::string Hash;
-  std::string ArchiveID;
-  std::string Action;
-  uint64_t Size = 0;
-  TDateTime LastWriteTime = 0;
-  std::string SignedHash;
-  TDocumentFileFlags Flags;
-  TDateTime SignTime = 0;
-  int32_t LargeDataIndex = -1;
-  std::string FilePath;  // local path of the content; not serialized
-  std::string LinkClass;
-  std::string LinkID;
-  std::string Data;
+  // NOLINTBEGIN(readability-identifier-naming): the fields of a plain record, read and
+  // written by the document and communication code directly, keep the names the file plan is
+  // known by.
+  std::string fFileName;
+  std::string fFileID;
+  int32_t fBuild = 0;
+  std::string fHash;
+  std::string fArchiveID;
+  std::string fAction;
+  uint64_t fSize = 0;
+  TDateTime fLastWriteTime = 0;
+  std::string fSignedHash;
+  TDocumentFileFlags fFlags;
+  TDateTime fSignTime = 0;
+  int32_t fLargeDataIndex = -1;
+  std::string fFilePath;  // local path of the content; not serialized
+  std::string fLinkClass;
+  std::string fLinkID;
+  std::string fData;
+  // NOLINTEND(readability-identifier-naming)
 };
 
 class IFileTransfer : public virtual IBaseInterface {

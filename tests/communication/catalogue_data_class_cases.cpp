@@ -85,7 +85,7 @@ RefPtr<TFileTransfer> Plan() {
 
 std::string PlanShown(const RefPtr<TFileTransfer>& plan) {
   std::string out = std::to_string(plan->Count());
-  for (int32_t i = 0; i < plan->Count(); ++i) out += " " + plan->Get(i)->FileID;
+  for (int32_t i = 0; i < plan->Count(); ++i) out += " " + plan->Get(i)->fFileID;
   return out;
 }
 
@@ -186,7 +186,7 @@ std::vector<TCatalogueCase> DataClassCases() {
          Stream(definition, "D");
          RefPtr<TFileTransfer> plan = Plan();
          std::vector<std::string> files;
-         for (int32_t i = 0; i < plan->Count(); ++i) files.push_back(plan->Get(i)->FilePath);
+         for (int32_t i = 0; i < plan->Count(); ++i) files.push_back(plan->Get(i)->fFilePath);
          e.Watch([plan] { return std::to_string(plan->Count()); });
          struct TRemove {
            std::vector<std::string>& paths;

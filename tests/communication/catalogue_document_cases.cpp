@@ -51,14 +51,14 @@ struct TPlan {
     e.Watch([watched] {
       std::string text;
       for (int32_t i = 0; i < watched->Count(); ++i)
-        text += watched->Get(i)->FileID + ":" + watched->Get(i)->ArchiveID + ";";
+        text += watched->Get(i)->fFileID + ":" + watched->Get(i)->fArchiveID + ";";
       return text;
     });
   }
   // What the server made of the plan.
   std::string Answered() {
     std::string text;
-    for (int32_t i = 0; i < plan->Count(); ++i) text += plan->Get(i)->FileID + ":" + plan->Get(i)->ArchiveID + ";";
+    for (int32_t i = 0; i < plan->Count(); ++i) text += plan->Get(i)->fFileID + ":" + plan->Get(i)->fArchiveID + ";";
     return text;
   }
 };

@@ -82,7 +82,7 @@ TEST_F(DataClassRequests, AnUploadGivesFramesOnlyToInsertsAndUpdatesWithAFile) {
   RefPtr<TFileTransfer> uploaded(New<TFileTransfer>());
   uploaded->FromString(files->Value("files").AsString());
   std::vector<int32_t> indices;
-  for (int32_t i = 0; i < uploaded->Count(); ++i) indices.push_back(uploaded->Get(i)->LargeDataIndex);
+  for (int32_t i = 0; i < uploaded->Count(); ++i) indices.push_back(uploaded->Get(i)->fLargeDataIndex);
   EXPECT_EQ(indices, (std::vector<int32_t>{0, -1, -1, 1, -1})) << "actions compare exactly";
   EXPECT_EQ(plan->Count(), 0) << "the plan holds the server's entries afterwards";
   std::filesystem::remove(first);

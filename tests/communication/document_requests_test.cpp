@@ -79,9 +79,9 @@ TEST_F(DocumentRequests, AnUploadSendsOneFramePerFileAndTheFilesComeBack) {
 
   // The plan now holds the server's entries: archive ids, no local paths.
   ASSERT_EQ(plan->Count(), 3);
-  EXPECT_EQ(plan->Get(0)->ArchiveID, "ARCH1");
-  EXPECT_EQ(plan->Get(1)->ArchiveID, "ARCH2");
-  EXPECT_EQ(plan->Get(0)->FilePath, "");
+  EXPECT_EQ(plan->Get(0)->fArchiveID, "ARCH1");
+  EXPECT_EQ(plan->Get(1)->fArchiveID, "ARCH2");
+  EXPECT_EQ(plan->Get(0)->fFilePath, "");
   EXPECT_EQ(ReadFileText(dir / "a.txt"), "first file") << "the uploaded file is neither moved nor deleted";
 
   for (const auto& [archive, expected, ext] : {std::tuple{"ARCH1", std::string("first file"), ".txt"},
@@ -167,7 +167,7 @@ TEST_F(DocumentRequests, MissingRequiredArgumentsFailBeforeAnythingIsSent) {
   RefPtr<TFileTransfer> plan(New<TFileTransfer>());
   plan->AddFile("F1", "a.txt", "", "", 0, 0, "", 0, 1, "insert", dir / "a.txt", {}, "", "");
   EXPECT_THROW(session().DocumentAdd(nullptr, nullptr, "D1", nullptr, plan.get(), true, nullptr), EArgumentException);
-  EXPECT_EQ(plan->Get(0)->LargeDataIndex, -1);
+  EXPECT_EQ(plan->Get(0)->fLargeDataIndex, -1);
   EXPECT_THROW(session().DocumentDelete(nullptr, nullptr, "D1", false, nullptr), EArgumentException);
   EXPECT_THROW(session().FileRetrieve(nullptr, nullptr, nullptr, "A", path, true, extension, true, flags),
                EArgumentException);

@@ -98,9 +98,9 @@ TEST(DocumentFileEdit, DeletedRowsBecomeDeletionsOfThePlan) {
   EXPECT_FALSE(LocalCopyExists(path));
   RefPtr<IFileTransfer> plan = doc.files->BeginFilesUpdate();
   ASSERT_EQ(plan->Count(), 1);
-  EXPECT_EQ(plan->Get(0)->Action, "delete");
-  EXPECT_EQ(plan->Get(0)->FileID, id);
-  EXPECT_EQ(plan->Get(0)->ArchiveID, archive);
+  EXPECT_EQ(plan->Get(0)->fAction, "delete");
+  EXPECT_EQ(plan->Get(0)->fFileID, id);
+  EXPECT_EQ(plan->Get(0)->fArchiveID, archive);
   doc.files->EndFilesUpdate(nullptr);
   EXPECT_FALSE(doc.files->HasDeletedFiles());
 }

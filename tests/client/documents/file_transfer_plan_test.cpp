@@ -51,17 +51,17 @@ TEST(FileTransferPlan, ANewFileIsPlannedAsAnInsertWithItsContent) {
   RefPtr<IFileTransfer> plan = doc.files->BeginFilesUpdate();
   ASSERT_EQ(plan->Count(), 2);
   TFileTransferItem* entry = plan->Get(0);
-  EXPECT_EQ(entry->FileID, row->GetID());
-  EXPECT_EQ(entry->FileName, "report.txt");
-  EXPECT_EQ(entry->Action, "insert");
-  EXPECT_EQ(entry->Size, 12u);
-  EXPECT_EQ(entry->Build, 1);
-  EXPECT_EQ(entry->FilePath, row->Path()) << "uncompressed content travels from the local copy";
-  EXPECT_EQ(entry->Hash, kNoFileHash) << "no file integrity: no hash";
-  EXPECT_EQ(entry->LastWriteTime, row->LastWriteTime());
+  EXPECT_EQ(entry->fFileID, row->GetID());
+  EXPECT_EQ(entry->fFileName, "report.txt");
+  EXPECT_EQ(entry->fAction, "insert");
+  EXPECT_EQ(entry->fSize, 12u);
+  EXPECT_EQ(entry->fBuild, 1);
+  EXPECT_EQ(entry->fFilePath, row->Path()) << "uncompressed content travels from the local copy";
+  EXPECT_EQ(entry->fHash, kNoFileHash) << "no file integrity: no hash";
+  EXPECT_EQ(entry->fLastWriteTime, row->LastWriteTime());
   EXPECT_NE(row->LastWriteTime(), 0);
-  EXPECT_EQ(plan->Get(1)->FileName, "report (1).txt");
-  EXPECT_EQ(plan->Get(1)->FilePath, "") << "no local copy: metadata only";
+  EXPECT_EQ(plan->Get(1)->fFileName, "report (1).txt");
+  EXPECT_EQ(plan->Get(1)->fFilePath, "") << "no local copy: metadata only";
   const std::string json = plan->ToString();
   EXPECT_NE(json.find(R"("fileName":"report.txt")"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("action":"insert")"), std::string::npos) << json;
@@ -79,18 +79,18 @@ TEST(FileTransferPlan, AClassThatCompressesAndEnciphersSendsAnEncipheredZip) {
   RefPtr<IFileTransfer> plan = doc.files->BeginFilesUpdate();
   ASSERT_EQ(plan->Count(), 1);
   TFileTransferItem* entry = plan->Get(0);
-  ASSERT_NE(entry->FilePath, row->Path());
-  EXPECT_TRUE(entry->Flags.Contains(ffCompressed));
-  EXPECT_TRUE(entry->Flags.Contains(ffEncrypted));
+  ASSERT_NE(entry->fFilePath, row->Path());
+  EXPECT_TRUE(entry->fFlags.Contains(ffCompressed));
+  EXPECT_TRUE(entry->fFlags.Contains(ffEncrypted));
   EXPECT_TRUE(row->GetIsCompressed());
   EXPECT_TRUE(row->GetIsEncrypted());
-  EXPECT_EQ(entry->Size, static_cast<uint64_t>(std::filesystem::file_size(entry->FilePath)));
-  EXPECT_EQ(entry->Hash, LocalFileHash(entry->FilePath)) << "the hash describes the enciphered zip";
-  EXPECT_EQ(row->Hash(), entry->Hash);
+  EXPECT_EQ(entry->fSize, static_cast<uint64_t>(std::filesystem::file_size(entry->fFilePath)));
+  EXPECT_EQ(entry->fHash, LocalFileHash(entry->fFilePath)) << "the hash describes the enciphered zip";
+  EXPECT_EQ(row->Hash(), entry->fHash);
 
   // Back: decipher, then unzip.
   velmoran::testing::TempDir back;
-  velmoran::testing::WriteFileText(back.path() + "/" + "back.zip", Deciphered(entry->FilePath));
+  velmoran::testing::WriteFileText(back.path() + "/" + "back.zip", Deciphered(entry->fFilePath));
   TProtectedZip zip("");
   zip.Open(back.path() + "/" + "back.zip", TProtectedZip::TMode::kRead);
   ASSERT_EQ(zip.Names(), std::vector<std::string>{"contract.txt"});
@@ -134,7 +134,7 @@ TEST(FileTransferPlan, ContentOf4GiBOrMoreIsRefused) {
                 "The file big.bin is 4294967296 bytes long: files of 4 GiB or more cannot be uploaded.");
     } else {
       RefPtr<IFileTransfer> plan = doc.files->BeginFilesUpdate();
-      EXPECT_EQ(plan->Get(plan->Count() - 1)->Size, 0xFFFFFFFFull);
+      EXPECT_EQ(plan->Get(plan->Count() - 1)->fSize, 0xFFFFFFFFull);
     }
     const std::string path = row->Path();
     row->Delete();  // a new row is gone with it

@@ -94,23 +94,23 @@ TEST(FileTransfer, LargeDataIndexAndSizes) {
   EXPECT_EQ(plan->Count(), 2) << "entries are never merged";
   EXPECT_EQ(plan->GetByFileID("F1"), a);
   EXPECT_EQ(plan->GetByFileID("f1"), nullptr);
-  EXPECT_EQ(a->LargeDataIndex, -1);
+  EXPECT_EQ(a->fLargeDataIndex, -1);
 
   EXPECT_EQ(plan->ToString(),
             R"([{"fileID":"F1","fileName":"a.txt","linkClass":"DOC","linkID":"R1","size":5000000000,)"
             R"("archiveID":"AR","build":3,"hash":"H","lastWriteTime":"2024-02-03T00:00:00.000Z",)"
             R"("action":"insert","flags":"[ffCompressed,ffSigned]"},)"
             R"({"fileID":"F1","fileName":"b.txt","action":"delete"}])");
-  a->LargeDataIndex = 0;
+  a->fLargeDataIndex = 0;
   const std::string text = plan->ToString();
   EXPECT_NE(text.find(R"("largeDataIndex":0)"), std::string::npos) << text;
 
   RefPtr<TFileTransfer> back(New<TFileTransfer>());
   back->FromString(text);
   ASSERT_EQ(back->Count(), 2);
-  EXPECT_EQ(back->Get(0)->Size, 5000000000ull) << "sizes beyond 32 bits survive";
-  EXPECT_EQ(back->Get(0)->LargeDataIndex, 0);
-  EXPECT_EQ(back->Get(1)->LargeDataIndex, -1) << "an absent index reads as -1";
-  EXPECT_TRUE(back->Get(0)->Flags.Contains(ffSigned));
-  EXPECT_EQ(back->Get(0)->FilePath, "") << "the local path does not travel";
+  EXPECT_EQ(back->Get(0)->fSize, 5000000000ull) << "sizes beyond 32 bits survive";
+  EXPECT_EQ(back->Get(0)->fLargeDataIndex, 0);
+  EXPECT_EQ(back->Get(1)->fLargeDataIndex, -1) << "an absent index reads as -1";
+  EXPECT_TRUE(back->Get(0)->fFlags.Contains(ffSigned));
+  EXPECT_EQ(back->Get(0)->fFilePath, "") << "the local path does not travel";
 }
