@@ -71,38 +71,6 @@ TConditionOperators OperatorRange(TConditionOperator first, TConditionOperator l
   return ops;
 }
 
-TConditionOperators OperatorsByType(TFieldDataType type) {
-  switch (type) {
-    case dtBoolean:
-      return {coEqual, coNotEqual, coIsNull, coIsNotNull};
-    case dtInteger: case dtLargeint: case dtNumeric: case dtCurrency: case dtFloat: case dtDouble:
-    case dtTime: {
-      TConditionOperators ops = OperatorRange(coEqual, coBetween);
-      ops.Include(coLike);
-      return ops;
-    }
-    case dtDate:
-    case dtDateTime: {
-      TConditionOperators ops = OperatorsByType(dtInteger);
-      for (auto o : {OperatorRange(coYesterday, coNextYear), OperatorRange(coLastNDays, coFromToday)})
-        ops = TConditionOperators::FromBits(ops.Bits() | o.Bits());
-      if (type == dtDateTime) {
-        ops.Include(coUntilNow);
-        ops.Include(coFromNow);
-      }
-      return ops;
-    }
-    case dtFixString:
-    case dtVarString: {
-      TConditionOperators ops = OperatorRange(coEqual, coIn);
-      for (auto o : {coContaining, coLike, coStartsWith, coEndsWith}) ops.Include(o);
-      return ops;
-    }
-    default:
-      return OperatorRange(coEqual, coEndsWith);
-  }
-}
-
 bool NotLookupChild(TObject* o) { return !static_cast<TClassField*>(o)->IsLookupChild(); }
 bool SupportsFormatting(TObject* o) { return static_cast<TClassField*>(o)->GetSupportsFormatting(); }
 bool HoldsStaticLookUp(TObject* o) { return static_cast<TClassField*>(o)->IsStaticLookup(); }
@@ -156,10 +124,11 @@ const TPropertyTable& TClassField::PropertyTable() {
       Property<&TClassField::fCaptionField, &TClassField::SetCaptionField>("captionField")
           .Default(0)
           .Stored(NotLookupChild),
-      Property<&TClassField::fDisplayWidth>("displayWidth"),
-      Property<&TClassField::fDisplayHeight>("displayHeight"),
-      Property<&TClassField::fFormatEdit>("formatEdit").Stored(SupportsFormatting),
-      Property<&TClassField::fFormatDisplay>("formatDisplay").Stored(SupportsFormatting),
+      Property<&TClassField::fDisplayWidth, &TClassField::SetDisplayWidth>("displayWidth"),
+      Property<&TClassField::fDisplayHeight, &TClassField::SetDisplayHeight>("displayHeight"),
+      Property<&TClassField::fFormatEdit, &TClassField::SetFormatEdit>("formatEdit").Stored(SupportsFormatting),
+      Property<&TClassField::fFormatDisplay, &TClassField::SetFormatDisplay>("formatDisplay")
+          .Stored(SupportsFormatting),
       Property<&TClassField::fGeneratorName, &TClassField::SetGeneratorName>("generator").Stored(NotLookupChild),
       Property<&TClassField::GetVisibility, &TClassField::SetVisibility>("visibility").Stored(NotLookupChild),
       Property<&TClassField::GetAttributes, &TClassField::SetAttributes>("attributes").Stored(NotLookupChild),
@@ -387,10 +356,42 @@ void TClassField::Verify() {
   }
 }
 
+TConditionOperators TClassField::GetSupportConditionOperatorsByType(TFieldDataType type) {
+  switch (type) {
+    case dtBoolean:
+      return {coEqual, coNotEqual, coIsNull, coIsNotNull};
+    case dtInteger: case dtLargeint: case dtNumeric: case dtCurrency: case dtFloat: case dtDouble:
+    case dtTime: {
+      TConditionOperators ops = OperatorRange(coEqual, coBetween);
+      ops.Include(coLike);
+      return ops;
+    }
+    case dtDate:
+    case dtDateTime: {
+      TConditionOperators ops = GetSupportConditionOperatorsByType(dtInteger);
+      for (auto o : {OperatorRange(coYesterday, coNextYear), OperatorRange(coLastNDays, coFromToday)})
+        ops = TConditionOperators::FromBits(ops.Bits() | o.Bits());
+      if (type == dtDateTime) {
+        ops.Include(coUntilNow);
+        ops.Include(coFromNow);
+      }
+      return ops;
+    }
+    case dtFixString:
+    case dtVarString: {
+      TConditionOperators ops = OperatorRange(coEqual, coIn);
+      for (auto o : {coContaining, coLike, coStartsWith, coEndsWith}) ops.Include(o);
+      return ops;
+    }
+    default:
+      return OperatorRange(coEqual, coEndsWith);
+  }
+}
+
 TConditionOperators TClassField::GetSupportConditionOperators() const {
   switch (fKind) {
     case Kind::LookUp: {
-      if (!IsLookupByReference()) return OperatorsByType(fDataType);
+      if (!IsLookupByReference()) return GetSupportConditionOperatorsByType(fDataType);
       TConditionOperators ops{coEqual, coNotEqual, coIsNull, coIsNotNull, coIn};
       const std::string lookedUp = fLookUp ? fLookUp->GetDataClass() : std::string();
       if (IsOneOf(lookedUp, {"SYS$GRANTEE", "SYS$DSGRANTEE"})) ops.Include(coLoggedUser);
@@ -400,7 +401,7 @@ TConditionOperators TClassField::GetSupportConditionOperators() const {
       // Calculated values are not stored, so the server cannot search them.
       return {};
     default:
-      return OperatorsByType(fDataType);
+      return GetSupportConditionOperatorsByType(fDataType);
   }
 }
 

@@ -218,6 +218,56 @@ TEST(ClassField, KindRulesAndLookupChildren) {
   EXPECT_FALSE(date->GetSupportConditionOperators().Contains(coFromNow));
 }
 
+TEST(ClassField, PlainSettersAssignTheirMember) {
+  using TSetter = void (TClassField::*)(const std::string&);
+  using TGetter = const std::string& (TClassField::*)() const;
+  const struct {
+    const char* key;
+    TSetter set;
+    TGetter get;
+  } cases[] = {
+      {"displayWidth", &TClassField::SetDisplayWidth, &TClassField::GetDisplayWidth},
+      {"displayHeight", &TClassField::SetDisplayHeight, &TClassField::GetDisplayHeight},
+      {"formatEdit", &TClassField::SetFormatEdit, &TClassField::GetFormatEdit},
+      {"formatDisplay", &TClassField::SetFormatDisplay, &TClassField::GetFormatDisplay},
+  };
+  TClassFields list("ORDERS", false);
+  TClassField* f = AddField(list, "AMOUNT", dtInteger);
+  for (const auto& c : cases) {
+    (f->*c.set)(std::string(c.key) + " value");
+    EXPECT_EQ((f->*c.get)(), std::string(c.key) + " value") << c.key;
+  }
+  for (const auto& c : cases) EXPECT_EQ((f->*c.get)(), std::string(c.key) + " value") << c.key << " kept";
+}
+
+// The operator sets by data type, asked of the class without a field.
+TEST(ClassField, ConditionOperatorsByType) {
+  const auto range = [](TConditionOperator first, TConditionOperator last, TConditionOperators ops = {}) {
+    for (int o = first; o <= last; ++o) ops.Include(static_cast<TConditionOperator>(o));
+    return ops;
+  };
+  TConditionOperators numbers = range(coEqual, coBetween);
+  numbers.Include(coLike);
+  TConditionOperators dates = range(coLastNDays, coFromToday, range(coYesterday, coNextYear, numbers));
+  TConditionOperators dateTimes = dates;
+  dateTimes.Include(coUntilNow);
+  dateTimes.Include(coFromNow);
+  const TConditionOperators texts = range(coContaining, coEndsWith, range(coEqual, coIn));
+  const struct {
+    TFieldDataType type;
+    TConditionOperators ops;
+  } cases[] = {
+      {dtBoolean, {coEqual, coNotEqual, coIsNull, coIsNotNull}},
+      {dtInteger, numbers}, {dtLargeint, numbers}, {dtDouble, numbers}, {dtTime, numbers},
+      {dtDate, dates}, {dtDateTime, dateTimes},
+      {dtFixString, texts}, {dtVarString, texts},
+      {dtSpec, range(coEqual, coEndsWith)}, {dtMemo, range(coEqual, coEndsWith)},
+      {dtObject, range(coEqual, coEndsWith)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TClassField::GetSupportConditionOperatorsByType(c.type), c.ops) << ClassFieldTypeName(c.type);
+}
+
 TEST(ClassFields, AddPositionsAndLookups) {
   TClassFields list("ORDERS", false);
   AddField(list, "A");
