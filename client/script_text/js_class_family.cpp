@@ -140,7 +140,7 @@ bool TJsClassFamily::Read(IDataClass* dataClass, const JSGenerate_ClassTypeDefin
     field.SystemID = system && field.Name == "ID";
     if (field.Lookup) {
       TClassFieldLookupDefinition* lookup = f->LookUpIfAny();
-      auto* looked = lookup ? dynamic_cast<IDataClass*>(lookup->DataClassObject) : nullptr;
+      auto* looked = lookup ? dynamic_cast<IDataClass*>(lookup->DataClassObject()) : nullptr;
       if (!looked) {
         if (onError)
           onError(kError,

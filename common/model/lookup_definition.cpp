@@ -43,14 +43,14 @@ void TClassFieldLookupDefinition::Assign(TPersistent* source) {
   auto* src = dynamic_cast<TClassFieldLookupDefinition*>(source);
   if (!src || src == this) return;
   fDataClass = src->fDataClass;
-  DataClassObject = src->DataClassObject;
+  fDataClassObject = src->fDataClassObject;
   fType = src->fType;
   fByReference = src->fByReference;
   fFields->Assign(src->fFields.get());
   fKeyField = src->fKeyField;
   fSortField = src->fSortField;
   fSortOrder = src->fSortOrder;
-  DefaultValueRecord = src->DefaultValueRecord;
+  fDefaultValueRecord = src->fDefaultValueRecord;
   fCondition->Assign(src->fCondition.get());
   fAdditionalProps->Assign(src->fAdditionalProps.get());
   fNormalizedKey.clear();

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/base/base_interface.h"
 #include "common/model/class_fields.h"
@@ -74,9 +75,12 @@ public:
   TClassFields* NormalizedFields();
   void ClearNormalizedFields();
 
-  // Run-time references of the data class layer; never written.
-  IBaseInterface* DataClassObject = nullptr;  // weak: not counted
-  RefPtr<IBaseInterface> DefaultValueRecord;
+  // Run-time references of the data class layer, read and written directly; never
+  // serialized.
+  IBaseInterface* DataClassObject() const { return fDataClassObject; }
+  void SetDataClassObject(IBaseInterface* value) { fDataClassObject = value; }
+  IBaseInterface* DefaultValueRecord() const { return fDefaultValueRecord.get(); }
+  void SetDefaultValueRecord(RefPtr<IBaseInterface> value) { fDefaultValueRecord = std::move(value); }
 
 private:
   std::string NormalizationKey() const;
@@ -91,7 +95,9 @@ private:
   std::string fSortField;
   std::string fSortOrder;
   std::string fType = "search";
+  RefPtr<IBaseInterface> fDefaultValueRecord;  // a record of the looked-up class for default values
   std::string fDataClass;
+  IBaseInterface* fDataClassObject = nullptr;  // weak: the looked-up data class object once resolved
 };
 
 class TClassFieldStaticLookupItem : public TOrvCollectionItem, public virtual IPublished {

@@ -30,7 +30,7 @@ std::string QuotedStr(const std::string& text) {
 }
 
 IDataClass* LookupDataClass(TClassFieldLookupDefinition* lookup) {
-  auto* dataClass = dynamic_cast<IDataClass*>(lookup->DataClassObject);
+  auto* dataClass = dynamic_cast<IDataClass*>(lookup->DataClassObject());
   if (!dataClass)
     throw EAssertionFailed("LookUp.DataClass object not initialized. Expecting class " + lookup->GetDataClass());
   return dataClass;

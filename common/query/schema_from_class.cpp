@@ -64,7 +64,7 @@ std::string TSchema::CalcLookupKeyFieldSource(TClassField* field) {
   const std::string lookupClass = lookup ? lookup->GetDataClass() : std::string();
   const std::string keyField = lookup ? lookup->GetKeyField() : std::string();
   if (keyField == "ID") return lookupClass;
-  auto* classObject = lookup ? dynamic_cast<IDataClass*>(lookup->DataClassObject) : nullptr;
+  auto* classObject = lookup ? dynamic_cast<IDataClass*>(lookup->DataClassObject()) : nullptr;
   if (!classObject)
     Refuse("CalcLookupKeyFieldSource", "LookUp.DataClass object not initialized. Expecting class " + lookupClass);
   TClassField* key = FindField(classObject->GetFields(), keyField);

@@ -382,7 +382,7 @@ void DropLookupDefaults(TClassFields* fields) {
   if (!fields) return;
   for (int32_t k = 0; k < fields->Count(); ++k)
     if (TClassField* field = fields->Get(k); field && field->IsLookup())
-      if (TClassFieldLookupDefinition* lookup = field->GetLookUp()) lookup->DefaultValueRecord = nullptr;
+      if (TClassFieldLookupDefinition* lookup = field->GetLookUp()) lookup->SetDefaultValueRecord(nullptr);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ void TDataClass::InitLookupClassAndLocalize(TClassFields* fields, IObjectLocaliz
     TClassFieldLookupDefinition* lookup = field->IsLookup() ? field->LookUpIfAny() : nullptr;
     if (!lookup) continue;
     TDataClass* target = classes ? classes->GetByName(lookup->GetDataClass()) : nullptr;
-    lookup->DataClassObject = target ? static_cast<IDataClass*>(target) : nullptr;
+    lookup->SetDataClassObject(target ? static_cast<IDataClass*>(target) : nullptr);
     // Without translations the lookup's own fields still have their classes resolved.
     RefPtr<IObjectLocalization> lookupLocalization = RecordSession()->GetObjectLocalization(lookup->GetDataClass());
     InitLookupClassAndLocalize(lookup->GetFields(), lookupLocalization.get(), depth + 1);

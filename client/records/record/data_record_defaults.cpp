@@ -61,8 +61,8 @@ void InitFieldDefaults(TDataRecord& record, TDateTime now) {
     TClassField* field = fields->Get(i);
     if (field->GetLevel() != 0) continue;
     TClassFieldLookupDefinition* lookup = field->IsLookup() ? field->LookUpIfAny() : nullptr;
-    auto* defaults = lookup && lookup->DefaultValueRecord && !field->IsSystem()
-                         ? dynamic_cast<TRecord*>(lookup->DefaultValueRecord->_obj())
+    auto* defaults = lookup && lookup->DefaultValueRecord() && !field->IsSystem()
+                         ? dynamic_cast<TRecord*>(lookup->DefaultValueRecord()->_obj())
                          : nullptr;
     if (defaults) {
       record.InternalSetValueByIndex(i, field->GetDefaultValue(), false);

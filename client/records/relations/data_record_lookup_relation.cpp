@@ -48,7 +48,7 @@ RefPtr<TDataRecord> ReadLinked(TDataRecord& owner, TDataClass& dataClass, const 
 
 TDataClass* LookupClass(TClassField* field) {
   TClassFieldLookupDefinition* lookup = field ? field->GetLookUp() : nullptr;
-  return lookup ? dynamic_cast<TDataClass*>(lookup->DataClassObject) : nullptr;
+  return lookup ? dynamic_cast<TDataClass*>(lookup->DataClassObject()) : nullptr;
 }
 
 // The default-value step: the record whose key is the field's default value, read once per
@@ -56,15 +56,15 @@ TDataClass* LookupClass(TClassField* field) {
 TDataRecord* DefaultValueRecordOf(TDataRecord& owner, TClassField& field) {
   TClassFieldLookupDefinition* lookup = field.GetLookUp();
   if (!lookup) return nullptr;
-  if (!lookup->DefaultValueRecord) {
+  if (!lookup->DefaultValueRecord()) {
     TDataRecordsOptions* options = owner.OptionsOrNull();
     TDataClass* dataClass = LookupClass(&field);
     if ((options && options->DisableLookupInitilization) || !dataClass || !VarHasValue(field.GetDefaultValue()))
       return nullptr;
     if (RefPtr<TDataRecord> found = ReadOne(owner, *dataClass, lookup->GetKeyField(), field.GetDefaultValue()))
-      lookup->DefaultValueRecord = RefPtr<IBaseInterface>(found.get());
+      lookup->SetDefaultValueRecord(RefPtr<IBaseInterface>(found.get()));
   }
-  return dynamic_cast<TDataRecord*>(lookup->DefaultValueRecord.get());
+  return dynamic_cast<TDataRecord*>(lookup->DefaultValueRecord());
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::string ParameterName(const std::string& label, TConditionOperator op, int32
 
 TDataClass* LookedUpClass(TClassField* field) {
   TClassFieldLookupDefinition* lookup = field ? field->GetLookUp() : nullptr;
-  return lookup ? dynamic_cast<TDataClass*>(lookup->DataClassObject) : nullptr;
+  return lookup ? dynamic_cast<TDataClass*>(lookup->DataClassObject()) : nullptr;
 }
 
 }  // namespace

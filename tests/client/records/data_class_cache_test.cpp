@@ -273,9 +273,9 @@ TEST(DataClassCache, LookupsPointAtTheListedClass) {
   fx.Answer(definition.ToString(), "", "");
   RefPtr<TDataClass> note = fx.Note();
   TClassFields* fields = note->GetDefinition()->Fields();
-  EXPECT_EQ(fields->ByName("REF_CUSTOMER")->GetLookUp()->DataClassObject,
+  EXPECT_EQ(fields->ByName("REF_CUSTOMER")->GetLookUp()->DataClassObject(),
             static_cast<IBaseInterface*>(static_cast<IDataClass*>(customer.get())));
-  EXPECT_EQ(fields->ByName("REF_UNKNOWN")->GetLookUp()->DataClassObject, nullptr);
+  EXPECT_EQ(fields->ByName("REF_UNKNOWN")->GetLookUp()->DataClassObject(), nullptr);
 }
 
 TEST(DataClassCache, LabelsAreTranslatedAndTheCacheKeepsTheServersTexts) {
@@ -300,7 +300,7 @@ TEST(DataClassCache, LabelsAreTranslatedAndTheCacheKeepsTheServersTexts) {
   EXPECT_EQ(fields->ByName("TITLE")->GetLabel(), "Titel");
   EXPECT_EQ(fields->ByName("REF_CUSTOMER")->GetLabel(), "Kunde");
   TClassFieldLookupDefinition* lookup = fields->ByName("REF_CUSTOMER")->GetLookUp();
-  EXPECT_EQ(lookup->DataClassObject, static_cast<IBaseInterface*>(static_cast<IDataClass*>(customer.get())));
+  EXPECT_EQ(lookup->DataClassObject(), static_cast<IBaseInterface*>(static_cast<IDataClass*>(customer.get())));
   EXPECT_EQ(lookup->GetFields()->ByName("NAME")->GetLabel(), "Kundenname");
   EXPECT_EQ(lookup->GetFields()->ByName("CITY")->GetLabel(), "Ort");
   // The records of the class see the translated labels.

@@ -38,7 +38,7 @@ struct LookupFixture {
     field->GetLookUp()->SetKeyField("ID");
     if (showName) AddDataField(*field->GetLookUp()->GetFields(), "NAME");
     orders->ReloadNormalizedFields();
-    Lookup()->DataClassObject = static_cast<IDataClass*>(customers.get());
+    Lookup()->SetDataClassObject(static_cast<IDataClass*>(customers.get()));
     for (TDataClass* c : {customers.get(), orders.get()}) SetClassAcl(*c, "tester:Full");
   }
   TClassFieldLookupDefinition* Lookup() { return orders->GetNormalizedFields()->ByName("CUSTOMER")->GetLookUp(); }
@@ -160,7 +160,8 @@ TEST(RecordLookups, NoReferenceCycleOutlivesTheLastReference) {
   back->GetLookUp()->SetDataClass("ORDERS");
   back->GetLookUp()->SetKeyField("ID");
   lines->ReloadNormalizedFields();
-  lines->GetNormalizedFields()->ByName("ORDERREF")->GetLookUp()->DataClassObject = static_cast<IDataClass*>(f.orders.get());
+  lines->GetNormalizedFields()->ByName("ORDERREF")->GetLookUp()->SetDataClassObject(
+      static_cast<IDataClass*>(f.orders.get()));
   SetClassAcl(*lines, "tester:Full");
   f.session.ReadResults.push_back({CustomerRows({"c1"})});
   const int32_t orders = f.orders->RefCount(), customers = f.customers->RefCount(), lineCount = lines->RefCount();
@@ -193,7 +194,8 @@ TEST(RecordLookups, ADataLinkReadsItsRecordByIDInTheOwnersStorage) {
   field->GetLookUp()->SetDataClass("SYS$DATA");
   field->GetLookUp()->SetKeyField("ID");
   f.orders->ReloadNormalizedFields();
-  f.orders->GetNormalizedFields()->ByName("LINK")->GetLookUp()->DataClassObject = static_cast<IDataClass*>(anyData.get());
+  f.orders->GetNormalizedFields()->ByName("LINK")->GetLookUp()->SetDataClassObject(
+      static_cast<IDataClass*>(anyData.get()));
   // The owner's storage: the primary working storage of its class.
   RefPtr<TDataClassStorages> all = New<TDataClassStorages>(f.orders->Session(), false, nullptr, "W");
   auto* storage = static_cast<TDataClassStorage*>(all->Add().get());

@@ -87,8 +87,8 @@ protected:
     }
     orders_->ReloadNormalizedFields();
     for (const char* name : {"CUSTOMER", "PICKED"})
-      orders_->GetNormalizedFields()->ByName(name)->GetLookUp()->DataClassObject =
-          static_cast<IDataClass*>(customers_.get());
+      orders_->GetNormalizedFields()->ByName(name)->GetLookUp()->SetDataClassObject(
+          static_cast<IDataClass*>(customers_.get()));
     order_ = New<TDataRecord>(&session_, orders_.get(), nullptr);
     FillStored(*order_, "o1");
     order_->InternalSetValueByIndex(order_->IndexOfField("AMOUNT"), Variant(int32_t{7}), false);

@@ -70,7 +70,7 @@ public:
     TClassField* f = Fields.Add(name, jsName, "", TDataClassField::Kind::LookUp, dtVarString, Variant(), 0, 0, false,
                                 false, -1, {}, "", false, "", false);
     f->GetLookUp()->SetDataClass(lookedName);
-    f->GetLookUp()->DataClassObject = looked;
+    f->GetLookUp()->SetDataClassObject(looked);
     return f;
   }
   void Dependency(const std::string& jsName, TDataClassTypes::DependencyType type, IDataClass* ref) {

@@ -28,7 +28,7 @@ struct Classes {
     lookup->SetDataClass("CUST");
     lookup->SetKeyField("ID");
     lookup->SetByReference(byReference);
-    lookup->DataClassObject = static_cast<IDataClass*>(cust.get());
+    lookup->SetDataClassObject(static_cast<IDataClass*>(cust.get()));
     AddDataField(*lookup->GetFields(), "NAME")->SetSource("CUST");
     AddDataField(*lookup->GetFields(), "TOWN")->SetSource("PARTY");
     fields->Add("TOTAL", "total", "Total", Kind::Calculated, dtInteger, Variant(), 0, 0, false, false, -1, {}, "",
@@ -87,7 +87,7 @@ TEST(QueryLookups, LookupNotByReferenceJoinsNothingAndSelectsFromItsOwnTable) {
 
 TEST(QueryLookups, UnresolvedLookupClassIsAnAssertion) {
   Classes c;
-  c.customer->GetLookUp()->DataClassObject = nullptr;
+  c.customer->GetLookUp()->SetDataClassObject(nullptr);
   RefPtr<TQuery> q(New<TQuery>(nullptr, TQueryStorageArray{}, c.doc.get(), "", false));
   EXPECT_NE(ThrownMessage([&] { q->EnsureLookupJoins(c.customer, "DOC", "CUSTOMER", ""); })
                 .find("LookUp.DataClass object not initialized. Expecting class CUST"),

@@ -27,7 +27,7 @@ inline TClassField* AddLookup(IDataClass* c, const std::string& name, IDataClass
   lookup->SetDataClass(target->GetName());
   lookup->SetKeyField(key);
   lookup->SetByReference(byReference);
-  lookup->DataClassObject = target;
+  lookup->SetDataClassObject(target);
   return f;
 }
 

@@ -91,7 +91,7 @@ TEST(SchemaFromClass, RefusalsAreStructuredErrors) {
        "Schema alter is not possible. The index IX_NOPE does not exist in data class SYS$USER$EXT"},
       {"unresolved lookup",
        [](TSchema& s) {
-         s.DataClass()->GetFields()->ByName("BYNAME")->GetLookUp()->DataClassObject = nullptr;
+         s.DataClass()->GetFields()->ByName("BYNAME")->GetLookUp()->SetDataClassObject(nullptr);
          s.Create(AllSchemaKinds());
        },
        "LookUp.DataClass object not initialized. Expecting class SYS$USER"},
