@@ -106,8 +106,8 @@ std::string TSettings::SectionName() const { return fParent ? fParent->SectionNa
 
 std::string TSettings::Key() const { return std::string(kRootKey) + "\\" + SectionName(); }
 
-TRegistry& TSettings::Store() {
-  if (fParent) return fParent->Store();
+TRegistry& TSettings::IniFile() {
+  if (fParent) return fParent->IniFile();
   if (!fReg) fReg = fStoreFolder.empty() ? std::make_unique<TRegistry>() : std::make_unique<TRegistry>(fStoreFolder);
   return *fReg;
 }
@@ -150,7 +150,7 @@ Variant TSettings::DecodeValue(const std::string& text, const Variant& defaultVa
 }
 
 void TSettings::SetValue(const std::string& ident, const Variant& value) {
-  TRegistry& store = Store();
+  TRegistry& store = IniFile();
   if (VarIsNullOrEmpty(value)) {
     if (store.OpenKey(Key(), false)) store.DeleteValue(ident);
     return;
@@ -161,20 +161,20 @@ void TSettings::SetValue(const std::string& ident, const Variant& value) {
 }
 
 Variant TSettings::ValueDefault(const std::string& ident, const Variant& defaultValue) {
-  TRegistry& store = Store();
+  TRegistry& store = IniFile();
   if (!store.OpenKeyReadOnly(Key())) return defaultValue;
   const std::string text = store.ValueExists(ident) ? store.ReadString(ident) : V2Str(defaultValue);
   return DecodeValue(text, defaultValue);
 }
 
 void TSettings::DeleteValue(const std::string& ident) {
-  TRegistry& store = Store();
+  TRegistry& store = IniFile();
   store.DeleteKey(Key() + "\\" + ident);
   if (store.OpenKey(Key(), false)) store.DeleteValue(ident);
 }
 
 std::vector<std::string> TSettings::Identifiers() {
-  TRegistry& store = Store();
+  TRegistry& store = IniFile();
   if (!store.OpenKeyReadOnly(Key())) return {};
   std::vector<std::string> names = store.GetValueNames();
   std::stable_sort(names.begin(), names.end(),
@@ -183,18 +183,18 @@ std::vector<std::string> TSettings::Identifiers() {
 }
 
 bool TSettings::ValueExists(const std::string& ident) {
-  TRegistry& store = Store();
+  TRegistry& store = IniFile();
   return store.OpenKeyReadOnly(Key()) && store.ValueExists(ident);
 }
 
-bool TSettings::Exists() { return Store().KeyExists(Key()); }
+bool TSettings::Exists() { return IniFile().KeyExists(Key()); }
 
-void TSettings::Delete() { Store().DeleteKey(Key()); }
+void TSettings::Delete() { IniFile().DeleteKey(Key()); }
 
 TMemoryStream& TSettings::GetStreamValue(const std::string& ident) {
   if (!fStream) fStream = std::make_unique<TMemoryStream>();
   fStream->Clear();
-  TRegistry& store = Store();
+  TRegistry& store = IniFile();
   if (store.OpenKeyReadOnly(Key())) {
     const std::vector<uint8_t> bytes = store.ReadBinaryData(ident);
     if (!bytes.empty()) fStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -206,19 +206,19 @@ TMemoryStream& TSettings::GetStreamValue(const std::string& ident) {
 void TSettings::SetStreamValue(const std::string& ident, TStream& value) {
   value.SetPosition(0);
   const std::string bytes = value.ReadRest();
-  TRegistry& store = Store();
+  TRegistry& store = IniFile();
   store.OpenKey(Key(), true);
   store.WriteBinaryData(ident, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 TDateTime TSettings::GetDateValue(const std::string& ident, TDateTime defaultValue) {
-  TRegistry& store = Store();
+  TRegistry& store = IniFile();
   if (!store.OpenKeyReadOnly(Key()) || !store.ValueExists(ident)) return defaultValue;
   return store.ReadDateTime(ident);
 }
 
 void TSettings::SetDateValue(const std::string& ident, TDateTime value) {
-  TRegistry& store = Store();
+  TRegistry& store = IniFile();
   store.OpenKey(Key(), true);
   store.WriteDateTime(ident, value);
 }

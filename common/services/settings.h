@@ -90,8 +90,11 @@ public:
   static std::string EncodeValue(const Variant& value);
   static Variant DecodeValue(const std::string& text, const Variant& defaultValue);
 
+  // The store: a root's own, opened on first use (the user registry, whose settings live
+  // below "\Software\Velmoran"); a child asks its parent.
+  TRegistry& IniFile();
+
 private:
-  TRegistry& Store();
   // The section's registry key, from the root.
   std::string Key() const;
 

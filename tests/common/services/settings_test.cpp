@@ -164,6 +164,20 @@ TEST_F(SettingsTest, DefaultsNullAndDeletion) {
   EXPECT_TRUE(root.Identifiers().empty());
 }
 
+// A child keeps its values in its root's store, here one in a folder of its own.
+TEST_F(SettingsTest, ChildrenUseTheStoreOfTheirRoot) {
+  velmoran::testing::TempDir folder;
+  TSettings root("velmoran.test", nullptr, folder.path());
+  TSettings* child = root.GetSettings("A")->GetSettings("B");
+  EXPECT_EQ(&child->IniFile(), &root.IniFile());
+  EXPECT_EQ(&root.GetSettings("A")->IniFile(), &root.IniFile());
+  child->SetValue("v", Variant("x"));
+  TRegistry rootStore(folder.path());
+  ASSERT_TRUE(rootStore.OpenKeyReadOnly("\\Software\\Velmoran\\velmoran.test\\A\\B"));
+  EXPECT_EQ(rootStore.ReadString("v"), "x");
+  EXPECT_FALSE(TRegistry().KeyExists("\\Software\\Velmoran\\velmoran.test")) << "not the user registry";
+}
+
 TEST_F(SettingsTest, StreamsAndDatesAreBinary) {
   TSettings root("velmoran.test");
   TMemoryStream five(std::string("\x00\x01\x02\x03\x04", 5));
