@@ -1,6 +1,7 @@
 // The switches by which a user asks the engine to confine a run's file access:
 // "-allow-fs-read <path>" and "-allow-fs-write <path>", in any ASCII letter case, also with
-// the path attached ("-allow-fs-read=/data") or given last without one. The engine (Debian's
+// the path attached ("-allow-fs-read=/data"), given last without one, or spelled with two
+// dashes as the engine spells them ("--allow-fs-write=/data"). The engine (Debian's
 // libnode, Node.js 18) has no permission model to honour them, and a user who asked for a
 // restriction must never get an unrestricted run: the program refuses such a command line
 // before its login, and the v8 library's v8_init refuses to start for any other host that
@@ -24,7 +25,8 @@ inline constexpr const char* kFileAccessSwitchesRefused =
     "-allow-fs-read and -allow-fs-write are not supported with this engine (Node.js 18 has no permission "
     "model): the run is refused, since it would have full file access";
 
-// Which of the two switches the argument is: one that begins with either (any letter case).
+// Which of the two switches the argument is: one that begins with either (any letter case)
+// after at most one extra leading "-".
 TFileAccessSwitch FileAccessSwitchOf(std::string_view argument) noexcept;
 
 }  // namespace velmoran

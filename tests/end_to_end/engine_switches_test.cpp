@@ -37,6 +37,9 @@ TEST(EngineSwitches, FileAccessSwitchesRefuseTheRunBeforeTheLogin) {
       {"-allow-fs-write", "/tmp", "-ALLOW-FS-READ", "/var", "-ide"},
       // Given last, without its path.
       {"-ide", "-allow-fs-read"},
+      // The engine's own spelling, with two dashes.
+      {"--allow-fs-read", "/tmp"},
+      {"--allow-fs-write=/tmp"},
   };
   for (const std::vector<std::string>& switches : cases) {
     SCOPED_TRACE(::testing::PrintToString(switches));

@@ -35,6 +35,9 @@ TEST(NodeArguments, TheHostsSwitchesAreReadAndNeverPassedOn) {
       // path attached.
       {{"-ide", "-allow-fs-write"}, true, true},
       {{"-allow-fs-read=/data"}, false, true},
+      // The engine's own spelling, with two dashes.
+      {{"-ide", "--allow-fs-write=/data"}, true, true},
+      {{"--ALLOW-FS-READ", "/data"}, false, true},
   };
   for (const TCase& c : cases) {
     std::vector<const char*> argv;

@@ -19,12 +19,14 @@ TEST(EngineProcessTest, SecondInitReturnsOneAndLeavesItsRecordUntouched) {
 }
 
 // The engine cannot confine file access: a host that asks for it gets no engine (0, and the
-// reason in its log), in every form of the switches, also after the engine has started.
+// reason in its log), in every form of the switches (the engine's own two-dash spelling
+// too), also after the engine has started.
 TEST(EngineProcessTest, InitRefusesTheFileAccessSwitches) {
   static std::vector<std::string> logged;
   v8_set_log([](int32_t, const char* text, void*) { logged.emplace_back(text); }, nullptr);
   const std::vector<std::vector<std::string>> cases = {
-      {"-allow-fs-read", "/tmp"}, {"-x", "-ALLOW-FS-WRITE=/tmp"}, {"-ide", "-allow-fs-write"}};
+      {"-allow-fs-read", "/tmp"}, {"-x", "-ALLOW-FS-WRITE=/tmp"}, {"-ide", "-allow-fs-write"},
+      {"--allow-fs-read", "/tmp"}, {"-x", "--Allow-Fs-Write=/tmp"}};
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     std::vector<char*> argv;

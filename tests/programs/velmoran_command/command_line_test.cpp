@@ -117,8 +117,9 @@ TEST(CommandLine, Usage) {
   EXPECT_EQ(text.substr(text.size() - 28), "(Press any key to continue)\n");
 }
 
-// The switches that ask the engine to confine file access, in any form; a parameter that
-// only holds their name further on, or a "/" in place of "-", is none.
+// The switches that ask the engine to confine file access, in any form, also with the two
+// dashes of the engine's own spelling; a parameter that only holds their name further on, a
+// "/" in place of "-", or a third dash, is none.
 TEST(CommandLine, FileAccessSwitches) {
   const struct {
     Params params;
@@ -130,6 +131,11 @@ TEST(CommandLine, FileAccessSwitches) {
       {{"-allow-fs-read", "/tmp"}, true},
       {{"-ALLOW-FS-WRITE=/tmp"}, true},
       {{"-user", "demo", "-allow-fs-read"}, true},
+      {{"--allow-fs-read", "/tmp"}, true},
+      {{"-user", "demo", "--Allow-Fs-Write=/tmp"}, true},
+      {{"--ALLOW-FS-READ"}, true},
+      {{"---allow-fs-read", "/tmp"}, false},
+      {{"-app", "--x-allow-fs-write"}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(HasFileAccessSwitch(c.params), c.found) << ::testing::PrintToString(c.params);
 }

@@ -115,6 +115,8 @@ TEST(Program, FileAccessSwitchesAreRefusedBeforeTheLogin) {
       {{"-host", host, "-in", notJson, "-passwordstdin", "-Allow-Fs-Write=/tmp", "-out", out}, true},
       {{"-host", host, "-out", out, "-allow-fs-write"}, true},
       {{"-host", host, "-out", "res.json", "-allow-fs-read", "/tmp"}, false},
+      {{"-host", host, "-out", out, "--allow-fs-read", dir.path()}, true},
+      {{"-host", host, "-passwordstdin", "--ALLOW-FS-WRITE=/tmp", "-out", out}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.params));
@@ -203,6 +205,23 @@ TEST_F(ProgramLogin, ARefusedLoginWritesTheFailedLoginTextWithoutThePassword) {
     EXPECT_EQ(requests[before].path, "/login") << c.what;
     // The password travels encrypted: the clear text is in no parameter.
     EXPECT_EQ(requests[before].json.find(c.password), std::string::npos) << c.what;
+  }
+}
+
+// The file-access switches are looked for where the secret values are hidden: a password or
+// login token that reads like one logs in (and is refused here by the server).
+TEST_F(ProgramLogin, ASecretThatReadsLikeAFileAccessSwitchIsNoSwitch) {
+  const std::string refused = std::string(kFileAccessSwitchesRefused);
+  for (const Params& secret : {Params{"-password", "--allow-fs-read=/tmp"}, Params{"-password", "-Allow-Fs-Write"},
+                               Params{"-logintoken", "--allow-fs-write"}}) {
+    SCOPED_TRACE(::testing::PrintToString(secret));
+    Params params{"-host", Host(), "-user", "bob", "-out", dir / "res.json"};
+    params.insert(params.end(), secret.begin(), secret.end());
+    const size_t refusals = LogLinesWith(refused);
+    const size_t before = server.Requests().size();
+    EXPECT_EQ(RunWith(params).exitCode, ecLoginFailed);
+    EXPECT_EQ(LogLinesWith(refused), refusals);
+    EXPECT_GT(server.Requests().size(), before) << "the login was asked for";
   }
 }
 
