@@ -83,6 +83,8 @@ export RUN_PROGRESS_SECONDS=1
 output="$(run_case progress 0 "$slow_build")"
 printf '%s\n' "$output"
 printf '%s\n' "$output" | grep -qE '^run: [123] of 3 steps done$' || fail "no progress line in a second"
+[ "$(printf '%s\n' "$output" | grep -E '^run: [0-9]+ of 3 steps done$' | tail -n 1)" = "run: 3 of 3 steps done" ] ||
+  fail "the last progress line is not the final count"
 case "$output" in *$'\r'*) fail "a progress line without a terminal returns the carriage" ;; esac
 grep -qF "[3/3] Building CXX object step3.cpp.o" "$tmp/progress/build/run.log" || fail "the build's lines are not in the log"
 printf '%s\n' "$output" | grep -qF "Building CXX" && fail "the build's lines are shown"
