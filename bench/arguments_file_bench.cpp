@@ -13,6 +13,7 @@
 #include "platform/rapidjson_hook.h"
 #include <rapidjson/document.h>
 
+#include "bench/list_only.h"
 #include "bench/median_reporter.h"
 #include "programs/velmoran_command/command_line.h"
 
@@ -93,6 +94,7 @@ VELMORAN_ARGUMENTS_BENCH(BM_RapidJsonReadAndParse, 8MB, 8 * kMB);
 int main(int argc, char** argv) {
   MedianReporter reporter;
   if (!RunInterleaved(argc, argv, reporter)) return 1;
+  if (ListsBenchmarksOnly(argc, argv)) return 0;
   const double small = reporter.Median("BM_VelmoranCheck/2MB"), large = reporter.Median("BM_VelmoranCheck/8MB");
   const double anchorSmall = reporter.Median("BM_RapidJsonReadAndParse/2MB");
   const double anchorLarge = reporter.Median("BM_RapidJsonReadAndParse/8MB");

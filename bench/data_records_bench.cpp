@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/list_only.h"
 #include "bench_record_list.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (ListsBenchmarksOnly(argc, argv)) return 0;
   auto at = [](const char* name, int32_t rows) {
     const auto it = Timings().find({name, rows});
     return it == Timings().end() ? 0.0 : it->second;

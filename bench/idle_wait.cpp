@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/list_only.h"
 #include "bench/median_of.h"
 #include "bench/sample_environment.h"
 #include "end_to_end/spawned_process.h"
@@ -44,6 +45,9 @@ struct TFigures {
   std::vector<double> waitMs, waitedMs, processMs;
 };
 
+// The waits measured, each a row of the figures.
+constexpr const char* kCaseNames[] = {"a 20 ms interval for 5 s", "one timer of 5 s", "a server's answer after 5 s"};
+
 struct TCase {
   const char* name;
   std::string arguments;
@@ -52,7 +56,12 @@ struct TCase {
 
 }  // namespace
 
-int main() {
+// The command line is not read, but for a listing of the waits (--benchmark_list_tests).
+int main(int argc, char** argv) {
+  if (ListsBenchmarksOnly(argc, argv)) {
+    for (const char* name : kCaseNames) std::printf("%s\n", name);
+    return 0;
+  }
   if (std::string(VELMORAN_COMMAND_PROGRAM).empty()) {
     std::fprintf(stderr, "velmoran.command is not built\n");
     return 1;
@@ -70,9 +79,9 @@ int main() {
   const std::vector<std::string> environment = SampleRunEnvironment(home.path(), server.CaFile(), kPassword);
   const std::string wait = std::to_string(kWaitMs);
   std::vector<TCase> cases = {
-      {"a 20 ms interval for 5 s", R"({"ms":)" + wait + R"(,"interval":20})", {}, {}},
-      {"one timer of 5 s", R"({"ms":)" + wait + "}", {}, {}},
-      {"a server's answer after 5 s", R"({"answerFrom":"127.0.0.1:)" + std::to_string(slow.Port()) + R"("})", {}, {}},
+      {kCaseNames[0], R"({"ms":)" + wait + R"(,"interval":20})", {}, {}},
+      {kCaseNames[1], R"({"ms":)" + wait + "}", {}, {}},
+      {kCaseNames[2], R"({"answerFrom":"127.0.0.1:)" + std::to_string(slow.Port()) + R"("})", {}, {}},
   };
   const std::string in = home / "args.json", out = home / "result.json";
   const auto program = [&](const std::string& arguments, TFigures& figures) {

@@ -17,6 +17,7 @@
 #include "common/serialization/json_text.h"
 #include "common/model/parameters.h"
 #include "common/serialization/serialization_helpers.h"
+#include "bench/list_only.h"
 #include "bench/median_reporter.h"
 
 using namespace velmoran;
@@ -139,6 +140,7 @@ VELMORAN_JSON_BENCH(BM_RapidJsonDomParseLarge);
 int main(int argc, char** argv) {
   MedianReporter reporter;
   if (!RunInterleaved(argc, argv, reporter)) return 1;
+  if (ListsBenchmarksOnly(argc, argv)) return 0;
   const auto line = [&](const char* what, const char* ours, const char* anchorName, const char* anchor) {
     const double a = reporter.Median(ours), b = reporter.Median(anchor);
     if (a > 0 && b > 0)

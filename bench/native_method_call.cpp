@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/addon_counter.h"
+#include "bench/list_only.h"
 #include "bench/round_runs.h"
 
 #include "engine_bridge/v8_api.h"
@@ -80,7 +81,17 @@ const Loop kLoops[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool listOnly = ListsBenchmarksOnly(argc, argv);
   benchmark::Initialize(&argc, argv);
+  std::vector<RoundCandidate> candidates;
+  for (const Loop& loop : kLoops)
+    candidates.push_back({loop.name, [&loop](benchmark::State& state) { RunLoop(state, loop.source); }});
+  if (listOnly) {  // the loops' names, without the engine
+    RegisterRounds(kRounds, candidates);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+  }
   Tv8Platform platform;
   std::memset(&platform, 0, sizeof platform);
   char program[] = "bench_native_method_call";
@@ -121,9 +132,6 @@ int main(int argc, char** argv) {
 
   // One unmeasured turn of each loop first, so that no round pays for compiling its loop.
   for (const Loop& loop : kLoops) Eval(loop.source);
-  std::vector<RoundCandidate> candidates;
-  for (const Loop& loop : kLoops)
-    candidates.push_back({loop.name, [&loop](benchmark::State& state) { RunLoop(state, loop.source); }});
   RegisterRounds(kRounds, candidates);
   RoundReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -20,6 +20,7 @@
 
 #include "common/model/class_fields.h"
 #include "common/model/data.h"
+#include "bench/list_only.h"
 #include "bench/median_reporter.h"
 #include "bench_record_list.h"
 #include "common/model/records.h"
@@ -226,6 +227,7 @@ Spread SpreadOf(std::vector<double> times) {
 int main(int argc, char** argv) {
   MedianReporter reporter;
   if (!RunInterleaved(argc, argv, reporter)) return 1;
+  if (ListsBenchmarksOnly(argc, argv)) return 0;
   const auto& t = Timings();
   auto at = [&](const char* name, int32_t rows) {
     const auto it = t.find({name, rows});

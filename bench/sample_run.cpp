@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/list_only.h"
 #include "bench/round_runs.h"
 #include "bench/sample_environment.h"
 #include "end_to_end/spawned_process.h"
@@ -197,6 +198,7 @@ void PrintFigures(const char* measure, const std::map<std::string, std::vector<d
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool listOnly = ListsBenchmarksOnly(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (std::string(VELMORAN_COMMAND_PROGRAM).empty()) {
     std::fprintf(stderr, "velmoran.command is not built\n");
@@ -206,11 +208,11 @@ int main(int argc, char** argv) {
   gSample = &sample;
   gCold = &cold;
   gMoreClasses = &moreClasses;
-  if (!sample.Run() || !moreClasses.Run()) {
+  if (!listOnly && (!sample.Run() || !moreClasses.Run())) {
     std::fprintf(stderr, "the first run of Demo.Hello failed\n");
     return 1;
   }
-  if (!sample.Run(sample.anchorArgs) || !sample.Run(sample.anchorNoSnapshotArgs)) {
+  if (!listOnly && (!sample.Run(sample.anchorArgs) || !sample.Run(sample.anchorNoSnapshotArgs))) {
     std::fprintf(stderr, "the anchor (node bench/sample_anchor.mjs) failed\n");
     return 1;
   }
@@ -248,6 +250,10 @@ int main(int argc, char** argv) {
   gProcessorTimes.clear();  // the first runs above filled the caches and are not counted
   RoundReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (listOnly) {
+    benchmark::Shutdown();
+    return 0;
+  }
   PrintFigures("start to result by the wall clock", {{"BM_SampleRun", reporter.Times("BM_SampleRun")},
                                                      {"BM_NodeAnchor", reporter.Times("BM_NodeAnchor")},
                                                      {"BM_NodeAnchorNoSnapshot", reporter.Times("BM_NodeAnchorNoSnapshot")},

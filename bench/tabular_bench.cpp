@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/list_only.h"
 #include "bench/median_reporter.h"
 #include "common/model/data.h"
 
@@ -326,8 +327,9 @@ VELMORAN_TABULAR_BENCH(BM_TabularBinaryRead);
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool listOnly = ListsBenchmarksOnly(argc, argv);
   // The hand-written loop must produce the library's bytes exactly, or it is no anchor.
-  {
+  if (!listOnly) {
     Fixture& f = Shared();
     std::string out;
     HandWrite(f.rows, f.prefix, out);
@@ -338,6 +340,7 @@ int main(int argc, char** argv) {
   }
   MedianReporter reporter;
   if (!RunInterleaved(argc, argv, reporter)) return 1;
+  if (listOnly) return 0;
   const double mb = static_cast<double>(Shared().bytes.size()) / 1e6;
   std::printf("\nTabular result: %d rows x %d columns, %.1f MB in the binary form; sizeof(Variant) = %zu bytes; "
               "processor time, medians of %d repetitions in random turns\n",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/addon_counter.h"
+#include "bench/list_only.h"
 #include "bench/round_runs.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/engine/v8_engine.h"
@@ -40,6 +41,7 @@ const Loop kLoops[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool listOnly = ListsBenchmarksOnly(argc, argv);
   benchmark::Initialize(&argc, argv);
   auto engine = std::make_unique<Tv8Engine>();
   engine->AddClass<TCounter>("Counter")
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
     if (typed_ns > 0 && napi_ns > 0)
       std::printf("median per call: registered member %.1f ns, Node-API %.1f ns; ratio %.2f\n", typed_ns, napi_ns,
                   typed_ns / napi_ns);
-    else
+    else if (!listOnly)  // a listing runs nothing
       status = 1;
   }
   benchmark::Shutdown();

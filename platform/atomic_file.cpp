@@ -219,7 +219,11 @@ void WriteRegularFileAtomically(const std::string& fileName, const std::string& 
 }
 
 bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode) {
-  if (HoldsContent(fileName, content)) return false;
+  if (HoldsContent(fileName, content)) {
+    // A writer of the same content that was killed left its temporary file all the same.
+    RemoveStaleTemporaries(Split(fileName));
+    return false;
+  }
   ReplaceFile(fileName, WholeContent(content), mode, TFlush::flNone);
   return true;
 }

@@ -2,7 +2,8 @@
 // the content goes to a temporary file in the same folder ("<target>.tmp-" and six letters
 // or digits, locked by its writer), is flushed to disk and renamed over the target, and
 // the folder is flushed so that the rename lasts. A temporary file that a killed writer
-// left behind is removed by the next write of the same target.
+// left behind is removed by the next write of the same target (also by one that finds the
+// content current and writes nothing).
 #pragma once
 
 #include <cstddef>
@@ -27,8 +28,8 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(c
                          mode_t mode);
 
 // A file that can be made again from its source (a cache of what the server holds): when
-// the target holds `content` already it is left alone, file and time, and the answer is
-// false; otherwise it is replaced as above, but neither the file nor its folder is flushed
+// the target holds `content` already it is left alone, file and time (the temporary files
+// of killed writers are removed all the same), and the answer is false; otherwise it is replaced as above, but neither the file nor its folder is flushed
 // to disk (a crash may leave the old content, or an empty file, which its reader must take
 // for stale and make again). Readers still never see part of a write.
 bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode);

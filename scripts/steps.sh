@@ -4,7 +4,8 @@
 #    to build/<name>.log, which a failed step names, showing its end and ending the script
 #    with exit code 1.
 #  - A build step shows its progress, the steps done of all: on a terminal in one line that
-#    updates, otherwise in a line a minute (RUN_PROGRESS_SECONDS sets the period).
+#    updates, otherwise in a line a minute (RUN_PROGRESS_SECONDS sets the period) and a last
+#    one with the count at the end, unless the last line gave it already.
 
 mkdir -p "$root/build"
 log="$root/build/$steps_name.log"
@@ -47,10 +48,15 @@ progress() {
       shown="$done_of_all"
     elif (( SECONDS - last >= every )); then
       echo "$steps_name: $done_of_all steps done"
+      shown="$done_of_all"
       last=$SECONDS
     fi
   done
-  if $tty && [ -n "$shown" ]; then printf '\r%s: %s steps done\n' "$steps_name" "$done_of_all"; fi
+  if $tty; then
+    [ -z "$shown" ] || printf '\r%s: %s steps done\n' "$steps_name" "$done_of_all"
+  elif [ "$done_of_all" != "$shown" ]; then
+    echo "$steps_name: $done_of_all steps done"
+  fi
   return 0
 }
 

@@ -1,5 +1,7 @@
 #include "programs/velmoran_command/program.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -43,6 +45,7 @@
 #include "programs/velmoran_command/secret_switches.h"
 #include "programs/velmoran_command/session_creator.h"
 #include "programs/velmoran_command/stop_signals.h"
+#include "programs/velmoran_command/terminal_echo.h"
 
 namespace velmoran {
 
@@ -525,6 +528,8 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   loginFacts.passwordSource = line.hasPassword ? TPasswordSource::psCommandLine : TPasswordSource::psNone;
   if (!line.hasPassword) {
     if (line.passwordStdin) {
+      // Typed at a terminal, the password is not shown.
+      const TTerminalEchoOff echoOff(inputIsTerminal ? STDIN_FILENO : -1);
       password = ReadFirstLine(input);
       loginFacts.passwordSource = TPasswordSource::psStandardInput;
     } else if (environmentPassword) {

@@ -8,7 +8,8 @@
 // path); 3 the login failed or raised; 4 anything else.
 //
 // The password comes from -password, else with -passwordstdin from the first line of the
-// standard input, else from the environment variable VELMORAN_PASSWORD; it is never logged.
+// standard input (typed at a terminal, it is not shown: terminal_echo.h), else from the
+// environment variable VELMORAN_PASSWORD; it is never logged.
 // That variable and those of the secret settings (common/services/setting_defaults.h) are
 // taken out of the environment as the run begins, so that no script sees them.
 //
@@ -36,7 +37,8 @@ inline constexpr const char* kGenericApplicationID = "00000000000000000000000000
 
 // The whole run over the parameters (without the program name); the usage text goes to
 // `output`, the usage pause and -passwordstdin read `input`. The usage pause reads a line
-// only when `inputIsTerminal`: a program that feeds this one would never send it.
+// only when `inputIsTerminal`: a program that feeds this one would never send it; with it,
+// -passwordstdin turns the echo of the terminal of standard input off while it reads.
 int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output,
                bool inputIsTerminal = true);
 

@@ -13,6 +13,7 @@
 
 #include "platform/main_thread_wake.h"
 #include "platform/request_cut.h"
+#include "programs/velmoran_command/terminal_echo.h"
 
 namespace velmoran {
 
@@ -25,7 +26,9 @@ std::function<void()> g_hook;
 std::atomic<bool> g_installed{false};
 
 void OnSignal(int signal) {
-  // Only async-signal-safe calls here.
+  // Only async-signal-safe calls here. A terminal whose echo a password's read turned off
+  // gets its mode back, whether the run stops or ends at once.
+  RestoreTerminalEcho();
   int none = 0;
   if (!g_signal.compare_exchange_strong(none, signal)) _exit(StopExitCode(none));
   // A wait for the server that this signal interrupts ends now.
@@ -54,6 +57,7 @@ void Watch() {
   CutOverdueWaits();
   std::this_thread::sleep_for(std::chrono::seconds(kStopGraceSeconds) - std::chrono::milliseconds(kStopLogoutBoundMs));
   // Still here: the stop did not finish in time.
+  RestoreTerminalEcho();
   _exit(StopExitCode(signal));
 }
 

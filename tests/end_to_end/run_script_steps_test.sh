@@ -45,7 +45,8 @@ EOF
 }
 run_script="$1"
 
-# The build fails: every step has its line, then the failure names the log.
+# The build fails: every step has its line, the build's count where it stopped, then the
+# failure names the log.
 output="$(run_case build 0)"
 code=$?
 printf '%s\n' "$output"
@@ -56,13 +57,14 @@ setup: installing cmake
 setup: ready
 run: configuring the test build (build/test)
 run: building velmoran.command and the test server (build/test; the first build takes minutes)
+run: 1 of 900 steps done
 run: building velmoran.command and the test server (build/test; the first build takes minutes) failed; the whole output is in $log, its end:"
-[ "$(printf '%s\n' "$output" | head -n 6)" = "$expected" ] || fail "the steps' lines differ from:
+[ "$(printf '%s\n' "$output" | head -n 7)" = "$expected" ] || fail "the steps' lines differ from:
 $expected"
 for noise in "W: Download is performed" "Selecting previously" "-- The CXX compiler" "error: the stand-in build fails"; do
   grep -qF -- "$noise" "$log" || fail "the log lacks \"$noise\""
 done
-printf '%s\n' "$output" | tail -n +7 | grep -qF "error: the stand-in build fails" || fail "the log's end is not shown"
+printf '%s\n' "$output" | tail -n +8 | grep -qF "error: the stand-in build fails" || fail "the log's end is not shown"
 
 # The set-up fails: its lines so far, then the failure.
 output="$(run_case setup 100)"
@@ -83,6 +85,8 @@ export RUN_PROGRESS_SECONDS=1
 output="$(run_case progress 0 "$slow_build")"
 printf '%s\n' "$output"
 printf '%s\n' "$output" | grep -qE '^run: [123] of 3 steps done$' || fail "no progress line in a second"
+[ "$(printf '%s\n' "$output" | grep -E '^run: [0-9]+ of 3 steps done$' | tail -n 1)" = "run: 3 of 3 steps done" ] ||
+  fail "the last progress line is not the final count"
 case "$output" in *$'\r'*) fail "a progress line without a terminal returns the carriage" ;; esac
 grep -qF "[3/3] Building CXX object step3.cpp.o" "$tmp/progress/build/run.log" || fail "the build's lines are not in the log"
 printf '%s\n' "$output" | grep -qF "Building CXX" && fail "the build's lines are shown"

@@ -31,11 +31,12 @@ void ExpectNoFaultReport(const TProcessResult& run) {
     EXPECT_EQ(run.errors.find(report), std::string::npos) << run.errors;
 }
 
-std::unique_ptr<testserver::TestServer> StartSampleServer(const testserver::SampleOptions& options) {
+std::unique_ptr<testserver::TestServer> StartSampleServer(const testserver::SampleOptions& options,
+                                                          const std::string& folder) {
   testserver::ServerOptions serverOptions;
   serverOptions.store = true;
   auto server = std::make_unique<testserver::TestServer>(serverOptions);
-  testserver::LoadSample(*server, options);
+  testserver::LoadSample(*server, options, folder);
   return server;
 }
 

@@ -38,8 +38,10 @@ TProcessResult RunSample(const testserver::TestServer& server, const TSampleRun&
 // (a leak or a fault at the end of a run is reported while the run keeps its exit code).
 void ExpectNoFaultReport(const TProcessResult& run);
 
-// The test server with its store and the sample system loaded.
-std::unique_ptr<testserver::TestServer> StartSampleServer(const testserver::SampleOptions& options);
+// The test server with its store and the sample system loaded (from a copy of the sample
+// folder when `folder` names one).
+std::unique_ptr<testserver::TestServer> StartSampleServer(const testserver::SampleOptions& options,
+                                                          const std::string& folder = testserver::SampleFolder());
 
 // One application of the sample system run with arguments under a temporary HOME: the
 // arguments in <home>/args.json, the result in <home>/result.json, its error file beside it.

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as an INI file must read without a crash or a hang, and a
 // save (adding one value) must keep every other section, key and value as they read
-// before, byte-order marks included.
+// before, byte-order marks included. The added value's section and key are matched as the
+// reader matches them, without regard to ASCII case.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/ini_file.h"
 #include "scratch_folder.h"
 
@@ -43,7 +45,7 @@ Snapshot Read(const TIniFile& ini, const std::vector<std::string>& sections) {
   for (const auto& section : sections) {
     std::vector<std::pair<std::string, std::string>> values;
     for (const auto& key : ini.ReadSection(section))
-      if (key != "probe" || section != "Fuzz") values.emplace_back(key, ini.ReadString(section, key, "\x01"));
+      if (!AsciiSameText(key, "probe") || !AsciiSameText(section, "Fuzz")) values.emplace_back(key, ini.ReadString(section, key, "\x01"));
     out.emplace_back(section, std::move(values));
   }
   return out;

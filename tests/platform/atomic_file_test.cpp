@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,19 @@ namespace {
 }  // namespace
 
 // A writer killed between creating its temporary file and the rename leaves that file
-// behind; the next write of the same target removes it, and nothing else.
+// behind; the next write of the same target removes it, and nothing else. So does a write of
+// a rebuildable file that finds its content current and leaves the target untouched (a run
+// killed while another wrote the same content).
 TEST(AtomicFile, NextWriteRemovesWhatAKilledWriterLeft) {
-  TempDir dir;
-  const std::string target = dir / "store.json";
-  WriteFileText(dir / "outside.txt", "keep");
+  struct Writer {
+    const char* what;
+    bool current;  // the target holds the content already
+    std::function<void(const std::string&)> write;
+  } writers[] = {
+      {"a write", false, [](const std::string& target) { WriteFileAtomically(target, "new", 0600); }},
+      {"a rebuildable write of the current content", true,
+       [](const std::string& target) { EXPECT_FALSE(WriteRebuildableFile(target, "new", 0600)); }},
+  };
   struct Entry {
     std::string name;
     bool removed;
@@ -46,29 +55,48 @@ TEST(AtomicFile, NextWriteRemovesWhatAKilledWriterLeft) {
       {"store.json.Ab3xY9", false},
       {"other.json.tmp-Ab3xY9", false},   // another target's
   };
-  int liveFd = -1;
-  for (const auto& e : entries) {
-    const std::string path = dir / e.name;
-    if (e.name == "store.json.tmp-link01") {
-      ASSERT_EQ(symlink((dir / "outside.txt").c_str(), path.c_str()), 0);
-    } else {
-      WriteFileText(path, "partial");
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.what);
+    TempDir dir;
+    const std::string target = dir / "store.json";
+    WriteFileText(dir / "outside.txt", "keep");
+    struct stat before {};
+    if (writer.current) {
+      WriteFileText(target, "new");
+      ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), old, 0), 0);
+      ASSERT_EQ(stat(target.c_str(), &before), 0);
     }
-    if (e.name == "store.json.tmp-live01") {
-      liveFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_GE(liveFd, 0);
-      ASSERT_EQ(flock(liveFd, LOCK_EX), 0);
+    int liveFd = -1;
+    for (const auto& e : entries) {
+      const std::string path = dir / e.name;
+      if (e.name == "store.json.tmp-link01") {
+        ASSERT_EQ(symlink((dir / "outside.txt").c_str(), path.c_str()), 0);
+      } else {
+        WriteFileText(path, "partial");
+      }
+      if (e.name == "store.json.tmp-live01") {
+        liveFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(liveFd, 0);
+        ASSERT_EQ(flock(liveFd, LOCK_EX), 0);
+      }
     }
+    writer.write(target);
+    close(liveFd);
+    EXPECT_EQ(ReadFileText(target), "new");
+    if (writer.current) {
+      struct stat after {};
+      ASSERT_EQ(stat(target.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the target is left alone";
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    }
+    EXPECT_EQ(ReadFileText(dir / "outside.txt"), "keep");
+    std::vector<std::string> expected{"outside.txt", "store.json"};
+    for (const auto& e : entries)
+      if (!e.removed) expected.push_back(e.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(dir.path()), expected);  // also: the write left no file of its own
   }
-  WriteFileAtomically(target, "new", 0600);
-  close(liveFd);
-  EXPECT_EQ(ReadFileText(target), "new");
-  EXPECT_EQ(ReadFileText(dir / "outside.txt"), "keep");
-  std::vector<std::string> expected{"outside.txt", "store.json"};
-  for (const auto& e : entries)
-    if (!e.removed) expected.push_back(e.name);
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FolderEntries(dir.path()), expected);  // also: the write left no file of its own
 }
 
 TEST(AtomicFile, ReplacesWithTheGivenPermissions) {

@@ -2,12 +2,14 @@
 // its port (and the CA file to trust when TLS is on) and answers "/keepalive" and every
 // other request with an empty success.
 //   velmoran_testserver [--plain] [--split-handshake] [--refuse REASON]
-//   velmoran_testserver --sample [--corrupt] [--fixtures DIR] [--log FILE] [--plain]
+//   velmoran_testserver --sample [--sample-folder DIR] [--corrupt] [--fixtures DIR] [--log FILE] [--plain]
 // Without --sample it runs until standard input ends. With --sample it serves the sample
 // system (testserver/sample_system.h; the password of "demo" is the environment variable
-// VELMORAN_SAMPLE_PASSWORD, so that it never shows on a command line; --corrupt stores one
-// file that does not match its hash, in a class that checks its files' hashes; --fixtures
-// loads a fixture folder over the sample, such as more classes to profile a run with) and runs
+// VELMORAN_SAMPLE_PASSWORD, so that it never shows on a command line; --sample-folder reads
+// it from a copy of tests/testserver/sample, such as one with an application added;
+// --corrupt stores one file that does not match its hash, in a class that checks its files'
+// hashes; --fixtures loads a fixture folder over the sample, such as more classes to profile
+// a run with) and runs
 // until SIGTERM or SIGINT. On its way out it
 // prints how many requests it served, and with --log writes their paths to FILE, one a
 // line, in the order they came.
@@ -31,7 +33,8 @@ constexpr const char kPasswordVariable[] = "VELMORAN_SAMPLE_PASSWORD";
 
 int Usage(const char* program) {
   std::cerr << "usage: " << program << " [--plain] [--split-handshake] [--refuse REASON]\n"
-            << "       " << program << " --sample [--corrupt] [--fixtures DIR] [--log FILE] [--plain]\n";
+            << "       " << program
+            << " --sample [--sample-folder DIR] [--corrupt] [--fixtures DIR] [--log FILE] [--plain]\n";
   return 2;
 }
 
@@ -57,8 +60,8 @@ void WriteLog(const std::string& file, const std::vector<RequestRecord>& request
 
 int main(int argc, char** argv) {
   ServerOptions options;
-  bool sample = false, corrupt = false;
-  std::string logFile, fixtures;
+  bool sample = false, corrupt = false, sampleFolderGiven = false;
+  std::string logFile, fixtures, sampleFolder = SampleFolder();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--plain") == 0) {
       options.tls = false;
@@ -69,6 +72,9 @@ int main(int argc, char** argv) {
       options.refusedReason = argv[++i];
     } else if (std::strcmp(argv[i], "--sample") == 0) {
       sample = true;
+    } else if (std::strcmp(argv[i], "--sample-folder") == 0 && i + 1 < argc) {
+      sampleFolder = argv[++i];
+      sampleFolderGiven = true;
     } else if (std::strcmp(argv[i], "--corrupt") == 0) {
       corrupt = true;
     } else if (std::strcmp(argv[i], "--fixtures") == 0 && i + 1 < argc) {
@@ -79,7 +85,7 @@ int main(int argc, char** argv) {
       return Usage(argv[0]);
     }
   }
-  if (!sample && (corrupt || !logFile.empty() || !fixtures.empty())) return Usage(argv[0]);
+  if (!sample && (corrupt || sampleFolderGiven || !logFile.empty() || !fixtures.empty())) return Usage(argv[0]);
   SampleOptions sampleOptions;
   if (sample) {
     const char* password = std::getenv(kPasswordVariable);
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
     if (sample) stopSignals = BlockStopSignals();
     TestServer server(options);
     server.SetReply("/keepalive", Reply{});
-    if (sample) LoadSample(server, sampleOptions);
+    if (sample) LoadSample(server, sampleOptions, sampleFolder);
     if (!fixtures.empty()) server.LoadFixtures(fixtures);
     std::cout << "port " << server.Port() << "\n";
     if (options.tls) std::cout << "ca " << server.CaFile() << "\n";

@@ -2,8 +2,11 @@
 #include "testserver/sample_system.h"
 
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -29,8 +32,6 @@ constexpr const char kUserID[] = "5A3E1C00000000000000000000000DE0";
 constexpr const char kFileIDPrefix[] = "5A3E1CF1";
 constexpr const char kServerVersion[] = "1.3.12";
 constexpr const char kSystemName[] = "Sample";
-// The last-write time of every sample file.
-constexpr const char kFileTime[] = R"({"type":"date","value":"2026-05-01T10:00:00.000Z"})";
 
 [[noreturn]] void Fail(const fs::path& path, const std::string& fault) {
   throw FixtureError("sample system: " + path.string() + ": " + fault);
@@ -178,6 +179,15 @@ std::vector<std::pair<std::string, fs::path>> FilesBelow(const fs::path& folder)
   return files;
 }
 
+// The last-write time of a sample file: that of its source file, in UTC and cut to
+// milliseconds. An application edited before the server starts again reaches the client,
+// which fetches a file only when the server's time is later than its own copy's.
+std::string FileTime(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) Fail(path, std::string("cannot be looked at: ") + std::strerror(errno));
+  return DateJson(int64_t{st.st_mtim.tv_sec} * 1000 + st.st_mtim.tv_nsec / 1000000);
+}
+
 std::string FileID(int number) {
   std::string digits = std::to_string(number);
   return kFileIDPrefix + std::string(32 - std::string_view(kFileIDPrefix).size() - digits.size(), '0') + digits;
@@ -211,7 +221,7 @@ void LoadFiles(TestServer& server, const fs::path& files, const Fixtures& fixtur
                                     {"FLAG", "0"},
                                     {"FSIZE", size},
                                     {"FHASH", TestServer::Quote(hash)},
-                                    {"LWT", kFileTime},
+                                    {"LWT", FileTime(path)},
                                     {"BUILD", "1"}});
     }
   }

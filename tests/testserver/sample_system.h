@@ -10,8 +10,10 @@
 //  - The files of each application (sample/files/<application NAME>/...): stored in the
 //    document store, with a row of the file class "SYS$DATA$F" each (NAME the path inside
 //    the folder with "/" between folder parts, such as "lib/util.mjs", VER the
-//    application's VER, ARCHID, FLAG 0, FSIZE, LWT and FHASH, FileHash of the stored bytes);
-//    the client makes the folders of the names. With `corrupt`, the bytes stored for
+//    application's VER, ARCHID, FLAG 0, FSIZE, LWT and FHASH, FileHash of the stored bytes;
+//    LWT the source file's last-write time in UTC, cut to milliseconds, so that a file
+//    changed before the sample loads again is fetched anew); the client makes the folders
+//    of the names. With `corrupt`, the bytes stored for
 //    Demo.Hello's "sum.mjs" differ from the ones its FHASH was made of, and the class
 //    "SYS$APP" keeps file integrity (FLAGS bit 18), so that the client checks the hashes.
 //  - The data classes Customer, Order and OrderItem (classes/ with their rows in

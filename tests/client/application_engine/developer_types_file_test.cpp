@@ -188,18 +188,21 @@ const printersMayBeMissing: undefined extends typeof OS.printers ? true : never 
 // The checkout's top folder (README.md, build/npm).
 fs::path SourceRoot() { return fs::path(VELMORAN_TEST_DATA).parent_path().parent_path().parent_path().parent_path(); }
 
-// The compiler's line that README.md gives for application code.
+// The compiler's line that README.md gives for application code written in TypeScript: the
+// first line of its own that calls tsc on index.ts.
 std::string ReadmeCompilerLine() {
   const std::string readme = velmoran::testing::ReadFileText((SourceRoot() / "README.md").string());
-  const size_t at = readme.find("\ntsc --noEmit ");
-  if (at == std::string::npos) return {};
-  return readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
+  for (size_t at = readme.find("\ntsc "); at != std::string::npos; at = readme.find("\ntsc ", at + 1)) {
+    const std::string line = readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
+    if (line.ends_with(" index.ts")) return line;
+  }
+  return {};
 }
 
 // An application written as README.md says, compiled with exactly its line: the declarations
 // of a session, @types/node of build/npm (scripts/setup.sh) beside them, and code that indexes,
 // searches and iterates a data class's list as its own records and uses node: modules and
-// process.
+// process. The line writes the JavaScript that the program loads, index.js.
 TEST_F(DeveloperTypesFile, TheReadmeLineCompilesAnApplication) {
   std::string types;
   WithDeveloperSession([&](TSession&) { types = velmoran::testing::ReadFileText(TypesFile()); });
@@ -215,6 +218,7 @@ TEST_F(DeveloperTypesFile, TheReadmeLineCompilesAnApplication) {
   fs::create_directory_symlink(modules, dir / "node_modules");
   const auto run = velmoran::testing::RunTypeScriptCompiler(dir.path(), line.substr(4));
   EXPECT_EQ(run.status, 0) << line << "\n" << run.output;
+  EXPECT_TRUE(fs::is_regular_file(dir / "index.js")) << line;
 }
 
 // A new context of the same engine (after a class was edited, or for the next run) writes the
