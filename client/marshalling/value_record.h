@@ -8,6 +8,11 @@
 // Incoming: Init prepares the record for a code, a library call writes into it, Get turns
 // what was written into _v. The record frees what the library attached when it goes.
 //
+// FunctionThis and PropertyThis read the receiver (`this`) of a native function callback and
+// of an accessor or interceptor callback as T, through a record of their own prepared for T's
+// code and not owned. A callback without a receiver gives the empty value of T; a receiver of
+// another kind raises Tv8Exception (an Exception) with the engine's conversion text.
+//
 // Objects always come back as counted references (RefPtr), whether or not the record was
 // prepared as owned. Object checks (a class-typed value must be a Tv8Object) are always
 // made, with dynamic_cast. A wrapped script object's host pointer is the native object's
@@ -137,6 +142,10 @@ struct TArg {
   // value to the next.
   void Set(Tv8Context* context, int32_t code, void*& value_template, const T& value);
 
+  // The receiver of the running native function callback, or property callback, as T.
+  static T FunctionThis(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info);
+  static T PropertyThis(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info);
+
   void Finalize() noexcept {
     if constexpr (std::is_same_v<T, Variant>) {
       value_record::VariantFinalize(*this);
@@ -159,7 +168,35 @@ private:
     _engine._v8Data = nullptr;
   }
   void SlotInline() noexcept { _engine._v8VPtr = &_int64; }
+  // What both receiver reads share: `read` is the library call that writes the receiver into
+  // the record and answers a conversion text or nil.
+  template <class Read>
+  static T Receiver(Tv8Context* context, Read read);
 };
+
+template <class T>
+template <class Read>
+T TArg<T>::Receiver(Tv8Context* context, Read read) {
+  TArg receiver;
+  receiver.Init(context, V8TypeOf<T>(), false);
+  TCallContext::RaiseText(read(receiver.Engine()));
+  receiver.Get(context);
+  return receiver._v;
+}
+
+template <class T>
+T TArg<T>::FunctionThis(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info) {
+  return Receiver(context, [&](v8bridge::TArg* engine) {
+    return v8bridge::v8_function_this_get(context->Isolate(), context->Handle(), info, engine);
+  });
+}
+
+template <class T>
+T TArg<T>::PropertyThis(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info) {
+  return Receiver(context, [&](v8bridge::TArg* engine) {
+    return v8bridge::v8_property_this_get(context->Isolate(), context->Handle(), info, engine);
+  });
+}
 
 template <class T>
 void TArg<T>::Init(Tv8Context* context, int32_t code, bool take_ownership) {

@@ -129,9 +129,8 @@ public:
   // Logs out and in again with the kept system, user and password.
   void ReLogin();
   std::string LoginHost() const override { return fLoggedSystem; }
-  // The password of the login for scripts: "" unless the setting ScriptsSeePassword is
-  // "True" (session_credentials.cpp).
-  std::string ScriptPassword() const override;
+  // The password the session logged in with, as given.
+  std::string LoginPassword() const override { return fLoggedUserPassword; }
   // A login token of the logged user's name and the password of the login; "" while nobody
   // is logged in.
   std::string LoginToken() const override;

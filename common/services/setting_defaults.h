@@ -39,11 +39,6 @@ inline constexpr TSettingDefault kOpenAIHostSetting{"OpenAIHost", "VELMORAN_OPEN
 inline constexpr TSettingDefault kOpenAICAFileSetting{"OpenAICAFile", "VELMORAN_OPENAI_CA_FILE", ""};
 inline constexpr TSettingDefault kOpenAITokenSetting{"OpenAIToken", "VELMORAN_OPENAI_TOKEN", "", true};
 
-// Whether scripts may read the password of the login (Environment.password): "True"
-// allows it; any other value, the default included, makes them read "" (the login token
-// stays theirs).
-inline constexpr TSettingDefault kScriptsSeePasswordSetting{"ScriptsSeePassword", "VELMORAN_SCRIPTS_SEE_PASSWORD", ""};
-
 // The setting's value as described above; a secret setting taken out of the environment
 // (TakeSecretSettings) answers the value it had there. Registry failures fall back to the
 // default. The store is read as it is at the call: a value read before is used again only

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "end_to_end/sample_run.h"
 #include "support/temp_env.h"
@@ -32,7 +33,7 @@ TEST(DemoEnv, EnvironmentManagementExecAndShortcut) {
   EXPECT_EQ(run->Result(),
             std::string(kBom) +
                 R"({"systemName":"Sample","languages":{"many":true,"german":"German"},"rootDir":true,"user":"demo",)"
-                R"("password":"","token":true,"modes":[true,false,false],"theme":[true,false,false],"args":true,)"
+                R"("password":")" + kPassword + R"(","token":true,"modes":[true,false,false],"theme":[true,false,false],"args":true,)"
                 R"("loggedUsers":0,"unlock":"Forced unlocking of records is reserved for administrators only!",)"
                 R"("users":["anna","bob","carl","demo","dora"],"groups":["admin","all","dev"],)"
                 R"("storages":["ARCHIVE","MAIN","SYSTEM"],"exec":true,"execWithArgs":true,"missing":2,"lastError":2,)"
@@ -48,6 +49,36 @@ TEST(DemoEnv, EnvironmentManagementExecAndShortcut) {
   EXPECT_NE(text.find("Exec=/usr/bin/printf \"%%s|%%s\" \"two words\" \"it's\"\n"), std::string::npos) << text;
   if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("desktop-file-validate '" + desktop + "'").c_str()), 0) << text;
+  }
+}
+
+// The password a script reads is the one the run logged in with, as given, from each of its
+// sources (the run above takes it from the environment).
+TEST(DemoEnv, PasswordAsGivenWhereverItCameFrom) {
+#ifndef VELMORAN_END_TO_END
+  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const auto server = test::StartSampleServer({kPassword});
+  struct TCase {
+    const char* name;
+    std::vector<std::string> switches;  // after -app, -in and -out
+    std::string input;                  // standard input
+  } cases[] = {
+      {"-password", {"-password", kPassword}, ""},
+      {"-passwordstdin", {"-passwordstdin"}, std::string(kPassword) + "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = test::NewAppRun();
+    run->input = c.input;
+    const std::string shortcuts = run->home.path() + "/shortcuts";
+    ASSERT_EQ(mkdir(shortcuts.c_str(), 0700), 0);
+    // The environment's password would fail the login: the one given wins.
+    test::RunSampleApp(*run, *server, "not-the-password", "Demo.Env", R"({"shortcuts":")" + shortcuts + R"("})",
+                       c.switches);
+    test::ExpectEnded(*run, 0);
+    EXPECT_NE(run->Result().find(R"("password":")" + std::string(kPassword) + R"(",)"), std::string::npos)
+        << run->Result();
   }
 }
 

@@ -22,7 +22,7 @@ TProcessResult RunSample(const testserver::TestServer& server, const TSampleRun&
   for (const auto& [name, value] : run.environment) environment[name] = value;
   std::vector<std::string> args = {ProgramUnderTest(), "-host", SampleHost(server), "-user", run.user};
   args.insert(args.end(), switches.begin(), switches.end());
-  return RunProcess(args, ChangedEnvironment(environment), kSampleRunTimeLimitSeconds, signalWhen);
+  return RunProcess(args, ChangedEnvironment(environment), kSampleRunTimeLimitSeconds, signalWhen, run.input);
 }
 
 void ExpectNoFaultReport(const TProcessResult& run) {
@@ -59,7 +59,7 @@ void RunSampleApp(TAppRun& run, const testserver::TestServer& server, const std:
   velmoran::testing::WriteFileText(run.in, arguments);
   std::vector<std::string> switches{"-app", app, "-in", run.in, "-out", run.out};
   switches.insert(switches.end(), moreSwitches.begin(), moreSwitches.end());
-  run.process = RunSample(server, {run.home.path(), password, {}, run.user}, switches);
+  run.process = RunSample(server, {run.home.path(), password, {}, run.user, run.input}, switches);
 }
 
 std::unique_ptr<TAppRun> RunSampleApp(const testserver::TestServer& server, const std::string& password,

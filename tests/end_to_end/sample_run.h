@@ -25,6 +25,7 @@ struct TSampleRun {
   // More of the environment: a value replaces or adds the variable, an empty one removes it.
   std::map<std::string, std::string> environment = {};
   std::string user = testserver::kSampleUser;  // who logs in
+  std::string input = {};                      // the program's standard input (empty: none)
 };
 
 // "127.0.0.1:<port>" of the server.
@@ -49,6 +50,7 @@ struct TAppRun {
   velmoran::testing::TempDir home;
   std::string in, out, error;
   std::string user = testserver::kSampleUser;  // who logs in
+  std::string input;                           // the program's standard input (empty: none)
   TProcessResult process;
 
   std::string Result() const;  // the result file's text

@@ -50,19 +50,33 @@ std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::str
 }
 
 TProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                          int timeLimitSeconds, const TSignalWhen& signalWhen) {
+                          int timeLimitSeconds, const TSignalWhen& signalWhen, const std::string& input) {
   bool signalled = signalWhen.signal == 0;
   TProcessResult result;
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return result;
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    ::close(out[0]);
-    ::close(out[1]);
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  if (!input.empty()) {
+    if (::pipe2(in, O_CLOEXEC) != 0) return result;
+    // Written whole before the process starts (it must fit the pipe's buffer), so that no
+    // write can meet a process that has ended already; then the end of the input.
+    for (size_t done = 0; done < input.size();) {
+      const ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(in[1]);
+  }
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    for (int fd : {in[0], out[0], out[1]})
+      if (fd >= 0) ::close(fd);
     return result;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (in[0] >= 0)
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   std::vector<char*> argv = Pointers(args), envp = Pointers(environment);
@@ -71,6 +85,7 @@ TProcessResult RunProcess(const std::vector<std::string>& args, const std::vecto
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(err[1]);
+  if (in[0] >= 0) ::close(in[0]);
   if (rc != 0) {
     ::close(out[0]);
     ::close(err[0]);

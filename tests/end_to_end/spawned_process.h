@@ -1,5 +1,6 @@
 // A program run as a process of its own, to its end or to a time limit: its standard
-// output and standard error are collected, its standard input is empty.
+// output and standard error are collected, its standard input holds the text given (empty
+// without one).
 #pragma once
 
 #include <functional>
@@ -37,8 +38,9 @@ struct TSignalWhen {
   std::function<bool()> ready = nullptr;
 };
 
-// args[0] is looked up in PATH when it holds no "/".
+// args[0] is looked up in PATH when it holds no "/". The input is written whole before the
+// process starts, so it must fit a pipe's buffer (a few KiB are safe).
 TProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                          int timeLimitSeconds, const TSignalWhen& signalWhen = {});
+                          int timeLimitSeconds, const TSignalWhen& signalWhen = {}, const std::string& input = {});
 
 }  // namespace velmoran::test

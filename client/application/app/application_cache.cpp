@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/session/roles/script_host.h"
+#include "common/base/string_helpers.h"
 #include "platform/confined_path.h"
 
 namespace velmoran {
@@ -67,8 +68,15 @@ TApplicationCacheEntry* TApplicationCache::Get(const std::string& name) {
 }
 
 TApplicationCacheEntry* TApplicationCache::Find(const std::string& referrerPath) {
+  // Compared without regard to letter case, as a script may spell a folder of the path in
+  // another case. But names that differ only in case ("Foo", "foo") are different entries,
+  // and here their folders are different folders, as are "Sales/reports" and "Sales/Reports":
+  // a folder that holds the path with its exact case is where the path really lies, so the
+  // longest of those wins over any folder that holds the path only without case.
   TApplicationCacheEntry* result = nullptr;
   size_t longest = 0;
+  bool exact = false;
+  const std::string lowerPath = AnsiLowerCase(referrerPath);
   for (const auto& [name, entry] : _dict) {
     TApplication* app = ApplicationObject(entry->Application.get());
     if (!app) continue;
@@ -78,7 +86,11 @@ TApplicationCacheEntry* TApplicationCache::Find(const std::string& referrerPath)
     } catch (const EPathConfinement&) {
       continue;  // a name that gives no folder holds no path
     }
-    if (folder.size() > longest && InFolder(referrerPath, folder)) {
+    const bool exactCase = InFolder(referrerPath, folder);
+    if (!exactCase && !InFolder(lowerPath, AnsiLowerCase(folder))) continue;
+    // A later folder of the same rank and length does not replace the earlier one.
+    if (exactCase != exact ? exactCase : folder.size() > longest) {
+      exact = exactCase;
       longest = folder.size();
       result = entry.get();
     }

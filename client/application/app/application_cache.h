@@ -51,9 +51,11 @@ public:
   // The entry of the name (compared with case), made when missing; an empty name is an
   // assertion failure "Cannot query ApplicationCache with empty app name!".
   TApplicationCacheEntry* Get(const std::string& name);
-  // The entry whose application's cache folder is the longest that holds the path,
-  // compared with case and by whole folders; null when none. An application whose name
-  // gives no cache folder is passed over.
+  // The entry whose application's cache folder is the longest that holds the path, by
+  // whole folders and without regard to letter case; a folder that holds it with its exact
+  // case wins over every one that holds it only without case (names that differ in case
+  // have different folders). Null when none. An application whose name gives no cache
+  // folder is passed over.
   TApplicationCacheEntry* Find(const std::string& referrerPath);
   // Removes and frees every entry.
   void Clear();

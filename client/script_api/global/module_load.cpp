@@ -25,7 +25,6 @@
 #include "common/base/var_utils.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/file_helper.h"
-#include "common/services/path_helper.h"
 #include "common/services/text_file_reader.h"
 #include "platform/atomic_file.h"
 
@@ -207,7 +206,11 @@ bool DefinitionsInPlace(TDataClass* dataClass) {
 }  // namespace
 
 bool LoadModule(TRecordSession& session, const std::string& path, Tv8JsObject* result) {
-  if (session.IsDeveloperMode() || !TPathHelper::IsScriptFile(path) || !IsRegularFile(path)) return false;
+  // Only ".mjs" and ".js" in exact case: the loader asks for files of those names, and a file
+  // such as "x.JS" is left to the engine. (The retrieve of an application's files, which
+  // decides which files stay enciphered, ignores the case: TPathHelper::IsScriptFile.)
+  const bool scriptName = path.ends_with(".mjs") || path.ends_with(".js");
+  if (session.IsDeveloperMode() || !scriptName || !IsRegularFile(path)) return false;
   // Deciphered before anything is handed over: a damaged file raises and nothing runs.
   const std::string content = ReadTextFile(path);
   std::string text, textHash;

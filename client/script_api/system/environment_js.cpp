@@ -129,7 +129,7 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
           },
           nullptr, "static readonly user: Grantee")
       .StaticProperty<Str>("password",
-                           text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).ScriptPassword(); }),
+                           text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).LoginPassword(); }),
                            nullptr, "static readonly password: string")
       .StaticProperty<Str>("logintoken",
                            text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).LoginToken(); }), nullptr,

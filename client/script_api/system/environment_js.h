@@ -2,9 +2,10 @@
 // prelude calls it `env`): statics only, read from the session of the calling context, the
 // process's environment and the running script context.
 //
-// `password` answers "" unless the setting ScriptsSeePassword allows it (the login token
-// stays); the languages come from ICU; the texts that enter generated script (language
-// names, record ids) enter it as escaped script literals.
+// `password` answers the password the session logged in with, as given: an application runs
+// with the user's rights and sees the credentials its run was started with. The languages
+// come from ICU; the texts that enter generated script (language names, record ids) enter it
+// as escaped script literals.
 //
 // Threads: the engine's thread.
 #pragma once

@@ -29,9 +29,8 @@ public:
   virtual TUser* AdministrationUser() const noexcept = 0;
   virtual const std::string& Language() const noexcept = 0;
   virtual std::string LoginHost() const = 0;
-  // The password of the login for scripts: "" unless the setting ScriptsSeePassword is
-  // "True" (session_credentials.cpp).
-  virtual std::string ScriptPassword() const = 0;
+  // The password the session logged in with, as given.
+  virtual std::string LoginPassword() const = 0;
   // A login token of the logged user's name and the password of the login; "" while nobody
   // is logged in.
   virtual std::string LoginToken() const = 0;

@@ -29,13 +29,16 @@ TEST(ApplicationCache, EntriesByNameWithCase) {
   EXPECT_EQ(ThrownMessage([&] { cache.Get(""); }).find("Cannot query ApplicationCache with empty app name!"), 0u);
 }
 
-TEST(ApplicationCache, FindTakesTheLongestFolderHoldingThePath) {
+TEST(ApplicationCache, FindTakesTheLongestFolderHoldingThePathPreferringExactCase) {
   AppFixture fx;
   TApplicationCache& cache = ApplicationCacheOf(&fx.session->ScriptHost());
   cache.Get("Sales")->Application = fx.Stored(kOrdinaryID, "Sales");
   cache.Get("Sales.Reports")->Application = fx.Stored(kOrdinaryID, "Sales.Reports");
   cache.Get("Broken")->Application = fx.Stored(kOrdinaryID, "../x", "M");  // gives no folder
   cache.Get("Empty");                                                      // no application yet
+  // Names that differ only in case: different entries with different folders.
+  cache.Get("Foo")->Application = fx.Stored(kOrdinaryID, "Foo");
+  cache.Get("foo")->Application = fx.Stored(kOrdinaryID, "foo");
   const std::string apps = fx.Apps();
   const struct {
     std::string path;
@@ -47,7 +50,15 @@ TEST(ApplicationCache, FindTakesTheLongestFolderHoldingThePath) {
       {apps + "Sales/Reports", "Sales.Reports"},
       {apps + "SalesX/index.mjs", nullptr},
       {apps + "Sales/ReportsX/a.js", "Sales"},
-      {apps + "sales/index.mjs", nullptr},
+      // Without regard to case, but the folder that holds the path with its exact case wins,
+      // even over a longer one that holds it only without case.
+      {apps + "sales/index.mjs", "Sales"},
+      {apps + "SALES/REPORTS/x.js", "Sales.Reports"},
+      {apps + "Sales/reports/x.js", "Sales"},
+      {apps + "foo/x.js", "foo"},
+      {apps + "Foo/x.js", "Foo"},
+      {apps + "FOO/x.js", "Foo"},  // neither exact: the first of equal length
+      {apps + "fOO", "Foo"},
       {"/elsewhere/Sales/index.mjs", nullptr},
       {"", nullptr},
   };

@@ -99,7 +99,10 @@ TEST_F(ModuleLoad, LoadModuleHandsOverScriptFilesDecipheredOrAsTheyAre) {
   } cases[] = {
       {"enciphered module", "a.mjs", enciphered, false, true},
       {"enciphered script", "b.js", enciphered, false, true},
-      {"extension in upper case", "X.JS", enciphered, false, true},
+      // The extension in exact case only: the same content under another case is not taken.
+      {"extension in upper case", "x.JS", enciphered, false, false},
+      {"extension in mixed case", "x.Mjs", enciphered, false, false},
+      {"extension in exact case", "x.js", enciphered, false, true},
       {"plain text unchanged", "c.mjs", text, false, true},
       {"developer mode", "d.mjs", enciphered, true, false},
       {"developer mode, plain", "e.js", text, true, false},
