@@ -1,7 +1,7 @@
 // The sample application Demo.DocVersions run by the program as an administrator: check-out
 // with a writable local copy, check-in as the next minor version, the version lists, the
-// revert of a file and of a document version, the undo of another user's check-out, pack
-// and finalize; the server's log shows the requests with their versions.
+// revert of a file and of a document version, the undo of another user's check-out and
+// finalize; the server's log shows the requests with their versions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,12 +22,11 @@ constexpr const char kPassword[] = "doc-versions-run-password";
 constexpr const char kBom[] = "\xEF\xBB\xBF";
 constexpr const char kD1[] = "5A3E1CDC000000000000000000000D01";
 constexpr const char kD2[] = "5A3E1CDC000000000000000000000D02";
-constexpr const char kFirstVersion[] = "5A3E1CDC0000000000000000000A1001";
 constexpr const char kBobsWorkingVersion[] = "5A3E1CDC0000000000000000000B2002";
 
 }  // namespace
 
-TEST(DocVersionsSample, ChecksOutInRevertsUndoesPacksAndFinalizes) {
+TEST(DocVersionsSample, ChecksOutInRevertsUndoesAndFinalizes) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
@@ -45,7 +44,6 @@ TEST(DocVersionsSample, ChecksOutInRevertsUndoesPacksAndFinalizes) {
                 R"("lastVersion":"Cannot revert to the last version!",)"
                 R"("versionReverted":{"terms":"Terms, signed\n","annex":"Annex: prices 2026\n","number":"1.3"},)"
                 R"("undone":{"before":[true,true],"after":false},)"
-                R"("emptyPack":"Please select version you would like to Pack",)"
                 R"("finalized":{"isFinalized":true,"checkOut":"Finalized data can not be changed!"}})");
 
   // The version requests in order, with what decides them.
@@ -55,7 +53,7 @@ TEST(DocVersionsSample, ChecksOutInRevertsUndoesPacksAndFinalizes) {
     std::string line = r.path + " " + TextParam(r, "ID");
     if (r.path == "/document/checkin") line += " " + *Param(r, "MAJOR") + "." + *Param(r, "MINOR") + " " + TextParam(r, "CMNT");
     if (r.path == "/document/undocheckout") line += " " + TextParam(r, "WVER");
-    if (r.path == "/document/pack" || r.path == "/document/finalize") line += " " + TextParam(r, "VERS");
+    if (r.path == "/document/finalize") line += " " + TextParam(r, "VERS");
     requests.push_back(line);
   }
   const std::string d1 = kD1, d2 = kD2;
@@ -76,7 +74,6 @@ TEST(DocVersionsSample, ChecksOutInRevertsUndoesPacksAndFinalizes) {
                           "/document/checkin " + d1 + " 1.3 ",
                           "/document/versions " + d1,
                           "/document/undocheckout " + d2 + " " + kBobsWorkingVersion,
-                          "/document/pack " + d1 + " " + kFirstVersion + "\r\n",
                           "/document/finalize " + d1 + " " + JsonText(RowField(*server->StoredRecord("Contract", d1), "VER")) + "\r\n",
                       }));
   const auto stored = server->StoredRecord("Contract", d1);
@@ -84,5 +81,4 @@ TEST(DocVersionsSample, ChecksOutInRevertsUndoesPacksAndFinalizes) {
   EXPECT_EQ(RowField(*stored, "STATUS"), "8");
   EXPECT_EQ(RowField(*stored, "MINOR"), "3");
   EXPECT_EQ(RowField(*server->StoredRecord("Contract", d2), "STATUS"), "0");
-  EXPECT_FALSE(server->StoredRecord("SYS$VERSION", kFirstVersion).has_value()) << "packed";
 }

@@ -1,7 +1,6 @@
 // The sample application Demo.Storages run by the program: it lists the working storages of
-// the application class and verifies the class's tables in MAIN (the sample server's table
-// lacks a column: sample/tables), renames the storage MAIN, changes its database password
-// and saves it, then tries to change the saved storage's type.
+// the application class, renames the storage MAIN, changes its database password and saves
+// it, then tries to change the saved storage's type.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +23,7 @@ constexpr const char kBom[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
-TEST(StoragesSample, ListsVerifiesRenamesAndKeepsThePasswordEnciphered) {
+TEST(StoragesSample, ListsRenamesAndKeepsThePasswordEnciphered) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
@@ -34,18 +33,12 @@ TEST(StoragesSample, ListsVerifiesRenamesAndKeepsThePasswordEnciphered) {
   EXPECT_EQ(run->Result(),
             std::string(kBom) +
                 R"({"working":[{"name":"SYSTEM","type":"W","system":true},{"name":"MAIN","type":"W","system":false}],)"
-                R"("findings":["Table SYS$APP expected field Large text (0) is missing"],)"
                 R"("label":"Main storage, renamed","password":"db-s3cret","type":"W",)"
                 R"("refused":"It is not allowed to change existing Storage's type!"})");
 
-  std::vector<RequestRecord> edits, verifies;
-  for (const RequestRecord& r : server->Requests()) {
+  std::vector<RequestRecord> edits;
+  for (const RequestRecord& r : server->Requests())
     if (r.path == "/storage/edit") edits.push_back(r);
-    if (r.path == "/classstorage/verify") verifies.push_back(r);
-  }
-  ASSERT_EQ(verifies.size(), 1u) << "only MAIN is verified";
-  EXPECT_EQ(TextParam(verifies[0], "CLS"), "SYS$APP");
-  EXPECT_EQ(TextParam(verifies[0], "STORAGE"), "MAIN");
   ASSERT_EQ(edits.size(), 1u);
   EXPECT_EQ(TextParam(edits[0], "NAME"), "MAIN");
   EXPECT_EQ(TextParam(edits[0], "LABEL"), "Main storage, renamed");

@@ -338,9 +338,7 @@ void RegisterAttributeChain(Tv8Engine& engine) {
                          [](Tv8Context* c, TAttr* a) {
                            return DesignPropertiesOf(c, a, "__attribute.__DesignProperties.js",
                                                      AttributeDesignSource(a), false);
-                         })
-      // The script text that rebuilds the attribute (for design tools; not declared).
-      .Function<std::string>("__javascriptCode", [](Tv8Context*, TAttr* a) { return a->JavascriptCode(); });
+                         });
 }
 
 void RegisterAttributePanelChain(Tv8Engine& engine) {

@@ -67,8 +67,7 @@ void RegisterAttributeValueChain(Tv8Engine& engine) {
           [](Tv8Context*, TUIAttributeValue* v, const Variant& value) { v->SetValue(value); }, "value: any")
       .Property<std::string>(
           "icon", [](Tv8Context*, TUIAttributeValue* v) { return v->GetIcon(); },
-          [](Tv8Context*, TUIAttributeValue* v, const std::string& icon) { v->SetIcon(icon); }, "icon: string")
-      .Function<std::string>("__javascriptCode", [](Tv8Context*, TUIAttributeValue* v) { return v->JavascriptCode(); });
+          [](Tv8Context*, TUIAttributeValue* v, const std::string& icon) { v->SetIcon(icon); }, "icon: string");
 }
 
 void RegisterDesignPropertyValueChain(Tv8Engine& engine) {
@@ -139,8 +138,6 @@ void RegisterAttributeValuesChain(Tv8Engine& engine) {
             if (i >= 0 && i < list->Count()) list->Delete(i);
           },
           "[Symbol.iterator](): Iterator<AttributeValue>")
-      .Function<std::string>("__javascriptCode",
-                             [](Tv8Context*, TUIAttributeValues* list) { return list->JavascriptCode(); })
       .TypeDefine("readonly length: number");
 }
 
@@ -253,8 +250,6 @@ void RegisterAttributesChain(Tv8Engine& engine) {
           [](Tv8Context*, TUIAttributes* list, int32_t i) {
             if (i >= 0 && i < list->Count()) list->Delete(i);
           })
-      .Function<std::string>("__javascriptCode",
-                             [](Tv8Context*, TUIAttributes* list) { return list->JavascriptCode(); })
       .TypeDefines(JSGenerate_ClassArrayManipulationMethodsTypeDefines("Attribute", {}));
 }
 

@@ -1,12 +1,9 @@
-#include <vector>
-
 #include "client/binding/engine/script_error.h"
 #include "client/records/storages/data_class_storages.h"
 #include "client/records/storages/storage_views.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/management/storages_js.h"
 #include "common/base/var_utils.h"
-#include "common/query/schema_interfaces.h"
 
 namespace velmoran {
 
@@ -82,17 +79,6 @@ void RegisterStorageChain(Tv8Engine& engine) {
   tmpl.Property<std::string>(
       "status", [](Tv8Context*, TStorage* s) { return s->GetStructureVerifyDescription(); }, nullptr,
       "status: string");
-  // The findings of the class's tables in this storage, as the server reports them (only on
-  // a storage of a data class's list).
-  tmpl.Function<Variant>(
-      "structureVerify",
-      [](Tv8Context*, TStorage* s) {
-        std::vector<Variant> findings;
-        if (RefPtr<ISchemaVerifies> found = s->StructureVerify())
-          for (int32_t i = 0; i < found->Count(); ++i) findings.emplace_back(found->ByIndex(i)->Description());
-        return VarArrayOf(findings);
-      },
-      "structureVerify(): string[]");
 }
 
 }  // namespace velmoran

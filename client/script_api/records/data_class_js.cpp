@@ -213,13 +213,12 @@ void RegisterDataClassChain(Tv8Engine& engine) {
       .Property<bool>("hasFileIntegrity", flag(&TDataClass::HasFileIntegrity), nullptr,
                       "readonly hasFileIntegrity: boolean")
       .Property<bool>("logsChanges", flag(&TDataClass::IsLoggingChanges), nullptr, "readonly logsChanges: boolean")
-      // The list's own script class is the record list's; "OCRTemplates" names no declared type.
       .Property<RefPtr<TDataRecords>>(
           "ocrTemplates",
           [](Tv8Context*, TDataClassJS* cls) {
             return RefPtr<TDataRecords>(cls->DataClass()->GetOCRTemplates().get());
           },
-          nullptr, "readonly ocrTemplates: __Records")
+          nullptr, "readonly ocrTemplates: OCRTemplates")
       .Function<RefPtr<TQuery>>("query", Started<>(&Nothing))
       .Function<RefPtr<TQuery>, Variant, int32_t, Variant, Variant>("where",
                                                                     Started<Variant, int32_t, Variant, Variant>(&Where))

@@ -147,6 +147,12 @@ void RegisterGranteesChain(Tv8Engine& engine) {
                                    [](Tv8Context*, TGrantees* grantees) {
                                      return RefPtr<TGrantees>(static_cast<TGrantees*>(grantees->CreateRecords().get()));
                                    })
+      // The list's own Append, which refuses: grantees join a list through add.
+      .Function<Variant, Variant>("append",
+                                  [](Tv8Context*, TGrantees* grantees, const Variant& grantee) {
+                                    grantees->Append(TDataRecord::FromVariant(grantee), false, false, true);
+                                    return grantee;
+                                  })
       .Function<RefPtr<TGrantee>, Variant, Variant>(
           "add",
           [](Tv8Context*, TGrantees* grantees, const Variant& nameOrGrantee, const Variant& label) {

@@ -3,7 +3,7 @@
 // by scripts. `__grantee` answers isGroup, isRoot, isAdministrator, isDeveloper, members,
 // memberOf, isMemberOf(group name or grantee), resetPassword(newPassword) and the static
 // fixed grantees admin, everyone and dev; `__grantees` answers its records by index, length,
-// add(name, label) or add(grantee), and refuses delete.
+// add(name, label) or add(grantee), and refuses append and delete.
 //
 // The fixed grantees belong to the session: made on first use on the session's grantee
 // class (never read from or written to the server), the same object on every later read,

@@ -1,6 +1,5 @@
 #include "client/script_api/records/record_js.h"
 #include "client/records/contracts/record_session.h"
-#include "client/script_api/records/records_js.h"
 
 #include <cmath>
 #include <string>
@@ -248,15 +247,6 @@ void DocumentMembers(TRecordClass& cls) {
           "checkIn( comment?: string, versionMajor?: number | -1, versionMinor?: number | -1 ): void")
       .Function<void>(
           "finalize", [](Tv8Context*, TDataRecord* record) { record->Finalize(); }, "finalize(): void")
-      // Packing stored versions (administrators only); Demo.DocVersions relies on it.
-      .Function<void, Variant>(
-          "pack",
-          [](Tv8Context*, TDataRecord* record, const Variant& versions) {
-            std::vector<RefPtr<TDataRecord>> kept;
-            for (TDataRecord* version : RecordsOfScriptArray(versions)) kept.emplace_back(version);
-            record->Pack(kept);
-          },
-          "pack( versions: __Record[] ): void")
       .Function<void>(
           "revertoToThis",
           [](Tv8Context*, TDataRecord* record) {

@@ -4,7 +4,7 @@
 // locks and read marks, rights, the hidden field accessors of the generated record classes
 // (`__getV`, `__setV`, `__isetV`, `__getL`, `__setL`, `__getD`), `getField`, check-out,
 // check-in (a missing or non-numeric version number keeps the current one), finalization,
-// packing of versions, the revert of a version record, export and import as a folder, the
+// the revert of a version record, export and import as a folder, the
 // check-out state, the files, the version number, date and creator, the versions list and
 // the change log.
 //

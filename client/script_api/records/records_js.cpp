@@ -41,8 +41,8 @@ Variant CallWithThis(Tv8Object* function, Tv8Object* thisObject, std::vector<Var
   return Tv8ObjectHelper::Call<Variant, Variant>(function, "call", args);
 }
 
-}  // namespace
-
+// The records of a script array, or of an object with a length and indexed elements (a
+// list); other elements are passed over.
 std::vector<TDataRecord*> RecordsOfScriptArray(const Variant& value) {
   std::vector<TDataRecord*> records;
   if (value.IsArray()) {
@@ -59,8 +59,6 @@ std::vector<TDataRecord*> RecordsOfScriptArray(const Variant& value) {
       records.push_back(record);
   return records;
 }
-
-namespace {
 
 TDataRecords* MakeRecords(Tv8Context* context, const std::string& className, const Variant& dataClass) {
   auto* cls = TTypeHelper::VariantAsObject<TDataClassJS>(dataClass);

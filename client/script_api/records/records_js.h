@@ -7,17 +7,9 @@
 // Threads: the engine's thread.
 #pragma once
 
-#include <vector>
-
 namespace velmoran {
 
-class TDataRecord;
 class Tv8Engine;
-class Variant;
-
-// The records of a script array, or of an object with a length and indexed elements (a
-// list); other elements are passed over.
-std::vector<TDataRecord*> RecordsOfScriptArray(const Variant& value);
 
 void RegisterRecordsChain(Tv8Engine& engine);
 void RegisterRecordArrayChain(Tv8Engine& engine);

@@ -84,9 +84,7 @@ void RegisterFontChain(Tv8Engine& engine) {
             else
               f->SetStyle(nullptr);
           },
-          "style: FontStyle ")
-      // The members of the object literal that rebuilds the font (not declared).
-      .Function<std::string>("__javascriptCode", [](Tv8Context*, T* f) { return f->JavascriptProperites(); });
+          "style: FontStyle ");
 }
 
 void RegisterFontStyleChain(Tv8Engine& engine) {

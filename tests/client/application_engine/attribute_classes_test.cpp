@@ -7,6 +7,7 @@
 #include "app_engine_fixture.h"
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/script_api/attributes/attribute_js.h"
 #include "client/script_api/ui/font_js.h"
 #include "script_class_rows.h"
@@ -26,6 +27,10 @@ protected:
   std::string Outcome(const std::string& expression) {
     return Eval<std::string>("(() => { try { return JSON.stringify(" + expression +
                              "); } catch (e) { return 'Error: ' + (e.message ?? e); } })()");
+  }
+  // The attribute that the expression answers (nil for anything else).
+  RefPtr<TUIAttribute> AttributeOf(const std::string& expression) {
+    return RefPtr<TUIAttribute>(TTypeHelper::VariantAsObject<TUIAttribute>(Eval<Variant>(expression)));
   }
   void Expect(const char* const (*cases)[2], size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -77,8 +82,7 @@ TEST_F(AttributeClasses, MembersAndHandlers) {
       {"(v => [v.value, v.label])(new AttributeValue({ value: 1, label: 'one' }))", "[1,\"one\"]"},
       {"(v => [v.value, v.label])(new AttributeValue(5, 'five'))", "[5,\"five\"]"},
       {"new AttributeValues(['a']).get('zz') === undefined", "true"},
-      {"(a => { a.label = 5; return [a.label, a.__javascriptCode()]; })(new Attribute({ name: 'l', label: 'L' }))",
-       "[null,\"new Attribute( { name: 'l', label: false } )\"]"},
+      {"(a => { a.label = 5; return a.label === undefined; })(new Attribute({ name: 'l', label: 'L' }))", "true"},
       {"(a => { const seen = []; a.click(e => seen.push(e.target === a)); a.click(); return seen; })(new "
        "Attribute({ name: 'c' }))",
        "[true]"},
@@ -104,6 +108,14 @@ TEST_F(AttributeClasses, MembersAndHandlers) {
       {"new Attribute({ name: 'a' }).__designProperties()", "[]"},
   };
   Expect(cases, std::size(cases));
+  // A number written as the label hides it and is kept as its text; the script text writes the
+  // label as hidden.
+  const RefPtr<TUIAttribute> numbered =
+      AttributeOf("(a => { a.label = 5; return a; })(new Attribute({ name: 'l', label: 'L' }))");
+  ASSERT_NE(numbered, nullptr);
+  EXPECT_FALSE(numbered->GetShowLabel());
+  EXPECT_EQ(numbered->GetLabel(), "5");
+  EXPECT_EQ(numbered->JavascriptCode(), "new Attribute( { name: 'l', label: false } )");
   // A click without a function fires the handler installed before, once, with the attribute.
   Eval<std::string>("globalThis.clickSeen = []; globalThis.clicked = new Attribute({ name: 'c' });"
              "clicked.click(e => clickSeen.push(e.target === clicked)); clicked.click();");
@@ -144,16 +156,27 @@ TEST_F(AttributeClasses, DesignPropertiesInDeveloperMode) {
 // A sheet's script text reads back with its active page, also when nothing else of the sheet
 // is written.
 TEST_F(AttributeClasses, ASheetsTextKeepsItsActivePage) {
-  const char* const cases[][2] = {
-      {"(s => { s.activePageIndex = 1; return eval(s.__javascriptCode()).activePageIndex; })"
-       "(new AttributeSheet({ pages: [{ name: 'a' }, { name: 'b' }] }))",
-       "1"},
-      {"(s => { s.activePageIndex = 1; return eval(s.__javascriptCode()).activePageIndex; })"
-       "(new AttributeSheet({ name: 's', pages: [{ name: 'a' }, { name: 'b' }] }))",
-       "1"},
-      {"new AttributeSheet({ activePage: 1, pages: [{ name: 'a' }, { name: 'b' }] }).activePageIndex", "1"},
-  };
-  Expect(cases, std::size(cases));
+  for (const char* const sheet : {"new AttributeSheet({ pages: [{ name: 'a' }, { name: 'b' }] })",
+                                  "new AttributeSheet({ name: 's', pages: [{ name: 'a' }, { name: 'b' }] })"}) {
+    SCOPED_TRACE(sheet);
+    const RefPtr<TUIAttribute> written =
+        AttributeOf(std::string("(s => { s.activePageIndex = 1; return s; })(") + sheet + ")");
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(Outcome("(" + written->JavascriptCode() + ").activePageIndex"), "1");
+  }
+  EXPECT_EQ(Outcome("new AttributeSheet({ activePage: 1, pages: [{ name: 'a' }, { name: 'b' }] }).activePageIndex"),
+            "1");
+}
+
+// The script text that rebuilds an object is the native side's: scripts see no member that
+// writes it.
+TEST_F(AttributeClasses, ScriptsSeeNoScriptTextMember) {
+  for (const char* const object :
+       {"new Attribute({ name: 'a' })", "new AttributeValue(5)", "new AttributeValues(['a'])",
+        "new Attributes([{ name: 'a' }])", "new Font('Arial', 12)"}) {
+    SCOPED_TRACE(object);
+    EXPECT_EQ(Outcome(std::string("typeof ") + object + ".__javascriptCode === 'undefined'"), "true");
+  }
 }
 
 // Getters answer synchronously: a promise is refused as it is returned, neither awaited nor

@@ -201,15 +201,20 @@ TEST_F(AttributeMembers, ValueGetterAndSetterKeepAnyScriptObject) {
       {"(a => { a.getVisible = {}; a.getReadOnly = {}; return [a.getVisible, a.getReadOnly]; })"
        "(new Attribute({ name: 'g' }))",
        "[null,null]"},
-      // Only functions have a text to write.
-      {"(a => { a.getValue = {}; a.setValue = {}; return a.__javascriptCode() === "
-       "new Attribute({ name: 'w' }).__javascriptCode(); })(new Attribute({ name: 'w' }))",
-       "true"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
     EXPECT_EQ(Outcome(c[0]), c[1]);
   }
+  // Only functions have a text to write: objects as value getter and setter leave the script
+  // text as it is without them.
+  const RefPtr<TUIAttribute> withObjects(TTypeHelper::VariantAsObject<TUIAttribute>(
+      Eval<Variant>("(a => { a.getValue = {}; a.setValue = {}; return a; })(new Attribute({ name: 'w' }))")));
+  const RefPtr<TUIAttribute> without(
+      TTypeHelper::VariantAsObject<TUIAttribute>(Eval<Variant>("new Attribute({ name: 'w' })")));
+  ASSERT_NE(withObjects, nullptr);
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(withObjects->JavascriptCode(), without->JavascriptCode());
 }
 
 // A write through a setter that is no function is refused before anything changed: the

@@ -14,22 +14,18 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app_engine_session.h"
-#include "client/application/app/application_record_classes.h"
-#include "client/binding/engine/script_error.h"
 #include "client/binding/templates/class_template.h"
 #include "client/script_api/registry/declaration_file.h"
 #include "client/script_api/registry/script_classes.h"
-#include "client/script_api/script_interface.h"
 #include "client/script_text/session_startup_scripts.h"
 #include "client/session/roles/script_host_objects.h"
 #include "client/session/session_types_file.h"
-#include "common/contracts/fakes/fake_session.h"
 #include "common/services/environment.h"
 #include "declaration_blocks.h"
+#include "exported_session.h"
 #include "platform/exception.h"
 #include "support/temp_env.h"
 #include "support/type_script_compiler.h"
@@ -43,37 +39,13 @@ namespace {
 namespace fs = std::filesystem;
 using velmoran::testing::ReadFileText;
 using velmoran::testing::TAppEngineSession;
+using velmoran::testing::WithExportedSession;
 using velmoran::testing::WriteFileText;
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
   return count;
-}
-
-// Runs the check with a fresh session whose engine has the script interface registered the
-// way the program registers it. The check runs on a thread of its own: a thread has one
-// engine at most, and the fixture's lives on the main thread.
-void WithExportedSession(bool developer, const std::function<void(TAppEngineSession&)>& check) {
-  std::thread([&] {
-    try {
-      TSessionServices services;
-      AddScriptInterface(services);
-      AddApplicationRecordClasses(services.records);
-      TAppEngineSession session([] { return RefPtr<ISession>(New<fakes::TFakeSession>()); },
-                                [](TErrorData* data) {
-                                  Tv8ErrorData record;
-                                  record.Takeover(data);
-                                },
-                                services);
-      session.developer = developer;
-      session.JSEngineCreate();
-      session.JSExportClasses();
-      check(session);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }).join();
 }
 
 // Evaluates in the session's context (made on first use).

@@ -2,8 +2,7 @@
 // the first one out and writes into the local copy of its terms, checks it in as the next
 // minor version, lists its versions and the versions of the terms, reverts the terms to
 // their first version and then the whole contract to its version 1.0, undoes the check-out
-// that another user holds on the second contract, packs the first version of the first
-// contract and finalizes it.
+// that another user holds on the second contract and finalizes the first contract.
 import { Contract } from "class:Contract";
 
 function contract(id) {
@@ -73,9 +72,6 @@ export class DocVersions extends App {
     d2.undoCheckOut();
     result.undone.after = d2.isCheckedOut;
 
-    result.emptyPack = failure(() => d1.pack([]));
-    const packed = d1.versions;
-    d1.pack([packed[0]]);
     d1.finalize();
     result.finalized = { isFinalized: d1.isFinalized, checkOut: failure(() => d1.checkOut()) };
     return result;

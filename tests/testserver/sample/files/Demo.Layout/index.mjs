@@ -1,7 +1,8 @@
 // Builds editor attributes of every kind from dictionaries (with the reader's edge cases),
-// writes their script text, evaluates that text again and compares the rebuilt attribute's
-// text with the first one; records what the value handlers hear; reads the design
-// properties (empty outside developer mode; fonts and margins answer in every mode).
+// reads each back through its members into a dictionary, builds it again from that
+// dictionary and compares what the rebuilt attribute reads; records what the value handlers
+// hear; reads the design properties (empty outside developer mode; fonts and margins answer
+// in every mode).
 const attempt = (make) => {
   try {
     return make();
@@ -10,11 +11,62 @@ const attempt = (make) => {
   }
 };
 
-// The script text of an attribute, and whether evaluating it gives the same text again.
+// The entries of a list with a length and indexed access.
+const items = (list) => {
+  const out = [];
+  for (let i = 0; i < list.length; i++) out.push(list[i]);
+  return out;
+};
+
+const fontOf = (f) => ({
+  name: f.name,
+  size: f.size,
+  style: { bold: f.style.bold, italic: f.style.italic, underline: f.style.underline, strikethrough: f.style.strikethrough },
+});
+
+// The members an attribute's class has of these, read as they are.
+const plainMembers = [
+  "name", "label", "caption", "text", "labelWidth", "labelAlignment", "labelSuffix", "labelStyled", "status",
+  "undefinedText", "buttonsAlwaysVisible", "changeOnTyping", "hint", "type", "width", "height", "defaultValue",
+  "readOnly", "visible", "enabled", "expanded", "background", "foreground", "alignment", "formatDisplay",
+  "formatEdit", "header", "headerBackground", "border", "borderColor", "gridLines", "activePageIndex", "icon",
+  "image", "imageKind", "proportional", "stretch", "transparent",
+];
+
+// Everything of an attribute that a dictionary can carry: its kind, its plain members, its
+// margins, font, possible values, value setter and child lists.
+const membersOf = (a) => {
+  const m = { kind: a.kind };
+  for (const key of plainMembers) if (key in a) m[key] = a[key];
+  const margins = a.margins;
+  m.margins = { left: margins.left, top: margins.top, right: margins.right, bottom: margins.bottom };
+  m.font = fontOf(a.font);
+  if (a.values) m.values = items(a.values).map((v) => ({ value: v.value, label: v.label, icon: v.icon }));
+  if (a.setValue) m.setValue = a.setValue;
+  if (a.attributes) m.attributes = items(a.attributes).map(describe);
+  if (a.subattributes) m.subattributes = items(a.subattributes).map(describe);
+  return m;
+};
+
+// A dictionary as text, its functions shown by their kind.
+const shown = (m) => JSON.stringify(m, (key, value) => (typeof value === "function" ? "function" : value));
+
+// The members in which the attribute differs from a new one of its class, and always its
+// kind: a dictionary that builds the attribute again.
+const describe = (a) => {
+  const fresh = membersOf(new a.constructor({ name: "" }));
+  const m = membersOf(a);
+  const out = { kind: m.kind };
+  for (const key of Object.keys(m))
+    if (key !== "kind" && shown(m[key]) !== shown(fresh[key])) out[key] = m[key];
+  return out;
+};
+
+// An attribute's dictionary, and whether the attribute built from it reads the same.
 const roundTrip = (attribute) => {
-  const text = attribute.__javascriptCode();
-  const again = (0, eval)(text).__javascriptCode();
-  return { text, same: again === text };
+  const members = describe(attribute);
+  const again = describe(new attribute.constructor(members));
+  return { members: JSON.parse(shown(members)), same: shown(again) === shown(members) };
 };
 
 export class Layout extends App {
@@ -78,7 +130,7 @@ export class Layout extends App {
       cases,
       texts,
       heard,
-      font: font.__javascriptCode(),
+      font: fontOf(font),
       designProperties: city.__designProperties().length,
       fontDesign: font.__designProperties().map((p) => p.name),
       fontChoices: font.__designProperties()[0].values[0].label,

@@ -1,6 +1,5 @@
-// Lists the working storages of the application class and verifies the class's tables in
-// MAIN, then renames the storage MAIN and changes its database password, and tries to
-// change its type once it is saved.
+// Lists the working storages of the application class, then renames the storage MAIN and
+// changes its database password, and tries to change its type once it is saved.
 import { App as AppRecord } from "class:App";
 
 export class Storages extends App {
@@ -11,8 +10,6 @@ export class Storages extends App {
       const storage = working[i];
       listed.push({ name: storage.name, type: storage.type, system: storage.isSystemStorage });
     }
-    let findings = [];
-    for (let i = 0; i < working.length; i++) if (working[i].name === "MAIN") findings = working[i].structureVerify();
     const all = Management.storages;
     let main = null;
     for (let i = 0; i < all.length; i++) if (all[i].name === "MAIN") main = all[i];
@@ -25,6 +22,6 @@ export class Storages extends App {
     } catch (e) {
       refused = e.message;
     }
-    return { working: listed, findings, label: main.label, password: main.dataStorage.password, type: main.type, refused };
+    return { working: listed, label: main.label, password: main.dataStorage.password, type: main.type, refused };
   }
 }

@@ -19,6 +19,5 @@ declare class Storage {
   save(): void;
   delete(): void;
   cancel(): void;
-  structureVerify(): string[];
 }
 

@@ -23,7 +23,7 @@ declare class __class {
   readonly hasRecordIntegrity: boolean;
   readonly hasFileIntegrity: boolean;
   readonly logsChanges: boolean;
-  readonly ocrTemplates: __Records;
+  readonly ocrTemplates: OCRTemplates;
   checkRight( right: string ): boolean;
   grantRights( grantee: Grantee, allow: string[], deny: string[] ): void;
   revokeRights( grantee: Grantee ): void;

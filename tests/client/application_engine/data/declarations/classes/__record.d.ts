@@ -61,7 +61,6 @@ declare class __record {
   undoCheckOut(): void;
   checkIn( comment?: string, versionMajor?: number | -1, versionMinor?: number | -1 ): void;
   finalize(): void;
-  pack( versions: __Record[] ): void;
   revertoToThis(): void;
   export(path: string): void;
   import(path: string): void;
