@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -45,6 +46,7 @@
 #include "programs/velmoran_command/secret_switches.h"
 #include "programs/velmoran_command/session_creator.h"
 #include "programs/velmoran_command/stop_signals.h"
+#include "programs/velmoran_command/standard_input_line.h"
 #include "programs/velmoran_command/terminal_echo.h"
 
 namespace velmoran {
@@ -530,7 +532,12 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
     if (line.passwordStdin) {
       // Typed at a terminal, the password is not shown.
       const TTerminalEchoOff echoOff(inputIsTerminal ? STDIN_FILENO : -1);
-      password = ReadFirstLine(input);
+      // The process's own standard input is read so that a stop ends the wait for the line;
+      // the run then ends as a stop before the login.
+      if (&input == &std::cin)
+        password = ReadStandardInputLine().value_or("");
+      else
+        password = ReadFirstLine(input);
       loginFacts.passwordSource = TPasswordSource::psStandardInput;
     } else if (environmentPassword) {
       password = *environmentPassword;

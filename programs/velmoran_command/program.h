@@ -38,7 +38,9 @@ inline constexpr const char* kGenericApplicationID = "00000000000000000000000000
 // The whole run over the parameters (without the program name); the usage text goes to
 // `output`, the usage pause and -passwordstdin read `input`. The usage pause reads a line
 // only when `inputIsTerminal`: a program that feeds this one would never send it; with it,
-// -passwordstdin turns the echo of the terminal of standard input off while it reads.
+// -passwordstdin turns the echo of the terminal of standard input off while it reads. Given
+// std::cin, -passwordstdin reads the process's standard input so that a stop signal ends the
+// wait for the line (the run then ends as a stop before the login).
 int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output,
                bool inputIsTerminal = true);
 

@@ -2,7 +2,9 @@
 // the password typed there. While it reads, the terminal echoes nothing typed (only the
 // newline), its lines and Ctrl-C working as before; nothing typed appears in what the
 // terminal shows; and after the run, whether it ended normally or was stopped by SIGINT or
-// SIGTERM while it waited for the password, the terminal's mode is the one it had before.
+// SIGTERM while it waited for the password, the terminal's mode is the one it had before. A
+// stop at the prompt ends the run at once, as a stop before the login: its error file, its
+// exit code, no login.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -47,6 +49,7 @@ struct TTerminalRun {
   int exitCode = -1;
   int signal = 0;
   std::string shown;  // what the program's terminal showed
+  std::chrono::steady_clock::duration stopToEnd{};  // from the stop signal to the program's end
 };
 
 // Reads what the terminal shows into `shown` until nothing more is there within `waitMs`.
@@ -120,6 +123,7 @@ TTerminalRun RunAtTerminal(const std::vector<std::string>& args, const std::vect
       break;
     }
   }
+  const auto stopped = std::chrono::steady_clock::now();
   if (!ended) {
     if (stop != 0) {
       ::kill(pid, stop);
@@ -132,6 +136,7 @@ TTerminalRun RunAtTerminal(const std::vector<std::string>& args, const std::vect
     Drain(master, run.shown, 50);
     ended = ::waitpid(pid, &status, WNOHANG) == pid;
   }
+  run.stopToEnd = std::chrono::steady_clock::now() - stopped;
   if (!ended) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
@@ -154,10 +159,13 @@ TEST(PasswordPrompt, ATypedPasswordIsNotShownAndTheTerminalKeepsItsMode) {
     const char* what;
     int stop;  // the signal sent while the program waits for the password; 0: it is typed
     int exitCode;
-  } cases[] = {{"typed", 0, 0}, {"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}};
+    const char* text;  // the stopped run's error file
+  } cases[] = {{"typed", 0, 0, ""},
+               {"SIGINT", SIGINT, 130, "The run was stopped by SIGINT (Ctrl-C)."},
+               {"SIGTERM", SIGTERM, 143, "The run was stopped by SIGTERM."}};
   std::vector<velmoran::testing::TempDir> homes(std::size(cases));
   std::vector<std::future<TTerminalRun>> runs;
-  // Side by side: a stop at the prompt ends the run when the stop's time is up.
+  // Side by side.
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string home = homes[i].path();
     velmoran::testing::WriteFileText(home + "/args.json", R"({"count":2,"values":[1,2]})");
@@ -187,10 +195,20 @@ TEST(PasswordPrompt, ATypedPasswordIsNotShownAndTheTerminalKeepsItsMode) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.shown;
     EXPECT_EQ(run.shown.find(kPassword), std::string::npos) << run.shown;
     EXPECT_TRUE(SameMode(run.after, run.before)) << "the terminal's mode was not put back";
-    if (c.stop == 0)
+    if (c.stop == 0) {
       EXPECT_EQ(velmoran::testing::ReadFileText(homes[i] / "result.json"),
                 std::string(kBom) + R"({"app":"Demo.Hello","count":2,"sum":3})");
+    } else {
+      // Well within the stop's grace (kStopGraceSeconds), after which the process would end
+      // without its error file.
+      EXPECT_LT(run.stopToEnd, std::chrono::seconds(9));
+      EXPECT_EQ(velmoran::testing::ReadFileText(homes[i] / "result.error"), std::string(kBom) + c.text);
+    }
   }
+  // Only the run whose password was typed logged in.
+  const std::vector<RequestRecord> requests = server->Requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const RequestRecord& r) { return r.path == "/login"; }),
+            1);
 }
 
 }  // namespace
