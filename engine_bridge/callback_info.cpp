@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine_bridge/callback_receiver.h"
 #include "engine_bridge/callback_result.h"
 #include "engine_bridge/context_record.h"
 #include "engine_bridge/entry_frame.h"
@@ -95,15 +96,8 @@ extern "C" VELMORAN_V8_EXPORT int32_t v8_function_argument_get_type(V8Isolate, V
 
 extern "C" VELMORAN_V8_EXPORT char16_t* v8_function_this_get(V8Isolate isolate, V8Context context,
                                                            V8FunctionCallbackInfo info, TArg* arg) {
-  return Guarded("v8_function_this_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    v8::Isolate* iso = EngineIsolate(isolate);
-    v8::Local<v8::Object> receiver = info ? InfoOf(info)->This() : v8::Local<v8::Object>();
-    if (!iso || receiver.IsEmpty()) {
-      ClearRecord(arg);
-      return nullptr;
-    }
-    return ValueToRecordText(iso, CellContext(iso, context), receiver, arg);
-  });
+  return ReceiverToRecordText("v8_function_this_get", isolate, context,
+                              info ? InfoOf(info)->This() : v8::Local<v8::Object>(), arg);
 }
 
 extern "C" VELMORAN_V8_EXPORT void v8_function_result_set(V8Isolate isolate, V8Context context,

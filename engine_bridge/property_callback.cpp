@@ -2,6 +2,7 @@
 // handed to a setter, the callback's result and an enumerator's list of names.
 #include <v8.h>
 
+#include "engine_bridge/callback_receiver.h"
 #include "engine_bridge/callback_result.h"
 #include "engine_bridge/handle_cell.h"
 #include "engine_bridge/host_call.h"
@@ -29,15 +30,8 @@ using namespace velmoran::v8bridge;
 
 extern "C" VELMORAN_V8_EXPORT char16_t* v8_property_this_get(V8Isolate isolate, V8Context context,
                                                            V8PropertyCallbackInfo info, TArg* arg) {
-  return Guarded("v8_property_this_get", static_cast<char16_t*>(nullptr), [&]() -> char16_t* {
-    v8::Isolate* iso = EngineIsolate(isolate);
-    v8::Local<v8::Object> receiver = info ? InfoOf(info)->This() : v8::Local<v8::Object>();
-    if (!iso || receiver.IsEmpty()) {
-      ClearRecord(arg);
-      return nullptr;
-    }
-    return ValueToRecordText(iso, CellContext(iso, context), receiver, arg);
-  });
+  return ReceiverToRecordText("v8_property_this_get", isolate, context,
+                              info ? InfoOf(info)->This() : v8::Local<v8::Object>(), arg);
 }
 
 extern "C" VELMORAN_V8_EXPORT char16_t* v8_property_value_get(V8Isolate isolate, V8Context context, void*,
