@@ -127,6 +127,11 @@ TEST(FileVersions, ACheckInWithChangedFilesSavesTheDocument) {
   EXPECT_FALSE(fx.document->IsCheckedOut());
   EXPECT_EQ(fx.document->VersionID(), working);
   EXPECT_EQ(fx.document->VersionMinor(), 1);
+  // Checked in by its save: the local copy settles, read-only with its recorded time.
+  EXPECT_FALSE(IsWritable(terms->Path()));
+  int64_t local = 0;
+  ASSERT_TRUE(LocalCopyTime(terms->Path(), local));
+  EXPECT_EQ(local, DateTimeToJSTime(terms->LastWriteTime()));
 }
 
 // The save of such a check-in refused: the document stays checked out by the user, in edit,
