@@ -124,7 +124,6 @@ void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children) {
       RefPtr<TDocumentFile> child(from->File(from->Count() - 1));
       from->Remove(child.get());
       children.Append(child.get(), false, true, true);
-      child->SetParent(&folder);
       child->SetReadOnly(true);
       if (auto* versioned = dynamic_cast<TFileVersionRow*>(child.get()))
         versioned->SetVersion(folder.VersionMajor(), folder.VersionMinor());
@@ -236,6 +235,10 @@ bool IsFileVersionRow(const TDocumentFile& row) {
 
 bool IsVersionRow(const TDocumentFile& row) {
   return dynamic_cast<TDataRecordVersion*>(row.Owner()) != nullptr || IsFileVersionRow(row);
+}
+
+bool IsFileVersionList(const TDocumentFiles& list) {
+  return dynamic_cast<const TFileVersions*>(&list) != nullptr || (list.Parent() && IsFileVersionRow(*list.Parent()));
 }
 
 bool IsVersionList(const TDocumentFiles& list) {

@@ -67,6 +67,9 @@ bool IsFileVersionRow(const TDocumentFile& row);
 // Whether the list holds past versions (a document version's files, a file's versions, or
 // the rows below a folder of either): it is read-only, and adding to it is refused.
 bool IsVersionList(const TDocumentFiles& list);
+// Whether the list holds a file's versions or the rows below a folder of one: its rows
+// belong to that file, whatever document the list names as its owner.
+bool IsFileVersionList(const TDocumentFiles& list);
 
 // The document a version row belongs to (of a document version: the version's document;
 // of a file's versions: the file's document); null for any other row.
