@@ -160,6 +160,13 @@ public:
   void SettleCheckedInFiles() override;
   void MarkFileChanged(const std::string& name) override;
 
+  // --- Versions (file_versions.cpp) -----------------------------------------------------------
+  // On a document's current list: takes over the rows of the version list (a document
+  // version's files): a row the version lacks is deleted, a row of the version takes its
+  // current counterpart (the row with its ID) or is made again, folders alike one level down;
+  // a data class reloads its definition. The caller checks the document out and in around it.
+  void RevertToThisVersion(TDocumentFiles& version);
+
   // --- Export and import (document_files_export.cpp) ------------------------------------------
   // Writes "files.json" and the folder "files" with the content of every row that is no link.
   void ExportData(const std::string& folder);

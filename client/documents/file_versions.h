@@ -12,8 +12,9 @@
 // renamed or replaced, and editing, saving or deleting the rows stop with the silent EAbort.
 //
 // Reverting one version row (TDocumentFile::RevertToThisVersion) or a whole document
-// version (RevertFilesToVersion, which the document version's revert calls through
-// FileVersionsRevert) makes the document's current row with the same ID
+// version (TDocumentFiles::RevertToThisVersion on the document's current list, which the
+// document version's revert calls through FileVersionsRevert) makes the document's current
+// row with the same ID
 // take the version's NAME, ARCHID, FLAG, FSIZE, FHASH, SHASH, SDAT, LWT, LINKC and LINKD
 // (a row missing since is made again, with its missing folders); a current local copy whose
 // last-write time differs from the version's LWT is replaced by the version's content.
@@ -83,13 +84,9 @@ bool IsLatestVersion(const TDocumentFile& row);
 // other row.
 void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children);
 
-// Makes the rows of the version list `version` the rows of the document's current list
-// `current` (see the top of this file); rows without a counterpart in the version are
-// deleted.
-void RevertFilesToVersion(TDocumentFiles& current, TDocumentFiles& version);
-
-// The way document versions revert their files: RevertFilesToVersion, then the document
-// saved (TRecordSessionOptions::VersionRevert).
+// The way document versions revert their files: the document's current list takes over the
+// version's (TDocumentFiles::RevertToThisVersion), then the document is saved
+// (TRecordSessionOptions::VersionRevert).
 TVersionRevertHandler FileVersionsRevert();
 
 }  // namespace velmoran
