@@ -257,13 +257,15 @@ void TClientSession::SchedulerRecheck() { fSocketConnection->PostRequest(TReques
 
 void TClientSession::EndSession(int64_t sessionID) {
   RefPtr<TServerMessage> message(New<TServerMessage>(kServerMessageSessionEnded, std::string()));
-  PostServerMessage(sessionID, std::string(), std::string(), message->ToString(), false);
+  PostServerMessage(sessionID, std::string(), std::string(), message.get(), false);
 }
 
 void TClientSession::PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer,
-                                       const std::string& message, bool propagated) {
+                                       IServerMessage* message, bool propagated) {
+  if (!message) throw EArgumentException("PostServerMessage: no message given");
   TCatalogueCall(*fSocketConnection, TCatalogueOp::PostServerMessage)
-      .Run({Variant(sessionID), Variant(granteeName), Variant(computer), Variant(message), Variant(propagated)});
+      .Run({Variant(sessionID), Variant(granteeName), Variant(computer), Variant(message->ToString()),
+            Variant(propagated)});
 }
 
 }  // namespace velmoran

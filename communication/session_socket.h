@@ -92,7 +92,8 @@ public:
   void SchedulerRecheck() override;
   RefPtr<ISessionEventDispatcher> GetEventDispatcher() override;
   void EndSession(int64_t sessionID) override;
-  void PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer, const std::string& message, bool propagated) override;
+  void PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer,
+                         IServerMessage* message, bool propagated) override;
   // IClientSession
   bool IsSecureConnection() override { return fSocketConnection->UsingSSL(); }
 

@@ -175,7 +175,8 @@ public:
   void DropVersions();
   // On a version row (of a document version or of a file's versions): makes this content
   // the current one of the document's file with its ID, checking the document out and in
-  // around it when it is not checked out.
+  // around it when it is not checked out; a failure undoes that check-out
+  // (RevertInOwnCheckOut, client/records/versions/record_versions.h).
   void RevertToThisVersion();
   // The work of RevertToThisVersion without its checks; nothing on other rows.
   void InternalRevertToThisVersion();

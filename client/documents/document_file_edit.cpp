@@ -36,6 +36,10 @@ std::string WithoutExtension(const std::string& name) {
   return name.substr(0, name.size() - ExtensionOf(name).size());
 }
 
+// The owning document is checked out by the logged user, or was until a check-in made
+// during the current edit: the files the document's save sends are the ones that count.
+bool IsDocumentHeldByMe(const TDocumentFile& row) { return row.IsDocumentCheckedOutByMe() || row.WasCheckedOutByMe(); }
+
 void LeaveToCacheCleaner(const std::string& path) {
   try {
     Cache().AddWatch(path, true, false, 0);
@@ -155,8 +159,7 @@ bool TDocumentFile::IsLocalCopyChanged() const {
 }
 
 bool TDocumentFile::IsModified() const {
-  // A check-in made during the current edit still uploads the files the save sends.
-  if (!IsOwnerCheckedOutByMe() && !WasCheckedOutByMe()) return false;
+  if (!IsDocumentHeldByMe(*this)) return false;
   return TRecord::IsModified() || IsLocalCopyChanged();
 }
 
@@ -164,7 +167,7 @@ bool TDocumentFile::IsModifiedLocally() const { return TRecord::IsModified() || 
 
 bool TDocumentFile::IsChanged() const {
   if (IsDocumentNew()) return true;
-  if (!IsOwnerCheckedOutByMe()) return false;
+  if (!IsDocumentHeldByMe(*this)) return false;
   return TRecord::IsChanged() || IsLocalCopyChanged();
 }
 

@@ -94,10 +94,18 @@ void TDocumentFiles::Open() {
     }
   }
   TRecords::Open();
-  if (!fOwner) return;
-  if (TRecordEventDispatcher* own = fOwner->EventDispatcher()) TDataRecordEventDispatcher::DoOnFilesOpen(*own, fOwner, this);
-  if (IRecordList* list = fOwner->Records())
-    if (TRecordEventDispatcher* d = list->ListEventDispatcher()) TDataRecordEventDispatcher::DoOnFilesOpen(*d, fOwner, this);
+  FireFilesOpen();
+}
+
+void TDocumentFiles::Clear() {
+  FireFilesClear();
+  TRecords::Clear();
+}
+
+RefPtr<TRecord> TDocumentFiles::Append(TRecord* record, bool makeCopy, bool lockEvents, bool attach) {
+  RefPtr<TRecord> appended = TRecords::Append(record, makeCopy, lockEvents, attach);
+  if (auto* row = dynamic_cast<TDocumentFile*>(appended.get())) row->SetParent(fParent);
+  return appended;
 }
 
 TDocumentFile* TDocumentFiles::GetByName(const std::string& name, bool recursive) const {
@@ -163,7 +171,6 @@ void TDocumentFiles::Adopt(TDocumentFile* row) {
   const RefPtr<TRecord> keep(row);
   if (IRecordList* from = row->Records()) from->Remove(row);
   Append(row, false, true, true);
-  row->SetParent(fParent);
 }
 
 }  // namespace velmoran

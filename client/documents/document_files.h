@@ -7,7 +7,9 @@
 // row whose NAME has a folder part moves into the child list of the row named like that
 // folder; a folder that no row stands for is made as a folder row named by its path
 // (unmodified, so that it is fetched like the others). Then the files-open event goes to
-// the owner's dispatcher and to its list's.
+// the owner's dispatcher and to its list's; the files-clear event goes there before the rows
+// are cleared (Clear, and so Close, Refresh and Assign). A row appended to a list takes the
+// list's folder row as its parent.
 //
 // Editing (document_files_edit.cpp): rows are added from local paths, copied from other
 // documents, linked and moved, only while the document is new or checked out by the logged
@@ -84,6 +86,11 @@ public:
 
   // --- TRecords -------------------------------------------------------------------------------
   void Open() override;
+  // The files-clear event, then the rows let go.
+  void Clear() override;
+  // The record list's append; the appended row's parent is then this list's parent.
+  using TRecords::Append;
+  RefPtr<TRecord> Append(TRecord* record, bool makeCopy, bool lockEvents, bool attach) override;
   RefPtr<TRecords> CreateRecords() override;
   RefPtr<TRecord> CreateRecord() override;
   // Only from another TDocumentFiles ("<class> cannot be assigned to TDocumentFiles"
@@ -153,6 +160,13 @@ public:
   void SettleCheckedInFiles() override;
   void MarkFileChanged(const std::string& name) override;
 
+  // --- Versions (file_versions.cpp) -----------------------------------------------------------
+  // On a document's current list: takes over the rows of the version list (a document
+  // version's files): a row the version lacks is deleted, a row of the version takes its
+  // current counterpart (the row with its ID) or is made again, folders alike one level down;
+  // a data class reloads its definition. The caller checks the document out and in around it.
+  void RevertToThisVersion(TDocumentFiles& version);
+
   // --- Export and import (document_files_export.cpp) ------------------------------------------
   // Writes "files.json" and the folder "files" with the content of every row that is no link.
   void ExportData(const std::string& folder);
@@ -169,7 +183,11 @@ protected:
   void AfterAdd(TRecord* record) override;
 
 private:
-  // The events of the owner and of its list.
+  // The events of the owner and of its list: files-add after an addition made while not
+  // loading, files-clear before the rows are cleared and as an import begins, files-open
+  // after an open and after an import. None for a file's version list or below one.
+  template <class F>
+  void FireFilesEvent(F&& fire);
   void FireFilesAdd(TDocumentFile* row);
   void FireFilesClear();
   void FireFilesOpen();

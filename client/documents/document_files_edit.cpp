@@ -101,26 +101,27 @@ bool TDocumentFiles::IsDocumentCheckedOutByMe() const {
 
 // ---- Events -------------------------------------------------------------------------------------
 
-void TDocumentFiles::FireFilesAdd(TDocumentFile* row) {
-  if (!fOwner) return;
-  if (TRecordEventDispatcher* own = fOwner->EventDispatcher())
-    TDataRecordEventDispatcher::DoOnFilesAdd(*own, fOwner, this, row);
+// The file events go to the owner's dispatcher, then to its list's. A list of a file's
+// versions (or below one of its folders) belongs to that file, not to the document it names
+// as its owner: it fires none.
+template <class F>
+void TDocumentFiles::FireFilesEvent(F&& fire) {
+  if (!fOwner || IsFileVersionList(*this)) return;
+  if (TRecordEventDispatcher* own = fOwner->EventDispatcher()) fire(*own);
   if (IRecordList* list = fOwner->Records())
-    if (TRecordEventDispatcher* d = list->ListEventDispatcher()) TDataRecordEventDispatcher::DoOnFilesAdd(*d, fOwner, this, row);
+    if (TRecordEventDispatcher* d = list->ListEventDispatcher()) fire(*d);
+}
+
+void TDocumentFiles::FireFilesAdd(TDocumentFile* row) {
+  FireFilesEvent([&](TRecordEventDispatcher& d) { TDataRecordEventDispatcher::DoOnFilesAdd(d, fOwner, this, row); });
 }
 
 void TDocumentFiles::FireFilesClear() {
-  if (!fOwner) return;
-  if (TRecordEventDispatcher* own = fOwner->EventDispatcher()) TDataRecordEventDispatcher::DoOnFilesClear(*own, fOwner, this);
-  if (IRecordList* list = fOwner->Records())
-    if (TRecordEventDispatcher* d = list->ListEventDispatcher()) TDataRecordEventDispatcher::DoOnFilesClear(*d, fOwner, this);
+  FireFilesEvent([&](TRecordEventDispatcher& d) { TDataRecordEventDispatcher::DoOnFilesClear(d, fOwner, this); });
 }
 
 void TDocumentFiles::FireFilesOpen() {
-  if (!fOwner) return;
-  if (TRecordEventDispatcher* own = fOwner->EventDispatcher()) TDataRecordEventDispatcher::DoOnFilesOpen(*own, fOwner, this);
-  if (IRecordList* list = fOwner->Records())
-    if (TRecordEventDispatcher* d = list->ListEventDispatcher()) TDataRecordEventDispatcher::DoOnFilesOpen(*d, fOwner, this);
+  FireFilesEvent([&](TRecordEventDispatcher& d) { TDataRecordEventDispatcher::DoOnFilesOpen(d, fOwner, this); });
 }
 
 // ---- Adding -------------------------------------------------------------------------------------
@@ -246,7 +247,6 @@ void TDocumentFiles::Move(TDocumentFile* file) {
   const std::string unique = GetUniqueFileName(file->GetShortName(), 0);
   if (IRecordList* from = file->Records()) from->Remove(file);
   Append(file, false, true, true);
-  file->SetParent(fParent);
   file->SetValueByName(
       "NAME", Variant(fParent ? TDocumentFile::PathCombine(fParent->GetNameWithoutExtension(), unique) : unique));
   file->PathChange(oldPath, file->Path());

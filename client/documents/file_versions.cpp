@@ -124,7 +124,6 @@ void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children) {
       RefPtr<TDocumentFile> child(from->File(from->Count() - 1));
       from->Remove(child.get());
       children.Append(child.get(), false, true, true);
-      child->SetParent(&folder);
       child->SetReadOnly(true);
       if (auto* versioned = dynamic_cast<TFileVersionRow*>(child.get()))
         versioned->SetVersion(folder.VersionMajor(), folder.VersionMinor());
@@ -152,17 +151,6 @@ void SaveReverted(TDataRecord& document) {
   if (!document.IsNew()) document.SetModified(true);
   document.Save();
   MarkFilesSaved(dynamic_cast<TDocumentFiles*>(document.Files().get()));
-}
-
-// Undoes the check-out that a failing revert made; a failing undo leaves the first error
-// to the caller.
-void UndoOwnCheckOut(TDataRecord& document) noexcept {
-  try {
-    if (!document.IsCheckedOutByMe()) return;
-    if (document.IsEditing()) document.Cancel();
-    document.UndoCheckOut();
-  } catch (...) {
-  }
 }
 
 }  // namespace
@@ -238,6 +226,10 @@ bool IsVersionRow(const TDocumentFile& row) {
   return dynamic_cast<TDataRecordVersion*>(row.Owner()) != nullptr || IsFileVersionRow(row);
 }
 
+bool IsFileVersionList(const TDocumentFiles& list) {
+  return dynamic_cast<const TFileVersions*>(&list) != nullptr || (list.Parent() && IsFileVersionRow(*list.Parent()));
+}
+
 bool IsVersionList(const TDocumentFiles& list) {
   return dynamic_cast<const TFileVersions*>(&list) != nullptr || dynamic_cast<TDataRecordVersion*>(list.Owner()) ||
          (list.Parent() && IsVersionRow(*list.Parent()));
@@ -278,17 +270,11 @@ void TDocumentFile::RevertToThisVersion() {
   if (auto* version = dynamic_cast<TDataRecordVersion*>(fOwner);
       version && AsciiSameText(version->VersionID(), document->VersionID()))
     throw EClientError(ClassName(), "RevertToVersion", -1, esError, kLastVersion);
-  const bool checkedOutHere = !document->IsCheckedOut();
-  if (checkedOutHere) document->CheckOut();
-  try {
+  RevertInOwnCheckOut(*document, [&] {
     InternalRevertToThisVersion();
     // A revert that changed nothing sends no edit.
     if (document->IsModified()) SaveReverted(*document);
-    if (checkedOutHere) document->CheckIn(-1, -1, "");
-  } catch (...) {
-    if (checkedOutHere) UndoOwnCheckOut(*document);
-    throw;
-  }
+  });
 }
 
 void TDocumentFile::InternalRevertToThisVersion() {
@@ -326,27 +312,27 @@ void TDocumentFile::InternalRevertToThisVersion() {
 
 // ---- Reverting a whole document version -------------------------------------------------------
 
-void RevertFilesToVersion(TDocumentFiles& current, TDocumentFiles& version) {
-  for (int32_t k = current.Count() - 1; k >= 0; --k)
-    if (TDocumentFile* row = current.File(k); row && !RowByID(version, row->GetID(), false)) row->Delete();
+void TDocumentFiles::RevertToThisVersion(TDocumentFiles& version) {
+  for (int32_t k = Count() - 1; k >= 0; --k)
+    if (TDocumentFile* row = File(k); row && !RowByID(version, row->GetID(), false)) row->Delete();
   for (int32_t k = 0; k < version.Count(); ++k) {
     TDocumentFile* from = version.File(k);
     if (!from) continue;
-    if (TDocumentFile* row = RowByID(current, from->GetID(), false))
+    if (TDocumentFile* row = RowByID(*this, from->GetID(), false))
       RestoreInto(*row, *from);
     else
-      RecreateIn(current, *from);
+      RecreateIn(*this, *from);
   }
   for (int32_t k = 0; k < version.Count(); ++k) {
     TDocumentFile* from = version.File(k);
     if (!from || !from->GetIsFolder()) continue;
-    if (TDocumentFile* row = RowByID(current, from->GetID(), false)) {
+    if (TDocumentFile* row = RowByID(*this, from->GetID(), false)) {
       from->Files()->Open();
       row->Files()->Open();
-      RevertFilesToVersion(*row->Files(), *from->Files());
+      row->Files()->RevertToThisVersion(*from->Files());
     }
   }
-  if (!current.Parent()) ReloadClassDefinition(current.Owner());
+  if (!Parent()) ReloadClassDefinition(Owner());
 }
 
 TVersionRevertHandler FileVersionsRevert() {
@@ -356,7 +342,7 @@ TVersionRevertHandler FileVersionsRevert() {
     if (!to || !from)
       throw EClientError("TDocumentFiles", "RevertToVersion", -1, esError,
                          "The document has no files to revert to a version (the right 'fa' is missing).");
-    RevertFilesToVersion(*to, *from);
+    to->RevertToThisVersion(*from);
     SaveReverted(document);
   };
 }

@@ -12,8 +12,9 @@
 // renamed or replaced, and editing, saving or deleting the rows stop with the silent EAbort.
 //
 // Reverting one version row (TDocumentFile::RevertToThisVersion) or a whole document
-// version (RevertFilesToVersion, which the document version's revert calls through
-// FileVersionsRevert) makes the document's current row with the same ID
+// version (TDocumentFiles::RevertToThisVersion on the document's current list, which the
+// document version's revert calls through FileVersionsRevert) makes the document's current
+// row with the same ID
 // take the version's NAME, ARCHID, FLAG, FSIZE, FHASH, SHASH, SDAT, LWT, LINKC and LINKD
 // (a row missing since is made again, with its missing folders); a current local copy whose
 // last-write time differs from the version's LWT is replaced by the version's content.
@@ -67,6 +68,9 @@ bool IsFileVersionRow(const TDocumentFile& row);
 // Whether the list holds past versions (a document version's files, a file's versions, or
 // the rows below a folder of either): it is read-only, and adding to it is refused.
 bool IsVersionList(const TDocumentFiles& list);
+// Whether the list holds a file's versions or the rows below a folder of one: its rows
+// belong to that file, whatever document the list names as its owner.
+bool IsFileVersionList(const TDocumentFiles& list);
 
 // The document a version row belongs to (of a document version: the version's document;
 // of a file's versions: the file's document); null for any other row.
@@ -80,13 +84,9 @@ bool IsLatestVersion(const TDocumentFile& row);
 // other row.
 void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children);
 
-// Makes the rows of the version list `version` the rows of the document's current list
-// `current` (see the top of this file); rows without a counterpart in the version are
-// deleted.
-void RevertFilesToVersion(TDocumentFiles& current, TDocumentFiles& version);
-
-// The way document versions revert their files: RevertFilesToVersion, then the document
-// saved (TRecordSessionOptions::VersionRevert).
+// The way document versions revert their files: the document's current list takes over the
+// version's (TDocumentFiles::RevertToThisVersion), then the document is saved
+// (TRecordSessionOptions::VersionRevert).
 TVersionRevertHandler FileVersionsRevert();
 
 }  // namespace velmoran

@@ -193,16 +193,19 @@ TClassTemplate* TSession::ResolveObjectsJsClassTemplate(Tv8Context* context, Tv8
   }
   if (auto* list = dynamic_cast<TDataRecords*>(object)) {
     // A record list shows as its class's own list class (the script name followed by "s"),
-    // which the class's generated module derives from the list class of its kind. A class
-    // whose module registered none, or a list of a plainer native kind than that class's (a
-    // query's plain list of application records), keeps the template of its own kind.
+    // which the class's generated module derives from the list class of its kind; a class
+    // without one fails the assertion that names the list's kind. A list of a plainer native
+    // kind than that class's (a query's plain list of application records) keeps the
+    // template of its own kind: the class's members would take it for the derived class.
     TDataClass* dataClass = list->DataClass();
     if (!dataClass) return nullptr;
     auto found = fDataClassTemplates.find(dataClass);
     TClassTemplate* tmpl = found != fDataClassTemplates.end() ? found->second.records.get() : nullptr;
     if (!tmpl) {
-      tmpl = engine->GetClass(dataClass->GetJSName() + "s");
-      if (!tmpl) return nullptr;
+      const std::string name = dataClass->GetJSName();
+      tmpl = engine->GetClass(name + "s");
+      VELMORAN_ASSERT(tmpl != nullptr,
+                      RecordsKindName(list) + " v8 Class template for data class " + name + " is not found!");
       TDataClassTemplates& entry = fDataClassTemplates[dataClass];
       entry.dataClass = RefPtr<IDataClass>(dataClass);
       entry.records = RefPtr<TClassTemplate>(tmpl);

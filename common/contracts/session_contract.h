@@ -258,8 +258,10 @@ public:
   virtual void SetLastRequestAt(TDateTime value) = 0;
   virtual RefPtr<IRecordLockInfos> GetLockedRecords() = 0;
   virtual RefPtr<ILoggedUsers> GetLoggedUsers() = 0;
+  // Sends the message's JSON text (its ToString) to the server sessions addressed; a null
+  // message raises before anything is sent.
   virtual void PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer,
-                                 const std::string& message, bool propagated) = 0;
+                                 IServerMessage* message, bool propagated) = 0;
   virtual void ServerRestart() = 0;
   virtual void SchedulerRecheck() = 0;
   // The same dispatcher on every call.

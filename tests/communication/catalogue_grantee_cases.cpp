@@ -4,6 +4,7 @@
 #include "common/model/data.h"
 #include "common/model/parameters.h"
 #include "common/model/record_lock_info.h"
+#include "common/model/server_message.h"
 #include "common/model/user_statistics.h"
 #include "common/services/stream_helper.h"
 #include "communication/catalogue_cases.h"
@@ -228,12 +229,15 @@ std::vector<TCatalogueCase> GranteeCases() {
        "2 anna", "loggedUsers", ""},
       {PostServerMessage, "message to a session above 2^31",
        [](TCatalogueEnv& e) {
-         e.session.PostServerMessage(int64_t(5000000000), "bob", "PC2", R"({"type":1})", true);
+         // The message travels as its JSON text.
+         RefPtr<TServerMessage> message = New<TServerMessage>(7u, "Hello");
+         e.session.PostServerMessage(int64_t(5000000000), "bob", "PC2", message.get(), true);
          return Done();
        },
        "/message", 0,
-       {"session=5000000000", "user=\"bob\"", "host=\"PC2\"", R"(message="{\"type\":1}")", "propagated=true"}, {},
-       "", {}, "done"},
+       {"session=5000000000", "user=\"bob\"", "host=\"PC2\"", R"(message="{\"_type\":7,\"_message\":\"Hello\"}")",
+        "propagated=true"},
+       {}, "", {}, "done"},
   };
 }
 

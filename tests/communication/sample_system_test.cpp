@@ -13,6 +13,7 @@
 
 #include "common/model/condition.h"
 #include "common/model/data.h"
+#include "common/model/server_message.h"
 #include "common/services/crypto.h"
 #include "communication/session_socket.h"
 #include "support/fake_data_class.h"
@@ -215,13 +216,13 @@ TEST(FileHash, IsTheDigestAndTheEmptyTextForNoBytes) {
 }  // namespace
 
 // The services that scripts call through global functions: answered and logged in order;
-// an application that is not stored, or a message that is no server message, fails and is
-// not logged.
+// an application that is not stored, or no message at all, fails and is not logged.
 TEST_F(SampleSystem, TheServerServicesAreAnsweredAndLogged) {
   Load();
   RefPtr<TClientSession> session = NewSession();
   ASSERT_TRUE(LogIn(*session, "demo", kPassword));
-  session->PostServerMessage(-1, "demo", "", R"({"_type":100002,"_message":"Hi there"})", false);
+  RefPtr<TServerMessage> hello = New<TServerMessage>(100002u, "Hi there");
+  session->PostServerMessage(-1, "demo", "", hello.get(), false);
   session->EndSession(int64_t(5000000001));
   session->ServerRestart();
   session->SchedulerRecheck();
@@ -232,7 +233,8 @@ TEST_F(SampleSystem, TheServerServicesAreAnsweredAndLogged) {
   session->AppRun("5A3E1C0000000000000000000000D001", "Demo.Hello", "x", "", false, nullptr, nullptr);
   EXPECT_ANY_THROW(session->AppRun("5A3E1C0000000000000000000000D001", "Demo.Other", "", "", true, &result, nullptr));
   EXPECT_ANY_THROW(session->AppRun("5A3E1C0000000000000000000000DFFF", "Demo.Hello", "", "", true, &result, nullptr));
-  EXPECT_ANY_THROW(session->PostServerMessage(1, "", "", "not a message", true));
+  // No message: refused before anything is sent.
+  EXPECT_THROW(session->PostServerMessage(1, "", "", nullptr, true), EArgumentException);
   EXPECT_EQ(server.ServiceLog(),
             (std::vector<std::string>{"message 100002 Hi there to demo@* session -1",
                                       "message 100001  to *@* session 5000000001", "restart", "scheduler check",

@@ -258,7 +258,7 @@ public:
   void SetLastRequestAt(TDateTime) override { Unimplemented("SetLastRequestAt"); }
   RefPtr<IRecordLockInfos> GetLockedRecords() override { return Unanswered("GetLockedRecords"); }
   RefPtr<ILoggedUsers> GetLoggedUsers() override { return Unanswered("GetLoggedUsers"); }
-  void PostServerMessage(int64_t, const std::string&, const std::string&, const std::string&, bool) override {
+  void PostServerMessage(int64_t, const std::string&, const std::string&, IServerMessage*, bool) override {
     Unimplemented("PostServerMessage");
   }
   void ServerRestart() override { Unimplemented("ServerRestart"); }

@@ -41,6 +41,7 @@ public:
   std::string CacheDir() override;
 
   void Load(IData* data) override;
+  using TDataRecords::Add;
   RefPtr<TRecord> Add() override;
   RefPtr<TDataClass> AddClass();
   void AfterAdd(TRecord* record) override;

@@ -10,8 +10,10 @@
 //     edit: MUSR, MDAT), the hash (classes with record integrity), builds the field
 //     parameters and the change-log entry (classes that log changes) and sends
 //     "/record/add" or "/record/edit" ("/document/..." for document classes) between the
-//     before- and after-permanent events; AfterSave saves the master-dependent detail
-//     lists. Last, an own transaction is committed, or rolled back when any step raised.
+//     before- and after-permanent events (an add or edit that leaves a document checked
+//     in then gives the local copies of the files it holds their recorded times and makes
+//     them read-only, whichever class sent the request); AfterSave saves the
+//     master-dependent detail lists. Last, an own transaction is committed, or rolled back when any step raised.
 //   Delete: checks "d" and finalization; a record of a master-dependent list is only
 //     marked (its list deletes it on the server when the master is saved), any other
 //     stored record is deleted on the server at once. The local delete raises the before-

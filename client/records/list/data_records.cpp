@@ -130,6 +130,16 @@ std::string TDataRecords::CacheDir() {
 
 // ---- Records --------------------------------------------------------------------------------
 
+bool TDataRecordsEnumerator::MoveNext() {
+  if (!fDataRecords || fIndex >= fDataRecords->Count() - 1) return false;
+  ++fIndex;
+  return true;
+}
+
+TDataRecord* TDataRecordsEnumerator::Current() const {
+  return fDataRecords ? fDataRecords->Get<TDataRecord>(fIndex) : nullptr;
+}
+
 RefPtr<TRecord> TDataRecords::CreateRecord() { return New<TDataRecord>(fRecordSession, fDataClass.get(), this); }
 
 RefPtr<TRecords> TDataRecords::CreateRecords() {
@@ -139,7 +149,7 @@ RefPtr<TRecords> TDataRecords::CreateRecords() {
   return list;
 }
 
-RefPtr<TDataRecord> TDataRecords::AddRecord(bool checkedOut) {
+RefPtr<TDataRecord> TDataRecords::Add(bool checkedOut) {
   RefPtr<TDataRecord> record = AddRecord();
   if (fDataClass->IsDocumentClass()) {
     const int32_t index = fDataClass->FieldIndex(TSystemField::STATUS);

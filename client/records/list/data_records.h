@@ -50,6 +50,29 @@ namespace velmoran {
 class TDataClass;
 class TDataRecords;
 
+// Walks the active records of a list in order: MoveNext advances and answers whether there
+// was a next record, Current is the record reached (the index starts before the first
+// record). As a C++ iterator (TDataRecords::begin and end) it serves range-for. The list is
+// not counted: it must outlive the walk, and records added or removed meanwhile shift it.
+class TDataRecordsEnumerator {
+public:
+  explicit TDataRecordsEnumerator(const TDataRecords* dataRecords, int32_t index = -1) noexcept
+      : fDataRecords(dataRecords), fIndex(index) {}
+  bool MoveNext();
+  TDataRecord* Current() const;
+
+  TDataRecord* operator*() const { return Current(); }
+  TDataRecordsEnumerator& operator++() noexcept {
+    ++fIndex;
+    return *this;
+  }
+  bool operator==(const TDataRecordsEnumerator& other) const noexcept = default;
+
+private:
+  const TDataRecords* fDataRecords;  // not counted
+  int32_t fIndex;
+};
+
 // Progress of ExportData and ImportData: after each exported record (the list, the record,
 // its index and the number of records) and after each imported and saved one (the list and
 // the record). An answer false stops the export or import there; an empty callback is not
@@ -115,30 +138,21 @@ public:
   static TDataRecord* FromVariant(const Variant& value) { return TDataRecord::FromVariant(value); }
   // Every detail list below every record, made and opened, down the whole tree.
   void Expand();
-  // Walks the active records in order (for (TDataRecord* r : list)).
-  class TEnumerator {
-  public:
-    TEnumerator(const TDataRecords* list, int32_t index) : fList(list), fIndex(index) {}
-    TDataRecord* operator*() const { return fList->Get<TDataRecord>(fIndex); }
-    TEnumerator& operator++() {
-      ++fIndex;
-      return *this;
-    }
-    bool operator!=(const TEnumerator& other) const { return fIndex != other.fIndex; }
-
-  private:
-    const TDataRecords* fList;  // not counted
-    int32_t fIndex;
-  };
-  TEnumerator begin() const { return {this, 0}; }
-  TEnumerator end() const { return {this, Count()}; }
+  // A new enumerator before the first record, the caller's own; begin and end walk the
+  // active records in range-for (for (TDataRecord* r : list)).
+  TDataRecordsEnumerator GetEnumerator() const noexcept { return TDataRecordsEnumerator(this); }
+  TDataRecordsEnumerator begin() const noexcept { return TDataRecordsEnumerator(this, 0); }
+  TDataRecordsEnumerator end() const noexcept { return TDataRecordsEnumerator(this, Count()); }
   RefPtr<TRecord> CreateRecord() override;
   // A new, empty TDataRecords of the same class, deny rights, master relation and archive
   // switch (the base class, also for a subclass).
   RefPtr<TRecords> CreateRecords() override;
+  using TRecords::Add;
+  // The base Add typed as a data record.
   RefPtr<TDataRecord> AddRecord() { return RefPtr<TDataRecord>(static_cast<TDataRecord*>(Add().get())); }
-  // A document class's new record is checked out (STATUS 1) or not (0).
-  RefPtr<TDataRecord> AddRecord(bool checkedOut);
+  // AddRecord; a document class's new record is then checked out (STATUS 1) or not (0), set
+  // without marking the field changed but heard by the record's and the list's listeners.
+  virtual RefPtr<TDataRecord> Add(bool checkedOut);
   void BeforeAdd() override;
   // The new record needs no server lock, takes its master-dependent values and marks a
   // master-dependent list's master modified.

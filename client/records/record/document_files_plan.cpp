@@ -18,8 +18,4 @@ void TDocumentFilesPlan::End() {
   if (fFiles && fPlan) fFiles->EndFilesUpdate(fPlan.get());
 }
 
-void TDocumentFilesPlan::SettleCheckedIn() {
-  if (fFiles) fFiles->SettleCheckedInFiles();
-}
-
 }  // namespace velmoran

@@ -26,9 +26,6 @@ public:
   IFileTransfer* Get() const noexcept { return fPlan.get(); }
   // After the request succeeded: the files take the server's answer.
   void End();
-  // After a save that left the document checked in: the local copies get their recorded
-  // times and become read-only.
-  void SettleCheckedIn();
 
 private:
   RefPtr<IDocumentFilesUpdate> fFiles;

@@ -3,7 +3,8 @@
 // is new it answers the maximum rights of the class (its creator will own it).
 //
 // Changing the access list (data_record_access_list.cpp) needs the right "m" on the record:
-// without it Save, GrantRights and RevokeRights raise EAccessDenied and change nothing.
+// without it Save, GrantRights and RevokeRights raise EAccessDenied and change nothing (a
+// change of rights that silently did nothing would report a failure as success).
 // Save writes the entries back as the record's ACL text; GrantRights sets a grantee's
 // allowed and denied rights (adding a user or group that the session's lists lack to them
 // first) and sends the new text to the server for a stored record; RevokeRights drops the

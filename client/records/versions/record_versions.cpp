@@ -12,15 +12,13 @@ namespace velmoran {
 
 namespace {
 
-constexpr const char* kNoVersionClass = "The session knows no data class %s: document versions cannot be read.";
 constexpr const char* kNoRevertHandler = "Document files cannot be reverted: no document layer is installed.";
 
+// The session's class "SYS$VERSION"; null without one, which the list's constructor refuses
+// as it refuses every list without a class.
 IDataClass* VersionClass(TRecordSession* session) {
   TDataClasses* classes = session ? session->GetDataClasses() : nullptr;
-  TDataClass* found = classes ? classes->GetByName(kVersionClassName) : nullptr;
-  if (!found)
-    throw EClientError("TDataRecordVersions", "Create", -1, esError, kNoVersionClass, {Variant(kVersionClassName)});
-  return AsDataClassInterface(found);
+  return AsDataClassInterface(classes ? classes->GetByName(kVersionClassName) : nullptr);
 }
 
 bool IsStoredRecord(const TDataRecord& record) { return !record.IsNew() && !record.IsNewDeleted(); }
@@ -109,18 +107,20 @@ void TDataRecordVersion::RevertToThisVersion() {
   const TVersionRevertHandler revert = session ? session->RecordOptions().VersionRevert : TVersionRevertHandler();
   if (!revert) throw EClientError("TDataRecordVersion", "RevertToVersion", -1, esError, kNoRevertHandler);
   RefPtr<IDocumentFiles> versionFiles = Files();
-  const bool checkedOutHere = !document->IsCheckedOut();
-  if (checkedOutHere) document->CheckOut();
+  RevertInOwnCheckOut(*document, [&] { revert(*document, document->Files().get(), versionFiles.get()); });
+}
+
+void RevertInOwnCheckOut(TDataRecord& document, const std::function<void()>& work) {
+  const bool checkedOutHere = !document.IsCheckedOut();
+  if (checkedOutHere) document.CheckOut();
   try {
-    revert(*document, document->Files().get(), versionFiles.get());
-    if (checkedOutHere) document->CheckIn(-1, -1, "");
+    work();
+    if (checkedOutHere) document.CheckIn(-1, -1, "");
   } catch (...) {
-    // The check-out was this revert's own: it is undone, so that the document is left as
-    // it was (a failing undo leaves the first error to the caller).
-    if (checkedOutHere && document->IsCheckedOutByMe()) {
+    if (checkedOutHere && document.IsCheckedOutByMe()) {
       try {
-        if (document->IsEditing()) document->Cancel();
-        document->UndoCheckOut();
+        if (document.IsEditing()) document.Cancel();
+        document.UndoCheckOut();
       } catch (...) {
       }
     }

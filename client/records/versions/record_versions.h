@@ -12,7 +12,8 @@
 //     makes them the document's current files: the document is checked out when it is
 //     not, its current file list takes the version's files over, the document is saved
 //     and, when the revert checked it out, checked in with its numbers kept. A revert that
-//     fails after it checked the document out undoes that check-out.
+//     fails after it checked the document out (its save or its check-in refused) undoes
+//     that check-out (RevertInOwnCheckOut).
 //
 // Cache folders: the list's is the temporary folder with the document's ID; a version's
 // is the list's with "VER<major>.<minor>/".
@@ -34,9 +35,20 @@ inline constexpr const char* kVersionClassName = "SYS$VERSION";
 
 class TDataRecordVersion;
 
+// The check-out around a revert's work (of a document version, or of one row of a file's
+// versions): a document that is not checked out is checked out first and checked in again
+// after the work, its version numbers kept and without comment. When the work or that
+// check-in fails, the check-out made here is undone (the document's edit cancelled first)
+// and the failure raised; a failing undo leaves that first error to the caller. So a failed
+// revert leaves the document as it was, and no check-out that nobody asked for keeps the
+// other users from it; the revert can simply be repeated. A document the user has checked
+// out already stays checked out, whatever happens.
+void RevertInOwnCheckOut(TDataRecord& document, const std::function<void()>& work);
+
 class TDataRecordVersions : public TDataRecords {
 public:
-  // The list of the session's class "SYS$VERSION"; a session without that class raises.
+  // The list of the session's class "SYS$VERSION"; a session without that class fails the
+  // assertion of every list without a class.
   TDataRecordVersions(TRecordSession* session, TDataRecord* document);
 
   void Open() override;

@@ -31,7 +31,7 @@ void RegisterSendMessageFunction(Tv8Engine& engine) {
       [](Tv8Context* context, const std::string& text, const Variant& userOrGroup, const Variant& computer) {
         RefPtr<TServerMessage> message(New<TServerMessage>(kNotificationMessage, text));
         ScriptRole<TSessionLoginState>(context).op()->PostServerMessage(
-            kAllSessions, OptionalName(userOrGroup), OptionalName(computer), message->ToString(), false);
+            kAllSessions, OptionalName(userOrGroup), OptionalName(computer), message.get(), false);
       },
       "");
 }

@@ -10,6 +10,7 @@
 
 #include "client/records/classes/data_class.h"
 #include "client/script_text/js_text.h"
+#include "common/model/server_message.h"
 #include "client/binding/engine/script_error.h"
 #include "common/model/data.h"
 #include "common/query/query.h"
@@ -190,6 +191,19 @@ TDataArray TAppEngineServer::RecordsRead(ITransaction* transaction, IDataClass* 
   }
   return fakes::TFakeSession::RecordsRead(transaction, dataClass, storage, searchArchive, condition, sorting,
                                           maxRecords, checkSecurity);
+}
+
+void TAppEngineServer::PostServerMessage(int64_t sessionID, const std::string& granteeName,
+                                         const std::string& computer, IServerMessage* message, bool propagated) {
+  fakes::TFakeSession::PostServerMessage(sessionID, granteeName, computer, message, propagated);
+  std::lock_guard<std::mutex> guard(fLock);
+  fPostedMessages.push_back(std::to_string(sessionID) + "|" + granteeName + "|" + computer + "|" +
+                            (message ? message->ToString() : std::string("-")));
+}
+
+std::vector<std::string> TAppEngineServer::PostedMessages() {
+  std::lock_guard<std::mutex> guard(fLock);
+  return fPostedMessages;
 }
 
 std::vector<std::string> TAppEngineServer::AppRuns() {

@@ -62,14 +62,19 @@ public:
               const std::string& languages, bool wait, std::string* result, std::string* meta) override;
   std::vector<std::string> AppRuns();
   void SetAppRunResult(const std::string& result);
+  // Recorded as the fake records it, and kept as "<session>|<user>|<host>|<message text>".
+  void PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer,
+                         IServerMessage* message, bool propagated) override;
+  std::vector<std::string> PostedMessages();
   // What every record read answers while set (one data part); the fake's answer when null.
   void SetRecordRows(RefPtr<IData> rows);
   TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
                          ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
 
 private:
-  std::mutex fLock;  // guards both: AppRun may come from the task pool
+  std::mutex fLock;  // guards the fields below: AppRun may come from the task pool
   std::vector<std::string> fAppRuns;
+  std::vector<std::string> fPostedMessages;
   std::string fAppRunResult;
   RefPtr<IData> fRecordRows;
   std::atomic<bool> fQueries{false};

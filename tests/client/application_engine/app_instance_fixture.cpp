@@ -28,9 +28,13 @@ T* Refused(Tv8Context*, const std::string& className, void*) {
 // of the context's session with the constructed class's name.
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
   RegisterScriptClassRows(*engine, {"__record", "__records", "__app", "__apps", "Command"});
-  // The class that the start-up scripts generate for "SYS$APP" (named by its JSNAME), through
-  // which application records made natively reach scripts.
+  // The classes that the start-up scripts generate for "SYS$APP" (named by its JSNAME and
+  // that name followed by "s"), through which application records and lists made natively
+  // reach scripts.
   engine->AddClass<TApplication>("Application").New<>(&Refused<TApplication>).Inherits(*engine->GetClass("__app"));
+  engine->AddClass<TApplications>("Applications")
+      .New<>(&Refused<TApplications>)
+      .Inherits(*engine->GetClass("__apps"));
 });
 // The arguments reach `new <App>(args)` as AppArguments, which the arguments tests of this
 // executable register.

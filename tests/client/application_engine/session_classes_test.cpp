@@ -131,6 +131,7 @@ TEST_F(SessionClasses, AScopeCollectedUncommittedCommitsWithAWarning) {
 TEST_F(SessionClasses, TheGlobalFunctionsReachTheServerThroughTheCurrentSession) {
   AppServer().SetAppRunResult("{\"sum\":3}");
   const size_t from = AppServer().Calls().size();
+  const size_t postedFrom = AppServer().PostedMessages().size();
   EXPECT_EQ(Outcome("sendMessage('Hello', 'demo', 'PC1'); sendMessage('All'); restartServer(); endSession(12);"
                     "schedulerCheck(); return runAppOnServer('id1', 'Demo.Hello', '{\"a\":1}', true);"),
             R"("{\"sum\":3}")");
@@ -143,6 +144,11 @@ TEST_F(SessionClasses, TheGlobalFunctionsReachTheServerThroughTheCurrentSession)
       services.push_back(call);
   EXPECT_EQ(services, (std::vector<std::string>{"PostServerMessage", "PostServerMessage", "ServerRestart", "EndSession",
                                                 "SchedulerRecheck"}));
+  // sendMessage posts a notification (type 100002) to every session of the user and computer.
+  const std::vector<std::string> posted = AppServer().PostedMessages();
+  EXPECT_EQ(std::vector<std::string>(posted.begin() + static_cast<std::ptrdiff_t>(postedFrom), posted.end()),
+            (std::vector<std::string>{R"(-1|demo|PC1|{"_type":100002,"_message":"Hello"})",
+                                      R"(-1|||{"_type":100002,"_message":"All"})"}));
 }
 
 }  // namespace

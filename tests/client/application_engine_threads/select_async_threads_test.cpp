@@ -20,6 +20,13 @@ namespace {
 
 [[maybe_unused]] const bool kRegistered = AddAppEngineRegistration([](Tv8Engine* engine) {
   RegisterScriptClassRows(*engine, {"__class", "__field", "__query", "Sorting", "__records"});
+  // The list class that the start-up scripts generate for "SYS$APP" (its JSNAME followed by
+  // "s"), which the selects' lists show as.
+  engine->AddClass<TDataRecords>("Applications")
+      .New<>([](Tv8Context*, const std::string& className, void*) -> TDataRecords* {
+        throw Exception("Cannot create instance of " + className + " class here.");
+      })
+      .Inherits(*engine->GetClass("__records"));
 });
 
 class SelectAsyncThreads : public AppEngineTest {

@@ -1,6 +1,7 @@
 // Editing the files of a document: unique names, renaming (the local copy follows, a change
-// of case included), replacing, deleting into the plan, the read-only local copies of a
-// document that is not checked out, and the export and import through "files.json".
+// of case included), replacing, what counts as changed while the user holds the document or
+// not, deleting into the plan, the read-only local copies of a document that is not checked
+// out, and the export and import through "files.json".
 #include "client/documents/document_file.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "client/documents/document_files.h"
 #include "client/documents/documents_fixture.h"
 #include "client/documents/local_copy.h"
+#include "client/documents/stored_document_fixture.h"
 #include "common/serialization/json_text.h"
 
 using namespace velmoran;
@@ -80,6 +82,30 @@ TEST(DocumentFileEdit, AStoredDocumentNotCheckedOutRefusesChanges) {
   files->File(0)->Retrieve(false, "");
   EXPECT_FALSE(files->File(0)->IsModifiedLocally());
   EXPECT_FALSE(files->IsChanged());
+}
+
+// A changed row counts as changed while its document is checked out by the user, or was until
+// a check-in made during the current edit (which the document's save sends with the files);
+// neither, it does not (locally it still does).
+TEST(DocumentFileEdit, AChangedRowCountsWhileTheUserHoldsTheDocument) {
+  StoredDocumentFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+  fx.document->CheckOut();
+  TDocumentFile* terms = fx.Files()->GetByName("terms.txt", false);
+  ASSERT_NE(terms, nullptr);
+  terms->SetName("conditions.txt");  // a row edit: the document is put into edit too
+  ASSERT_TRUE(fx.document->IsEditing());
+  EXPECT_TRUE(terms->IsChanged()) << "checked out by the user";
+  fx.document->CheckIn(-1, -1, "");
+  ASSERT_FALSE(fx.document->IsCheckedOut());
+  ASSERT_TRUE(fx.document->WasCheckedOutByMe());
+  EXPECT_TRUE(terms->IsChanged()) << "checked in during the edit";
+  EXPECT_TRUE(terms->IsModified());
+  fx.document->SetValueIsChangedByIndex(fx.document->IndexOfField("VER"), false);
+  ASSERT_FALSE(fx.document->WasCheckedOutByMe());
+  EXPECT_FALSE(terms->IsChanged()) << "neither";
+  EXPECT_FALSE(terms->IsModified());
+  EXPECT_TRUE(terms->IsChangedLocally());
 }
 
 TEST(DocumentFileEdit, DeletedRowsBecomeDeletionsOfThePlan) {

@@ -1,14 +1,18 @@
 // The file list of a document record over the test server: the fields of the file class,
-// the rows of the record's version read once, and the flat answer arranged into folders.
+// the rows of the record's version read once, the flat answer arranged into folders, and
+// the files-clear event of a document's list (none of a file's versions).
 #include "client/documents/document_files.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "client/documents/document_file_fields.h"
 #include "client/documents/documents_fixture.h"
+#include "client/documents/stored_document_fixture.h"
+#include "client/records/list/data_records.h"
 #include "client/records/events/data_record_event_listeners.h"
 #include "common/base/interfaced_object.h"
 #include "common/services/environment.h"
@@ -34,6 +38,13 @@ class TFilesOpenCounter : public TInterfacedObject, public virtual IOnFilesOpen 
 public:
   int Count = 0;
   void OnFilesOpen(TDataRecord*, TDocumentFiles*) override { ++Count; }
+};
+
+// The number of rows the list still held at each files-clear event it heard.
+class TFilesClearRecorder : public TInterfacedObject, public virtual IOnFilesClear {
+public:
+  std::vector<int32_t> RowsHeld;
+  void OnFilesClear(TDataRecord*, TDocumentFiles* files) override { RowsHeld.push_back(files->Count()); }
 };
 
 }  // namespace
@@ -140,4 +151,65 @@ TEST(DocumentFiles, TheEnumeratorWalksTheRowsInOrder) {
   RefPtr<TDocumentFiles> empty(New<TDocumentFiles>(&f.LoginState(), nullptr, nullptr));
   EXPECT_FALSE(empty->GetEnumerator().MoveNext());
   EXPECT_TRUE(empty->begin() == empty->end());
+}
+
+// Whatever clears a document's list (Clear, and Close, Refresh and Assign through it, and an
+// import) tells the owner's listeners and those of the owner's list once, before the rows go.
+TEST(DocumentFiles, ClearingTellsTheOwnerAndItsListBeforeTheRowsGo) {
+  const struct {
+    const char* name;
+    std::function<void(TDocumentFiles&, DocumentsFixture&)> clear;
+  } cases[] = {
+      {"Clear", [](TDocumentFiles& files, DocumentsFixture&) { files.Clear(); }},
+      {"Close", [](TDocumentFiles& files, DocumentsFixture&) { files.Close(); }},
+      {"Refresh", [](TDocumentFiles& files, DocumentsFixture&) { files.Refresh(false); }},
+      {"Assign",
+       [](TDocumentFiles& files, DocumentsFixture& f) {
+         RefPtr<TDocumentFiles> empty(New<TDocumentFiles>(&f.LoginState(), files.Owner(), nullptr));
+         files.Assign(empty.get());
+       }},
+      // The rows become deletions; the import tells of it once.
+      {"ImportData",
+       [](TDocumentFiles& files, DocumentsFixture&) {
+         velmoran::testing::TempDir in;
+         velmoran::testing::WriteFileText(in.path() + "/files.json", "[]");
+         files.ImportData(in.path());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentsFixture f;
+    f.Put("F1", "a.txt", "a");
+    f.Put("F2", "b.txt", "b");
+    RefPtr<TApplication> app = f.App("Demo.Hello");
+    RefPtr<TDataRecords> list(New<TDataRecords>(&f.Records(), AsDataClassInterface(f.appClass.get()), false));
+    list->Append(app.get(), false, true, true);
+    TDocumentFiles* files = FilesOf(*app);
+    ASSERT_NE(files, nullptr);
+    ASSERT_EQ(files->Count(), 2);
+    RefPtr<TFilesClearRecorder> own = New<TFilesClearRecorder>(), listed = New<TFilesClearRecorder>();
+    app->Subscribe(own.get(), false);
+    list->Subscribe(listed.get(), false);
+    c.clear(*files, f);
+    EXPECT_EQ(own->RowsHeld, std::vector<int32_t>{2});
+    EXPECT_EQ(listed->RowsHeld, std::vector<int32_t>{2});
+    app->Unsubscribe(own.get());
+    list->Unsubscribe(listed.get());
+  }
+}
+
+// A file's version list belongs to the file: clearing it tells the document nothing.
+TEST(DocumentFiles, ClearingAFilesVersionsTellsNobody) {
+  StoredDocumentFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+  fx.PutOldVersion("F1000000000000000000000000000001", "terms.txt", "Terms before");
+  RefPtr<TFilesClearRecorder> heard = New<TFilesClearRecorder>();
+  fx.document->Subscribe(heard.get(), false);
+  TDocumentFiles* versions = fx.Files()->GetByName("terms.txt", false)->Versions();
+  ASSERT_NE(versions, nullptr);
+  ASSERT_EQ(versions->Count(), 1);
+  versions->Clear();
+  EXPECT_EQ(versions->Count(), 0);
+  EXPECT_TRUE(heard->RowsHeld.empty());
+  fx.document->Unsubscribe(heard.get());
 }

@@ -143,6 +143,29 @@ TEST(DocumentVersionFiles, APastVersionsFilesRefuseChanges) {
   EXPECT_FALSE(fx.document->IsModified()) << "nothing reached the document";
 }
 
+// A row appended to a folder's list takes that folder as its parent: its copy lies inside
+// the folder's copy.
+TEST(DocumentVersionFiles, ARowAppendedToAFoldersListLiesInThatFolder) {
+  TVersionFilesFixture fx;
+  TDataRecordVersion* version = fx.PastVersion();
+  ASSERT_NE(version, nullptr);
+  TDocumentFiles* files = FilesOf(*version);
+  ASSERT_NE(files, nullptr);
+  const RefPtr<TDocumentFile> terms(files->GetByName("terms.txt", false));
+  TDocumentFile* docs = files->GetByName("docs", false);
+  ASSERT_NE(terms, nullptr);
+  ASSERT_NE(docs, nullptr);
+  files->Remove(terms.get());
+  docs->Files()->Append(terms.get(), false, true, true);
+  EXPECT_EQ(terms->Parent(), docs);
+  EXPECT_EQ(terms->Path(), docs->Path() + "/terms.txt");
+  // Back at the top: no parent again.
+  docs->Files()->Remove(terms.get());
+  files->Append(terms.get(), false, true, true);
+  EXPECT_EQ(terms->Parent(), nullptr);
+  EXPECT_EQ(terms->Path(), Environment().TemporaryDir() + kTermsID + "/VER0.9/terms.txt");
+}
+
 TEST(DocumentVersionFiles, ARecordOfAClassWithoutTheDocumentFlagHasNoFiles) {
   TVersionFilesFixture fx;
   TDataClass* versionClass = fx.Records().GetDataClasses()->GetByName(testserver::kVersionClass);

@@ -1,6 +1,7 @@
 // The upload plan of a document's files: the entries of new, changed and deleted rows, the
 // content packed and enciphered as the class demands (and back), the size limit of the plan,
-// the temporary files, and a save of a new document through the test server.
+// the temporary files, and saves of a new document and of a class record through the test
+// server, after which the local copies settle.
 #include "client/documents/file_transfer_plan.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "client/documents/documents_fixture.h"
 #include "client/documents/local_copy.h"
 #include "client/documents/protected_zip.h"
+#include "client/documents/stored_document_fixture.h"
+#include "client/records/classes/data_class.h"
 #include "common/base/base_error.h"
 #include "common/services/cache_folders.h"
 #include "common/services/crypto.h"
@@ -175,4 +178,44 @@ TEST(FileTransferPlan, SavingANewDocumentUploadsItsFilesAndSettlesThem) {
   int64_t local = 0;
   ASSERT_TRUE(LocalCopyTime(row->Path(), local));
   EXPECT_FALSE(IsLaterThan(row->LastWriteTime(), local));
+}
+
+// A class record sends its own add and edit ("/dataclass/..."), yet its files settle as a
+// document's do: after the add, and after an edit that checks it in, the local copies are
+// read-only with their recorded time.
+TEST(FileTransferPlan, AClassRecordSettlesItsFilesAfterItsAddAndItsCheckIn) {
+  StoredDocumentFixture f;  // a session with a logged user of its own, who checks the class out
+  RefPtr<TDataClass> cls = New<TDataClass>(&f.Records(), f.Records().GetChickenEggDataClass(), nullptr);
+  cls->SetDisableSecurity(true);
+  cls->InternalSetValueByIndex(cls->IndexOfField("ID"), Variant("C1A55000000000000000000000000001"), false);
+  cls->SetName("NOTE");
+  cls->SetLabel("Notes");
+  cls->GetDefinition();
+  TDocumentFiles* files = FilesOf(*cls);
+  ASSERT_NE(files, nullptr);
+  velmoran::testing::TempDir source;
+  velmoran::testing::WriteFileText(source.path() + "/" + "notes.txt", "class notes");
+  TDocumentFile* row = files->Add("notes.txt", source.path() + "/" + "notes.txt");
+  ASSERT_TRUE(IsWritable(row->Path()));
+  const auto settled = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_FALSE(IsWritable(row->Path()));
+    int64_t local = 0;
+    ASSERT_TRUE(LocalCopyTime(row->Path(), local));
+    EXPECT_EQ(local, DateTimeToJSTime(row->LastWriteTime()));
+  };
+  cls->Save();
+  ASSERT_EQ(f.RequestsTo("/dataclass/add").size(), 1u);
+  settled("added");
+
+  cls->CheckOut();
+  ASSERT_TRUE(IsWritable(row->Path())) << "checked out: writable";
+  cls->Edit();
+  cls->SetDescription("notes of the day");
+  row->SetChanged(true);
+  cls->CheckIn(-1, -1, "");  // in the edit: the save checks in
+  cls->Save();
+  ASSERT_EQ(f.RequestsTo("/dataclass/edit").size(), 1u);
+  EXPECT_FALSE(cls->IsCheckedOut());
+  settled("checked in");
 }

@@ -1,15 +1,18 @@
 // The versions of a document file over the test server: the version list of a file with
 // the local copies of its rows, the revert of a file version (checking the document out and
-// in around it) and the revert of a version row whose file was deleted since.
+// in around it, and undoing that check-out when the revert fails, as a document version's
+// revert does) and the revert of a version row whose file was deleted since.
 #include "client/documents/file_versions.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "client/documents/stored_document_fixture.h"
 #include "client/documents/local_copy.h"
+#include "client/records/versions/record_versions.h"
 #include "support/class_model_helpers.h"
 #include "support/fake_data_class.h"
 #include "testserver/request_params.h"
@@ -127,6 +130,11 @@ TEST(FileVersions, ACheckInWithChangedFilesSavesTheDocument) {
   EXPECT_FALSE(fx.document->IsCheckedOut());
   EXPECT_EQ(fx.document->VersionID(), working);
   EXPECT_EQ(fx.document->VersionMinor(), 1);
+  // Checked in by its save: the local copy settles, read-only with its recorded time.
+  EXPECT_FALSE(IsWritable(terms->Path()));
+  int64_t local = 0;
+  ASSERT_TRUE(LocalCopyTime(terms->Path(), local));
+  EXPECT_EQ(local, DateTimeToJSTime(terms->LastWriteTime()));
 }
 
 // The save of such a check-in refused: the document stays checked out by the user, in edit,
@@ -149,4 +157,49 @@ TEST(FileVersions, ARefusedSaveOfACheckInLeavesTheDocumentCheckedOut) {
   EXPECT_EQ(V2Str(fx.document->GetValueByName("VER")), DocumentsFixture::kVersion);
   EXPECT_EQ(fx.document->VersionMinor(), 1);
   EXPECT_TRUE(fx.document->IsEditing());
+}
+
+// A revert that checked the document out itself, and whose save or check-in the server
+// refuses, raises the refusal and undoes its own check-out: the document ends checked in as
+// it was. Both roads: a document version's revert and a row of a file's versions.
+TEST(FileVersions, AFailedRevertUndoesTheCheckOutItMade) {
+  const struct {
+    const char* name;
+    std::function<void(FileVersionsFixture&)> revert;
+  } roads[] = {
+      {"a document version",
+       [](FileVersionsFixture& fx) {
+         TDataRecordVersions* versions = fx.document->Versions();
+         ASSERT_NE(versions, nullptr);
+         ASSERT_EQ(versions->Count(), 1);
+         versions->SetDisableSecurity(true);  // the server's logged user is not the session's
+         versions->Version(0)->RevertToThisVersion();
+       }},
+      {"a file version row",
+       [](FileVersionsFixture& fx) {
+         const RefPtr<TDocumentFiles> versions(fx.Files()->GetByName("terms.txt", false)->Versions());
+         ASSERT_NE(versions, nullptr);
+         ASSERT_EQ(versions->Count(), 1);
+         versions->File(0)->RevertToThisVersion();
+       }},
+  };
+  for (const auto& road : roads) {
+    for (const char* refused : {"/document/edit", "/document/checkin"}) {
+      SCOPED_TRACE(std::string(road.name) + ", " + refused + " refused");
+      FileVersionsFixture fx;
+      fx.PutSampleClass(testserver::kVersionClass, 0);
+      fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms now");
+      fx.PutOldVersion("F1000000000000000000000000000001", "terms.txt", "Terms before");
+      testserver::Reply refusal;
+      refusal.json = testserver::TestServer::ErrorResponseJson("EServerError", "Refused", "1", "not now");
+      fx.served.server.PushReply(refused, refusal);
+      EXPECT_NE(ThrownMessage([&] { road.revert(fx); }).find("not now"), std::string::npos);
+      EXPECT_FALSE(fx.document->IsCheckedOut());
+      EXPECT_FALSE(fx.document->IsEditing());
+      std::vector<std::string> expected{"/document/checkout", "/document/edit"};
+      if (std::string(refused) == "/document/checkin") expected.push_back("/document/checkin");
+      expected.push_back("/document/undocheckout");
+      EXPECT_EQ(fx.VersionRequests(), expected);
+    }
+  }
 }

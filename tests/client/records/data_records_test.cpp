@@ -188,7 +188,7 @@ TEST(DataRecords, AddedRecordsNeedNoServerLock) {
   for (const Case c : {Case{true, 1}, Case{false, 0}}) {
     SCOPED_TRACE(c.checkedOut);
     events.clear();
-    RefPtr<TDataRecord> r = fx.notes->AddRecord(c.checkedOut);
+    RefPtr<TDataRecord> r = fx.notes->Add(c.checkedOut);
     EXPECT_TRUE(r->IsExclusivelyLocked());
     EXPECT_TRUE(r->IsNew());
     EXPECT_EQ(r->Records(), static_cast<IRecordList*>(fx.notes.get()));
@@ -236,6 +236,25 @@ TEST(DataRecords, GetByIDAnswersTheFirstMatch) {
   EXPECT_EQ(fx.notes->GetByID(Variant("n1")), first.get());
   EXPECT_EQ(fx.notes->GetByID(Variant("N1")), nullptr);
   EXPECT_EQ(fx.notes->GetByID(Variant("x")), nullptr);
+}
+
+TEST(DataRecords, TheEnumeratorWalksTheActiveRecordsOnce) {
+  for (const int32_t count : {0, 1, 3}) {
+    SCOPED_TRACE(count);
+    ListFixture fx;
+    for (int32_t i = 0; i < count; ++i) fx.StoredIn(*fx.notes, "n" + std::to_string(i));
+    TDataRecordsEnumerator walk = fx.notes->GetEnumerator();
+    for (int32_t i = 0; i < count; ++i) {
+      ASSERT_TRUE(walk.MoveNext()) << i;
+      EXPECT_EQ(walk.Current(), fx.notes->Get<TDataRecord>(i));
+    }
+    EXPECT_FALSE(walk.MoveNext());
+    EXPECT_FALSE(walk.MoveNext()) << "stays at the end";
+    // Range-for walks the same records.
+    std::vector<TDataRecord*> walked;
+    for (TDataRecord* record : *fx.notes) walked.push_back(record);
+    EXPECT_EQ(walked.size(), static_cast<size_t>(count));
+  }
 }
 
 TEST(DataRecords, TransactionsOwnedBorrowedAndTheMasters) {

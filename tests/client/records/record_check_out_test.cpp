@@ -444,11 +444,25 @@ TEST(RecordVersions, BlocksDecideWhetherTheListIsOpen) {
     EXPECT_TRUE(d->Versions()->IsOpened()) << "one empty block: open and empty";
     EXPECT_EQ(d->Versions()->Count(), 0);
   }
-  {
+}
+
+TEST(RecordVersions, WithoutTheVersionClassTheListsAssertionFails) {
+  // No class list at all, and one without "SYS$VERSION".
+  for (const bool withClasses : {false, true}) {
+    SCOPED_TRACE(withClasses);
     DocumentsFixture fx;
-    fx.session.DataClasses = nullptr;
+    RefPtr<TDataClasses> classes = New<TDataClasses>(&fx.session, true);
+    fx.session.DataClasses = withClasses ? classes.get() : nullptr;
     RefPtr<TDataRecord> d = fx.Stored(1, 1);
-    EXPECT_NE(ThrownMessage([&] { d->Versions(); }).find("SYS$VERSION"), std::string::npos);
+    try {
+      d->Versions();
+      ADD_FAILURE() << "no error";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_EQ(e.Message().rfind("DataRecords/Documents is not posasible to create without of DataClass", 0), 0u)
+          << e.Message();
+    }
+    EXPECT_FALSE(d->VersionsCreated());
+    EXPECT_TRUE(fx.session.Log().empty());
   }
 }
 

@@ -15,6 +15,7 @@
 #include "common/contracts/fakes/fake_session.h"
 #include "common/model/data.h"
 #include "common/model/data_class_interface.h"
+#include "common/model/server_message.h"
 #include "platform/stream.h"
 
 namespace velmoran::test {
@@ -141,8 +142,9 @@ public:
     Note("RemarkDelete", transaction, dataClass, recordID, date);
   }
   void PostServerMessage(int64_t sessionID, const std::string& granteeName, const std::string& computer,
-                         const std::string& message, bool propagated) override {
-    Note("PostServerMessage", sessionID, granteeName, computer, message, propagated);
+                         IServerMessage* message, bool propagated) override {
+    Note("PostServerMessage", sessionID, granteeName, computer, message ? message->ToString() : std::string("-"),
+         propagated);
   }
   void AppRun(const std::string& applicationID, const std::string& applicationName, const std::string& arguments,
               const std::string& languages, bool wait, std::string* result, std::string* meta) override {

@@ -105,8 +105,12 @@ TEST_F(SessionForwarders, EachReachesItsOperationWithItsArgumentsInOrder) {
        {"DataClassDependencysRead(acquired5,NOTE,1)"}},
       {"RemarkDelete", [&](TSession& s) { s.op()->RemarkDelete(tx, dc, "r1", 2.5); },
        {"RemarkDelete(acquired1,NOTE,r1,2.5)"}},
-      {"PostServerMessage", [&](TSession& s) { s.op()->PostServerMessage(9, "bob", "pc", "hi", true); },
-       {"PostServerMessage(9,bob,pc,hi,true)"}},
+      {"PostServerMessage",
+       [&](TSession& s) {
+         RefPtr<TServerMessage> message = New<TServerMessage>(100002u, "hi");
+         s.op()->PostServerMessage(9, "bob", "pc", message.get(), true);
+       },
+       {R"(PostServerMessage(9,bob,pc,{"_type":100002,"_message":"hi"},true))"}},
       {"AppRun", [&](TSession& s) {
          std::string result;
          s.op()->AppRun("a1", "App", "{}", "de", true, &result, nullptr);

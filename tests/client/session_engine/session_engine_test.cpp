@@ -21,6 +21,7 @@
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
 #include "client/marshalling/global_function_template.h"
+#include "client/records/change_log/log_changes.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
 #include "client/records/core/data_record.h"
@@ -254,16 +255,36 @@ TEST_F(SessionEngine, ARecordListShowsAsTheListClassOfItsDataClass) {
   RefPtr<TDataRecord> record(New<TDataRecord>(g_session, sheet.get(), nullptr));
   EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, record.get()), g_session->JSGetClassTemplate("Sheet"));
 
-  // A plain list of a class whose list class needs a narrower native kind: the engine decides.
+  // A plain list of a class whose list class needs a narrower native kind: the engine decides
+  // (the list class's members would take the plain list for one of that kind).
   RefPtr<TDataClass> note = ClassNamed("Note");
   RefPtr<TDataRecords> notes(New<TDataRecords>(g_session, note.get(), false));
   EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, notes.get()), nullptr);
+  EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, notes.get()), nullptr) << "also once known";
+}
 
-  // A class without a list class: the engine decides too, and the list still reaches
-  // scripts as the list class of its kind.
+TEST_F(SessionEngine, ARecordListOfAClassWithoutAListClassIsAnAssertionNamingItsKind) {
   RefPtr<TDataClass> missing = ClassNamed("Missing");
-  RefPtr<TDataRecords> lost(New<TDataRecords>(g_session, missing.get(), false));
-  EXPECT_EQ(g_session->ResolveObjectsJsClassTemplate(context, lost.get()), nullptr);
+  struct Case {
+    const char* kind;
+    std::function<RefPtr<TDataRecords>()> make;
+  };
+  const Case cases[] = {
+      {"DataRecords", [&] { return RefPtr<TDataRecords>(New<TDataRecords>(g_session, missing.get(), false)); }},
+      {"TGrantees", [&] { return RefPtr<TDataRecords>(New<TGrantees>(g_session, missing.get())); }},
+      {"TLogChanges", [&] { return RefPtr<TDataRecords>(New<TLogChanges>(g_session, missing.get(), TRights())); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    RefPtr<TDataRecords> list = c.make();
+    try {
+      g_session->ResolveObjectsJsClassTemplate(g_session->JSContext(), list.get());
+      ADD_FAILURE() << "no error";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_THAT(e.Message(),
+                  HasSubstr(std::string(c.kind) + " v8 Class template for data class Missing is not found!"));
+    }
+  }
 }
 
 TEST_F(SessionEngine, ACloneSharesTheEngineAndContextAndFreesNeitherOnTeardown) {
