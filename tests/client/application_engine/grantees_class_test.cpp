@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "client/binding/engine/v8_engine.h"
+#include "client/marshalling/class_template_of.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/classes/data_class.h"
 #include "client/records/grantees/grantees.h"
 #include "common/services/environment.h"
 #include "exported_session.h"
@@ -16,10 +19,21 @@ namespace {
 using velmoran::testing::TAppEngineSession;
 using velmoran::testing::WithExportedSession;
 
+// The generated list class is not constructed here.
+TGrantees* Refused(Tv8Context*, const std::string& className, void*) {
+  throw Exception("Cannot create instance of " + className + " class here.");
+}
+
 TEST(GranteesClass, AppendIsTheListsOwnAndRefuses) {
   WithExportedSession(false, [](TAppEngineSession& session) {
-    session.JSContextCreate(false);
     RefPtr<TGrantees> list(New<TGrantees>(&session.RecordGateway()));
+    // The list class that the start-up scripts generate for the grantees' data class (its
+    // script name followed by "s"), through which a list made natively reaches scripts.
+    Tv8Engine* engine = session.JSEngine();
+    engine->AddClass<TGrantees>(list->DataClass()->GetJSName() + "s")
+        .New<>(&Refused)
+        .Inherits(*engine->GetClass("__grantees"));
+    session.JSContextCreate(false);
     const auto check = session.JSEval<RefPtr<Tv8Function>>(
         Environment().AppsRootDir() + "__grantees_test.js",
         "(list) => { let outcome; try { list.append(null); outcome = 'appended'; } "
