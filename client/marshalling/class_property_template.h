@@ -60,14 +60,14 @@ public:
     });
   }
 
-  static void PropertySetCallback(v8bridge::ExternalObject obj, v8bridge::V8PropertyCallbackInfo, v8bridge::V8Value value,
-                                  void* context_data, void* data) {
+  static void PropertySetCallback(v8bridge::ExternalObject obj, v8bridge::V8PropertyCallbackInfo info,
+                                  v8bridge::V8Value value, void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
     auto* self = static_cast<TClassPropertyTemplateOf*>(data);
     if (!context || !self) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
-      property_call::Assign<V>(context, value, &self->_prop_data,
+      property_call::Assign<V>(context, info, value, &self->_prop_data,
                                [&](const V& v) { self->_set_callback(context, target, v); });
     });
   }
@@ -102,13 +102,13 @@ public:
     });
   }
 
-  static void StaticPropertySetCallback(v8bridge::V8PropertyCallbackInfo, v8bridge::V8Value value, void* context_data,
-                                        void* data) {
+  static void StaticPropertySetCallback(v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value,
+                                        void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
     auto* self = static_cast<TClassStaticPropertyTemplateOf*>(data);
     if (!context || !self) return;
     property_call::Guard(context, [&] {
-      property_call::Assign<V>(context, value, &self->_prop_data,
+      property_call::Assign<V>(context, info, value, &self->_prop_data,
                                [&](const V& v) { self->_set_callback(context, v); });
     });
   }

@@ -62,15 +62,15 @@ public:
   }
 
   static void NamedPropertySetCallback(v8bridge::ExternalObject obj, const char16_t* name,
-                                       v8bridge::V8PropertyCallbackInfo, v8bridge::V8Value value, void* context_data,
-                                       void* data) {
+                                       v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value,
+                                       void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
     auto* self = static_cast<TClassNamedPropertyTemplateOf*>(data);
     if (!context || !self || !name) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
       const std::string key = Utf16ToUtf8(std::u16string_view(name));
-      property_call::Assign<V>(context, value, &self->_prop_data,
+      property_call::Assign<V>(context, info, value, &self->_prop_data,
                                [&](const V& v) { self->_set_callback(context, target, key, v); });
     });
   }
@@ -135,14 +135,15 @@ public:
     });
   }
 
-  static void IndexedPropertySetCallback(v8bridge::ExternalObject obj, int32_t idx, v8bridge::V8PropertyCallbackInfo,
-                                         v8bridge::V8Value value, void* context_data, void* data) {
+  static void IndexedPropertySetCallback(v8bridge::ExternalObject obj, int32_t idx,
+                                         v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value,
+                                         void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
     auto* self = static_cast<TClassIndexedPropertyTemplateOf*>(data);
     if (!context || !self) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
-      property_call::Assign<V>(context, value, &self->_prop_data,
+      property_call::Assign<V>(context, info, value, &self->_prop_data,
                                [&](const V& v) { self->_set_callback(context, target, idx, v); });
     });
   }

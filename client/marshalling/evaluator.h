@@ -326,17 +326,9 @@ void Tv8Eval<T>::EvalSuccessCallback(v8bridge::V8Value value, void* self) noexce
 template <class T>
 void Tv8Eval<T>::Deliver(v8bridge::V8Value value) {
   if (!value) return;
+  // A value that cannot be shown as T: the script learns why, and the callback gets the empty T.
   TArg<T> record;
-  record.Init(_context, V8TypeOf<T>(), static_cast<bool>(_success_callback));
-  char16_t* text = v8bridge::v8_value_get(_context->Isolate(), _context->Handle(), nullptr, value, record.Engine());
-  if (text) {
-    // The value cannot be shown as T: the script learns why, and the callback gets the empty T.
-    const std::string message = ScriptText(text);
-    v8bridge::v8_error_clear(text);
-    _context->ThrowException(v8etError, message, true);
-  } else {
-    record.Get(_context);
-  }
+  TArg<T>::Value(_context, value, V8TypeOf<T>(), record, static_cast<bool>(_success_callback));
   _result = record._v;
   if (_success_callback) _success_callback(_result);
 }

@@ -52,10 +52,6 @@ void TAsyncCallBase::Finish() noexcept {
   Release();
 }
 
-void TAsyncCallBase::Resolve(v8bridge::TArg* value) {
-  v8bridge::v8_promise_resolve(_context->Isolate(), _context->Handle(), std::exchange(_resolver, nullptr), value, 1);
-}
-
 void TAsyncCallBase::Reject(const std::string& message) noexcept {
   if (!_resolver) return;
   const std::u16string text = Utf8ToUtf16(message);

@@ -78,28 +78,19 @@ void FillRecordTypes(v8bridge::TFunctionData& record, Tv8Engine* engine) {
   for (size_t i = 0; i < sizeof...(A); ++i) StoreRecordField(record, i, codes[i]);
 }
 
-// The argument step for argument index: the record is prepared for the code, the library
-// converts into it, a conversion error text raises with that text, the native value is made.
-template <class A>
-void LoadArgument(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t index, TArg<A>& holder) {
-  holder.Init(context, ArgCode<A>(), true);
-  TCallContext::RaiseText(
-      v8bridge::v8_function_argument_get(context->Isolate(), context->Handle(), info, index, holder.Engine()));
-  holder.Get(context);
-}
-
 // Raises the run-time library's range error of an open array given too few arguments.
 [[noreturn]] void RaiseRangeCheck();
 
 // The holder of argument I: a value record, or for a rest array the vector with one record
 // per element (which keep what the elements point at). Load converts the argument at I (a
-// rest array: those from I to the count of the call).
+// rest array: those from I to the count of the call) through TArg::FunctionArgument: a
+// conversion error text raises with that text.
 template <size_t I, class A>
 struct TSlot {
   TArg<A> arg;
   const A& Value() const noexcept { return arg._v; }
   void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t) {
-    LoadArgument(context, info, static_cast<int32_t>(I), arg);
+    TArg<A>::FunctionArgument(context, info, static_cast<int32_t>(I), arg, ArgCode<A>());
   }
 };
 template <size_t I, class E>
@@ -111,7 +102,7 @@ struct TSlot<I, TRest<E>> {
     values.reserve(static_cast<size_t>(count) - I);
     for (int32_t i = static_cast<int32_t>(I); i < count; ++i) {
       auto& holder = holders.emplace_back();
-      LoadArgument(context, info, i, holder);
+      TArg<E>::FunctionArgument(context, info, i, holder, ArgCode<E>());
       values.push_back(holder._v);
     }
   }
@@ -157,10 +148,9 @@ template <class R>
 void SetResult(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridge::TFunctionData* record,
                const R& value) {
   TArg<R> holder;
-  void* value_template = VELMORAN_V8_RECORD_GET(record, _result_type_template);
-  holder.Set(context, VELMORAN_V8_RECORD_GET(record, _result_type), value_template, value);
-  VELMORAN_V8_RECORD_SET(record, _result_type_template, value_template);
-  v8bridge::v8_function_result_set(context->Isolate(), context->Handle(), info, holder.Engine());
+  void* valueTemplate = VELMORAN_V8_RECORD_GET(record, _result_type_template);
+  TArg<R>::FunctionReturn(context, info, VELMORAN_V8_RECORD_GET(record, _result_type), valueTemplate, holder, value);
+  VELMORAN_V8_RECORD_SET(record, _result_type_template, valueTemplate);
 }
 
 // The error step: the message of what is being handled becomes a script Error (type 0), not
@@ -208,7 +198,18 @@ protected:
   // Releases the arguments and the result (on the main thread: they may hold script handles).
   virtual void Release() noexcept = 0;
 
-  void Resolve(v8bridge::TArg* value);
+  // Resolves the promise with the value through a record of the result code; the record's
+  // template (in and out) is the one kept in the registration record. The promise stays
+  // pending for Reject when the value cannot cross.
+  template <class R>
+  void Resolve(const R& value) {
+    TArg<R> holder;
+    void* valueTemplate = VELMORAN_V8_RECORD_GET(_record, _result_type_template);
+    TArg<R>::FunctionPromiseResolve(_context, _resolver, VELMORAN_V8_RECORD_GET(_record, _result_type), valueTemplate,
+                                    holder, value, true);
+    _resolver = nullptr;  // freed by the library
+    VELMORAN_V8_RECORD_SET(_record, _result_type_template, valueTemplate);
+  }
 
   Tv8Context* _context;  // not owned; the queued steps run only while it lives
   v8bridge::TFunctionData* _record;
@@ -256,15 +257,8 @@ private:
     delete _invoke;
     _invoke = nullptr;
   }
-  void Settle() override {
-    TArg<TResult> holder;
-    if constexpr (!std::is_void_v<R>) {
-      void* value_template = VELMORAN_V8_RECORD_GET(_record, _result_type_template);
-      holder.Set(_context, VELMORAN_V8_RECORD_GET(_record, _result_type), value_template, _result);
-      VELMORAN_V8_RECORD_SET(_record, _result_type_template, value_template);
-    }
-    Resolve(holder.Engine());
-  }
+  // A void member's record has the result code 0: its promise resolves to undefined.
+  void Settle() override { Resolve(_result); }
   void Release() noexcept override {
     delete _args;
     _args = nullptr;

@@ -45,24 +45,21 @@ void FillValueType(Record& record, Tv8Engine* engine) {
 template <class V, class Record>
 void Answer(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info, Record* record, const V& value) {
   TArg<V> holder;
-  void* value_template = VELMORAN_V8_RECORD_GET(record, _type_template);
-  holder.Set(context, VELMORAN_V8_RECORD_GET(record, _type), value_template, value);
-  VELMORAN_V8_RECORD_SET(record, _type_template, value_template);
-  v8bridge::v8_property_value_set(context->Isolate(), context->Handle(), info, holder.Engine());
+  void* valueTemplate = VELMORAN_V8_RECORD_GET(record, _type_template);
+  TArg<V>::PropertyReturn(context, info, VELMORAN_V8_RECORD_GET(record, _type), valueTemplate, holder, value);
+  VELMORAN_V8_RECORD_SET(record, _type_template, valueTemplate);
 }
 
 // Answers an enumeration with the names, in order (none: an empty list).
 void AnswerNames(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info, const std::vector<std::string>& names);
 
-// Converts an assigned script value as V and hands it to the setter; a value of the wrong
-// type raises and the setter is not called.
+// Converts the value assigned in a setter callback as V and hands it to the setter; a value
+// of the wrong type raises and the setter is not called.
 template <class V, class Record, class Setter>
-void Assign(Tv8Context* context, v8bridge::V8Value value, const Record* record, Setter&& setter) {
+void Assign(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value, const Record* record,
+            Setter&& setter) {
   TArg<V> holder;
-  holder.Init(context, VELMORAN_V8_RECORD_GET(record, _type), true);
-  TCallContext::RaiseText(
-      v8bridge::v8_property_value_get(context->Isolate(), context->Handle(), nullptr, value, holder.Engine()));
-  holder.Get(context);
+  TArg<V>::PropertyValue(context, info, value, holder, VELMORAN_V8_RECORD_GET(record, _type));
   setter(holder._v);
 }
 

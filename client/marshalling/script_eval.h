@@ -68,11 +68,11 @@ void Tv8PromiseResolver::Resolve(const T& value) {
   // A resolver whose context ended has nothing left to settle.
   Tv8Context* context = js_context();
   if (!context || !js_instance()) return;
+  // The resolver keeps its script handle: the library must not free it.
   TArg<T> arg;
-  void* value_template = nullptr;
-  arg.Set(context, V8TypeOf<T>(), value_template, value);
-  v8bridge::v8_promise_resolve(context->Isolate(), context->Handle(),
-                               static_cast<v8bridge::V8PromiseResolver>(js_instance()), arg.Engine(), 0);
+  void* valueTemplate = nullptr;
+  TArg<T>::FunctionPromiseResolve(context, static_cast<v8bridge::V8PromiseResolver>(js_instance()), V8TypeOf<T>(),
+                                  valueTemplate, arg, value, false);
 }
 
 // Resolves the resolver's promise with the value (Tv8PromiseResolver::Resolve).

@@ -8,10 +8,16 @@
 // Incoming: Init prepares the record for a code, a library call writes into it, Get turns
 // what was written into _v. The record frees what the library attached when it goes.
 //
+// The callback side composes these steps: FunctionArgument and PropertyValue read an argument
+// or an assigned value into a record prepared owned (Init, library call, Get), FunctionReturn,
+// PropertyReturn and FunctionPromiseResolve answer a callback or settle a promise with a value
+// (Set, library call), and Value reads a script value handed to a success callback.
 // FunctionThis and PropertyThis read the receiver (`this`) of a native function callback and
 // of an accessor or interceptor callback as T, through a record of their own prepared for T's
-// code and not owned. A callback without a receiver gives the empty value of T; a receiver of
-// another kind raises Tv8Exception (an Exception) with the engine's conversion text.
+// code and not owned. A callback without a receiver gives the empty value of T. A script
+// value of another kind raises Tv8Exception (an Exception) with the engine's conversion text,
+// except in Value, which throws the text into the running script and reports it
+// (CheckReportException) and leaves the empty value.
 //
 // Objects always come back as counted references (RefPtr), whether or not the record was
 // prepared as owned. Object checks (a class-typed value must be a Tv8Object) are always
@@ -146,6 +152,32 @@ struct TArg {
   static T FunctionThis(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info);
   static T PropertyThis(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info);
 
+  // Argument argIdx of the running native function callback into the _v of arg, prepared
+  // owned for argType; a conversion text raises. An index beyond the call's arguments gives
+  // the empty value.
+  static void FunctionArgument(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t argIdx, TArg& arg,
+                               int32_t argType);
+  // The value assigned in a property setter callback into the _v of arg, prepared owned for
+  // argType; a conversion text raises.
+  static void PropertyValue(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value,
+                            TArg& arg, int32_t argType);
+  // A script value handed to native code (a success callback's result) into the _v of arg.
+  // A conversion text is thrown into the running script and reported, and arg keeps the
+  // empty value.
+  static void Value(Tv8Context* context, v8bridge::V8Value value, int32_t argType, TArg& arg, bool takeOwnership);
+  // The value, stored in arg under valueType (valueTypeTemplate as for Set), as the return
+  // value of the running native function callback, of a property getter callback, or as
+  // the value that settles a promise (freeResolver: the library frees the resolver).
+  static void FunctionReturn(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t valueType,
+                             void*& valueTypeTemplate, TArg& arg, const T& value);
+  static void PropertyReturn(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info, int32_t valueType,
+                             void*& valueTypeTemplate, TArg& arg, const T& value);
+  static void FunctionPromiseResolve(Tv8Context* context, v8bridge::V8PromiseResolver promise, int32_t valueType,
+                                     void*& valueTypeTemplate, TArg& arg, const T& value, bool freeResolver);
+  // A conversion text (nil: none) becomes a script Error thrown into the running script and
+  // reported through the context's error callback; the text is freed. Nothing is raised.
+  static void CheckReportException(Tv8Context* context, char16_t* text);
+
   void Finalize() noexcept {
     if constexpr (std::is_same_v<T, Variant>) {
       value_record::VariantFinalize(*this);
@@ -196,6 +228,62 @@ T TArg<T>::PropertyThis(Tv8Context* context, v8bridge::V8PropertyCallbackInfo in
   return Receiver(context, [&](v8bridge::TArg* engine) {
     return v8bridge::v8_property_this_get(context->Isolate(), context->Handle(), info, engine);
   });
+}
+
+template <class T>
+void TArg<T>::FunctionArgument(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t argIdx, TArg& arg,
+                               int32_t argType) {
+  arg.Init(context, argType, true);
+  TCallContext::RaiseText(
+      v8bridge::v8_function_argument_get(context->Isolate(), context->Handle(), info, argIdx, arg.Engine()));
+  arg.Get(context);
+}
+
+template <class T>
+void TArg<T>::PropertyValue(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value,
+                            TArg& arg, int32_t argType) {
+  arg.Init(context, argType, true);
+  TCallContext::RaiseText(
+      v8bridge::v8_property_value_get(context->Isolate(), context->Handle(), info, value, arg.Engine()));
+  arg.Get(context);
+}
+
+template <class T>
+void TArg<T>::Value(Tv8Context* context, v8bridge::V8Value value, int32_t argType, TArg& arg, bool takeOwnership) {
+  arg.Init(context, argType, takeOwnership);
+  CheckReportException(context,
+                       v8bridge::v8_value_get(context->Isolate(), context->Handle(), nullptr, value, arg.Engine()));
+  arg.Get(context);
+}
+
+template <class T>
+void TArg<T>::FunctionReturn(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, int32_t valueType,
+                             void*& valueTypeTemplate, TArg& arg, const T& value) {
+  arg.Set(context, valueType, valueTypeTemplate, value);
+  v8bridge::v8_function_result_set(context->Isolate(), context->Handle(), info, arg.Engine());
+}
+
+template <class T>
+void TArg<T>::PropertyReturn(Tv8Context* context, v8bridge::V8PropertyCallbackInfo info, int32_t valueType,
+                             void*& valueTypeTemplate, TArg& arg, const T& value) {
+  arg.Set(context, valueType, valueTypeTemplate, value);
+  v8bridge::v8_property_value_set(context->Isolate(), context->Handle(), info, arg.Engine());
+}
+
+template <class T>
+void TArg<T>::FunctionPromiseResolve(Tv8Context* context, v8bridge::V8PromiseResolver promise, int32_t valueType,
+                                     void*& valueTypeTemplate, TArg& arg, const T& value, bool freeResolver) {
+  arg.Set(context, valueType, valueTypeTemplate, value);
+  v8bridge::v8_promise_resolve(context->Isolate(), context->Handle(), promise, arg.Engine(), freeResolver ? 1 : 0);
+}
+
+template <class T>
+void TArg<T>::CheckReportException(Tv8Context* context, char16_t* text) {
+  if (!text) return;
+  // Copied and freed first, so that the text is freed whatever the report does.
+  const std::string message = ScriptText(text);
+  v8bridge::v8_error_clear(text);
+  context->ThrowException(v8etError, message, true);
 }
 
 template <class T>

@@ -232,3 +232,23 @@ TEST_F(EvaluatorTest, APendingCallLetsGoOfItsEvaluatorWhenItsContextGoes) {
   EXPECT_TRUE(values.empty());
   EXPECT_TRUE(seen_.empty());
 }
+
+// A settled value that T cannot take: the success callback gets the empty T, and the context's
+// callback gets the conversion text reported; the call itself does not fail.
+TEST_F(EvaluatorTest, AValueOfAnotherKindReachesTheSuccessCallbackEmpty) {
+  const std::string wrongKind = "Expected js type is Int32. Actual type is String";
+  for (bool later : {false, true}) {
+    SCOPED_TRACE(later ? "through the gate" : "at once");
+    MakeGate();
+    errors_.clear();
+    std::vector<int32_t> values;
+    auto eval = NewEval<int32_t>();
+    EXPECT_EQ(eval->Run(root_ + "r.js", later ? "gate" : "'text'", [&](const int32_t& v) { values.push_back(v); },
+                        Noting()),
+              0);
+    if (later) Open("'text'");
+    EXPECT_EQ(values, std::vector<int32_t>{0});
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_THAT(errors_[0].message, HasSubstr(wrongKind));
+  }
+}

@@ -1,5 +1,8 @@
-// The receiver of a native function callback and of a property callback, read through the
-// value record (FunctionThis, PropertyThis).
+// The callback side of the value record: the receiver of a native function callback and of a
+// property callback (FunctionThis, PropertyThis), and a script value that cannot be read as
+// the native type, which Value reports into the script where PropertyValue raises
+// (CheckReportException). The argument, result and promise steps are tested through the
+// member templates that use them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,6 +28,7 @@ RefPtr<TProbeHost> g_lastHost;
 // they saw.
 std::function<std::string(Tv8Context*, v8bridge::V8FunctionCallbackInfo)> g_onCall;
 std::function<std::string(Tv8Context*, v8bridge::V8PropertyCallbackInfo)> g_onRead;
+std::function<std::string(Tv8Context*, v8bridge::V8PropertyCallbackInfo, v8bridge::V8Value)> g_onWrite;
 std::string g_seen;
 
 // The outcome of a receiver read: its description, or the message it raised.
@@ -36,12 +40,12 @@ std::string Outcome(const std::function<std::string()>& read) {
   }
 }
 
-// The global function "probe": its callback hands its information to g_onCall.
+// The global function "probe" (any arguments): its callback hands its information to g_onCall.
 class TProbeFunction : public TFunctionTemplate {
 public:
   explicit TProbeFunction(Tv8Engine* engine) : TFunctionTemplate(engine, "probe", "") {
     VELMORAN_V8_RECORD_SET(&_func_data, _func, reinterpret_cast<void*>(&Callback));
-    member_call::FillRecordTypes<void>(_func_data, engine);
+    member_call::FillRecordTypes<void, TRest<Variant>>(_func_data, engine);
     Register(true);
   }
   static void Callback(v8bridge::V8FunctionCallbackInfo info, void* contextData, void*) {
@@ -50,17 +54,23 @@ public:
   }
 };
 
-// The instance property "receiver" of ProbeHost: its getter hands its information to g_onRead.
+// The instance property "receiver" of ProbeHost: its getter hands its information to g_onRead,
+// its setter to g_onWrite.
 class TProbeProperty : public TClassPropertyTemplate {
 public:
   explicit TProbeProperty(TClassTemplate* owner) : TClassPropertyTemplate(owner, "receiver", "") {
-    property_call::InitAccessorRecord<int32_t>(fRecord, _name16, reinterpret_cast<void*>(&Getter), nullptr,
-                                               owner->Engine(), this);
+    property_call::InitAccessorRecord<int32_t>(fRecord, _name16, reinterpret_cast<void*>(&Getter),
+                                               reinterpret_cast<void*>(&Setter), owner->Engine(), this);
     v8bridge::v8_class_template_property(owner->Isolate(), owner->V8Template(), &fRecord, false);
   }
   static void Getter(v8bridge::ExternalObject, v8bridge::V8PropertyCallbackInfo info, void* contextData, void*) {
     auto* context = static_cast<Tv8Context*>(contextData);
     g_seen = Outcome([&] { return g_onRead(context, info); });
+  }
+  static void Setter(v8bridge::ExternalObject, v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value,
+                     void* contextData, void*) {
+    auto* context = static_cast<Tv8Context*>(contextData);
+    g_seen = Outcome([&] { return g_onWrite(context, info, value); });
   }
 
 private:
@@ -113,6 +123,7 @@ protected:
     g_lastHost = nullptr;
     g_onCall = nullptr;
     g_onRead = nullptr;
+    g_onWrite = nullptr;
     MemberTest::TearDown();
   }
 };
@@ -157,4 +168,80 @@ TEST_F(ReceiverTest, NoReceiverGivesTheEmptyValue) {
   EXPECT_FALSE(TArg<RefPtr<TProbeHost>>::FunctionThis(context, nullptr));
   EXPECT_EQ(TArg<int32_t>::FunctionThis(context, nullptr), 0);
   EXPECT_EQ(TArg<std::string>::PropertyThis(context, nullptr), "");
+}
+
+// A value assigned to a property of the wrong kind: read with Value, the script gets the
+// conversion text thrown as an Error, the context's callback gets it reported, and the native
+// side goes on with the empty value; read with PropertyValue, the native side gets it raised.
+TEST_F(ReceiverTest, ValueReportsWhatPropertyValueRaises) {
+  using TWrite = std::string (*)(Tv8Context*, v8bridge::V8PropertyCallbackInfo, v8bridge::V8Value);
+  const TWrite byValue = [](Tv8Context* context, v8bridge::V8PropertyCallbackInfo, v8bridge::V8Value value) {
+    TArg<int32_t> arg;
+    TArg<int32_t>::Value(context, value, v8bridge::kV8Int32, arg, true);
+    return "went on with " + std::to_string(arg._v);
+  };
+  const TWrite byPropertyValue = [](Tv8Context* context, v8bridge::V8PropertyCallbackInfo info,
+                                    v8bridge::V8Value value) {
+    TArg<int32_t> arg;
+    TArg<int32_t>::PropertyValue(context, info, value, arg, v8bridge::kV8Int32);
+    return "went on with " + std::to_string(arg._v);
+  };
+  const std::string wrongKind = "Expected js type is Int32. Actual type is Object";
+  struct TCase {
+    const char* name;
+    TWrite onWrite;
+    const char* assigned;
+    std::string seen;      // what the setter did
+    std::string script;    // what the script saw
+    size_t reports;        // reports to the context's callback
+  } cases[] = {
+      {"value", byValue, "7", "went on with 7", "assigned", 0},
+      {"value, wrong kind", byValue, "{}", "went on with 0", "thrown " + wrongKind, 1},
+      {"value, null", byValue, "null", "went on with 0", "assigned", 0},
+      {"property value", byPropertyValue, "7", "went on with 7", "assigned", 0},
+      {"property value, wrong kind", byPropertyValue, "{}", "raised " + wrongKind, "assigned", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors_.clear();
+    g_seen = "not called";
+    g_onWrite = c.onWrite;
+    EXPECT_EQ(EvalText(std::string("try { new ProbeHost().receiver = ") + c.assigned +
+                       "; 'assigned' } catch (e) { 'thrown ' + e.message }"),
+              c.script);
+    EXPECT_EQ(g_seen, c.seen);
+    ASSERT_EQ(errors_.size(), c.reports);
+    if (c.reports) EXPECT_NE(errors_[0].message.find(wrongKind), std::string::npos) << errors_[0].message;
+  }
+}
+
+// CheckReportException turns an engine text into a script Error and frees the text; no text
+// does nothing. Either way the native side goes on.
+TEST_F(ReceiverTest, CheckReportExceptionThrowsTheTextIntoTheScript) {
+  g_onCall = [](Tv8Context* context, v8bridge::V8FunctionCallbackInfo info) {
+    TArg<int32_t> arg;
+    arg.Init(context, v8bridge::kV8Int32, true);
+    TArg<int32_t>::CheckReportException(
+        context, v8bridge::v8_function_argument_get(context->Isolate(), context->Handle(), info, 0, arg.Engine()));
+    return std::string("went on");
+  };
+  const std::string wrongKind = "Expected js type is Int32. Actual type is String";
+  struct TCase {
+    const char* call;
+    std::string script;  // what the script saw
+    size_t reports;      // reports to the context's callback
+  } cases[] = {
+      {"probe(1)", "returned", 0},
+      {"probe('text')", "thrown " + wrongKind, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.call);
+    errors_.clear();
+    g_seen = "not called";
+    EXPECT_EQ(EvalText(std::string("try { ") + c.call + "; 'returned' } catch (e) { 'thrown ' + e.message }"),
+              c.script);
+    EXPECT_EQ(g_seen, "went on");
+    ASSERT_EQ(errors_.size(), c.reports);
+    if (c.reports) EXPECT_NE(errors_[0].message.find(wrongKind), std::string::npos) << errors_[0].message;
+  }
 }
