@@ -14,7 +14,7 @@
 #include "client/documents/protected_zip.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
-#include "client/records/record/record_cache_path.h"
+#include "client/records/core/record_cache_path.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/versions/record_versions.h"
 #include "common/query/storage_interface.h"

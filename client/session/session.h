@@ -425,8 +425,8 @@ private:
   // forgets the script classes of its records and lists (session_class_teardown.cpp).
   void JSUninitDataClasses() noexcept;
   // Gives the system classes of the logged user's list their native record and list classes
-  // by name (data_record_class.h) and takes the position of "SYS$APP" in that list
-  // (session_record_classes.cpp).
+  // by name (client/records/record/system_record_classes.h) and takes the position of
+  // "SYS$APP" in that list (session_record_classes.cpp).
   void JSSetSystemRecordClasses();
   // Everything Logout releases, in its order; failures end the release.
   void ReleaseCaches();

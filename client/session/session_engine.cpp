@@ -14,6 +14,7 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/contracts/document_files_interface.h"
 #include "client/records/list/data_records.h"
+#include "client/records/record/system_record_classes.h"
 #include "client/session/session.h"
 #include "common/query/query.h"
 #include "common/services/environment.h"

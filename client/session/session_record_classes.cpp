@@ -7,6 +7,7 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_record_class.h"
 #include "client/records/grantees/grantee.h"
+#include "client/records/record/system_record_classes.h"
 #include "client/session/session.h"
 
 namespace velmoran {

@@ -4,6 +4,7 @@
 #include "client/application/app/applications.h"
 #include "client/records/classes/data_record_class.h"
 #include "client/records/contracts/record_session.h"
+#include "client/records/record/system_record_classes.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "platform/exception.h"
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "client/records/record/record_cache_path.h"
+#include "client/records/core/record_cache_path.h"
 #include "common/services/cache_folders.h"
 #include "common/services/enciphered_text.h"
 #include "common/services/text_file_reader.h"

@@ -3,7 +3,7 @@
 // of the cache root.
 //
 //   - The class folder is named after the class's label like every record cache folder
-//     (client/records/record_cache_path.h): "/" and "\" nest, empty, "." and ".."
+//     (client/records/core/record_cache_path.h): "/" and "\" nest, empty, "." and ".."
 //     components become "_", and the result never leaves the classes folder. Folders are
 //     created with mode 0700.
 //   - A file holds UTF-8 text without byte-order mark. Outside developer mode a non-empty

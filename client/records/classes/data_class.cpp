@@ -1,6 +1,6 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/contracts/client_messages.h"
-#include "client/records/record/document_files_plan.h"
+#include "client/records/core/document_files_plan.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include "client/records/classes/data_classes.h"
 #include "client/records/classes/data_record_class.h"
 #include "client/records/classes/ocr_templates.h"
-#include "client/records/versions/record_versions.h"
 #include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "common/base/string_helpers.h"
@@ -132,7 +131,7 @@ TDataClass::TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition
   // nothing can fail any more (a constructor that raises runs no destructor).
   fNormalizedFields = __Fields();
   // Its record lists are lists of classes.
-  fDataRecordsClass = SystemRecordClasses(TSystemRecordKind::DataClass).Records;
+  fDataRecordsClass = &NewDataClassRecords;
   MarkSystemFields(fNormalizedFields);
   InitFieldsAccessors();
   SetBootstrapValue(fileName, "ID", Variant(std::string(32, '0')));
@@ -586,7 +585,7 @@ void TDataClass::ServerRecordEdit(IParameters* attributes, bool unlock, bool, IL
     fIDependOnClasses->Close();
     fIDependOnClasses->Open();
   }
-  if (VersionsCreated() && Versions()->IsOpened()) Versions()->Refresh(true);
+  RefreshOpenVersions();
   UnloadClass(true);
 }
 

@@ -4,7 +4,7 @@
 
 #include "client/records/classes/class_meta_files.h"
 #include "client/records/classes/data_class.h"
-#include "client/records/record/record_cache_path.h"
+#include "client/records/core/record_cache_path.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"

@@ -1,10 +1,8 @@
 #include "client/records/classes/data_record_class.h"
 
-#include "client/records/change_log/log_changes.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
-#include "client/records/grantees/grantees.h"
 #include "client/records/list/data_records.h"
 
 namespace velmoran {
@@ -29,96 +27,10 @@ RefPtr<TDataRecords> NewDataRecordsOf(TRecordSession* session, IDataClass* dataC
   return (own ? own->DataRecordsClass() : &NewPlainDataRecords)(session, dataClass, dataDenyRights);
 }
 
-namespace {
-
-// A list of the kind's class T over the data class, whose records withhold the rights.
-template <class T>
-RefPtr<TDataRecords> WithDenyRights(RefPtr<T> list, const TRights& dataDenyRights) {
+RefPtr<TDataRecords> NewDataClassRecords(TRecordSession* session, IDataClass*, const TRights& dataDenyRights) {
+  RefPtr<TDataClasses> list(New<TDataClasses>(session, false));
   list->SetDataDenyRights(dataDenyRights);
   return RefPtr<TDataRecords>(list.get());
-}
-
-// The classes of a kind whose records are Record (made over the session, the data class and
-// the owning list) and whose lists are Records (made by `records`).
-template <class Record, class Records>
-TSystemRecordClasses KindClasses(const char* recordName, const char* recordsName, TDataRecordsClass records) {
-  TSystemRecordClasses classes;
-  classes.RecordName = recordName;
-  classes.RecordsName = recordsName;
-  classes.Record = [](TRecordSession* session, IDataClass* dataClass, IRecordList* owner) {
-    return RefPtr<TDataRecord>(New<Record>(session, dataClass, owner));
-  };
-  classes.Records = records;
-  classes.IsRecord = [](TDataRecord* record) { return dynamic_cast<Record*>(record) != nullptr; };
-  classes.IsRecords = [](TDataRecords* list) { return dynamic_cast<Records*>(list) != nullptr; };
-  return classes;
-}
-
-TSystemRecordClasses OwnClasses(TSystemRecordKind kind) {
-  switch (kind) {
-    case TSystemRecordKind::Application: {
-      TSystemRecordClasses classes;
-      classes.RecordName = "TApplication";
-      classes.RecordsName = "TApplications";
-      return classes;
-    }
-    case TSystemRecordKind::DataClass:
-      // A list of classes holds the session list's class objects (TDataClasses).
-      return KindClasses<TDataClass, TDataClasses>(
-          "TDataClass", "TDataClasses", [](TRecordSession* session, IDataClass*, const TRights& denied) {
-            return WithDenyRights(RefPtr<TDataClasses>(New<TDataClasses>(session, false)), denied);
-          });
-    case TSystemRecordKind::Grantee:
-      return KindClasses<TGrantee, TGrantees>(
-          "TGrantee", "TGrantees", [](TRecordSession* session, IDataClass* dataClass, const TRights& denied) {
-            return WithDenyRights(RefPtr<TGrantees>(New<TGrantees>(session, dataClass)), denied);
-          });
-    case TSystemRecordKind::LogChange:
-      return KindClasses<TLogChange, TLogChanges>(
-          "TLogChange", "TLogChanges", [](TRecordSession* session, IDataClass* dataClass, const TRights& denied) {
-            return RefPtr<TDataRecords>(New<TLogChanges>(session, dataClass, denied));
-          });
-  }
-  return {};
-}
-
-// The classes of the kind for the session that made a record or list (none: the own ones).
-TSystemRecordClasses ClassesOf(TSystemRecordKind kind, TRecordSession* session) {
-  return session ? SystemRecordClasses(kind, session->RecordOptions()) : OwnClasses(kind);
-}
-
-}  // namespace
-
-TSystemRecordClasses SystemRecordClasses(TSystemRecordKind kind) { return OwnClasses(kind); }
-
-TSystemRecordClasses SystemRecordClasses(TSystemRecordKind kind, const TRecordSessionOptions& options) {
-  if (kind == TSystemRecordKind::Application && options.ApplicationClasses.Record) return options.ApplicationClasses;
-  return OwnClasses(kind);
-}
-
-std::string RecordKindName(TDataRecord* record) {
-  for (const TSystemRecordKind kind : {TSystemRecordKind::Application, TSystemRecordKind::Grantee}) {
-    const TSystemRecordClasses classes = ClassesOf(kind, record ? record->RecordSession() : nullptr);
-    if (classes.IsRecord && classes.IsRecord(record)) return classes.RecordName;
-  }
-  return "DataRecord";
-}
-
-std::string RecordsKindName(TDataRecords* records) {
-  for (const TSystemRecordKind kind :
-       {TSystemRecordKind::Application, TSystemRecordKind::Grantee, TSystemRecordKind::LogChange}) {
-    const TSystemRecordClasses classes = ClassesOf(kind, records ? records->RecordSession() : nullptr);
-    if (classes.IsRecords && classes.IsRecords(records)) return classes.RecordsName;
-  }
-  return "DataRecords";
-}
-
-std::optional<TSystemRecordKind> SystemRecordKindOf(const std::string& className) {
-  if (className == "SYS$APP") return TSystemRecordKind::Application;
-  if (className == "SYS$CLASS") return TSystemRecordKind::DataClass;
-  if (className == "SYS$GRANTEE" || className == "SYS$DSGRANTEE") return TSystemRecordKind::Grantee;
-  if (className.compare(0, 4, "LOG$") == 0) return TSystemRecordKind::LogChange;
-  return std::nullopt;
 }
 
 }  // namespace velmoran

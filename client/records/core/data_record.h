@@ -35,7 +35,7 @@
 // construction, identity and state in data_record.cpp; defaults and attribute initialization
 // in data_record_defaults.cpp; rights in data_record_rights.cpp (with record_security.*); the
 // transaction, hash, cache folder and copying in data_record_transaction.cpp (with
-// record_hash.* and record_cache_path.*); the generator infos in generator_info.*.
+// record_hash.* and core/record_cache_path.*); the generator infos in generator_info.*.
 //
 // Ownership: counted. The record holds its data class (one reference), options, detail
 // relations and transaction; it owns its security object; it does not hold its list or
@@ -421,6 +421,11 @@ protected:
 
   // The current time in UTC; one value per operation.
   virtual TDateTime NowUTCTime() const;
+  // An open versions list reads the versions again (a check-in, a check-out or a class's edit
+  // made or dropped one); nothing while the list is not made or not open.
+  void RefreshOpenVersions() {
+    if (fVersions && fVersions->IsOpened()) fVersions->Refresh(true);
+  }
 
 private:
   // Assign's part for the notes, the change log and a document's files and versions.

@@ -2,7 +2,7 @@
 
 #include "client/records/classes/data_class.h"
 #include "client/records/core/own_transaction.h"
-#include "client/records/record/record_cache_path.h"
+#include "client/records/core/record_cache_path.h"
 #include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/format.h"
 #include "common/services/environment.h"
@@ -120,7 +120,7 @@ bool TDataRecords::GetLockEvents() {
 }
 
 // Every name below the cache root comes from the server and is confined to its parent
-// folder (client/records/record_cache_path.h).
+// folder (client/records/core/record_cache_path.h).
 std::string TDataRecords::CacheDir() {
   if (fMasterRecordRelation)
     if (TDataRecord* master = fMasterRecordRelation->OwnerRecord())

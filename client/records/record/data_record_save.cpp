@@ -5,7 +5,7 @@
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/contracts/document_files_update.h"
 #include "client/records/contracts/record_session.h"
-#include "client/records/record/document_files_plan.h"
+#include "client/records/core/document_files_plan.h"
 
 #include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/var_utils.h"

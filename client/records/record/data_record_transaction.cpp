@@ -6,7 +6,7 @@
 #include "client/records/core/data_record.h"
 #include "client/records/record/generator_info.h"
 #include "client/records/core/own_transaction.h"
-#include "client/records/record/record_cache_path.h"
+#include "client/records/core/record_cache_path.h"
 #include "client/records/record/record_hash.h"
 #include "client/records/record/record_storage.h"
 #include "client/records/relations/data_record_detail_relations.h"
@@ -94,7 +94,7 @@ bool TDataRecord::CheckIntegrity() const {
 // ---- Cache folder -------------------------------------------------------------------------------
 
 // Every name below the cache root comes from the server and is confined to its parent
-// folder (client/records/record_cache_path.h).
+// folder (client/records/core/record_cache_path.h).
 std::string TDataRecord::CacheDir() {
   std::string parent;
   IDataRecordList* list = DataRecords();

@@ -254,7 +254,7 @@ void TDataRecord::CheckOut() {
   SetSystemValue(TSystemField::STATUS, Variant(int32_t{RecordStatus() | 1}), true);
   if (stored) {
     SetLocalCopiesWritable(fFiles.get(), true);
-    if (fVersions && fVersions->IsOpened()) fVersions->Refresh(true);
+    RefreshOpenVersions();
   }
   RaiseDataEvent(Records(), [](const TEventDispatcher& d, TDataRecord* r) {
     TDataRecordEventDispatcher::DoOnAfterCheckOut(d, r, kOpCheckOut);
@@ -318,7 +318,7 @@ void TDataRecord::CheckIn(int32_t versionMajor, int32_t versionMinor, const std:
   }
   fCheckOutUser = nullptr;
   ResetLogChanges();
-  if (fVersions && fVersions->IsOpened()) fVersions->Refresh(true);
+  RefreshOpenVersions();
   RaiseDataEvent(Records(), [](const TEventDispatcher& d, TDataRecord* r) {
     TDataRecordEventDispatcher::DoOnAfterCheckOut(d, r, kOpCheckIn);
   });
@@ -342,7 +342,7 @@ void TDataRecord::UndoCheckOut() {
   SetSystemValue(TSystemField::WVERD, Variant::Null(), false);
   SetSystemValue(TSystemField::STATUS, Variant(int32_t{RecordStatus() & ~1}), true);
   if (auto* files = dynamic_cast<TRecords*>(fFiles.get()); files && files->IsOpened()) files->Refresh(false);
-  if (fVersions && fVersions->IsOpened()) fVersions->Refresh(true);
+  RefreshOpenVersions();
   fCheckOutUser = nullptr;
   RaiseDataEvent(Records(), [](const TEventDispatcher& d, TDataRecord* r) {
     TDataRecordEventDispatcher::DoOnAfterCheckOut(d, r, kOpUndone);

@@ -2,7 +2,7 @@
 #include "client/records/contracts/client_messages.h"
 
 #include "client/records/classes/data_classes.h"
-#include "client/records/record/record_cache_path.h"
+#include "client/records/core/record_cache_path.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"

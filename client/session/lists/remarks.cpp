@@ -4,7 +4,7 @@
 
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
-#include "client/records/record/record_cache_path.h"
+#include "client/records/core/record_cache_path.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/base/date_time.h"

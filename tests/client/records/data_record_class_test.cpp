@@ -10,6 +10,7 @@
 #include "client/records/change_log/log_changes.h"
 #include "client/records/classes/data_record_class.h"
 #include "client/records/grantees/grantees.h"
+#include "client/records/record/system_record_classes.h"
 #include "data_class_fixture.h"
 
 using namespace velmoran;

@@ -1,4 +1,4 @@
-#include "client/records/record/record_cache_path.h"
+#include "client/records/core/record_cache_path.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -13,6 +13,7 @@
 #include "client/records/data_class_fixture.h"
 #include "client/records/data_records_fixture.h"
 #include "client/records/grantees/grantee.h"
+#include "client/records/record/system_record_classes.h"
 #include "client/records/searches/search.h"
 #include "client/records/searches/search_queries.h"
 #include "common/base/var_utils.h"

@@ -1,4 +1,4 @@
-#include "client/records/record/record_cache_path.h"
+#include "client/records/core/record_cache_path.h"
 
 #include "common/base/string_helpers.h"
 #include "platform/confined_path.h"

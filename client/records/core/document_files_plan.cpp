@@ -1,4 +1,4 @@
-#include "client/records/record/document_files_plan.h"
+#include "client/records/core/document_files_plan.h"
 
 #include "client/records/contracts/document_files_update.h"
 #include "client/records/core/data_record.h"
