@@ -108,6 +108,10 @@ TClassFields* BootstrapFields(TClassDefinition& definition, const std::string& f
 
 IDataClass* AsDataClassInterface(TDataClass* dataClass) noexcept { return dataClass; }
 
+TDataClass* AsDataClassObject(IDataClass* dataClass) noexcept {
+  return dataClass ? dynamic_cast<TDataClass*>(dataClass->_obj()) : nullptr;
+}
+
 const char* SystemFieldName(TSystemField field) noexcept { return kSystemFieldNames[static_cast<size_t>(field)]; }
 
 // ---- Construction ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The operations of a data class that reach into the session's script context (unloading
-// its modules, its script object's caches, its layout object and its search mask), and the
-// exchange of its values with the form application packages keep.
+// its modules, its script object's caches, its layout object, which its record lists answer
+// too, and its search mask), and the exchange of its values with the form application
+// packages keep.
 #include <array>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "client/marshalling/script_eval.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_class_dependencies.h"
+#include "client/records/list/data_records.h"
 #include "client/script_text/js_text.h"
 #include "common/services/log.h"
 #include "common/services/path_helper.h"
@@ -120,6 +122,8 @@ Variant TDataClass::AttributesLayout() {
   if (!object || !object->js_instance() || !object->js_context()) return {};
   return object->GetScriptMember("attributesLayout");
 }
+
+Variant TDataRecords::AttributesLayout() { return DataClass()->AttributesLayout(); }
 
 void TDataClass::ShowSearchMask(const Variant& query, TSuccessCallback<Variant> onSuccess, TErrorCallback onError) {
   Tv8Context* context = SessionContext(RecordSession());

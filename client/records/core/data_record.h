@@ -194,6 +194,9 @@ public:
   bool IsFilesChangedLocally();
   // The value of the field at the index of a system field; Null when the class lacks it.
   Variant SystemValue(TSystemField field) const;
+  // Writes it without marking the field changed (InternalSetValueByIndex; notify: the
+  // record's and the list's listeners hear it); nothing when the class lacks the field.
+  void SetSystemValue(TSystemField field, const Variant& value, bool notify);
 
   // --- Exclusive locks (client/records/locks/data_record_locks.cpp) -----------------------
   // Locks the record, its masters while it is master-dependent and, with lockDetails, its
@@ -448,7 +451,6 @@ private:
   bool SavesNow() const;
   // Right, before-permanent-delete, the request, after-permanent-delete.
   void ServerDelete();
-  void SetSystemValue(TSystemField field, const Variant& value, bool notify);
   bool ReachesServerOnDelete() const;
   // The lock or unlock of the record group; see ExclusiveLock.
   bool InternalProtect(bool lockDetails, bool lock, bool force);
@@ -487,9 +489,11 @@ private:
   RefPtr<TRecords> fVersions;
 };
 
-// The data class as the interface it implements, for units that hold a TDataClass* without
-// its header (defined in client/records/classes/data_class.cpp, where the class is
-// complete); null stays null.
+// The data class as the interface it implements, and the class object behind the interface,
+// for units that hold a data class without its header (defined in
+// client/records/classes/data_class.cpp, where the class is complete); null stays null, and an
+// interface that no TDataClass implements answers null.
 IDataClass* AsDataClassInterface(TDataClass* dataClass) noexcept;
+TDataClass* AsDataClassObject(IDataClass* dataClass) noexcept;
 
 }  // namespace velmoran

@@ -1,20 +1,20 @@
 #include "client/records/list/data_records.h"
 
-#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "client/records/core/own_transaction.h"
 #include "client/records/core/record_cache_path.h"
-#include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/format.h"
+#include "common/model/data_class_interface.h"
 #include "common/services/environment.h"
 
 namespace velmoran {
 
 namespace {
 
-TDataClass* ListDataClass(IDataClass* dataClass) {
-  TDataClass* object = dataClass ? dynamic_cast<TDataClass*>(dataClass->_obj()) : nullptr;
-  VELMORAN_ASSERT(object, "DataRecords/Documents is not posasible to create without of DataClass");
-  return object;
+IDataClass* ListDataClass(IDataClass* dataClass) {
+  VELMORAN_ASSERT(AsDataClassObject(dataClass),
+                  "DataRecords/Documents is not posasible to create without of DataClass");
+  return dataClass;
 }
 
 // Counts the list's saving switch up for the lifetime of the guard.
@@ -37,6 +37,7 @@ TDataRecords::TDataRecords(TRecordSession* session, IDataClass* dataClass, const
     : TRecords(session, ListDataClass(dataClass)->GetNormalizedFields()),
       fRecordSession(session),
       fDataClass(ListDataClass(dataClass)),
+      fDataClassObject(AsDataClassObject(dataClass)),
       fTransactionChanges(this),
       fDataDenyRights(dataDenyRights),
       fOptions(New<TDataRecordsOptions>()) {
@@ -54,8 +55,6 @@ TDataRecords::~TDataRecords() {
   fTransactionOwner = false;
   fTransaction = nullptr;
 }
-
-Variant TDataRecords::AttributesLayout() { return fDataClass->AttributesLayout(); }
 
 std::unique_ptr<TRecordEventDispatcher> TDataRecords::CreateEventDispatcher() {
   return std::make_unique<TDataRecordEventDispatcher>(this);
@@ -151,10 +150,8 @@ RefPtr<TRecords> TDataRecords::CreateRecords() {
 
 RefPtr<TDataRecord> TDataRecords::Add(bool checkedOut) {
   RefPtr<TDataRecord> record = AddRecord();
-  if (fDataClass->IsDocumentClass()) {
-    const int32_t index = fDataClass->FieldIndex(TSystemField::STATUS);
-    if (index >= 0) record->InternalSetValueByIndex(index, Variant(int32_t{checkedOut ? 1 : 0}), true);
-  }
+  if (fDataClass->IsDocumentClass())
+    record->SetSystemValue(TSystemField::STATUS, Variant(int32_t{checkedOut ? 1 : 0}), true);
   return record;
 }
 
@@ -257,13 +254,6 @@ void TDataRecords::TransactionEnded(bool committed) {
   if (committed) return;
   // Back in the order they were deleted from: the last deleted was the first sent.
   for (auto record = records.rbegin(); record != records.rend(); ++record) AddDeleted(record->get());
-}
-
-void TDataRecords::Expand() {
-  for (const RefPtr<TRecord>& record : ToArray()) {
-    TDataRecordDetailRelations* relations = static_cast<TDataRecord*>(record.get())->GetDetailRelations();
-    for (int32_t k = 0; k < relations->Count(); ++k) relations->Get(k)->Expand();
-  }
 }
 
 // ---- Rights ---------------------------------------------------------------------------------

@@ -21,7 +21,10 @@
 //     class answers as a record of the class of classes.
 //
 // Where the operations live: construction, state, adding, rights, transactions and copying
-// in data_records.cpp; reading in data_records_open.cpp.
+// in data_records.cpp; reading in data_records_open.cpp. Two stand beside what they use,
+// which lies above this folder: the attributes layout, which asks the class's script object,
+// in client/records/classes/data_class_script_hooks.cpp, and Expand, which walks the detail
+// relations, in client/records/relations/data_record_relation.cpp.
 //
 // Ownership: counted. The list holds its data class, condition, sorting, options and its
 // transaction; the master relation and the session are not counted. Not synchronised: one
@@ -47,6 +50,7 @@
 
 namespace velmoran {
 
+class IDataClass;
 class TDataClass;
 class TDataRecords;
 
@@ -94,7 +98,7 @@ public:
   std::string ObjectType() const override { return "DATA"; }
   std::string KeyField() const override { return "ID"; }
   std::unique_ptr<TRecordEventDispatcher> CreateEventDispatcher() override;
-  TDataClass* DataClass() const noexcept { return fDataClass.get(); }
+  TDataClass* DataClass() const noexcept { return fDataClassObject; }
   // The attributes layout of the data class (its script object's "attributesLayout");
   // empty when the class has no script object.
   Variant AttributesLayout();
@@ -236,7 +240,8 @@ private:
   TRecordSession* fRecordSession;  // not counted
   std::string fName;
   std::string fLabel;
-  RefPtr<TDataClass> fDataClass;
+  RefPtr<IDataClass> fDataClass;
+  TDataClass* fDataClassObject;  // the same class as its object (DataClass); counted through fDataClass
   RefPtr<ITransaction> fTransaction;
   bool fTransactionOwner = false;
   // What the own transaction's rollback gives back: the records saved and the detail lists

@@ -1,7 +1,9 @@
 // Reading a data record list: the read condition and sorting, the one read through the
 // session, and the storage each loaded record came from.
 #include "client/records/list/data_records.h"
-#include "client/records/classes/data_class.h"
+
+#include "client/records/core/data_record.h"
+#include "common/model/data_class_interface.h"
 
 namespace velmoran {
 

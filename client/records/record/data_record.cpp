@@ -16,7 +16,7 @@ namespace {
 const std::string kNoUser(32, '0');
 
 TDataClass* DataClassOf(IDataClass* dataClass) {
-  TDataClass* object = dataClass ? dynamic_cast<TDataClass*>(dataClass->_obj()) : nullptr;
+  TDataClass* object = AsDataClassObject(dataClass);
   if (!object) throw EArgumentException("TDataRecord needs the object of a data class");
   return object;
 }

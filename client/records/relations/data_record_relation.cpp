@@ -188,6 +188,14 @@ void TDataRecordDetailRelation::Expand() {
   if (TDataRecords* list = Records()) list->Expand();
 }
 
+// The list's half of the walk down the tree, beside the relation's.
+void TDataRecords::Expand() {
+  for (const RefPtr<TRecord>& record : ToArray()) {
+    TDataRecordDetailRelations* relations = static_cast<TDataRecord*>(record.get())->GetDetailRelations();
+    for (int32_t k = 0; k < relations->Count(); ++k) relations->Get(k)->Expand();
+  }
+}
+
 // ---- TDataRecordDetailRelations ------------------------------------------------------------
 
 TDataRecordDetailRelation* TDataRecordDetailRelations::Get(int32_t index) const {
