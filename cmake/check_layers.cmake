@@ -26,11 +26,19 @@ set(VELMORAN_LAYERS
 # layer and its sub-folders lowest first, "|" between ranks; sub-folders of one rank may
 # include each other. A file in a listed layer's own folder may include all its sub-folders;
 # a sub-folder the entry does not list is refused until it gets its place here.
-# In client/records the record's declaration (core/) lies below its data class (classes/),
-# which derives from it: the record names its class and includes none of its headers.
+# In client/records every folder has a rank of its own, in the order of what each needs: the
+# record's declaration (core/, with the helpers that need no more than it) lies below its
+# data class (classes/), which derives from it, so the record names its class and includes
+# none of its headers; the list (list/) lies below the class, whose list of classes is a
+# record list, and names its records and class without their headers; relations, searches,
+# grantees, locks, versions and change logs build on classes and lists; the record's
+# operations (record/) come last, since they reach all of them. Of the orders that fit the
+# code, this one asked the fewest includes to move (7, and the cache path's 4 by moving it
+# into core/); a member that needs more than its folder sees is defined in the folder that
+# sees it (the header says where).
 set(VELMORAN_SUBLAYERS
   "client/binding: engine handles templates debugger | async"
-  "client/records: contracts | events | storages | core | classes record list relations locks versions grantees searches change_log"
+  "client/records: contracts | events | storages | core | list | classes | relations | searches | grantees | locks | versions | change_log | record"
   "client/application: events commands | app ui | packages"
   "client/script_api: chain | global session records query attributes documents apps ui system management | registry")
 

@@ -48,7 +48,17 @@ set(cases
   "common/stray.h|#include <string>|common/stray.h: lies in no layer"
   "client/records/contracts/session.h|#include \"client/records/record/data_record.h\"|client/records/contracts/session.h: includes client/records/record/data_record.h: client/records/record lies above client/records/contracts"
   "client/records/core/data_record.h|#include \"client/records/classes/data_class.h\"|client/records/core/data_record.h: includes client/records/classes/data_class.h: client/records/classes lies above client/records/core"
-  "client/records/stray/x.cpp|#include <string>|client/records/stray/x.cpp: lies in client/records/stray, which has no place in the sub-folder order of client/records")
+  "client/records/stray/x.cpp|#include <string>|client/records/stray/x.cpp: lies in client/records/stray, which has no place in the sub-folder order of client/records"
+  # One case for each boundary between the folders of client/records above core/: the lower
+  # folder may not include the next one up.
+  "client/records/list/data_records.cpp|#include \"client/records/classes/data_class.h\"|client/records/list/data_records.cpp: includes client/records/classes/data_class.h: client/records/classes lies above client/records/list"
+  "client/records/classes/data_class.cpp|#include \"client/records/relations/data_record_relation.h\"|client/records/classes/data_class.cpp: includes client/records/relations/data_record_relation.h: client/records/relations lies above client/records/classes"
+  "client/records/relations/relation.cpp|#include \"client/records/searches/search.h\"|client/records/relations/relation.cpp: includes client/records/searches/search.h: client/records/searches lies above client/records/relations"
+  "client/records/searches/search.cpp|#include \"client/records/grantees/grantees.h\"|client/records/searches/search.cpp: includes client/records/grantees/grantees.h: client/records/grantees lies above client/records/searches"
+  "client/records/grantees/grantee.cpp|#include \"client/records/locks/record_locks.h\"|client/records/grantees/grantee.cpp: includes client/records/locks/record_locks.h: client/records/locks lies above client/records/grantees"
+  "client/records/locks/record_locks.cpp|#include \"client/records/versions/record_versions.h\"|client/records/locks/record_locks.cpp: includes client/records/versions/record_versions.h: client/records/versions lies above client/records/locks"
+  "client/records/versions/record_versions.cpp|#include \"client/records/change_log/log_changes.h\"|client/records/versions/record_versions.cpp: includes client/records/change_log/log_changes.h: client/records/change_log lies above client/records/versions"
+  "client/records/change_log/log_changes.cpp|#include \"client/records/record/document_files_plan.h\"|client/records/change_log/log_changes.cpp: includes client/records/record/document_files_plan.h: client/records/record lies above client/records/change_log")
 foreach(case ${cases})
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 file)
