@@ -13,6 +13,7 @@
 #include "client/marshalling/script_members.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/contracts/document_files_interface.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/system_record_classes.h"
 #include "client/session/session.h"

@@ -4,6 +4,7 @@
 #include "client/application/app/application.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/login_state.h"

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "common/model/attributes.h"
 

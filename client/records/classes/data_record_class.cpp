@@ -3,6 +3,7 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 
 namespace velmoran {

@@ -139,6 +139,14 @@ TDataRecord* TDataRecordsEnumerator::Current() const {
   return fDataRecords ? fDataRecords->Get<TDataRecord>(fIndex) : nullptr;
 }
 
+TDataRecord* TDataRecords::FromVariant(const Variant& value) { return TDataRecord::FromVariant(value); }
+
+RefPtr<TDataRecord> TDataRecords::AddRecord() { return RefPtr<TDataRecord>(static_cast<TDataRecord*>(Add().get())); }
+
+TDataRecord* TDataRecords::GetByID(const Variant& value) const {
+  return dynamic_cast<TDataRecord*>(TRecords::GetByID(value));
+}
+
 RefPtr<TRecord> TDataRecords::CreateRecord() { return New<TDataRecord>(fRecordSession, fDataClass.get(), this); }
 
 RefPtr<TRecords> TDataRecords::CreateRecords() {

@@ -26,6 +26,10 @@
 // in client/records/classes/data_class_script_hooks.cpp, and Expand, which walks the detail
 // relations, in client/records/relations/data_record_relation.cpp.
 //
+// The list names its records (TDataRecord) and its data class without including their
+// headers: a unit that uses the members of either includes that header itself
+// (client/records/core/data_record.h, client/records/classes/data_class.h).
+//
 // Ownership: counted. The list holds its data class, condition, sorting, options and its
 // transaction; the master relation and the session are not counted. Not synchronised: one
 // thread at a time.
@@ -37,7 +41,6 @@
 #include <string>
 #include <vector>
 
-#include "client/records/core/data_record.h"
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/contracts/master_record_relation.h"
 #include "client/records/core/data_records_options.h"
@@ -52,6 +55,7 @@ namespace velmoran {
 
 class IDataClass;
 class TDataClass;
+class TDataRecord;
 class TDataRecords;
 
 // Walks the active records of a list in order: MoveNext advances and answers whether there
@@ -139,7 +143,7 @@ public:
   // --- Records ----------------------------------------------------------------------------
   // The record that the variant holds (an object or interface variant, or a script
   // handle, of a data record); null for anything else.
-  static TDataRecord* FromVariant(const Variant& value) { return TDataRecord::FromVariant(value); }
+  static TDataRecord* FromVariant(const Variant& value);
   // Every detail list below every record, made and opened, down the whole tree.
   void Expand();
   // A new enumerator before the first record, the caller's own; begin and end walk the
@@ -153,7 +157,7 @@ public:
   RefPtr<TRecords> CreateRecords() override;
   using TRecords::Add;
   // The base Add typed as a data record.
-  RefPtr<TDataRecord> AddRecord() { return RefPtr<TDataRecord>(static_cast<TDataRecord*>(Add().get())); }
+  RefPtr<TDataRecord> AddRecord();
   // AddRecord; a document class's new record is then checked out (STATUS 1) or not (0), set
   // without marking the field changed but heard by the record's and the list's listeners.
   virtual RefPtr<TDataRecord> Add(bool checkedOut);
@@ -162,7 +166,7 @@ public:
   // master-dependent list's master modified.
   void AfterAdd(TRecord* record) override;
   // The first active record whose ID equals the value; null when none.
-  TDataRecord* GetByID(const Variant& value) const { return dynamic_cast<TDataRecord*>(TRecords::GetByID(value)); }
+  TDataRecord* GetByID(const Variant& value) const;
   // Same data class only; takes name, label, options, the source's transaction (borrowed),
   // the records, condition and sorting.
   void Assign(TRecords* source) override;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "client/session/lists/icon_interface.h"
 #include "platform/stream.h"

@@ -13,6 +13,7 @@
 
 #include "client/records/classes/data_classes.h"
 #include "client/records/contracts/record_session.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "client/session/lists/icon_interface.h"
 

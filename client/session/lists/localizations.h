@@ -20,6 +20,7 @@
 #include <string>
 
 #include "client/records/contracts/object_localization.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "common/base/interfaced_object.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "common/base/base_error.h"
 #include "data_records_fixture.h"

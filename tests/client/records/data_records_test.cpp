@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "common/model/data.h"
 #include "common/services/environment.h"

@@ -4,6 +4,7 @@
 
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "client/records/relations/data_record_lookup_relations.h"
 #include "client/records/storages/data_class_storages.h"

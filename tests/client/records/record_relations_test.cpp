@@ -7,6 +7,7 @@
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_class_dependencies.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/core/data_record.h"
 #include "common/model/data.h"
 #include "client/records/list/data_records.h"
 #include "client/records/list/data_records_array.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "client/records/record/record_storage.h"
 #include "client/records/storages/data_class_storages.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/records/classes/data_classes.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "client/records/relations/data_record_detail_relations.h"
 #include "client/records/versions/record_versions.h"

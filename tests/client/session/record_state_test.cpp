@@ -12,6 +12,7 @@
 
 #include "client/records/change_log/log_changes.h"
 #include "client/records/classes/data_classes.h"
+#include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "client/records/relations/data_record_detail_relations.h"
 #include "client/session/loopback_login.h"
