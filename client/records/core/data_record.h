@@ -32,10 +32,12 @@
 //
 // Where the operations live (client/records/record/ unless named): saving, deleting and the
 // request parameters in data_record_save.cpp, data_record_delete.cpp and data_record_params.cpp;
-// construction, identity and state in data_record.cpp; defaults and attribute initialization
-// in data_record_defaults.cpp; rights in data_record_rights.cpp (with record_security.*); the
-// transaction, hash, cache folder and copying in data_record_transaction.cpp (with
-// record_hash.* and core/record_cache_path.*); the generator infos in generator_info.*.
+// construction, identity and state in data_record_identity.cpp; defaults and attribute
+// initialization in data_record_defaults.cpp; rights in data_record_rights.cpp (with
+// record_security.*); the transaction, hash, cache folder and copying in
+// data_record_transaction.cpp (with record_hash.* and core/record_cache_path.*); the generator
+// infos in generator_info.*. No source bears this header's name: the record's declaration lies
+// here, below its class, and its operations above it.
 //
 // Ownership: counted. The record holds its data class (one reference), options, detail
 // relations and transaction; it owns its security object; it does not hold its list or

@@ -1,3 +1,5 @@
+// TDataRecord: construction, identity (the ID, caption, hash, users and dates of its system
+// fields), the change state of the record with its details and files, and editing.
 #include "client/records/core/data_record.h"
 
 #include "client/binding/engine/type_helper.h"
