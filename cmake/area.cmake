@@ -104,4 +104,13 @@ function(velmoran_tests name dir)
   if(A_LABELS)
     set_tests_properties(${entries} PROPERTIES LABELS "${A_LABELS}")
   endif()
+  # Each process its own temporary folder: the shards of one executable run side by side, and
+  # what a test keeps under the temporary folder (copies named by record IDs, scratch files)
+  # would otherwise be another shard's, or another build tree's, at the same time.
+  # Made when the tree is configured, as every script does before it runs the tests (the
+  # standard library's temporary folder must exist).
+  foreach(entry IN LISTS entries)
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test_tmp/${entry}")
+    set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/test_tmp/${entry}")
+  endforeach()
 endfunction()
