@@ -131,8 +131,9 @@ void InspectorClient::Queue(int32_t session, std::u16string text) {
 }
 
 void InspectorClient::Release() {
-  waiting_ = false;
+  // Released first: a wait that sees its flag go down must also see why.
   released_ = true;
+  waiting_ = false;
   Queue(-1, std::u16string(kSpin));
 }
 
