@@ -20,19 +20,28 @@ class IDataClassDependency : public virtual IBaseInterface {
 public:
   // The name under which scripts know the dependency.
   virtual std::string GetJSName() = 0;
+  virtual void SetJSName(const std::string& value) = 0;
   virtual TDataClassTypes::DependencyType GetType() = 0;
+  virtual void SetType(TDataClassTypes::DependencyType value) = 0;
   // The referenced data class; null when the session does not know it.
   virtual RefPtr<IDataClass> GetRefDataClassObject() = 0;
   // The other class's name, "-" and its field ("Orders-CUSTOMER").
   virtual std::string GetName() { return {}; }
   virtual std::string GetLabel() { return {}; }
+  virtual void SetLabel(const std::string& value) = 0;
   // The owning class and its field.
   virtual std::string GetSrcDataClass() { return {}; }
   virtual std::string GetSrcField() { return {}; }
+  virtual void SetSrcField(const std::string& value) = 0;
   // The other class and its field.
   virtual std::string GetRefDataClass() { return {}; }
+  virtual void SetRefDataClass(const std::string& value) = 0;
   virtual std::string GetRefField() { return {}; }
+  virtual void SetRefField(const std::string& value) = 0;
   virtual int32_t GetPosition() { return 0; }
+  virtual void SetPosition(int32_t value) = 0;
+  // Sends the changed dependency to the server.
+  virtual void Save() = 0;
 };
 
 // A list of dependencies, indexed from 0.

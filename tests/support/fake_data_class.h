@@ -1,5 +1,6 @@
 // Small stand-ins for the data class layer: a data class with a definition, a base class
-// and flags, and a grantee with a name, groups and the administrator flag.
+// and flags, a grantee with a name, groups and the administrator flag, and the base of a
+// dependency that is only read.
 #pragma once
 
 #include <algorithm>
@@ -152,6 +153,19 @@ public:
 private:
   std::string fName;
   bool fAdministrator;
+};
+
+// A dependency that tests only read: its setters and Save do nothing.
+class TReadOnlyDependency : public TInterfacedObject, public virtual IDataClassDependency {
+public:
+  void SetJSName(const std::string&) override {}
+  void SetType(TDataClassTypes::DependencyType) override {}
+  void SetLabel(const std::string&) override {}
+  void SetSrcField(const std::string&) override {}
+  void SetRefDataClass(const std::string&) override {}
+  void SetRefField(const std::string&) override {}
+  void SetPosition(int32_t) override {}
+  void Save() override {}
 };
 
 }  // namespace velmoran::test

@@ -78,7 +78,7 @@ void TPackageClass::Save(const std::string& folder) {
   WriteOrDelete(Join(folder, kScriptFile), dataClass->GetScript());
   const std::string dataFolder = Join(folder, kDataFolder);
   DeletePackageFolder(dataFolder);
-  if (fData) fData->ExportData(dataFolder, true, false);
+  if (fData) fData->ExportData(dataFolder, {dreoExportFiles});
 }
 
 }  // namespace velmoran

@@ -89,7 +89,8 @@ public:
   std::string GetDescription() override { return ClassText(TSystemField::DESCRIPTION); }
   std::string GetCategory() override { return ClassText(TSystemField::CAT); }
   std::string GetIconName() override { return ClassText(TSystemField::ICON); }
-  std::string GetBaseClassName() override { return ClassText(TSystemField::BASE); }
+  std::string GetBase() { return ClassText(TSystemField::BASE); }
+  std::string GetBaseClassName() override { return GetBase(); }
   // Through the session's class list by BASE; cached once found.
   RefPtr<IDataClass> GetBaseClass() override;
   RefPtr<IDataClass> GetRootClass() override;

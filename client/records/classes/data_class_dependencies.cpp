@@ -64,6 +64,8 @@ void TDataClassDependencys::Assign(TRecords* source) {
   TRecords::Assign(source);
 }
 
+RefPtr<IDataClass> TDataClassDependencys::GetDataClass() const { return fDataClass ? RefPtr<IDataClass>(fDataClass) : nullptr; }
+
 RefPtr<IDataClassDependency> TDataClassDependencys::Get(int32_t index) {
   if (index < 0 || index >= TRecords::Count()) return nullptr;
   return RefPtr<IDataClassDependency>(Row(index));
@@ -95,9 +97,7 @@ TDataClassTypes::DependencyType TDataClassDependency::GetType() {
   return static_cast<TDataClassTypes::DependencyType>(type);
 }
 
-RefPtr<IDataClass> TDataClassDependency::GetSrcDataClassObject() {
-  return fList && fList->DataClass() ? RefPtr<IDataClass>(fList->DataClass()) : nullptr;
-}
+RefPtr<IDataClass> TDataClassDependency::GetSrcDataClassObject() { return fList ? fList->GetDataClass() : nullptr; }
 
 RefPtr<IDataClass> TDataClassDependency::GetRefDataClassObject() {
   const std::string name = GetRefDataClass();

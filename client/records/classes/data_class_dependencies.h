@@ -43,22 +43,22 @@ public:
   void BeforeSave(bool& allowSave) override;
 
   std::string GetJSName() override { return Text("JS"); }
-  void SetJSName(const std::string& value) { SetValueByName("JS", Variant(value)); }
+  void SetJSName(const std::string& value) override { SetValueByName("JS", Variant(value)); }
   std::string GetName() override { return GetRefDataClass() + "-" + GetRefField(); }
   std::string GetLabel() override { return Text("LABEL"); }
-  void SetLabel(const std::string& value) { SetValueByName("LABEL", Variant(value)); }
+  void SetLabel(const std::string& value) override { SetValueByName("LABEL", Variant(value)); }
   int32_t GetPosition() override;
-  void SetPosition(int32_t value) { SetValueByName("POS", Variant(value)); }
+  void SetPosition(int32_t value) override { SetValueByName("POS", Variant(value)); }
   std::string GetSrcDataClass() override { return Text("CLASS_NAME"); }
   std::string GetSrcField() override { return Text("FIELD_NAME"); }
-  void SetSrcField(const std::string& value) { SetValueByName("FIELD_NAME", Variant(value)); }
+  void SetSrcField(const std::string& value) override { SetValueByName("FIELD_NAME", Variant(value)); }
   std::string GetRefDataClass() override { return Text("REF_CLASS_NAME"); }
-  void SetRefDataClass(const std::string& value) { SetValueByName("REF_CLASS_NAME", Variant(value)); }
+  void SetRefDataClass(const std::string& value) override { SetValueByName("REF_CLASS_NAME", Variant(value)); }
   std::string GetRefField() override { return Text("REF_FIELD_NAME"); }
-  void SetRefField(const std::string& value) { SetValueByName("REF_FIELD_NAME", Variant(value)); }
+  void SetRefField(const std::string& value) override { SetValueByName("REF_FIELD_NAME", Variant(value)); }
   // REF_TYPE; an empty or unknown value raises EClientError.
   TDataClassTypes::DependencyType GetType() override;
-  void SetType(TDataClassTypes::DependencyType value) { SetValueByName("REF_TYPE", Variant(static_cast<int32_t>(value))); }
+  void SetType(TDataClassTypes::DependencyType value) override { SetValueByName("REF_TYPE", Variant(static_cast<int32_t>(value))); }
   TDataClassTypes::DependencyRelation Relation() const noexcept { return fRelation; }
   // The owning class of the row's list; null without list.
   RefPtr<IDataClass> GetSrcDataClassObject();
@@ -92,7 +92,8 @@ public:
   int32_t Count() override { return TRecords::Count(); }
   RefPtr<IDataClassDependency> Get(int32_t index) override;
   TDataClassDependency* Row(int32_t index) const { return TRecords::Get<TDataClassDependency>(index); }
-  TDataClass* DataClass() const noexcept { return fDataClass; }
+  // The owning class; null when none.
+  RefPtr<IDataClass> GetDataClass() const;
   TDataClassTypes::DependencyRelation Relation() const noexcept { return fRelation; }
   TRecordSession* RecordSession() const noexcept { return fRecordSession; }
 

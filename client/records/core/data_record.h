@@ -57,6 +57,7 @@
 #include "client/records/core/data_records_options.h"
 #include "client/records/core/own_transaction.h"
 #include "client/records/contracts/document_files_interface.h"
+#include "client/records/contracts/data_record_export_options.h"
 #include "common/contracts/transaction_contract.h"
 #include "common/query/storage_interface.h"
 #include "common/base/date_time.h"
@@ -408,10 +409,10 @@ public:
   Variant AttributesLayout();
 
   // --- Export and import as a folder (data_record_export.cpp) -------------------------------
-  // Writes the record folder: "attributes.json", with exportFiles the files of a document
-  // record, with exportDetails one list folder per detail relation. An existing folder is
+  // Writes the record folder: "attributes.json", with dreoExportFiles the files of a document
+  // record, with dreoExportDetails one list folder per detail relation. An existing folder is
   // replaced only when it is empty or holds an earlier export; anything else is refused.
-  void ExportData(const std::string& directory, bool exportFiles, bool exportDetails);
+  void ExportData(const std::string& directory, TDataRecordExportOptions options);
   // Fills the record from a record folder (it is not saved); a folder without
   // "attributes.json" changes nothing.
   void ImportData(const std::string& directory, bool overwriteSystemFields, bool ignoreAllExceptions);

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "client/records/contracts/data_record_export_options.h"
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/contracts/master_record_relation.h"
 #include "client/records/core/data_records_options.h"
@@ -215,7 +216,7 @@ public:
   // --- Export and import as folders (client/records/record/data_record_export.cpp) ----------
   // Checks the right "fe", then writes one record folder per record held, named by its ID,
   // into the directory (made when missing, never emptied).
-  void ExportData(const std::string& directory, bool exportFiles, bool exportDetails,
+  void ExportData(const std::string& directory, TDataRecordExportOptions options,
                   const TDataRecordsExportEvent& onExport = {});
   // Checks the right "fi", then imports each subfolder (in name order) as a new record, saved
   // in a transaction of its own. With ignoreAllExceptions failures are collected and raised

@@ -128,24 +128,24 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-void TDataRecord::ExportData(const std::string& directory, bool exportFiles, bool exportDetails) {
+void TDataRecord::ExportData(const std::string& directory, TDataRecordExportOptions options) {
   ClearExportFolder(directory);
   ForceFolder(directory, 0700);
   RefPtr<TAttributes> attributes(New<TAttributes>());
   CopyAttributes(attributes.get(), true);
   LeaveOutEmptyValues(*attributes);
   WriteText((fs::path(directory) / kAttributesFile).string(), attributes->ToString());
-  if (exportFiles && fDataClass && fDataClass->IsDocumentClass()) {
+  if (options.Contains(dreoExportFiles) && fDataClass && fDataClass->IsDocumentClass()) {
     const TDocumentFilesExchange exchange = FilesExchange(*this);
     RefPtr<IDocumentFiles> files = Files();
     if (files && exchange.Export) exchange.Export(*files, directory);
   }
-  if (!exportDetails) return;
+  if (!options.Contains(dreoExportDetails)) return;
   TDataRecordDetailRelations* relations = GetDetailRelations();
   const std::vector<std::string> folders = DetailFolderNames(relations);
   for (int32_t i = 0; i < relations->Count(); ++i) {
     TDataRecords* details = relations->Get(i)->Records();
-    if (details) details->ExportData(ConfinedPath(directory, folders[static_cast<size_t>(i)]), exportFiles, true);
+    if (details) details->ExportData(ConfinedPath(directory, folders[static_cast<size_t>(i)]), options);
   }
 }
 
@@ -181,14 +181,14 @@ void TDataRecord::ImportData(const std::string& directory, bool overwriteSystemF
   }
 }
 
-void TDataRecords::ExportData(const std::string& directory, bool exportFiles, bool exportDetails,
+void TDataRecords::ExportData(const std::string& directory, TDataRecordExportOptions options,
                               const TDataRecordsExportEvent& onExport) {
   CheckRight("fe", false);
   ForceFolder(directory, 0700);
   for (int32_t i = 0; i < Count(); ++i) {
     TDataRecord* record = Get<TDataRecord>(i);
     if (!record) continue;
-    record->ExportData(ConfinedPath(directory, record->ID()), exportFiles, exportDetails);
+    record->ExportData(ConfinedPath(directory, record->ID()), options);
     if (onExport && !onExport(*this, *record, i, Count())) return;
   }
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "client/records/contracts/data_record_list.h"
+#include "client/records/contracts/data_record_relation_interfaces.h"
 #include "client/records/contracts/master_record_relation.h"
 #include "common/base/interfaced_object.h"
 #include "common/base/types.h"
@@ -41,7 +42,7 @@ namespace velmoran {
 class TDataRecord;
 class TDataRecords;
 
-class TDataRecordRelation : public TInterfacedObject, public IMasterRecordRelation {
+class TDataRecordRelation : public TInterfacedObject, public IMasterRecordRelation, public virtual IDataRecordRelation {
 public:
   using DependencyType = TDataClassTypes::DependencyType;
 
@@ -119,7 +120,7 @@ protected:
   std::vector<std::pair<int32_t, Variant>> fSubstituted;
 };
 
-class TDataRecordDetailRelation : public TDataRecordRelation {
+class TDataRecordDetailRelation : public TDataRecordRelation, public virtual IDataRecordDetailRelation {
 public:
   explicit TDataRecordDetailRelation(TDataRecord* ownerRecord) : TDataRecordRelation(ownerRecord) {}
   // A relation on a given list (see the header comment).
@@ -134,7 +135,7 @@ public:
   void Expand();
 };
 
-class TDataRecordDetailRelations : public TInterfacedObject {
+class TDataRecordDetailRelations : public TInterfacedObject, public virtual IDataRecordRelations {
 public:
   using DependencyType = TDataClassTypes::DependencyType;
 

@@ -34,7 +34,7 @@ namespace velmoran {
 class Tv8Callable;
 class TDataClass;
 
-class TDataRecordLookupRelation : public TDataRecordRelation {
+class TDataRecordLookupRelation : public TDataRecordRelation, public virtual IDataRecordLookupRelation {
 public:
   explicit TDataRecordLookupRelation(TDataRecord* ownerRecord);
   ~TDataRecordLookupRelation() override;
@@ -92,7 +92,7 @@ private:
   bool fLookupQueryFuncCheck = false;
 };
 
-class TDataRecordLookupRelations : public TInterfacedObject {
+class TDataRecordLookupRelations : public TInterfacedObject, public virtual IDataRecordRelations {
 public:
   explicit TDataRecordLookupRelations(TDataRecord* ownerRecord) : fOwnerRecord(ownerRecord) {}
 

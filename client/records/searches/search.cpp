@@ -121,7 +121,7 @@ void TSearch::BeforeSave(bool& allowSave) {
 
 void TSearch::ReloadDefinition() {
   if (!IsStoredSearch() || !fQueries) return;
-  fQueries->ClearQueries();
+  fQueries->Clear();
   ReadDefinition();
 }
 
@@ -144,7 +144,7 @@ void TSearch::Assign(TRecord* source) {
   TDataRecord::Assign(source);
   if (other->fQueries) {
     fQueries = std::make_unique<TSearchQueries>(RecordSession(), this);
-    fQueries->AssignQueries(other->fQueries.get());
+    fQueries->Assign(other->fQueries.get());
   } else {
     fQueries.reset();
   }

@@ -140,7 +140,7 @@ void TSearchQuery::SetDataClassName(std::string value) {
   if (value == fDataClassName) return;
   fDataClass = nullptr;
   fDataClassName = std::move(value);
-  if (fSubQueries) fSubQueries->ClearQueries();
+  if (fSubQueries) fSubQueries->Clear();
   Changed();
 }
 
@@ -155,7 +155,7 @@ TClassDefinition* TSearchQuery::GetDataClassDefinition() {
 }
 
 void TSearchQuery::SetDataClass(IDataClass* dataClass) {
-  if (fSubQueries) fSubQueries->ClearQueries();
+  if (fSubQueries) fSubQueries->Clear();
   if (!dataClass) {
     fDataClass = nullptr;
     fDataClassName.clear();
@@ -313,7 +313,7 @@ TClassFields* TSearchQuery::GetQueryFields() {
 void TSearchQuery::Clear() {
   ClearResults();
   fCondition->Clear();
-  if (fSubQueries) fSubQueries->ClearQueries();
+  if (fSubQueries) fSubQueries->Clear();
   fQueryFields.reset();
   fDataClass = nullptr;
   fLimit = kClearedLimit;
@@ -335,7 +335,7 @@ void TSearchQuery::Assign(TPersistent* source) {
   SetOffset(other->fOffset);
   SetDistinct(other->fDistinct);
   if (other->fSubQueries)
-    GetSubQueries()->AssignQueries(other->fSubQueries.get());
+    GetSubQueries()->Assign(other->fSubQueries.get());
   else
     fSubQueries.reset();
 }
@@ -359,7 +359,7 @@ TSearchQueries::~TSearchQueries() {
     if (fOnClear) fOnClear(this);
   } catch (...) {
   }
-  Clear();
+  TOrvCollection<TSearchQuery>::Clear();
 }
 
 TSearchQuery* TSearchQueries::Add(IDataClass* dataClass) {
@@ -410,7 +410,7 @@ void TSearchQueries::LoadFromStream(TStream& stream) {
   fLoading = true;
   try {
     if (stream.Size() - stream.Position() <= 0)
-      ClearQueries();
+      Clear();
     else
       TOrvCollection<TSearchQuery>::LoadFromStream(stream, kReadOptions);
   } catch (...) {
@@ -428,9 +428,9 @@ void TSearchQueries::SaveToStream(TStream& stream) {
 
 std::string TSearchQueries::ToJSON() { return ToString(kWriteOptions); }
 
-void TSearchQueries::ClearQueries() {
+void TSearchQueries::Clear() {
   if (fOnClear) fOnClear(this);
-  Clear();
+  TOrvCollection<TSearchQuery>::Clear();
 }
 
 void TSearchQueries::ClearResults() {
@@ -438,10 +438,14 @@ void TSearchQueries::ClearResults() {
   for (TSearchQuery* query : *this) query->ClearResults();
 }
 
-void TSearchQueries::AssignQueries(TSearchQueries* source) {
-  Clear();
-  if (!source) return;
-  for (TSearchQuery* query : *source) TOrvCollection<TSearchQuery>::Add()->Assign(query);
+void TSearchQueries::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TSearchQueries*>(source);
+  if (!other) {
+    TOrvCollection<TSearchQuery>::Assign(source);
+    return;
+  }
+  TOrvCollection<TSearchQuery>::Clear();
+  for (TSearchQuery* query : *other) TOrvCollection<TSearchQuery>::Add()->Assign(query);
 }
 
 void TSearchQueries::CheckMustConditionNeedsValue() {

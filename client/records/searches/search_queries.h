@@ -45,6 +45,10 @@ VELMORAN_ENUM_NAMES(TSearchQueryType, "qtNormal", "qtSubqry", "qtDetailSubqry");
 
 class TSearch;
 class TSearchQueries;
+class TSearchQuery;
+
+// A handler called with a query of a level before or after it runs.
+using TSearchQueryExecuteEvent = std::function<void(TSearchQuery*)>;
 
 class TSearchQuery : public TOrvCollectionItem, public virtual IPublished {
 public:
@@ -183,8 +187,6 @@ private:
 
 class TSearchQueries : public TOrvCollection<TSearchQuery> {
 public:
-  using TQueryEvent = std::function<void(TSearchQuery*)>;
-
   // An empty level of the session (not owned), for the search (null: none) and below the
   // parent query (null: the top level).
   TSearchQueries(TRecordSession* session, TSearch* search, TSearchQuery* parentQuery = nullptr);
@@ -217,11 +219,14 @@ public:
   void LoadFromStream(TStream& stream);
   void SaveToStream(TStream& stream);
   std::string ToJSON();
-  // The clear handler, then every query goes.
-  void ClearQueries();
+  // The clear handler, then every query goes. Hides the collection's own Clear, which the
+  // serializer's read and Assign use and which calls no handler.
+  void Clear();
   void ClearResults();
-  // Copies every query of the source into a new query of this level.
-  void AssignQueries(TSearchQueries* source);
+  // Another level: this level's queries go (without the clear handler) and every query of
+  // the source is copied into a new query of this level. Any other source, or null, fails
+  // as the base's Assign does.
+  void Assign(TPersistent* source) override;
   void CheckMustConditionNeedsValue();
   // Checks every query's must values first, then runs the queries in order between the
   // before- and after-execute handlers. Nothing while the level runs already.
@@ -230,14 +235,14 @@ public:
   // Called with each query before, respectively after, it runs; with the level before it
   // is emptied (also when it goes); with the level when it goes, before it is emptied. A
   // handler's failure while the level goes is dropped.
-  void SetOnBeforeQueryExecute(TQueryEvent handler) { fOnBeforeQueryExecute = std::move(handler); }
-  void SetOnAfterQueryExecute(TQueryEvent handler) { fOnAfterQueryExecute = std::move(handler); }
+  void SetOnBeforeQueryExecute(TSearchQueryExecuteEvent handler) { fOnBeforeQueryExecute = std::move(handler); }
+  void SetOnAfterQueryExecute(TSearchQueryExecuteEvent handler) { fOnAfterQueryExecute = std::move(handler); }
   void SetOnClear(TNotifyEvent handler) { fOnClear = std::move(handler); }
   void SetOnDestroy(TNotifyEvent handler) { fOnDestroy = std::move(handler); }
 
 private:
-  TQueryEvent fOnBeforeQueryExecute;
-  TQueryEvent fOnAfterQueryExecute;
+  TSearchQueryExecuteEvent fOnBeforeQueryExecute;
+  TSearchQueryExecuteEvent fOnAfterQueryExecute;
   TNotifyEvent fOnClear;
   TNotifyEvent fOnDestroy;
   TSearchQuery* fParentQuery;  // not owned

@@ -257,7 +257,7 @@ void DocumentMembers(TRecordClass& cls) {
           "revertoToThis(): void")
       .Function<void, std::string>(
           "export",
-          [](Tv8Context*, TDataRecord* record, const std::string& path) { record->ExportData(path, true, true); },
+          [](Tv8Context*, TDataRecord* record, const std::string& path) { record->ExportData(path, {dreoExportFiles, dreoExportDetails}); },
           "export(path: string): void")
       .Function<void, std::string>(
           "import",

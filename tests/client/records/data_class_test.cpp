@@ -106,6 +106,7 @@ TEST(DataClass, ClassValuesAreReadThroughTheClassOfClasses) {
       {&TDataClass::GetDescription, "DESCRIPTION", "what was sold"},
       {&TDataClass::GetCategory, "CAT", "Sales"},
       {&TDataClass::GetIconName, "ICON", "invoice"},
+      {&TDataClass::GetBase, "BASE", "DOCUMENT"},
       {&TDataClass::GetBaseClassName, "BASE", "DOCUMENT"},
   };
   for (const auto& k : cases) {

@@ -36,7 +36,9 @@ TEST(DataRecordExport, AttributesRoundTrip) {
   ExportFixture f;
   TempDir dir;
   RefPtr<TDataRecord> stored = f.Stored("A1");
-  stored->ExportData(dir / "rec", true, true);
+  EXPECT_EQ((TDataRecordExportOptions{dreoExportFiles}.Bits()), 1u);
+  EXPECT_EQ((TDataRecordExportOptions{dreoExportDetails}.Bits()), 2u);
+  stored->ExportData(dir / "rec", {dreoExportFiles, dreoExportDetails});
   const std::string json = ReadFileText(dir / "rec/attributes.json");
   EXPECT_EQ(json.rfind("[", 0), 0u) << json;
   EXPECT_NE(json.find(R"("name":"NAME")"), std::string::npos) << json;
@@ -93,11 +95,11 @@ TEST(DataRecordExport, TheFolderAnExportReplaces) {
     const std::string path = dir / "out";
     c.make(path);
     if (c.replaced) {
-      EXPECT_NO_THROW(stored->ExportData(path, true, true)) << c.name;
+      EXPECT_NO_THROW(stored->ExportData(path, {dreoExportFiles, dreoExportDetails})) << c.name;
       EXPECT_TRUE(fs::is_regular_file(path + "/attributes.json")) << c.name;
       EXPECT_FALSE(fs::exists(path + "/OLD")) << c.name;
     } else {
-      EXPECT_THROW(stored->ExportData(path, true, true), EClientError) << c.name;
+      EXPECT_THROW(stored->ExportData(path, {dreoExportFiles, dreoExportDetails}), EClientError) << c.name;
       EXPECT_FALSE(fs::exists(path + "/attributes.json")) << c.name;
     }
   }
@@ -110,7 +112,7 @@ TEST(DataRecordExport, ImportReadsTheEncodingThatTheByteOrderMarkNames) {
   TempDir dir;
   RefPtr<TDataRecord> stored = f.Stored("A1");
   stored->SetValueByName("NAME", Variant("Grüße"));
-  stored->ExportData(dir / "rec", false, false);
+  stored->ExportData(dir / "rec", {});
   const std::string json = ReadFileText(dir / "rec/attributes.json");
   ASSERT_EQ(json.rfind("[", 0), 0u) << "written without a mark";
   const auto utf16 = [&](bool bigEndian) {
@@ -160,10 +162,10 @@ TEST(DataRecordExport, ListFoldersAreConfined) {
   list->SetDisableSecurity(true);
   RefPtr<TDataRecord> a(static_cast<TDataRecord*>(list->Add().get()));
   a->InternalSetValueByIndex(a->IndexOfField("ID"), Variant("A1"), false);
-  list->ExportData(dir / "list", true, true);
+  list->ExportData(dir / "list", {dreoExportFiles, dreoExportDetails});
   EXPECT_TRUE(fs::is_regular_file(dir / "list/A1/attributes.json"));
   a->InternalSetValueByIndex(a->IndexOfField("ID"), Variant("../escaped"), false);
-  EXPECT_THROW(list->ExportData(dir / "list2", true, true), EPathConfinement);
+  EXPECT_THROW(list->ExportData(dir / "list2", {dreoExportFiles, dreoExportDetails}), EPathConfinement);
   EXPECT_FALSE(fs::exists(dir / "escaped"));
 }
 
@@ -174,7 +176,7 @@ TEST(DataRecordExport, EmptyValuesAreLeftOut) {
   TempDir dir;
   RefPtr<TDataRecord> stored = f.Stored("A1");
   stored->InternalSetValueByIndex(stored->IndexOfField("MEMO"), Variant(std::string()), false);
-  stored->ExportData(dir / "rec", false, false);
+  stored->ExportData(dir / "rec", {});
   const std::string json = ReadFileText(dir / "rec/attributes.json");
   const size_t memo = json.find(R"("name":"MEMO")");
   ASSERT_NE(memo, std::string::npos) << json;
@@ -201,14 +203,14 @@ TEST(DataRecordExport, ProgressCallbacksCanStop) {
     r->InternalSetValueByIndex(r->IndexOfField("ID"), Variant(id), false);
   }
   std::vector<std::string> seen;
-  list->ExportData(dir / "all", false, false, [&](TDataRecords& records, TDataRecord& record, int32_t index, int32_t count) {
+  list->ExportData(dir / "all", {}, [&](TDataRecords& records, TDataRecord& record, int32_t index, int32_t count) {
     EXPECT_EQ(&records, list.get());
     seen.push_back(record.ID() + "@" + std::to_string(index) + "/" + std::to_string(count));
     return true;
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"A1@0/3", "A2@1/3", "A3@2/3"}));
   seen.clear();
-  list->ExportData(dir / "some", false, false, [&](TDataRecords&, TDataRecord& record, int32_t, int32_t) {
+  list->ExportData(dir / "some", {}, [&](TDataRecords&, TDataRecord& record, int32_t, int32_t) {
     seen.push_back(record.ID());
     return record.ID() != "A2";
   });

@@ -11,6 +11,7 @@
 #include "common/model/data.h"
 #include "client/records/list/data_records.h"
 #include "client/records/list/data_records_array.h"
+#include "client/records/relations/data_record_lookup_relations.h"
 #include "data_records_fixture.h"
 #include "support/temp_env.h"
 
@@ -144,6 +145,16 @@ TEST(DataClassDependencies, SavingSendsTheEditAndRefusesClientRows) {
   auto* row = deps->Row(1);
   row->InternalSetValueByIndex(row->IndexOfField("REF_TYPE"), Variant(), false);
   EXPECT_NE(ThrownMessage([&] { row->GetType(); }).find("has no valid reference type"), std::string::npos);
+
+  // The same row edited and saved through its interface; the list answers its owning class.
+  EXPECT_EQ(deps->GetDataClass().get(), static_cast<IDataClass*>(f.orders.get()));
+  RefPtr<IDataClassDependency> dependency = deps->Get(0);
+  dependency->SetLabel("Order lines");
+  dependency->SetJSName("orderLines");
+  dependency->SetPosition(3);
+  dependency->Save();
+  ASSERT_EQ(f.session.Edits.size(), 2u);
+  EXPECT_EQ(f.session.Edits[1], "Order lines|orderLines|ORDERS|ID|LINE|NOTE_ID|1|1|3");
 }
 
 TEST(RecordRelations, DetailRelationsComeFromMasterDetailDependenciesOnly) {
@@ -159,6 +170,16 @@ TEST(RecordRelations, DetailRelationsComeFromMasterDetailDependenciesOnly) {
   EXPECT_EQ(relations->Get("nothing"), nullptr);
   EXPECT_EQ(lines->Rule()->ToString(), kOrdersRule);
   EXPECT_NE(ThrownMessage([&] { relations->Get(1); }), "<nothing raised>");
+  // The set and its relations are known by their interfaces.
+  EXPECT_NE(dynamic_cast<IDataRecordRelations*>(relations), nullptr);
+  EXPECT_NE(dynamic_cast<IDataRecordRelation*>(lines), nullptr);
+  EXPECT_NE(dynamic_cast<IDataRecordDetailRelation*>(lines), nullptr);
+  EXPECT_EQ(dynamic_cast<IDataRecordLookupRelation*>(lines), nullptr);
+  RefPtr<TDataRecordLookupRelation> lookup(New<TDataRecordLookupRelation>(order.get()));
+  EXPECT_NE(dynamic_cast<IDataRecordLookupRelation*>(lookup.get()), nullptr);
+  EXPECT_NE(dynamic_cast<IDataRecordRelation*>(lookup.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<IDataRecordDetailRelation*>(lookup.get()), nullptr);
+  EXPECT_NE(dynamic_cast<IDataRecordRelations*>(order->GetLookupInfos()), nullptr);
 
   RefPtr<TDataClass> plain = NotesClass(f.session, 0, "PLAIN");
   RefPtr<TDataRecord> r = New<TDataRecord>(&f.session, plain.get(), nullptr);
@@ -369,7 +390,7 @@ TEST(RecordRelations, TwoRelationsToOneClassExportIntoAFolderEach) {
   RefPtr<TDataRecord> line(static_cast<TDataRecord*>(relations->Get(1)->Records()->Add().get()));
   line->InternalSetValueByIndex(line->IndexOfField("ID"), Variant("L2"), false);
   velmoran::testing::TempDir dir;
-  order->ExportData(dir / "o1", true, true);
+  order->ExportData(dir / "o1", {dreoExportFiles, dreoExportDetails});
   EXPECT_TRUE(std::filesystem::is_directory(dir / "o1/LINE"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "o1/LINE"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "o1/LINE.LINE-MEMO/L2/attributes.json"));

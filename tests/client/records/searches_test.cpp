@@ -239,6 +239,34 @@ TEST(SearchQueriesTest, AQueryOfItsOwnAndTheLevelsLookupsAndHandlers) {
   EXPECT_EQ(heard, (std::vector<std::string>{"destroy 2", "clear 2"}));
 }
 
+TEST(SearchQueriesTest, TheLevelsClearAndAssign) {
+  SearchFixture f;
+  TSearchQueries source(&f.session, nullptr);
+  source.Add("ORDER")->GetSubQueries()->Add("ITEM");
+  source.Add("ITEM")->SetLimit(7);
+
+  TSearchQueries copy(&f.session, nullptr);
+  copy.Add("ITEM");
+  std::vector<int32_t> heard;
+  copy.SetOnClear([&](TObject*) { heard.push_back(copy.Count()); });
+  copy.Assign(&source);
+  EXPECT_TRUE(heard.empty()) << "a copy replaces the queries without the clear handler";
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy.Get(0)->GetDataClassName(), "ORDER");
+  EXPECT_EQ(copy.Get(0)->ID(), source.Get(0)->ID());
+  ASSERT_TRUE(copy.Get(0)->GetHasSubQueries());
+  EXPECT_EQ(copy.Get(0)->GetSubQueries()->Get(0)->GetDataClassName(), "ITEM");
+  EXPECT_EQ(copy.Get(1)->GetLimit(), 7);
+  EXPECT_EQ(copy.ToJSON(), source.ToJSON());
+
+  copy.Clear();
+  EXPECT_EQ(heard, std::vector<int32_t>{2}) << "the handler is called once, before the queries go";
+  EXPECT_EQ(copy.Count(), 0);
+
+  for (TPersistent* other : {static_cast<TPersistent*>(source.Get(0)), static_cast<TPersistent*>(nullptr)})
+    EXPECT_NE(ThrownMessage([&] { copy.Assign(other); }).find("Cannot assign"), std::string::npos);
+}
+
 TEST(SearchQueriesTest, ChangesMarkTheLevelsUpwards) {
   SearchFixture f;
   TSearchQueries queries(&f.session, nullptr);

@@ -18,7 +18,7 @@ namespace velmoran::test {
 
 class TScriptDataClass;
 
-class TFakeDependency : public TInterfacedObject, public virtual IDataClassDependency {
+class TFakeDependency : public TReadOnlyDependency {
 public:
   TFakeDependency(std::string jsName, TDataClassTypes::DependencyType type, IDataClass* ref)
       : fJSName(std::move(jsName)), fType(type), fRef(ref) {}

@@ -16,7 +16,7 @@ using DependencyType = TDataClassTypes::DependencyType;
 
 // One dependency as the server describes it: the other class by name and its field; the
 // class object itself is never resolved here.
-class TNamedDependency : public TInterfacedObject, public virtual IDataClassDependency {
+class TNamedDependency : public TReadOnlyDependency {
 public:
   TNamedDependency(DependencyType type, std::string refClass, std::string refField)
       : fType(type), fRefClass(std::move(refClass)), fRefField(std::move(refField)) {}
