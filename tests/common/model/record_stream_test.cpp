@@ -262,10 +262,10 @@ TEST(RecordStream, MetadataMissingOrPartial) {
     TBINSerializationContext context(5);
     context.Prepare(binary, nullptr);
     context.SetSignature({"4.0", "TTestRecords"});
-    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0);
-    context.WriteUnicodeString(meta, "source", "S");
+    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0, saClass);
+    context.WriteUnicodeString(meta, "source", "S", saValue);
     context.WriteBlockEnd(meta, "meta");
-    context.WriteListEnd(context.WriteListBegin(nullptr, "records", 0));
+    context.WriteListEnd(context.WriteListBegin(nullptr, "records", 0, saList));
   }
   binary.SetPosition(0);
   EXPECT_EQ(ThrownMessage([&] { list->LoadFromStream(binary, dsfBinary); }), RecordsMetadataMissingText);
@@ -303,13 +303,13 @@ TEST(RecordStream, ACutOrOverfullBinaryStreamIsRefused) {
     TBINSerializationContext context(5);
     context.Prepare(overfull, nullptr);
     context.SetSignature({"4.0", "TTestRecords"});
-    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0);
-    context.WriteVariant(meta, "fields", VarArrayOf({Variant("ID")}));
+    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0, saClass);
+    context.WriteVariant(meta, "fields", VarArrayOf({Variant("ID")}), saValue);
     context.WriteBlockEnd(meta, "meta");
-    TElement records = context.WriteListBegin(nullptr, "records", 1);
-    TElement element = context.WriteListElementBegin(records, "r", 0);
-    context.WriteVariant(element, "V0", Variant("a"));
-    context.WriteVariant(element, "V1", Variant("b"));
+    TElement records = context.WriteListBegin(nullptr, "records", 1, saList);
+    TElement element = context.WriteListElementBegin(records, "r", 0, saCollectionItem);
+    context.WriteVariant(element, "V0", Variant("a"), saValue);
+    context.WriteVariant(element, "V1", Variant("b"), saValue);
     context.WriteListElementEnd(element);
     context.WriteListEnd(records);
   }
