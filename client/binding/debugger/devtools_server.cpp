@@ -30,7 +30,7 @@ constexpr std::string_view kHeadEnd = "\r\n\r\n";
 
 }  // namespace
 
-struct TDevToolsServer::Connection {
+struct TWebSocketServer::Connection {
   Connection(int32_t id_, TSocketHandle socket) : id(id_), stream(std::move(socket)) {}
 
   // A write that fails or times out ends the connection: its thread sees the end.
@@ -53,7 +53,7 @@ struct TDevToolsServer::Connection {
   std::thread thread;   // set and taken under the server's connection lock
 };
 
-TDevToolsServer::TDevToolsServer(std::string v8_version, uint16_t port, TDevToolsLimits limits,
+TWebSocketServer::TWebSocketServer(std::string v8_version, uint16_t port, TDevToolsLimits limits,
                                  TDevToolsThreadStart thread_start)
     : _v8_version(std::move(v8_version)),
       _target_id(ProcessTargetId()),
@@ -63,9 +63,9 @@ TDevToolsServer::TDevToolsServer(std::string v8_version, uint16_t port, TDevTool
   if (!_thread_start) _thread_start = [](std::function<void()> body) { return std::thread(std::move(body)); };
 }
 
-TDevToolsServer::~TDevToolsServer() { Stop(); }
+TWebSocketServer::~TWebSocketServer() { Stop(); }
 
-bool TDevToolsServer::Listen() {
+bool TWebSocketServer::Listen() {
   if (_listener.Listening()) return true;
   if (_accept_thread.joinable()) _accept_thread.join();
   _listener.Listen(_port);
@@ -78,11 +78,11 @@ bool TDevToolsServer::Listen() {
   return false;
 }
 
-bool TDevToolsServer::Listening() const { return _listener.Listening(); }
+bool TWebSocketServer::Listening() const { return _listener.Listening(); }
 
-uint16_t TDevToolsServer::Port() const { return _listener.Listening() ? _listener.Port() : _port; }
+uint16_t TWebSocketServer::Port() const { return _listener.Listening() ? _listener.Port() : _port; }
 
-void TDevToolsServer::Stop() {
+void TWebSocketServer::Stop() {
   _listener.Close();
   if (_accept_thread.joinable()) _accept_thread.join();
   std::unique_lock lock(_connections_mutex);
@@ -92,27 +92,27 @@ void TDevToolsServer::Stop() {
   JoinFinished();
 }
 
-void TDevToolsServer::SetHandlers(TDevToolsHandlers handlers) {
+void TWebSocketServer::SetHandlers(TDevToolsHandlers handlers) {
   std::unique_lock lock(_handlers_mutex);
   _handlers = std::move(handlers);
 }
 
-void TDevToolsServer::ClearHandlers() { SetHandlers({}); }
+void TWebSocketServer::ClearHandlers() { SetHandlers({}); }
 
 template <class Fn>
-void TDevToolsServer::WithHandlers(Fn fn) {
+void TWebSocketServer::WithHandlers(Fn fn) {
   std::shared_lock lock(_handlers_mutex);
   fn(_handlers);
 }
 
-std::shared_ptr<TDevToolsServer::Connection> TDevToolsServer::Find(void* client, int32_t id) {
+std::shared_ptr<TWebSocketServer::Connection> TWebSocketServer::Find(void* client, int32_t id) {
   std::lock_guard lock(_connections_mutex);
   for (const auto& connection : _connections)
     if (connection->client == client && connection->id == id && connection->upgraded) return connection;
   return nullptr;
 }
 
-bool TDevToolsServer::SendMessage(void* client, int32_t id, const std::string& text) {
+bool TWebSocketServer::SendMessage(void* client, int32_t id, const std::string& text) {
   // Written outside the list's lock: a client that stops reading holds up only itself.
   const std::shared_ptr<Connection> connection = Find(client, id);
   if (!connection) return false;
@@ -124,7 +124,7 @@ bool TDevToolsServer::SendMessage(void* client, int32_t id, const std::string& t
   }
 }
 
-bool TDevToolsServer::CloseSession(void* client, int32_t id, uint16_t code) {
+bool TWebSocketServer::CloseSession(void* client, int32_t id, uint16_t code) {
   const std::shared_ptr<Connection> connection = Find(client, id);
   if (!connection) return false;
   const char payload[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
@@ -138,14 +138,14 @@ bool TDevToolsServer::CloseSession(void* client, int32_t id, uint16_t code) {
   }
 }
 
-void TDevToolsServer::AcceptLoop() {
+void TWebSocketServer::AcceptLoop() {
   while (TSocketHandle socket = _listener.Accept()) {
     JoinFinished();
     Admit(std::move(socket));
   }
 }
 
-void TDevToolsServer::Admit(TSocketHandle socket) {
+void TWebSocketServer::Admit(TSocketHandle socket) {
   {
     std::lock_guard lock(_connections_mutex);
     if (_open >= _limits.max_connections) return;  // closed with its handle
@@ -167,7 +167,7 @@ void TDevToolsServer::Admit(TSocketHandle socket) {
   _connections.push_back(connection);
 }
 
-void TDevToolsServer::Serve(const std::shared_ptr<Connection>& connection) {
+void TWebSocketServer::Serve(const std::shared_ptr<Connection>& connection) {
   try {
     Converse(*connection);
   } catch (const std::exception&) {
@@ -183,7 +183,7 @@ void TDevToolsServer::Serve(const std::shared_ptr<Connection>& connection) {
   Finish(connection);
 }
 
-void TDevToolsServer::Converse(Connection& connection) {
+void TWebSocketServer::Converse(Connection& connection) {
   while (!connection.upgraded) {
     const std::string head =
         connection.stream.ReadUntil(kHeadEnd, kMaxHttpRequestHead, DeadlineIn(_limits.request_timeout_ms));
@@ -229,19 +229,19 @@ void TDevToolsServer::Converse(Connection& connection) {
   }
 }
 
-void TDevToolsServer::Release() {
+void TWebSocketServer::Release() {
   std::lock_guard lock(_connections_mutex);
   --_open;
 }
 
-void TDevToolsServer::Finish(const std::shared_ptr<Connection>& connection) {
+void TWebSocketServer::Finish(const std::shared_ptr<Connection>& connection) {
   std::lock_guard lock(_connections_mutex);
   _connections.erase(std::find(_connections.begin(), _connections.end(), connection));
   _finished.push_back(std::move(connection->thread));
   _connection_ended.notify_all();
 }
 
-void TDevToolsServer::JoinFinished() {
+void TWebSocketServer::JoinFinished() {
   std::vector<std::thread> finished;
   {
     std::lock_guard lock(_connections_mutex);

@@ -1,4 +1,4 @@
-// TDevToolsServer: the debugger's HTTP and websocket server. It listens on the loopback
+// TWebSocketServer: the debugger's HTTP and websocket server. It listens on the loopback
 // interface only, answers the DevTools discovery requests, and carries the DevTools
 // protocol in websocket frames: each upgraded connection is one inspector session,
 // numbered by the connection's id (process-wide, counting from 1).
@@ -66,6 +66,8 @@ struct TDevToolsLimits {
 // Starts the thread of one connection; raises std::system_error when it cannot.
 using TDevToolsThreadStart = std::function<std::thread(std::function<void()> body)>;
 
+// The handlers of the debugger's server: one TWebSocketServer with this record in place of a
+// server subclass generic over the client type.
 struct TDevToolsHandlers {
   // A new connection: answers the client object the other handlers receive.
   std::function<void*(int32_t id)> on_connect;
@@ -75,14 +77,14 @@ struct TDevToolsHandlers {
   std::function<void(void* client, int32_t id)> on_disconnect;
 };
 
-class TDevToolsServer {
+class TWebSocketServer {
 public:
   // The port 0 lets the system choose one (tests). Without a thread start, std::thread.
-  TDevToolsServer(std::string v8_version, uint16_t port, TDevToolsLimits limits = {},
+  TWebSocketServer(std::string v8_version, uint16_t port, TDevToolsLimits limits = {},
                   TDevToolsThreadStart thread_start = {});
-  ~TDevToolsServer();
-  TDevToolsServer(const TDevToolsServer&) = delete;
-  TDevToolsServer& operator=(const TDevToolsServer&) = delete;
+  ~TWebSocketServer();
+  TWebSocketServer(const TWebSocketServer&) = delete;
+  TWebSocketServer& operator=(const TWebSocketServer&) = delete;
 
   // Starts listening unless it does already; answers whether it was listening before.
   // Raises ESocketError when the port cannot be had.
