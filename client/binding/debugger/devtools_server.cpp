@@ -1,5 +1,7 @@
 #include "client/binding/debugger/devtools_server.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -7,6 +9,7 @@
 #include "client/binding/debugger/devtools_http.h"
 #include "client/binding/debugger/websocket_frame.h"
 #include "common/services/guid.h"
+#include "common/services/log_warning.h"
 #include "platform/ascii_text.h"
 
 namespace velmoran {
@@ -49,18 +52,21 @@ struct TWebSocketServer::Connection {
   void* client = nullptr;
   std::atomic<bool> upgraded{false};
   std::atomic<bool> close_sent{false};  // the server began the closing handshake
+  bool refused = false;  // another user's peer, or one whose user is unknown: answered 403
   std::mutex write_mutex;
   std::thread thread;   // set and taken under the server's connection lock
 };
 
 TWebSocketServer::TWebSocketServer(std::string v8_version, uint16_t port, TDevToolsLimits limits,
-                                 TDevToolsThreadStart thread_start)
+                                   TDevToolsThreadStart thread_start, TPeerOwnerLookup peer_owner)
     : _v8_version(std::move(v8_version)),
       _target_id(ProcessTargetId()),
       _port(port),
       _limits(limits),
-      _thread_start(std::move(thread_start)) {
+      _thread_start(std::move(thread_start)),
+      _peer_owner(std::move(peer_owner)) {
   if (!_thread_start) _thread_start = [](std::function<void()> body) { return std::thread(std::move(body)); };
+  if (!_peer_owner) _peer_owner = SocketPeerOwner;
 }
 
 TWebSocketServer::~TWebSocketServer() { Stop(); }
@@ -151,11 +157,17 @@ void TWebSocketServer::Admit(TSocketHandle socket) {
     if (_open >= _limits.max_connections) return;  // closed with its handle
     ++_open;
   }
+  // Asked while the peer is surely still connected; a refused peer never reaches the handlers.
+  const std::optional<std::string> refusal = PeerRefusal(_peer_owner(socket.Get()), geteuid());
+  if (refusal) LogWarning(*refusal);
   auto connection = std::make_shared<Connection>(++g_connection_ids, std::move(socket));
   connection->stream.SetWriteTimeout(_limits.send_timeout_ms);
-  WithHandlers([&](const TDevToolsHandlers& h) {
-    if (h.on_connect) connection->client = h.on_connect(connection->id);
-  });
+  connection->refused = refusal.has_value();
+  if (!connection->refused) {
+    WithHandlers([&](const TDevToolsHandlers& h) {
+      if (h.on_connect) connection->client = h.on_connect(connection->id);
+    });
+  }
   std::lock_guard lock(_connections_mutex);
   try {
     connection->thread = _thread_start([this, connection] { Serve(connection); });
@@ -187,6 +199,11 @@ void TWebSocketServer::Converse(Connection& connection) {
   while (!connection.upgraded) {
     const std::string head =
         connection.stream.ReadUntil(kHeadEnd, kMaxHttpRequestHead, DeadlineIn(_limits.request_timeout_ms));
+    if (connection.refused) {
+      // Discovery requests and upgrades alike: the peer is not the program's user.
+      connection.Write(HttpResponse(403, {}, {}));
+      return;
+    }
     const TDevToolsAnswer answer = AnswerDevToolsRequest(head, {_target_id, {}, Port(), _v8_version, {}});
     connection.Write(answer.response);
     if (answer.close) return;

@@ -7,7 +7,11 @@
 // with the port listened on); others are refused with 403 and their connection closed. A
 // websocket request must ask for "/<target id>" (the id is a random UUID made once per
 // process) and come from no Origin or a DevTools front end of this machine, so that no web
-// page can open a debugging session (devtools_http.h).
+// page can open a debugging session (devtools_http.h). A connection whose peer socket belongs
+// to another user than the one the program runs as (its effective user id), or whose owner
+// cannot be found, is answered 403 to its first request and closed, with one warning in the
+// log naming the user id: a session reads all the program holds and runs code as its user
+// (socket_peer_owner.h).
 //
 // Limits (TDevToolsLimits, defaults below): at most max_connections connections at once,
 // later ones are closed at once; a connection that has not upgraded must send each whole
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "client/binding/debugger/debugger_options.h"
+#include "client/binding/debugger/socket_peer_owner.h"
 #include "platform/tcp_listener.h"
 
 namespace velmoran {
@@ -79,9 +84,10 @@ struct TDevToolsHandlers {
 
 class TWebSocketServer {
 public:
-  // The port 0 lets the system choose one (tests). Without a thread start, std::thread.
+  // The port 0 lets the system choose one (tests). Without a thread start, std::thread;
+  // without a peer owner lookup, the kernel's socket table (SocketPeerOwner).
   TWebSocketServer(std::string v8_version, uint16_t port, TDevToolsLimits limits = {},
-                  TDevToolsThreadStart thread_start = {});
+                   TDevToolsThreadStart thread_start = {}, TPeerOwnerLookup peer_owner = {});
   ~TWebSocketServer();
   TWebSocketServer(const TWebSocketServer&) = delete;
   TWebSocketServer& operator=(const TWebSocketServer&) = delete;
@@ -133,6 +139,7 @@ private:
   uint16_t _port;
   TDevToolsLimits _limits;
   TDevToolsThreadStart _thread_start;
+  TPeerOwnerLookup _peer_owner;
   TTcpListener _listener;
   std::thread _accept_thread;
   mutable std::mutex _connections_mutex;
