@@ -72,7 +72,7 @@ struct TDevToolsLimits {
 using TDevToolsThreadStart = std::function<std::thread(std::function<void()> body)>;
 
 // The handlers of the debugger's server: one TWebSocketServer with this record in place of a
-// server subclass generic over the client type.
+// server subclass generic over the client type (Tv8DebuggerWebSocketServer).
 struct TDevToolsHandlers {
   // A new connection: answers the client object the other handlers receive.
   std::function<void*(int32_t id)> on_connect;
