@@ -85,7 +85,7 @@ public:
   using TStaticPropertySetCallback = TStaticPropertySetHandler<V>;
 
   TClassStaticPropertyTemplate(TClassTemplate* owner, const std::string& name, const std::string& desc,
-                                 TStaticPropertyGetCallback getter, TStaticPropertySetCallback setter)
+                               TStaticPropertyGetCallback getter, TStaticPropertySetCallback setter)
       : TClassPropertyTemplate(owner, name, desc), _get_callback(std::move(getter)), _set_callback(std::move(setter)) {
     property_call::InitAccessorRecord<V>(
         _prop_data, _name16, _get_callback ? reinterpret_cast<void*>(&StaticPropertyGetCallback) : nullptr,

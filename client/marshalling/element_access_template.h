@@ -32,7 +32,7 @@ public:
   using TNamedPropertyEnumCallback = TNamedPropertyEnumHandler<T>;
 
   TClassNamedPropertyTemplate(TClassTemplate* owner, const std::string& desc, TNamedPropertyGetCallback getter,
-                                TNamedPropertySetCallback setter, TNamedPropertyEnumCallback enumerator)
+                              TNamedPropertySetCallback setter, TNamedPropertyEnumCallback enumerator)
       : TClassPropertyTemplate(owner, std::string(), desc),
         _get_callback(std::move(getter)),
         _set_callback(std::move(setter)),
@@ -102,8 +102,8 @@ public:
   using TIndexedPropertyDeleteCallback = TIndexedPropertyDeleteHandler<T>;
 
   TClassIndexedPropertyTemplate(TClassTemplate* owner, const std::string& desc, TIndexedPropertyGetCallback getter,
-                                  TIndexedPropertySetCallback setter, TIndexedPropertyLengthCallback length,
-                                  TIndexedPropertyDeleteCallback deleter)
+                                TIndexedPropertySetCallback setter, TIndexedPropertyLengthCallback length,
+                                TIndexedPropertyDeleteCallback deleter)
       : TClassPropertyTemplate(owner, std::string(), desc),
         _get_callback(std::move(getter)),
         _set_callback(std::move(setter)),

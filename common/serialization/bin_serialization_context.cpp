@@ -420,14 +420,16 @@ TElement TBINSerializationContext::WriteBoolean(TElement, std::string_view name,
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteInteger(TElement, std::string_view name, int32_t value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteInteger(TElement, std::string_view name, int32_t value,
+                                                TSerializationAtributes) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteCardinal(TElement, std::string_view name, uint32_t value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteCardinal(TElement, std::string_view name, uint32_t value,
+                                                 TSerializationAtributes) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
@@ -441,14 +443,16 @@ TElement TBINSerializationContext::WriteInt64(TElement, std::string_view name, i
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteUInt64(TElement, std::string_view name, uint64_t value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteUInt64(TElement, std::string_view name, uint64_t value,
+                                               TSerializationAtributes) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteDateTime(TElement, std::string_view name, TDateTime value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteDateTime(TElement, std::string_view name, TDateTime value,
+                                                 TSerializationAtributes) {
   BeginValue(name);
   Put<double>(fRecord, value);
   Flush();
@@ -469,32 +473,37 @@ TElement TBINSerializationContext::WriteAnsiChar(TElement, std::string_view name
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteWideChar(TElement, std::string_view name, char16_t value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteWideChar(TElement, std::string_view name, char16_t value,
+                                                 TSerializationAtributes) {
   BeginValue(name);
   Put<uint16_t>(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteAnsiString(TElement, std::string_view name, std::string_view value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteAnsiString(TElement, std::string_view name, std::string_view value,
+                                                   TSerializationAtributes) {
   BeginValue(name);
   PutShortText(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteUnicodeString(TElement, std::string_view name, std::string_view value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteUnicodeString(TElement, std::string_view name, std::string_view value,
+                                                      TSerializationAtributes) {
   BeginValue(name);
   PutUtf16Text(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value, TSerializationAtributes attributes) {
+TElement TBINSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value,
+                                                   TSerializationAtributes attributes) {
   return WriteUnicodeString(parent, name, value, attributes);
 }
 
-TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, const void* data, uint32_t size, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, const void* data, uint32_t size,
+                                              TSerializationAtributes) {
   if (size > INT32_MAX) throw ESerializationError("Serialization: byte block too large for the binary form");
   BeginValue(name);
   Put<int32_t>(fRecord, static_cast<int32_t>(size));
@@ -515,7 +524,8 @@ void AppendVariant(std::string& out, const Variant& value, std::string_view name
 
 }  // namespace
 
-TElement TBINSerializationContext::WriteVariant(TElement, std::string_view name, const Variant& value, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteVariant(TElement, std::string_view name, const Variant& value,
+                                                TSerializationAtributes) {
   BinVariantSize(value, name);  // raises for a value without binary form before anything is written
   BeginValue(name);
   PutVariant(name, value);
@@ -641,7 +651,8 @@ void TBINSerializationContext::WriteVariantRows(std::string_view listName, std::
   });
 }
 
-TElement TBINSerializationContext::WriteBlockBegin(TElement, std::string_view name, int32_t count, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteBlockBegin(TElement, std::string_view name, int32_t count,
+                                                   TSerializationAtributes) {
   fRecord.clear();
   fRecord.push_back(static_cast<char>(etBlockBegin));
   PutShortText(fRecord, name);
@@ -655,11 +666,13 @@ void TBINSerializationContext::WriteBlockEnd(TElement, std::string_view) {
   Stream().WriteBuffer(&tag, 1);
 }
 
-TElement TBINSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count, TSerializationAtributes attributes) {
+TElement TBINSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count,
+                                                  TSerializationAtributes attributes) {
   return WriteBlockBegin(parent, name, count, attributes);
 }
 
-TElement TBINSerializationContext::WriteListElementBegin(TElement, std::string_view name, int32_t index, TSerializationAtributes) {
+TElement TBINSerializationContext::WriteListElementBegin(TElement, std::string_view name, int32_t index,
+                                                         TSerializationAtributes) {
   fRecord.clear();
   fRecord.push_back(static_cast<char>(etBlockBegin));
   PutShortText(fRecord, std::string(name) + std::to_string(index));

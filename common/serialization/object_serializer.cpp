@@ -544,7 +544,8 @@ void WriteInterfaceProperty(TPropertyWrite& w) {
   TSerializationContext& ctx = w.Ctx;
   TElement written;
   if (list->_IsSimpleList()) {
-    written = WriteItems(ctx, w.Element, w.Name(), list->Count(), saList, [list](int32_t i) { return list->_Items(i); });
+    written =
+        WriteItems(ctx, w.Element, w.Name(), list->Count(), saList, [list](int32_t i) { return list->_Items(i); });
   } else {
     written = ctx.WriteBlockBegin(w.Element, w.Name(), 1, saClass);
     ctx.WriteObject(written, dynamic_cast<TObject*>(list));

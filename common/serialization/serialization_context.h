@@ -108,7 +108,7 @@ public:
 
   // The context of the form chosen by the options: soXML gives XML, else soBinary gives
   // the binary form, else JSON.
-  // A factory in place of a class reference: it answers the constructed context at once.
+  // Create, not GetClass: a factory in place of a class reference, answering the context made.
   static std::unique_ptr<TSerializationContext> Create(TSerializationOptions options);
 
   // Registers the converters of one enumeration type; the first registration stands.
@@ -130,28 +130,45 @@ public:
   // ---- Value elements (write). Each returns the handle of the new element.
   // One function per value type in place of one overloaded WriteElement, so that types that
   // are one type in C++ (TDateTime and double, the string kinds) keep their own encodings.
-  virtual TElement WriteBoolean(TElement parent, std::string_view name, bool value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteInteger(TElement parent, std::string_view name, int32_t value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteCardinal(TElement parent, std::string_view name, uint32_t value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteInt64(TElement parent, std::string_view name, int64_t value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteUInt64(TElement parent, std::string_view name, uint64_t value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteDateTime(TElement parent, std::string_view name, TDateTime value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteDouble(TElement parent, std::string_view name, double value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteAnsiChar(TElement parent, std::string_view name, char value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteWideChar(TElement parent, std::string_view name, char16_t value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteAnsiString(TElement parent, std::string_view name, std::string_view value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteUnicodeString(TElement parent, std::string_view name, std::string_view value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteWideString(TElement parent, std::string_view name, std::string_view value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteVariant(TElement parent, std::string_view name, const Variant& value, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size, TSerializationAtributes attributes) = 0;
+  virtual TElement WriteBoolean(TElement parent, std::string_view name, bool value,
+                                TSerializationAtributes attributes) = 0;
+  virtual TElement WriteInteger(TElement parent, std::string_view name, int32_t value,
+                                TSerializationAtributes attributes) = 0;
+  virtual TElement WriteCardinal(TElement parent, std::string_view name, uint32_t value,
+                                 TSerializationAtributes attributes) = 0;
+  virtual TElement WriteInt64(TElement parent, std::string_view name, int64_t value,
+                              TSerializationAtributes attributes) = 0;
+  virtual TElement WriteUInt64(TElement parent, std::string_view name, uint64_t value,
+                               TSerializationAtributes attributes) = 0;
+  virtual TElement WriteDateTime(TElement parent, std::string_view name, TDateTime value,
+                                 TSerializationAtributes attributes) = 0;
+  virtual TElement WriteDouble(TElement parent, std::string_view name, double value,
+                               TSerializationAtributes attributes) = 0;
+  virtual TElement WriteAnsiChar(TElement parent, std::string_view name, char value,
+                                 TSerializationAtributes attributes) = 0;
+  virtual TElement WriteWideChar(TElement parent, std::string_view name, char16_t value,
+                                 TSerializationAtributes attributes) = 0;
+  virtual TElement WriteAnsiString(TElement parent, std::string_view name, std::string_view value,
+                                   TSerializationAtributes attributes) = 0;
+  virtual TElement WriteUnicodeString(TElement parent, std::string_view name, std::string_view value,
+                                      TSerializationAtributes attributes) = 0;
+  virtual TElement WriteWideString(TElement parent, std::string_view name, std::string_view value,
+                                   TSerializationAtributes attributes) = 0;
+  virtual TElement WriteVariant(TElement parent, std::string_view name, const Variant& value,
+                                TSerializationAtributes attributes) = 0;
+  virtual TElement WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size,
+                              TSerializationAtributes attributes) = 0;
 
   // ---- Structure (write).
-  virtual TElement WriteBlockBegin(TElement parent, std::string_view name, int32_t count, TSerializationAtributes attributes) = 0;
+  virtual TElement WriteBlockBegin(TElement parent, std::string_view name, int32_t count,
+                                   TSerializationAtributes attributes) = 0;
   virtual void WriteBlockEnd(TElement block, std::string_view name) = 0;
   // Removes the named child (just written) again.
   virtual void DeleteBlock(TElement parent, std::string_view name) = 0;
-  virtual TElement WriteListBegin(TElement parent, std::string_view name, int32_t count, TSerializationAtributes attributes) = 0;
-  virtual TElement WriteListElementBegin(TElement list, std::string_view name, int32_t index, TSerializationAtributes attributes) = 0;
+  virtual TElement WriteListBegin(TElement parent, std::string_view name, int32_t count,
+                                  TSerializationAtributes attributes) = 0;
+  virtual TElement WriteListElementBegin(TElement list, std::string_view name, int32_t index,
+                                         TSerializationAtributes attributes) = 0;
   virtual void WriteListElementEnd(TElement element) = 0;
   virtual void WriteListEnd(TElement list) = 0;
 

@@ -296,17 +296,20 @@ TOmniXMLSerializationContext::Node TOmniXMLSerializationContext::NodeOf(TElement
   return handle ? static_cast<Node>(handle) : fRoot;
 }
 
-TElement TOmniXMLSerializationContext::WriteBlockBegin(TElement parent, std::string_view name, int32_t, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteBlockBegin(TElement parent, std::string_view name, int32_t,
+                                                       TSerializationAtributes) {
   CheckName(name);
   ResetCache();
   return N(NodeOf(parent)).append_child(std::string(name).c_str()).internal_object();
 }
 
-TElement TOmniXMLSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count, TSerializationAtributes attributes) {
+TElement TOmniXMLSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count,
+                                                      TSerializationAtributes attributes) {
   return WriteBlockBegin(parent, name, count, attributes);
 }
 
-TElement TOmniXMLSerializationContext::WriteListElementBegin(TElement list, std::string_view name, int32_t index, TSerializationAtributes attributes) {
+TElement TOmniXMLSerializationContext::WriteListElementBegin(TElement list, std::string_view name, int32_t index,
+                                                             TSerializationAtributes attributes) {
   return WriteBlockBegin(list, std::string(name) + std::to_string(index), 0, attributes);
 }
 
@@ -330,47 +333,61 @@ TOmniXMLSerializationContext::Node TOmniXMLSerializationContext::AddValue(TEleme
   return e.internal_object();
 }
 
-TElement TOmniXMLSerializationContext::WriteBoolean(TElement parent, std::string_view name, bool value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteBoolean(TElement parent, std::string_view name, bool value,
+                                                    TSerializationAtributes) {
   return AddValue(parent, name, value ? "True" : "False");
 }
-TElement TOmniXMLSerializationContext::WriteInteger(TElement parent, std::string_view name, int32_t value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteInteger(TElement parent, std::string_view name, int32_t value,
+                                                    TSerializationAtributes) {
   return AddValue(parent, name, std::to_string(value));
 }
-TElement TOmniXMLSerializationContext::WriteCardinal(TElement parent, std::string_view name, uint32_t value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteCardinal(TElement parent, std::string_view name, uint32_t value,
+                                                     TSerializationAtributes) {
   return AddValue(parent, name, std::to_string(value));
 }
-TElement TOmniXMLSerializationContext::WriteInt64(TElement parent, std::string_view name, int64_t value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteInt64(TElement parent, std::string_view name, int64_t value,
+                                                  TSerializationAtributes) {
   return AddValue(parent, name, std::to_string(value));
 }
-TElement TOmniXMLSerializationContext::WriteUInt64(TElement parent, std::string_view name, uint64_t value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteUInt64(TElement parent, std::string_view name, uint64_t value,
+                                                   TSerializationAtributes) {
   return AddValue(parent, name, std::to_string(value));
 }
-TElement TOmniXMLSerializationContext::WriteDateTime(TElement parent, std::string_view name, TDateTime value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteDateTime(TElement parent, std::string_view name, TDateTime value,
+                                                     TSerializationAtributes) {
   return AddValue(parent, name, DateToISO8601(value, true));
 }
-TElement TOmniXMLSerializationContext::WriteDouble(TElement parent, std::string_view name, double value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteDouble(TElement parent, std::string_view name, double value,
+                                                   TSerializationAtributes) {
   return AddValue(parent, name, FloatToJsonText(value));
 }
-TElement TOmniXMLSerializationContext::WriteAnsiChar(TElement parent, std::string_view name, char value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteAnsiChar(TElement parent, std::string_view name, char value,
+                                                     TSerializationAtributes) {
   return AddValue(parent, name, AnsiCharText(value));
 }
-TElement TOmniXMLSerializationContext::WriteWideChar(TElement parent, std::string_view name, char16_t value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteWideChar(TElement parent, std::string_view name, char16_t value,
+                                                     TSerializationAtributes) {
   return AddValue(parent, name, Utf16ToUtf8(std::u16string_view(&value, 1)));
 }
-TElement TOmniXMLSerializationContext::WriteAnsiString(TElement parent, std::string_view name, std::string_view value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteAnsiString(TElement parent, std::string_view name, std::string_view value,
+                                                       TSerializationAtributes) {
   return AddValue(parent, name, value);
 }
-TElement TOmniXMLSerializationContext::WriteUnicodeString(TElement parent, std::string_view name, std::string_view value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteUnicodeString(TElement parent, std::string_view name,
+                                                          std::string_view value, TSerializationAtributes) {
   return AddValue(parent, name, value);
 }
-TElement TOmniXMLSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value,
+                                                       TSerializationAtributes) {
   return AddValue(parent, name, value);
 }
-TElement TOmniXMLSerializationContext::WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteBytes(TElement parent, std::string_view name, const void* data,
+                                                  uint32_t size, TSerializationAtributes) {
   return AddValue(parent, name, BytesToHex(data, size));
 }
 
-TElement TOmniXMLSerializationContext::WriteVariant(TElement parent, std::string_view name, const Variant& value, TSerializationAtributes) {
+TElement TOmniXMLSerializationContext::WriteVariant(TElement parent, std::string_view name, const Variant& value,
+                                                    TSerializationAtributes) {
   PutVariant(parent, name, value, 0);
   return nullptr;
 }

@@ -52,7 +52,7 @@ struct TWebSocketServer::Connection {
   void* client = nullptr;
   std::atomic<bool> upgraded{false};
   std::atomic<bool> close_sent{false};  // the server began the closing handshake
-  bool refused = false;  // another user's peer, or one whose user is unknown: answered 403
+  bool refused = false;                 // another user's peer, or one whose user is unknown: answered 403
   std::mutex write_mutex;
   std::thread thread;   // set and taken under the server's connection lock
 };

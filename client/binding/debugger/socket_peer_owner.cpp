@@ -126,10 +126,9 @@ TPeerOwner PeerOwnerInTcpTable(std::string_view table, const TConnectionEnds& en
     if (f.size() < 8) continue;
     uint32_t local_address = 0, remote_address = 0;
     uint16_t local_port = 0, remote_port = 0;
-    if (!ParseTableEnd(f[1], local_address, local_port) || !ParseTableEnd(f[2], remote_address, remote_port))
-      continue;
-    if (local_address != ends.peer_address || local_port != ends.peer_port ||
-        remote_address != ends.local_address || remote_port != ends.local_port)
+    if (!ParseTableEnd(f[1], local_address, local_port) || !ParseTableEnd(f[2], remote_address, remote_port)) continue;
+    if (local_address != ends.peer_address || local_port != ends.peer_port || remote_address != ends.local_address ||
+        remote_port != ends.local_port)
       continue;
     char* end = nullptr;
     const unsigned long uid = std::strtoul(f[7].c_str(), &end, 10);

@@ -53,9 +53,14 @@ TEST(PeerOwnerInTcpTableTest, TheLineWhoseLocalEndIsThePeerGivesTheOwner) {
   // socket (the ends the other way round) belongs to the server's user and must not count.
   const std::string table =
       "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-      "   0: " + lo + ":2406 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1\n"
-      "   1: " + lo + ":2406 " + lo + ":9C40 01 00000000:00000000 00:00000000 00000000     0        0 2 1\n"
-      "   2: " + lo + ":9C40 " + lo + ":2406 01 00000000:00000000 00:00000000 00000000 65534        0 3 1\n";
+      "   0: " +
+      lo +
+      ":2406 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1\n"
+      "   1: " +
+      lo + ":2406 " + lo +
+      ":9C40 01 00000000:00000000 00:00000000 00000000     0        0 2 1\n"
+      "   2: " +
+      lo + ":9C40 " + lo + ":2406 01 00000000:00000000 00:00000000 00000000 65534        0 3 1\n";
   const TConnectionEnds ends{loopback, 9222, loopback, 40000};
   TPeerOwner owner = PeerOwnerInTcpTable(table, ends);
   ASSERT_TRUE(owner.found) << owner.failure;
@@ -70,13 +75,15 @@ TEST(PeerOwnerInTcpTableTest, TheLineWhoseLocalEndIsThePeerGivesTheOwner) {
 
 // A server whose peer owner lookup answers what the test says, and counts the handlers' calls.
 class InjectedOwnerTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     server_.SetHandlers({[this](int32_t) {
                            ++connected_;
                            return static_cast<void*>(this);
                          },
-                         {}, {}, {}});
+                         {},
+                         {},
+                         {}});
     server_.Listen();
     host_ = "127.0.0.1:" + std::to_string(server_.Port());
   }
@@ -172,7 +179,9 @@ TEST(SocketPeerOwnerTest, ARealClientOfAnotherUserIsRefused) {
                         ++connected;
                         return static_cast<void*>(&connected);
                       },
-                      {}, {}, {}});
+                      {},
+                      {},
+                      {}});
   server.Listen();
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
   const std::string list = "GET /json/list HTTP/1.1\r\nHost: " + host + "\r\n\r\n";

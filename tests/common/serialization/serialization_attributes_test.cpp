@@ -24,10 +24,10 @@ public:
 
   std::map<std::string, TSerializationAtributes> Seen;
 
-#define VELMORAN_RECORD_VALUE(Op, Type)                                                               \
+#define VELMORAN_RECORD_VALUE(Op, Type)                                                                 \
   TElement Op(TElement parent, std::string_view name, Type value, TSerializationAtributes a) override { \
-    Note("V", name, a);                                                                               \
-    return TJSONSerializationContext::Op(parent, name, value, a);                                     \
+    Note("V", name, a);                                                                                 \
+    return TJSONSerializationContext::Op(parent, name, value, a);                                       \
   }
   VELMORAN_RECORD_VALUE(WriteBoolean, bool)
   VELMORAN_RECORD_VALUE(WriteInteger, int32_t)
@@ -107,21 +107,22 @@ TEST(SerializationAttributesTest, TheWalkerHandsEachElementItsAttributes) {
   EXPECT_EQ(ctx.WriteText(r.get()), ObjectToString(r.get(), kWire));
 
   const std::map<std::string, TSerializationAtributes> expected = {
-      {"V i32", saValue},       {"V card", saValue},   {"V i64", saValue},     {"V u64", saValue},
-      {"V flag", saValue},      {"V color", saValue},  {"V colors", saValue},  {"V real", saValue},
-      {"V when", saValue},      {"V name", saValue},   {"V ansi", saValue},    {"V ch", saValue},
-      {"V value", saValue},     {"V numbers", saValue}, {"V data", saValue},   {"V a", saValue},
-      {"B lines", saClass},     {"V item0", saValue},  {"B nested", saClass},
-      {"L list", saCollection}, {"E list", saCollectionItem},
-      {"L ilist", saList},      {"E ilist", saCollectionItem},
+      {"V i32", saValue},    {"V card", saValue},           {"V i64", saValue},
+      {"V u64", saValue},    {"V flag", saValue},           {"V color", saValue},
+      {"V colors", saValue}, {"V real", saValue},           {"V when", saValue},
+      {"V name", saValue},   {"V ansi", saValue},           {"V ch", saValue},
+      {"V value", saValue},  {"V numbers", saValue},        {"V data", saValue},
+      {"V a", saValue},      {"B lines", saClass},          {"V item0", saValue},
+      {"B nested", saClass}, {"L list", saCollection},      {"E list", saCollectionItem},
+      {"L ilist", saList},   {"E ilist", saCollectionItem},
   };
   EXPECT_EQ(ctx.Seen, expected);
 }
 
 TEST(SerializationAttributesTest, AReadReportsNoAttributes) {
   RefPtr<TRich> r = Filled();
-  for (TSerializationOptions options : {TSerializationOptions(soJSON), TSerializationOptions(soXML),
-                                        TSerializationOptions(soBinary)}) {
+  for (TSerializationOptions options :
+       {TSerializationOptions(soJSON), TSerializationOptions(soXML), TSerializationOptions(soBinary)}) {
     SCOPED_TRACE(options);
     TMemoryStream stream(ObjectToString(r.get(), options));
     std::unique_ptr<TSerializationContext> ctx = TSerializationContext::Create(options);
