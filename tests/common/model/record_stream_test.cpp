@@ -9,6 +9,7 @@
 #include "common/model/record_stream.h"
 #include "common/model/records.h"
 #include "common/serialization/bin_serialization_context.h"
+#include "common/serialization/json_serialization_context.h"
 #include "platform/exception.h"
 #include "platform/stream.h"
 #include "support/class_model_helpers.h"
@@ -317,4 +318,48 @@ TEST(RecordStream, ACutOrOverfullBinaryStreamIsRefused) {
   RefPtr<TTestRecords> read = New<TTestRecords>(nullptr, &fields.list);
   EXPECT_EQ(ThrownMessage([&] { read->LoadFromStream(overfull, dsfBinary); }),
             "Records: a record holds more values than the 1 fields");
+}
+
+namespace {
+
+// The JSON form, recording the attributes handed with the meta block and the values.
+class TAttributeRecorder : public TJSONSerializationContext {
+public:
+  using TJSONSerializationContext::TJSONSerializationContext;
+  std::set<std::pair<std::string, TSerializationAtributes>> seen;
+
+  TElement WriteBlockBegin(TElement parent, std::string_view name, int32_t count, TSerializationAtributes a) override {
+    seen.emplace("B " + std::string(name), a);
+    return TJSONSerializationContext::WriteBlockBegin(parent, name, count, a);
+  }
+  TElement WriteUnicodeString(TElement parent, std::string_view name, std::string_view value,
+                              TSerializationAtributes a) override {
+    seen.emplace("V " + std::string(name), a);
+    return TJSONSerializationContext::WriteUnicodeString(parent, name, value, a);
+  }
+  TElement WriteVariant(TElement parent, std::string_view name, const Variant& value,
+                        TSerializationAtributes a) override {
+    seen.emplace("V " + std::string(name), a);
+    return TJSONSerializationContext::WriteVariant(parent, name, value, a);
+  }
+};
+
+}  // namespace
+
+TEST(RecordStream, TheMetaBlockAndTheValuesCarryTheirAttributes) {
+  TypedFields fields;
+  RefPtr<TListRecord> record = New<TListRecord>(nullptr, &fields.list, nullptr);
+  record->SetValueByName("ID", Variant("r1"));
+  record->SetValueByName("CODE", Variant(3));
+  for (bool listForm : {false, true}) {
+    SCOPED_TRACE(listForm);
+    TAttributeRecorder context(soJSON);
+    context.Clear();
+    WriteRecordStreamMeta(context, &fields.list, dsfJS, listForm);
+    TRecordValueWriter(&fields.list, dsfJson, TClassFieldAttributes{faSystem}).Write(context, nullptr, *record);
+    const std::set<std::pair<std::string, TSerializationAtributes>> expected = {
+        {"B meta", saClass}, {"V fields", saValue}, {"V jsfields", saValue}, {"V ID", saValue}, {"V CODE", saValue}};
+    EXPECT_EQ(context.seen, expected);
+    context.Clear();
+  }
 }
