@@ -81,20 +81,30 @@ TPeerOwner AskSockDiag(const TConnectionEnds& ends) {
   if (sendto(link.fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0)
     return {false, 0, ErrnoText("sock_diag")};
 
-  alignas(nlmsghdr) char buffer[8192];
+  char buffer[8192];
   const ssize_t received = recv(link.fd, buffer, sizeof buffer, 0);
   if (received < 0) return {false, 0, ErrnoText("sock_diag")};
-  int left = static_cast<int>(received);
-  for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
-    if (h->nlmsg_type == NLMSG_ERROR) {
-      const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
-      return {false, 0, std::string("sock_diag: ") + std::strerror(-error->error)};
+  // The answer's messages, each a header and its data, at aligned offsets.
+  constexpr size_t kHeader = NLMSG_ALIGN(sizeof(nlmsghdr));
+  const size_t size = static_cast<size_t>(received);
+  for (size_t at = 0; at + sizeof(nlmsghdr) <= size;) {
+    nlmsghdr h;
+    std::memcpy(&h, buffer + at, sizeof h);
+    if (h.nlmsg_len < sizeof h || at + h.nlmsg_len > size) break;
+    const char* data = buffer + at + kHeader;
+    if (h.nlmsg_type == NLMSG_ERROR && h.nlmsg_len >= kHeader + sizeof(nlmsgerr)) {
+      nlmsgerr error;
+      std::memcpy(&error, data, sizeof error);
+      return {false, 0, std::string("sock_diag: ") + std::strerror(-error.error)};
     }
-    if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) continue;
-    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
-    if (found->id.idiag_sport == htons(ends.peer_port) && found->id.idiag_dport == htons(ends.local_port) &&
-        found->id.idiag_src[0] == ends.peer_address && found->id.idiag_dst[0] == ends.local_address)
-      return {true, found->idiag_uid, {}};
+    if (h.nlmsg_type == SOCK_DIAG_BY_FAMILY && h.nlmsg_len >= kHeader + sizeof(inet_diag_msg)) {
+      inet_diag_msg found;
+      std::memcpy(&found, data, sizeof found);
+      if (found.id.idiag_sport == htons(ends.peer_port) && found.id.idiag_dport == htons(ends.local_port) &&
+          found.id.idiag_src[0] == ends.peer_address && found.id.idiag_dst[0] == ends.local_address)
+        return {true, found.idiag_uid, {}};
+    }
+    at += NLMSG_ALIGN(static_cast<size_t>(h.nlmsg_len));
   }
   return {false, 0, "sock_diag: the peer's socket is not in the answer"};
 }
