@@ -356,7 +356,7 @@ TEST(RecordStream, TheMetaBlockAndTheValuesCarryTheirAttributes) {
     TAttributeRecorder context(soJSON);
     context.Clear();
     WriteRecordStreamMeta(context, &fields.list, dsfJS, listForm);
-    TRecordValueWriter(&fields.list, dsfJson, TClassFieldAttributes{faSystem}).Write(context, nullptr, *record);
+    TRecordValueWriter(&fields.list, dsfJson, TClassFieldAttributes{faSystem, faValue}).Write(context, nullptr, *record);
     const std::set<std::pair<std::string, TSerializationAtributes>> expected = {
         {"B meta", saClass}, {"V fields", saValue}, {"V jsfields", saValue}, {"V ID", saValue}, {"V CODE", saValue}};
     EXPECT_EQ(context.seen, expected);
