@@ -111,12 +111,12 @@ TPeerOwner AskSockDiag(const TConnectionEnds& ends) {
 
 // "0100007F:1F90": the address as the kernel prints the stored word, the port in host order.
 bool ParseTableEnd(const std::string& text, uint32_t& address, uint16_t& port) {
-  const size_t colon = text.find(':');
-  if (colon != 8 || text.size() != 13) return false;
+  if (text.size() != 13 || text[8] != ':') return false;
+  const std::string addressText = text.substr(0, 8), portText = text.substr(9);
   char* end = nullptr;
-  const unsigned long a = std::strtoul(text.substr(0, 8).c_str(), &end, 16);
+  const unsigned long a = std::strtoul(addressText.c_str(), &end, 16);
   if (*end) return false;
-  const unsigned long p = std::strtoul(text.substr(9).c_str(), &end, 16);
+  const unsigned long p = std::strtoul(portText.c_str(), &end, 16);
   if (*end) return false;
   address = static_cast<uint32_t>(a);
   port = static_cast<uint16_t>(p);
