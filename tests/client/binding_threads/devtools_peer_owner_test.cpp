@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "client/binding/debugger/devtools_server.h"
@@ -89,9 +90,20 @@ protected:
   }
   void TearDown() override { server_.Stop(); }
 
+  // Set by the test between connections, read by the accept thread.
+  void Answer(TPeerOwner owner) {
+    std::lock_guard lock(answer_mutex_);
+    answer_ = std::move(owner);
+  }
+  TPeerOwner Answered() {
+    std::lock_guard lock(answer_mutex_);
+    return answer_;
+  }
+
+  std::mutex answer_mutex_;
   TPeerOwner answer_;
   std::atomic<int> connected_{0};
-  TWebSocketServer server_{"10.2-test", 0, {}, {}, [this](int) { return answer_; }};
+  TWebSocketServer server_{"10.2-test", 0, {}, {}, [this](int) { return Answered(); }};
   std::string host_;
 };
 
@@ -107,7 +119,7 @@ TEST_F(InjectedOwnerTest, OwnUserServedOtherUserAndUnknownUserRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    answer_ = c.owner;
+    Answer(c.owner);
     const int before = connected_;
     {
       WebSocketClient client(server_.Port());
