@@ -606,11 +606,11 @@ void TBINSerializationContext::WriteVariantRows(std::string_view listName, std::
   }
   if (holdsObjects) {
     // Objects are written as texts of their own: element by element.
-    TElement list = WriteListBegin(nullptr, listName, rows, saCollection);
+    TElement list = WriteListBegin(nullptr, listName, rows, {saCollection});
     for (int32_t r = 0; r < rows; ++r) {
-      TElement row = WriteListElementBegin(list, rowName, r, saCollectionItem);
+      TElement row = WriteListElementBegin(list, rowName, r, {saCollectionItem});
       for (size_t k = 0; k < columns; ++k)
-        WriteVariant(row, columnNames[k], values[static_cast<size_t>(r) * columns + k], saValue);
+        WriteVariant(row, columnNames[k], values[static_cast<size_t>(r) * columns + k], {saValue});
       WriteListElementEnd(row);
     }
     WriteListEnd(list);
@@ -726,7 +726,7 @@ TElement TBINSerializationContext::GetChildElementInfo(TElement, int32_t index, 
     if (info) {
       if (name.size() > 255) name.resize(255);
       info->Name = std::move(name);
-      info->Attr = 0;
+      info->Attr = {};
       info->Count = count;
     }
     return &fMarker;

@@ -309,9 +309,9 @@ void TJSONSerializationContext::Clear() {
 
 void TJSONSerializationContext::SetSignature(const TSerializationSignature& signature) {
   if (!(fOptions & soSignature)) return;
-  TElement block = WriteBlockBegin(nullptr, "signature", 2, saClass);
-  WriteAnsiString(block, "version", signature.Version, saValue);
-  WriteAnsiString(block, "className", signature.ClassName, saValue);
+  TElement block = WriteBlockBegin(nullptr, "signature", 2, {saClass});
+  WriteAnsiString(block, "version", signature.Version, {saValue});
+  WriteAnsiString(block, "className", signature.ClassName, {saValue});
   WriteBlockEnd(block, "signature");
 }
 
@@ -575,7 +575,7 @@ void TJSONSerializationContext::GetSignature(TSerializationSignature& signature)
 
 void TJSONSerializationContext::GetElementInfo(TElement element, TSerializationChildElementInfo& info) {
   const TJsonNode* node = Node(element);
-  info.Attr = 0;
+  info.Attr = {};
   info.Count = node->IsContainer() ? static_cast<int32_t>(node->Count) : 0;
 }
 
@@ -585,7 +585,7 @@ TElement TJSONSerializationContext::GetChildElementInfo(TElement parent, int32_t
   if (info) {
     const std::string_view name = child->NameView();
     info->Name.assign(name.substr(0, 255));
-    info->Attr = 0;
+    info->Attr = {};
     info->Count = child->IsContainer() ? static_cast<int32_t>(child->Count) : 0;
   }
   return const_cast<TJsonNode*>(child);

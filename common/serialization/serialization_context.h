@@ -40,18 +40,11 @@ inline constexpr TSerializationOptions soSignature = 128;
 inline constexpr TSerializationOptions soSimpleVariant = 256;
 
 // The attributes handed with every written element (bit n = member n): the walker hands
-// saValue with values, saClass with blocks, saList with a list held in an interface property,
-// saCollection with other lists and saCollectionItem with list elements. No form writes or
-// reads them, so a read reports them empty.
-using TSerializationAtributes = uint8_t;
-inline constexpr TSerializationAtributes saNull = 1;
-inline constexpr TSerializationAtributes saNil = 2;
-inline constexpr TSerializationAtributes saClass = 4;
-inline constexpr TSerializationAtributes saList = 8;
-inline constexpr TSerializationAtributes saArray = 16;
-inline constexpr TSerializationAtributes saCollection = 32;
-inline constexpr TSerializationAtributes saCollectionItem = 64;
-inline constexpr TSerializationAtributes saValue = 128;
+// [saValue] with values, [saClass] with blocks, [saList] with a list held in an interface
+// property, [saCollection] with other lists and [saCollectionItem] with list elements. No
+// form writes or reads them, so a read reports them empty.
+enum TSerializationAtribute : uint8_t { saNull, saNil, saClass, saList, saArray, saCollection, saCollectionItem, saValue };
+using TSerializationAtributes = TSet<TSerializationAtribute>;
 
 struct TSerializationSignature {
   std::string Version;
@@ -61,7 +54,7 @@ struct TSerializationSignature {
 // An element found while reading.
 struct TSerializationChildElementInfo {
   std::string Name;  // at most 255 bytes (longer names are cut)
-  TSerializationAtributes Attr = 0;  // empty: no form stores attributes
+  TSerializationAtributes Attr;  // empty: no form stores attributes
   int32_t Count = 0;  // children of a block or list, 0 for a value
 };
 

@@ -401,7 +401,7 @@ void TOmniXMLSerializationContext::PutVariant(TElement parent, std::string_view 
     const size_t count = v.ArrayCount();
     Node node;
     if (element == varOleStr || element == varVariant || element == varString || element == varUString) {
-      node = static_cast<Node>(WriteBlockBegin(parent, name, static_cast<int32_t>(count), saValue));
+      node = static_cast<Node>(WriteBlockBegin(parent, name, static_cast<int32_t>(count), {saValue}));
       const std::string elementName = TrimShortRight(name, 's');
       for (size_t i = 0; i < count; ++i) {
         const std::string itemName = elementName + std::to_string(i);
@@ -496,7 +496,7 @@ void TOmniXMLSerializationContext::GetElementInfo(TElement element, TSerializati
   xml_node n = N(NodeOf(element));
   info.Name = n.name();
   if (info.Name.size() > 255) info.Name.resize(255);
-  info.Attr = 0;
+  info.Attr = {};
   info.Count = ElementCount(n);
 }
 

@@ -58,15 +58,15 @@ struct TWebSocketServer::Connection {
 };
 
 TWebSocketServer::TWebSocketServer(std::string v8_version, uint16_t port, TDevToolsLimits limits,
-                                   TDevToolsThreadStart thread_start, TPeerOwnerLookup peer_owner)
+                                   TDevToolsThreadStart thread_start, TPeerOwnerLookup peerOwner)
     : _v8_version(std::move(v8_version)),
       _target_id(ProcessTargetId()),
       _port(port),
       _limits(limits),
       _thread_start(std::move(thread_start)),
-      _peer_owner(std::move(peer_owner)) {
+      fPeerOwner(std::move(peerOwner)) {
   if (!_thread_start) _thread_start = [](std::function<void()> body) { return std::thread(std::move(body)); };
-  if (!_peer_owner) _peer_owner = SocketPeerOwner;
+  if (!fPeerOwner) fPeerOwner = SocketPeerOwner;
 }
 
 TWebSocketServer::~TWebSocketServer() { Stop(); }
@@ -158,7 +158,7 @@ void TWebSocketServer::Admit(TSocketHandle socket) {
     ++_open;
   }
   // Asked while the peer is surely still connected; a refused peer never reaches the handlers.
-  const std::optional<std::string> refusal = PeerRefusal(_peer_owner(socket.Get()), geteuid());
+  const std::optional<std::string> refusal = PeerRefusal(fPeerOwner(socket.Get()), geteuid());
   if (refusal) LogWarning(*refusal);
   auto connection = std::make_shared<Connection>(++g_connection_ids, std::move(socket));
   connection->stream.SetWriteTimeout(_limits.send_timeout_ms);

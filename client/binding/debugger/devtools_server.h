@@ -87,7 +87,7 @@ public:
   // The port 0 lets the system choose one (tests). Without a thread start, std::thread;
   // without a peer owner lookup, the kernel's socket table (SocketPeerOwner).
   TWebSocketServer(std::string v8_version, uint16_t port, TDevToolsLimits limits = {},
-                   TDevToolsThreadStart thread_start = {}, TPeerOwnerLookup peer_owner = {});
+                   TDevToolsThreadStart thread_start = {}, TPeerOwnerLookup peerOwner = {});
   ~TWebSocketServer();
   TWebSocketServer(const TWebSocketServer&) = delete;
   TWebSocketServer& operator=(const TWebSocketServer&) = delete;
@@ -139,7 +139,7 @@ private:
   uint16_t _port;
   TDevToolsLimits _limits;
   TDevToolsThreadStart _thread_start;
-  TPeerOwnerLookup _peer_owner;
+  TPeerOwnerLookup fPeerOwner;
   TTcpListener _listener;
   std::thread _accept_thread;
   mutable std::mutex _connections_mutex;

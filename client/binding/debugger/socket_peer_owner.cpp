@@ -23,12 +23,12 @@ std::string ErrnoText(const char* what) { return std::string(what) + ": " + std:
 
 bool ConnectionEnds(int fd, TConnectionEnds& ends, std::string& failure) {
   sockaddr_in local{}, peer{};
-  socklen_t local_size = sizeof local, peer_size = sizeof peer;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0) {
+  socklen_t localSize = sizeof local, peerSize = sizeof peer;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0) {
     failure = ErrnoText("getsockname");
     return false;
   }
-  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0) {
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
     failure = ErrnoText("getpeername");
     return false;
   }
@@ -42,7 +42,7 @@ bool ConnectionEnds(int fd, TConnectionEnds& ends, std::string& failure) {
 
 // Closes the descriptor with the scope.
 struct TFd {
-  explicit TFd(int fd_) : fd(fd_) {}
+  explicit TFd(int descriptor) : fd(descriptor) {}
   ~TFd() {
     if (fd >= 0) close(fd);
   }
@@ -70,10 +70,10 @@ TPeerOwner AskSockDiag(const TConnectionEnds& ends) {
   message.request.sdiag_family = AF_INET;
   message.request.sdiag_protocol = IPPROTO_TCP;
   message.request.idiag_states = ~0u;
-  message.request.id.idiag_sport = htons(ends.peer_port);
-  message.request.id.idiag_dport = htons(ends.local_port);
-  message.request.id.idiag_src[0] = ends.peer_address;
-  message.request.id.idiag_dst[0] = ends.local_address;
+  message.request.id.idiag_sport = htons(ends.PeerPort);
+  message.request.id.idiag_dport = htons(ends.LocalPort);
+  message.request.id.idiag_src[0] = ends.PeerAddress;
+  message.request.id.idiag_dst[0] = ends.LocalAddress;
   message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
   message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
   sockaddr_nl kernel{};
@@ -100,8 +100,8 @@ TPeerOwner AskSockDiag(const TConnectionEnds& ends) {
     if (h.nlmsg_type == SOCK_DIAG_BY_FAMILY && h.nlmsg_len >= kHeader + sizeof(inet_diag_msg)) {
       inet_diag_msg found;
       std::memcpy(&found, data, sizeof found);
-      if (found.id.idiag_sport == htons(ends.peer_port) && found.id.idiag_dport == htons(ends.local_port) &&
-          found.id.idiag_src[0] == ends.peer_address && found.id.idiag_dst[0] == ends.local_address)
+      if (found.id.idiag_sport == htons(ends.PeerPort) && found.id.idiag_dport == htons(ends.LocalPort) &&
+          found.id.idiag_src[0] == ends.PeerAddress && found.id.idiag_dst[0] == ends.LocalAddress)
         return {true, found.idiag_uid, {}};
     }
     at += NLMSG_ALIGN(static_cast<size_t>(h.nlmsg_len));
@@ -134,11 +134,11 @@ TPeerOwner PeerOwnerInTcpTable(std::string_view table, const TConnectionEnds& en
     std::vector<std::string> f;
     for (std::string field; f.size() < 8 && fields >> field;) f.push_back(field);
     if (f.size() < 8) continue;
-    uint32_t local_address = 0, remote_address = 0;
-    uint16_t local_port = 0, remote_port = 0;
-    if (!ParseTableEnd(f[1], local_address, local_port) || !ParseTableEnd(f[2], remote_address, remote_port)) continue;
-    if (local_address != ends.peer_address || local_port != ends.peer_port || remote_address != ends.local_address ||
-        remote_port != ends.local_port)
+    uint32_t localAddress = 0, remoteAddress = 0;
+    uint16_t localPort = 0, remotePort = 0;
+    if (!ParseTableEnd(f[1], localAddress, localPort) || !ParseTableEnd(f[2], remoteAddress, remotePort)) continue;
+    if (localAddress != ends.PeerAddress || localPort != ends.PeerPort || remoteAddress != ends.LocalAddress ||
+        remotePort != ends.LocalPort)
       continue;
     char* end = nullptr;
     const unsigned long uid = std::strtoul(f[7].c_str(), &end, 10);
@@ -163,11 +163,11 @@ TPeerOwner SocketPeerOwner(int fd) {
   return listed;
 }
 
-std::optional<std::string> PeerRefusal(const TPeerOwner& owner, uint32_t own_uid) {
-  const std::string serves = "it serves only the user that runs the program (user id " + std::to_string(own_uid) + ")";
+std::optional<std::string> PeerRefusal(const TPeerOwner& owner, uint32_t ownUid) {
+  const std::string serves = "it serves only the user that runs the program (user id " + std::to_string(ownUid) + ")";
   if (!owner.found)
     return "The debugger refused a connection whose user cannot be found (" + owner.failure + "): " + serves + ".";
-  if (owner.uid == own_uid) return std::nullopt;
+  if (owner.uid == ownUid) return std::nullopt;
   return "The debugger refused a connection of user id " + std::to_string(owner.uid) + ": " + serves + ".";
 }
 

@@ -32,10 +32,10 @@ TPeerOwner SocketPeerOwner(int fd);
 // Both ends of a connection as the serving side sees them: addresses as stored in the
 // socket address (network order), ports in host order.
 struct TConnectionEnds {
-  uint32_t local_address = 0;
-  uint16_t local_port = 0;
-  uint32_t peer_address = 0;
-  uint16_t peer_port = 0;
+  uint32_t LocalAddress = 0;
+  uint16_t LocalPort = 0;
+  uint32_t PeerAddress = 0;
+  uint16_t PeerPort = 0;
 };
 
 // The peer's owner as the text of /proc/net/tcp gives it: the line whose local end is the
@@ -46,6 +46,6 @@ TPeerOwner PeerOwnerInTcpTable(std::string_view table, const TConnectionEnds& en
 using TPeerOwnerLookup = std::function<TPeerOwner(int fd)>;
 
 // The warning that refuses a peer, or nothing when the peer is the serving user itself.
-std::optional<std::string> PeerRefusal(const TPeerOwner& owner, uint32_t own_uid);
+std::optional<std::string> PeerRefusal(const TPeerOwner& owner, uint32_t ownUid);
 
 }  // namespace velmoran

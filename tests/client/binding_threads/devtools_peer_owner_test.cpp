@@ -53,7 +53,7 @@ TEST(PeerOwnerInTcpTableTest, TheLineWhoseLocalEndIsThePeerGivesTheOwner) {
   // Server 127.0.0.1:9222 (0x2406), peer 127.0.0.1:40000 (0x9C40). The server's own accepted
   // socket (the ends the other way round) belongs to the server's user and must not count.
   const std::string table =
-      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "  sl  localAddress rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
       "   0: " +
       lo +
       ":2406 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1\n"
@@ -78,33 +78,33 @@ TEST(PeerOwnerInTcpTableTest, TheLineWhoseLocalEndIsThePeerGivesTheOwner) {
 class InjectedOwnerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    server_.SetHandlers({[this](int32_t) {
-                           ++connected_;
+    fServer.SetHandlers({[this](int32_t) {
+                           ++fConnected;
                            return static_cast<void*>(this);
                          },
                          {},
                          {},
                          {}});
-    server_.Listen();
-    host_ = "127.0.0.1:" + std::to_string(server_.Port());
+    fServer.Listen();
+    fHost = "127.0.0.1:" + std::to_string(fServer.Port());
   }
-  void TearDown() override { server_.Stop(); }
+  void TearDown() override { fServer.Stop(); }
 
   // Set by the test between connections, read by the accept thread.
   void Answer(TPeerOwner owner) {
-    std::lock_guard lock(answer_mutex_);
-    answer_ = std::move(owner);
+    std::lock_guard lock(fAnswerMutex);
+    fAnswer = std::move(owner);
   }
   TPeerOwner Answered() {
-    std::lock_guard lock(answer_mutex_);
-    return answer_;
+    std::lock_guard lock(fAnswerMutex);
+    return fAnswer;
   }
 
-  std::mutex answer_mutex_;
-  TPeerOwner answer_;
-  std::atomic<int> connected_{0};
-  TWebSocketServer server_{"10.2-test", 0, {}, {}, [this](int) { return Answered(); }};
-  std::string host_;
+  std::mutex fAnswerMutex;
+  TPeerOwner fAnswer;
+  std::atomic<int> fConnected{0};
+  TWebSocketServer fServer{"10.2-test", 0, {}, {}, [this](int) { return Answered(); }};
+  std::string fHost;
 };
 
 TEST_F(InjectedOwnerTest, OwnUserServedOtherUserAndUnknownUserRefused) {
@@ -120,10 +120,10 @@ TEST_F(InjectedOwnerTest, OwnUserServedOtherUserAndUnknownUserRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Answer(c.owner);
-    const int before = connected_;
+    const int before = fConnected;
     {
-      WebSocketClient client(server_.Port());
-      const std::string list = client.Get("/json/list", host_);
+      WebSocketClient client(fServer.Port());
+      const std::string list = client.Get("/json/list", fHost);
       if (c.served) {
         EXPECT_EQ(list.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << list;
       } else {
@@ -132,12 +132,12 @@ TEST_F(InjectedOwnerTest, OwnUserServedOtherUserAndUnknownUserRefused) {
       }
     }
     {
-      WebSocketClient client(server_.Port());
-      const std::string head = client.Upgrade(host_, "/" + server_.TargetId());
+      WebSocketClient client(fServer.Port());
+      const std::string head = client.Upgrade(fHost, "/" + fServer.TargetId());
       EXPECT_EQ(head.rfind(c.served ? "HTTP/1.1 101 " : "HTTP/1.0 403 ", 0), 0u) << head;
     }
     // A refused peer never reaches the handlers.
-    if (!c.served) EXPECT_EQ(connected_, before);
+    if (!c.served) EXPECT_EQ(fConnected, before);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -263,10 +264,10 @@ TEST(RecordStream, MetadataMissingOrPartial) {
     TBINSerializationContext context(5);
     context.Prepare(binary, nullptr);
     context.SetSignature({"4.0", "TTestRecords"});
-    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0, saClass);
-    context.WriteUnicodeString(meta, "source", "S", saValue);
+    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0, {saClass});
+    context.WriteUnicodeString(meta, "source", "S", {saValue});
     context.WriteBlockEnd(meta, "meta");
-    context.WriteListEnd(context.WriteListBegin(nullptr, "records", 0, saList));
+    context.WriteListEnd(context.WriteListBegin(nullptr, "records", 0, {saList}));
   }
   binary.SetPosition(0);
   EXPECT_EQ(ThrownMessage([&] { list->LoadFromStream(binary, dsfBinary); }), RecordsMetadataMissingText);
@@ -304,13 +305,13 @@ TEST(RecordStream, ACutOrOverfullBinaryStreamIsRefused) {
     TBINSerializationContext context(5);
     context.Prepare(overfull, nullptr);
     context.SetSignature({"4.0", "TTestRecords"});
-    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0, saClass);
-    context.WriteVariant(meta, "fields", VarArrayOf({Variant("ID")}), saValue);
+    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0, {saClass});
+    context.WriteVariant(meta, "fields", VarArrayOf({Variant("ID")}), {saValue});
     context.WriteBlockEnd(meta, "meta");
-    TElement records = context.WriteListBegin(nullptr, "records", 1, saList);
-    TElement element = context.WriteListElementBegin(records, "r", 0, saCollectionItem);
-    context.WriteVariant(element, "V0", Variant("a"), saValue);
-    context.WriteVariant(element, "V1", Variant("b"), saValue);
+    TElement records = context.WriteListBegin(nullptr, "records", 1, {saList});
+    TElement element = context.WriteListElementBegin(records, "r", 0, {saCollectionItem});
+    context.WriteVariant(element, "V0", Variant("a"), {saValue});
+    context.WriteVariant(element, "V1", Variant("b"), {saValue});
     context.WriteListElementEnd(element);
     context.WriteListEnd(records);
   }
@@ -326,7 +327,7 @@ namespace {
 class TAttributeRecorder : public TJSONSerializationContext {
 public:
   using TJSONSerializationContext::TJSONSerializationContext;
-  std::set<std::pair<std::string, TSerializationAtributes>> seen;
+  std::map<std::string, TSerializationAtributes> seen;
 
   TElement WriteBlockBegin(TElement parent, std::string_view name, int32_t count, TSerializationAtributes a) override {
     seen.emplace("B " + std::string(name), a);
@@ -357,8 +358,8 @@ TEST(RecordStream, TheMetaBlockAndTheValuesCarryTheirAttributes) {
     context.Clear();
     WriteRecordStreamMeta(context, &fields.list, dsfJS, listForm);
     TRecordValueWriter(&fields.list, dsfJson, TClassFieldAttributes{faSystem, faValue}).Write(context, nullptr, *record);
-    const std::set<std::pair<std::string, TSerializationAtributes>> expected = {
-        {"B meta", saClass}, {"V fields", saValue}, {"V jsfields", saValue}, {"V ID", saValue}, {"V CODE", saValue}};
+    const std::map<std::string, TSerializationAtributes> expected = {
+        {"B meta", {saClass}}, {"V fields", {saValue}}, {"V jsfields", {saValue}}, {"V ID", {saValue}}, {"V CODE", {saValue}}};
     EXPECT_EQ(context.seen, expected);
     context.Clear();
   }

@@ -107,14 +107,14 @@ TEST(SerializationAttributesTest, TheWalkerHandsEachElementItsAttributes) {
   EXPECT_EQ(ctx.WriteText(r.get()), ObjectToString(r.get(), kWire));
 
   const std::map<std::string, TSerializationAtributes> expected = {
-      {"V i32", saValue},    {"V card", saValue},           {"V i64", saValue},
-      {"V u64", saValue},    {"V flag", saValue},           {"V color", saValue},
-      {"V colors", saValue}, {"V real", saValue},           {"V when", saValue},
-      {"V name", saValue},   {"V ansi", saValue},           {"V ch", saValue},
-      {"V value", saValue},  {"V numbers", saValue},        {"V data", saValue},
-      {"V a", saValue},      {"B lines", saClass},          {"V item0", saValue},
-      {"B nested", saClass}, {"L list", saCollection},      {"E list", saCollectionItem},
-      {"L ilist", saList},   {"E ilist", saCollectionItem},
+      {"V i32", {saValue}},    {"V card", {saValue}},           {"V i64", {saValue}},
+      {"V u64", {saValue}},    {"V flag", {saValue}},           {"V color", {saValue}},
+      {"V colors", {saValue}}, {"V real", {saValue}},           {"V when", {saValue}},
+      {"V name", {saValue}},   {"V ansi", {saValue}},           {"V ch", {saValue}},
+      {"V value", {saValue}},  {"V numbers", {saValue}},        {"V data", {saValue}},
+      {"V a", {saValue}},      {"B lines", {saClass}},          {"V item0", {saValue}},
+      {"B nested", {saClass}}, {"L list", {saCollection}},      {"E list", {saCollectionItem}},
+      {"L ilist", {saList}},   {"E ilist", {saCollectionItem}},
   };
   EXPECT_EQ(ctx.Seen, expected);
 }
@@ -132,14 +132,14 @@ TEST(SerializationAttributesTest, AReadReportsNoAttributes) {
     TSerializationSignature signature;
     ctx->GetSignature(signature);
     TSerializationChildElementInfo info;
-    info.Attr = saNull | saValue;
+    info.Attr = {saNull, saValue};
     TElement child = ctx->GetChildElementInfo(nullptr, 0, &info);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(info.Name, "i32");
-    EXPECT_EQ(info.Attr, 0);
-    info.Attr = saClass;
+    EXPECT_TRUE(info.Attr.Empty());
+    info.Attr = {saClass};
     ctx->GetElementInfo(child, info);
-    EXPECT_EQ(info.Attr, 0);
+    EXPECT_TRUE(info.Attr.Empty());
     ctx->Clear();
   }
 }
