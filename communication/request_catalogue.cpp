@@ -219,7 +219,7 @@ std::string RequiredName(IStorage* storage, std::string_view operation) {
 
 Variant OptionalName(IStorage* storage) { return storage ? Variant(storage->GetName()) : Variant(); }
 
-Variant StorageNames(const TStorageArray& storages, std::string_view operation) {
+Variant GetStorageNames(const TStorageArray& storages, std::string_view operation) {
   TStringArray names;
   for (const auto& storage : storages) names.push_back(RequiredName(storage.get(), operation));
   return TextArrayParam(names);

@@ -205,8 +205,9 @@ std::string RequiredName(IDataClass* dataClass, std::string_view operation);
 std::string RequiredName(IStorage* storage, std::string_view operation);
 // The name of a storage that may be nil: empty (left out by WhenGiven) for nil.
 Variant OptionalName(IStorage* storage);
-// The storages' names as a text array, in order (an empty array for none).
-Variant StorageNames(const TStorageArray& storages, std::string_view operation);
+// The storages' names as a text array, in order (an empty array for none). A nil storage
+// raises EArgumentException naming the operation, before anything is sent.
+Variant GetStorageNames(const TStorageArray& storages, std::string_view operation);
 // An object parameter: the interface as its own JSON object, empty for nil.
 Variant ObjectParam(IInterface* object);
 // A bytes parameter: the whole content of the stream from its start; empty for nil.

@@ -19,7 +19,7 @@ namespace {
 RefPtr<IData> RunSQL(TSocketClientConnection& connection, TCatalogueOp op, ITransaction* transaction,
                      const TStorageArray& storages, const std::string& text, IParameters* parameters) {
   TCatalogueCall call(connection, op, transaction);
-  call.Run({StorageNames(storages, CatalogueRow(op).operation), Variant(text), ObjectParam(parameters)});
+  call.Run({GetStorageNames(storages, CatalogueRow(op).operation), Variant(text), ObjectParam(parameters)});
   if (parameters && call.Has("params")) parameters->FromString(call.Result("params").AsString());
   return call.FirstData();
 }

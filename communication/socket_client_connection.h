@@ -58,7 +58,7 @@
 namespace velmoran {
 
 using TNotifyCallback = std::function<void(TObject* sender)>;
-using TServerMessageCallback = std::function<void(TObject* sender, IServerMessage* message)>;
+using TOnSocketServerMessageEvent = std::function<void(TObject* sender, IServerMessage* message)>;
 
 // Pushed message type: the server has ended this client's session.
 inline constexpr uint32_t kServerMessageSessionEnded = 100001;
@@ -183,7 +183,7 @@ public:
   }
   bool HasKeepAliveTimer() { return KeepAliveTimer() != nullptr; }
 
-  void SetOnServerMessage(TServerMessageCallback callback) { fOnServerMessage = std::move(callback); }
+  void SetOnServerMessage(TOnSocketServerMessageEvent callback) { fOnServerMessage = std::move(callback); }
 
   // The time a response may take (communication/request_timeout.h).
   TRequestTimeout& RequestTimeout() const noexcept { return fRequestTimeout; }
@@ -230,7 +230,7 @@ protected:
   std::mutex fTimerLock;
   std::unique_ptr<TThreadTimer> fKeepAliveTimer;
   std::unique_ptr<TThreadTimer> fServerMessagesTimer;
-  TServerMessageCallback fOnServerMessage;
+  TOnSocketServerMessageEvent fOnServerMessage;
   int fReconnectDepth = 0;  // under the request lock: re-login posts never reconnect again
 
   // Written under the request lock, read from any thread.

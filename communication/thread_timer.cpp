@@ -14,16 +14,17 @@
 
 namespace velmoran {
 
-// What a timer and its worker share; see the header for who may touch what.
-struct TTimerWorkerState {
+// The worker of a timer ("Timer"): what a timer and its worker share, and the routine the
+// worker thread runs; see the header for who may touch what.
+struct TTimerThread {
   std::recursive_mutex mutex;
   std::condition_variable_any wake;  // ends a sleep early when the worker is let go
   TThreadTimer* owner = nullptr;     // guarded by mutex; null once the timer let go
   bool terminated = false;           // guarded by mutex
   TThreadPriority priority = TThreadPriority::tpIdle;
 
-  static void Execute(std::shared_ptr<TTimerWorkerState> self);
-  static void Tick(const std::shared_ptr<TTimerWorkerState>& self);
+  static void Execute(std::shared_ptr<TTimerThread> self);
+  static void Tick(const std::shared_ptr<TTimerThread>& self);
 };
 
 namespace {
@@ -46,7 +47,7 @@ void ApplyPriority(TThreadPriority priority) {
 
 }  // namespace
 
-void TTimerWorkerState::Execute(std::shared_ptr<TTimerWorkerState> self) {
+void TTimerThread::Execute(std::shared_ptr<TTimerThread> self) {
   pthread_setname_np(pthread_self(), "Timer");
   ApplyPriority(self->priority);
   const auto sleep = std::chrono::milliseconds(TThreadTimer::kCheckInterval);
@@ -85,7 +86,7 @@ void TTimerWorkerState::Execute(std::shared_ptr<TTimerWorkerState> self) {
 }
 
 // On the worker: hands the tick to the main thread and waits until it has run there.
-void TTimerWorkerState::Tick(const std::shared_ptr<TTimerWorkerState>& self) {
+void TTimerThread::Tick(const std::shared_ptr<TTimerThread>& self) {
   {
     std::lock_guard lock(self->mutex);
     TThreadTimer* timer = self->owner;
@@ -134,12 +135,12 @@ int TThreadTimer::RunningWorkers() { return gRunningWorkers.load(); }
 void TThreadTimer::UpdateTimer() {
   if (_interval.load() != 0 && _enabled.load()) {
     if (_timerThread) return;
-    auto state = std::make_shared<TTimerWorkerState>();
+    auto state = std::make_shared<TTimerThread>();
     state->owner = this;
     state->priority = _threadPriority.load();
     gRunningWorkers.fetch_add(1);
     try {
-      std::thread(TTimerWorkerState::Execute, state).detach();
+      std::thread(TTimerThread::Execute, state).detach();
     } catch (...) {
       gRunningWorkers.fetch_sub(1);
       throw;
@@ -151,7 +152,7 @@ void TThreadTimer::UpdateTimer() {
 }
 
 void TThreadTimer::ReleaseWorker() {
-  std::shared_ptr<TTimerWorkerState> worker = std::move(_timerThread);
+  std::shared_ptr<TTimerThread> worker = std::move(_timerThread);
   if (!worker) return;
   {
     // Recursive: the main thread already holds it when a callback disables its own timer.

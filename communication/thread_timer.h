@@ -4,7 +4,7 @@
 // main-thread queue, waiting until it has run. Ticks never overlap; a slow callback delays
 // the next interval. The callback may disable or free its own timer.
 //
-// Sharing: the timer and its worker share one TTimerWorkerState (a std::shared_ptr, held
+// Sharing: the timer and its worker share one TTimerThread (a std::shared_ptr, held
 // by the timer, the worker thread and every tick handed to the main thread). Its recursive
 // mutex guards `owner`, the worker's view of the timer: the worker reads the timer's
 // fields only while holding it and finding `owner` set, and a tick calls the callback
@@ -29,7 +29,7 @@ using TThreadTimerCallback = std::function<void(TThreadTimer*)>;
 
 enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
-struct TTimerWorkerState;
+struct TTimerThread;
 
 class TThreadTimer {
 public:
@@ -58,7 +58,7 @@ public:
   static int RunningWorkers();
 
 private:
-  friend struct TTimerWorkerState;
+  friend struct TTimerThread;
   void UpdateTimer();
   void ReleaseWorker();
 
@@ -66,7 +66,7 @@ private:
   std::atomic<uint32_t> _interval{1000};
   std::atomic<uint32_t> _intervalElapsed{0};
   TThreadTimerCallback _onTimer;
-  std::shared_ptr<TTimerWorkerState> _timerThread;  // the current worker, null when none
+  std::shared_ptr<TTimerThread> _timerThread;  // the current worker, null when none
   std::atomic<TThreadPriority> _threadPriority{TThreadPriority::tpIdle};
 };
 

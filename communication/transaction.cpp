@@ -101,19 +101,19 @@ Variant QueryObject(TQuery* query) { return ObjectParam(static_cast<IQuery*>(que
 
 bool TTransactionQuery::Exists() {
   TCatalogueCall call(fTransaction->Session()->Connection(), TCatalogueOp::QueryExists, fTransaction.get());
-  call.Run({QueryObject(this), StorageNames(Storages(), "Exists"), Variant(false)});
+  call.Run({QueryObject(this), GetStorageNames(Storages(), "Exists"), Variant(false)});
   return call.Result("exists", Variant(false)).AsBoolean();
 }
 
 RefPtr<IData> TTransactionQuery::ReadData() {
   TCatalogueCall call(fTransaction->Session()->Connection(), TCatalogueOp::QueryReadData, fTransaction.get());
-  call.Run({QueryObject(this), StorageNames(Storages(), "ReadData"), Variant(false)});
+  call.Run({QueryObject(this), GetStorageNames(Storages(), "ReadData"), Variant(false)});
   return call.FirstData();
 }
 
 TQueryDataArray TTransactionQuery::ReadDataMany() {
   TCatalogueCall call(fTransaction->Session()->Connection(), TCatalogueOp::QueryReadDataMany, fTransaction.get());
-  call.Run({QueryObject(this), StorageNames(Storages(), "ReadDataMany"), Variant(true)});
+  call.Run({QueryObject(this), GetStorageNames(Storages(), "ReadDataMany"), Variant(true)});
   return call.EveryData();
 }
 
@@ -132,7 +132,7 @@ void TTransactionQuery::Change(const char* right, const char* operation, TCatalo
   if (RefPtr<IDataClass> root = RootDataClass()) root->CheckRight(right, false);
   CheckWorkingStorages(Storages(), operation);
   TCatalogueCall call(fTransaction->Session()->Connection(), op, fTransaction.get());
-  call.Run({Variant(ToString()), StorageNames(Storages(), operation)});
+  call.Run({Variant(ToString()), GetStorageNames(Storages(), operation)});
 }
 
 void TTransactionQuery::InsertData() { Change("c", "Insert", TCatalogueOp::QueryInsertData); }
@@ -141,7 +141,7 @@ void TTransactionQuery::DeleteData() { Change("d", "Delete", TCatalogueOp::Query
 
 TSQLs TTransactionQuery::ReadSQLs() {
   TCatalogueCall call(fTransaction->Session()->Connection(), TCatalogueOp::QueryReadSQLs, fTransaction.get());
-  call.Run({Variant(ToString()), StorageNames(Storages(), "ReadSQLs"), Variant(true)});
+  call.Run({Variant(ToString()), GetStorageNames(Storages(), "ReadSQLs"), Variant(true)});
   TSQLs sqls;
   sqls.SelectSQL(call.Result("sqls_select").AsString());
   sqls.InsertSQLs(TextArrayResult(call.Result("sqls_inserts")));

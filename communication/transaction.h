@@ -77,6 +77,7 @@ private:
 };
 
 // The query of a transaction: holds one reference to its transaction.
+// Not nested as TTransaction::TQuery: inside TTransaction that name would hide the query model's TQuery.
 class TTransactionQuery : public TQuery {
 public:
   TTransactionQuery(TTransaction* transaction, const TQueryStorageArray& storages, const std::string& table,
@@ -105,6 +106,7 @@ private:
 
 // The schema of a transaction: a schema of the class in the storage that reads, writes and
 // makes its data-definition text through the transaction, holding one reference to it.
+// Not nested as TTransaction::TSchema: inside TTransaction that name would hide the schema model's TSchema.
 class TTransactionSchema : public TSchema {
 public:
   // Raises EArgumentException for a nil storage or data class.

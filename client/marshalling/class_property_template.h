@@ -1,5 +1,5 @@
 // TClassPropertyTemplateOf<T, V>: an instance property of the script class over the native
-// class T, with value type V; TClassStaticPropertyTemplateOf<T, V>: a property of the class's
+// class T, with value type V; TClassStaticPropertyTemplate<T, V>: a property of the class's
 // constructor function. Each registers itself on the engine class template at once: an
 // instance property with a getter hook when it has a getter and a setter hook when it has a
 // setter (not enumerable when its name begins "__"), a static property likewise and never
@@ -79,13 +79,13 @@ private:
 };
 
 template <class T, class V>
-class TClassStaticPropertyTemplateOf : public TClassPropertyTemplate {
+class TClassStaticPropertyTemplate : public TClassPropertyTemplate {
 public:
   using TStaticPropertyGetCallback = TStaticPropertyGetHandler<V>;
   using TStaticPropertySetCallback = TStaticPropertySetHandler<V>;
 
-  TClassStaticPropertyTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc,
-                                 TStaticPropertyGetCallback getter, TStaticPropertySetCallback setter)
+  TClassStaticPropertyTemplate(TClassTemplate* owner, const std::string& name, const std::string& desc,
+                               TStaticPropertyGetCallback getter, TStaticPropertySetCallback setter)
       : TClassPropertyTemplate(owner, name, desc), _get_callback(std::move(getter)), _set_callback(std::move(setter)) {
     property_call::InitAccessorRecord<V>(
         _prop_data, _name16, _get_callback ? reinterpret_cast<void*>(&StaticPropertyGetCallback) : nullptr,
@@ -95,7 +95,7 @@ public:
 
   static void StaticPropertyGetCallback(v8bridge::V8PropertyCallbackInfo info, void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
-    auto* self = static_cast<TClassStaticPropertyTemplateOf*>(data);
+    auto* self = static_cast<TClassStaticPropertyTemplate*>(data);
     if (!context || !self) return;
     property_call::Guard(context, [&] {
       property_call::Answer<V>(context, info, &self->_prop_data, self->_get_callback(context));
@@ -105,7 +105,7 @@ public:
   static void StaticPropertySetCallback(v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value,
                                         void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
-    auto* self = static_cast<TClassStaticPropertyTemplateOf*>(data);
+    auto* self = static_cast<TClassStaticPropertyTemplate*>(data);
     if (!context || !self) return;
     property_call::Guard(context, [&] {
       property_call::Assign<V>(context, info, value, &self->_prop_data,

@@ -20,6 +20,8 @@
 
 namespace velmoran {
 
+// One variadic template for the fixed and the open-array constructor (no separate
+// TClassOpenArrayConstructorTemplate): a trailing TRest<E> argument type makes the open array.
 template <class T, class... A>
 class TClassConstructorTemplateOf : public TClassConstructorTemplate {
 public:

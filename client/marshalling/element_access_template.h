@@ -1,7 +1,7 @@
 // Element access of the script class over the native class T, with value type V:
-// TClassNamedPropertyTemplateOf<T, V> routes the string keys of an instance to native code
+// TClassNamedPropertyTemplate<T, V> routes the string keys of an instance to native code
 // (read, assignment, enumeration; the engine consults it only for names that the object and
-// its prototypes lack, and never for symbols), TClassIndexedPropertyTemplateOf<T, V> routes
+// its prototypes lack, and never for symbols), TClassIndexedPropertyTemplate<T, V> routes
 // its element indexes (read, assignment, delete, enumeration of 0..length-1) and serves the
 // instance's "length". Each registers itself on the engine class template at once.
 //
@@ -25,14 +25,14 @@
 namespace velmoran {
 
 template <class T, class V>
-class TClassNamedPropertyTemplateOf : public TClassPropertyTemplate {
+class TClassNamedPropertyTemplate : public TClassPropertyTemplate {
 public:
   using TNamedPropertyGetCallback = TNamedPropertyGetHandler<T, V>;
   using TNamedPropertySetCallback = TNamedPropertySetHandler<T, V>;
   using TNamedPropertyEnumCallback = TNamedPropertyEnumHandler<T>;
 
-  TClassNamedPropertyTemplateOf(TClassTemplate* owner, const std::string& desc, TNamedPropertyGetCallback getter,
-                                TNamedPropertySetCallback setter, TNamedPropertyEnumCallback enumerator)
+  TClassNamedPropertyTemplate(TClassTemplate* owner, const std::string& desc, TNamedPropertyGetCallback getter,
+                              TNamedPropertySetCallback setter, TNamedPropertyEnumCallback enumerator)
       : TClassPropertyTemplate(owner, std::string(), desc),
         _get_callback(std::move(getter)),
         _set_callback(std::move(setter)),
@@ -52,7 +52,7 @@ public:
   static void NamedPropertyGetCallback(v8bridge::ExternalObject obj, const char16_t* name,
                                        v8bridge::V8PropertyCallbackInfo info, void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
-    auto* self = static_cast<TClassNamedPropertyTemplateOf*>(data);
+    auto* self = static_cast<TClassNamedPropertyTemplate*>(data);
     if (!context || !self || !name) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
@@ -65,7 +65,7 @@ public:
                                        v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value,
                                        void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
-    auto* self = static_cast<TClassNamedPropertyTemplateOf*>(data);
+    auto* self = static_cast<TClassNamedPropertyTemplate*>(data);
     if (!context || !self || !name) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
@@ -78,7 +78,7 @@ public:
   static void NamedPropertyEnumCallback(v8bridge::ExternalObject obj, v8bridge::V8PropertyCallbackInfo info,
                                         void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
-    auto* self = static_cast<TClassNamedPropertyTemplateOf*>(data);
+    auto* self = static_cast<TClassNamedPropertyTemplate*>(data);
     if (!context || !self) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
@@ -94,16 +94,16 @@ private:
 };
 
 template <class T, class V>
-class TClassIndexedPropertyTemplateOf : public TClassPropertyTemplate {
+class TClassIndexedPropertyTemplate : public TClassPropertyTemplate {
 public:
   using TIndexedPropertyGetCallback = TIndexedPropertyGetHandler<T, V>;
   using TIndexedPropertySetCallback = TIndexedPropertySetHandler<T, V>;
   using TIndexedPropertyLengthCallback = TIndexedPropertyLengthHandler<T>;
   using TIndexedPropertyDeleteCallback = TIndexedPropertyDeleteHandler<T>;
 
-  TClassIndexedPropertyTemplateOf(TClassTemplate* owner, const std::string& desc, TIndexedPropertyGetCallback getter,
-                                  TIndexedPropertySetCallback setter, TIndexedPropertyLengthCallback length,
-                                  TIndexedPropertyDeleteCallback deleter)
+  TClassIndexedPropertyTemplate(TClassTemplate* owner, const std::string& desc, TIndexedPropertyGetCallback getter,
+                                TIndexedPropertySetCallback setter, TIndexedPropertyLengthCallback length,
+                                TIndexedPropertyDeleteCallback deleter)
       : TClassPropertyTemplate(owner, std::string(), desc),
         _get_callback(std::move(getter)),
         _set_callback(std::move(setter)),
@@ -127,7 +127,7 @@ public:
   static void IndexedPropertyGetCallback(v8bridge::ExternalObject obj, int32_t idx,
                                          v8bridge::V8PropertyCallbackInfo info, void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
-    auto* self = static_cast<TClassIndexedPropertyTemplateOf*>(data);
+    auto* self = static_cast<TClassIndexedPropertyTemplate*>(data);
     if (!context || !self) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
@@ -139,7 +139,7 @@ public:
                                          v8bridge::V8PropertyCallbackInfo info, v8bridge::V8Value value,
                                          void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
-    auto* self = static_cast<TClassIndexedPropertyTemplateOf*>(data);
+    auto* self = static_cast<TClassIndexedPropertyTemplate*>(data);
     if (!context || !self) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
@@ -152,7 +152,7 @@ public:
   static void IndexedPropertyDeleteCallback(v8bridge::ExternalObject obj, int32_t idx, v8bridge::V8PropertyCallbackInfo,
                                             void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
-    auto* self = static_cast<TClassIndexedPropertyTemplateOf*>(data);
+    auto* self = static_cast<TClassIndexedPropertyTemplate*>(data);
     if (!context || !self || !self->_delete_callback) return;
     property_call::Guard(context, [&] {
       T* target = property_call::Target<T>(obj, *self);
@@ -163,7 +163,7 @@ public:
   static int32_t IndexedPropertyLengthCallback(v8bridge::ExternalObject obj, v8bridge::V8PropertyCallbackInfo,
                                                void* context_data, void* data) {
     auto* context = static_cast<Tv8Context*>(context_data);
-    auto* self = static_cast<TClassIndexedPropertyTemplateOf*>(data);
+    auto* self = static_cast<TClassIndexedPropertyTemplate*>(data);
     int32_t length = 0;
     if (!context || !self) return length;
     property_call::Guard(context, [&] {

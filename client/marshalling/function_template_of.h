@@ -36,6 +36,8 @@ T* Receiver(v8bridge::ExternalObject obj, void* context_data, void* data) {
 }
 }  // namespace member_call
 
+// One variadic template for the fixed and the open-array method (no separate
+// TClassFunctionOpenArrayTemplate): a trailing TRest<E> argument type makes the open array.
 template <class T, class R, class... A>
 class TClassFunctionTemplateOf : public TClassFunctionTemplate {
 public:

@@ -22,6 +22,8 @@
 
 namespace velmoran {
 
+// One variadic template for the fixed and the open-array global function (no separate
+// TFunctionOpenArrayTemplate): a trailing TRest<E> argument type makes the open array.
 template <class R, class... A>
 class TFunctionTemplateOf : public TFunctionTemplate {
 public:

@@ -44,7 +44,7 @@ TClassTemplateOf<T>& TClassTemplateOf<T>::StaticProperty(const std::string& name
                                                          TStaticPropertySetHandler<V> setter, const std::string& desc) {
   RequireOpen(name);
   AppendStaticProperty(std::unique_ptr<TClassPropertyTemplate>(
-      new TClassStaticPropertyTemplateOf<T, V>(this, name, desc, std::move(getter), std::move(setter))));
+      new TClassStaticPropertyTemplate<T, V>(this, name, desc, std::move(getter), std::move(setter))));
   return *this;
 }
 
@@ -55,7 +55,7 @@ TClassTemplateOf<T>& TClassTemplateOf<T>::NamedProperty(TNamedPropertyGetHandler
                                                         TNamedPropertyEnumHandler<T> enumerator,
                                                         const std::string& desc) {
   RequireOpen("its named access");
-  AppendNamedProperty(std::unique_ptr<TClassPropertyTemplate>(new TClassNamedPropertyTemplateOf<T, V>(
+  AppendNamedProperty(std::unique_ptr<TClassPropertyTemplate>(new TClassNamedPropertyTemplate<T, V>(
       this, desc, std::move(getter), std::move(setter), std::move(enumerator))));
   return *this;
 }
@@ -68,7 +68,7 @@ TClassTemplateOf<T>& TClassTemplateOf<T>::IndexedProperty(TIndexedPropertyGetHan
                                                           TIndexedPropertyDeleteHandler<T> deleter,
                                                           const std::string& desc) {
   RequireOpen("its indexed access");
-  AppendIndexedProperty(std::unique_ptr<TClassPropertyTemplate>(new TClassIndexedPropertyTemplateOf<T, V>(
+  AppendIndexedProperty(std::unique_ptr<TClassPropertyTemplate>(new TClassIndexedPropertyTemplate<T, V>(
       this, desc, std::move(getter), std::move(setter), std::move(length), std::move(deleter))));
   return *this;
 }

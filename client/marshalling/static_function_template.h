@@ -24,6 +24,8 @@
 
 namespace velmoran {
 
+// One variadic template for the fixed and the open-array static method (no separate
+// TClassStaticFunctionOpenArrayTemplate): a trailing TRest<E> argument type makes the open array.
 template <class T, class R, class... A>
 class TClassStaticFunctionTemplateOf : public TClassStaticFunctionTemplate {
 public:

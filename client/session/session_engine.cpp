@@ -66,7 +66,7 @@ private:
 // another socket holds that port, that another program does (a second run with -debug, a
 // browser or an editor with remote debugging); the run goes on without the debugger.
 std::string DebuggerStartHint(const Exception& failure, const TDebuggerOptions& options) {
-  const TDevToolsServer* server = Tv8Debugger::Server();
+  const TWebSocketServer* server = Tv8Debugger::Server();
   const uint16_t port = server ? server->Port() : options.port;
   if (dynamic_cast<const EAddressInUse*>(&failure))
     return "The debugger's port " + std::to_string(port) + " (127.0.0.1:" + std::to_string(port) +

@@ -114,8 +114,12 @@ TSmartPointer<T> TInterfacedObject::AsSmartPointer() {
 
 // The object itself held by a new owning pointer (for any object, as the conversion).
 template <class T>
-TSmartPointer<T> AsPtr(T* obj) {
+TSmartPointer<T> AsSmartPointer(T* obj) {
   return TSmartPointer<T>(obj);
+}
+template <class T>
+TSmartPointer<T> AsPtr(T* obj) {
+  return AsSmartPointer(obj);
 }
 
 }  // namespace velmoran

@@ -63,7 +63,9 @@ enum VarType : uint16_t {
   varObject = 73,
   varString = 256,
   varUString = 258,
-  // Script values that stay in the script engine, held through their interface.
+  // Script values that stay in the script engine, held through their interface. Variant's
+  // own handling (copy, clear, reading the reference as an interface) serves these codes in
+  // place of a registered custom variant type class (Tv8CustomVariantType).
   varJsObject = 512,
   varJsClassConstructor = 513,
   varJsPromise = 514,

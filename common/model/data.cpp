@@ -257,11 +257,11 @@ void TData::SaveToStream(TStream& AStream, TDataSerializationFormat AFormat) {
   ctx->Prepare(AStream, this);
   ctx->SetSignature({"4.0", ClassName()});
 
-  TElement meta = ctx->WriteBlockBegin(nullptr, "meta", 0);
-  if (binary || !fSource.empty()) ctx->WriteUnicodeString(meta, "source", fSource);
+  TElement meta = ctx->WriteBlockBegin(nullptr, "meta", 0, {saClass});
+  if (binary || !fSource.empty()) ctx->WriteUnicodeString(meta, "source", fSource, {saValue});
   Variant names = Variant::CreateArray(varVariant, static_cast<size_t>(fields));
   for (int32_t f = 0; f < fields; ++f) names.SetElement(static_cast<size_t>(f), Variant(fFields.Get(f)));
-  ctx->WriteVariant(meta, "fields", names);
+  ctx->WriteVariant(meta, "fields", names, {saValue});
   ctx->WriteBlockEnd(meta, "meta");
 
   std::vector<std::string> elementNames(static_cast<size_t>(fields));
@@ -272,14 +272,14 @@ void TData::SaveToStream(TStream& AStream, TDataSerializationFormat AFormat) {
     ctx->Write(AStream, this);
     return;
   }
-  TElement list = ctx->WriteListBegin(nullptr, "records", fRecordCount);
+  TElement list = ctx->WriteListBegin(nullptr, "records", fRecordCount, {saCollection});
   for (int32_t r = 0; r < fRecordCount; ++r) {
-    TElement row = ctx->WriteListElementBegin(list, "r", r);
+    TElement row = ctx->WriteListElementBegin(list, "r", r, {saCollectionItem});
     const Variant* values = fValues.data() + static_cast<size_t>(r) * static_cast<size_t>(fields);
     for (int32_t f = 0; f < fields; ++f) {
       const Variant& v = values[f];
       if (!binary && (v.IsNull() || v.IsEmpty())) continue;
-      ctx->WriteVariant(row, elementNames[static_cast<size_t>(f)], v);
+      ctx->WriteVariant(row, elementNames[static_cast<size_t>(f)], v, {saValue});
     }
     ctx->WriteListElementEnd(row);
   }

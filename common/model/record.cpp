@@ -450,7 +450,7 @@ void TRecord::SaveToStream(TStream& stream, TDataSerializationFormat format, boo
   if (withMeta) WriteRecordStreamMeta(*context, fFields.get(), format, false);
   // The JSON forms without meta keep the values at the root.
   const bool inBlock = withMeta || format == dsfXML;
-  TElement container = inBlock ? context->WriteBlockBegin(nullptr, "record", FieldCount()) : nullptr;
+  TElement container = inBlock ? context->WriteBlockBegin(nullptr, "record", FieldCount(), {saCollection}) : nullptr;
   TRecordValueWriter(fFields.get(), format, filter).Write(*context, container, *this);
   if (inBlock) context->WriteBlockEnd(container, "record");
   context->Write(stream, nullptr);

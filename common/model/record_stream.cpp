@@ -81,21 +81,21 @@ TRecordStreamContextGuard::~TRecordStreamContextGuard() {
 
 void WriteRecordStreamMeta(TSerializationContext& context, TClassFields* fields, TDataSerializationFormat format,
                            bool listForm) {
-  TElement meta = context.WriteBlockBegin(nullptr, "meta", 0);
+  TElement meta = context.WriteBlockBegin(nullptr, "meta", 0, {saClass});
   const std::vector<std::string> names = FieldNames(fields, false);
   if (listForm)
-    context.WriteVariant(meta, "fields", NamesArray(names));
+    context.WriteVariant(meta, "fields", NamesArray(names), {saValue});
   else
-    context.WriteUnicodeString(meta, "fields", JoinNames(names));
+    context.WriteUnicodeString(meta, "fields", JoinNames(names), {saValue});
   if (format == dsfJS) {
     const std::vector<std::string> scriptNames = FieldNames(fields, true);
     if (listForm) {
-      context.WriteVariant(meta, "jsfields", NamesArray(scriptNames));
+      context.WriteVariant(meta, "jsfields", NamesArray(scriptNames), {saValue});
     } else {
       // Empty script names leave empty entries, except at the start.
       std::string text;
       for (const std::string& name : scriptNames) text += (text.empty() ? "" : ",") + name;
-      context.WriteUnicodeString(meta, "jsfields", text);
+      context.WriteUnicodeString(meta, "jsfields", text, {saValue});
     }
   }
   context.WriteBlockEnd(meta, "meta");
@@ -127,7 +127,7 @@ void TRecordValueWriter::Write(TSerializationContext& context, TElement parent, 
     if (name.empty()) continue;
     const Variant& value = record.GetValueByIndex(static_cast<int32_t>(k));
     if (fFormat != dsfBinary && VarIsNullOrClear(value)) continue;
-    context.WriteVariant(parent, name, value);
+    context.WriteVariant(parent, name, value, {saValue});
   }
 }
 

@@ -365,14 +365,14 @@ void TRecords::SaveToStream(TStream& stream, TDataSerializationFormat format, bo
   if (meta || format == dsfBinary) WriteRecordStreamMeta(*context, fFields.get(), format, true);
   const TRecordValueWriter writer(fFields.get(), format, filter);
   // The count announced is that of the active records, whatever OnSavingRecord leaves out.
-  TElement list = context->WriteListBegin(nullptr, "records", Count());
+  TElement list = context->WriteListBegin(nullptr, "records", Count(), {saList});
   const std::vector<RefPtr<TRecord>> records = fList;
   int32_t written = 0;
   for (const RefPtr<TRecord>& record : records) {
     bool save = true;
     OnSavingRecord(written, record.get(), save);
     if (!save) continue;
-    TElement element = context->WriteListElementBegin(list, "r", written);
+    TElement element = context->WriteListElementBegin(list, "r", written, {saCollectionItem});
     writer.Write(*context, element, *record);
     context->WriteListElementEnd(element);
     ++written;

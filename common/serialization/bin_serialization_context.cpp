@@ -413,88 +413,97 @@ void TBINSerializationContext::SetSignature(const TSerializationSignature& signa
   Flush();
 }
 
-TElement TBINSerializationContext::WriteBoolean(TElement, std::string_view name, bool value) {
+TElement TBINSerializationContext::WriteBoolean(TElement, std::string_view name, bool value, TSerializationAtributes) {
   BeginValue(name);
   Put<uint8_t>(fRecord, value ? 1 : 0);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteInteger(TElement, std::string_view name, int32_t value) {
+TElement TBINSerializationContext::WriteInteger(TElement, std::string_view name, int32_t value,
+                                                TSerializationAtributes) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteCardinal(TElement, std::string_view name, uint32_t value) {
+TElement TBINSerializationContext::WriteCardinal(TElement, std::string_view name, uint32_t value,
+                                                 TSerializationAtributes) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteInt64(TElement, std::string_view name, int64_t value) {
+TElement TBINSerializationContext::WriteInt64(TElement, std::string_view name, int64_t value, TSerializationAtributes) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteUInt64(TElement, std::string_view name, uint64_t value) {
+TElement TBINSerializationContext::WriteUInt64(TElement, std::string_view name, uint64_t value,
+                                               TSerializationAtributes) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteDateTime(TElement, std::string_view name, TDateTime value) {
+TElement TBINSerializationContext::WriteDateTime(TElement, std::string_view name, TDateTime value,
+                                                 TSerializationAtributes) {
   BeginValue(name);
   Put<double>(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteDouble(TElement, std::string_view name, double value) {
+TElement TBINSerializationContext::WriteDouble(TElement, std::string_view name, double value, TSerializationAtributes) {
   BeginValue(name);
   Put(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteAnsiChar(TElement, std::string_view name, char value) {
+TElement TBINSerializationContext::WriteAnsiChar(TElement, std::string_view name, char value, TSerializationAtributes) {
   BeginValue(name);
   fRecord.push_back(value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteWideChar(TElement, std::string_view name, char16_t value) {
+TElement TBINSerializationContext::WriteWideChar(TElement, std::string_view name, char16_t value,
+                                                 TSerializationAtributes) {
   BeginValue(name);
   Put<uint16_t>(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteAnsiString(TElement, std::string_view name, std::string_view value) {
+TElement TBINSerializationContext::WriteAnsiString(TElement, std::string_view name, std::string_view value,
+                                                   TSerializationAtributes) {
   BeginValue(name);
   PutShortText(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteUnicodeString(TElement, std::string_view name, std::string_view value) {
+TElement TBINSerializationContext::WriteUnicodeString(TElement, std::string_view name, std::string_view value,
+                                                      TSerializationAtributes) {
   BeginValue(name);
   PutUtf16Text(fRecord, value);
   Flush();
   return nullptr;
 }
 
-TElement TBINSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value) {
-  return WriteUnicodeString(parent, name, value);
+TElement TBINSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value,
+                                                   TSerializationAtributes attributes) {
+  return WriteUnicodeString(parent, name, value, attributes);
 }
 
-TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, const void* data, uint32_t size) {
+TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, const void* data, uint32_t size,
+                                              TSerializationAtributes) {
   if (size > INT32_MAX) throw ESerializationError("Serialization: byte block too large for the binary form");
   BeginValue(name);
   Put<int32_t>(fRecord, static_cast<int32_t>(size));
@@ -515,7 +524,8 @@ void AppendVariant(std::string& out, const Variant& value, std::string_view name
 
 }  // namespace
 
-TElement TBINSerializationContext::WriteVariant(TElement, std::string_view name, const Variant& value) {
+TElement TBINSerializationContext::WriteVariant(TElement, std::string_view name, const Variant& value,
+                                                TSerializationAtributes) {
   BinVariantSize(value, name);  // raises for a value without binary form before anything is written
   BeginValue(name);
   PutVariant(name, value);
@@ -596,10 +606,11 @@ void TBINSerializationContext::WriteVariantRows(std::string_view listName, std::
   }
   if (holdsObjects) {
     // Objects are written as texts of their own: element by element.
-    TElement list = WriteListBegin(nullptr, listName, rows);
+    TElement list = WriteListBegin(nullptr, listName, rows, {saCollection});
     for (int32_t r = 0; r < rows; ++r) {
-      TElement row = WriteListElementBegin(list, rowName, r);
-      for (size_t k = 0; k < columns; ++k) WriteVariant(row, columnNames[k], values[static_cast<size_t>(r) * columns + k]);
+      TElement row = WriteListElementBegin(list, rowName, r, {saCollectionItem});
+      for (size_t k = 0; k < columns; ++k)
+        WriteVariant(row, columnNames[k], values[static_cast<size_t>(r) * columns + k], {saValue});
       WriteListElementEnd(row);
     }
     WriteListEnd(list);
@@ -640,7 +651,8 @@ void TBINSerializationContext::WriteVariantRows(std::string_view listName, std::
   });
 }
 
-TElement TBINSerializationContext::WriteBlockBegin(TElement, std::string_view name, int32_t count) {
+TElement TBINSerializationContext::WriteBlockBegin(TElement, std::string_view name, int32_t count,
+                                                   TSerializationAtributes) {
   fRecord.clear();
   fRecord.push_back(static_cast<char>(etBlockBegin));
   PutShortText(fRecord, name);
@@ -654,11 +666,13 @@ void TBINSerializationContext::WriteBlockEnd(TElement, std::string_view) {
   Stream().WriteBuffer(&tag, 1);
 }
 
-TElement TBINSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count) {
-  return WriteBlockBegin(parent, name, count);
+TElement TBINSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count,
+                                                  TSerializationAtributes attributes) {
+  return WriteBlockBegin(parent, name, count, attributes);
 }
 
-TElement TBINSerializationContext::WriteListElementBegin(TElement, std::string_view name, int32_t index) {
+TElement TBINSerializationContext::WriteListElementBegin(TElement, std::string_view name, int32_t index,
+                                                         TSerializationAtributes) {
   fRecord.clear();
   fRecord.push_back(static_cast<char>(etBlockBegin));
   PutShortText(fRecord, std::string(name) + std::to_string(index));
@@ -712,6 +726,7 @@ TElement TBINSerializationContext::GetChildElementInfo(TElement, int32_t index, 
     if (info) {
       if (name.size() > 255) name.resize(255);
       info->Name = std::move(name);
+      info->Attr = {};
       info->Count = count;
     }
     return &fMarker;

@@ -309,9 +309,9 @@ void TJSONSerializationContext::Clear() {
 
 void TJSONSerializationContext::SetSignature(const TSerializationSignature& signature) {
   if (!(fOptions & soSignature)) return;
-  TElement block = WriteBlockBegin(nullptr, "signature", 2);
-  WriteAnsiString(block, "version", signature.Version);
-  WriteAnsiString(block, "className", signature.ClassName);
+  TElement block = WriteBlockBegin(nullptr, "signature", 2, {saClass});
+  WriteAnsiString(block, "version", signature.Version, {saValue});
+  WriteAnsiString(block, "className", signature.ClassName, {saValue});
   WriteBlockEnd(block, "signature");
 }
 
@@ -413,80 +413,93 @@ void TJSONSerializationContext::EndContainer(TElement handle) {
   fFrames.pop_back();
 }
 
-TElement TJSONSerializationContext::WriteBoolean(TElement parent, std::string_view name, bool value) {
+TElement TJSONSerializationContext::WriteBoolean(TElement parent, std::string_view name, bool value,
+                                                 TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.Raw(value ? "true" : "false");
   return h;
 }
 
-TElement TJSONSerializationContext::WriteInteger(TElement parent, std::string_view name, int32_t value) {
+TElement TJSONSerializationContext::WriteInteger(TElement parent, std::string_view name, int32_t value,
+                                                 TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.Int64(value);
   return h;
 }
 
-TElement TJSONSerializationContext::WriteCardinal(TElement parent, std::string_view name, uint32_t value) {
+TElement TJSONSerializationContext::WriteCardinal(TElement parent, std::string_view name, uint32_t value,
+                                                  TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.UInt64(value);
   return h;
 }
 
-TElement TJSONSerializationContext::WriteInt64(TElement parent, std::string_view name, int64_t value) {
+TElement TJSONSerializationContext::WriteInt64(TElement parent, std::string_view name, int64_t value,
+                                               TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.Int64(value);
   return h;
 }
 
-TElement TJSONSerializationContext::WriteUInt64(TElement parent, std::string_view name, uint64_t value) {
+TElement TJSONSerializationContext::WriteUInt64(TElement parent, std::string_view name, uint64_t value,
+                                                TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.UInt64(value);
   return h;
 }
 
-TElement TJSONSerializationContext::WriteDateTime(TElement parent, std::string_view name, TDateTime value) {
+TElement TJSONSerializationContext::WriteDateTime(TElement parent, std::string_view name, TDateTime value,
+                                                  TSerializationAtributes) {
   const std::string text = DateToISO8601(value, true);
   TElement h = BeginMember(parent, name, false);
   fEmitter.String(text);
   return h;
 }
 
-TElement TJSONSerializationContext::WriteDouble(TElement parent, std::string_view name, double value) {
+TElement TJSONSerializationContext::WriteDouble(TElement parent, std::string_view name, double value,
+                                                TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.String(FloatToJsonText(value));
   return h;
 }
 
-TElement TJSONSerializationContext::WriteAnsiChar(TElement parent, std::string_view name, char value) {
+TElement TJSONSerializationContext::WriteAnsiChar(TElement parent, std::string_view name, char value,
+                                                  TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.String(std::string_view(&value, 1));
   return h;
 }
 
-TElement TJSONSerializationContext::WriteWideChar(TElement parent, std::string_view name, char16_t value) {
+TElement TJSONSerializationContext::WriteWideChar(TElement parent, std::string_view name, char16_t value,
+                                                  TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.String(Utf16ToUtf8(std::u16string_view(&value, 1)));
   return h;
 }
 
-TElement TJSONSerializationContext::WriteAnsiString(TElement parent, std::string_view name, std::string_view value) {
+TElement TJSONSerializationContext::WriteAnsiString(TElement parent, std::string_view name, std::string_view value,
+                                                    TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.String(value);
   return h;
 }
 
-TElement TJSONSerializationContext::WriteUnicodeString(TElement parent, std::string_view name, std::string_view value) {
+TElement TJSONSerializationContext::WriteUnicodeString(TElement parent, std::string_view name, std::string_view value,
+                                                       TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.String(value);
   return h;
 }
 
-TElement TJSONSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value) {
+TElement TJSONSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value,
+                                                    TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.String(value);
   return h;
 }
 
-TElement TJSONSerializationContext::WriteVariant(TElement parent, std::string_view name, const Variant& value) {
+TElement TJSONSerializationContext::WriteVariant(TElement parent, std::string_view name, const Variant& value,
+                                                 TSerializationAtributes) {
   if (value.Type() == varUnknown) {
     // The object behind the interface, written as an object property.
     RefPtr<IInterface> intf = value.Interface();
@@ -498,13 +511,15 @@ TElement TJSONSerializationContext::WriteVariant(TElement parent, std::string_vi
   return h;
 }
 
-TElement TJSONSerializationContext::WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size) {
+TElement TJSONSerializationContext::WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size,
+                                               TSerializationAtributes) {
   TElement h = BeginMember(parent, name, false);
   fEmitter.Hex(data, size);
   return h;
 }
 
-TElement TJSONSerializationContext::WriteBlockBegin(TElement parent, std::string_view name, int32_t) {
+TElement TJSONSerializationContext::WriteBlockBegin(TElement parent, std::string_view name, int32_t,
+                                                    TSerializationAtributes) {
   return BeginContainer(parent, name, false);
 }
 
@@ -517,11 +532,13 @@ void TJSONSerializationContext::DeleteBlock(TElement parent, std::string_view na
   f.LastIsBlock = false;
 }
 
-TElement TJSONSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t) {
+TElement TJSONSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t,
+                                                   TSerializationAtributes) {
   return BeginContainer(parent, name, true);
 }
 
-TElement TJSONSerializationContext::WriteListElementBegin(TElement list, std::string_view, int32_t) {
+TElement TJSONSerializationContext::WriteListElementBegin(TElement list, std::string_view, int32_t,
+                                                          TSerializationAtributes) {
   Top(list);
   fEmitter.Element();
   fEmitter.BeginObject();
@@ -558,6 +575,7 @@ void TJSONSerializationContext::GetSignature(TSerializationSignature& signature)
 
 void TJSONSerializationContext::GetElementInfo(TElement element, TSerializationChildElementInfo& info) {
   const TJsonNode* node = Node(element);
+  info.Attr = {};
   info.Count = node->IsContainer() ? static_cast<int32_t>(node->Count) : 0;
 }
 
@@ -567,6 +585,7 @@ TElement TJSONSerializationContext::GetChildElementInfo(TElement parent, int32_t
   if (info) {
     const std::string_view name = child->NameView();
     info->Name.assign(name.substr(0, 255));
+    info->Attr = {};
     info->Count = child->IsContainer() ? static_cast<int32_t>(child->Count) : 0;
   }
   return const_cast<TJsonNode*>(child);

@@ -312,14 +312,16 @@ void TSerializationContext::WriteProperties(TElement element, TObject* object, c
 namespace {
 
 // Writes a list element with one element per item, named after the list without its
-// trailing "s"; returns the list's handle.
+// trailing "s"; returns the list's handle. The list carries the given attributes (saList for
+// a list held in an interface property, saCollection for the others), each item
+// saCollectionItem.
 template <class ItemAt>
 TElement WriteItems(TSerializationContext& ctx, TElement parent, std::string_view name, int32_t count,
-                    const ItemAt& itemAt) {
-  TElement handle = ctx.WriteListBegin(parent, name, count);
+                    TSerializationAtributes listAttributes, const ItemAt& itemAt) {
+  TElement handle = ctx.WriteListBegin(parent, name, count, listAttributes);
   const std::string elementName = TrimShortRight(name, 's');
   for (int32_t i = 0; i < count; ++i) {
-    TElement e = ctx.WriteListElementBegin(handle, elementName, i);
+    TElement e = ctx.WriteListElementBegin(handle, elementName, i, {saCollectionItem});
     ctx.WriteObject(e, itemAt(i));
     ctx.WriteListElementEnd(e);
   }
@@ -332,13 +334,13 @@ TElement WriteItems(TSerializationContext& ctx, TElement parent, std::string_vie
 void TSerializationContext::WriteList(TElement parent, IListSerialization* list, std::string_view name) {
   const int32_t count = list ? list->Count() : 0;
   if (count == 0 && IsEffective(soIgnoreEmptyValues)) return;
-  WriteItems(*this, parent, name, count, [list](int32_t i) { return list->_Items(i); });
+  WriteItems(*this, parent, name, count, {saCollection}, [list](int32_t i) { return list->_Items(i); });
 }
 
 void TSerializationContext::WriteCollection(TElement parent, TCollection* collection, std::string_view name) {
   const int32_t count = collection ? collection->Count() : 0;
   if (count == 0 && IsEffective(soIgnoreEmptyValues)) return;
-  WriteItems(*this, parent, name, count, [collection](int32_t i) { return collection->GetItem(i); });
+  WriteItems(*this, parent, name, count, {saCollection}, [collection](int32_t i) { return collection->GetItem(i); });
 }
 
 void TSerializationContext::WritePropertyObject(TElement parent, std::string_view name, TObject* object) {
@@ -360,7 +362,7 @@ void TSerializationContext::WritePropertyObject(TElement parent, std::string_vie
     WriteCollection(parent, collection, name);
     return;
   }
-  TElement block = WriteBlockBegin(parent, name, 1);
+  TElement block = WriteBlockBegin(parent, name, 1, {saClass});
   WriteObject(block, object);
   WriteBlockEnd(block, name);
   if (ignoreEmpty && IsElementEmpty(block)) DeleteBlock(parent, name);
@@ -398,20 +400,20 @@ private:
 void WriteEnumeration(TPropertyWrite& w, int64_t v) {
   TSerializationContext& ctx = w.Ctx;
   if (w.P.Exact == TExactType::Boolean) {
-    ctx.WriteBoolean(w.Element, w.Name(), v != 0);
+    ctx.WriteBoolean(w.Element, w.Name(), v != 0, {saValue});
     return;
   }
   TEnumerationToStringFunc toText = nullptr;
   if (TSerializationContext::FindCustomEnumerationConverter(w.P.EnumInfo, &toText, nullptr) && toText) {
-    ctx.WriteUnicodeString(w.Element, w.Name(), toText(static_cast<int32_t>(v)));
+    ctx.WriteUnicodeString(w.Element, w.Name(), toText(static_cast<int32_t>(v)), {saValue});
   } else if (ctx.SupportedOptions() & soPreferText) {
     const std::string_view member = w.P.EnumInfo ? w.P.EnumInfo->NameOf(v) : std::string_view();
     if (member.empty())
-      ctx.WriteUnicodeString(w.Element, w.Name(), std::to_string(v));
+      ctx.WriteUnicodeString(w.Element, w.Name(), std::to_string(v), {saValue});
     else
-      ctx.WriteUnicodeString(w.Element, w.Name(), member);
+      ctx.WriteUnicodeString(w.Element, w.Name(), member, {saValue});
   } else {
-    ctx.WriteInt64(w.Element, w.Name(), v);
+    ctx.WriteInt64(w.Element, w.Name(), v, {saValue});
   }
 }
 
@@ -425,25 +427,25 @@ void WriteOrdinalProperty(TPropertyWrite& w) {
   switch (p.Kind) {
     case TTypeKind::Integer:
       if (p.Exact == TExactType::Cardinal)
-        ctx.WriteCardinal(w.Element, w.Name(), static_cast<uint32_t>(v));
+        ctx.WriteCardinal(w.Element, w.Name(), static_cast<uint32_t>(v), {saValue});
       else
-        ctx.WriteInteger(w.Element, w.Name(), static_cast<int32_t>(v));
+        ctx.WriteInteger(w.Element, w.Name(), static_cast<int32_t>(v), {saValue});
       return;
     case TTypeKind::Int64:
       if (p.Exact == TExactType::UInt64)
-        ctx.WriteUInt64(w.Element, w.Name(), static_cast<uint64_t>(v));
+        ctx.WriteUInt64(w.Element, w.Name(), static_cast<uint64_t>(v), {saValue});
       else
-        ctx.WriteInt64(w.Element, w.Name(), v);
+        ctx.WriteInt64(w.Element, w.Name(), v, {saValue});
       return;
     case TTypeKind::Char:
     case TTypeKind::WChar:
-      ctx.WriteWideChar(w.Element, w.Name(), static_cast<char16_t>(v));
+      ctx.WriteWideChar(w.Element, w.Name(), static_cast<char16_t>(v), {saValue});
       return;
     case TTypeKind::Enumeration:
       WriteEnumeration(w, v);
       return;
     case TTypeKind::Set:
-      ctx.WriteUnicodeString(w.Element, w.Name(), SetToString(*p.EnumInfo, static_cast<uint64_t>(v)));
+      ctx.WriteUnicodeString(w.Element, w.Name(), SetToString(*p.EnumInfo, static_cast<uint64_t>(v)), {saValue});
       return;
     default:
       return;
@@ -454,11 +456,11 @@ void WriteFloatProperty(TPropertyWrite& w) {
   const double v = w.P.Access.GetFloat(w.Object);
   if (w.P.IsDateTime()) {
     if (IsNoDate(v)) return;  // whatever the options
-    w.Ctx.WriteDateTime(w.Element, w.Name(), v);
+    w.Ctx.WriteDateTime(w.Element, w.Name(), v, {saValue});
     return;
   }
   if (w.IgnoreEmpty && v == 0) return;
-  w.Ctx.WriteDouble(w.Element, w.Name(), v);
+  w.Ctx.WriteDouble(w.Element, w.Name(), v, {saValue});
 }
 
 void WriteStringProperty(TPropertyWrite& w) {
@@ -475,11 +477,11 @@ void WriteStringProperty(TPropertyWrite& w) {
     if (v.empty() || (ansi && v[0] == '\0')) return;
   }
   if (p.Kind == TTypeKind::WString)
-    w.Ctx.WriteWideString(w.Element, w.Name(), v);
+    w.Ctx.WriteWideString(w.Element, w.Name(), v, {saValue});
   else if (p.Kind == TTypeKind::UString)
-    w.Ctx.WriteUnicodeString(w.Element, w.Name(), v);
+    w.Ctx.WriteUnicodeString(w.Element, w.Name(), v, {saValue});
   else
-    w.Ctx.WriteAnsiString(w.Element, w.Name(), v);
+    w.Ctx.WriteAnsiString(w.Element, w.Name(), v, {saValue});
 }
 
 void WriteVariantProperty(TPropertyWrite& w) {
@@ -490,19 +492,19 @@ void WriteVariantProperty(TPropertyWrite& w) {
     peek = &copy;
   }
   if (w.IgnoreEmpty && peek->IsEmpty()) return;
-  w.Ctx.WriteVariant(w.Element, w.Name(), *peek);
+  w.Ctx.WriteVariant(w.Element, w.Name(), *peek, {saValue});
 }
 
 void WriteArrayProperty(TPropertyWrite& w) {
   const Variant v = w.P.Access.GetVar(w.Object);
   if (w.IgnoreEmpty && v.ArrayCount() == 0) return;
-  w.Ctx.WriteVariant(w.Element, w.Name(), v);
+  w.Ctx.WriteVariant(w.Element, w.Name(), v, {saValue});
 }
 
 void WriteStreamValue(TPropertyWrite& w, TStream* stream) {
   const int64_t size = stream->Size();
   if (size == 0) {
-    if (!w.IgnoreEmpty) w.Ctx.WriteUnicodeString(w.Element, w.Name(), std::string_view());
+    if (!w.IgnoreEmpty) w.Ctx.WriteUnicodeString(w.Element, w.Name(), std::string_view(), {saValue});
     return;
   }
   if (size > UINT32_MAX) throw ESerializationError("Serialization: stream too large");
@@ -510,14 +512,14 @@ void WriteStreamValue(TPropertyWrite& w, TStream* stream) {
   stream->SetPosition(0);
   stream->ReadBuffer(buffer.data(), size);
   stream->SetPosition(0);
-  w.Ctx.WriteBytes(w.Element, w.Name(), buffer.data(), static_cast<uint32_t>(size));
+  w.Ctx.WriteBytes(w.Element, w.Name(), buffer.data(), static_cast<uint32_t>(size), {saValue});
 }
 
 void WriteStringsValue(TPropertyWrite& w, TStrings* strings) {
   if (w.IgnoreEmpty && strings->Count() == 0) return;
-  TElement block = w.Ctx.WriteBlockBegin(w.Element, w.Name(), strings->Count());
+  TElement block = w.Ctx.WriteBlockBegin(w.Element, w.Name(), strings->Count(), {saClass});
   for (int32_t i = 0; i < strings->Count(); ++i)
-    w.Ctx.WriteUnicodeString(block, "item" + std::to_string(i), strings->Get(i));
+    w.Ctx.WriteUnicodeString(block, "item" + std::to_string(i), strings->Get(i), {saValue});
   w.Ctx.WriteBlockEnd(block, w.Name());
 }
 
@@ -542,9 +544,10 @@ void WriteInterfaceProperty(TPropertyWrite& w) {
   TSerializationContext& ctx = w.Ctx;
   TElement written;
   if (list->_IsSimpleList()) {
-    written = WriteItems(ctx, w.Element, w.Name(), list->Count(), [list](int32_t i) { return list->_Items(i); });
+    written =
+        WriteItems(ctx, w.Element, w.Name(), list->Count(), {saList}, [list](int32_t i) { return list->_Items(i); });
   } else {
-    written = ctx.WriteBlockBegin(w.Element, w.Name(), 1);
+    written = ctx.WriteBlockBegin(w.Element, w.Name(), 1, {saClass});
     ctx.WriteObject(written, dynamic_cast<TObject*>(list));
     ctx.WriteBlockEnd(written, w.Name());
   }

@@ -39,6 +39,13 @@ inline constexpr TSerializationOptions soPrettyJSON = 64;
 inline constexpr TSerializationOptions soSignature = 128;
 inline constexpr TSerializationOptions soSimpleVariant = 256;
 
+// The attributes handed with every written element (bit n = member n): the walker hands
+// [saValue] with values, [saClass] with blocks, [saList] with a list held in an interface
+// property, [saCollection] with other lists and [saCollectionItem] with list elements. No
+// form writes or reads them, so a read reports them empty.
+enum TSerializationAtribute : uint8_t { saNull, saNil, saClass, saList, saArray, saCollection, saCollectionItem, saValue };
+using TSerializationAtributes = TSet<TSerializationAtribute>;
+
 struct TSerializationSignature {
   std::string Version;
   std::string ClassName;
@@ -47,6 +54,7 @@ struct TSerializationSignature {
 // An element found while reading.
 struct TSerializationChildElementInfo {
   std::string Name;  // at most 255 bytes (longer names are cut)
+  TSerializationAtributes Attr;  // empty: no form stores attributes
   int32_t Count = 0;  // children of a block or list, 0 for a value
 };
 
@@ -93,6 +101,7 @@ public:
 
   // The context of the form chosen by the options: soXML gives XML, else soBinary gives
   // the binary form, else JSON.
+  // Create, not GetClass: a factory in place of a class reference, answering the context made.
   static std::unique_ptr<TSerializationContext> Create(TSerializationOptions options);
 
   // Registers the converters of one enumeration type; the first registration stands.
@@ -112,28 +121,47 @@ public:
   }
 
   // ---- Value elements (write). Each returns the handle of the new element.
-  virtual TElement WriteBoolean(TElement parent, std::string_view name, bool value) = 0;
-  virtual TElement WriteInteger(TElement parent, std::string_view name, int32_t value) = 0;
-  virtual TElement WriteCardinal(TElement parent, std::string_view name, uint32_t value) = 0;
-  virtual TElement WriteInt64(TElement parent, std::string_view name, int64_t value) = 0;
-  virtual TElement WriteUInt64(TElement parent, std::string_view name, uint64_t value) = 0;
-  virtual TElement WriteDateTime(TElement parent, std::string_view name, TDateTime value) = 0;
-  virtual TElement WriteDouble(TElement parent, std::string_view name, double value) = 0;
-  virtual TElement WriteAnsiChar(TElement parent, std::string_view name, char value) = 0;
-  virtual TElement WriteWideChar(TElement parent, std::string_view name, char16_t value) = 0;
-  virtual TElement WriteAnsiString(TElement parent, std::string_view name, std::string_view value) = 0;
-  virtual TElement WriteUnicodeString(TElement parent, std::string_view name, std::string_view value) = 0;
-  virtual TElement WriteWideString(TElement parent, std::string_view name, std::string_view value) = 0;
-  virtual TElement WriteVariant(TElement parent, std::string_view name, const Variant& value) = 0;
-  virtual TElement WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size) = 0;
+  // One function per value type in place of one overloaded WriteElement, so that types that
+  // are one type in C++ (TDateTime and double, the string kinds) keep their own encodings.
+  virtual TElement WriteBoolean(TElement parent, std::string_view name, bool value,
+                                TSerializationAtributes attributes) = 0;
+  virtual TElement WriteInteger(TElement parent, std::string_view name, int32_t value,
+                                TSerializationAtributes attributes) = 0;
+  virtual TElement WriteCardinal(TElement parent, std::string_view name, uint32_t value,
+                                 TSerializationAtributes attributes) = 0;
+  virtual TElement WriteInt64(TElement parent, std::string_view name, int64_t value,
+                              TSerializationAtributes attributes) = 0;
+  virtual TElement WriteUInt64(TElement parent, std::string_view name, uint64_t value,
+                               TSerializationAtributes attributes) = 0;
+  virtual TElement WriteDateTime(TElement parent, std::string_view name, TDateTime value,
+                                 TSerializationAtributes attributes) = 0;
+  virtual TElement WriteDouble(TElement parent, std::string_view name, double value,
+                               TSerializationAtributes attributes) = 0;
+  virtual TElement WriteAnsiChar(TElement parent, std::string_view name, char value,
+                                 TSerializationAtributes attributes) = 0;
+  virtual TElement WriteWideChar(TElement parent, std::string_view name, char16_t value,
+                                 TSerializationAtributes attributes) = 0;
+  virtual TElement WriteAnsiString(TElement parent, std::string_view name, std::string_view value,
+                                   TSerializationAtributes attributes) = 0;
+  virtual TElement WriteUnicodeString(TElement parent, std::string_view name, std::string_view value,
+                                      TSerializationAtributes attributes) = 0;
+  virtual TElement WriteWideString(TElement parent, std::string_view name, std::string_view value,
+                                   TSerializationAtributes attributes) = 0;
+  virtual TElement WriteVariant(TElement parent, std::string_view name, const Variant& value,
+                                TSerializationAtributes attributes) = 0;
+  virtual TElement WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size,
+                              TSerializationAtributes attributes) = 0;
 
   // ---- Structure (write).
-  virtual TElement WriteBlockBegin(TElement parent, std::string_view name, int32_t count) = 0;
+  virtual TElement WriteBlockBegin(TElement parent, std::string_view name, int32_t count,
+                                   TSerializationAtributes attributes) = 0;
   virtual void WriteBlockEnd(TElement block, std::string_view name) = 0;
   // Removes the named child (just written) again.
   virtual void DeleteBlock(TElement parent, std::string_view name) = 0;
-  virtual TElement WriteListBegin(TElement parent, std::string_view name, int32_t count) = 0;
-  virtual TElement WriteListElementBegin(TElement list, std::string_view name, int32_t index) = 0;
+  virtual TElement WriteListBegin(TElement parent, std::string_view name, int32_t count,
+                                  TSerializationAtributes attributes) = 0;
+  virtual TElement WriteListElementBegin(TElement list, std::string_view name, int32_t index,
+                                         TSerializationAtributes attributes) = 0;
   virtual void WriteListElementEnd(TElement element) = 0;
   virtual void WriteListEnd(TElement list) = 0;
 
@@ -155,6 +183,8 @@ public:
   virtual TElement ReadListEnd(TElement parent) = 0;
 
   // ---- Value elements (read) from the parent's child at index; null when absent.
+  // One function per value type in place of one overloaded ReadElement, for the same reason
+  // as the writes.
   virtual TElement ReadBoolean(TElement parent, int32_t index, bool& value) = 0;
   virtual TElement ReadInteger(TElement parent, int32_t index, int32_t& value) = 0;
   virtual TElement ReadCardinal(TElement parent, int32_t index, uint32_t& value) = 0;

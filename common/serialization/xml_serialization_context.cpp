@@ -296,18 +296,21 @@ TOmniXMLSerializationContext::Node TOmniXMLSerializationContext::NodeOf(TElement
   return handle ? static_cast<Node>(handle) : fRoot;
 }
 
-TElement TOmniXMLSerializationContext::WriteBlockBegin(TElement parent, std::string_view name, int32_t) {
+TElement TOmniXMLSerializationContext::WriteBlockBegin(TElement parent, std::string_view name, int32_t,
+                                                       TSerializationAtributes) {
   CheckName(name);
   ResetCache();
   return N(NodeOf(parent)).append_child(std::string(name).c_str()).internal_object();
 }
 
-TElement TOmniXMLSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count) {
-  return WriteBlockBegin(parent, name, count);
+TElement TOmniXMLSerializationContext::WriteListBegin(TElement parent, std::string_view name, int32_t count,
+                                                      TSerializationAtributes attributes) {
+  return WriteBlockBegin(parent, name, count, attributes);
 }
 
-TElement TOmniXMLSerializationContext::WriteListElementBegin(TElement list, std::string_view name, int32_t index) {
-  return WriteBlockBegin(list, std::string(name) + std::to_string(index), 0);
+TElement TOmniXMLSerializationContext::WriteListElementBegin(TElement list, std::string_view name, int32_t index,
+                                                             TSerializationAtributes attributes) {
+  return WriteBlockBegin(list, std::string(name) + std::to_string(index), 0, attributes);
 }
 
 void TOmniXMLSerializationContext::DeleteBlock(TElement parent, std::string_view name) {
@@ -330,47 +333,61 @@ TOmniXMLSerializationContext::Node TOmniXMLSerializationContext::AddValue(TEleme
   return e.internal_object();
 }
 
-TElement TOmniXMLSerializationContext::WriteBoolean(TElement parent, std::string_view name, bool value) {
+TElement TOmniXMLSerializationContext::WriteBoolean(TElement parent, std::string_view name, bool value,
+                                                    TSerializationAtributes) {
   return AddValue(parent, name, value ? "True" : "False");
 }
-TElement TOmniXMLSerializationContext::WriteInteger(TElement parent, std::string_view name, int32_t value) {
+TElement TOmniXMLSerializationContext::WriteInteger(TElement parent, std::string_view name, int32_t value,
+                                                    TSerializationAtributes) {
   return AddValue(parent, name, std::to_string(value));
 }
-TElement TOmniXMLSerializationContext::WriteCardinal(TElement parent, std::string_view name, uint32_t value) {
+TElement TOmniXMLSerializationContext::WriteCardinal(TElement parent, std::string_view name, uint32_t value,
+                                                     TSerializationAtributes) {
   return AddValue(parent, name, std::to_string(value));
 }
-TElement TOmniXMLSerializationContext::WriteInt64(TElement parent, std::string_view name, int64_t value) {
+TElement TOmniXMLSerializationContext::WriteInt64(TElement parent, std::string_view name, int64_t value,
+                                                  TSerializationAtributes) {
   return AddValue(parent, name, std::to_string(value));
 }
-TElement TOmniXMLSerializationContext::WriteUInt64(TElement parent, std::string_view name, uint64_t value) {
+TElement TOmniXMLSerializationContext::WriteUInt64(TElement parent, std::string_view name, uint64_t value,
+                                                   TSerializationAtributes) {
   return AddValue(parent, name, std::to_string(value));
 }
-TElement TOmniXMLSerializationContext::WriteDateTime(TElement parent, std::string_view name, TDateTime value) {
+TElement TOmniXMLSerializationContext::WriteDateTime(TElement parent, std::string_view name, TDateTime value,
+                                                     TSerializationAtributes) {
   return AddValue(parent, name, DateToISO8601(value, true));
 }
-TElement TOmniXMLSerializationContext::WriteDouble(TElement parent, std::string_view name, double value) {
+TElement TOmniXMLSerializationContext::WriteDouble(TElement parent, std::string_view name, double value,
+                                                   TSerializationAtributes) {
   return AddValue(parent, name, FloatToJsonText(value));
 }
-TElement TOmniXMLSerializationContext::WriteAnsiChar(TElement parent, std::string_view name, char value) {
+TElement TOmniXMLSerializationContext::WriteAnsiChar(TElement parent, std::string_view name, char value,
+                                                     TSerializationAtributes) {
   return AddValue(parent, name, AnsiCharText(value));
 }
-TElement TOmniXMLSerializationContext::WriteWideChar(TElement parent, std::string_view name, char16_t value) {
+TElement TOmniXMLSerializationContext::WriteWideChar(TElement parent, std::string_view name, char16_t value,
+                                                     TSerializationAtributes) {
   return AddValue(parent, name, Utf16ToUtf8(std::u16string_view(&value, 1)));
 }
-TElement TOmniXMLSerializationContext::WriteAnsiString(TElement parent, std::string_view name, std::string_view value) {
+TElement TOmniXMLSerializationContext::WriteAnsiString(TElement parent, std::string_view name, std::string_view value,
+                                                       TSerializationAtributes) {
   return AddValue(parent, name, value);
 }
-TElement TOmniXMLSerializationContext::WriteUnicodeString(TElement parent, std::string_view name, std::string_view value) {
+TElement TOmniXMLSerializationContext::WriteUnicodeString(TElement parent, std::string_view name,
+                                                          std::string_view value, TSerializationAtributes) {
   return AddValue(parent, name, value);
 }
-TElement TOmniXMLSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value) {
+TElement TOmniXMLSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value,
+                                                       TSerializationAtributes) {
   return AddValue(parent, name, value);
 }
-TElement TOmniXMLSerializationContext::WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size) {
+TElement TOmniXMLSerializationContext::WriteBytes(TElement parent, std::string_view name, const void* data,
+                                                  uint32_t size, TSerializationAtributes) {
   return AddValue(parent, name, BytesToHex(data, size));
 }
 
-TElement TOmniXMLSerializationContext::WriteVariant(TElement parent, std::string_view name, const Variant& value) {
+TElement TOmniXMLSerializationContext::WriteVariant(TElement parent, std::string_view name, const Variant& value,
+                                                    TSerializationAtributes) {
   PutVariant(parent, name, value, 0);
   return nullptr;
 }
@@ -384,7 +401,7 @@ void TOmniXMLSerializationContext::PutVariant(TElement parent, std::string_view 
     const size_t count = v.ArrayCount();
     Node node;
     if (element == varOleStr || element == varVariant || element == varString || element == varUString) {
-      node = static_cast<Node>(WriteBlockBegin(parent, name, static_cast<int32_t>(count)));
+      node = static_cast<Node>(WriteBlockBegin(parent, name, static_cast<int32_t>(count), {saValue}));
       const std::string elementName = TrimShortRight(name, 's');
       for (size_t i = 0; i < count; ++i) {
         const std::string itemName = elementName + std::to_string(i);
@@ -479,6 +496,7 @@ void TOmniXMLSerializationContext::GetElementInfo(TElement element, TSerializati
   xml_node n = N(NodeOf(element));
   info.Name = n.name();
   if (info.Name.size() > 255) info.Name.resize(255);
+  info.Attr = {};
   info.Count = ElementCount(n);
 }
 

@@ -49,26 +49,43 @@ public:
     return soPreferText | soIgnoreDefaults | soIgnoreEmptyValues;
   }
 
-  TElement WriteBoolean(TElement parent, std::string_view name, bool value) override;
-  TElement WriteInteger(TElement parent, std::string_view name, int32_t value) override;
-  TElement WriteCardinal(TElement parent, std::string_view name, uint32_t value) override;
-  TElement WriteInt64(TElement parent, std::string_view name, int64_t value) override;
-  TElement WriteUInt64(TElement parent, std::string_view name, uint64_t value) override;
-  TElement WriteDateTime(TElement parent, std::string_view name, TDateTime value) override;
-  TElement WriteDouble(TElement parent, std::string_view name, double value) override;
-  TElement WriteAnsiChar(TElement parent, std::string_view name, char value) override;
-  TElement WriteWideChar(TElement parent, std::string_view name, char16_t value) override;
-  TElement WriteAnsiString(TElement parent, std::string_view name, std::string_view value) override;
-  TElement WriteUnicodeString(TElement parent, std::string_view name, std::string_view value) override;
-  TElement WriteWideString(TElement parent, std::string_view name, std::string_view value) override;
-  TElement WriteVariant(TElement parent, std::string_view name, const Variant& value) override;
-  TElement WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size) override;
+  TElement WriteBoolean(TElement parent, std::string_view name, bool value,
+                        TSerializationAtributes attributes) override;
+  TElement WriteInteger(TElement parent, std::string_view name, int32_t value,
+                        TSerializationAtributes attributes) override;
+  TElement WriteCardinal(TElement parent, std::string_view name, uint32_t value,
+                         TSerializationAtributes attributes) override;
+  TElement WriteInt64(TElement parent, std::string_view name, int64_t value,
+                      TSerializationAtributes attributes) override;
+  TElement WriteUInt64(TElement parent, std::string_view name, uint64_t value,
+                       TSerializationAtributes attributes) override;
+  TElement WriteDateTime(TElement parent, std::string_view name, TDateTime value,
+                         TSerializationAtributes attributes) override;
+  TElement WriteDouble(TElement parent, std::string_view name, double value,
+                       TSerializationAtributes attributes) override;
+  TElement WriteAnsiChar(TElement parent, std::string_view name, char value,
+                         TSerializationAtributes attributes) override;
+  TElement WriteWideChar(TElement parent, std::string_view name, char16_t value,
+                         TSerializationAtributes attributes) override;
+  TElement WriteAnsiString(TElement parent, std::string_view name, std::string_view value,
+                           TSerializationAtributes attributes) override;
+  TElement WriteUnicodeString(TElement parent, std::string_view name, std::string_view value,
+                              TSerializationAtributes attributes) override;
+  TElement WriteWideString(TElement parent, std::string_view name, std::string_view value,
+                           TSerializationAtributes attributes) override;
+  TElement WriteVariant(TElement parent, std::string_view name, const Variant& value,
+                        TSerializationAtributes attributes) override;
+  TElement WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size,
+                      TSerializationAtributes attributes) override;
 
-  TElement WriteBlockBegin(TElement parent, std::string_view name, int32_t count) override;
+  TElement WriteBlockBegin(TElement parent, std::string_view name, int32_t count,
+                           TSerializationAtributes attributes) override;
   void WriteBlockEnd(TElement block, std::string_view name) override {}
   void DeleteBlock(TElement parent, std::string_view name) override;
-  TElement WriteListBegin(TElement parent, std::string_view name, int32_t count) override;
-  TElement WriteListElementBegin(TElement list, std::string_view name, int32_t index) override;
+  TElement WriteListBegin(TElement parent, std::string_view name, int32_t count,
+                          TSerializationAtributes attributes) override;
+  TElement WriteListElementBegin(TElement list, std::string_view name, int32_t index,
+                                 TSerializationAtributes attributes) override;
   void WriteListElementEnd(TElement element) override {}
   void WriteListEnd(TElement list) override {}
 

@@ -192,7 +192,7 @@ bool TProgramRun::StopRequested() {
 }
 
 void TProgramRun::LogDebuggerAddress() {
-  TDevToolsServer* server = Tv8Debugger::Server();
+  TWebSocketServer* server = Tv8Debugger::Server();
   if (!server || !server->Listening()) return;
   Log().Log("Debugger listening on ws://127.0.0.1:" + std::to_string(server->Port()) + "/" + server->TargetId());
 }

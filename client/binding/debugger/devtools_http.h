@@ -47,9 +47,12 @@ bool AllowedOrigin(const THttpHeaders& headers, uint16_t port);
 std::string_view RequestTarget(std::string_view head);
 
 // The reason text of a status code ("Unknown Response Code" for codes without one).
+// Named HttpReason, not SetResponseNo: a pure function that only builds text.
 std::string_view HttpReason(int code);
 // A whole answer: status line, content type when given, the body's length (also 0),
 // "Cache-Control: no-cache", a blank line and the body.
+// Named HttpResponse, not WriteWebResponse: a pure function that only builds the text; the
+// server writes it.
 std::string HttpResponse(int code, std::string_view content_type, std::string_view body);
 
 // What the discovery answers describe.

@@ -1,5 +1,7 @@
 #include "client/binding/debugger/devtools_server.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -7,6 +9,7 @@
 #include "client/binding/debugger/devtools_http.h"
 #include "client/binding/debugger/websocket_frame.h"
 #include "common/services/guid.h"
+#include "common/services/log_warning.h"
 #include "platform/ascii_text.h"
 
 namespace velmoran {
@@ -30,7 +33,7 @@ constexpr std::string_view kHeadEnd = "\r\n\r\n";
 
 }  // namespace
 
-struct TDevToolsServer::Connection {
+struct TWebSocketServer::Connection {
   Connection(int32_t id_, TSocketHandle socket) : id(id_), stream(std::move(socket)) {}
 
   // A write that fails or times out ends the connection: its thread sees the end.
@@ -49,23 +52,26 @@ struct TDevToolsServer::Connection {
   void* client = nullptr;
   std::atomic<bool> upgraded{false};
   std::atomic<bool> close_sent{false};  // the server began the closing handshake
+  bool refused = false;                 // another user's peer, or one whose user is unknown: answered 403
   std::mutex write_mutex;
   std::thread thread;   // set and taken under the server's connection lock
 };
 
-TDevToolsServer::TDevToolsServer(std::string v8_version, uint16_t port, TDevToolsLimits limits,
-                                 TDevToolsThreadStart thread_start)
+TWebSocketServer::TWebSocketServer(std::string v8_version, uint16_t port, TDevToolsLimits limits,
+                                   TDevToolsThreadStart thread_start, TPeerOwnerLookup peerOwner)
     : _v8_version(std::move(v8_version)),
       _target_id(ProcessTargetId()),
       _port(port),
       _limits(limits),
-      _thread_start(std::move(thread_start)) {
+      _thread_start(std::move(thread_start)),
+      fPeerOwner(std::move(peerOwner)) {
   if (!_thread_start) _thread_start = [](std::function<void()> body) { return std::thread(std::move(body)); };
+  if (!fPeerOwner) fPeerOwner = SocketPeerOwner;
 }
 
-TDevToolsServer::~TDevToolsServer() { Stop(); }
+TWebSocketServer::~TWebSocketServer() { Stop(); }
 
-bool TDevToolsServer::Listen() {
+bool TWebSocketServer::Listen() {
   if (_listener.Listening()) return true;
   if (_accept_thread.joinable()) _accept_thread.join();
   _listener.Listen(_port);
@@ -78,11 +84,11 @@ bool TDevToolsServer::Listen() {
   return false;
 }
 
-bool TDevToolsServer::Listening() const { return _listener.Listening(); }
+bool TWebSocketServer::Listening() const { return _listener.Listening(); }
 
-uint16_t TDevToolsServer::Port() const { return _listener.Listening() ? _listener.Port() : _port; }
+uint16_t TWebSocketServer::Port() const { return _listener.Listening() ? _listener.Port() : _port; }
 
-void TDevToolsServer::Stop() {
+void TWebSocketServer::Stop() {
   _listener.Close();
   if (_accept_thread.joinable()) _accept_thread.join();
   std::unique_lock lock(_connections_mutex);
@@ -92,27 +98,27 @@ void TDevToolsServer::Stop() {
   JoinFinished();
 }
 
-void TDevToolsServer::SetHandlers(TDevToolsHandlers handlers) {
+void TWebSocketServer::SetHandlers(TDevToolsHandlers handlers) {
   std::unique_lock lock(_handlers_mutex);
   _handlers = std::move(handlers);
 }
 
-void TDevToolsServer::ClearHandlers() { SetHandlers({}); }
+void TWebSocketServer::ClearHandlers() { SetHandlers({}); }
 
 template <class Fn>
-void TDevToolsServer::WithHandlers(Fn fn) {
+void TWebSocketServer::WithHandlers(Fn fn) {
   std::shared_lock lock(_handlers_mutex);
   fn(_handlers);
 }
 
-std::shared_ptr<TDevToolsServer::Connection> TDevToolsServer::Find(void* client, int32_t id) {
+std::shared_ptr<TWebSocketServer::Connection> TWebSocketServer::Find(void* client, int32_t id) {
   std::lock_guard lock(_connections_mutex);
   for (const auto& connection : _connections)
     if (connection->client == client && connection->id == id && connection->upgraded) return connection;
   return nullptr;
 }
 
-bool TDevToolsServer::SendMessage(void* client, int32_t id, const std::string& text) {
+bool TWebSocketServer::SendMessage(void* client, int32_t id, const std::string& text) {
   // Written outside the list's lock: a client that stops reading holds up only itself.
   const std::shared_ptr<Connection> connection = Find(client, id);
   if (!connection) return false;
@@ -124,7 +130,7 @@ bool TDevToolsServer::SendMessage(void* client, int32_t id, const std::string& t
   }
 }
 
-bool TDevToolsServer::CloseSession(void* client, int32_t id, uint16_t code) {
+bool TWebSocketServer::CloseSession(void* client, int32_t id, uint16_t code) {
   const std::shared_ptr<Connection> connection = Find(client, id);
   if (!connection) return false;
   const char payload[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
@@ -138,24 +144,30 @@ bool TDevToolsServer::CloseSession(void* client, int32_t id, uint16_t code) {
   }
 }
 
-void TDevToolsServer::AcceptLoop() {
+void TWebSocketServer::AcceptLoop() {
   while (TSocketHandle socket = _listener.Accept()) {
     JoinFinished();
     Admit(std::move(socket));
   }
 }
 
-void TDevToolsServer::Admit(TSocketHandle socket) {
+void TWebSocketServer::Admit(TSocketHandle socket) {
   {
     std::lock_guard lock(_connections_mutex);
     if (_open >= _limits.max_connections) return;  // closed with its handle
     ++_open;
   }
+  // Asked while the peer is surely still connected; a refused peer never reaches the handlers.
+  const std::optional<std::string> refusal = PeerRefusal(fPeerOwner(socket.Get()), geteuid());
+  if (refusal) LogWarning(*refusal);
   auto connection = std::make_shared<Connection>(++g_connection_ids, std::move(socket));
   connection->stream.SetWriteTimeout(_limits.send_timeout_ms);
-  WithHandlers([&](const TDevToolsHandlers& h) {
-    if (h.on_connect) connection->client = h.on_connect(connection->id);
-  });
+  connection->refused = refusal.has_value();
+  if (!connection->refused) {
+    WithHandlers([&](const TDevToolsHandlers& h) {
+      if (h.on_connect) connection->client = h.on_connect(connection->id);
+    });
+  }
   std::lock_guard lock(_connections_mutex);
   try {
     connection->thread = _thread_start([this, connection] { Serve(connection); });
@@ -167,7 +179,7 @@ void TDevToolsServer::Admit(TSocketHandle socket) {
   _connections.push_back(connection);
 }
 
-void TDevToolsServer::Serve(const std::shared_ptr<Connection>& connection) {
+void TWebSocketServer::Serve(const std::shared_ptr<Connection>& connection) {
   try {
     Converse(*connection);
   } catch (const std::exception&) {
@@ -183,10 +195,15 @@ void TDevToolsServer::Serve(const std::shared_ptr<Connection>& connection) {
   Finish(connection);
 }
 
-void TDevToolsServer::Converse(Connection& connection) {
+void TWebSocketServer::Converse(Connection& connection) {
   while (!connection.upgraded) {
     const std::string head =
         connection.stream.ReadUntil(kHeadEnd, kMaxHttpRequestHead, DeadlineIn(_limits.request_timeout_ms));
+    if (connection.refused) {
+      // Discovery requests and upgrades alike: the peer is not the program's user.
+      connection.Write(HttpResponse(403, {}, {}));
+      return;
+    }
     const TDevToolsAnswer answer = AnswerDevToolsRequest(head, {_target_id, {}, Port(), _v8_version, {}});
     connection.Write(answer.response);
     if (answer.close) return;
@@ -229,19 +246,19 @@ void TDevToolsServer::Converse(Connection& connection) {
   }
 }
 
-void TDevToolsServer::Release() {
+void TWebSocketServer::Release() {
   std::lock_guard lock(_connections_mutex);
   --_open;
 }
 
-void TDevToolsServer::Finish(const std::shared_ptr<Connection>& connection) {
+void TWebSocketServer::Finish(const std::shared_ptr<Connection>& connection) {
   std::lock_guard lock(_connections_mutex);
   _connections.erase(std::find(_connections.begin(), _connections.end(), connection));
   _finished.push_back(std::move(connection->thread));
   _connection_ended.notify_all();
 }
 
-void TDevToolsServer::JoinFinished() {
+void TWebSocketServer::JoinFinished() {
   std::vector<std::thread> finished;
   {
     std::lock_guard lock(_connections_mutex);

@@ -1,4 +1,4 @@
-// TDevToolsServer: the debugger's HTTP and websocket server. It listens on the loopback
+// TWebSocketServer: the debugger's HTTP and websocket server. It listens on the loopback
 // interface only, answers the DevTools discovery requests, and carries the DevTools
 // protocol in websocket frames: each upgraded connection is one inspector session,
 // numbered by the connection's id (process-wide, counting from 1).
@@ -7,7 +7,11 @@
 // with the port listened on); others are refused with 403 and their connection closed. A
 // websocket request must ask for "/<target id>" (the id is a random UUID made once per
 // process) and come from no Origin or a DevTools front end of this machine, so that no web
-// page can open a debugging session (devtools_http.h).
+// page can open a debugging session (devtools_http.h). A connection whose peer socket belongs
+// to another user than the one the program runs as (its effective user id), or whose owner
+// cannot be found, is answered 403 to its first request and closed, with one warning in the
+// log naming the user id: a session reads all the program holds and runs code as its user
+// (socket_peer_owner.h).
 //
 // Limits (TDevToolsLimits, defaults below): at most max_connections connections at once,
 // later ones are closed at once; a connection that has not upgraded must send each whole
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "client/binding/debugger/debugger_options.h"
+#include "client/binding/debugger/socket_peer_owner.h"
 #include "platform/tcp_listener.h"
 
 namespace velmoran {
@@ -66,6 +71,8 @@ struct TDevToolsLimits {
 // Starts the thread of one connection; raises std::system_error when it cannot.
 using TDevToolsThreadStart = std::function<std::thread(std::function<void()> body)>;
 
+// The handlers of the debugger's server: one TWebSocketServer with this record in place of a
+// server subclass generic over the client type (Tv8DebuggerWebSocketServer).
 struct TDevToolsHandlers {
   // A new connection: answers the client object the other handlers receive.
   std::function<void*(int32_t id)> on_connect;
@@ -75,14 +82,15 @@ struct TDevToolsHandlers {
   std::function<void(void* client, int32_t id)> on_disconnect;
 };
 
-class TDevToolsServer {
+class TWebSocketServer {
 public:
-  // The port 0 lets the system choose one (tests). Without a thread start, std::thread.
-  TDevToolsServer(std::string v8_version, uint16_t port, TDevToolsLimits limits = {},
-                  TDevToolsThreadStart thread_start = {});
-  ~TDevToolsServer();
-  TDevToolsServer(const TDevToolsServer&) = delete;
-  TDevToolsServer& operator=(const TDevToolsServer&) = delete;
+  // The port 0 lets the system choose one (tests). Without a thread start, std::thread;
+  // without a peer owner lookup, the kernel's socket table (SocketPeerOwner).
+  TWebSocketServer(std::string v8_version, uint16_t port, TDevToolsLimits limits = {},
+                   TDevToolsThreadStart thread_start = {}, TPeerOwnerLookup peerOwner = {});
+  ~TWebSocketServer();
+  TWebSocketServer(const TWebSocketServer&) = delete;
+  TWebSocketServer& operator=(const TWebSocketServer&) = delete;
 
   // Starts listening unless it does already; answers whether it was listening before.
   // Raises ESocketError when the port cannot be had.
@@ -131,6 +139,7 @@ private:
   uint16_t _port;
   TDevToolsLimits _limits;
   TDevToolsThreadStart _thread_start;
+  TPeerOwnerLookup fPeerOwner;
   TTcpListener _listener;
   std::thread _accept_thread;
   mutable std::mutex _connections_mutex;

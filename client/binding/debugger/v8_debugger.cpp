@@ -24,7 +24,7 @@ constexpr auto kAfterStartWait = std::chrono::milliseconds(100);
 
 // Process-wide: the server and the debugger it serves. Changed on the context's thread; the
 // server's threads read the current one.
-std::unique_ptr<TDevToolsServer> g_server;
+std::unique_ptr<TWebSocketServer> g_server;
 std::atomic<Tv8Debugger*> g_current{nullptr};
 
 // data: the debugger's exit handler (empty: std::exit).
@@ -78,13 +78,13 @@ Tv8Debugger::Tv8Debugger(Tv8Context* context, TDebuggerOptions options)
 
 Tv8Debugger::~Tv8Debugger() { Stop(); }
 
-TDevToolsServer* Tv8Debugger::Server() { return g_server.get(); }
+TWebSocketServer* Tv8Debugger::Server() { return g_server.get(); }
 
 void Tv8Debugger::Start(int32_t wait_timeout_ms) {
   if (Tv8Debugger* current = g_current.load(); current && current != this) current->Stop();
   Stop();
   g_current = this;
-  if (!g_server) g_server = std::make_unique<TDevToolsServer>(Tv8Engine::Version(), fOptions.port);
+  if (!g_server) g_server = std::make_unique<TWebSocketServer>(Tv8Engine::Version(), fOptions.port);
   // The engine keeps what a pause on the next statement needs ("Break on start", a pause
   // asked for while the script idles) only while its thread holds the isolate: released by
   // the outermost lock, it is gone when the next call locks again. Entered, the context

@@ -70,7 +70,7 @@ public:
 
   // The process's server: null before the first Start, made then on the port of that
   // debugger's options.
-  static TDevToolsServer* Server();
+  static TWebSocketServer* Server();
 
 private:
   struct Link;

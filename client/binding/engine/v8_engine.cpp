@@ -24,14 +24,16 @@ using namespace v8bridge;
 
 namespace {
 
-struct TIsolateInfo {
+// The isolate of one thread and the number of engines using it. Held by value in the
+// registry, which is keyed by the owning thread's id: the key is the threadId.
+struct Tv8IsolateInfo {
   V8Isolate isolate = nullptr;
   int32_t refCount = 0;
 };
 
 // Process-wide state of the engines, guarded by Guard().
 struct TEngineProcess {
-  std::map<std::thread::id, TIsolateInfo> isolates;
+  std::map<std::thread::id, Tv8IsolateInfo> isolates;
   // Isolates made ahead of their thread's first engine (PrepareThread), not entered yet.
   std::map<std::thread::id, V8Isolate> prepared;
   // The set-up that PrepareThread tried failed: the first engine raises without a second try.
@@ -40,6 +42,7 @@ struct TEngineProcess {
   // and the process lock is held while an isolate is entered.
   std::atomic<int32_t> next_context_id{1};
   bool initialised = false;
+  // The engine's platform record; no v8_platform accessor, as nothing outside the engine asks for it.
   Tv8Platform platform{};
   // The engine's version, written once by the set-up before `versionKnown`: read without the
   // process lock (a script's module load asks for it while its isolate is locked).
@@ -154,7 +157,7 @@ Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TRegisterJavaClassCallba
     }
     if (!_isolate) throw Exception("The script engine could not create an isolate");
     v8_isolate_enter(_isolate);
-    process.isolates[_thread] = TIsolateInfo{_isolate, 1};
+    process.isolates[_thread] = Tv8IsolateInfo{_isolate, 1};
   }
   _global_template = v8_object_template_new(_isolate, 0);
   InstallHostFunctions();

@@ -6,8 +6,8 @@
 //   TClassFunctionTemplateOf<T, R, A...>          function_template_of.h
 //   TClassStaticFunctionTemplateOf<T, R, A...>    static_function_template.h
 //   TFunctionTemplateOf<R, A...>                  global_function_template.h
-//   TClassPropertyTemplateOf<T, V>, TClassStaticPropertyTemplateOf<T, V>,
-//   TClassNamedPropertyTemplateOf<T, V>, TClassIndexedPropertyTemplateOf<T, V>
+//   TClassPropertyTemplateOf<T, V>, TClassStaticPropertyTemplate<T, V>,
+//   TClassNamedPropertyTemplate<T, V>, TClassIndexedPropertyTemplate<T, V>
 //                                                 property_templates.h
 // A trailing TRest<E> argument type makes the open-array form of a family (member_call.h).
 //

@@ -82,7 +82,7 @@ class DevToolsServerTest : public ::testing::Test {
     return head;
   }
 
-  TDevToolsServer server_{"10.2-test", 0};
+  TWebSocketServer server_{"10.2-test", 0};
   Recorder recorder_;
   std::string host_;
 };
@@ -283,14 +283,14 @@ TEST_F(DevToolsServerTest, TargetIdIsARandomVersion4Uuid) {
   }
   EXPECT_EQ(id[14], '4') << id;                                         // version 4: random
   EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;  // the RFC 4122 variant
-  EXPECT_EQ(TDevToolsServer("v", 0).TargetId(), id);                    // one per process
+  EXPECT_EQ(TWebSocketServer("v", 0).TargetId(), id);                    // one per process
 }
 
 // A server with limits of its own, small enough to reach in a test.
 class DevToolsLimitsTest : public ::testing::Test {
  protected:
   void Start(TDevToolsLimits limits, TDevToolsThreadStart thread_start = {}) {
-    server_ = std::make_unique<TDevToolsServer>("10.2-test", 0, limits, std::move(thread_start));
+    server_ = std::make_unique<TWebSocketServer>("10.2-test", 0, limits, std::move(thread_start));
     server_->SetHandlers(recorder_.Handlers());
     server_->Listen();
     host_ = "localhost:" + std::to_string(server_->Port());
@@ -308,7 +308,7 @@ class DevToolsLimitsTest : public ::testing::Test {
   bool Served(WebSocketClient& client) { return client.Get("/json", host_).rfind("HTTP/1.0 200 OK\r\n", 0) == 0; }
 
   Recorder recorder_;
-  std::unique_ptr<TDevToolsServer> server_;
+  std::unique_ptr<TWebSocketServer> server_;
   std::string host_;
 };
 
@@ -435,9 +435,9 @@ TEST_F(DevToolsLimitsTest, AClientThatStopsReadingIsDroppedAfterTheSendTimeOut) 
 }
 
 TEST(DevToolsServerPort, TakenPortRaises) {
-  TDevToolsServer first("v", 0);
+  TWebSocketServer first("v", 0);
   first.Listen();
-  TDevToolsServer second("v", first.Port());
+  TWebSocketServer second("v", first.Port());
   EXPECT_THROW(second.Listen(), ESocketError);
 }
 

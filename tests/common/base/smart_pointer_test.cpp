@@ -127,3 +127,19 @@ TEST(SmartPointerTest, CountedObjectThroughBaseClassPointer) {
   }
   EXPECT_EQ(log, DestroyLog{"c"});
 }
+
+TEST(SmartPointerTest, AsSmartPointerHoldsAnyObject) {
+  DestroyLog log;
+  auto* counted = New<TTracked>("c", &log);
+  auto* plain = new TPlainTracked("p", &log);
+  {
+    TSmartPointer<TTracked> a = AsSmartPointer(counted);
+    EXPECT_EQ(counted->RefCount(), 1);
+    EXPECT_EQ(a.get(), counted);
+    TSmartPointer<TPlainTracked> b = AsSmartPointer(plain);
+    EXPECT_TRUE(b.Assigned());
+    EXPECT_EQ(b.get(), plain);
+    EXPECT_FALSE(AsSmartPointer<TPlainTracked>(nullptr).Assigned());
+  }
+  EXPECT_EQ(log.size(), 2u);
+}

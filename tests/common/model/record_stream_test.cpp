@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/model/record_stream.h"
 #include "common/model/records.h"
 #include "common/serialization/bin_serialization_context.h"
+#include "common/serialization/json_serialization_context.h"
 #include "platform/exception.h"
 #include "platform/stream.h"
 #include "support/class_model_helpers.h"
@@ -262,10 +264,10 @@ TEST(RecordStream, MetadataMissingOrPartial) {
     TBINSerializationContext context(5);
     context.Prepare(binary, nullptr);
     context.SetSignature({"4.0", "TTestRecords"});
-    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0);
-    context.WriteUnicodeString(meta, "source", "S");
+    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0, {saClass});
+    context.WriteUnicodeString(meta, "source", "S", {saValue});
     context.WriteBlockEnd(meta, "meta");
-    context.WriteListEnd(context.WriteListBegin(nullptr, "records", 0));
+    context.WriteListEnd(context.WriteListBegin(nullptr, "records", 0, {saList}));
   }
   binary.SetPosition(0);
   EXPECT_EQ(ThrownMessage([&] { list->LoadFromStream(binary, dsfBinary); }), RecordsMetadataMissingText);
@@ -303,13 +305,13 @@ TEST(RecordStream, ACutOrOverfullBinaryStreamIsRefused) {
     TBINSerializationContext context(5);
     context.Prepare(overfull, nullptr);
     context.SetSignature({"4.0", "TTestRecords"});
-    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0);
-    context.WriteVariant(meta, "fields", VarArrayOf({Variant("ID")}));
+    TElement meta = context.WriteBlockBegin(nullptr, "meta", 0, {saClass});
+    context.WriteVariant(meta, "fields", VarArrayOf({Variant("ID")}), {saValue});
     context.WriteBlockEnd(meta, "meta");
-    TElement records = context.WriteListBegin(nullptr, "records", 1);
-    TElement element = context.WriteListElementBegin(records, "r", 0);
-    context.WriteVariant(element, "V0", Variant("a"));
-    context.WriteVariant(element, "V1", Variant("b"));
+    TElement records = context.WriteListBegin(nullptr, "records", 1, {saList});
+    TElement element = context.WriteListElementBegin(records, "r", 0, {saCollectionItem});
+    context.WriteVariant(element, "V0", Variant("a"), {saValue});
+    context.WriteVariant(element, "V1", Variant("b"), {saValue});
     context.WriteListElementEnd(element);
     context.WriteListEnd(records);
   }
@@ -317,4 +319,48 @@ TEST(RecordStream, ACutOrOverfullBinaryStreamIsRefused) {
   RefPtr<TTestRecords> read = New<TTestRecords>(nullptr, &fields.list);
   EXPECT_EQ(ThrownMessage([&] { read->LoadFromStream(overfull, dsfBinary); }),
             "Records: a record holds more values than the 1 fields");
+}
+
+namespace {
+
+// The JSON form, recording the attributes handed with the meta block and the values.
+class TAttributeRecorder : public TJSONSerializationContext {
+public:
+  using TJSONSerializationContext::TJSONSerializationContext;
+  std::map<std::string, TSerializationAtributes> seen;
+
+  TElement WriteBlockBegin(TElement parent, std::string_view name, int32_t count, TSerializationAtributes a) override {
+    seen.emplace("B " + std::string(name), a);
+    return TJSONSerializationContext::WriteBlockBegin(parent, name, count, a);
+  }
+  TElement WriteUnicodeString(TElement parent, std::string_view name, std::string_view value,
+                              TSerializationAtributes a) override {
+    seen.emplace("V " + std::string(name), a);
+    return TJSONSerializationContext::WriteUnicodeString(parent, name, value, a);
+  }
+  TElement WriteVariant(TElement parent, std::string_view name, const Variant& value,
+                        TSerializationAtributes a) override {
+    seen.emplace("V " + std::string(name), a);
+    return TJSONSerializationContext::WriteVariant(parent, name, value, a);
+  }
+};
+
+}  // namespace
+
+TEST(RecordStream, TheMetaBlockAndTheValuesCarryTheirAttributes) {
+  TypedFields fields;
+  RefPtr<TListRecord> record = New<TListRecord>(nullptr, &fields.list, nullptr);
+  record->SetValueByName("ID", Variant("r1"));
+  record->SetValueByName("CODE", Variant(3));
+  for (bool listForm : {false, true}) {
+    SCOPED_TRACE(listForm);
+    TAttributeRecorder context(soJSON);
+    context.Clear();
+    WriteRecordStreamMeta(context, &fields.list, dsfJS, listForm);
+    TRecordValueWriter(&fields.list, dsfJson, TClassFieldAttributes{faSystem, faValue}).Write(context, nullptr, *record);
+    const std::map<std::string, TSerializationAtributes> expected = {
+        {"B meta", {saClass}}, {"V fields", {saValue}}, {"V jsfields", {saValue}}, {"V ID", {saValue}}, {"V CODE", {saValue}}};
+    EXPECT_EQ(context.seen, expected);
+    context.Clear();
+  }
 }

@@ -212,7 +212,7 @@ TEST(BinFormGoldenTest, UnsupportedVariantsRaiseAndWriteNothingOfThemselves) {
     TBINSerializationContext ctx(kBin);
     ctx.Prepare(m, nullptr);
     try {
-      ctx.WriteVariant(nullptr, "value", v);
+      ctx.WriteVariant(nullptr, "value", v, {saValue});
       FAIL() << "no error";
     } catch (const ESerializationError& e) {
       EXPECT_STREQ(e.what(), "Serialization: Unsupported variant type");

@@ -63,10 +63,11 @@ std::string ElementByElement(const std::vector<Variant>& values, int32_t rows) {
   TBINSerializationContext ctx(0);
   ctx.Prepare(m, nullptr);
   const size_t columns = kColumns.size();
-  TElement list = ctx.WriteListBegin(nullptr, "records", rows);
+  TElement list = ctx.WriteListBegin(nullptr, "records", rows, {saCollection});
   for (int32_t r = 0; r < rows; ++r) {
-    TElement row = ctx.WriteListElementBegin(list, "r", r);
-    for (size_t k = 0; k < columns; ++k) ctx.WriteVariant(row, kColumns[k], values[static_cast<size_t>(r) * columns + k]);
+    TElement row = ctx.WriteListElementBegin(list, "r", r, {saCollectionItem});
+    for (size_t k = 0; k < columns; ++k)
+      ctx.WriteVariant(row, kColumns[k], values[static_cast<size_t>(r) * columns + k], {saValue});
     ctx.WriteListElementEnd(row);
   }
   ctx.WriteListEnd(list);

@@ -307,7 +307,7 @@ TEST(XmlFormMalformedTest, WhatXmlCannotCarryRaises) {
   EXPECT_THROW(ToXml(h.get()), ESerializationError);
   TOmniXMLSerializationContext ctx(kXmlSave);
   for (const char* name : {"a b", "1a", "", "a<b"})
-    EXPECT_THROW(ctx.WriteInteger(nullptr, name, 1), ESerializationError) << name;
+    EXPECT_THROW(ctx.WriteInteger(nullptr, name, 1, {saValue}), ESerializationError) << name;
 }
 
 TEST(XmlFormMalformedTest, ElementsNestedTooDeepAreRefusedAndNothingRecursesOverThem) {
