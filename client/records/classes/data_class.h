@@ -33,7 +33,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,6 +47,7 @@
 #include "common/model/class_definition.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/rights.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -325,8 +325,8 @@ private:
   RefPtr<TDataClassDependencys> fClassesDependOnMe;
   // Not counted, oldest first; see SetScriptClassObject. Guarded by the lock: an object may
   // go on a thread of the task pool.
-  std::vector<Tv8Object*> fScriptClassObjects;
-  mutable std::mutex fScriptClassObjectsLock;
+  mutable TMutex fScriptClassObjectsLock;
+  std::vector<Tv8Object*> fScriptClassObjects GUARDED_BY(fScriptClassObjectsLock);
   RefPtr<TDataClassDependencys>& DependencyList(TDataClassTypes::DependencyRelation relation);
   TDataRecordClass fDataRecordClass = &NewPlainDataRecord;
   TDataRecordsClass fDataRecordsClass = &NewPlainDataRecords;
