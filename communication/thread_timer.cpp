@@ -16,6 +16,8 @@ namespace velmoran {
 
 // What a timer and its worker share; see the header for who may touch what.
 struct TTimerWorkerState {
+  // Re-entered by its holder, so it carries no capability for the compiler's thread-safety
+  // analysis, which has no re-entrant one.
   std::recursive_mutex mutex;
   std::condition_variable_any wake;  // ends a sleep early when the worker is let go
   TThreadTimer* owner = nullptr;     // guarded by mutex; null once the timer let go

@@ -2,7 +2,7 @@
 // the completion marks of synchronised work and the main thread. Shared by the queue and by
 // the test support that forgets the main thread between tests; nothing else includes it.
 //
-// Thread safety: State::mutex guards every member.
+// Threads: State::mutex guards every member.
 #pragma once
 
 #include <condition_variable>

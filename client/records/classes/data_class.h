@@ -27,7 +27,13 @@
 // Ownership: counted, like every record. The class owns its definition and holds one
 // reference on its normalized fields, right infos, localisation, icon, storage lists, OCR
 // templates and cached base and log classes. The class of classes holds no reference on
-// itself. Not synchronised: one thread at a time.
+// itself.
+//
+// Threads: one thread at a time, except what several threads reach on a shared class: the
+// script class objects, under fScriptClassObjectsLock (an object may go on a thread of the
+// task pool), and the first making of the right infos (AvailableRights), under a process-wide
+// recursive lock (the asynchronous selects make temporary classes on several pool threads,
+// each checking its rights on the shared class of classes).
 #pragma once
 
 #include <array>
