@@ -103,12 +103,12 @@ void ReportFailure(const std::string& what) {
   (void)ignored;
 }
 
-std::mutex& SessionLogsLock() {
-  static std::mutex m;
+TMutex& SessionLogsLock() {
+  static TMutex m;
   return m;
 }
 
-std::map<std::string, TLog*>& SessionLogs() {
+std::map<std::string, TLog*>& SessionLogs() REQUIRES(SessionLogsLock()) {
   static std::map<std::string, TLog*> logs;
   return logs;
 }
@@ -192,7 +192,7 @@ void TLog::Init(const std::string& logDir, const std::string& appName, const std
   fConsoleEcho = HasConsole();
   fTickSource = tickSource ? std::move(tickSource) : TTickSource(TickCount);
   if (!fSessionName.empty()) {
-    std::lock_guard<std::mutex> lock(SessionLogsLock());
+    TMutexLock lock(SessionLogsLock());
     SessionLogs()[fSessionName] = this;
   }
 }
@@ -203,7 +203,7 @@ TLog::~TLog() {
   } catch (...) {
   }
   if (!fSessionName.empty()) {
-    std::lock_guard<std::mutex> lock(SessionLogsLock());
+    TMutexLock lock(SessionLogsLock());
     auto it = SessionLogs().find(fSessionName);
     if (it != SessionLogs().end() && it->second == this) SessionLogs().erase(it);
   }
@@ -370,7 +370,7 @@ ILog& Log() {
 }
 
 TLog* FindSessionLog(const std::string& sessionName) {
-  std::lock_guard<std::mutex> lock(SessionLogsLock());
+  TMutexLock lock(SessionLogsLock());
   auto it = SessionLogs().find(sessionName);
   return it == SessionLogs().end() ? nullptr : it->second;
 }
