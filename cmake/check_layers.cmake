@@ -4,7 +4,8 @@
 # It fails (and names every offending line) when a file includes a higher layer, when a
 # file of the v8 library includes anything of the project outside engine_bridge/ but the
 # text codec and the rule of the file-access switches that it compiles in (platform/utf_codec.h,
-# platform/file_access_switches.h), or when code outside engine_bridge/
+# platform/file_access_switches.h) and the header-only annotated mutexes (platform/mutex.h,
+# platform/thread_annotations.h), or when code outside engine_bridge/
 # includes more of it than its C header. The C header (engine_bridge/v8_api.h, the
 # boundary's records) may be included by every layer above platform.
 #
@@ -132,7 +133,8 @@ foreach(top ${roots})
       endif()
       list(FIND VELMORAN_LAYERS "${theirs}" their_rank)
       if(own STREQUAL "engine_bridge" AND NOT theirs STREQUAL "engine_bridge"
-         AND NOT target STREQUAL "platform/utf_codec.h" AND NOT target STREQUAL "platform/file_access_switches.h")
+         AND NOT target STREQUAL "platform/utf_codec.h" AND NOT target STREQUAL "platform/file_access_switches.h"
+         AND NOT target STREQUAL "platform/mutex.h" AND NOT target STREQUAL "platform/thread_annotations.h")
         string(APPEND faults "  ${file}: includes ${target}: the v8 library uses nothing of the project\n")
       elseif(theirs STREQUAL "engine_bridge" AND NOT own STREQUAL "engine_bridge"
              AND NOT target STREQUAL "engine_bridge/v8_api.h")

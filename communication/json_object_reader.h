@@ -3,6 +3,8 @@
 // closing brace of one object, strings and escapes respected, however many segments the
 // object arrives in. Nothing after the object is consumed, so a frame that follows stays
 // in the transport for its own reader.
+//
+// Threads: one thread at a time (the connection's reader, under its request lock).
 #pragma once
 
 #include <cstddef>

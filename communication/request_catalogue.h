@@ -8,8 +8,10 @@
 // allowed) and reads the answer through the row: a mandatory result that the response
 // lacks raises "Mandatory parameter %s is missing"; a result or a frame rule the row does
 // not name cannot be read (an assertion error), so the code of an operation cannot drift
-// away from its row. A call is made, posted and read by one thread; the catalogue itself
-// is built once and never changes.
+// away from its row.
+//
+// Threads: a call is made, posted and read by one thread; the catalogue itself is built once
+// and never changes, so any thread may read it.
 #pragma once
 
 #include <cstdint>

@@ -1,20 +1,19 @@
 #include "communication/request_mappings.h"
 
-#include <mutex>
-#include <shared_mutex>
 #include <unordered_map>
 
 #include "platform/exception.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
 namespace {
 
 struct Table {
-  std::shared_mutex lock;
-  std::vector<TRequestMapping> mappings;
-  std::unordered_map<int32_t, size_t> byId;  // index into mappings
-  std::unordered_map<std::string, size_t> byPath;
+  TSharedMutex lock;
+  std::vector<TRequestMapping> mappings GUARDED_BY(lock);
+  std::unordered_map<int32_t, size_t> byId GUARDED_BY(lock);  // index into mappings
+  std::unordered_map<std::string, size_t> byPath GUARDED_BY(lock);
 };
 
 Table& TheTable() {
@@ -32,7 +31,7 @@ void TRequestMappings::InitMappings(const std::vector<TRequestMapping>& mappings
       throw EListError("Duplicates not allowed");
   }
   Table& t = TheTable();
-  std::unique_lock guard(t.lock);
+  TSharedMutexLock guard(t.lock);
   t.mappings = mappings;
   t.byId = std::move(byId);
   t.byPath = std::move(byPath);
@@ -40,7 +39,7 @@ void TRequestMappings::InitMappings(const std::vector<TRequestMapping>& mappings
 
 void TRequestMappings::ClearMappings() {
   Table& t = TheTable();
-  std::unique_lock guard(t.lock);
+  TSharedMutexLock guard(t.lock);
   t.mappings.clear();
   t.byId.clear();
   t.byPath.clear();
@@ -48,7 +47,7 @@ void TRequestMappings::ClearMappings() {
 
 std::string TRequestMappings::PathOf(int32_t id) {
   Table& t = TheTable();
-  std::shared_lock guard(t.lock);
+  TSharedMutexReadLock guard(t.lock);
   auto it = t.byId.find(id);
   if (it == t.byId.end()) throw Exception("Unrecoginzed TSocketRequest.Request");
   return t.mappings[it->second].Name;
@@ -56,14 +55,14 @@ std::string TRequestMappings::PathOf(int32_t id) {
 
 int32_t TRequestMappings::IdOf(const std::string& path) {
   Table& t = TheTable();
-  std::shared_lock guard(t.lock);
+  TSharedMutexReadLock guard(t.lock);
   auto it = t.byPath.find(path);
   return it == t.byPath.end() ? -1 : t.mappings[it->second].ID;
 }
 
 bool TRequestMappings::Find(int32_t id, TRequestMapping& mapping) {
   Table& t = TheTable();
-  std::shared_lock guard(t.lock);
+  TSharedMutexReadLock guard(t.lock);
   auto it = t.byId.find(id);
   if (it == t.byId.end()) return false;
   mapping = t.mappings[it->second];
@@ -72,7 +71,7 @@ bool TRequestMappings::Find(int32_t id, TRequestMapping& mapping) {
 
 bool TRequestMappings::Find(const std::string& path, TRequestMapping& mapping) {
   Table& t = TheTable();
-  std::shared_lock guard(t.lock);
+  TSharedMutexReadLock guard(t.lock);
   auto it = t.byPath.find(path);
   if (it == t.byPath.end()) return false;
   mapping = t.mappings[it->second];

@@ -5,8 +5,8 @@
 // (case-sensitive); no id and no path may occur twice. A row also says whether its request
 // is safe to send again after a reconnect, which the retry rule of posting reads.
 //
-// Thread safety: the table is written by InitMappings/ClearMappings and otherwise only
-// read; a shared mutex guards it, so requests of several threads may look up at once.
+// Threads: the table is written by InitMappings/ClearMappings and otherwise only read; a
+// shared mutex guards it, so requests of several threads may look up at once.
 #pragma once
 
 #include <cstdint>

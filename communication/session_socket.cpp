@@ -40,7 +40,7 @@ const void* Identity(IInterface* subscriber) { return dynamic_cast<const void*>(
 
 void TClientSession::TEventDispatcher::Subscribe(IInterface* subscriber) {
   if (!subscriber) return;
-  std::lock_guard guard(fLock);
+  TMutexLock guard(fLock);
   for (const auto& s : fEventList)
     if (Identity(s.get()) == Identity(subscriber)) return;
   fEventList.emplace_back(subscriber);
@@ -48,7 +48,7 @@ void TClientSession::TEventDispatcher::Subscribe(IInterface* subscriber) {
 
 void TClientSession::TEventDispatcher::Unsubscribe(IInterface* subscriber) {
   if (!subscriber) return;
-  std::lock_guard guard(fLock);
+  TMutexLock guard(fLock);
   for (auto it = fEventList.begin(); it != fEventList.end(); ++it) {
     if (Identity(it->get()) == Identity(subscriber)) {
       fEventList.erase(it);
@@ -60,7 +60,7 @@ void TClientSession::TEventDispatcher::Unsubscribe(IInterface* subscriber) {
 void TClientSession::TEventDispatcher::DoServerMessage(IServerMessage* message) {
   std::vector<RefPtr<IInterface>> list;
   {
-    std::lock_guard guard(fLock);
+    TMutexLock guard(fLock);
     list = fEventList;
   }
   for (const auto& s : list)
@@ -84,7 +84,7 @@ TClientSession::TClientSession(TTransportOptions options, TRequestTimeout& reque
 TClientSession::~TClientSession() { fSocketConnection.reset(); }
 
 std::string TClientSession::System() {
-  std::lock_guard guard(fSystemLock);
+  TMutexLock guard(fSystemLock);
   return fSystem;
 }
 
@@ -122,7 +122,7 @@ TDataArray TClientSession::Login(const std::string& system, const std::string& u
     int32_t port = 0;
     SplitSystem(system, host, port);
     {
-      std::lock_guard guard(fSystemLock);
+      TMutexLock guard(fSystemLock);
       fSystem = system;
     }
     connection.SetHost(host);

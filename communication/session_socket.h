@@ -22,7 +22,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "common/contracts/session_contract.h"
 #include "common/contracts/session_grantee.h"
 #include "communication/socket_client_connection.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -47,8 +47,8 @@ public:
 
   private:
     TClientSession* fSession;
-    std::mutex fLock;
-    std::vector<RefPtr<IInterface>> fEventList;
+    TMutex fLock;
+    std::vector<RefPtr<IInterface>> fEventList GUARDED_BY(fLock);
   };
 
   // The default port when the system text names none.
@@ -220,8 +220,8 @@ private:
   // only to log out, the connection being closed).
   std::atomic<bool> fLoggedOut{false};
   int64_t fCreatedAt = 0;
-  std::mutex fSystemLock;  // guards fSystem
-  std::string fSystem;
+  TMutex fSystemLock;
+  std::string fSystem GUARDED_BY(fSystemLock);
   RefPtr<TEventDispatcher> fEventDispatcher;  // declared before the connection: freed after it
   std::unique_ptr<TSocketClientConnection> fSocketConnection;
   std::string fGranteePassword;  // as handed to the login (already encrypted)

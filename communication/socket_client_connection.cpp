@@ -170,12 +170,15 @@ void TSocketClientConnection::ExchangeConnectionInfo(TConnectionReason reason) {
 
 void TSocketClientConnection::LockRequests() {
   if (!MainThreadQueue::IsMainThread()) {
-    fRequestSync.lock();
+    fRequestSync.Lock();
     return;
   }
   // The holder may be a pool thread waiting for the main thread: keep serving it (each
   // pass waits up to 1 ms for work to arrive).
-  while (!fRequestSync.try_lock()) MainThreadQueue::CheckSynchronize(1);
+  for (;;) {
+    if (fRequestSync.TryLock()) return;
+    MainThreadQueue::CheckSynchronize(1);
+  }
 }
 
 void TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) {
@@ -187,18 +190,14 @@ void TSocketClientConnection::Post(TSocketRequest* request, TSocketResponse* res
   // A request restarts the keep-alive countdown; without keep-alive there is none to restart
   // (a timer that is still there is being switched off) and the timer lock is not taken.
   if (fKeepAlive.load()) {
-    std::lock_guard guard(fTimerLock);
+    TMutexLock guard(fTimerLock);
     if (fKeepAliveTimer) fKeepAliveTimer->SetIntervalElapsed(0);
   }
   std::optional<TRequestsPastStop> pastStop;
   if (call.pastStop) pastStop.emplace();
   try {
     if (!call.lock) return PostAttempts(request, response, call);
-    LockRequests();
-    struct Unlock {
-      TSocketClientConnection* c;
-      ~Unlock() { c->UnlockRequests(); }
-    } unlock{this};
+    TRequestLock requestLock(*this);
     PostAttempts(request, response, call);
   } catch (const EBaseError& e) {
     if (e.Data() && e.ErrorCode() == kErrorCodeSessionEnded && fOnServerMessage) {
@@ -387,11 +386,7 @@ void TSocketClientConnection::DispatchServerMessage(IServerMessage* message) {
 }
 
 void TSocketClientConnection::ProcessServerMessages() {
-  LockRequests();
-  struct Unlock {
-    TSocketClientConnection* c;
-    ~Unlock() { c->UnlockRequests(); }
-  } unlock{this};
+  TRequestLock requestLock(*this);
   try {
     if (Connected()) ReadServerMessages();
   } catch (const ESocketError&) {
@@ -408,7 +403,7 @@ void TSocketClientConnection::SetKeepAlive(bool value) {
 
 void TSocketClientConnection::ApplyKeepAlive() {
   std::unique_ptr<TThreadTimer> gone;
-  std::lock_guard guard(fTimerLock);
+  TMutexLock guard(fTimerLock);
   if (!fKeepAlive.load()) {
     gone = std::move(fKeepAliveTimer);
     return;
@@ -423,7 +418,7 @@ void TSocketClientConnection::ApplyKeepAlive() {
 
 void TSocketClientConnection::ApplyServerMessages() {
   std::unique_ptr<TThreadTimer> gone;
-  std::lock_guard guard(fTimerLock);
+  TMutexLock guard(fTimerLock);
   if (!fEnableServerMessages.load()) {
     gone = std::move(fServerMessagesTimer);
     return;

@@ -36,7 +36,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +51,7 @@
 #include "communication/socket_request.h"
 #include "communication/thread_timer.h"
 #include "platform/exception.h"
+#include "platform/mutex.h"
 #include "platform/stream.h"
 #include "platform/tcp_transport.h"
 
@@ -174,11 +174,11 @@ public:
   // The timers while their flags are applied, else null (tests and diagnostics; the
   // pointers are valid until the flag is switched off on the owner thread).
   TThreadTimer* KeepAliveTimer() {
-    std::lock_guard guard(fTimerLock);
+    TMutexLock guard(fTimerLock);
     return fKeepAliveTimer.get();
   }
   TThreadTimer* ServerMessagesTimer() {
-    std::lock_guard guard(fTimerLock);
+    TMutexLock guard(fTimerLock);
     return fServerMessagesTimer.get();
   }
   bool HasKeepAliveTimer() { return KeepAliveTimer() != nullptr; }
@@ -201,8 +201,22 @@ protected:
   virtual void OnDisconnected(TObject* sender);
 
   // The request lock; a main-thread wait drains the main-thread queue.
-  void LockRequests();
-  void UnlockRequests() { fRequestSync.unlock(); }
+  void LockRequests() ACQUIRE(fRequestSync);
+  void UnlockRequests() RELEASE(fRequestSync) { fRequestSync.Unlock(); }
+  // Holds the request lock for its scope.
+  class SCOPED_CAPABILITY TRequestLock {
+  public:
+    explicit TRequestLock(TSocketClientConnection& connection) ACQUIRE(connection.fRequestSync)
+        : fConnection(connection) {
+      fConnection.LockRequests();
+    }
+    ~TRequestLock() RELEASE() { fConnection.UnlockRequests(); }
+    TRequestLock(const TRequestLock&) = delete;
+    TRequestLock& operator=(const TRequestLock&) = delete;
+
+  private:
+    TSocketClientConnection& fConnection;
+  };
   // Reads the pushed messages already received (the caller holds the request lock).
   void ReadServerMessages();
   // Reads one pushed message that starts at the next byte and dispatches it.
@@ -222,14 +236,14 @@ protected:
   void Post(TSocketRequest* request, TSocketResponse* response, const TPostCall& call);
   void PostAttempts(TSocketRequest* request, TSocketResponse* response, const TPostCall& call);
 
-  std::mutex fRequestSync;
+  TMutex fRequestSync;
   std::atomic<bool> fKeepAlive{false};
   std::atomic<bool> fEnableServerMessages{false};
   // fTimerLock guards the two timer pointers (a request of any thread restarts the
   // keep-alive countdown); a timer is freed only after the lock is released.
-  std::mutex fTimerLock;
-  std::unique_ptr<TThreadTimer> fKeepAliveTimer;
-  std::unique_ptr<TThreadTimer> fServerMessagesTimer;
+  TMutex fTimerLock;
+  std::unique_ptr<TThreadTimer> fKeepAliveTimer GUARDED_BY(fTimerLock);
+  std::unique_ptr<TThreadTimer> fServerMessagesTimer GUARDED_BY(fTimerLock);
   TOnSocketServerMessageEvent fOnServerMessage;
   int fReconnectDepth = 0;  // under the request lock: re-login posts never reconnect again
 

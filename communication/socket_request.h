@@ -25,7 +25,7 @@
 // The frame observer (ISessionDiagnostics) gets the JSON with the values of secret
 // parameters masked, as the diagnostics text shows them (communication/secret_parameters.h).
 //
-// A message is built, sent, received and freed by one thread (under the connection's
+// Threads: a message is built, sent, received and freed by one thread (under the connection's
 // request lock).
 #pragma once
 

@@ -17,6 +17,8 @@ namespace velmoran {
 // The worker of a timer ("Timer"): what a timer and its worker share, and the routine the
 // worker thread runs; see the header for who may touch what.
 struct TTimerThread {
+  // Re-entered by its holder, so it carries no capability for the compiler's thread-safety
+  // analysis, which has no re-entrant one.
   std::recursive_mutex mutex;
   std::condition_variable_any wake;  // ends a sleep early when the worker is let go
   TThreadTimer* owner = nullptr;     // guarded by mutex; null once the timer let go

@@ -4,7 +4,7 @@
 // main-thread queue, waiting until it has run. Ticks never overlap; a slow callback delays
 // the next interval. The callback may disable or free its own timer.
 //
-// Sharing: the timer and its worker share one TTimerThread (a std::shared_ptr, held
+// Threads: the timer and its worker share one TTimerThread (a std::shared_ptr, held
 // by the timer, the worker thread and every tick handed to the main thread). Its recursive
 // mutex guards `owner`, the worker's view of the timer: the worker reads the timer's
 // fields only while holding it and finding `owner` set, and a tick calls the callback

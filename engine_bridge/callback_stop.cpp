@@ -1,19 +1,19 @@
 #include "engine_bridge/callback_stop.h"
 
 #include <algorithm>
-#include <mutex>
 #include <set>
 #include <vector>
 
 #include "engine_bridge/context_record.h"
+#include "platform/mutex.h"
 
 namespace velmoran::v8bridge {
 
 namespace {
 
 // The isolates with a stop requested and not yet taken.
-std::mutex g_requests_lock;
-std::set<v8::Isolate*> g_requests;
+TMutex g_requests_lock;
+std::set<v8::Isolate*> g_requests GUARDED_BY(g_requests_lock);
 
 // The records of this thread's isolates whose check is off since a stop was taken in them.
 thread_local std::vector<ContextRecord*> t_relaxed;
@@ -44,7 +44,7 @@ bool IsImmediate(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local
 }
 
 bool TakeRequest(v8::Isolate* isolate) {
-  std::lock_guard lock(g_requests_lock);
+  TMutexLock lock(g_requests_lock);
   return g_requests.erase(isolate) > 0;
 }
 
@@ -138,7 +138,7 @@ void KeepAsyncStackAccess(ContextRecord* record, v8::Local<v8::Context> context,
 
 void RequestStop(v8::Isolate* isolate) {
   {
-    std::lock_guard lock(g_requests_lock);
+    TMutexLock lock(g_requests_lock);
     g_requests.insert(isolate);
   }
   isolate->RequestInterrupt(&OnStopInterrupt, nullptr);

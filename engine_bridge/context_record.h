@@ -1,8 +1,10 @@
 // The library's record of one script context, kept in the context's embedder data slot 0.
 // The record owns what a context's set-up made (its Node.js isolate data and environment, the
 // functions kept from the environment's start) and its destructor undoes all of it, so that a
-// failed v8_context_new and v8_context_free take down a context the same way. It is made,
-// used and destroyed on the isolate's thread under the isolate's lock, inside a handle scope.
+// failed v8_context_new and v8_context_free take down a context the same way.
+//
+// Threads: made, used and destroyed on the isolate's thread under the isolate's lock, inside
+// a handle scope.
 #pragma once
 
 #include <node.h>

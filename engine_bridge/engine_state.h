@@ -1,5 +1,10 @@
 // Process-wide state of the library (platform, Node.js initialisation result, allocator,
 // counters) and the per-isolate slots that hold an isolate's event loop and Node.js data.
+//
+// Threads: the platform, the initialisation result, the allocator and the disposed mark are
+// written by v8_init and v8_cleanup only and read between them; the counters are atomic,
+// since isolates on different threads change them. An isolate's slots belong to the isolate's
+// thread.
 #pragma once
 
 #include <node.h>

@@ -7,6 +7,8 @@
 // loop settled (a pass of the pump in which no script ran and nothing was ready); otherwise
 // it returns at once and the caller pumps again. Script runs are counted per thread (one
 // isolate and its loop belong to one thread).
+//
+// Threads: the isolate's thread; the count of script runs is kept per thread.
 #pragma once
 
 #include <v8.h>

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "engine_bridge/v8_api.h"
+#include "platform/mutex.h"
 
 namespace velmoran::v8bridge {
 
@@ -32,15 +32,15 @@ std::u16string TextOf(const char16_t* text) {
 namespace {
 
 // The host's log; read and changed under the lock, so that a line never meets half a change.
-std::mutex g_log_mutex;
-LogCallback g_log_callback = nullptr;
-void* g_log_data = nullptr;
+TMutex g_log_mutex;
+LogCallback g_log_callback GUARDED_BY(g_log_mutex) = nullptr;
+void* g_log_data GUARDED_BY(g_log_mutex) = nullptr;
 
 }  // namespace
 
 void LogLine(const std::string& line, int32_t kind) noexcept {
   try {
-    std::lock_guard lock(g_log_mutex);
+    TMutexLock lock(g_log_mutex);
     if (g_log_callback) {
       g_log_callback(kind, line.c_str(), g_log_data);
       return;
@@ -61,7 +61,7 @@ extern "C" VELMORAN_V8_EXPORT void v8_error_clear(char16_t* text) {
 }
 
 extern "C" VELMORAN_V8_EXPORT void v8_set_log(LogCallback callback, void* data) {
-  std::lock_guard lock(g_log_mutex);
+  velmoran::TMutexLock lock(g_log_mutex);
   g_log_callback = callback;
   g_log_data = data;
 }

@@ -1,6 +1,9 @@
 // The library's heap (V8Alloc/V8Free handed to the host) and the UTF-16 texts made on it.
 // Texts are converted between UTF-8 and UTF-16 by the program's one codec
 // (platform/utf_codec.h, compiled into this library).
+//
+// Threads: any thread; the host's log callback is read and changed under a lock of its own,
+// so that a line never meets half a change.
 #pragma once
 
 #include <cstdint>

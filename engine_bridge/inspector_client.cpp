@@ -122,7 +122,7 @@ bool InspectorClient::Active() const { return Generation().load() == group_id_; 
 
 void InspectorClient::Queue(int32_t session, std::u16string text) {
   {
-    std::lock_guard lock(queue_mutex_);
+    TMutexLock lock(queue_mutex_);
     queue_.emplace_back(session, std::move(text));
     task_runner_->PostTask(std::make_unique<MessagesTask>(this, group_id_));
   }
@@ -139,14 +139,14 @@ void InspectorClient::Release() {
 
 void InspectorClient::WakeHost() {
   {
-    std::lock_guard lock(queue_mutex_);
+    TMutexLock lock(queue_mutex_);
     host_work_pending_ = true;
   }
   queued_.notify_all();
 }
 
 void InspectorClient::SetHostWork(DebuggerHostWorkCallback callback, void* data) {
-  std::lock_guard lock(queue_mutex_);
+  TMutexLock lock(queue_mutex_);
   host_work_ = callback;
   host_work_data_ = data;
 }
@@ -161,9 +161,9 @@ bool InspectorClient::AwaitMessage(bool host_work, Stop stop) {
   DebuggerHostWorkCallback work = nullptr;
   void* work_data = nullptr;
   {
-    std::unique_lock lock(queue_mutex_);
-    const auto has_work = [&] { return host_work && host_work_pending_ && host_work_; };
-    queued_.wait(lock, [&] { return !queue_.empty() || has_work() || stop(); });
+    TMutexLock lock(queue_mutex_);
+    const auto has_work = [&]() REQUIRES(queue_mutex_) { return host_work && host_work_pending_ && host_work_; };
+    lock.Wait(queued_, [&]() REQUIRES(queue_mutex_) { return !queue_.empty() || has_work() || stop(); });
     if (has_work()) {
       host_work_pending_ = false;
       work = host_work_;
@@ -172,7 +172,7 @@ bool InspectorClient::AwaitMessage(bool host_work, Stop stop) {
   }
   // The host's work runs without the queue lock: it may queue messages itself.
   CallHost(work, work_data);
-  std::lock_guard lock(queue_mutex_);
+  TMutexLock lock(queue_mutex_);
   return !queue_.empty();
 }
 
@@ -220,7 +220,7 @@ void InspectorClient::Drain() {
   while (Active()) {
     Message message;
     {
-      std::lock_guard lock(queue_mutex_);
+      TMutexLock lock(queue_mutex_);
       if (queue_.empty()) return;
       message = std::move(queue_.front());
       queue_.pop_front();

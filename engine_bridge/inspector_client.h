@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine_bridge/v8_api.h"
+#include "platform/mutex.h"
 
 namespace velmoran::v8bridge::v8_debugger {
 
@@ -127,6 +128,7 @@ class InspectorClient final : public v8_inspector::V8InspectorClient {
 
   std::unique_ptr<v8_inspector::V8Inspector> inspector_;
   std::shared_ptr<v8::TaskRunner> task_runner_;
+  // Recursive, so it carries no capability: the thread-safety analysis has no re-entrant one.
   std::recursive_mutex maps_mutex_;
   std::map<int32_t, std::unique_ptr<InspectorChannel>> channels_;
   std::map<int32_t, std::unique_ptr<v8_inspector::V8InspectorSession>> sessions_;
@@ -137,18 +139,18 @@ class InspectorClient final : public v8_inspector::V8InspectorClient {
   v8::Global<v8::Context> context_;
   DebuggerMessageCallback callback_;
   void* callback_data_;
-  DebuggerHostWorkCallback host_work_ = nullptr;
-  void* host_work_data_ = nullptr;
+  DebuggerHostWorkCallback host_work_ GUARDED_BY(queue_mutex_) = nullptr;
+  void* host_work_data_ GUARDED_BY(queue_mutex_) = nullptr;
   DebuggerTerminateCallback terminate_ = nullptr;
   void* terminate_data_ = nullptr;
   int32_t group_id_;
   int32_t current_session_ = -1;
   std::atomic<bool> waiting_{true};
   std::atomic<bool> released_{false};
-  std::mutex queue_mutex_;
+  TMutex queue_mutex_;
   std::condition_variable queued_;  // signalled when a message is queued, on release and on host work
-  std::deque<Message> queue_;
-  bool host_work_pending_ = false;
+  std::deque<Message> queue_ GUARDED_BY(queue_mutex_);
+  bool host_work_pending_ GUARDED_BY(queue_mutex_) = false;
   bool draining_ = false;
   std::atomic<bool> paused_{false};
   bool in_pause_loop_ = false;

@@ -1,6 +1,8 @@
 // The message pump: microtasks with Node.js's ticks, the platform's foreground tasks and
 // non-blocking turns of the isolate's event loop. Errors of the script work it runs are no
 // call's: they go to the context's error callback (see uncaught_error.h).
+//
+// Threads: the isolate's thread, under the isolate's lock.
 #pragma once
 
 #include <v8.h>

@@ -1,6 +1,9 @@
 // The library's native callbacks behind every registered template: they find the registration
 // record again, check the argument count, find the host object behind the receiver and call
 // the host.
+//
+// Threads: the isolate's thread; whether records may be read from their externals directly is
+// one process-wide atomic verdict, which each new record checks.
 #pragma once
 
 #include <v8.h>

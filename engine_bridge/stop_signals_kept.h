@@ -13,9 +13,9 @@
 // its stop signals off across v8_init takes them with its own handler afterwards. Stop signals
 // whose action was the default are left to Node.js's handlers, as before.
 //
-// The waiting thread is only preferred when it is the process's main thread; from another
-// thread the set-up is run the same way and a signal meanwhile may still meet Node.js's
-// handlers.
+// Threads: the waiting thread is only preferred when it is the process's main thread; from
+// another thread the set-up is run the same way and a signal meanwhile may still meet
+// Node.js's handlers.
 #pragma once
 
 #include <functional>

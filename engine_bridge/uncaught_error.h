@@ -13,6 +13,8 @@
 // - any other error is reported through the context's error callback, then handed to Node.js's
 //   handler with an 'uncaughtException' listener in place, so that Node.js takes it as
 //   handled, restores its state and goes on.
+//
+// Threads: the isolate's thread; a trap lives on its stack.
 #pragma once
 
 #include <v8.h>

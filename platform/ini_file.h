@@ -9,7 +9,8 @@
 // UTF-8. Reading accepts LF and CR LF and skips a byte-order mark; a file that began with
 // one keeps it (so a second mark after it stays part of the first line, as it was read), a
 // new file has none.
-// Not thread-safe: one thread uses an instance at a time.
+//
+// Threads: one thread uses an instance at a time.
 #pragma once
 
 #include <cstdint>

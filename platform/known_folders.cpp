@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -89,12 +90,12 @@ bool IsAtOrBelow(const std::string& path, const std::string& top) {
   return path.compare(0, top.size(), top) == 0 && (path.size() == top.size() || path[top.size()] == '/');
 }
 
-std::mutex g_privateTreesLock;
-std::vector<std::string> g_privateTrees;  // their tops, without final "/"; guarded by g_privateTreesLock
+TMutex g_privateTreesLock;
+std::vector<std::string> g_privateTrees GUARDED_BY(g_privateTreesLock);  // their tops, without final "/"
 
 // The top of the outermost private tree that holds `path`; empty when none.
 std::string PrivateTreeOf(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_privateTreesLock);
+  TMutexLock lock(g_privateTreesLock);
   std::string found;
   for (const std::string& top : g_privateTrees)
     if (IsAtOrBelow(path, top) && (found.empty() || top.size() < found.size())) found = top;
@@ -241,7 +242,7 @@ public:
   }
   // The nearest checked folder above `path`, at or below `top`; empty when none.
   std::string CheckedAbove(const std::string& path, const std::string& top) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     for (std::string at = ParentOf(path); IsAtOrBelow(at, top); at = ParentOf(at)) {
       if (fFolders.count(at)) return at;
       if (at == top) break;
@@ -250,27 +251,27 @@ public:
   }
   // Remembers `path` and the folders above it down from `top` (all at or below it).
   void Remember(const std::string& path, const std::string& top, uid_t owner) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     for (std::string at = path; IsAtOrBelow(at, top); at = ParentOf(at)) {
       fFolders[at] = owner;
       if (at == top) break;
     }
   }
   void Forget(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     fFolders.erase(path);
   }
 
 private:
   bool Find(const std::string& path, uid_t& owner) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     const auto found = fFolders.find(path);
     if (found == fFolders.end()) return false;
     owner = found->second;
     return true;
   }
-  std::mutex fLock;
-  std::map<std::string, uid_t> fFolders;  // guarded by fLock
+  TMutex fLock;
+  std::map<std::string, uid_t> fFolders GUARDED_BY(fLock);
 };
 
 TCheckedFolders& CheckedFolders() {
@@ -298,12 +299,12 @@ void SetPrivateFolderTrees(const std::vector<std::string>& tops) {
   std::vector<std::string> normal;
   for (const std::string& top : tops)
     if (!top.empty() && top[0] == '/' && WithoutFinalSlashes(top) != "/") normal.push_back(WithoutFinalSlashes(top));
-  std::lock_guard<std::mutex> lock(g_privateTreesLock);
+  TMutexLock lock(g_privateTreesLock);
   g_privateTrees = std::move(normal);
 }
 
 std::vector<std::string> PrivateFolderTrees() {
-  std::lock_guard<std::mutex> lock(g_privateTreesLock);
+  TMutexLock lock(g_privateTreesLock);
   return g_privateTrees;
 }
 

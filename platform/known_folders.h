@@ -30,6 +30,10 @@
 //                                    are skipped
 //
 // $HOME falls back to the passwd entry of the effective user.
+//
+// Threads: any thread; the folders are read from the environment at each call. The private
+// folder trees and the folders of them this process found private are process-wide, each
+// under a lock of its own.
 #pragma once
 
 #include <sys/types.h>

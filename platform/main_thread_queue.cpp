@@ -6,7 +6,6 @@
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -31,11 +30,15 @@ using main_thread_queue_detail::TheState;
 
 namespace {
 
-// After an item was added: wakes the waiters (also one blocked on the wake descriptor) and
-// calls the arrival hook.
-void Arrived(State& s, std::unique_lock<std::mutex>& lock) {
-  std::function<void()> hook = s.arrivalHook;
-  lock.unlock();
+// Adds an item; answers the arrival hook to call once the lock is left.
+std::function<void()> Add(State& s, Item item) REQUIRES(s.mutex) {
+  s.items.push_back(std::move(item));
+  return s.arrivalHook;
+}
+
+// After an item was added and the lock left: wakes the waiters (also one blocked on the wake
+// descriptor) and calls the arrival hook.
+void Arrived(State& s, const std::function<void()>& hook) {
   s.arrived.notify_all();
   WakeMainThread();
   if (hook) hook();
@@ -45,39 +48,40 @@ void Arrived(State& s, std::unique_lock<std::mutex>& lock) {
 
 void MainThreadQueue::SetMainThread() {
   State& s = TheState();
-  std::lock_guard lock(s.mutex);
+  TMutexLock lock(s.mutex);
   s.mainThread = std::this_thread::get_id();
 }
 
 bool MainThreadQueue::IsMainThread() {
   State& s = TheState();
-  std::lock_guard lock(s.mutex);
+  TMutexLock lock(s.mutex);
   return s.mainThread == std::this_thread::get_id();
 }
 
 bool MainThreadQueue::HasMainThread() {
   State& s = TheState();
-  std::lock_guard lock(s.mutex);
+  TMutexLock lock(s.mutex);
   return s.mainThread.has_value();
 }
 
 void MainThreadQueue::Queue(TMainThreadWork work) {
   VELMORAN_ASSERT(static_cast<bool>(work), "Queued work is empty");
   State& s = TheState();
-  std::unique_lock lock(s.mutex);
-  s.items.push_back(Item{std::move(work), nullptr});
-  Arrived(s, lock);
+  TMutexLock lock(s.mutex);
+  const std::function<void()> hook = Add(s, Item{std::move(work), nullptr});
+  lock.Unlock();
+  Arrived(s, hook);
 }
 
 MainThreadQueue::TArrivalWatch::TArrivalWatch(std::function<void()> hook) {
   State& s = TheState();
-  std::lock_guard lock(s.mutex);
+  TMutexLock lock(s.mutex);
   s.arrivalHook = std::move(hook);
 }
 
 MainThreadQueue::TArrivalWatch::~TArrivalWatch() {
   State& s = TheState();
-  std::lock_guard lock(s.mutex);
+  TMutexLock lock(s.mutex);
   s.arrivalHook = nullptr;
 }
 
@@ -86,20 +90,21 @@ void MainThreadQueue::Synchronize(const TMainThreadWork& work) {
   State& s = TheState();
   auto mark = std::make_shared<SyncMark>();
   {
-    std::unique_lock lock(s.mutex);
+    TMutexLock lock(s.mutex);
     VELMORAN_ASSERT(s.mainThread.has_value(), "The main thread is not set");
     if (*s.mainThread == std::this_thread::get_id()) {
-      lock.unlock();
+      lock.Unlock();
       work();
       return;
     }
-    s.items.push_back(Item{work, mark});
-    Arrived(s, lock);
+    const std::function<void()> hook = Add(s, Item{work, mark});
+    lock.Unlock();
+    Arrived(s, hook);
   }
   std::exception_ptr error;
   {
-    std::unique_lock lock(s.mutex);
-    s.finished.wait(lock, [&] { return mark->done; });
+    TMutexLock lock(s.mutex);
+    lock.Wait(s.finished, [&] { return mark->done; });
     error = mark->error;
   }
   if (error) std::rethrow_exception(error);
@@ -109,11 +114,11 @@ bool MainThreadQueue::CheckSynchronize(int timeoutMs) {
   State& s = TheState();
   std::deque<Item> batch;
   {
-    std::unique_lock lock(s.mutex);
+    TMutexLock lock(s.mutex);
     VELMORAN_ASSERT(s.mainThread == std::this_thread::get_id(),
                     "CheckSynchronize called on a thread that is not the main thread");
     if (s.items.empty() && timeoutMs > 0)
-      s.arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !s.items.empty(); });
+      lock.WaitFor(s.arrived, std::chrono::milliseconds(timeoutMs), [&]() REQUIRES(s.mutex) { return !s.items.empty(); });
     batch.swap(s.items);
   }
   bool ran = false;
@@ -132,7 +137,7 @@ bool MainThreadQueue::CheckSynchronize(int timeoutMs) {
         // The error and the mark change hands under the lock and this thread keeps no
         // reference to either: the waiting caller owns the exception from here on and
         // is the only thread that can free it.
-        std::lock_guard lock(s.mutex);
+        TMutexLock lock(s.mutex);
         item.sync->done = true;
         item.sync->error = std::move(error);
         item.sync.reset();
@@ -144,7 +149,7 @@ bool MainThreadQueue::CheckSynchronize(int timeoutMs) {
       item.work();
     } catch (...) {
       // The rest of this batch goes back to the front of the queue, in order.
-      std::lock_guard lock(s.mutex);
+      TMutexLock lock(s.mutex);
       while (!batch.empty()) {
         s.items.push_front(std::move(batch.back()));
         batch.pop_back();
@@ -157,7 +162,7 @@ bool MainThreadQueue::CheckSynchronize(int timeoutMs) {
 
 size_t MainThreadQueue::PendingCount() {
   State& s = TheState();
-  std::lock_guard lock(s.mutex);
+  TMutexLock lock(s.mutex);
   return s.items.size();
 }
 

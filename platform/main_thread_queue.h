@@ -8,9 +8,9 @@
 // The main thread is the thread that called SetMainThread; until then no thread is the
 // main thread, and Synchronize from any thread raises instead of waiting forever.
 //
-// Thread safety: every function may be called from any thread, except CheckSynchronize and
-// Drain, which belong to the main thread. One mutex guards the queue and the completion
-// marks of synchronised work; work itself always runs without that mutex held.
+// Threads: every function may be called from any thread, except CheckSynchronize and Drain,
+// which belong to the main thread. One mutex guards the queue and the completion marks of
+// synchronised work; work itself always runs without that mutex held.
 #pragma once
 
 #include <functional>

@@ -2,7 +2,7 @@
 // the completion marks of synchronised work and the main thread. Shared by the queue and by
 // the test support that forgets the main thread between tests; nothing else includes it.
 //
-// Thread safety: State::mutex guards every member.
+// Threads: State::mutex guards every member.
 #pragma once
 
 #include <condition_variable>
@@ -10,11 +10,11 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/main_thread_queue.h"
+#include "platform/mutex.h"
 
 namespace velmoran::main_thread_queue_detail {
 
@@ -30,12 +30,12 @@ struct Item {
 };
 
 struct State {
-  std::mutex mutex;
+  TMutex mutex;
   std::condition_variable arrived;   // signalled when an item is added
   std::condition_variable finished;  // signalled when synchronised work has run
-  std::deque<Item> items;
-  std::optional<std::thread::id> mainThread;
-  std::function<void()> arrivalHook;
+  std::deque<Item> items GUARDED_BY(mutex);
+  std::optional<std::thread::id> mainThread GUARDED_BY(mutex);
+  std::function<void()> arrivalHook GUARDED_BY(mutex);
 };
 
 // The process's one state, made on first use and never destroyed (threads may still use it

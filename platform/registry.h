@@ -10,8 +10,7 @@
 // Every operation reads the store afresh under a shared file lock (flock on
 // "registry.lock"); every change takes the exclusive lock, applies the change to the
 // current content and replaces the file atomically (temporary file and rename). So several
-// processes and threads may use the store at the same time; a TRegistry object itself is
-// used by one thread at a time.
+// processes and threads may use the store at the same time.
 //
 // The file: one JSON object whose list "keys" holds the keys, each with its "path" (the
 // key's names joined by "\"; a leading "\" is allowed and means the same) and its list
@@ -22,6 +21,9 @@
 // Failures (a damaged store, a folder that cannot be created, a value of another type)
 // raise ERegistryException naming the key and value. Messages call the file "the settings
 // store", as the user's documentation does.
+//
+// Threads: a TRegistry object is used by one thread at a time; the store itself is shared by
+// processes and threads under its file lock.
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <set>
+
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -20,8 +21,8 @@ std::atomic<int64_t> g_cutAtMs{0};
 std::atomic<bool> g_overdue{false};
 
 // The waits under way.
-std::mutex g_waitsLock;
-std::set<const TRequestWait*> g_waits;
+TMutex g_waitsLock;
+std::set<const TRequestWait*> g_waits GUARDED_BY(g_waitsLock);
 
 // The scopes of the calling thread.
 thread_local int t_pastStop = 0;
@@ -45,7 +46,7 @@ int LeftOfStopBoundMs() noexcept {
 
 template <typename Pick>
 void ShutWaits(Pick pick) noexcept {
-  std::lock_guard lock(g_waitsLock);
+  TMutexLock lock(g_waitsLock);
   // A socket in the set is still open: its wait leaves the set before the socket is closed.
   for (const TRequestWait* wait : g_waits)
     if (pick(*wait)) ::shutdown(wait->Fd(), SHUT_RDWR);
@@ -91,12 +92,12 @@ void CutOverdueWaits() noexcept {
 
 TRequestWait::TRequestWait(int fd)
     : fFd(fd), fPastStop(t_pastStop > 0 || t_answerPastStop > 0), fBeganBeforeStop(!g_cut.load()) {
-  std::lock_guard lock(g_waitsLock);
+  TMutexLock lock(g_waitsLock);
   g_waits.insert(this);
 }
 
 TRequestWait::~TRequestWait() {
-  std::lock_guard lock(g_waitsLock);
+  TMutexLock lock(g_waitsLock);
   g_waits.erase(this);
 }
 

@@ -2,7 +2,7 @@
 // SetSize), the in-memory TMemoryStream, the unbuffered TFileStream and the buffered file
 // stream TBufferedFileStream (32 KiB buffer by default) used to load and save files.
 //
-// Streams are used by one thread at a time.
+// Threads: a stream is used by one thread at a time.
 #pragma once
 
 #include <cstddef>

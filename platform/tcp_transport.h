@@ -16,7 +16,7 @@
 // ReadAvailable see everything that has arrived, including what OpenSSL had decoded.
 // Writes never raise SIGPIPE (the TLS records are moved by the transport itself).
 //
-// Not thread-safe: one thread at a time (the server connection's request lock).
+// Threads: one thread at a time (the server connection's request lock).
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 // connection may be opening on another thread calls InitialiseTlsLibrary first, so that the
 // connections keep the system's settings, as when they start before the engine.
 //
-// Thread safety: any thread, any number of times; the library serialises its set-up.
+// Threads: any thread, any number of times; the library serialises its set-up.
 #pragma once
 
 namespace velmoran {

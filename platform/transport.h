@@ -5,7 +5,7 @@
 // Reading goes through an input buffer: Buffered and PeekByte see what has arrived and
 // not been read yet. A reader never asks for more than it is going to use.
 //
-// Not thread-safe: one thread at a time (the server connection's request lock).
+// Threads: one thread at a time (the server connection's request lock).
 #pragma once
 
 #include <cstddef>

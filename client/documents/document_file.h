@@ -32,7 +32,9 @@
 // EPathConfinement).
 //
 // Ownership: the owner (the document record) and the parent (the folder row whose child
-// list holds this row) are not counted; the row holds its child list. One thread at a time.
+// list holds this row) are not counted; the row holds its child list.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

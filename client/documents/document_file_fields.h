@@ -1,6 +1,9 @@
 // The fields of the file class "SYS$DATA$F": the columns of every document file row. They
 // are read once per process from the field file "files.fields" in the program's files folder and
 // shared by every row and list (TDocumentFiles::InitFileFields and InitFileVersionFields).
+//
+// Threads: any thread: each shared list is made once under a lock of its own and not changed
+// afterwards.
 #pragma once
 
 #include <string>

@@ -23,8 +23,9 @@
 // (document_files_export.cpp) write the files with their index "files.json" into a folder
 // and read them back.
 //
-// Ownership: the owner and the parent are not counted; the list holds its rows. One
-// thread at a time.
+// Ownership: the owner and the parent are not counted; the list holds its rows.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

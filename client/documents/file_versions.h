@@ -20,7 +20,9 @@
 // last-write time differs from the version's LWT is replaced by the version's content.
 // Folders keep their local copies (their contents may hold the user's unsaved work).
 //
-// Ownership: as the other file rows and lists. One thread at a time.
+// Ownership: as the other file rows and lists.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

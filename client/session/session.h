@@ -47,7 +47,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -69,6 +68,7 @@
 #include "common/base/smart_pointer.h"
 #include "common/contracts/session_contract.h"
 #include "common/model/icon_interface.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -477,8 +477,8 @@ private:
   };
   std::map<IDataClass*, TDataClassTemplates> fDataClassTemplates;
   std::map<std::type_index, RefPtr<TClassTemplate>> fClassTemplatesCache;
-  mutable std::mutex fScopeTransactionLock;  // guards fScopeTransaction
-  RefPtr<ITransaction> fScopeTransaction;
+  mutable TMutex fScopeTransactionLock;
+  RefPtr<ITransaction> fScopeTransaction GUARDED_BY(fScopeTransactionLock);
 };
 
 }  // namespace velmoran

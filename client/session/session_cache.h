@@ -19,12 +19,12 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 #include <utility>
 
 #include "common/base/smart_pointer.h"
 #include "platform/main_thread_queue.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -45,8 +45,7 @@ public:
   template <class Make, class Complete>
   RefPtr<T> Get(Make&& make, Complete&& complete) {
     if (BuildingHere()) return fBuilding;
-    std::unique_lock<std::mutex> lock(fLock, std::defer_lock);
-    Acquire(lock);
+    TLock lock(*this);
     if (!fValue) {
       RefPtr<T> value = std::forward<Make>(make)();
       // Kept before it is filled: an object whose filling raises (a list whose opening
@@ -62,14 +61,12 @@ public:
   // The kept object without building it; null when none.
   RefPtr<T> Peek() {
     if (BuildingHere()) return fBuilding;
-    std::unique_lock<std::mutex> lock(fLock, std::defer_lock);
-    Acquire(lock);
+    TLock lock(*this);
     return fValue;
   }
   // Hands the kept object over and leaves the cache empty (the next Get builds again).
   RefPtr<T> Take() {
-    std::unique_lock<std::mutex> lock(fLock, std::defer_lock);
-    Acquire(lock);
+    TLock lock(*this);
     return std::exchange(fValue, RefPtr<T>());
   }
 
@@ -94,17 +91,34 @@ private:
 
   bool BuildingHere() const { return fBuilder.load() == std::this_thread::get_id(); }
 
-  static void Acquire(std::unique_lock<std::mutex>& lock) {
+  void Acquire() ACQUIRE(fLock) {
     if (!MainThreadQueue::IsMainThread()) {
-      lock.lock();
+      fLock.Lock();
       return;
     }
     // Waits in steps of at most 1 ms, running the work other threads hand over meanwhile.
-    while (!lock.try_lock()) MainThreadQueue::CheckSynchronize(1);
+    for (;;) {
+      if (fLock.TryLock()) return;
+      MainThreadQueue::CheckSynchronize(1);
+    }
   }
 
-  std::mutex fLock;
-  RefPtr<T> fValue;
+  // Holds fLock for its scope, taken as Acquire takes it.
+  class SCOPED_CAPABILITY TLock {
+  public:
+    explicit TLock(TSessionCache& cache) ACQUIRE(cache.fLock) : fCache(cache) { fCache.Acquire(); }
+    ~TLock() RELEASE() { fCache.fLock.Unlock(); }
+    TLock(const TLock&) = delete;
+    TLock& operator=(const TLock&) = delete;
+
+  private:
+    TSessionCache& fCache;
+  };
+
+  TMutex fLock;
+  RefPtr<T> fValue GUARDED_BY(fLock);
+  // Written under fLock by the building thread, which alone reads it without the lock
+  // (BuildingHere), while it holds fLock.
   RefPtr<T> fBuilding;
   std::atomic<std::thread::id> fBuilder{};
 };

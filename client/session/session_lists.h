@@ -27,13 +27,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <typeindex>
 #include <utility>
 #include <vector>
 
 #include "client/session/session_cache.h"
 #include "common/base/smart_pointer.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -78,7 +78,7 @@ public:
   void ReleaseAll() {
     std::vector<TSlotBase*> built;
     {
-      std::lock_guard<std::mutex> guard(fLock);
+      TMutexLock guard(fLock);
       for (const auto& entry : fSlots)
         if (entry.second->Built.load() != 0) built.push_back(entry.second.get());
     }
@@ -105,7 +105,7 @@ private:
 
   template <class T>
   TSlot<T>& SlotOf() {
-    std::lock_guard<std::mutex> guard(fLock);
+    TMutexLock guard(fLock);
     for (const auto& entry : fSlots)
       if (entry.first == std::type_index(typeid(T))) return static_cast<TSlot<T>&>(*entry.second);
     fSlots.emplace_back(std::type_index(typeid(T)), std::make_unique<TSlot<T>>());
@@ -114,13 +114,13 @@ private:
 
   // Stamps the slot's list as built last (its build has just ended).
   void NoteBuilt(TSlotBase& slot) {
-    std::lock_guard<std::mutex> guard(fLock);
+    TMutexLock guard(fLock);
     slot.Built.store(++fLastBuilt);
   }
 
-  std::mutex fLock;
-  std::vector<std::pair<std::type_index, std::unique_ptr<TSlotBase>>> fSlots;
-  uint64_t fLastBuilt = 0;
+  TMutex fLock;
+  std::vector<std::pair<std::type_index, std::unique_ptr<TSlotBase>>> fSlots GUARDED_BY(fLock);
+  uint64_t fLastBuilt GUARDED_BY(fLock) = 0;
 };
 
 }  // namespace velmoran

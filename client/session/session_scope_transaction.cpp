@@ -4,12 +4,12 @@
 namespace velmoran {
 
 RefPtr<ITransaction> TSession::ScopeTransaction() const {
-  std::lock_guard<std::mutex> guard(fScopeTransactionLock);
+  TMutexLock guard(fScopeTransactionLock);
   return fScopeTransaction;
 }
 
 RefPtr<ITransaction> TSession::AcquireScopeTransaction() {
-  std::lock_guard<std::mutex> guard(fScopeTransactionLock);
+  TMutexLock guard(fScopeTransactionLock);
   if (!fScopeTransaction) fScopeTransaction = fOp->AcquireTransaction();
   return fScopeTransaction;
 }

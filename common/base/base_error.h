@@ -7,8 +7,8 @@
 // "ExceptionClass" line names the class actually built (a C++ constructor cannot ask the
 // object being built for its final class name).
 //
-// The class registry is written during start-up (RegisterException) and read afterwards;
-// it is not locked.
+// Threads: the class registry is written during start-up (RegisterException) and read
+// afterwards; it is not locked.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,9 @@
 //
 // "Does the object support interface X" is dynamic_cast<X*>; interface identifiers are
 // kept as named constants only where a format or a lookup needs them.
+//
+// Threads: a RefPtr value is used by one thread at a time; the count it changes is atomic, so
+// copies may be made and dropped on different threads.
 #pragma once
 
 #include <cstdint>

@@ -1,16 +1,16 @@
 #include "common/base/live_script_contexts.h"
 
-#include <mutex>
 #include <unordered_map>
 
 #include "platform/exception.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
 namespace {
 
-std::mutex g_live_lock;
-std::unordered_map<const Tv8Context*, TLiveScriptContext>& LiveContexts() {
+TMutex g_live_lock;
+std::unordered_map<const Tv8Context*, TLiveScriptContext>& LiveContexts() REQUIRES(g_live_lock) {
   static auto* contexts = new std::unordered_map<const Tv8Context*, TLiveScriptContext>();  // never freed: used until exit
   return *contexts;
 }
@@ -19,18 +19,18 @@ std::unordered_map<const Tv8Context*, TLiveScriptContext>& LiveContexts() {
 
 void TLiveScriptContexts::Enter(const Tv8Context* context, int32_t id, IScriptContextLink* link) {
   if (!context || id == 0 || !link) throw EAssertionFailed("A live script context needs an address, an id and a link");
-  std::lock_guard<std::mutex> lock(g_live_lock);
+  TMutexLock lock(g_live_lock);
   LiveContexts()[context] = TLiveScriptContext{id, link};
 }
 
 void TLiveScriptContexts::Leave(const Tv8Context* context) noexcept {
-  std::lock_guard<std::mutex> lock(g_live_lock);
+  TMutexLock lock(g_live_lock);
   LiveContexts().erase(context);
 }
 
 TLiveScriptContext TLiveScriptContexts::Find(const Tv8Context* context) noexcept {
   if (!context) return {};
-  std::lock_guard<std::mutex> lock(g_live_lock);
+  TMutexLock lock(g_live_lock);
   const auto found = LiveContexts().find(context);
   return found == LiveContexts().end() ? TLiveScriptContext{} : found->second;
 }

@@ -9,6 +9,9 @@
 // Limits the caller respects (not checked): a thread that holds only the shared mode does
 // not call BeginWrite (it would wait for itself); read sections begun while writing end
 // before the writer's last EndWrite; a thread that is not the writer does not nest reads.
+//
+// Threads: any thread: this is itself a lock. It carries no capability for the compiler's
+// thread-safety analysis (platform/thread_annotations.h), which has no re-entrant one.
 #pragma once
 
 #include <atomic>

@@ -2,8 +2,8 @@
 // (it holds one of their references) and for plain objects (it puts them under a small
 // counted keeper, TSmartPointerDestroyer, which frees them with the last copy).
 //
-// Copies share ownership; the counts they share are atomic, so copies may be dropped on
-// different threads. A single TSmartPointer value is not synchronised.
+// Threads: copies share ownership; the counts they share are atomic, so copies may be dropped
+// on different threads. A single TSmartPointer value is not synchronised.
 #pragma once
 
 #include <type_traits>

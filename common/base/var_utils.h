@@ -10,6 +10,8 @@
 // "YYYY-MM-DD[ hh:mm:ss[.zzz]]", booleans as "True"/"False". The conversion locale is
 // kept as an identifier for the callers that ask for it; the conversions themselves are
 // locale-independent.
+//
+// Threads: any thread; the conversion locale is one process-wide atomic value.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,10 @@
 // The cell is 24 bytes: the type code and a 16-byte payload. Short texts sit in the payload;
 // longer texts and arrays are held behind a pointer and shared by copies (an array until
 // one copy changes an element), so copies are cheap.
+//
+// Threads: a Variant value is used by one thread at a time; the texts and arrays that copies
+// share are counted atomically, so copies may be used and dropped on different threads. An
+// arena fills values on one thread (TVariantArena).
 #pragma once
 
 #include <atomic>

@@ -2,6 +2,8 @@
 // are made by the collection's item factory and know their collection. The serializer
 // reads and writes a collection as a list of its items; the owned collections of the
 // model build on these two classes.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // A derived class that reacts to notifications calls Clear() in its own destructor (the
 // base destructor can no longer reach the derived overrides).
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 //
 // ListQuickSort is the one in-place quicksort (not stable) that every list's Sort runs.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // TInterfaceList<T>: a list of interface references (T is an interface type); the inner
 // list counts them. Reads hand out counted copies.
 //
-// Not synchronised (see TThreadInterfaceList for the guarded twin): one thread at a time.
+// Threads: one thread at a time; nothing is locked (TThreadInterfaceList is the guarded twin).
 #pragma once
 
 #include <cstdint>

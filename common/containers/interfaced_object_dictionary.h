@@ -5,7 +5,7 @@
 // value taken out with ExtractPair keeps the dictionary's reference, which passes to the
 // caller.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <type_traits>

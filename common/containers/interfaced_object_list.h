@@ -3,7 +3,7 @@
 // dropped, so the OnNotify handler sees every removed item alive and an item's destructor
 // never finds itself in the list.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

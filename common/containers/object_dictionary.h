@@ -3,7 +3,7 @@
 // replacement or clearing (and when the dictionary is destroyed); Detach takes values out
 // without freeing them.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <vector>

@@ -3,7 +3,7 @@
 // the OnNotify handler never see a freed object in the list. Counted objects in an owning
 // list are freed with TInterfacedObject::Free (which refuses while references exist).
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

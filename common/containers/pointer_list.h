@@ -1,6 +1,8 @@
 // TPointerList<T>: the read and ordering operations that the object lists share over their
 // inner list of pointers. What happens to an item that enters or leaves the list (freed,
 // counted, or neither) is each list's own business.
+//
+// Threads: one thread at a time, as the list built on it.
 #pragma once
 
 #include <cstdint>

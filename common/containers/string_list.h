@@ -1,5 +1,7 @@
 // TStrings / TStringList: an ordered list of texts (lines). The serializer writes a
 // string-list property as a block holding one text element per line (item0, item1, ...).
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,12 @@
 // TThreadInterfaceList<T>: TInterfaceList guarded by its own TRecursiveLightweightMREW.
 //
-// Lock: fLock guards fList. Reads (GetCount, Get, IndexOf, Exists, Find, First, Last,
-// ToArray, Filter, ForEach) take the read lock; changes take the write lock. The writer
-// may nest writes and read inside its own write section (Sort relies on that). ForEach
+// Threads: any thread; fLock guards fList. Reads (GetCount, Get, IndexOf, Exists, Find,
+// First, Last, ToArray, Filter, ForEach) take the read lock; changes take the write lock. The
+// writer may nest writes and read inside its own write section (Sort relies on that). ForEach
 // and Find call back while the read lock is held, so their callbacks must not change the
-// list. Enumeration (begin/end), List and the OnNotify accessors are unguarded; a caller
-// that enumerates holds Lock(true) .. Unlock(true) around it.
+// list. Enumeration (begin/end), List and the OnNotify accessors are unguarded; a caller that
+// enumerates holds Lock(true) .. Unlock(true) around it. fLock is re-entered by its writer,
+// so it carries no capability for the compiler's thread-safety analysis.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,8 @@
 // order of AddNode decides. A sort changes the sorter (levels are given, pairs removed):
 // use a sorter for one sort. Every lookup is a linear scan; the lists sorted this way are
 // small.
+//
+// Threads: one thread at a time (a sorter serves one sort).
 #pragma once
 
 #include <algorithm>

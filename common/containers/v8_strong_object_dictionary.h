@@ -6,7 +6,7 @@
 // with ExtractPair gets its weak request too, but keeps the dictionary's reference, which
 // passes to the caller.
 //
-// Not synchronised: one thread at a time, the thread of the values' script context.
+// Threads: one thread at a time, the thread of the values' script context.
 #pragma once
 
 #include <type_traits>

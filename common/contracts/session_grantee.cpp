@@ -5,18 +5,18 @@
 namespace velmoran {
 
 void TSessionGranteeView::SetGranteeInfo(const TSessionGranteeInfo& info) {
-  std::lock_guard<std::mutex> guard(fLock);
+  TMutexLock guard(fLock);
   fInfo = info;
 }
 
 TSessionGranteeInfo TSessionGranteeView::GranteeInfo() const {
-  std::lock_guard<std::mutex> guard(fLock);
+  TMutexLock guard(fLock);
   return fInfo;
 }
 
 #define VELMORAN_GRANTEE_GETTER(Type, Name, Field) \
   Type TSessionGranteeView::Name() {               \
-    std::lock_guard<std::mutex> guard(fLock);      \
+    TMutexLock guard(fLock);                       \
     return fInfo.Field;                            \
   }
 VELMORAN_GRANTEE_GETTER(std::string, GetID, ID)

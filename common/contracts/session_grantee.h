@@ -10,11 +10,11 @@
 // values are guarded by fLock (a login may replace them while others read).
 #pragma once
 
-#include <mutex>
 #include <string>
 
 #include "common/base/date_time.h"
 #include "common/contracts/session_contract.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -63,8 +63,8 @@ public:
   TDateTime GetGranteeLastLoginAt() override;
 
 private:
-  mutable std::mutex fLock;  // guards fInfo
-  TSessionGranteeInfo fInfo;
+  mutable TMutex fLock;
+  TSessionGranteeInfo fInfo GUARDED_BY(fLock);
 };
 
 }  // namespace velmoran

@@ -1,5 +1,7 @@
 // TTransactions: a session's open transactions (ITransactions) over a
 // TThreadInterfaceList, whose own lock guards every operation.
+//
+// Threads: any thread; the inner list's own lock guards every operation.
 #pragma once
 
 #include <cstdint>

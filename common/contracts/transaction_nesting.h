@@ -14,7 +14,7 @@
 //    Rollback of one that is not started does nothing, so an error handler may always
 //    call it.
 //
-// Not synchronised: a transaction is used by one caller at a time.
+// Threads: a transaction is used by one caller at a time.
 #pragma once
 
 #include <cstdint>

@@ -14,8 +14,8 @@
 // Back references (attribute -> list, list -> parent attribute) are not counted; a list
 // clears the parent link of every attribute it lets go of.
 //
-// Used on the thread that runs the scripts; handlers run synchronously on the thread that
-// made the change.
+// Threads: used on the thread that runs the scripts; handlers run synchronously on the thread
+// that made the change.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // TDataClassPersistence wraps a definition with the data class's header values and flags
 // for export and import; TClassMetadatas is the list of class metadata the server sends.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -13,8 +13,8 @@
 // staticLookUp, lookUp, overridden. A field list written as the root of a document names
 // its item list "fields".
 //
-// Not synchronised: a list is used by one thread at a time; only the reference count of
-// a counted list changes atomically.
+// Threads: a list is used by one thread at a time; only the reference count of a counted list
+// changes atomically.
 #pragma once
 
 #include <atomic>

@@ -6,7 +6,7 @@
 // a name holding a blank, a comma or a double quote is enclosed in double quotes with
 // inner quotes doubled; unquoted blanks separate names when read) and unique.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <memory>

@@ -16,7 +16,7 @@
 // operators. Day bounds are taken in local time (weeks start on Monday) and returned in UTC,
 // like every record date; the clock is the caller's (the system clock unless one is given).
 //
-// Not synchronised: a tree is built and read by one thread at a time.
+// Threads: a tree is built and read by one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -19,8 +19,8 @@
 // block is laid out for the current field list on every access, so fields added after
 // the rows were set appear as Unassigned columns.
 //
-// Not synchronised: an object is filled by the reader of a response and then used by one
-// thread at a time.
+// Threads: an object is filled by the reader of a response and then used by one thread at a
+// time.
 #pragma once
 
 #include <cstdint>

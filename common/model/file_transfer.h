@@ -7,7 +7,9 @@
 //
 // File sizes are 64-bit, so files of 4 GiB and more are planned with their true size.
 // The entries are plain objects owned by the list; an entry it hands out is valid only
-// while the list holds it. Not synchronised.
+// while the list holds it.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

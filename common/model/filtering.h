@@ -1,5 +1,7 @@
 // TFiltering: one field-operator-value filter (the operator's meaning is that of the
 // condition items). Plain accessors without checks or events.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

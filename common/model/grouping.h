@@ -3,7 +3,8 @@
 //
 // The list keeps a modified flag and a change event for its owner. Items hold a plain
 // back reference to the list that created it, cleared when the list lets go of it.
-// Not synchronised: one thread at a time.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // detached item never reaches a freed list. TItemList<TList, TItem> is the list's part;
 // TList derives from it and from TObject, and TItem derives from TListItem<TList>.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 // same object for the definition's life; it is refilled whenever the display fields or
 // the looked-up class have changed since it was last built.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <memory>

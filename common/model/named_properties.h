@@ -2,7 +2,7 @@
 // integer of flags, exchanged as JSON (a bare array of {"name","label","value","flags"}).
 // Unlike TParameters it compares names exactly and lets Add make duplicates.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 //
 //     [{"name":"CLS","value":"SYS$APP","kind":""}]
 //
-// Not synchronised: a list and its entries are used by one thread at a time.
+// Threads: a list and its entries are used by one thread at a time.
 #pragma once
 
 #include <cstdint>

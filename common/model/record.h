@@ -20,7 +20,7 @@
 // returns to the list that attached it before and still holds it (the rule is described
 // in common/model/records.h). The field list is counted (when it counts references at all).
 //
-// Not synchronised: a record and its list are used by one thread at a time.
+// Threads: a record and its list are used by one thread at a time.
 #pragma once
 
 #include <cstdint>

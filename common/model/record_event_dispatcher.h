@@ -10,7 +10,7 @@
 // The count is read once at the start of a pass. An exception from a listener ends the
 // pass and propagates; the remaining subscribers are not told.
 //
-// Not synchronised beyond TEventDispatcher: one thread at a time.
+// Threads: one thread at a time; nothing is synchronised beyond TEventDispatcher.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,8 @@
 // takes (Add) and lets go (Remove), and of every change of a value of a record it holds
 // (ValuesChanged, told by the record through the list); a new order of the same entries
 // needs nothing, since the index names records, not positions.
+//
+// Threads: one thread at a time, as its list.
 #pragma once
 
 #include <cstdint>

@@ -26,6 +26,8 @@
 // field name in every record. The readers look the meta elements up by name ("fields",
 // "source", "jsfields"), so they also read the tabular data layout ("source" before
 // "fields"); a child "Source" after the meta block is read over.
+//
+// Threads: a reader or writer serves one stream on one thread.
 #pragma once
 
 #include <cstdint>

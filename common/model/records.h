@@ -28,7 +28,7 @@
 // is one counter shared by the list and its records; while it is above 0 neither the
 // list's nor its records' dispatchers deliver (status changes and forced events excepted).
 //
-// Not synchronised: a list and its records are used by one thread at a time.
+// Threads: a list and its records are used by one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 //
 // Client-side checks only guide the user interface: the server enforces every right.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

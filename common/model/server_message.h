@@ -1,6 +1,8 @@
 // TServerMessage: a message the server pushes to its clients (or a client posts to the
 // server): a JSON object with a numeric type "_type", a text "_message" and the named
 // values "_params". What the type numbers mean belongs to the session's handler.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

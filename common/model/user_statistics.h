@@ -2,7 +2,9 @@
 // server reports them. A bare JSON array of flat records.
 //
 // The entries are not counted (TObjectImplements): the list owns them, and an entry it
-// hands out is valid only while the list holds it. Not synchronised.
+// hands out is valid only while the list holds it.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -343,6 +343,8 @@ private:
   // How many leading FROM entries belong to the query's own table or class hierarchy:
   // the only tables a delete targets.
   int32_t fOwnEntries = 0;
+  // Recursive (its holder may lock it again), so it carries no capability for the compiler's
+  // thread-safety analysis, which has no re-entrant one.
   std::recursive_mutex fLock;
   bool fExecuted = false;
   RefPtr<Tv8Object> fJSDataClass;

@@ -8,8 +8,8 @@
 // property names of the tables below. Name lookups ignore the case of ASCII letters and
 // answer the first match in list order, or null.
 //
-// Not synchronised: a query and its parts are used by one thread at a time (callers that
-// share a query bracket their use with IQueryReader::Lock / Unlock).
+// Threads: a query and its parts are used by one thread at a time (callers that share a query
+// bracket their use with IQueryReader::Lock / Unlock).
 #pragma once
 
 #include <cstdint>

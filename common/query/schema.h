@@ -6,6 +6,8 @@
 // as JSON whose keys keep their two leading underscores. Reading from and writing to a
 // server is the business of the schema bound to a transaction, which overrides Read,
 // Write and DDL.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // description and, when it was made here, the column, index or constraint it concerns);
 // TSchemaVerifies is their list, written as a bare JSON array of "__name", "__kind" and
 // "__description".
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

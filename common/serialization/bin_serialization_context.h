@@ -21,6 +21,8 @@
 // ESerializationError naming the offset. Since values carry no length or type, an element
 // that the reader does not consume cannot be skipped (only an empty block can); the walker
 // meeting one gets an ESerializationError naming it instead of looping.
+//
+// Threads: a context serves one write or one read at a time, on one thread.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,8 @@
 // Reading parses the whole document first (common/json_text.h); handles are nodes of the
 // parsed tree. Text that is not well-formed JSON raises ESerializationError; blank text
 // reads as an empty document.
+//
+// Threads: a context serves one write or one read at a time, on one thread.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,8 @@
 // emitter that writes compact or indented text byte for byte, and the parsed document
 // (RapidJSON's SAX reader into an order-preserving tree that keeps every number literal
 // exactly as it stands in the text).
+//
+// Threads: an emitter or a document is used by one thread at a time.
 #pragma once
 
 #include <cstddef>

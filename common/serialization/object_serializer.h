@@ -8,6 +8,10 @@
 // collection's Add. Element names are matched to properties without regard to ASCII
 // letter case; unknown elements are ignored and properties without an element are reset
 // to their defaults.
+//
+// Threads: a serializer serves one thread at a time; the table of custom enumeration
+// converters is process-wide, guarded by a shared lock (registering writes under it, lookups
+// share it).
 #pragma once
 
 #include <memory>

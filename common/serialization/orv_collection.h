@@ -9,6 +9,8 @@
 //
 // The collection answers IInterface without counting (_AddRef/_Release return -1): its
 // owner frees it. Items are freed by their collection (last to first).
+//
+// Threads: one thread at a time, as its owner.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 // load or save is under way. IsLoading, IsSaving and IsDestroying answer for the whole
 // chain of owners: an owner that answers IPersistentState (persistent objects and the
 // owned collections and their items) is asked in turn.
+//
+// Threads: one thread at a time, as its owner.
 #pragma once
 
 #include <cstdint>

@@ -38,6 +38,10 @@
 // Getter: a data member or a const member function returning the value. Setter: a data
 // member, a member function taking the value, or nullptr for none (the default when the
 // getter is a member function; a data member getter is also its setter unless ReadOnly()).
+//
+// Threads: a class's table is made once, on first use (a function-local static, which the
+// language makes once even when threads meet there), and only read afterwards, from any
+// thread.
 #pragma once
 
 #include <cstdint>

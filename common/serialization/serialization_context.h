@@ -8,8 +8,8 @@
 // means the document's root; a null handle returned by a read operation means that the
 // element is absent (and the value is left untouched).
 //
-// A context serves one write or one read at a time and is used by one thread. The table
-// of custom enumeration converters is process-wide and guarded by a lock.
+// Threads: a context serves one write or one read at a time and is used by one thread. The
+// table of custom enumeration converters is process-wide and guarded by a lock.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,8 @@
 // naming the fault and its offset, and so does text whose elements nest deeper than
 // MaxElementDepth; blank text and a document without an "object" root read as empty
 // (every property takes its default).
+//
+// Threads: a context serves one write or one read at a time, on one thread.
 #pragma once
 
 #include <cstdint>

@@ -16,26 +16,26 @@ TCache::~TCache() {
 void TCache::Exclude(const std::string& folder) {
   if (folder.empty()) return;
   const std::string normal = NormalFolderPath(folder);
-  std::lock_guard<std::mutex> lock(fExcludesLock);
+  TMutexLock lock(fExcludesLock);
   for (const std::string& excluded : fExcludes)
     if (AsciiSameText(excluded, normal)) return;
   fExcludes.push_back(normal);
 }
 
 bool TCache::IsExcluded(const std::string& normalFolder) const {
-  std::lock_guard<std::mutex> lock(fExcludesLock);
+  TMutexLock lock(fExcludesLock);
   for (const std::string& excluded : fExcludes)
     if (AsciiSameText(excluded, normalFolder)) return true;
   return false;
 }
 
 bool TCache::Enabled() const {
-  std::lock_guard<std::mutex> lock(fStateLock);
+  TMutexLock lock(fStateLock);
   return fEnabled;
 }
 
 void TCache::SetEnabled(bool value) {
-  std::lock_guard<std::mutex> lock(fStateLock);
+  TMutexLock lock(fStateLock);
   if (value == fEnabled) return;
   fEnabled = value;
   if (value) {
@@ -51,7 +51,7 @@ void TCache::SetEnabled(bool value) {
 }
 
 void TCache::AddWatch(const std::string& path, bool watchFile, bool watchContent, uint16_t responseTime) {
-  std::lock_guard<std::mutex> lock(fStateLock);
+  TMutexLock lock(fStateLock);
   if (!fWatchedCleaner) return;
   if (watchFile)
     fWatchedCleaner->MarkForRemoval(path);
@@ -60,7 +60,7 @@ void TCache::AddWatch(const std::string& path, bool watchFile, bool watchContent
 }
 
 void TCache::RemoveWatch(const std::string& path, bool watchFile) {
-  std::lock_guard<std::mutex> lock(fStateLock);
+  TMutexLock lock(fStateLock);
   if (!fWatchedCleaner) return;
   if (watchFile)
     fWatchedCleaner->UnmarkForRemoval(path);
@@ -69,13 +69,13 @@ void TCache::RemoveWatch(const std::string& path, bool watchFile) {
 }
 
 void TCache::DeleteData(const std::string& cachePath, bool force) {
-  std::lock_guard<std::mutex> lock(fStateLock);
+  TMutexLock lock(fStateLock);
   if (!fEnabled || cachePath.empty()) return;
   if (IsFolderNoFollow(NormalFolderPath(cachePath))) ClearCacheDirectories(cachePath, force);
 }
 
 void TCache::Clear() {
-  std::lock_guard<std::mutex> lock(fStateLock);
+  TMutexLock lock(fStateLock);
   if (!fEnabled) return;
   if (fWatchedCleaner) {
     try {
@@ -93,7 +93,7 @@ bool TCache::ClearCacheDirectories(const std::string& folder, bool force) {
 }
 
 TWatchedCleaner* TCache::WatchedCleaner() const {
-  std::lock_guard<std::mutex> lock(fStateLock);
+  TMutexLock lock(fStateLock);
   return fWatchedCleaner.get();
 }
 

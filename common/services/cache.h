@@ -15,11 +15,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/services/watched_cleaner.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -77,11 +77,11 @@ private:
   bool IsExcluded(const std::string& normalFolder) const;
 
   TCacheOptions fOptions;
-  mutable std::mutex fStateLock;
-  std::unique_ptr<TWatchedCleaner> fWatchedCleaner;  // guarded by fStateLock
-  bool fEnabled = false;                             // guarded by fStateLock
-  mutable std::mutex fExcludesLock;
-  std::vector<std::string> fExcludes;  // normalised folders; guarded by fExcludesLock
+  mutable TMutex fStateLock;
+  std::unique_ptr<TWatchedCleaner> fWatchedCleaner GUARDED_BY(fStateLock);
+  bool fEnabled GUARDED_BY(fStateLock) = false;
+  mutable TMutex fExcludesLock;
+  std::vector<std::string> fExcludes GUARDED_BY(fExcludesLock);  // normalised folders
 };
 
 // The process-wide cache, created on the first call and freed at exit (which stops the

@@ -22,7 +22,7 @@
 // programs have no extension, so "velmoran.command" keeps its full name, which the log
 // file, its configuration file and the settings key carry).
 //
-// The instance is created during start-up on the main thread; the lazy reads of the
+// Threads: the instance is created during start-up on the main thread; the lazy reads of the
 // computer identifier and of the editor path are not locked (main thread only).
 #pragma once
 

@@ -103,12 +103,12 @@ void ReportFailure(const std::string& what) {
   (void)ignored;
 }
 
-std::mutex& SessionLogsLock() {
-  static std::mutex m;
+TMutex& SessionLogsLock() {
+  static TMutex m;
   return m;
 }
 
-std::map<std::string, TLog*>& SessionLogs() {
+std::map<std::string, TLog*>& SessionLogs() REQUIRES(SessionLogsLock()) {
   static std::map<std::string, TLog*> logs;
   return logs;
 }
@@ -185,11 +185,14 @@ void TLog::Init(const std::string& logDir, const std::string& appName, const std
   fBaseName = sessionName.empty() ? appName : appName + "@" + sessionName;
   fFileName = fLogDir + fBaseName + ".log";
   fSettings = settings;
-  fList.reserve(kListReserve);
+  {
+    TMutexLock lock(fSync);
+    fList.reserve(kListReserve);
+  }
   fConsoleEcho = HasConsole();
   fTickSource = tickSource ? std::move(tickSource) : TTickSource(TickCount);
   if (!fSessionName.empty()) {
-    std::lock_guard<std::mutex> lock(SessionLogsLock());
+    TMutexLock lock(SessionLogsLock());
     SessionLogs()[fSessionName] = this;
   }
 }
@@ -200,7 +203,7 @@ TLog::~TLog() {
   } catch (...) {
   }
   if (!fSessionName.empty()) {
-    std::lock_guard<std::mutex> lock(SessionLogsLock());
+    TMutexLock lock(SessionLogsLock());
     auto it = SessionLogs().find(fSessionName);
     if (it != SessionLogs().end() && it->second == this) SessionLogs().erase(it);
   }
@@ -218,7 +221,7 @@ void TLog::AddRecord(const std::string& text, bool count) {
     ssize_t ignored = write(STDOUT_FILENO, line.data(), line.size());
     (void)ignored;
   }
-  std::lock_guard<std::mutex> lock(fSync);
+  TMutexLock lock(fSync);
   fList.push_back(std::move(record));
   if (count) ++fLogCounter;
 }
@@ -230,7 +233,7 @@ void TLog::AutoSave() {
   } else {
     int32_t counter;
     {
-      std::lock_guard<std::mutex> lock(fSync);
+      TMutexLock lock(fSync);
       counter = fLogCounter;
     }
     if (counter > kBufferedRecordLimit || static_cast<uint32_t>(now - fLastLogAt.load()) > kBufferedPauseMs) Save();
@@ -270,11 +273,11 @@ void TLog::LogInfo(const std::string& format, const std::vector<Variant>& args) 
 void TLog::Save() {
   std::vector<std::string> taken;
   {
-    std::lock_guard<std::mutex> lock(fSync);
+    TMutexLock lock(fSync);
     taken.swap(fList);
     fList.reserve(kListReserve);
   }
-  std::lock_guard<std::mutex> lock(fSaveSync);
+  TMutexLock lock(fSaveSync);
   try {
     if (!taken.empty()) {
       std::string data;
@@ -299,7 +302,7 @@ void TLog::Save() {
         }
         close(fd);
       }
-      std::lock_guard<std::mutex> counterLock(fSync);
+      TMutexLock counterLock(fSync);
       fLogCounter = 0;
     }
     struct stat st {};
@@ -367,7 +370,7 @@ ILog& Log() {
 }
 
 TLog* FindSessionLog(const std::string& sessionName) {
-  std::lock_guard<std::mutex> lock(SessionLogsLock());
+  TMutexLock lock(SessionLogsLock());
   auto it = SessionLogs().find(sessionName);
   return it == SessionLogs().end() ? nullptr : it->second;
 }

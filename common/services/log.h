@@ -20,12 +20,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/base/interfaced_object.h"
 #include "common/base/variant.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -120,14 +120,14 @@ private:
             const TLogSettings& settings, TTickSource tickSource);
   void AddRecord(const std::string& text, bool count);
   void AutoSave();
-  void Rotate();
-  void DeleteOldFiles();
+  void Rotate() REQUIRES(fSaveSync);
+  void DeleteOldFiles() REQUIRES(fSaveSync);
 
-  std::vector<std::string> fList;
-  std::mutex fSync;
-  std::mutex fSaveSync;
+  TMutex fSync;
+  TMutex fSaveSync;
+  std::vector<std::string> fList GUARDED_BY(fSync);
   std::atomic<int32_t> fFileSize{kDefaultFileSize};
-  int32_t fLogCounter = 0;
+  int32_t fLogCounter GUARDED_BY(fSync) = 0;
   std::string fSessionName;
   std::string fFileName;
   std::string fTimeFormat = "dd/mm/yyyy hh:nn:ss.zzz";

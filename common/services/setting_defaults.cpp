@@ -7,7 +7,6 @@
 #include <ctime>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <set>
 #include <vector>
 
@@ -15,20 +14,21 @@
 #include "common/services/log_warning.h"
 #include "platform/ascii_text.h"
 #include "platform/environment_block.h"
+#include "platform/mutex.h"
 #include "platform/registry.h"
 
 namespace velmoran {
 
 namespace {
 
-std::mutex g_takenLock;
-std::map<std::string, std::string> g_taken;  // variable -> value; guarded by g_takenLock
+TMutex g_takenLock;
+std::map<std::string, std::string> g_taken GUARDED_BY(g_takenLock);  // variable -> value
 
 const TSettingDefault* const kSecretSettings[] = {&kPasswordKeySetting, &kPasswordIVSetting, &kFileKeySetting,
                                                   &kOpenAITokenSetting};
 
 std::optional<std::string> TakenValue(const char* variable) {
-  std::lock_guard<std::mutex> lock(g_takenLock);
+  TMutexLock lock(g_takenLock);
   const auto it = g_taken.find(variable);
   return it == g_taken.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
@@ -88,17 +88,17 @@ struct TCachedSetting {
   TStoreIdentity identity;
   std::optional<std::string> value;  // none: no string value in the store
 };
-std::mutex g_cacheLock;
-std::map<std::string, TCachedSetting> g_cache;  // guarded by g_cacheLock
+TMutex g_cacheLock;
+std::map<std::string, TCachedSetting> g_cache GUARDED_BY(g_cacheLock);
 
 // What the user is told about the store, each text once per process: a store read again
 // and again (every connection reads the settings) warns once.
-std::mutex g_toldLock;
-std::set<std::string> g_told;  // guarded by g_toldLock
+TMutex g_toldLock;
+std::set<std::string> g_told GUARDED_BY(g_toldLock);
 
 void TellOnce(const std::string& text) {
   {
-    std::lock_guard<std::mutex> lock(g_toldLock);
+    TMutexLock lock(g_toldLock);
     if (!g_told.insert(text).second) return;
   }
   LogWarning(text);
@@ -145,14 +145,14 @@ public:
     if (!fKnown) return ReadStoredSetting(fRegistry, fSection, name);
     const std::string key = fStoreFile + '\0' + fSection + '\0' + name;
     {
-      std::lock_guard<std::mutex> lock(g_cacheLock);
+      TMutexLock lock(g_cacheLock);
       const auto it = g_cache.find(key);
       if (it != g_cache.end() && it->second.identity == fIdentity) return it->second.value;
     }
     // Kept with the identity seen before the read: a change made while it was read gives
     // the file another identity, and the next read looks again.
     std::optional<std::string> value = ReadStoredSetting(fRegistry, fSection, name);
-    std::lock_guard<std::mutex> lock(g_cacheLock);
+    TMutexLock lock(g_cacheLock);
     if (Settled(fIdentity))
       g_cache.insert_or_assign(key, TCachedSetting{fIdentity, value});
     else
@@ -204,7 +204,7 @@ void TakeSecretSettings() {
   for (const TSettingDefault* setting : kSecretSettings) {
     std::optional<std::string> value = TakeEnvironmentVariable(setting->Environment);
     if (!value) continue;
-    std::lock_guard<std::mutex> lock(g_takenLock);
+    TMutexLock lock(g_takenLock);
     g_taken[setting->Environment] = std::move(*value);
   }
 }

@@ -2,6 +2,10 @@
 // from its environment variable first, then from the program's settings section in the
 // user registry ("\Software\Velmoran\<ApplicationName>", a plain string value), and falls
 // back to the default of this table.
+//
+// Threads: any thread; the process-wide tables behind it have a lock each: the values taken
+// out of the environment (g_takenLock), the settings read from the store (g_cacheLock) and
+// the warnings already given (g_toldLock).
 #pragma once
 
 #include <initializer_list>

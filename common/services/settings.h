@@ -15,9 +15,9 @@
 // An array or an object cannot be kept: SetValue raises EConvertError. Streams and dates of
 // StreamValue and DateValue are binary registry values.
 //
-// Every write goes to the store at once; the store itself is shared safely by processes and
-// threads (each change is applied under its file lock). A TSettings object and its children
-// are used by one thread at a time; Settings() is made once, thread-safe.
+// Threads: every write goes to the store at once; the store itself is shared safely by
+// processes and threads (each change is applied under its file lock). A TSettings object and
+// its children are used by one thread at a time; Settings() is made once, thread-safe.
 #pragma once
 
 #include <memory>

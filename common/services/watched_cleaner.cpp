@@ -39,7 +39,7 @@ TWatchedCleaner::~TWatchedCleaner() {
 void TWatchedCleaner::Start() {
   if (fThread.joinable()) return;
   {
-    std::lock_guard<std::mutex> lock(fStopLock);
+    TMutexLock lock(fStopLock);
     fTerminated = false;
   }
   fThread = std::thread([this] { Execute(); });
@@ -47,7 +47,7 @@ void TWatchedCleaner::Start() {
 
 void TWatchedCleaner::Stop() {
   {
-    std::lock_guard<std::mutex> lock(fStopLock);
+    TMutexLock lock(fStopLock);
     fTerminated = true;
   }
   fStopSignal.notify_all();
@@ -55,7 +55,7 @@ void TWatchedCleaner::Stop() {
 }
 
 bool TWatchedCleaner::Terminated() const {
-  std::lock_guard<std::mutex> lock(fStopLock);
+  TMutexLock lock(fStopLock);
   return fTerminated;
 }
 
@@ -74,11 +74,11 @@ bool TWatchedCleaner::Sleep() {
   using namespace std::chrono;
   // The interval is read at every slice: one changed while the thread sleeps applies at once.
   const auto interval = [this] { return milliseconds(uint64_t{fCleanInterval.load()} * 1000); };
-  std::unique_lock<std::mutex> lock(fStopLock);
+  TMutexLock lock(fStopLock);
   for (milliseconds slept{0}; slept < interval();) {
     if (fTerminated) return false;
     const auto slice = milliseconds(fCleanFrequency > 0 ? fCleanFrequency.load() : 1u);
-    fStopSignal.wait_for(lock, slice, [this] { return fTerminated; });
+    lock.WaitFor(fStopSignal, slice, [this]() REQUIRES(fStopLock) { return fTerminated; });
     slept += slice;
   }
   return !fTerminated;
@@ -88,12 +88,12 @@ void TWatchedCleaner::AddWatch(const std::string& folder, bool watchContent, uin
   if (folder.empty()) return;  // "" + "/" would watch the root of the file system
   TWatch watch{folder.back() == '/' ? folder : folder + "/",
                (uint32_t{responseTime} << 16) | (watchContent ? 1u : 0u)};
-  std::lock_guard<std::mutex> lock(fWatchLock);
+  TMutexLock lock(fWatchLock);
   fWatches.push_back(std::move(watch));
 }
 
 void TWatchedCleaner::RemoveWatch(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(fWatchLock);
+  TMutexLock lock(fWatchLock);
   for (auto it = fWatches.begin(); it != fWatches.end(); ++it)
     if (AsciiSameText(it->Folder, folder)) {
       fWatches.erase(it);
@@ -102,12 +102,12 @@ void TWatchedCleaner::RemoveWatch(const std::string& folder) {
 }
 
 std::vector<TWatchedCleaner::TWatch> TWatchedCleaner::Watches() const {
-  std::lock_guard<std::mutex> lock(fWatchLock);
+  TMutexLock lock(fWatchLock);
   return fWatches;
 }
 
 void TWatchedCleaner::DropWatch(const TWatch& watch) {
-  std::lock_guard<std::mutex> lock(fWatchLock);
+  TMutexLock lock(fWatchLock);
   for (auto it = fWatches.begin(); it != fWatches.end(); ++it)
     if (it->Folder == watch.Folder && it->Tag == watch.Tag) {
       fWatches.erase(it);

@@ -21,12 +21,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/base/date_time.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -94,14 +94,14 @@ private:
   TCache* fCache;  // the owning cache; not counted, outlives the cleaner
   std::string fRegistryFolder;
   TClock fClock;
-  mutable std::mutex fWatchLock;
-  std::vector<TWatch> fWatches;  // guarded by fWatchLock
+  mutable TMutex fWatchLock;
+  std::vector<TWatch> fWatches GUARDED_BY(fWatchLock);
   std::atomic<uint32_t> fCleanInterval{30};
   std::atomic<uint32_t> fLifetime{30};
   std::atomic<uint32_t> fCleanFrequency{500};
-  mutable std::mutex fStopLock;
+  mutable TMutex fStopLock;
   std::condition_variable fStopSignal;
-  bool fTerminated = false;  // guarded by fStopLock
+  bool fTerminated GUARDED_BY(fStopLock) = false;
   std::thread fThread;
 };
 

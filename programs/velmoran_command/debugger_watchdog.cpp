@@ -7,17 +7,18 @@ namespace velmoran {
 void TDebuggerWatchdog::Start(std::function<bool()> waiting, int periodMs) {
   Stop();
   {
-    std::lock_guard lock(fMutex);
+    TMutexLock lock(fMutex);
     fStopping = false;
     fRunning = true;
   }
   fThread = std::thread([this, waiting = std::move(waiting), periodMs] {
-    std::unique_lock lock(fMutex);
+    TMutexLock lock(fMutex);
     for (;;) {
-      if (fWake.wait_for(lock, std::chrono::milliseconds(periodMs), [this] { return fStopping; })) break;
-      lock.unlock();
+      if (lock.WaitFor(fWake, std::chrono::milliseconds(periodMs), [this]() REQUIRES(fMutex) { return fStopping; }))
+        break;
+      lock.Unlock();
       const bool still = waiting();
-      lock.lock();
+      lock.Lock();
       if (!still) break;
     }
     fRunning = false;
@@ -26,7 +27,7 @@ void TDebuggerWatchdog::Start(std::function<bool()> waiting, int periodMs) {
 
 void TDebuggerWatchdog::Stop() {
   {
-    std::lock_guard lock(fMutex);
+    TMutexLock lock(fMutex);
     fStopping = true;
   }
   fWake.notify_all();
@@ -34,7 +35,7 @@ void TDebuggerWatchdog::Stop() {
 }
 
 bool TDebuggerWatchdog::Running() const {
-  std::lock_guard lock(fMutex);
+  TMutexLock lock(fMutex);
   return fRunning;
 }
 

@@ -8,8 +8,9 @@
 
 #include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -30,10 +31,10 @@ public:
   bool Running() const;
 
 private:
-  mutable std::mutex fMutex;
+  mutable TMutex fMutex;
   std::condition_variable fWake;
-  bool fStopping = false;
-  bool fRunning = false;
+  bool fStopping GUARDED_BY(fMutex) = false;
+  bool fRunning GUARDED_BY(fMutex) = false;
   std::thread fThread;
 };
 

@@ -1,5 +1,7 @@
 // The main thread's loop while a run is under way: the engine's messages, the task pool's
 // hand-overs and the main-thread queue, until the run settles.
+//
+// Threads: the main thread.
 #pragma once
 
 #include <functional>

@@ -11,9 +11,9 @@
 #pragma once
 
 #include <condition_variable>
-#include <mutex>
 
 #include "engine_bridge/v8_api.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -33,10 +33,10 @@ public:
   void Release() noexcept;
 
 private:
-  std::mutex fSync;
+  TMutex fSync;
   std::condition_variable fReleasedChanged;
   v8bridge::V8Isolate fIsolate;
-  bool fReleased = false;
+  bool fReleased GUARDED_BY(fSync) = false;
 };
 
 }  // namespace velmoran

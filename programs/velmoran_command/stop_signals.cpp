@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "platform/main_thread_wake.h"
+#include "platform/mutex.h"
 #include "platform/request_cut.h"
 #include "programs/velmoran_command/terminal_echo.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 std::atomic<int> g_signal{0};
 int g_wake[2] = {-1, -1};  // the handler writes, the watcher reads
-std::mutex g_hook_mutex;
-std::function<void()> g_hook;
+TMutex g_hook_mutex;
+std::function<void()> g_hook GUARDED_BY(g_hook_mutex);
 std::atomic<bool> g_installed{false};
 
 void OnSignal(int signal) {
@@ -48,7 +48,7 @@ void Watch() {
   // The waits for the server of the threads the signal did not interrupt end too.
   CutWaitingRequests();
   {
-    std::lock_guard lock(g_hook_mutex);
+    TMutexLock lock(g_hook_mutex);
     if (g_hook) g_hook();
   }
   // The waits let go on past the stop (a login's answer, a logout under way) have their
@@ -111,7 +111,7 @@ int StopSignal() { return g_signal.load(); }
 int StopExitCode(int signal) { return 128 + signal; }
 
 void SetStopHook(std::function<void()> hook) {
-  std::lock_guard lock(g_hook_mutex);
+  TMutexLock lock(g_hook_mutex);
   g_hook = std::move(hook);
 }
 

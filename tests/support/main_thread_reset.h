@@ -2,15 +2,13 @@
 // (the program sets it once and keeps it).
 #pragma once
 
-#include <mutex>
-
 #include "platform/main_thread_queue_state.h"
 
 namespace velmoran::testing {
 
 inline void ResetMainThread() {
   main_thread_queue_detail::State& s = main_thread_queue_detail::TheState();
-  std::lock_guard lock(s.mutex);
+  TMutexLock lock(s.mutex);
   s.mainThread.reset();
 }
 

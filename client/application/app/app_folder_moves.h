@@ -6,7 +6,9 @@
 // rename is saved); Undo puts everything back, last move first (the rename is cancelled
 // or its save failed). Freeing the object undoes what is still pending.
 //
-// Deleting never follows symbolic links. Not synchronised: the record's thread.
+// Deleting never follows symbolic links.
+//
+// Threads: the record's thread.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 // TApplications: the record list of the data class "SYS$APP". It reads application records
 // like any record list, always without the archive and with all fields in every update,
 // and localises the labels of applications, folders and web applications.
+//
+// Threads: one thread at a time, as every record list.
 #pragma once
 
 #include <string>

@@ -16,7 +16,8 @@
 // "package.json" are written JSON-escaped.
 //
 // Ownership: counted; the package owns its entries and holds no reference on its session.
-// One thread at a time (the session's).
+//
+// Threads: one thread at a time (the session's).
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,9 @@
 // the folder "apps/<NAME>", with their folder structure.
 //
 // Ownership: the package owns its entries; the entry's back reference to the package is not
-// counted. One thread at a time.
+// counted.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

@@ -3,6 +3,8 @@
 //   <applications root>/node_modules/$installing/<package name>/<NAME with "." as "/">/
 // whatever the application's type (each part made safe for the file system, the whole kept
 // below the staging folder of the package).
+//
+// Threads: one thread at a time, as its package.
 #pragma once
 
 #include <string>

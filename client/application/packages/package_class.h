@@ -4,7 +4,9 @@
 // (the exported records, only when the entry has records).
 //
 // Ownership: the package owns its entries; the entry's back reference to the package is not
-// counted. The entry holds its data class and its records. One thread at a time.
+// counted. The entry holds its data class and its records.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

@@ -3,9 +3,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -18,7 +19,7 @@ public:
   }
   ~TPool() {
     {
-      std::lock_guard<std::mutex> lock(fMutex);
+      TMutexLock lock(fMutex);
       fStopping = true;
     }
     fWake.notify_all();
@@ -26,7 +27,7 @@ public:
   }
   void Run(std::function<void()> task) {
     {
-      std::lock_guard<std::mutex> lock(fMutex);
+      TMutexLock lock(fMutex);
       fTasks.push_back(std::move(task));
     }
     fWake.notify_one();
@@ -37,8 +38,8 @@ private:
     for (;;) {
       std::function<void()> task;
       {
-        std::unique_lock<std::mutex> lock(fMutex);
-        fWake.wait(lock, [this] { return fStopping || !fTasks.empty(); });
+        TMutexLock lock(fMutex);
+        lock.Wait(fWake, [this]() REQUIRES(fMutex) { return fStopping || !fTasks.empty(); });
         if (fTasks.empty()) return;
         task = std::move(fTasks.front());
         fTasks.pop_front();
@@ -50,10 +51,10 @@ private:
     }
   }
 
-  std::mutex fMutex;
+  TMutex fMutex;
   std::condition_variable fWake;
-  std::deque<std::function<void()>> fTasks;  // guarded by fMutex
-  bool fStopping = false;                    // guarded by fMutex
+  std::deque<std::function<void()>> fTasks GUARDED_BY(fMutex);
+  bool fStopping GUARDED_BY(fMutex) = false;
   std::vector<std::thread> fThreads;
 };
 

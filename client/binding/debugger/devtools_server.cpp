@@ -91,15 +91,15 @@ uint16_t TWebSocketServer::Port() const { return _listener.Listening() ? _listen
 void TWebSocketServer::Stop() {
   _listener.Close();
   if (_accept_thread.joinable()) _accept_thread.join();
-  std::unique_lock lock(_connections_mutex);
+  TMutexLock lock(_connections_mutex);
   for (auto& connection : _connections) connection->stream.Shutdown();
-  _connection_ended.wait(lock, [this] { return _connections.empty(); });
-  lock.unlock();
+  lock.Wait(_connection_ended, [this]() REQUIRES(_connections_mutex) { return _connections.empty(); });
+  lock.Unlock();
   JoinFinished();
 }
 
 void TWebSocketServer::SetHandlers(TDevToolsHandlers handlers) {
-  std::unique_lock lock(_handlers_mutex);
+  TSharedMutexLock lock(_handlers_mutex);
   _handlers = std::move(handlers);
 }
 
@@ -107,12 +107,12 @@ void TWebSocketServer::ClearHandlers() { SetHandlers({}); }
 
 template <class Fn>
 void TWebSocketServer::WithHandlers(Fn fn) {
-  std::shared_lock lock(_handlers_mutex);
+  TSharedMutexReadLock lock(_handlers_mutex);
   fn(_handlers);
 }
 
 std::shared_ptr<TWebSocketServer::Connection> TWebSocketServer::Find(void* client, int32_t id) {
-  std::lock_guard lock(_connections_mutex);
+  TMutexLock lock(_connections_mutex);
   for (const auto& connection : _connections)
     if (connection->client == client && connection->id == id && connection->upgraded) return connection;
   return nullptr;
@@ -153,7 +153,7 @@ void TWebSocketServer::AcceptLoop() {
 
 void TWebSocketServer::Admit(TSocketHandle socket) {
   {
-    std::lock_guard lock(_connections_mutex);
+    TMutexLock lock(_connections_mutex);
     if (_open >= _limits.max_connections) return;  // closed with its handle
     ++_open;
   }
@@ -168,7 +168,7 @@ void TWebSocketServer::Admit(TSocketHandle socket) {
       if (h.on_connect) connection->client = h.on_connect(connection->id);
     });
   }
-  std::lock_guard lock(_connections_mutex);
+  TMutexLock lock(_connections_mutex);
   try {
     connection->thread = _thread_start([this, connection] { Serve(connection); });
   } catch (const std::exception&) {
@@ -210,7 +210,7 @@ void TWebSocketServer::Converse(Connection& connection) {
     if (answer.upgrade) {
       {
         // Find reads the flag under the connection lock.
-        std::lock_guard lock(_connections_mutex);
+        TMutexLock lock(_connections_mutex);
         connection.upgraded = true;
       }
       WithHandlers([&](const TDevToolsHandlers& h) {
@@ -247,12 +247,12 @@ void TWebSocketServer::Converse(Connection& connection) {
 }
 
 void TWebSocketServer::Release() {
-  std::lock_guard lock(_connections_mutex);
+  TMutexLock lock(_connections_mutex);
   --_open;
 }
 
 void TWebSocketServer::Finish(const std::shared_ptr<Connection>& connection) {
-  std::lock_guard lock(_connections_mutex);
+  TMutexLock lock(_connections_mutex);
   _connections.erase(std::find(_connections.begin(), _connections.end(), connection));
   _finished.push_back(std::move(connection->thread));
   _connection_ended.notify_all();
@@ -261,7 +261,7 @@ void TWebSocketServer::Finish(const std::shared_ptr<Connection>& connection) {
 void TWebSocketServer::JoinFinished() {
   std::vector<std::thread> finished;
   {
-    std::lock_guard lock(_connections_mutex);
+    TMutexLock lock(_connections_mutex);
     finished.swap(_finished);
   }
   for (auto& thread : finished) thread.join();

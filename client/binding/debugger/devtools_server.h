@@ -34,14 +34,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "client/binding/debugger/debugger_options.h"
 #include "client/binding/debugger/socket_peer_owner.h"
+#include "platform/mutex.h"
 #include "platform/tcp_listener.h"
 
 namespace velmoran {
@@ -142,13 +141,14 @@ private:
   TPeerOwnerLookup fPeerOwner;
   TTcpListener _listener;
   std::thread _accept_thread;
-  mutable std::mutex _connections_mutex;
+  mutable TMutex _connections_mutex;
   std::condition_variable _connection_ended;
-  std::vector<std::shared_ptr<Connection>> _connections;
-  size_t _open = 0;  // connections that hold a place: in the list and not yet released
-  std::vector<std::thread> _finished;
-  std::shared_mutex _handlers_mutex;
-  TDevToolsHandlers _handlers;
+  std::vector<std::shared_ptr<Connection>> _connections GUARDED_BY(_connections_mutex);
+  // connections that hold a place: in the list and not yet released
+  size_t _open GUARDED_BY(_connections_mutex) = 0;
+  std::vector<std::thread> _finished GUARDED_BY(_connections_mutex);
+  TSharedMutex _handlers_mutex;
+  TDevToolsHandlers _handlers GUARDED_BY(_handlers_mutex);
 };
 
 }  // namespace velmoran

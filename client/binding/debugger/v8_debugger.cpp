@@ -130,9 +130,10 @@ void Tv8Debugger::Start(int32_t wait_timeout_ms) {
   }
   if (was_listening || wait_timeout_ms <= 0) return;
   {
-    std::unique_lock lock(_start_mutex);
+    TMutexLock lock(_start_mutex);
     _started = false;
-    _start_event.wait_for(lock, std::chrono::milliseconds(wait_timeout_ms), [this] { return _started; });
+    lock.WaitFor(_start_event, std::chrono::milliseconds(wait_timeout_ms),
+                 [this]() REQUIRES(_start_mutex) { return _started; });
   }
   std::this_thread::sleep_for(kAfterStartWait);
   if (!_waiting_for_debugger_client) _context->ProcessMessages(false);
@@ -198,7 +199,7 @@ void Tv8Debugger::OnConnectionUpgraded(void* client, int32_t id) {
   if (client != this) return;
   SessionStart(id);
   {
-    std::lock_guard lock(_start_mutex);
+    TMutexLock lock(_start_mutex);
     _started = true;
   }
   _start_event.notify_all();

@@ -20,12 +20,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "client/binding/debugger/debugger_options.h"
 #include "client/binding/debugger/devtools_server.h"
 #include "engine_bridge/v8_api.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -82,9 +82,9 @@ private:
   std::atomic<bool> _waiting_for_debugger_client{false};
   bool _entered = false;  // the context is entered (its thread holds the isolate) while started
   // The start event: set by the first session while Start waits for it.
-  std::mutex _start_mutex;
+  TMutex _start_mutex;
   std::condition_variable _start_event;
-  bool _started = false;
+  bool _started GUARDED_BY(_start_mutex) = false;
 };
 
 }  // namespace velmoran

@@ -7,6 +7,9 @@
 // arrived, never a length a client announced. A frame that breaks the rules raises
 // EWebSocketError; the caller then closes that connection, and only that one.
 // The writer makes unmasked, final server frames with the shortest length form.
+//
+// Threads: a reader belongs to the thread that serves its connection; the writer keeps no
+// state.
 #pragma once
 
 #include <cstddef>

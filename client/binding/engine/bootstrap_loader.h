@@ -12,6 +12,10 @@
 // global object before any other script runs. Files named by path specifiers ("./x",
 // "../x", "/x", "file:") must lie inside the applications root; built-in modules and
 // packages (bare specifiers) are loaded as the engine finds them.
+//
+// Threads: the loader's source is made on any thread; the module cache keeper is one
+// process-wide atomic value, set by the program before the engine starts and read by the host
+// function on the engine's thread.
 #pragma once
 
 #include <string>

@@ -11,7 +11,9 @@
 //
 // Ownership: counted. A row keeps its parsed attributes and its detail-change list once
 // made; a list does not count the record or change it was made for, which outlive it (the
-// record keeps its change log, a change its detail changes). Not synchronised.
+// record keeps its change log, a change its detail changes).
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

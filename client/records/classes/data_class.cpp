@@ -457,7 +457,8 @@ namespace {
 
 // Guards the first making of a class's right infos: the asynchronous selects make temporary
 // classes on several pool threads at once, and each checks its rights on the shared class of
-// classes. Recursive: making them may ask another class for its own.
+// classes. Recursive: making them may ask another class for its own (and so it carries no
+// capability for the compiler's thread-safety analysis, which has no re-entrant one).
 std::recursive_mutex& RightInfosLock() {
   static std::recursive_mutex lock;
   return lock;

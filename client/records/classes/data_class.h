@@ -27,13 +27,18 @@
 // Ownership: counted, like every record. The class owns its definition and holds one
 // reference on its normalized fields, right infos, localisation, icon, storage lists, OCR
 // templates and cached base and log classes. The class of classes holds no reference on
-// itself. Not synchronised: one thread at a time.
+// itself.
+//
+// Threads: one thread at a time, except what several threads reach on a shared class: the
+// script class objects, under fScriptClassObjectsLock (an object may go on a thread of the
+// task pool), and the first making of the right infos (AvailableRights), under a process-wide
+// recursive lock (the asynchronous selects make temporary classes on several pool threads,
+// each checking its rights on the shared class of classes).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,7 @@
 #include "common/model/class_definition.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/rights.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -326,8 +332,8 @@ private:
   RefPtr<TDataClassDependencys> fClassesDependOnMe;
   // Not counted, oldest first; see SetScriptClassObject. Guarded by the lock: an object may
   // go on a thread of the task pool.
-  std::vector<Tv8Object*> fScriptClassObjects;
-  mutable std::mutex fScriptClassObjectsLock;
+  mutable TMutex fScriptClassObjectsLock;
+  std::vector<Tv8Object*> fScriptClassObjects GUARDED_BY(fScriptClassObjectsLock);
   RefPtr<TDataClassDependencys>& DependencyList(TDataClassTypes::DependencyRelation relation);
   TDataRecordClass fDataRecordClass = &NewPlainDataRecord;
   TDataRecordsClass fDataRecordsClass = &NewPlainDataRecords;

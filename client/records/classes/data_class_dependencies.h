@@ -12,8 +12,9 @@
 // program and shared by every list.
 //
 // Ownership: counted. The list does not count its data class; a row does not count the
-// other class it resolved (the session's class list holds the classes). One thread at a
-// time.
+// other class it resolved (the session's class list holds the classes).
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -91,24 +91,24 @@ void TDataClass::UnloadClass(bool unloadDependantClasses) noexcept {
 void TDataClass::SetScriptClassObject(Tv8Object* object) {
   ForgetScriptClassObject(object);
   if (!object) return;
-  std::lock_guard<std::mutex> guard(fScriptClassObjectsLock);
+  TMutexLock guard(fScriptClassObjectsLock);
   fScriptClassObjects.push_back(object);
 }
 
 void TDataClass::ForgetScriptClassObject(const Tv8Object* object) noexcept {
-  std::lock_guard<std::mutex> guard(fScriptClassObjectsLock);
+  TMutexLock guard(fScriptClassObjectsLock);
   std::erase(fScriptClassObjects, object);
 }
 
 Tv8Object* TDataClass::ScriptClassObject() const noexcept {
-  std::lock_guard<std::mutex> guard(fScriptClassObjectsLock);
+  TMutexLock guard(fScriptClassObjectsLock);
   return fScriptClassObjects.empty() ? nullptr : fScriptClassObjects.back();
 }
 
 void TDataClass::UninitClass() {
   RefPtr<Tv8Object> object;
   {
-    std::lock_guard<std::mutex> guard(fScriptClassObjectsLock);
+    TMutexLock guard(fScriptClassObjectsLock);
     if (!fScriptClassObjects.empty()) object = RefPtr<Tv8Object>(fScriptClassObjects.back());
     fScriptClassObjects.clear();
   }

@@ -17,8 +17,9 @@
 //     in the "$cache" file of the classes folder (every class without one), hands each
 //     item to its class, and keeps the new time when anything came back.
 //
-// Ownership: counted, like every record list; the classes are counted records. Not
-// synchronised: one thread at a time.
+// Ownership: counted, like every record list; the classes are counted records.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

@@ -6,8 +6,10 @@
 // structured error when the server refuses it. changeLog may be null; fileTransfer may be
 // null (no files travel).
 //
-// Not counted: the session outlives every record made for it. Its requests are serialised
-// by the connection, so records on several threads may share it.
+// Not counted: the session outlives every record made for it.
+//
+// Threads: any thread: its requests are serialised by the connection, so records on several
+// threads may share it.
 #pragma once
 
 #include <cstdint>

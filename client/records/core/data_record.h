@@ -41,7 +41,9 @@
 //
 // Ownership: counted. The record holds its data class (one reference), options, detail
 // relations and transaction; it owns its security object; it does not hold its list or
-// its session. Not synchronised: one thread at a time.
+// its session.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // TDataRecordsOptions: the switches a data record list shares with its records (one
 // reference each). Plain values: a setter only stores.
 //
-// Not synchronised: used by the thread that uses its list and records.
+// Threads: used by the thread that uses its list and records.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 // it, and ended after it succeeded. A request that fails leaves the plan unended: the
 // files keep their pending changes for the next save, and the temporary files made for
 // the plan are removed with it.
+//
+// Threads: one thread at a time, the saving record's.
 #pragma once
 
 #include "common/base/base_interface.h"

@@ -10,6 +10,8 @@
 // their records back into their deleted records, so that the next save sends them again.
 // A borrowed transaction ends out of the holder's sight: what is written in it counts as
 // done at once.
+//
+// Threads: one thread at a time, as the records and lists it holds.
 #pragma once
 
 #include <vector>

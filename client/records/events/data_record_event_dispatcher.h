@@ -9,7 +9,9 @@
 // the event's interface; a subscriber that left meanwhile is skipped. An exception from a
 // listener ends the pass and propagates.
 //
-// Not counted: the record or list that made it frees it. One thread at a time.
+// Not counted: the record or list that made it frees it.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,9 @@
 // A user loaded at login without member-of data belongs to no group.
 //
 // Ownership: counted records. A grantee owns its membership lists; a membership list keeps
-// the ID and distinguished name of its grantee, not the grantee itself. Not synchronised.
+// the ID and distinguished name of its grantee, not the grantee itself.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <array>

@@ -9,7 +9,9 @@
 // empty texts and locking period 0; users get TYP 1, groups TYP 2. Nothing reaches the
 // server before the grantee is saved, except for Add(grantee), which saves the copy at once.
 //
-// Ownership: counted lists owning their records. Not synchronised.
+// Ownership: counted lists owning their records.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

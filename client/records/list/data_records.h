@@ -31,8 +31,9 @@
 // (client/records/core/data_record.h, client/records/classes/data_class.h).
 //
 // Ownership: counted. The list holds its data class, condition, sorting, options and its
-// transaction; the master relation and the session are not counted. Not synchronised: one
-// thread at a time.
+// transaction; the master relation and the session are not counted.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

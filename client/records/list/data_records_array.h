@@ -5,7 +5,9 @@
 // Indices are checked everywhere: Get answers null outside 0..Count-1, Delete ignores an
 // index there, Set ignores an index below 0 or above Count (Count appends).
 //
-// Ownership: counted (a script object). One thread at a time: the script's.
+// Ownership: counted (a script object).
+//
+// Threads: the script's thread, one call at a time.
 #pragma once
 
 #include <cstdint>

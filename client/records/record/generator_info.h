@@ -14,7 +14,9 @@
 // tries again.
 //
 // Ownership: the record owns its infos; an info holds its generator (counted) and knows its
-// record (not counted). Not synchronised: one thread at a time, as the record.
+// record (not counted).
+//
+// Threads: one thread at a time, as the record.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 // grantee's entry and sends the text for a stored record. A new record's list changes
 // locally and reaches the server with the record.
 //
-// Not synchronised: one thread at a time, as its record.
+// Threads: one thread at a time, as its record.
 #pragma once
 
 #include <string>

@@ -20,7 +20,9 @@
 // Ownership: counted. The owner record holds its relation set, the set its relations, a
 // relation its rule, sorting, data class and list; the relation does not count its owner
 // record, and the list does not count the relation (a relation that goes away unhooks
-// its list). One thread at a time.
+// its list).
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,9 @@
 // its looked-up record (one reference) besides what every relation holds, except when the
 // looked-up record is the owner itself or the owner's master: then the relation finds it
 // through the owner each time; the lookup field
-// belongs to the class definition and is not counted. One thread at a time.
+// belongs to the class definition and is not counted.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

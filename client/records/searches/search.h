@@ -11,7 +11,9 @@
 // FLAGS bit 11 (0x800) is set when the definition has more than one top-level query and
 // cleared otherwise; the other bits stay, and a changed value travels with an edit.
 //
-// Ownership: counted records and lists; a search owns its queries. Not synchronised.
+// Ownership: counted records and lists; a search owns its queries.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <memory>

@@ -22,7 +22,9 @@
 //
 // Ownership: the levels are not counted (TOrvCollection); a query owns its condition,
 // sorting, grouping, sub-query level and record list. The session is not owned and
-// outlives the tree. Not synchronised: one thread at a time.
+// outlives the tree.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <cstdint>

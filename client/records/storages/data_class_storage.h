@@ -3,6 +3,8 @@
 // and the state of the class's tables there). Saving and deleting go to the server through
 // the session's storage requests; the database and file-store settings are reached through
 // the two views of storage_views.h.
+//
+// Threads: one thread at a time, as every record.
 #pragma once
 
 #include <string>

@@ -1,6 +1,9 @@
 // TDataClassStorages: a list of storage records, either of storages (the session's list of
 // all storages) or of attachments (the session's list of every class's attachments, or a
 // data class's working or archive storages, filled by the class from the former).
+//
+// Threads: one thread at a time, as every record list (the script layer takes a lock of its
+// own around the first read of a class's storages, which query starts on pool threads share).
 #pragma once
 
 #include <functional>

@@ -1,6 +1,9 @@
 // The field lists of storage records: the storages' own list, read from "storages.fields"
 // next to the program, and the process-wide list of attachments of data classes, the same
 // fields followed by CLS, STATE, VERIFY and ACTV, made once.
+//
+// Threads: any thread: the process-wide list of attachments is made once under a lock of its
+// own and not changed afterwards.
 #pragma once
 
 #include <string>

@@ -18,8 +18,9 @@
 // Cache folders: the list's is the temporary folder with the document's ID; a version's
 // is the list's with "VER<major>.<minor>/".
 //
-// Ownership: the list and its versions do not count the document (it holds the list);
-// they are used on the document's thread.
+// Ownership: the list and its versions do not count the document (it holds the list).
+//
+// Threads: the document's thread.
 #pragma once
 
 #include <cstdint>

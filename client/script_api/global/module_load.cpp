@@ -1,7 +1,6 @@
 // loadModule and downloadDataClass of the module loader (client/script_api/global/velmoran_modules.h).
 #include <sys/stat.h>
 
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -27,6 +26,7 @@
 #include "common/services/file_helper.h"
 #include "common/services/text_file_reader.h"
 #include "platform/atomic_file.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -64,7 +64,7 @@ public:
                 const std::string& textHash) {
     // Only a text that deciphering would give back byte for byte.
     const bool exact = IsWellFormedUtf8(text);
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     fClassModules.insert_or_assign(path, std::string());
     if (!exact) {
       fTexts.erase(path);
@@ -74,7 +74,7 @@ public:
   }
   // The text of the file's bytes and its hash when they are the remembered ones.
   bool Find(const std::string& path, const std::string& bytes, std::string& text, std::string& textHash) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     const auto found = fTexts.find(path);
     if (found == fTexts.end() || found->second.bytes != bytes) return false;
     text = found->second.text;
@@ -84,7 +84,7 @@ public:
   // Whether the file is a data class's module; if so, the hash of the text a load handed over
   // is noted for the cache that the compile makes of it.
   bool NoteLoadedText(const std::string& path, const std::string& textHash) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     const auto found = fClassModules.find(path);
     if (found == fClassModules.end()) return false;
     found->second = textHash;
@@ -93,12 +93,12 @@ public:
   // The code cache read ahead for the module's text of that hash (possibly empty: none kept),
   // for its next load to take once.
   void KeepReadCache(const std::string& path, const std::string& textHash, std::string cache) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     fReadCaches.insert_or_assign(path, TReadCache{textHash, std::move(cache)});
   }
   // The cache read ahead for the text of that hash; false when none was (the entry goes either way).
   bool TakeReadCache(const std::string& path, const std::string& textHash, std::string& cache) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     const auto found = fReadCaches.find(path);
     if (found == fReadCaches.end()) return false;
     const bool fits = found->second.textHash == textHash;
@@ -107,12 +107,12 @@ public:
     return fits;
   }
   void DropReadCaches() {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     fReadCaches.clear();
   }
   // The noted hash of the module's loaded text, once: empty when no load noted one since.
   std::string TakeLoadedTextHash(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     const auto found = fClassModules.find(path);
     if (found == fClassModules.end()) return {};
     return std::exchange(found->second, std::string());
@@ -122,13 +122,15 @@ private:
   struct TEntry {
     std::string bytes, text, textHash;
   };
-  std::mutex fLock;
-  std::unordered_map<std::string, TEntry> fTexts;
-  std::unordered_map<std::string, std::string> fClassModules;  // path -> hash of the loaded text
+  TMutex fLock;
+  std::unordered_map<std::string, TEntry> fTexts GUARDED_BY(fLock);
+  // path -> hash of the loaded text
+  std::unordered_map<std::string, std::string> fClassModules GUARDED_BY(fLock);
   struct TReadCache {
     std::string textHash, cache;
   };
-  std::unordered_map<std::string, TReadCache> fReadCaches;  // path -> the code cache read ahead
+  // path -> the code cache read ahead
+  std::unordered_map<std::string, TReadCache> fReadCaches GUARDED_BY(fLock);
 };
 
 TModuleTexts& ModuleTexts() {
@@ -166,11 +168,11 @@ TClassModule WriteClassModule(TRecordSession& session, TDataClass* dataClass, co
 class TPreparedModules {
 public:
   void Reset(std::unordered_map<const TDataClass*, TClassModule> modules) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     fModules = std::move(modules);
   }
   bool Take(const TDataClass* dataClass, TClassModule& module) {
-    const std::lock_guard<std::mutex> lock(fLock);
+    TMutexLock lock(fLock);
     const auto found = fModules.find(dataClass);
     if (found == fModules.end()) return false;
     module = std::move(found->second);
@@ -179,8 +181,8 @@ public:
   }
 
 private:
-  std::mutex fLock;
-  std::unordered_map<const TDataClass*, TClassModule> fModules;
+  TMutex fLock;
+  std::unordered_map<const TDataClass*, TClassModule> fModules GUARDED_BY(fLock);
 };
 
 TPreparedModules& PreparedModules() {

@@ -32,8 +32,8 @@ std::string OptionalText(const Variant& value) { return VarHasValue(value) ? V2S
 
 // The storages of a class are read on first use; query starts and schema reads may come
 // from pool threads.
-std::mutex& TDataClassJS::StoragesLock() {
-  static std::mutex lock;
+TMutex& TDataClassJS::StoragesLock() {
+  static TMutex lock;
   return lock;
 }
 
@@ -73,7 +73,7 @@ RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {
   if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
   TStorageArray storages;
   {
-    std::lock_guard<std::mutex> guard(StoragesLock());
+    TMutexLock guard(StoragesLock());
     storages = _data_class->GetWorkingStorages()->ToArray();
   }
   TUser* user = session.LoginState().LoggedUser();

@@ -20,11 +20,11 @@
 // Threads: the engine's thread.
 #pragma once
 
-#include <mutex>
 #include <string>
 
 #include "common/query/query.h"
 #include "common/base/v8_object.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -66,7 +66,7 @@ public:
 
 private:
   // Guards the first read of a class's storages.
-  static std::mutex& StoragesLock();
+  static TMutex& StoragesLock();
 
   RefPtr<TDataClass> _data_class;
   RefPtr<TDataClassJS> _parent_js_data_class;

@@ -39,7 +39,7 @@ Variant TDataClassJS::Schema(Tv8Context* context) {
   if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
   RefPtr<IStorage> storage;
   {
-    std::lock_guard<std::mutex> guard(StoragesLock());
+    TMutexLock guard(StoragesLock());
     storage = _data_class->GetPrimaryStorage();
   }
   if (!storage)

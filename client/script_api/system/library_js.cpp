@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "common/base/format.h"
 #include "common/services/path_helper.h"
 #include "platform/ascii_text.h"
+#include "platform/mutex.h"
 #include "platform/utf_codec.h"
 
 namespace velmoran {
@@ -32,8 +32,8 @@ constexpr const char kArrayMismatch[] =
 constexpr uint16_t kText = 256, kPointer = 257, kWideText = 258;
 
 // Every library object alive; touched only from the engine's thread, guarded all the same.
-std::mutex gLibrariesLock;
-std::set<TLibraryJS*>& Libraries() {
+TMutex gLibrariesLock;
+std::set<TLibraryJS*>& Libraries() REQUIRES(gLibrariesLock) {
   static std::set<TLibraryJS*> libraries;
   return libraries;
 }
@@ -211,13 +211,13 @@ public:
 }  // namespace
 
 TLibraryJS::TLibraryJS(std::unique_ptr<TNativeLibrary> library) : fLibrary(std::move(library)) {
-  std::lock_guard<std::mutex> guard(gLibrariesLock);
+  TMutexLock guard(gLibrariesLock);
   Libraries().insert(this);
 }
 
 TLibraryJS::~TLibraryJS() {
   {
-    std::lock_guard<std::mutex> guard(gLibrariesLock);
+    TMutexLock guard(gLibrariesLock);
     Libraries().erase(this);
   }
   Unload();
@@ -239,7 +239,7 @@ void TLibraryJS::Unload() noexcept {
 }
 
 void TLibraryJS::UnloadAll() noexcept {
-  std::lock_guard<std::mutex> guard(gLibrariesLock);
+  TMutexLock guard(gLibrariesLock);
   for (TLibraryJS* library : Libraries()) library->Unload();
 }
 

@@ -1,7 +1,6 @@
 #include "client/script_api/system/storage_js.h"
 
 #include <map>
-#include <mutex>
 #include <utility>
 
 #include "client/script_api/chain/script_class_chain.h"
@@ -11,6 +10,7 @@
 #include "client/session/roles/caches_and_settings.h"
 #include "client/session/roles/typed_lists.h"
 #include "common/services/session_settings.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -24,11 +24,11 @@ RefPtr<ISettingsStorage> LocalStore(TSessionCachesAndSettings& session) {
 }
 
 // The application stores of the session storages, from program start to program end.
-std::mutex& ApplicationStoresLock() {
-  static std::mutex lock;
+TMutex& ApplicationStoresLock() {
+  static TMutex lock;
   return lock;
 }
-std::map<std::string, RefPtr<ISettingsStorage>>& ApplicationStores() {
+std::map<std::string, RefPtr<ISettingsStorage>>& ApplicationStores() REQUIRES(ApplicationStoresLock()) {
   static auto* stores = new std::map<std::string, RefPtr<ISettingsStorage>>();  // lives to the end
   return *stores;
 }
@@ -103,7 +103,7 @@ TSessionStorageJS::TSessionStorageJS(TSessionCachesAndSettings& session, const s
     : TStorageJS(applicationName.empty() ? session.SessionSettings() : ApplicationStore(applicationName), "", false) {}
 
 RefPtr<ISettingsStorage> TSessionStorageJS::ApplicationStore(const std::string& applicationName) {
-  std::lock_guard<std::mutex> guard(ApplicationStoresLock());
+  TMutexLock guard(ApplicationStoresLock());
   RefPtr<ISettingsStorage>& store = ApplicationStores()[applicationName];
   if (!store) store = RefPtr<ISettingsStorage>(New<TSessionSettings>());
   return store;

@@ -2,7 +2,9 @@
 // image bytes), the session's list of them sorted by NAME. Look-ups by name ignore ASCII
 // letter case; a look-up that finds nothing answers null.
 //
-// Ownership: counted; the session holds its list. Not synchronised: one thread at a time.
+// Ownership: counted; the session holds its list.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

@@ -6,7 +6,9 @@
 // without security checks, every save sending all fields. Look-ups compare exactly and
 // answer null when nothing matches.
 //
-// Ownership: counted; the session holds its lists. Not synchronised: one thread at a time.
+// Ownership: counted; the session holds its lists.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

@@ -12,7 +12,9 @@
 // once, as a warning whose action ("__addLocalization.js") adds the missing rows.
 //
 // Ownership: counted; the list holds its object localizations, each knows the session (not
-// counted). Not synchronised: one thread at a time.
+// counted).
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <map>

@@ -10,7 +10,9 @@
 // created!"); the server knows a note by its record and its date.
 //
 // Ownership: counted; a list and its notes know their data record (not counted: the record
-// outlives them). Not synchronised: one thread at a time.
+// outlives them).
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

@@ -9,7 +9,7 @@
 // turns the text back into its type; a text that does not convert gives the default in
 // that type.
 //
-// Not synchronised: one thread at a time.
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

@@ -12,8 +12,9 @@
 // The script object of a generator (an instance of its script class, made by the first
 // record that draws a value from it) is kept strong while attached; a save lets it go.
 //
-// Ownership: counted; the session holds the list, the list its records. Not synchronised:
-// one thread at a time.
+// Ownership: counted; the session holds the list, the list its records.
+//
+// Threads: one thread at a time.
 #pragma once
 
 #include <string>

@@ -35,7 +35,7 @@ TTemporaryDataClassTable::~TTemporaryDataClassTable() = default;
 
 void TTemporaryDataClassTable::Release(TTemporaryDataClass* cls) {
   RefPtr<TTemporaryDataClass> leaving;  // dropped after the lock
-  std::lock_guard<std::mutex> guard(lock);
+  TMutexLock guard(lock);
   const auto entry = entries.find(cls->Index());
   if (entry != entries.end() && entry->second.get() == cls) leaving = std::move(entry->second);
 }
@@ -47,7 +47,7 @@ TTemporaryDataClass::TTemporaryDataClass(TSessionScriptHost* session, Tv8Context
     : TDataClass(&session->RecordGateway(), ClassOfClasses(session), nullptr), fSession(session), fContext(context) {
   std::vector<RefPtr<TTemporaryDataClass>> unused;
   {
-    std::lock_guard<std::mutex> guard(table->lock);
+    TMutexLock guard(table->lock);
     for (auto& [key, entry] : table->entries) {
       if (!entry)
         fIndex = key;
@@ -67,7 +67,7 @@ TTemporaryDataClass::TTemporaryDataClass(TSessionScriptHost* session, Tv8Context
   // under it.
   SetName("__anonymous_" + std::to_string(fIndex));
   SetJSName(GetName());
-  std::lock_guard<std::mutex> guard(table->lock);
+  TMutexLock guard(table->lock);
   ++table->created;
 }
 
@@ -91,32 +91,32 @@ TTemporaryDataClasses::TTemporaryDataClasses() : fTable(New<TTemporaryDataClassT
 
 TTemporaryDataClasses::~TTemporaryDataClasses() {
   std::map<int32_t, RefPtr<TTemporaryDataClass>> leaving;  // dropped after the lock
-  std::lock_guard<std::mutex> guard(fTable->lock);
+  TMutexLock guard(fTable->lock);
   leaving.swap(fTable->entries);
 }
 
 RefPtr<TTemporaryDataClass> TTemporaryDataClasses::Get(int32_t index) {
-  std::lock_guard<std::mutex> guard(fTable->lock);
+  TMutexLock guard(fTable->lock);
   const auto entry = fTable->entries.find(index);
   return entry == fTable->entries.end() ? nullptr : entry->second;
 }
 
 RefPtr<TTemporaryDataClass> TTemporaryDataClasses::Get(const std::string& jsName) {
-  std::lock_guard<std::mutex> guard(fTable->lock);
+  TMutexLock guard(fTable->lock);
   for (const auto& [key, entry] : fTable->entries)
     if (entry && entry->GetJSName() == jsName) return entry;
   return nullptr;
 }
 
 int32_t TTemporaryDataClasses::CreatedCount() {
-  std::lock_guard<std::mutex> guard(fTable->lock);
+  TMutexLock guard(fTable->lock);
   return fTable->created;
 }
 
 void TTemporaryDataClasses::RemoveFromContext(bool unusedOnly) {
   std::vector<RefPtr<TTemporaryDataClass>> classes;
   {
-    std::lock_guard<std::mutex> guard(fTable->lock);
+    TMutexLock guard(fTable->lock);
     for (const auto& [key, entry] : fTable->entries)
       if (entry && (!unusedOnly || entry->IsUnused())) classes.emplace_back(entry);
   }

@@ -23,13 +23,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "client/records/classes/data_class.h"
 #include "client/records/list/data_records.h"
 #include "client/session/session_extension.h"
 #include "common/base/interfaced_object.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -48,10 +48,10 @@ public:
   // names another class.
   void Release(TTemporaryDataClass* cls);
 
-  std::mutex lock;
-  std::map<int32_t, RefPtr<TTemporaryDataClass>> entries;  // nil once the class left
-  int32_t nextKey = kFirstKey;
-  int32_t created = 0;  // classes made so far
+  TMutex lock;
+  std::map<int32_t, RefPtr<TTemporaryDataClass>> entries GUARDED_BY(lock);  // nil once the class left
+  int32_t nextKey GUARDED_BY(lock) = kFirstKey;
+  int32_t created GUARDED_BY(lock) = 0;  // classes made so far
 };
 
 class TTemporaryDataClass : public TDataClass {

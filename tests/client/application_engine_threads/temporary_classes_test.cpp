@@ -60,9 +60,9 @@ TEST_F(TemporaryClassThreads, ThreadsMakingAndDroppingClassesGetKeysOfTheirOwn) 
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(clashes.load(), 0);
+  TMutexLock guard(table->lock);
   EXPECT_EQ(table->created, kThreads * kRounds);
   // What stays in the table was flagged unused and leaves at the next creation.
-  std::lock_guard<std::mutex> guard(table->lock);
   EXPECT_LE(table->entries.size(), static_cast<size_t>(2 * kThreads));
   for (const auto& [key, entry] : table->entries) EXPECT_TRUE(!entry || entry->IsUnused()) << key;
   table->entries.clear();
