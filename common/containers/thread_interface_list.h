@@ -89,7 +89,7 @@ public:
   // Removes the item; its former index, or -1 when absent.
   int32_t Remove(T* item) {
     WriteSection guard(fLock);
-    const int32_t index = IndexOfUnguarded(item);
+    const int32_t index = IndexOfHeld(fList, item);
     if (index >= 0) {
       fList.Set(index, nullptr);
       fList.Delete(index);
@@ -103,7 +103,7 @@ public:
 
   int32_t IndexOf(T* item) const {
     ReadSection guard(fLock);
-    return IndexOfUnguarded(item);
+    return IndexOfHeld(fList, item);
   }
   bool Exists(T* item) const { return IndexOf(item) >= 0; }
   RefPtr<T> Find(const IFuncIs& predicate) const {
@@ -183,12 +183,6 @@ public:
   void SetOnNotify(TNotifyEvent handler) { fList.SetOnNotify(std::move(handler)); }
 
 private:
-  // Compares identities only: looking an item up never touches its count.
-  int32_t IndexOfUnguarded(T* item) const {
-    for (int32_t k = 0; k < fList.Count(); ++k)
-      if (fList.Get(k).get() == item) return k;
-    return -1;
-  }
   struct ReadSection {
     explicit ReadSection(TRecursiveLightweightMREW& lock) : fLock(lock) { fLock.BeginRead(); }
     ~ReadSection() { fLock.EndRead(); }
