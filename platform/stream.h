@@ -99,6 +99,7 @@ private:
     struct rebind {
       using other = TUnclearedAllocator<U>;
     };
+    // Placement into the storage the container owns.
     template <class U>
     void construct(U* p) noexcept {
       ::new (static_cast<void*>(p)) U;

@@ -29,7 +29,9 @@ std::mutex& ApplicationStoresLock() {
   return lock;
 }
 std::map<std::string, RefPtr<ISettingsStorage>>& ApplicationStores() {
-  static auto* stores = new std::map<std::string, RefPtr<ISettingsStorage>>();  // lives to the end
+  // Never freed (a deliberate leak): released among the destructors at exit, a store could reach
+  // objects already gone.
+  static auto* stores = new std::map<std::string, RefPtr<ISettingsStorage>>();
   return *stores;
 }
 
