@@ -129,8 +129,7 @@ void ReleaseAndNil(T*& obj) noexcept {
 // its reference check), every other object with delete.
 template <class T>
 void FreeObject(T* obj) {
-  if (!obj) return;
-  // The owner that holds the object by pointer frees it here.
+  if (!obj) return;  // else the owner that holds the object by pointer frees it here
   if constexpr (std::is_base_of_v<TInterfacedObject, T>) {
     static_cast<TInterfacedObject*>(obj)->Free();
   } else if constexpr (std::is_polymorphic_v<T>) {

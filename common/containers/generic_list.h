@@ -182,13 +182,4 @@ private:
   TNotifyEvent fOnNotify;
 };
 
-// The index of the first item that holds the given object, or -1: the interface lists' look-up.
-// It compares the pointers the items hold, so looking an object up never touches its count.
-template <class P, class T>
-int32_t IndexOfHeld(const TList<P>& list, const T* item) {
-  for (int32_t k = 0; k < list.Count(); ++k)
-    if (list.Get(k).get() == item) return k;
-  return -1;
-}
-
 }  // namespace velmoran

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/containers/generic_list.h"
+#include "common/containers/index_of_held.h"
 
 namespace velmoran {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/containers/generic_list.h"
+#include "common/containers/index_of_held.h"
 #include "common/base/recursive_mrew.h"
 
 namespace velmoran {
