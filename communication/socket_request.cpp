@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "common/services/crypto.h"
@@ -62,9 +63,8 @@ const TPropertyTable& TLargeData::PropertyTable() {
 TLargeData::~TLargeData() { FreeStream(); }
 
 void TLargeData::FreeStream() noexcept {
-  if (fStreamDelete) delete fStream;
   fStream = nullptr;
-  fStreamDelete = false;
+  fOwnedStream.reset();
   if (fFileDelete && !fFilePath.empty()) ::unlink(fFilePath.c_str());
   fFileDelete = false;
 }
@@ -74,19 +74,21 @@ TStream* TLargeData::GetStream() {
   std::string type = fStreamType;
   if (type.empty()) type = fStreamSize > kLargeDataMemoryLimit ? "file" : "memory";
   if (type == "memory") {
-    fStream = new TMemoryStream;
-    fStreamDelete = true;
+    fOwnedStream = std::make_unique<TMemoryStream>();
+    fStream = fOwnedStream.get();
   } else if (type == "file") {
     if (fFilePath.empty()) {
       std::string path = Environment().TemporaryFile("");
       ForcePrivateFolder(Environment().TemporaryDir());  // made again when something removed it
-      fStream = new TBufferedFileStream(path, fmCreate | fmExclusive, TBufferedFileStream::DefaultBufferSize);
+      fOwnedStream =
+          std::make_unique<TBufferedFileStream>(path, fmCreate | fmExclusive, TBufferedFileStream::DefaultBufferSize);
       fFilePath = std::move(path);
       fFileDelete = true;
     } else {
-      fStream = new TBufferedFileStream(fFilePath, fmOpenRead, TBufferedFileStream::DefaultBufferSize);
+      fOwnedStream =
+          std::make_unique<TBufferedFileStream>(fFilePath, fmOpenRead, TBufferedFileStream::DefaultBufferSize);
     }
-    fStreamDelete = true;
+    fStream = fOwnedStream.get();
   }
   return fStream;
 }
@@ -94,20 +96,17 @@ TStream* TLargeData::GetStream() {
 void TLargeData::SetStream(TStream* stream) {
   FreeStream();
   fStream = stream;
-  fStreamDelete = false;
 }
 
 TStream* TLargeData::DetachStream() {
-  TStream* stream = fStream;
-  fStream = nullptr;
-  fStreamDelete = false;
+  TStream* stream = std::exchange(fStream, nullptr);
+  (void)fOwnedStream.release();  // an owned stream is the caller's now
   return stream;
 }
 
 void TLargeData::CloseStream() {
-  if (fStreamDelete) delete fStream;
   fStream = nullptr;
-  fStreamDelete = false;
+  fOwnedStream.reset();
 }
 
 int64_t TLargeData::GetStreamSize() const { return fStream ? fStream->Size() : fStreamSize; }
@@ -119,6 +118,7 @@ std::string TLargeData::GetFilePath() const {
 
 // ---- TLargeDataList ---------------------------------------------------------------------
 
+// The items are made into the collection, which owns them.
 TLargeDataList::TLargeDataList() : TCollection([](TCollection* c) -> TCollectionItem* { return new TLargeData(c); }) {}
 
 TLargeData* TLargeDataList::Add(TStream* stream, bool encoded, bool owned, const std::string& filePath,
@@ -129,7 +129,7 @@ TLargeData* TLargeDataList::Add(TStream* stream, bool encoded, bool owned, const
   item->fEncoded = encoded;
   if (stream) {
     item->fStream = stream;
-    item->fStreamDelete = owned;
+    if (owned) item->fOwnedStream.reset(stream);
     item->fFilePath = filePath;
     item->fFileExt = fileExt;
     item->fFileMime = mime;
@@ -195,11 +195,11 @@ TTransferBase::TTransferBase(TTransport* connection, ISessionDiagnostics* diagno
   VELMORAN_ASSERT(maxFrameSize >= 0 && maxFrameSize <= kMaxWritableFrame, "Frame size limit out of range");
 }
 
-TTransferBase::~TTransferBase() { delete fDataList; }
+TTransferBase::~TTransferBase() = default;
 
 TLargeDataList* TTransferBase::GetData() {
-  if (!fDataList) fDataList = new TLargeDataList;
-  return fDataList;
+  if (!fDataList) fDataList = std::make_unique<TLargeDataList>();
+  return fDataList.get();
 }
 
 bool TTransferBase::DataStored(TObject* object) { return static_cast<TTransferBase*>(object)->IsDataStored(); }
@@ -375,7 +375,9 @@ std::string TSocketRequest::DiagnosticsPath() {
   return TRequestMappings::Find(fRequest, mapping) ? mapping.Name : std::to_string(fRequest);
 }
 
-std::string TSocketRequest::DiagnosticsText() { return TransferToPrettyJSON(fTransactionID, fParams.get(), fDataList); }
+std::string TSocketRequest::DiagnosticsText() {
+  return TransferToPrettyJSON(fTransactionID, fParams.get(), fDataList.get());
+}
 
 // ---- TSocketResponse --------------------------------------------------------------------
 
@@ -400,7 +402,9 @@ Variant TSocketResponse::Result(const std::string& name, const Variant& defaultV
   return fResults->Value(name, defaultValue);
 }
 
-std::string TSocketResponse::DiagnosticsText() { return TransferToPrettyJSON(fTransactionID, fResults.get(), fDataList); }
+std::string TSocketResponse::DiagnosticsText() {
+  return TransferToPrettyJSON(fTransactionID, fResults.get(), fDataList.get());
+}
 
 // ---- Diagnostics text -------------------------------------------------------------------
 

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -108,8 +109,8 @@ private:
   std::string GetStreamType() const { return fStreamType; }
 
   std::string fStreamType;     // "", "memory", "file" or "none"
-  TStream* fStream = nullptr;  // owned when fStreamDelete
-  bool fStreamDelete = false;
+  TStream* fStream = nullptr;  // the stream, owned or borrowed
+  std::unique_ptr<TStream> fOwnedStream;  // the stream when the item owns it
   int64_t fStreamSize = 0;     // announced in the JSON
   std::string fFilePath;
   bool fFileDelete = false;    // the item deletes the file when freed
@@ -207,7 +208,7 @@ protected:
   virtual std::string DiagnosticsText() = 0;
 
   TTransport* fTCPConnection;  // not owned
-  TLargeDataList* fDataList = nullptr;  // owned
+  std::unique_ptr<TLargeDataList> fDataList;
   int64_t fSize = 0;
   double fServerTime = 0;
   std::string fApp;

@@ -105,6 +105,7 @@ ContextRecord* CurrentRecordMissed(v8::Isolate* isolate, v8::Local<v8::Context> 
 }
 
 void AttachRecordCache(v8::Isolate* isolate) {
+  // The isolate's slot holds the cache; DropRecordCache frees it.
   if (!CacheOf(isolate)) isolate->SetData(kIsolateRecordCacheSlot, new RecordCache);
 }
 
@@ -125,7 +126,7 @@ void DropRecordCache(v8::Isolate* isolate) {
   if (!cache) return;
   isolate->SetData(kIsolateRecordCacheSlot, nullptr);
   cache->context.Reset();
-  delete cache;
+  delete cache;  // taken from the isolate's slot, its owner
 }
 
 }  // namespace velmoran::v8bridge

@@ -72,7 +72,7 @@ struct LoopService {
 void FreeServiceHandle(uv_handle_s* handle) {
   auto* service = static_cast<LoopService*>(uv_handle_get_data(handle));
   std::free(handle);
-  if (service && --service->open == 0) delete service;
+  if (service && --service->open == 0) delete service;  // its handles own it: the last one frees it
 }
 
 uv_handle_s* NewServiceHandle(LoopService* service, int type) {
@@ -83,13 +83,13 @@ uv_handle_s* NewServiceHandle(LoopService* service, int type) {
 
 LoopService* ServiceOf(v8::Isolate* isolate, uv_loop_s* loop) {
   if (auto* service = static_cast<LoopService*>(isolate->GetData(kIsolateLoopServiceSlot))) return service;
-  auto* service = new LoopService;
+  auto* service = new LoopService;  // owned by its handles once they are made (FreeServiceHandle)
   service->check = NewServiceHandle(service, kUvCheckHandle);
   service->prepare = NewServiceHandle(service, kUvPrepareHandle);
   if (!service->check || !service->prepare) {
     std::free(service->check);
     std::free(service->prepare);
-    delete service;
+    delete service;  // no handle holds it yet
     return nullptr;
   }
   uv_check_init(loop, reinterpret_cast<uv_check_s*>(service->check));

@@ -5,7 +5,7 @@
 namespace velmoran::v8bridge {
 
 HandleCell* NewCell(v8::Isolate* isolate, v8::Local<v8::Data> value) {
-  auto* cell = new HandleCell;
+  auto* cell = new HandleCell;  // the holder's handle: FreeCell frees it
   if (!value.IsEmpty()) cell->slot.Reset(isolate, value);
   return cell;
 }
@@ -33,7 +33,7 @@ void FreeCell(void* cell) {
   if (!cell) return;
   auto* c = static_cast<HandleCell*>(cell);
   c->slot.Reset();
-  delete c;
+  delete c;  // NewCell's cell, handed back by its holder
 }
 
 }  // namespace velmoran::v8bridge

@@ -40,6 +40,7 @@ extern "C" VELMORAN_V8_EXPORT V8InspectorClient v8_debugger_new(V8Isolate isolat
     if (!frame || !frame.has_context()) return nullptr;
     ContextRecord* record = RecordOf(frame.context());
     if (!record) return nullptr;
+    // The host's handle: v8_debugger_free frees it.
     auto* client = new InspectorClient(frame.isolate(), frame.context(), callback, data);
     record->inspector_client = client;
     InstallConsoleCall(frame.isolate(), frame.context());
@@ -55,7 +56,7 @@ extern "C" VELMORAN_V8_EXPORT void v8_debugger_free(V8Isolate isolate, V8Context
       ContextRecord* record = RecordOf(frame.context());
       if (record && record->inspector_client == ClientOf(client)) record->inspector_client = nullptr;
     }
-    delete ClientOf(client);
+    delete ClientOf(client);  // the handle v8_debugger_new made
   });
 }
 

@@ -64,6 +64,29 @@ F Callback(void* fn) {
   return reinterpret_cast<F>(fn);
 }
 
+// The host's side of one call on a holder's property: its callback for the access, the holder's
+// host object, the callback data of the context and the registration's data.
+template <class F>
+struct THostCall {
+  F fn = nullptr;
+  ExternalObject obj = nullptr;
+  void* context_data = nullptr;
+  void* data = nullptr;
+  explicit operator bool() const noexcept { return fn != nullptr; }
+};
+
+// The common start of the instance accessors and the interceptors: the call read from the
+// registration record (pick reads the access's callback from it) and the holder; empty when
+// the record has no callback for the access or the holder no host object.
+template <class F, class Record, class Info, class Pick>
+THostCall<F> HolderCall(const Info& info, Pick pick) {
+  auto* rec = RecordFrom<Record>(info.Data());
+  void* callback = rec ? pick(rec) : nullptr;
+  ExternalObject obj = HostOf(info.Holder());
+  if (!callback || !obj) return {};
+  return {Callback<F>(callback), obj, ContextData(info.GetIsolate()), VELMORAN_V8_RECORD_GET(rec, _data)};
+}
+
 // The text of a property name; empty (null for the host) for a symbol.
 bool NameText(v8::Isolate* isolate, v8::Local<v8::Name> name, std::u16string& out) {
   if (name.IsEmpty() || !name->IsString()) return false;
@@ -200,27 +223,20 @@ void FunctionDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void InstanceGetterDispatch(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
   info.GetReturnValue().SetUndefined();
-  auto* rec = RecordFrom<TClassTemplatePropertyData>(info.Data());
-  ExternalObject obj = HostOf(info.Holder());
-  auto fn = rec ? Callback<ObjectPropertyGetCallback>(VELMORAN_V8_RECORD_GET(rec, _get)) : nullptr;
-  if (!fn || !obj) return;
-  void* context_data = ContextData(isolate);
-  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
-  RunHost(isolate, [&] { fn(obj, InfoPtr(info), context_data, data); });
+  auto call = HolderCall<ObjectPropertyGetCallback, TClassTemplatePropertyData>(
+      info, [](auto* rec) { return VELMORAN_V8_RECORD_GET(rec, _get); });
+  if (!call) return;
+  RunHost(info.GetIsolate(), [&] { call.fn(call.obj, InfoPtr(info), call.context_data, call.data); });
 }
 
 void InstanceSetterDispatch(v8::Local<v8::Name>, v8::Local<v8::Value> value,
                             const v8::PropertyCallbackInfo<void>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  auto* rec = RecordFrom<TClassTemplatePropertyData>(info.Data());
-  ExternalObject obj = HostOf(info.Holder());
-  auto fn = rec ? Callback<ObjectPropertySetCallback>(VELMORAN_V8_RECORD_GET(rec, _set)) : nullptr;
-  if (!fn || !obj) return;
-  void* context_data = ContextData(isolate);
-  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
-  RunHost(isolate, [&] { fn(obj, InfoPtr(info), ValueHandle(&value), context_data, data); });
+  auto call = HolderCall<ObjectPropertySetCallback, TClassTemplatePropertyData>(
+      info, [](auto* rec) { return VELMORAN_V8_RECORD_GET(rec, _set); });
+  if (!call) return;
+  RunHost(info.GetIsolate(),
+          [&] { call.fn(call.obj, InfoPtr(info), ValueHandle(&value), call.context_data, call.data); });
 }
 
 void StaticGetterDispatch(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
@@ -250,44 +266,37 @@ void StaticSetterDispatch(v8::Local<v8::Name>, v8::Local<v8::Value> value,
 
 void NamedGetterDispatch(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  auto* rec = RecordFrom<TClassTemplateNamedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectNamedPropertyGetCallback>(VELMORAN_V8_RECORD_GET(rec, _get)) : nullptr;
-  ExternalObject obj = HostOf(info.Holder());
-  if (!fn || !obj) return;
+  auto call = HolderCall<ObjectNamedPropertyGetCallback, TClassTemplateNamedPropertyData>(
+      info, [](auto* rec) { return VELMORAN_V8_RECORD_GET(rec, _get); });
+  if (!call) return;
   std::u16string text;
   bool has_text = NameText(isolate, name, text);
-  void* context_data = ContextData(isolate);
-  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
-  if (!RunHost(isolate, [&] { fn(obj, has_text ? text.c_str() : nullptr, InfoPtr(info), context_data, data); }))
+  if (!RunHost(isolate, [&] {
+        call.fn(call.obj, has_text ? text.c_str() : nullptr, InfoPtr(info), call.context_data, call.data);
+      }))
     info.GetReturnValue().SetUndefined();
 }
 
 void NamedSetterDispatch(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
                          const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  auto* rec = RecordFrom<TClassTemplateNamedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectNamedPropertySetCallback>(VELMORAN_V8_RECORD_GET(rec, _set)) : nullptr;
-  ExternalObject obj = HostOf(info.Holder());
-  if (!fn || !obj) return;
+  auto call = HolderCall<ObjectNamedPropertySetCallback, TClassTemplateNamedPropertyData>(
+      info, [](auto* rec) { return VELMORAN_V8_RECORD_GET(rec, _set); });
+  if (!call) return;
   std::u16string text;
   bool has_text = NameText(isolate, name, text);
-  void* context_data = ContextData(isolate);
-  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
   RunHost(isolate, [&] {
-    fn(obj, has_text ? text.c_str() : nullptr, InfoPtr(info), ValueHandle(&value), context_data, data);
+    call.fn(call.obj, has_text ? text.c_str() : nullptr, InfoPtr(info), ValueHandle(&value), call.context_data,
+            call.data);
   });
   info.GetReturnValue().Set(value);  // intercepted
 }
 
 void NamedEnumeratorDispatch(const v8::PropertyCallbackInfo<v8::Array>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  auto* rec = RecordFrom<TClassTemplateNamedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectNamedPropertyEnumCallback>(VELMORAN_V8_RECORD_GET(rec, _enum)) : nullptr;
-  ExternalObject obj = HostOf(info.Holder());
-  if (!fn || !obj) return;
-  void* context_data = ContextData(isolate);
-  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
-  RunHost(isolate, [&] { fn(obj, InfoPtr(info), context_data, data); });
+  auto call = HolderCall<ObjectNamedPropertyEnumCallback, TClassTemplateNamedPropertyData>(
+      info, [](auto* rec) { return VELMORAN_V8_RECORD_GET(rec, _enum); });
+  if (!call) return;
+  RunHost(info.GetIsolate(), [&] { call.fn(call.obj, InfoPtr(info), call.context_data, call.data); });
 }
 
 namespace {
@@ -315,42 +324,31 @@ int32_t LengthOf(v8::Isolate* isolate, TClassTemplateIndexedPropertyData* rec, E
 }  // namespace
 
 void IndexedGetterDispatch(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectIndexedPropertyGetCallback>(VELMORAN_V8_RECORD_GET(rec, _get)) : nullptr;
-  ExternalObject obj = HostOf(info.Holder());
+  auto call = HolderCall<ObjectIndexedPropertyGetCallback, TClassTemplateIndexedPropertyData>(
+      info, [](auto* rec) { return VELMORAN_V8_RECORD_GET(rec, _get); });
   int32_t idx = 0;
-  if (!fn || !obj || !HostIndex(index, idx)) return;
-  void* context_data = ContextData(isolate);
-  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
-  if (!RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), context_data, data); }))
+  if (!call || !HostIndex(index, idx)) return;
+  if (!RunHost(info.GetIsolate(), [&] { call.fn(call.obj, idx, InfoPtr(info), call.context_data, call.data); }))
     info.GetReturnValue().SetUndefined();
 }
 
 void IndexedSetterDispatch(uint32_t index, v8::Local<v8::Value> value,
                            const v8::PropertyCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectIndexedPropertySetCallback>(VELMORAN_V8_RECORD_GET(rec, _set)) : nullptr;
-  ExternalObject obj = HostOf(info.Holder());
+  auto call = HolderCall<ObjectIndexedPropertySetCallback, TClassTemplateIndexedPropertyData>(
+      info, [](auto* rec) { return VELMORAN_V8_RECORD_GET(rec, _set); });
   int32_t idx = 0;
-  if (!fn || !obj || !HostIndex(index, idx)) return;
-  void* context_data = ContextData(isolate);
-  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
-  RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), ValueHandle(&value), context_data, data); });
+  if (!call || !HostIndex(index, idx)) return;
+  RunHost(info.GetIsolate(),
+          [&] { call.fn(call.obj, idx, InfoPtr(info), ValueHandle(&value), call.context_data, call.data); });
   info.GetReturnValue().Set(value);  // intercepted
 }
 
 void IndexedDeleterDispatch(uint32_t index, const v8::PropertyCallbackInfo<v8::Boolean>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  auto* rec = RecordFrom<TClassTemplateIndexedPropertyData>(info.Data());
-  auto fn = rec ? Callback<ObjectIndexedPropertyDeleteCallback>(VELMORAN_V8_RECORD_GET(rec, _delete)) : nullptr;
-  ExternalObject obj = HostOf(info.Holder());
+  auto call = HolderCall<ObjectIndexedPropertyDeleteCallback, TClassTemplateIndexedPropertyData>(
+      info, [](auto* rec) { return VELMORAN_V8_RECORD_GET(rec, _delete); });
   int32_t idx = 0;
-  if (!fn || !obj || !HostIndex(index, idx)) return;
-  void* context_data = ContextData(isolate);
-  void* data = VELMORAN_V8_RECORD_GET(rec, _data);
-  bool ok = RunHost(isolate, [&] { fn(obj, idx, InfoPtr(info), context_data, data); });
+  if (!call || !HostIndex(index, idx)) return;
+  bool ok = RunHost(info.GetIsolate(), [&] { call.fn(call.obj, idx, InfoPtr(info), call.context_data, call.data); });
   info.GetReturnValue().Set(ok);
 }
 

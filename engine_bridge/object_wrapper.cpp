@@ -39,7 +39,7 @@ void ReleaseWrapper(WrapperList* list, ObjectWrapper* w) {
   Unlink(list, w);
   w->slot.Reset();
   if (w->free && !(w->flags & kWrapperNoFree) && w->host) CallHost(w->free, w->host);
-  delete w;
+  delete w;  // the isolate's wrapper list owned it
 }
 
 // The wrapper of an object with the instance fields, recognised by the tag in field 1.
@@ -73,7 +73,7 @@ ObjectWrapper* AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Object> object,
                              TClassTemplateClassData* class_data, int32_t flags) {
   WrapperList* list = ListOf(isolate);
   if (!list || object.IsEmpty() || object->InternalFieldCount() < kInstanceFieldCount) return nullptr;
-  auto* w = new ObjectWrapper;
+  auto* w = new ObjectWrapper;  // owned by the isolate's wrapper list: ReleaseWrapper frees it
   w->slot.Reset(isolate, object);
   if (class_data) w->slot.SetWrapperClassId(static_cast<uint16_t>(VELMORAN_V8_RECORD_GET(class_data, _id) & 0xFFFF));
   w->host = host;
@@ -103,6 +103,7 @@ void SetClassFlagAlongChain(TClassTemplateClassData* class_data, int32_t bit, bo
 }
 
 void AttachWrapperList(v8::Isolate* isolate) {
+  // The isolate's slot holds the list; ReleaseIsolateWrappers frees it.
   if (!ListOf(isolate)) isolate->SetData(kIsolateWrappersSlot, new WrapperList);
 }
 
@@ -115,7 +116,7 @@ int32_t ReleaseIsolateWrappers(v8::Isolate* isolate) {
     ++released;
   }
   isolate->SetData(kIsolateWrappersSlot, nullptr);
-  delete list;
+  delete list;  // taken from the isolate's slot, its owner
   return released;
 }
 

@@ -194,7 +194,7 @@ void DeliverBuffer(TArg* arg, const std::shared_ptr<v8::BackingStore>& store, si
   if (VELMORAN_V8_RECORD_GET(arg, _v8VPtr)) {
     char* data = store ? static_cast<char*>(store->Data()) : nullptr;
     WriteVar<void*>(arg, data ? data + offset : nullptr);
-    SetHolder(arg, new BackingHolder(store));
+    SetHolder(arg, new BackingHolder(store));  // the record's holder: v8_value_clear frees it
   }
   (void)size;
   VELMORAN_V8_RECORD_SET(arg, _v8VSize, reported_size);
@@ -390,7 +390,7 @@ std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> contex
         if (text.IsEmpty()) {
           WriteVar<const char16_t*>(arg, nullptr);
         } else {
-          auto* holder = new std::u16string(std::move(s));
+          auto* holder = new std::u16string(std::move(s));  // the record's holder: v8_value_clear frees it
           SetHolder(arg, holder);
           WriteVar<const char16_t*>(arg, holder->c_str());
           VELMORAN_V8_RECORD_SET(arg, _v8VSize, ClampSize(holder->size()));
@@ -407,7 +407,7 @@ std::u16string ValueToRecord(v8::Isolate* isolate, v8::Local<v8::Context> contex
         if (text.IsEmpty()) {
           WriteVar<const char*>(arg, nullptr);
         } else {
-          auto* holder = new std::string(std::move(s));
+          auto* holder = new std::string(std::move(s));  // the record's holder: v8_value_clear frees it
           SetHolder(arg, holder);
           WriteVar<const char*>(arg, holder->c_str());
           VELMORAN_V8_RECORD_SET(arg, _v8VSize, ClampSize(holder->size()));
@@ -486,6 +486,7 @@ extern "C" VELMORAN_V8_EXPORT void v8_value_clear(TArg* arg) {
   void* holder = VELMORAN_V8_RECORD_GET(arg, _v8Data);
   if (!holder) return;
   int32_t code = VELMORAN_V8_RECORD_GET(arg, _v8VType);
+  // The export that frees the holder the conversion made for the record.
   switch (code) {
     case kV8String: case kV8String2: delete static_cast<std::u16string*>(holder); return;
     case kV8Utf8String: case kV8Utf8String2: delete static_cast<std::string*>(holder); return;

@@ -101,11 +101,11 @@ private:
     };
     template <class U>
     void construct(U* p) noexcept {
-      ::new (static_cast<void*>(p)) U;
+      ::new (static_cast<void*>(p)) U;  // placed in the storage the container owns
     }
     template <class U, class... Args>
     void construct(U* p, Args&&... args) {
-      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);  // placed in the storage the container owns
     }
   };
   // Grows the block to size bytes; the new bytes before clearUpTo become zeros.

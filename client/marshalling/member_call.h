@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -224,16 +225,15 @@ private:
 };
 
 // The state of one asynchronous call: its arguments, the handler's call and its result. The
-// arguments and the call are owned through plain pointers, which cost nothing per member.
+// arguments and the call are owned through unique pointers, so that each is freed once,
+// whichever step drops it.
 template <class R, class Invoke, class... A>
 class TAsyncCall final : public TAsyncCallBase {
 public:
   TAsyncCall(Tv8Context* context, v8bridge::TFunctionData* record, Invoke invoke)
-      : TAsyncCallBase(context, record), _args(new TArgs<A...>()), _invoke(new Invoke(std::move(invoke))) {}
-  ~TAsyncCall() override {
-    delete _invoke;
-    delete _args;
-  }
+      : TAsyncCallBase(context, record),
+        _args(std::make_unique<TArgs<A...>>()),
+        _invoke(std::make_unique<Invoke>(std::move(invoke))) {}
   TAsyncCall(const TAsyncCall&) = delete;
   TAsyncCall& operator=(const TAsyncCall&) = delete;
 
@@ -253,20 +253,16 @@ private:
     }
     DropInvoke();
   }
-  void DropInvoke() noexcept {
-    delete _invoke;
-    _invoke = nullptr;
-  }
+  void DropInvoke() noexcept { _invoke.reset(); }
   // A void member's record has the result code 0: its promise resolves to undefined.
   void Settle() override { Resolve(_result); }
   void Release() noexcept override {
-    delete _args;
-    _args = nullptr;
+    _args.reset();
     _result = {};
   }
 
-  TArgs<A...>* _args;  // owned; nil once released
-  Invoke* _invoke;     // owned; nil once the handler has run
+  std::unique_ptr<TArgs<A...>> _args;  // nil once released
+  std::unique_ptr<Invoke> _invoke;     // nil once the handler has run
   TResult _result{};
 };
 

@@ -4,6 +4,7 @@
 
 namespace velmoran {
 
+// The clone's unique_ptr owns the session; this is its deleter.
 void TSessionDeleter::operator()(TSession* session) const noexcept { delete session; }
 
 TSessionClone LoggedInClone(TSessionRoles& origin, const std::string& system, const std::string& user,

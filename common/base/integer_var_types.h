@@ -46,6 +46,11 @@ constexpr bool VarTypeIsUnsignedInteger(uint16_t type) noexcept {
   return integer_var_types::In(integer_var_types::kUnsigned, type);
 }
 
+// The integer codes whose every value an int64_t holds, so that AsInt64 reads it whole: all but
+// varUInt64. The conversions and writers that treat these alike ask this (IsOrdinal is not it:
+// it takes varBoolean and varUInt64 as well).
+constexpr bool VarTypeFitsInt64(uint16_t type) noexcept { return VarTypeIsInteger(type) && type != varUInt64; }
+
 static_assert(VarTypeIsInteger(varShortInt) && VarTypeIsUnsignedInteger(varUInt64) && !VarTypeIsInteger(varBoolean));
 
 }  // namespace velmoran

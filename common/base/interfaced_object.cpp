@@ -20,7 +20,7 @@ int32_t TInterfacedObject::__Release() noexcept {
     // store sets the flag (the count is 0), and the decrement above already ordered the
     // other threads' work before the destruction.
     fRefCount.store(kDestroyingFlag, std::memory_order_relaxed);
-    delete this;
+    delete this;  // the count's Release: the last reference owned the object
   }
   return result;
 }
@@ -28,7 +28,7 @@ int32_t TInterfacedObject::__Release() noexcept {
 void TInterfacedObject::Free() {
   if ((fRefCount.load() & kCountMask) != 0) throw EInvalidPointer("Invalid pointer operation");
   MarkDestroying(fRefCount);
-  delete this;
+  delete this;  // the owner that holds it by pointer, with no reference out
 }
 
 Variant TInterfacedObject::AsVariant() {

@@ -105,7 +105,7 @@ private:
 template <class T, class... Args>
 T* New(Args&&... args) {
   static_assert(std::is_base_of_v<TInterfacedObject, T>, "New<T> creates counted objects");
-  T* obj = new T(std::forward<Args>(args)...);
+  T* obj = new T(std::forward<Args>(args)...);  // owned by the count: the last Release frees it
   static_cast<TInterfacedObject*>(obj)->_EndConstruction();
   return obj;
 }
@@ -116,7 +116,7 @@ T* New(Args&&... args) {
 template <class T, class... Args>
 T* NewReferenced(Args&&... args) {
   static_assert(std::is_base_of_v<TInterfacedObject, T>, "NewReferenced creates counted objects");
-  return new T(std::forward<Args>(args)...);
+  return new T(std::forward<Args>(args)...);  // owned by the reference handed to the caller
 }
 
 // Forwards to TInterfacedObject::ReleaseAndNil.
@@ -129,7 +129,7 @@ void ReleaseAndNil(T*& obj) noexcept {
 // its reference check), every other object with delete.
 template <class T>
 void FreeObject(T* obj) {
-  if (!obj) return;
+  if (!obj) return;  // else the owner that holds the object by pointer frees it here
   if constexpr (std::is_base_of_v<TInterfacedObject, T>) {
     static_cast<TInterfacedObject*>(obj)->Free();
   } else if constexpr (std::is_polymorphic_v<T>) {

@@ -20,7 +20,7 @@ public:
   explicit TSmartPointerDestroyer(T* obj) noexcept : _sp(obj) {}
   ~TSmartPointerDestroyer() override {
     T* obj = std::exchange(_sp, nullptr);
-    delete obj;
+    delete obj;  // the keeper owns the plain object
   }
 
   T* _sp;

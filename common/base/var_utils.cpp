@@ -197,14 +197,8 @@ int32_t V2Int(const Variant& value, int32_t defaultValue) noexcept {
 int64_t V2Int64(const Variant& value, int64_t defaultValue) noexcept {
   try {
     const uint16_t t = value.Type();
+    if (VarTypeFitsInt64(t)) return value.AsInt64();
     switch (t) {
-      case varSmallint:
-      case varInteger:
-      case varShortInt:
-      case varByte:
-      case varWord:
-      case varLongWord:
-      case varInt64: return value.AsInt64();
       case varSingle:
       case varDouble: {
         const double d = std::trunc(value.AsDouble());

@@ -17,7 +17,7 @@ namespace velmoran {
 struct Variant::ArrayStore {
   explicit ArrayStore(uint16_t element, uint32_t arena = 0, size_t byteCount = 0) noexcept
       : Arena(arena), ElementType(element), ByteCount(byteCount) {}
-  ~ArrayStore() { delete BytesText.load(std::memory_order_acquire); }
+  ~ArrayStore() { delete BytesText.load(std::memory_order_acquire); }  // the store owns the text Bytes() made
   ArrayStore(const ArrayStore&) = delete;
   ArrayStore& operator=(const ArrayStore&) = delete;
 
@@ -73,7 +73,7 @@ void* TVariantArena::Allocate(size_t size, uint32_t& offset) {
     const size_t capacity = std::max(grown, Align8(sizeof(Chunk)) + size);
     void* raw = ::operator new(capacity);
     if (fChunk) DropUse(fChunk);
-    fChunk = new (raw) Chunk();
+    fChunk = new (raw) Chunk();  // placed in its own block; the last use frees it (DropUse)
     fCapacity = capacity;
     fUsed = Align8(sizeof(Chunk));
   }
@@ -95,7 +95,7 @@ Variant::ArrayStore* Variant::NewByteStore(size_t size, TVariantArena* arena) {
   uint32_t offset = 0;
   const size_t bytes = sizeof(ArrayStore) + size;
   void* raw = arena ? arena->Allocate(bytes, offset) : ::operator new(bytes);
-  return new (raw) ArrayStore(varByte, offset, size);
+  return new (raw) ArrayStore(varByte, offset, size);  // placed in the variant's block
 }
 
 // ---- what the payload owns ----------------------------------------------------------
@@ -108,7 +108,7 @@ void Variant::SetText(std::string_view text) {
     return;
   }
   void* raw = ::operator new(sizeof(TextBlock) + text.size());
-  auto* block = new (raw) TextBlock{{1}, 0, text.size()};
+  auto* block = new (raw) TextBlock{{1}, 0, text.size()};  // placed in the variant's block
   std::memcpy(const_cast<char*>(block->Data()), text.data(), text.size());
   fValue.Long = block;
   fHold = hLongText;
@@ -126,7 +126,7 @@ char* Variant::PrepareText(uint16_t code, size_t size, TVariantArena* arena) {
   uint32_t offset = 0;
   const size_t bytes = sizeof(TextBlock) + size;
   void* raw = arena ? arena->Allocate(bytes, offset) : ::operator new(bytes);
-  auto* block = new (raw) TextBlock{{1}, offset, size};
+  auto* block = new (raw) TextBlock{{1}, offset, size};  // placed in the variant's block
   fValue.Long = block;
   fHold = hLongText;
   return const_cast<char*>(block->Data());
@@ -358,7 +358,7 @@ Variant Variant::EmptyArray(uint16_t elementType) {
     v.PrepareBytes(0, nullptr);
     return v;
   }
-  v.fValue.Array = new ArrayStore(elementType);
+  v.fValue.Array = new ArrayStore(elementType);  // owned by the variants' count (Refs)
   v.fType = varArray | elementType;
   v.fHold = hArray;
   return v;
@@ -645,7 +645,7 @@ void Variant::MakeArrayUnique() {
     copy = NewByteStore(from.ByteCount, nullptr);
     if (from.ByteCount) std::memcpy(copy->ByteData(), from.ByteData(), from.ByteCount);
   } else {
-    copy = new ArrayStore(from.ElementType);
+    copy = new ArrayStore(from.ElementType);  // owned here until the variant holds it
     try {
       copy->items = from.items;
     } catch (...) {
@@ -679,10 +679,10 @@ const std::string& Variant::Bytes() const {
   std::string* text = store.BytesText.load(std::memory_order_acquire);
   if (text) return *text;
   // Made once; a copy of the variant on another thread may race to make it too.
-  auto* made = new std::string(store.ByteView());
+  auto* made = new std::string(store.ByteView());  // the store owns it once published (BytesText)
   if (store.BytesText.compare_exchange_strong(text, made, std::memory_order_acq_rel, std::memory_order_acquire))
     return *made;
-  delete made;
+  delete made;  // another copy published its text first
   return *text;
 }
 

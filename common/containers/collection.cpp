@@ -37,6 +37,7 @@ TCollectionItem* TCollection::GetItem(int32_t index) const {
   return fItems[static_cast<size_t>(index)];
 }
 
+// The collection owns its items; an item leaves the list as it is destroyed.
 void TCollection::Delete(int32_t index) { delete GetItem(index); }
 
 void TCollection::Clear() {

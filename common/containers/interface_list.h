@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/containers/generic_list.h"
+#include "common/containers/index_of_held.h"
 
 namespace velmoran {
 
@@ -54,13 +55,13 @@ public:
   }
   // Removes the item; its former index, or -1 when absent.
   int32_t Remove(T* item) {
-    const int32_t index = IndexOfUnguarded(item);
+    const int32_t index = IndexOfHeld(fList, item);
     if (index >= 0) fList.Delete(index);
     return index;
   }
   void Clear() { fList.Clear(); }
 
-  int32_t IndexOf(T* item) const { return IndexOfUnguarded(item); }
+  int32_t IndexOf(T* item) const { return IndexOfHeld(fList, item); }
   bool Exists(T* item) const { return IndexOf(item) >= 0; }
   RefPtr<T> Find(const IFuncIs& predicate) const {
     for (int32_t k = 0; k < fList.Count(); ++k)
@@ -96,12 +97,6 @@ public:
   void SetOnNotify(TNotifyEvent handler) { fList.SetOnNotify(std::move(handler)); }
 
 private:
-  // Compares identities only: looking an item up never touches its count.
-  int32_t IndexOfUnguarded(T* item) const {
-    for (int32_t k = 0; k < fList.Count(); ++k)
-      if (fList.Get(k).get() == item) return k;
-    return -1;
-  }
   TList<RefPtr<T>> fList;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/containers/generic_list.h"
+#include "common/containers/index_of_held.h"
 #include "common/base/recursive_mrew.h"
 
 namespace velmoran {
@@ -90,7 +91,7 @@ public:
   // Removes the item; its former index, or -1 when absent.
   int32_t Remove(T* item) {
     WriteSection guard(fLock);
-    const int32_t index = IndexOfUnguarded(item);
+    const int32_t index = IndexOfHeld(fList, item);
     if (index >= 0) {
       fList.Set(index, nullptr);
       fList.Delete(index);
@@ -104,7 +105,7 @@ public:
 
   int32_t IndexOf(T* item) const {
     ReadSection guard(fLock);
-    return IndexOfUnguarded(item);
+    return IndexOfHeld(fList, item);
   }
   bool Exists(T* item) const { return IndexOf(item) >= 0; }
   RefPtr<T> Find(const IFuncIs& predicate) const {
@@ -184,12 +185,6 @@ public:
   void SetOnNotify(TNotifyEvent handler) { fList.SetOnNotify(std::move(handler)); }
 
 private:
-  // Compares identities only: looking an item up never touches its count.
-  int32_t IndexOfUnguarded(T* item) const {
-    for (int32_t k = 0; k < fList.Count(); ++k)
-      if (fList.Get(k).get() == item) return k;
-    return -1;
-  }
   struct ReadSection {
     explicit ReadSection(TRecursiveLightweightMREW& lock) : fLock(lock) { fLock.BeginRead(); }
     ~ReadSection() { fLock.EndRead(); }

@@ -183,7 +183,7 @@ public:
 
 class TClassMetadatas : public TInterfacedObject, public virtual IListSerialization, public virtual IClassMetadatas {
 public:
-  TClassMetadata* Add() override { return fList.AddSelf(new TClassMetadata()); }
+  TClassMetadata* Add() override { return fList.AddSelf(new TClassMetadata()); }  // the owning list frees it
   TClassMetadata* Get(int32_t index) override { return fList.Get(index); }
   void Delete(int32_t index) override { fList.Delete(index); }
   int32_t Count() override { return fList.Count(); }

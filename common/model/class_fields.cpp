@@ -563,7 +563,7 @@ int32_t TClassFields::__Release() noexcept {
   const int32_t count = fRefCount.fetch_sub(1) - 1;
   if (count == 0) {
     fRefCount.fetch_or(kDestroyingFlag);
-    delete this;
+    delete this;  // the count's Release: the last reference owned the list
   }
   return count;
 }
@@ -579,14 +579,14 @@ void TClassFields::ReleaseAndNil(TClassFields*& list) {
   if (held->fCountReference)
     held->__Release();
   else
-    delete held;
+    delete held;  // an uncounted list is its holder's
 }
 
 void TClassFields::Free() {
   VELMORAN_ASSERT(!fCountReference || GetRefCount() == 0,
                   "TClassFields with CountReference = True cannot be destroyed with Free/FreeAndNil. "
                   "Please Call TClassFields.ReleaseAndNil()");
-  delete this;
+  delete this;  // the owner that holds an uncounted list by pointer
 }
 
 }  // namespace velmoran

@@ -26,7 +26,7 @@ const TPropertyTable& TFileTransferItem::PropertyTable() {
 }
 
 TObject* TFileTransfer::_Add() {
-  auto* item = new TFileTransferItem();
+  auto* item = new TFileTransferItem();  // the owning list frees it
   fList.Add(item);
   return item;
 }

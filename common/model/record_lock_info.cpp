@@ -40,7 +40,7 @@ void TRecordLockInfo::Assign(IRecordLockInfo* source) {
 }
 
 TObject* TRecordLockInfos::_Add() {
-  auto* info = new TRecordLockInfo();
+  auto* info = new TRecordLockInfo();  // the owning list frees it
   fList.Add(info);
   return info;
 }

@@ -132,6 +132,7 @@ const TPropertyTable& TRightInfo::PropertyTable() {
   return table;
 }
 
+// The items are made into the owning list, which frees them.
 TObject* TRightInfos::_Add() { return fList.AddSelf(new TRightInfo(this)); }
 
 TRightInfo* TRightInfos::Add(const std::string& label, const std::string& right, const TRights& effective) {

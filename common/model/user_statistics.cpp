@@ -50,7 +50,7 @@ void TLoggedUser::Assign(ILoggedUserStatistics* source) {
 }
 
 TObject* TLoggedUsers::_Add() {
-  auto* user = new TLoggedUser();
+  auto* user = new TLoggedUser();  // the owning list frees it
   fList.Add(user);
   return user;
 }

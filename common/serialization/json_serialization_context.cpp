@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/base/integer_var_types.h"
+
 namespace velmoran {
 
 namespace {
@@ -128,16 +130,13 @@ void WriteVariantValue(TJsonEmitter& out, const Variant& v, TSerializationOption
     out.End();
     return;
   }
+  if (VarTypeFitsInt64(type)) {
+    out.Int64(v.AsInt64());
+    return;
+  }
   switch (type) {
     case varEmpty:
     case varNull: out.Raw("null"); return;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64: out.Int64(v.AsInt64()); return;
     case varUInt64: out.UInt64(v.AsUInt64()); return;
     case varSingle:
     case varDouble:

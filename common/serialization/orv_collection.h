@@ -99,7 +99,7 @@ class TOrvCollection : public TOrvCollectionBase {
 
 public:
   explicit TOrvCollection(TObject* parent = nullptr)
-      : TOrvCollectionBase([](TCollection* c) -> TCollectionItem* { return new T(c); }, parent) {}
+      : TOrvCollectionBase([](TCollection* c) -> TCollectionItem* { return new T(c); }, parent) {}  // owned by c
 
   T* Add() { return static_cast<T*>(TCollection::Add()); }
   T* Get(int32_t index) const { return static_cast<T*>(GetItem(index)); }

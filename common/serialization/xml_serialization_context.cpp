@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "common/base/integer_var_types.h"
 #include "common/serialization/json_text.h"
 #include "common/serialization/number_text.h"
 #include "common/serialization/variant_type_names.h"
@@ -421,15 +422,10 @@ void TOmniXMLSerializationContext::PutVariant(TElement parent, std::string_view 
   }
   std::string text;
   uint16_t written = type;
-  switch (type) {
+  // Every integer type that an int64_t holds is written as varInt64 is (under its own type).
+  switch (VarTypeFitsInt64(type) ? uint16_t{varInt64} : type) {
     case varEmpty:
     case varNull: break;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
     case varInt64: text = std::to_string(v.AsInt64()); break;
     case varUInt64: text = std::to_string(v.AsUInt64()); break;
     case varSingle:

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -96,26 +97,19 @@ public:
     } else {
       if constexpr (std::is_constructible_v<bool, const F&>)
         if (!static_cast<bool>(callable)) return;
-      _closure = new TClosureOf<F>(std::move(callable));
+      _closure = std::make_unique<TClosureOf<F>>(std::move(callable));
     }
   }
 
   TMemberHandler(const TMemberHandler& other)
       : _function(other._function), _closure(other._closure ? other._closure->Clone() : nullptr) {}
-  TMemberHandler(TMemberHandler&& other) noexcept : _function(other._function), _closure(other._closure) {
-    other._function = nullptr;
-    other._closure = nullptr;
-  }
+  TMemberHandler(TMemberHandler&& other) noexcept
+      : _function(std::exchange(other._function, nullptr)), _closure(std::move(other._closure)) {}
   TMemberHandler& operator=(TMemberHandler other) noexcept {
-    TFunction function = _function;
-    TClosure* closure = _closure;
-    _function = other._function;
-    _closure = other._closure;
-    other._function = function;
-    other._closure = closure;
+    std::swap(_function, other._function);
+    std::swap(_closure, other._closure);
     return *this;
   }
-  ~TMemberHandler() { delete _closure; }
 
   explicit operator bool() const noexcept { return _function || _closure; }
   // The plain function the handler calls; nil for an owned callable and for none.
@@ -131,7 +125,7 @@ private:
   struct TClosure {
     virtual ~TClosure() = default;
     virtual R Call(P... args) = 0;
-    virtual TClosure* Clone() const = 0;
+    virtual std::unique_ptr<TClosure> Clone() const = 0;
   };
   template <class F>
   struct TClosureOf final : TClosure {
@@ -140,7 +134,7 @@ private:
       if constexpr (std::is_void_v<R>) f(std::forward<P>(args)...);
       else return static_cast<R>(f(std::forward<P>(args)...));
     }
-    TClosure* Clone() const override { return new TClosureOf(f); }
+    std::unique_ptr<TClosure> Clone() const override { return std::make_unique<TClosureOf>(f); }
     F f;
   };
   // The call of a lambda without captures whose own signature differs (arguments taken by
@@ -152,7 +146,7 @@ private:
   }
 
   TFunction _function = nullptr;
-  TClosure* _closure = nullptr;  // owned
+  std::unique_ptr<TClosure> _closure;
 };
 
 // Instance method: (context, object, arguments) -> R.

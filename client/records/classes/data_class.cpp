@@ -98,9 +98,9 @@ std::unique_ptr<TClassDefinition> LoadDefinitionFile(TRecordSession* session, co
 
 // The record fields of the class of classes: the definition's fields normalized under the
 // definition's own name, in a counted list of the given class name.
-TClassFields* BootstrapFields(TClassDefinition& definition, const std::string& fieldsClassName) {
-  auto* fields = new TClassFields(fieldsClassName, true);
-  TClassFields::NormalizeFields(definition.GetName(), definition.Fields(), fields);
+RefPtr<TClassFields> BootstrapFields(TClassDefinition& definition, const std::string& fieldsClassName) {
+  RefPtr<TClassFields> fields(new TClassFields(fieldsClassName, true));
+  TClassFields::NormalizeFields(definition.GetName(), definition.Fields(), fields.get());
   return fields;
 }
 
@@ -127,7 +127,7 @@ TDataClass::TDataClass(TRecordSession* session, IDataClass* classOfClasses, IRec
 
 TDataClass::TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition> definition,
                        const std::string& fileName, const std::string& fieldsClassName)
-    : TDataRecord(this, session, BootstrapFields(*definition, fieldsClassName)),
+    : TDataRecord(this, session, BootstrapFields(*definition, fieldsClassName).get()),
       fDefinition(std::move(definition)),
       fChickenEggClass(true) {
   fIndices.fill(-1);
@@ -158,7 +158,8 @@ std::string TDataClass::DefinitionsDir(const TRecordSession* session) {
 }
 
 RefPtr<TDataClass> TDataClass::CreateChickenEggDataClass(TRecordSession* session) {
-  // Made as New makes counted objects; the constructor is not for anyone else.
+  // Made as New makes counted objects (the constructor is not for anyone else); the returned
+  // reference owns it.
   auto* result =
       new TDataClass(session, LoadDefinitionFile(session, kClassDefinitionFile), kClassDefinitionFile, "SYS$CLASS");
   result->_EndConstruction();
@@ -507,7 +508,7 @@ void TDataClass::Assign(TRecord* source) {
   if (fNormalizedFields != from->fNormalizedFields) {
     ReloadNormalizedFields();
     if (from->fNormalizedFields) {
-      fNormalizedFields = new TClassFields(std::string(), true);
+      fNormalizedFields = new TClassFields(std::string(), true);  // the class's own reference owns it
       fNormalizedFields->__AddRef();
       fNormalizedFields->Assign(from->fNormalizedFields);
       // The positions follow the copied fields, so that the records of this class read

@@ -29,7 +29,9 @@ TMutex& ApplicationStoresLock() {
   return lock;
 }
 std::map<std::string, RefPtr<ISettingsStorage>>& ApplicationStores() REQUIRES(ApplicationStoresLock()) {
-  static auto* stores = new std::map<std::string, RefPtr<ISettingsStorage>>();  // lives to the end
+  // Never freed (a deliberate leak): released among the destructors at exit, a store could reach
+  // objects already gone.
+  static auto* stores = new std::map<std::string, RefPtr<ISettingsStorage>>();
   return *stores;
 }
 

@@ -22,7 +22,9 @@ namespace {
 // The fields of every list of notes, read once per process.
 TClassFields* RemarkFields() {
   static std::mutex lock;
-  static RefPtr<TClassFields>* shared = new RefPtr<TClassFields>();  // lives to the end
+  // Never freed (a deliberate leak): the shared fields are not released among the destructors at
+  // exit, where the lists that use them may still be going.
+  static RefPtr<TClassFields>* shared = new RefPtr<TClassFields>();
   std::lock_guard<std::mutex> guard(lock);
   if (!*shared) {
     RefPtr<TClassFields> fields(new TClassFields("$REMARK", true));

@@ -3,6 +3,7 @@
 // copied.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -45,6 +46,24 @@ TEST_F(MemberRegistrationTest, ValueRecordsAreNeverCopied) {
   EXPECT_FALSE(std::is_copy_constructible_v<TArg<int32_t>>);
   EXPECT_FALSE(std::is_copy_assignable_v<TArg<std::string>>);
   EXPECT_FALSE(std::is_copy_constructible_v<TArg<RefPtr<TThing>>>);
+}
+
+// A handler's call that moves a given number of times, then refuses.
+struct TTiringInvoke {
+  explicit TTiringInvoke(int moves) : movesLeft(moves) {}
+  TTiringInvoke(TTiringInvoke&& other) : movesLeft(other.movesLeft - 1) {
+    if (movesLeft < 0) throw std::runtime_error("the handler's call cannot move");
+  }
+  void operator()() const {}
+  int movesLeft;
+};
+
+// The call's state takes the handler's call after its arguments: when that fails, the arguments
+// are freed again (the sanitizer build's leak check sees any that stay).
+TEST(AsyncCallStateTest, AFailedConstructionFreesTheArguments) {
+  using TCall = member_call::TAsyncCall<void, TTiringInvoke>;
+  // One move into the constructor's parameter, the next one into the state fails.
+  EXPECT_THROW(New<TCall>(nullptr, nullptr, TTiringInvoke(1)), std::runtime_error);
 }
 
 }  // namespace

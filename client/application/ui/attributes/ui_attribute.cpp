@@ -16,13 +16,6 @@ namespace velmoran {
 
 namespace {
 
-template <class V>
-bool Replace(V& field, const V& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-
 bool ReplaceVariant(Variant& field, const Variant& value) {
   if (!TVarUtils::IsNotSame(field, value) && field.Type() == value.Type()) return false;
   if (!TVarUtils::IsNotSame(field, value)) {

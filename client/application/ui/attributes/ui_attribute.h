@@ -274,6 +274,14 @@ public:
                                 int32_t kind = akField);
 
 protected:
+  // A setter's step: stores the value when it differs from the field; whether it did (the
+  // setter then announces the change).
+  template <class V>
+  static bool Replace(V& field, const V& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+  }
   // Stores without notices (the dictionary reader and the kinds' constructors).
   void StoreShownLabel(const std::string& label, bool show);
   // The contained list, linked to this attribute as its parent, without notices.

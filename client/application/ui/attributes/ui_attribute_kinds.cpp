@@ -4,15 +4,6 @@
 
 namespace velmoran {
 
-namespace {
-template <class V>
-bool Replace(V& field, const V& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
-
 TUIAttributePanel::TUIAttributePanel(const std::string& caption) {
   fKind = akPanel;
   StoreShownLabel(caption, true);
