@@ -224,8 +224,11 @@ public:
   void SetPathLastWriteTime(TDateTime utc);
   // Nothing: the file systems keep a file's creation (birth) time and cannot set it.
   void SetPathCreationTime(TDateTime utc);
-  // Removes the local copy (read-only cleared first); nothing when there is none.
+  // Removes the local copy (PathDelete with Path()).
   void PathDelete();
+  // Removes the file, or the folder with its contents, at the path (read-only cleared first);
+  // nothing when there is none. A part that cannot be removed raises EInOutError.
+  static void PathDelete(const std::string& path);
   // Moves the local copy from the old path to the new one (copying when it cannot be moved,
   // the old one then left to the cache cleaner), keeping its permissions.
   void PathChange(const std::string& oldPath, const std::string& newPath);

@@ -107,8 +107,9 @@ void TDocumentFile::SetPathLastWriteTime(TDateTime utc) {
   if (LocalCopyExists(path)) SetLastWriteTimeUTC(path, utc);
 }
 
-void TDocumentFile::PathDelete() {
-  const std::string path = Path();
+void TDocumentFile::PathDelete() { PathDelete(Path()); }
+
+void TDocumentFile::PathDelete(const std::string& path) {
   SetLocalCopyReadOnly(path, false);
   DeleteLocalCopy(path);
 }

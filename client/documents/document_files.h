@@ -130,7 +130,7 @@ public:
   std::vector<RefPtr<TDocumentFile>> AllFiles() const;
   bool HasChanges() const;
   bool HasDeletedFiles() const { return DeletedCount() > 0; }
-  bool IsChanged() const;
+  bool IsChanged() const override;
   bool IsModified() const;
   bool IsChangedLocally() const override;
   bool IsModifiedLocally() const;

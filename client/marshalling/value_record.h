@@ -325,6 +325,9 @@ void TArg<T>::Get(Tv8Context* context) {
     VariantGet(context, *this);
   } else if constexpr (std::is_same_v<T, bool>) {
     if (IsScalarCode(code)) _v = LoadScalarInt(&_int64, code) != 0;
+  } else if constexpr (std::is_enum_v<T>) {
+    // Narrowed from the code's width to the enumeration's ordinal.
+    if (IsScalarCode(code)) _v = static_cast<T>(LoadScalarInt(&_int64, code));
   } else if constexpr (std::is_floating_point_v<T>) {
     if (IsScalarCode(code)) _v = static_cast<T>(LoadScalar(&_int64, code));
   } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
@@ -388,6 +391,14 @@ void TArg<T>::Set(Tv8Context* context, int32_t code, void*& value_template, cons
       StoreScalarUInt(&_int64, code, static_cast<uint64_t>(value));
     }
     if (IsScalarCode(code)) {
+      _engine._v8VType = code;
+      SlotInline();
+    }
+  } else if constexpr (std::is_enum_v<T>) {
+    // The ordinal, zero-extended to the width of the code.
+    if (IsScalarCode(code) && code != v8bridge::kV8Date) {
+      StoreScalarUInt(&_int64, code,
+                      static_cast<uint64_t>(static_cast<std::make_unsigned_t<std::underlying_type_t<T>>>(value)));
       _engine._v8VType = code;
       SlotInline();
     }

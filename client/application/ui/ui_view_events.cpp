@@ -88,7 +88,8 @@ Variant TUIView::FireEvent(const std::string& eventName, const std::vector<Varia
                            TSuccessCallback<Variant> onSuccess, TErrorCallback onError) {
   if (!Event(eventName)) return Variant();
   RefPtr<Tv8Callable> function = HandlerFunction(this, eventName);
-  if (!onSuccess) return function->CallAsFunction<Variant, Variant>(this, params, nullptr, nullptr);
+  // Synchronous: the error callback hears the handler's error, which still reaches the caller.
+  if (!onSuccess) return function->CallAsFunction<Variant, Variant>(this, params, nullptr, std::move(onError));
   RefPtr<TUIView> self(this);  // kept until the handler has reported
   CallReportingOnce(
       [&](TErrorCallback reportError) {

@@ -56,7 +56,8 @@ private:
   int32_t _v8_type;
 };
 
-class Tv8Callable : public Tv8JsObject {
+// A script function value; native callers reach it through ICallable too.
+class Tv8Callable : public Tv8JsObject, public virtual ICallable {
 public:
   using Tv8JsObject::Tv8JsObject;
 
@@ -72,15 +73,16 @@ public:
   R CallAsFunction(Tv8Object* obj, const std::vector<A>& args, TSuccessCallback<R> on_success,
                    TErrorCallback on_error);
 
-  // Synchronous calls with the callable itself as `this` and Variant arguments and result
-  // (defined with the value records, client/marshalling/callable_calls.cpp).
-  Variant Call(const std::vector<Variant>& args);
-  Variant Call0();
-  Variant Call1(const Variant& a1);
-  Variant Call2(const Variant& a1, const Variant& a2);
-  Variant Call3(const Variant& a1, const Variant& a2, const Variant& a3);
-  Variant Call4(const Variant& a1, const Variant& a2, const Variant& a3, const Variant& a4);
-  Variant Call5(const Variant& a1, const Variant& a2, const Variant& a3, const Variant& a4, const Variant& a5);
+  // ICallable: synchronous calls with the callable itself as `this` and Variant arguments
+  // and result (defined with the value records, client/marshalling/callable_calls.cpp).
+  Variant Call(const std::vector<Variant>& args) override;
+  Variant Call0() override;
+  Variant Call1(const Variant& a1) override;
+  Variant Call2(const Variant& a1, const Variant& a2) override;
+  Variant Call3(const Variant& a1, const Variant& a2, const Variant& a3) override;
+  Variant Call4(const Variant& a1, const Variant& a2, const Variant& a3, const Variant& a4) override;
+  Variant Call5(const Variant& a1, const Variant& a2, const Variant& a3, const Variant& a4,
+                const Variant& a5) override;
 };
 
 class Tv8ClassConstructor : public Tv8Callable {

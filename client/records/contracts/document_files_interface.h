@@ -41,6 +41,9 @@ public:
   virtual int32_t Count() = 0;
   // The file at the index (0 .. Count-1).
   virtual RefPtr<IDocumentFile> Get(int32_t index) = 0;
+  // The list holds deleted rows, or a row (of the list itself) that is added or changed
+  // while the document is held by the user; a list that keeps no changes answers false.
+  virtual bool IsChanged() const { return false; }
   // A file (or a file below a folder) differs from what the server has, checked out or
   // not; a list that keeps no local copies answers false.
   virtual bool IsChangedLocally() const { return false; }

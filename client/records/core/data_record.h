@@ -194,6 +194,10 @@ public:
   bool IsModifiedLocally();
   bool IsDetailsChangedLocally() const;
   bool IsDetailsModifiedLocally() const;
+  // A document whose files list, when the record already has one, holds added, deleted or
+  // changed rows (TDocumentFiles::IsChanged); no list is made or read for the test. False for
+  // other classes.
+  bool IsFilesChanged() const;
   // A document whose files (or a file below a folder) differ from what the server has,
   // checked out or not; false for other classes.
   bool IsFilesChangedLocally();

@@ -54,6 +54,9 @@ void TRecordSecurity::GrantRights(IGrantee* grantee, const TRights& allowed, con
   Load();
 }
 
+// Load after the revoke parses the saved list again, and so also forgets the record's cached
+// effective and maximum rights, which CheckManage filled before the revoke: without it, a
+// user who revoked their own entry would still be answered the rights revoked.
 void TRecordSecurity::RevokeRights(IGrantee* grantee) {
   if (!grantee) throw Exception("Cannot revokeRights() to undefined grantee!");
   CheckManage();

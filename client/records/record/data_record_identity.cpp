@@ -166,6 +166,11 @@ bool TDataRecord::IsDetailsModifiedLocally() const {
   return AnyDetailList(fDataClass, fDetailRelations.get(), [](IDataRecordList& l) { return l.IsModifiedLocally(); });
 }
 
+bool TDataRecord::IsFilesChanged() const {
+  if (!fDataClass || !fDataClass->IsDocumentClass() || !FilesCreated()) return false;
+  return fFiles->IsChanged();
+}
+
 bool TDataRecord::IsFilesChangedLocally() {
   if (!fDataClass || !fDataClass->IsDocumentClass()) return false;
   RefPtr<IDocumentFiles> files = Files();
@@ -180,10 +185,11 @@ bool TDataRecord::IsModifiedLocally() {
   return TRecord::IsModified() || IsFilesChangedLocally() || IsDetailsModifiedLocally();
 }
 
-// The files of documents join these tests with the document layer.
-bool TDataRecord::IsChanged() const { return TRecord::IsChanged() || IsDetailsChanged(); }
+// An added file row is changed but not modified, so both tests ask the files list whether it
+// is changed.
+bool TDataRecord::IsChanged() const { return TRecord::IsChanged() || IsFilesChanged() || IsDetailsChanged(); }
 
-bool TDataRecord::IsModified() const { return TRecord::IsModified() || IsDetailsModified(); }
+bool TDataRecord::IsModified() const { return TRecord::IsModified() || IsFilesChanged() || IsDetailsModified(); }
 
 // ---- Editing --------------------------------------------------------------------------------
 

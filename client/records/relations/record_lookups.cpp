@@ -60,6 +60,9 @@ void TDataRecord::SetLookupValue(int32_t fieldIndex, TDataRecord* lookupRecord) 
   if (!relation) return;
   TClassField* field = relation->LookupField();
   TClassFieldLookupDefinition* lookup = field->GetLookUp();
+  // The class named as expected is the one the lookup looks up (its definition's class); the
+  // class recorded on the field list holding the lookup field is the record's own, which the
+  // message would wrongly present as the class expected.
   if (lookupRecord && lookup && !AsciiSameText(lookup->GetDataClass(), lookupRecord->DataClass()->GetName()))
     throw EClientError(ClassName(), "DataRecord.LookupValue", -1, esError,
                        Format("Cannot set lookup %s (%s) value of data class %s where %s is expected!",

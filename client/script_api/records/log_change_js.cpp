@@ -11,7 +11,6 @@
 #include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
-#include "client/script_text/js_class_declarations.h"
 #include "common/base/var_utils.h"
 #include "common/services/guid.h"
 #include "platform/exception.h"
@@ -140,8 +139,6 @@ void RegisterLogChangesChain(Tv8Engine& engine) {
             return RefPtr<TLogChange>(index >= 0 && index < changes->Count() ? changes->Get(index) : nullptr);
           },
           nullptr, [](Tv8Context*, TLogChanges* changes) { return changes->Count(); }, nullptr)
-      .TypeDefines(
-          JSGenerate_ClassArrayManipulationMethodsTypeDefines("__log", {"add", "findRecursive", "forEachRecursive"}))
       .Inherits(parent);
 }
 

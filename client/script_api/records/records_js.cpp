@@ -162,7 +162,9 @@ void RegisterRecordsChain(Tv8Engine& engine) {
           [](Tv8Context*, TDataRecords* list, int32_t index) {
             if (index >= 0 && index < list->Count()) list->Delete(index);
           })
-      // "add" is left out: the record lists of other classes declare their own, with other arguments.
+      // "add" is left out as well as the recursive pair: the generated "add(): __record" would be
+      // inherited by __grantees, whose own "add( nameOrGrantee: string | Grantee, label?: string ):
+      // Grantee" tsc --strict then refuses as an incompatible override (TS2416).
       .TypeDefines(JSGenerate_ClassArrayManipulationMethodsTypeDefines("__record", {"add", "findRecursive", "forEachRecursive"}));
 }
 

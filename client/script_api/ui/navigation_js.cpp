@@ -120,9 +120,15 @@ TUINavigationNode::TNodeTest Comparer(const Variant& what) {
   };
 }
 
+// Whether the argument is a class constructor that gave an empty name: the one refusal of an
+// empty name (an application object of empty name is searched for as it is).
+bool IsEmptyClassName(const Variant& what, const std::string& name) {
+  return name.empty() && TTypeHelper::VariantIsObject<Tv8ClassConstructor>(what);
+}
+
 std::string FindName(const Variant& what, bool& isComparer) {
   const std::string name = TUINavigationNodeJS::_app_name(what, kFindRefused, isComparer);
-  if (!isComparer && name.empty() && !what.IsString()) throw Tv8Exception(3, kFindEmptyClass);
+  if (!isComparer && IsEmptyClassName(what, name)) throw Tv8Exception(3, kFindEmptyClass);
   return name;
 }
 
@@ -269,7 +275,7 @@ void RegisterUINavigationNodeChain(Tv8Engine& engine) {
           [](Tv8Context*, T* n, const Variant& what) {
             bool isComparer = false;
             const std::string name = TUINavigationNodeJS::_app_name(what, kIsChildOfRefused, isComparer);
-            if (isComparer || (name.empty() && !what.IsString())) throw Tv8Exception(3, kIsChildOfRefused);
+            if (isComparer || IsEmptyClassName(what, name)) throw Tv8Exception(3, kIsChildOfRefused);
             return n->IsChildOf(name);
           },
           "isChildOf( appOrClass: string|__app|__class ): boolean");

@@ -6,10 +6,12 @@
 // members, never by a typed count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "client/binding/templates/class_template.h"
 #include "exported_session.h"
@@ -38,6 +40,8 @@ std::ostream& operator<<(std::ostream& out, const TTotals& t) {
 
 // The totals of the table of script classes.
 constexpr TTotals kTableTotals{.functions = 261, .properties = 375, .hidden = 32, .undeclared = 65, .async = 24};
+// The table's count of list classes declaring the array methods at once (TypeDefines).
+constexpr int kTableTypeDefinesClasses = 6;
 
 enum class TDifferenceKind {
   kNotInTable,  // a member the table does not list
@@ -129,6 +133,23 @@ TEST(ScriptMemberTotals, TheRegistryHasTheTablesTotalsWithTheWrittenDifferences)
       }
     }
     EXPECT_EQ(Count(classes, [](const TClassTemplate&, const TMemberTemplate&, bool) { return true; }), expected);
+  });
+}
+
+// The array-method declarations begin with the iterator, which no list class leaves out; the
+// single declaration lines (TypeDefine) join the same list, so the iterator tells them apart.
+TEST(ScriptMemberTotals, TheArrayMethodsAreDeclaredByTheTablesListClassesOnly) {
+  WithExportedSession(false, [](TAppEngineSession& session) {
+    std::vector<std::string> declaring;
+    for (const auto& c : session.JSEngine()->Classes())
+      for (const std::string& line : c->TypeDefines())
+        if (line.starts_with("[Symbol.iterator](): Iterator<")) {
+          declaring.push_back(c->Name());
+          break;
+        }
+    EXPECT_EQ(static_cast<int>(declaring.size()), kTableTypeDefinesClasses) << ::testing::PrintToString(declaring);
+    EXPECT_EQ(std::count(declaring.begin(), declaring.end(), "__logs"), 0)
+        << "__logs inherits the declarations of __records";
   });
 }
 

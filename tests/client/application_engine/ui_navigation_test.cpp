@@ -476,6 +476,33 @@ TEST_F(UINavigation, ScriptMembersFindAddAndRefuse) {
   EXPECT_EQ(Outcome("nav.find('Demo.B').isChildOf({})"),
             "Error: node.isChildOf( appNameOrClass ) called with incorect parameter. \"appNameOrClass\" must be text, "
             "application class or application object.");
+  // An empty name is refused only when a class constructor gives it; an application object of
+  // empty name is searched for as it is (no node of the tree has one).
+  RefPtr<TApplication> unnamed = Record("");
+  Eval<RefPtr<Tv8Function>>("(a) => { globalThis.unnamed = a; }")->Call1(TTypeHelper::ObjectAsVariant(unnamed.get()));
+  const std::string childOfUnnamed = navigation->FindApp("Demo.B")->IsChildOf("") ? "true" : "false";
+  const std::string findEmptyClass =
+      "Error: ui.navigation.find( appOrClassOrComparer ) called with incorect parameter. "
+      "\"appNameOrClassOrComparer\" must be text, application class, application object or comparer function.";
+  const std::string isChildOfRefused =
+      "Error: node.isChildOf( appNameOrClass ) called with incorect parameter. \"appNameOrClass\" must be text, "
+      "application class or application object.";
+  const struct {
+    const char* expression;
+    std::string outcome;
+  } emptyNames[] = {
+      {"nav.find(unnamed) == null", "true"},
+      {"nav.findAll(unnamed).length", "0"},
+      {"nav.find('Demo.B').isChildOf(unnamed)", childOfUnnamed},
+      {"nav.find((() => class {})())", findEmptyClass},
+      {"nav.findAll((() => class {})())", findEmptyClass},
+      {"nav.find('Demo.B').isChildOf((() => class {})())", isChildOfRefused},
+  };
+  for (const auto& row : emptyNames) {
+    SCOPED_TRACE(row.expression);
+    EXPECT_EQ(Outcome(row.expression), row.outcome);
+  }
+  EXPECT_EQ(Outcome("(() => class {})().name"), "") << "the constructor's name is empty";
   EXPECT_EQ(Outcome("nav.root.nodes.length + ':' + nav.root.nodes[1].text"), "2:C");
   EXPECT_EQ(Outcome("nav.root.nodes.add('Plain').text + ':' + nav.root.nodes.length"), "Plain:3");
   EXPECT_EQ(Outcome("nav.root.nodes.add(42)"),
@@ -496,7 +523,7 @@ TEST_F(UINavigation, ScriptMembersFindAddAndRefuse) {
                     "globalThis.clicked = this.text; }); const none = n.click(); return String(first) + ':' + "
                     "String(none) + ':' + globalThis.clicked + ':' + typeof n.click(0); })()"),
             "undefined:undefined:C:function");
-  Eval<Variant>("delete globalThis.nav; delete globalThis.clicked");
+  Eval<Variant>("delete globalThis.nav; delete globalThis.clicked; delete globalThis.unnamed");
 }
 
 TEST_F(UINavigation, AToastImageNamedAfterAnIconIsAPrivateTemporaryFileForTheCallOnly) {

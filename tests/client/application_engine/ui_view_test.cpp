@@ -2,6 +2,7 @@
 // application and in the application cache, the close protocol (a cancelling handler, a
 // close that settles showModal and the application's close), sizes, and the calls a host
 // hears, in order, through a recording sink.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -389,6 +390,26 @@ TEST_F(UIViews, UnhandledInputTravelsUpTheTreeToTheApplication) {
   EXPECT_FALSE(focused.Reported());
   EXPECT_TRUE(clicked.errors.empty());
   Eval<bool>("app.click(); delete globalThis.box; true");
+}
+
+// Without a success callback a view's handler runs synchronously: its value is the answer,
+// and its error reaches the error callback given and the caller as well.
+TEST_F(UIViews, FireEventWithoutSuccessCallbackPassesTheErrorCallbackToTheCall) {
+  Eval<bool>("globalThis.page = new Page(app); true");
+  TUIView* page = app->TopmostViews().at(0);
+  page->Event("sum", Handler("(function (a, b) { return a + b; })").get());
+  TOutcome summed;
+  EXPECT_EQ(page->FireEvent("sum", {Variant(int32_t{2}), Variant(int32_t{3})}, nullptr, summed.Error()).AsInteger(),
+            5);
+  EXPECT_FALSE(summed.Reported());
+  page->Event("fail", Handler("(() => { throw new Error('view handler failed'); })").get());
+  TOutcome failed;
+  EXPECT_THAT(test::ThrownMessage([&] { page->FireEvent("fail", {}, nullptr, failed.Error()); }),
+              ::testing::HasSubstr("view handler failed"));
+  ASSERT_EQ(failed.errors.size(), 1u);
+  EXPECT_THAT(failed.errors[0], ::testing::HasSubstr("view handler failed"));
+  page->Event("sum", nullptr);
+  page->Event("fail", nullptr);
 }
 
 // A view's context menu handler answers synchronously: a promise is refused as it is

@@ -108,6 +108,43 @@ TEST(DocumentFileEdit, AChangedRowCountsWhileTheUserHoldsTheDocument) {
   EXPECT_TRUE(terms->IsChangedLocally());
 }
 
+// The record answers for its files list: a row added while the user holds the document keeps
+// the document changed and modified after the record's own edit is cancelled, until the row
+// goes again; a record whose list was never opened answers without opening one.
+TEST(DocumentFileEdit, TheDocumentIsChangedWhileItsFilesListIsChanged) {
+  {
+    StoredDocumentFixture fx;
+    fx.document->CheckOut();
+    ASSERT_TRUE(fx.document->IsCheckedOut());
+    fx.Files()->Add("added.txt", "");
+    fx.document->Cancel();
+    ASSERT_EQ(fx.Files()->Count(), 1);
+    EXPECT_TRUE(fx.document->IsModified()) << "an added row";
+    EXPECT_TRUE(fx.document->IsChanged()) << "an added row";
+    // Deleting the row edits the document again; that edit cancelled too, nothing is left.
+    fx.Files()->Delete(0);
+    fx.document->Cancel();
+    ASSERT_EQ(fx.Files()->Count(), 0);
+    ASSERT_FALSE(fx.Files()->HasDeletedFiles()) << "a row that was never stored leaves no deletion";
+    EXPECT_FALSE(fx.document->IsModified()) << "the added row deleted again";
+    EXPECT_FALSE(fx.document->IsChanged()) << "the added row deleted again";
+  }
+  {
+    StoredDocumentFixture fx;
+    fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms");
+    fx.document->CheckOut();
+    EXPECT_FALSE(fx.document->IsModified());
+    EXPECT_FALSE(fx.document->IsChanged());
+    EXPECT_FALSE(fx.document->FilesCreated()) << "the tests open no files list";
+    // A stored row deleted counts as well.
+    fx.Files()->Delete(0);
+    fx.document->Cancel();
+    ASSERT_TRUE(fx.Files()->HasDeletedFiles());
+    EXPECT_TRUE(fx.document->IsModified()) << "a deleted row";
+    EXPECT_TRUE(fx.document->IsChanged()) << "a deleted row";
+  }
+}
+
 TEST(DocumentFileEdit, DeletedRowsBecomeDeletionsOfThePlan) {
   DocumentsFixture f;
   TNewDocument doc(f);

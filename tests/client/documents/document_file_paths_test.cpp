@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,4 +62,28 @@ TEST(DocumentFilePaths, TheLocalCopyIsAFolderOrAFileWithItsLastWriteTime) {
   ForceLocalFolder(folder->Path());
   EXPECT_TRUE(folder->PathIsFolder());
   EXPECT_GT(folder->PathLastWriteTime(), 0);
+}
+
+// The class form of PathDelete takes any path: a folder goes with its contents, a subfolder
+// without write permission and a read-only file in it included; a missing path is no error.
+TEST(DocumentFilePaths, PathDeleteRemovesAGivenFolderWholeAndPassesOverAMissingPath) {
+  namespace fs = std::filesystem;
+  velmoran::testing::TempDir dir;
+  const std::string top = dir.path() + "/top";
+  fs::create_directories(top + "/locked");
+  velmoran::testing::WriteFileText(top + "/locked/a.txt", "a");
+  velmoran::testing::WriteFileText(top + "/b.txt", "b");
+  SetLocalCopyReadOnly(top + "/locked/a.txt", true);
+  fs::permissions(top + "/locked", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  TDocumentFile::PathDelete(top);
+  EXPECT_FALSE(LocalCopyExists(top));
+  EXPECT_TRUE(LocalCopyExists(dir.path())) << "only the path given goes";
+  EXPECT_NO_THROW(TDocumentFile::PathDelete(top));
+  EXPECT_NO_THROW(TDocumentFile::PathDelete(dir.path() + "/never/there.txt"));
+  // A file at the path, read-only.
+  velmoran::testing::WriteFileText(dir.path() + "/c.txt", "c");
+  SetLocalCopyReadOnly(dir.path() + "/c.txt", true);
+  TDocumentFile::PathDelete(dir.path() + "/c.txt");
+  EXPECT_FALSE(LocalCopyExists(dir.path() + "/c.txt"));
 }

@@ -59,6 +59,17 @@ TEST_F(TypedCallTest, GenericCallsRunWithTheCallableAsThis) {
   EXPECT_EQ(Tv8EvalBase::LiveCount(), 0);
 }
 
+// A script function that reaches native code as a Variant answers ICallable, through which a
+// caller that knows nothing of the binding calls it.
+TEST_F(TypedCallTest, AScriptFunctionInAVariantAnswersICallable) {
+  const Variant fn = Eval<Variant>(context_.get(), root_ + "c.js", "(function (a, b) { return a * 10 + b; })");
+  RefPtr<ICallable> callable = TTypeHelper::VariantAsInterface<ICallable>(fn);
+  ASSERT_TRUE(callable);
+  EXPECT_EQ(callable->Call2(Variant(4), Variant(2)).AsInteger(), 42);
+  EXPECT_FALSE(TTypeHelper::VariantAsInterface<ICallable>(Eval<Variant>(context_.get(), root_ + "o.js", "({})")))
+      << "a plain object is not callable";
+}
+
 TEST_F(TypedCallTest, OpenArraysByFunctionValueAndByName) {
   const std::vector<Variant> two{Variant(1), Variant("b")};
   EXPECT_EQ(show_->CallAsFunction<std::string>(nullptr, two, nullptr, nullptr), "global 2:number 1,string b");

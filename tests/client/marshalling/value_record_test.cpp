@@ -12,6 +12,9 @@ namespace {
 // A counted object that scripts can never hold.
 class TPlainCounted : public TInterfacedObject {};
 
+// An enumeration narrower than its code (one byte against four).
+enum class TOrdinal : uint8_t { kFirst, kSecond, kThird, kFourth };
+
 struct OutCase {
   const char* name;
   std::function<std::string(MarshallingTest&)> send;
@@ -45,7 +48,7 @@ TEST_F(ValueRecordTest, OutgoingValuesByCode) {
       {"date 0", Send<double>(12, 0.0), "Date 0"},
       {"no date", Send<double>(12, -700000.0), "Date 0"},
       {"date before 1970", Send<double>(12, 25568.0), "Date -86400000"},
-      {"enumeration as 32 bits", Send<int32_t>(6, 3), "number 3"},
+      {"enumeration as 32 bits", Send<TOrdinal>(6, TOrdinal::kFourth), "number 3"},
       {"character pointer", Send<const char16_t*>(101, u"wide"), "string wide"},
       {"null character pointer", Send<const char16_t*>(101, nullptr), "string "},
       {"8-bit pointer", Send<const char*>(102, "narrow"), "string narrow"},
@@ -127,6 +130,7 @@ TEST_F(ValueRecordTest, IncomingValuesByCode) {
   EXPECT_EQ(In<std::string>(201, "'h\\u00e9llo'"), "h\xC3\xA9llo");
   EXPECT_EQ(In<std::string>(202, "'h\\u00e9llo'"), "h\xC3\xA9llo");
   EXPECT_EQ(In<std::u16string>(201, "'wide'"), u"wide");
+  EXPECT_EQ(In<TOrdinal>(6, "2"), TOrdinal::kThird);
   EXPECT_EQ(In<std::vector<int32_t>>(0x100006, "new Int32Array([1, -2, 3])"), (std::vector<int32_t>{1, -2, 3}));
   EXPECT_EQ(In<std::vector<uint8_t>>(601, "new Uint8Array([7, 8]).buffer"), (std::vector<uint8_t>{7, 8}));
   // Null and undefined leave the empty value.

@@ -91,6 +91,19 @@ TEST(RecordAccessList, GrantingAndRevokingOnAStoredRecordReachTheServer) {
                                                        "grant n1 A1 tester:Full;anna:r", "revoke n1 A1 tester:Full"}));
 }
 
+// The revoke reads the list again, so the rights the check of "m" cached before it go too: the
+// logged user who revokes their own entry keeps only what the class gives.
+TEST(RecordAccessList, RevokingTheUsersOwnEntryReachesTheCachedRights) {
+  AclFixture fx("tester:m");
+  RefPtr<TDataRecord> r = fx.Stored("tester:w");
+  TRecordSecurity& s = fx.Security(*r);
+  ASSERT_TRUE(s.CheckRight("w"));
+  s.RevokeRights(s.Grantee());
+  EXPECT_EQ(r->Acl(), "");
+  EXPECT_FALSE(s.CheckRight("w"));
+  EXPECT_TRUE(s.CheckRight("m"));
+}
+
 TEST(RecordAccessList, ANewRecordsListChangesLocally) {
   AclFixture fx("tester:Full");
   RefPtr<TDataRecord> r = fx.Added("");
