@@ -24,7 +24,7 @@ RefPtr<IStorage> Attach(TDataClass& dataClass, const std::string& name, const TS
   auto* storage = static_cast<TDataClassStorage*>(all->Add().get());
   storage->SetName(name);
   RefPtr<TDataClassStorages> into = type == "A" ? dataClass.GetArchiveStorages() : dataClass.GetWorkingStorages();
-  return into->AppendStorage(storage);
+  return into->Append(storage);
 }
 
 std::string NameOf(IStorage* storage) { return storage ? storage->GetName() : std::string("-"); }
