@@ -5,6 +5,7 @@
 #include "client/script_text/js_reserved_words.h"
 #include "client/script_text/js_text.h"
 #include "common/base/var_utils.h"
+#include "common/model/generator_interface.h"
 
 namespace velmoran {
 
@@ -15,12 +16,13 @@ constexpr int32_t kReportDepth = 5;
 
 }  // namespace
 
-std::string JSGenerate_Generators(const std::vector<TGeneratorScriptSource>& generators,
-                                  const JSGenerate_ClassTypeDefines_ErrorCallback& on_error) {
+std::string JSGenerate_Generators(IGenerators* generators, const JSGenerate_ClassTypeDefines_ErrorCallback& on_error) {
   std::string text = "(()=>{\n";
   std::set<std::string> declared;
-  for (const TGeneratorScriptSource& generator : generators) {
-    const std::string& name = generator.name;
+  for (int32_t i = 0; generators && i < generators->Count(); ++i) {
+    const RefPtr<IGenerator> generator = generators->Get(i);
+    if (!generator) continue;
+    const std::string name = generator->GetName();
     // A class declaration binds its name in the whole function from its start, so one name
     // the script cannot bind, or one that hides what every line uses, would take every
     // class with it.
@@ -35,7 +37,8 @@ std::string JSGenerate_Generators(const std::vector<TGeneratorScriptSource>& gen
                  Variant(), kReportDepth);
       continue;
     }
-    text += generator.code.empty() ? "class " + name + " extends Generator {}" : generator.code;
+    const std::string code = generator->GetCode();
+    text += code.empty() ? "class " + name + " extends Generator {}" : code;
     text += "\nglobalThis.generators." + name + " = " + name + ";\n\n";
   }
   text += "}) ()";

@@ -12,19 +12,16 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "client/script_text/js_error_callback.h"
 
 namespace velmoran {
 
-// What the script needs of one generator: its name and its script code (may be empty).
-struct TGeneratorScriptSource {
-  std::string name;
-  std::string code;
-};
+class IGenerators;
 
-std::string JSGenerate_Generators(const std::vector<TGeneratorScriptSource>& generators,
+// Each generator's name and code (GetName, GetCode) in the list's order; no list gives the
+// script without generators. An exception of the list propagates.
+std::string JSGenerate_Generators(IGenerators* generators,
                                   const JSGenerate_ClassTypeDefines_ErrorCallback& on_error = nullptr);
 
 }  // namespace velmoran

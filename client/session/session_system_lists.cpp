@@ -98,7 +98,7 @@ RefPtr<TSystemGenerators> TSession::GetSystemGenerators() { return List<TSystemG
 
 RefPtr<IGenerator> TSession::GetGeneratorByName(const std::string& name) {
   RefPtr<TSystemGenerators> generators = GetSystemGenerators();
-  return RefPtr<IGenerator>(generators ? generators->GetByName(name) : nullptr);
+  return generators ? generators->GetByName(name) : nullptr;
 }
 
 void TSession::JSEvaluateGenerators() {
@@ -107,13 +107,9 @@ void TSession::JSEvaluateGenerators() {
     Error(kind, message, data, depth);
   };
   try {
-    std::vector<TGeneratorScriptSource> sources;
-    if (RefPtr<TSystemGenerators> generators = GetSystemGenerators())
-      for (int32_t i = 0; i < generators->Count(); ++i)
-        if (TSystemGenerator* generator = generators->GetGenerator(i))
-          sources.push_back({generator->GetName(), generator->GetCode()});
+    RefPtr<TSystemGenerators> generators = GetSystemGenerators();
     _js_context->Run(TStartupScriptNames::Generators(fServices.Env().AppsRootDir()),
-                     JSGenerate_Generators(sources, onError));
+                     JSGenerate_Generators(generators.get(), onError));
   } catch (const std::exception& e) {
     // The classes of the previous evaluation stay in place.
     Error(v8ekWarning, std::string("The generator classes could not be made: ") + e.what());

@@ -76,7 +76,7 @@ TQueryStorageArray TQuery::ClassStorages(IDataClass* dataClass, bool searchArchi
   if (!dataClass) return storages;
   if (RefPtr<IStorage> primary = dataClass->GetPrimaryStorage()) storages.push_back(primary);
   if (IStorages* archives = searchArchive ? dataClass->GetArchiveStorages() : nullptr)
-    for (int32_t i = 0; i < archives->StorageCount(); ++i) storages.push_back(archives->GetStorage(i));
+    for (int32_t i = 0; i < archives->Count(); ++i) storages.push_back(archives->Get(i));
   return storages;
 }
 

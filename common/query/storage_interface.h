@@ -4,6 +4,7 @@
 // that implement them live in the record layer (client/records/storages/).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,16 +99,26 @@ public:
   virtual void Delete() = 0;
 };
 
-// A list of storages (a data class's working or archive attachments).
+// A list of storages: the session's storages, or attachments (the session's, or a data
+// class's working or archive storages). Index from 0 over the active records.
 class IStorages : public virtual IBaseInterface {
 public:
-  virtual int32_t StorageCount() const = 0;
-  virtual RefPtr<IStorage> GetStorage(int32_t index) const = 0;
-  // The first storage of that name; null when there is none.
+  virtual int32_t Count() const = 0;
+  virtual RefPtr<IStorage> Get(int32_t index) const = 0;
+  // The first storage of exactly that ID, or NAME; null when there is none.
+  virtual RefPtr<IStorage> GetByID(const std::string& id) const = 0;
   virtual RefPtr<IStorage> GetByName(const std::string& name) const = 0;
-  // Appends the storage; what it stands in the list as.
-  virtual RefPtr<IStorage> AppendStorage(IStorage* storage) = 0;
+  // A new list of the same kind holding the storages of that type, in order.
+  virtual RefPtr<IStorages> GetByType(const TStorageType& type) = 0;
+  // A new storage of the list (refused in a data class's list).
+  virtual RefPtr<IStorage> Add() = 0;
+  // Only in a data class's list: the storage as it stands in the list.
+  virtual RefPtr<IStorage> Append(IStorage* storage) = 0;
+  // The storage's own Delete; nothing for null.
+  virtual void Delete(IStorage* storage) = 0;
   virtual std::vector<RefPtr<IStorage>> ToArray() const = 0;
+  // The storages the callback answers true for, in order; the callback must be given.
+  virtual std::vector<RefPtr<IStorage>> Filter(const std::function<bool(IStorage*)>& callback) const = 0;
 };
 
 }  // namespace velmoran

@@ -49,11 +49,11 @@ std::string TLogChange::Text(const char* field) const {
   return index < 0 ? std::string() : V2Str(GetValueByIndex(index));
 }
 
-TGrantee* TLogChange::ChangedBy() {
+RefPtr<IUser> TLogChange::ChangedBy() {
   const std::string name = Text("USR");
   if (name.empty()) return nullptr;
   TGrantees* users = RecordSession()->GranteeList(1);
-  return users ? users->GetByName(name) : nullptr;
+  return RefPtr<IUser>(dynamic_cast<IUser*>(users ? users->GetByName(name) : nullptr));
 }
 
 TDateTime TLogChange::ChangeTime() const {

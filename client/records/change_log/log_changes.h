@@ -22,10 +22,10 @@
 #include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "common/model/attributes.h"
+#include "common/model/grantee_interfaces.h"
 
 namespace velmoran {
 
-class TGrantee;
 class TLogChanges;
 
 class TLogChange : public TDataRecord {
@@ -41,7 +41,7 @@ public:
   RefPtr<TRecord> CreateRecord() override;
 
   // The session's user named by USR; null when there is none.
-  TGrantee* ChangedBy();
+  RefPtr<IUser> ChangedBy();
   // DAT; the empty date when DAT is empty.
   TDateTime ChangeTime() const;
   std::string Label() const;

@@ -12,7 +12,7 @@ RefPtr<TDataClassStorages> TDataClass::ClassStorages(const TStorageType& type) {
   const std::string id = GetID();
   for (int32_t i = 0; i < all->Count(); ++i) {
     TDataClassStorage* s = all->GetObject(i);
-    if (s->GetDataClassID() == id && s->GetType() == type && s->GetActive()) list->AppendStorage(s);
+    if (s->GetDataClassID() == id && s->GetType() == type && s->GetActive()) list->Append(s);
   }
   return list;
 }
@@ -29,7 +29,7 @@ TDataClassStorages* TDataClass::GetArchiveStorages() {
 
 RefPtr<IStorage> TDataClass::GetPrimaryStorage() {
   TDataClassStorages* working = GetWorkingStorages();
-  return working->Count() ? working->GetStorage(0) : nullptr;
+  return working->Count() ? RefPtr<IStorage>(working->GetObject(0)) : nullptr;
 }
 
 RefPtr<IStorage> TDataClass::GetStorageByName(const std::string& name) {

@@ -1,8 +1,8 @@
 #include "client/records/contracts/record_session.h"
 
-#include "client/records/contracts/generator.h"
 #include "client/records/contracts/object_localization.h"
 #include "common/model/data_interface.h"
+#include "common/model/generator_interface.h"
 #include "common/model/icon_interface.h"
 #include "common/model/records.h"
 

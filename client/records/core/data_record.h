@@ -75,6 +75,7 @@ class TDataClass;
 class TRecordSession;
 class IDataClass;
 class IGrantee;
+class IUser;
 class IAttributes;
 class ILogAttributes;
 class TLogAttributes;
@@ -161,8 +162,8 @@ public:
   // The users in CUSR and MUSR and the user or group in OUSR, from the session's lists
   // (data_record_grantees.cpp); null when unknown. Each is kept once found, for as long as
   // the field still holds its id.
-  RefPtr<IGrantee> GetCreator();
-  RefPtr<IGrantee> GetModifier();
+  RefPtr<IUser> GetCreator();
+  RefPtr<IUser> GetModifier();
   RefPtr<IGrantee> GetOwner();
   // Writes the grantee's id into OUSR (an ordinary change) when the class has the field and
   // keeps the grantee as the owner; null only forgets the kept owner.
@@ -261,13 +262,13 @@ public:
   // In edit, no longer checked out and VER marked changed: the next save checks in.
   bool WasCheckedOutByMe() const;
   // The user who checked the record out; null when not checked out or unknown.
-  RefPtr<IGrantee> CheckoutUser();
+  RefPtr<IUser> CheckoutUser();
   // The document's versions (client/records/versions/record_versions.h), made and opened
   // on first use; null for other classes.
   TDataRecordVersions* Versions();
   bool VersionsCreated() const noexcept { return fVersions != nullptr; }
   std::string VersionCreatorID() const;
-  RefPtr<IGrantee> VersionCreator();
+  RefPtr<IUser> VersionCreator();
   TDateTime VersionDate() const;
   TDateTime VersionCreationDate() const;
   // MAJOR (1 without the field) and MINOR (0 without it), the minor number plus one while
@@ -488,13 +489,13 @@ private:
   // The after-permanent-delete events are still to be raised by AfterDelete.
   bool fAfterPermanentDeletePending = false;
   // The grantees of CUSR, MUSR and OUSR once found (data_record_grantees.cpp).
-  RefPtr<IGrantee> fCreator;
-  RefPtr<IGrantee> fModifier;
+  RefPtr<IUser> fCreator;
+  RefPtr<IUser> fModifier;
   RefPtr<IGrantee> fOwner;
   // Check-in and check-out: the user who checked the record out and the version's creator
   // once found; the versions list (a TDataRecordVersions) once made.
-  RefPtr<IGrantee> fCheckOutUser;
-  RefPtr<IGrantee> fVersionCreator;
+  RefPtr<IUser> fCheckOutUser;
+  RefPtr<IUser> fVersionCreator;
   RefPtr<TRecords> fVersions;
 };
 

@@ -30,6 +30,7 @@
 #include "client/records/core/data_record.h"
 #include "common/model/data_class_interface.h"
 #include "common/model/data_interface.h"
+#include "common/model/grantee_interfaces.h"
 
 namespace velmoran {
 
@@ -174,9 +175,13 @@ private:
   bool fIsDeveloperGroupInitialized = false;
 };
 
-class TUser : public TGrantee {
+class TUser : public TGrantee, public virtual IUser {
 public:
   using TGrantee::TGrantee;
+  // --- IUser
+  std::string GetLanguage() override { return Language(); }
+  void ChangeLanguage(const std::string& language) override { TGrantee::ChangeLanguage(language); }
+
   // A user outside any list on a new bootstrap grantee class ("$grantee.def").
   static RefPtr<TUser> Create(TRecordSession* session);
   RefPtr<TRecord> CreateRecord() override;

@@ -68,23 +68,24 @@ TGrantee* TGrantees::GetByID(const std::string& id) const {
 
 TGrantee* TGrantees::GetByName(const std::string& name) const { return Find<TGrantee>("NAME", Variant(name), false); }
 
-RefPtr<TGrantee> TGrantees::AddGrantee() {
-  RefPtr<TGrantee> grantee(dynamic_cast<TGrantee*>(Add().get()));
+RefPtr<TRecord> TGrantees::Add() {
+  RefPtr<TRecord> record = TDataRecords::Add();
+  auto* grantee = dynamic_cast<TGrantee*>(record.get());
   VELMORAN_ASSERT(grantee != nullptr, "A grantee list made a record that is no grantee");
   grantee->SetEnabled(true);
-  return grantee;
+  return record;
 }
 
-RefPtr<TGrantee> TGrantees::AddGrantee(const std::string& name, const std::string& label) {
-  RefPtr<TGrantee> grantee = AddGrantee();
+RefPtr<TGrantee> TGrantees::Add(const std::string& name, const std::string& label) {
+  RefPtr<TGrantee> grantee(static_cast<TGrantee*>(Add().get()));
   grantee->SetName(name);
   grantee->SetLabel(label);
   return grantee;
 }
 
-RefPtr<TGrantee> TGrantees::AddGrantee(TGrantee* source) {
+RefPtr<TGrantee> TGrantees::Add(TGrantee* source) {
   VELMORAN_ASSERT(source != nullptr, "No grantee to add");
-  RefPtr<TGrantee> grantee = AddGrantee();
+  RefPtr<TGrantee> grantee(static_cast<TGrantee*>(Add().get()));
   TClassFields* fields = __Fields();
   for (int32_t i = 0; fields && i < fields->Count(); ++i) {
     const std::string name = fields->Get(i)->GetName();

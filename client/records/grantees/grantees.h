@@ -22,7 +22,7 @@
 
 namespace velmoran {
 
-class TGrantees : public TDataRecords {
+class TGrantees : public TDataRecords, public virtual IGrantees {
 public:
   explicit TGrantees(TRecordSession* session);
   // A list of grantees of the given class.
@@ -42,12 +42,14 @@ public:
   TGrantee* Get(int32_t index) const { return TRecords::Get<TGrantee>(index); }
   TGrantee* GetByID(const std::string& id) const;
   TGrantee* GetByName(const std::string& name) const;
-  // A new enabled grantee; the second form with that name and label.
-  RefPtr<TGrantee> AddGrantee();
-  RefPtr<TGrantee> AddGrantee(const std::string& name, const std::string& label);
+  // A new grantee, enabled (every add of the list: AddRecord too). Answers the record as the
+  // record list's Add does, as a smart pointer cannot be a covariant result.
+  RefPtr<TRecord> Add() override;
+  // A new enabled grantee with that name and label; nothing is sent before it is saved.
+  RefPtr<TGrantee> Add(const std::string& name, const std::string& label);
   // A new grantee with every value of the given one whose field this list's class has
   // (the ID too), saved at once.
-  RefPtr<TGrantee> AddGrantee(TGrantee* grantee);
+  RefPtr<TGrantee> Add(TGrantee* grantee);
 
   // The session keeps one list of each kind (client/session/session_lists.h).
   template <class Session>
@@ -76,6 +78,8 @@ public:
   RefPtr<TRecord> CreateRecord() override;
   RefPtr<TRecords> CreateRecords() override;
   TUser* Get(int32_t index) const { return TRecords::Get<TUser>(index); }
+  TUser* GetByID(const std::string& id) const { return dynamic_cast<TUser*>(TGrantees::GetByID(id)); }
+  TUser* GetByName(const std::string& name) const { return dynamic_cast<TUser*>(TGrantees::GetByName(name)); }
   template <class Session>
   static RefPtr<TUsers> MakeSessionList(Session& session) {
     return session.LoginState().IsLoggedIn() ? RefPtr<TUsers>(New<TUsers>(&session.RecordGateway())) : nullptr;
@@ -92,6 +96,8 @@ public:
   RefPtr<TRecord> CreateRecord() override;
   RefPtr<TRecords> CreateRecords() override;
   TGroup* Get(int32_t index) const { return TRecords::Get<TGroup>(index); }
+  TGroup* GetByID(const std::string& id) const { return dynamic_cast<TGroup*>(TGrantees::GetByID(id)); }
+  TGroup* GetByName(const std::string& name) const { return dynamic_cast<TGroup*>(TGrantees::GetByName(name)); }
   template <class Session>
   static RefPtr<TGroups> MakeSessionList(Session& session) {
     return session.LoginState().IsLoggedIn() ? RefPtr<TGroups>(New<TGroups>(&session.RecordGateway())) : nullptr;
@@ -111,6 +117,10 @@ public:
   // Takes the owner of a membership-list source as well.
   void Assign(TRecords* source) override;
   TGranteeMember* Get(int32_t index) const { return TRecords::Get<TGranteeMember>(index); }
+  TGranteeMember* GetByID(const std::string& id) const { return dynamic_cast<TGranteeMember*>(TGrantees::GetByID(id)); }
+  TGranteeMember* GetByName(const std::string& name) const {
+    return dynamic_cast<TGranteeMember*>(TGrantees::GetByName(name));
+  }
   const TGranteeOwner& Owner() const noexcept { return fOwner; }
 
 protected:

@@ -42,7 +42,7 @@ void TRecordSecurity::GrantRights(IGrantee* grantee, const TRights& allowed, con
   // A user or group the session does not list yet is added to its list first.
   if (auto* record = dynamic_cast<TGrantee*>(grantee))
     if (TGrantees* list = fRecord->RecordSession()->GranteeList(record->GranteeType()))
-      if (!list->GetByName(name)) list->AddGrantee(record);
+      if (!list->GetByName(name)) list->Add(record);
   TAce* entry = TAclUtils::AceFind(fAcl, name);
   if (!entry) entry = TAclUtils::AceAdd(fAcl, name);
   entry->Allow = CondenseRights(allowed);

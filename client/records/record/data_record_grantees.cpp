@@ -19,10 +19,17 @@ RefPtr<IGrantee> FindGrantee(TRecordSession* session, int16_t granteeType, const
   return RefPtr<IGrantee>(grantee);
 }
 
+// The user of that id in the session's list of users; null as for FindGrantee.
+RefPtr<IUser> FindUser(TRecordSession* session, const std::string& id) {
+  TGrantees* list = session ? session->GranteeList(1) : nullptr;
+  return RefPtr<IUser>(dynamic_cast<IUser*>(list ? list->GetByID(id) : nullptr));
+}
+
 // The kept grantee while it is still the one the field names; else the one looked up anew
 // (kept when found).
-RefPtr<IGrantee> KeptOrFound(RefPtr<IGrantee>& kept, const std::string& id,
-                             const std::function<RefPtr<IGrantee>()>& find) {
+template <class Grantee>
+RefPtr<Grantee> KeptOrFound(RefPtr<Grantee>& kept, const std::string& id,
+                            const std::function<RefPtr<Grantee>()>& find) {
   if (kept && kept->GetID() == id) return kept;
   kept = find();
   return kept;
@@ -30,21 +37,21 @@ RefPtr<IGrantee> KeptOrFound(RefPtr<IGrantee>& kept, const std::string& id,
 
 }  // namespace
 
-RefPtr<IGrantee> TDataRecord::GetCreator() {
+RefPtr<IUser> TDataRecord::GetCreator() {
   const std::string id = GetCreatorID();
-  return KeptOrFound(fCreator, id, [&] { return FindGrantee(fRecordSession, 1, id); });
+  return KeptOrFound<IUser>(fCreator, id, [&] { return FindUser(fRecordSession, id); });
 }
 
-RefPtr<IGrantee> TDataRecord::GetModifier() {
+RefPtr<IUser> TDataRecord::GetModifier() {
   const std::string id = GetModifierID();
-  return KeptOrFound(fModifier, id, [&] { return FindGrantee(fRecordSession, 1, id); });
+  return KeptOrFound<IUser>(fModifier, id, [&] { return FindUser(fRecordSession, id); });
 }
 
 RefPtr<IGrantee> TDataRecord::GetOwner() {
   // Without the field the owner set last stays the owner.
   if (fDataClass->FieldIndex(TSystemField::OUSR) < 0) return fOwner;
   const std::string id = GetOwnerID();
-  return KeptOrFound(fOwner, id, [&] {
+  return KeptOrFound<IGrantee>(fOwner, id, [&] {
     RefPtr<IGrantee> user = FindGrantee(fRecordSession, 1, id);
     return user ? user : FindGrantee(fRecordSession, 2, id);
   });

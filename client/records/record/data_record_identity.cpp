@@ -9,6 +9,7 @@
 #include "client/records/relations/data_record_detail_relations.h"
 #include "client/records/relations/data_record_lookup_relations.h"
 #include "common/base/var_utils.h"
+#include "common/model/grantee_interfaces.h"
 #include "common/model/records.h"
 
 namespace velmoran {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "client/records/contracts/generator.h"
 #include "common/base/variant.h"
+#include "common/model/generator_interface.h"
 
 namespace velmoran {
 

@@ -11,7 +11,7 @@ RefPtr<IStorage> StorageOfSource(TDataClass& dataClass, const std::string& sourc
   if (source.empty() || (primary && AsciiSameText(primary->GetName(), source))) return primary;
   RefPtr<TDataClassStorages> archives = dataClass.GetArchiveStorages();
   for (int32_t k = 0; archives && k < archives->Count(); ++k)
-    if (RefPtr<IStorage> storage = archives->GetStorage(k); AsciiSameText(storage->GetName(), source)) return storage;
+    if (RefPtr<IStorage> storage(archives->GetObject(k)); AsciiSameText(storage->GetName(), source)) return storage;
   return nullptr;
 }
 

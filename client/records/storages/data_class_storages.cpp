@@ -36,13 +36,17 @@ void TDataClassStorages::Open() {
   TRecords::Open();
 }
 
-RefPtr<TRecord> TDataClassStorages::Add() {
+void TDataClassStorages::BeforeAdd() {
   if (fDataClass)
     throw Exception(
         "Cannot call DataClass.Storages.Add(). Use DataClass.Storages.Append( storage ) intead! To add storage use "
         "management.Storages.Add(). ");
   if (auto* session = dynamic_cast<IStorageSession*>(Session())) session->CheckStorageRight();
-  return TRecords::Add();
+  TRecords::BeforeAdd();
+}
+
+RefPtr<IStorage> TDataClassStorages::IStorages_Add() {
+  return RefPtr<IStorage>(static_cast<TDataClassStorage*>(TRecords::Add().get()));
 }
 
 void TDataClassStorages::AfterAdd(TRecord* record) {
@@ -69,7 +73,7 @@ void TDataClassStorages::AfterAdd(TRecord* record) {
   file->SetDriver("");
 }
 
-RefPtr<IStorage> TDataClassStorages::AppendStorage(IStorage* storage) {
+RefPtr<IStorage> TDataClassStorages::Append(IStorage* storage) {
   if (!fDataClass)
     throw Exception(
         "TDataClassStorages.Append(const AStorage: TDataClassStorage) is only available on DataClass.Storages "
@@ -103,35 +107,33 @@ RefPtr<IStorage> TDataClassStorages::AppendStorage(IStorage* storage) {
   return RefPtr<IStorage>(copy);
 }
 
-void TDataClassStorages::DeleteStorage(IStorage* storage) {
+void TDataClassStorages::Delete(IStorage* storage) {
   if (storage) storage->Delete();
 }
 
 RefPtr<IStorage> TDataClassStorages::GetByID(const std::string& id) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (GetObject(i)->GetID() == id) return GetStorage(i);
+    if (GetObject(i)->GetID() == id) return RefPtr<IStorage>(GetObject(i));
   return nullptr;
 }
 
 RefPtr<IStorage> TDataClassStorages::GetByName(const std::string& name) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (GetObject(i)->GetName() == name) return GetStorage(i);
+    if (GetObject(i)->GetName() == name) return RefPtr<IStorage>(GetObject(i));
   return nullptr;
 }
 
-// Built by appending each record of that type to the new list itself, so that a list
-// without a data class answers too.
-RefPtr<TDataClassStorages> TDataClassStorages::GetByType(const TStorageType& type) {
+RefPtr<IStorages> TDataClassStorages::GetByType(const TStorageType& type) {
   RefPtr<TDataClassStorages> out(
       New<TDataClassStorages>(Session(), fIsClassStorages, fDataClass, fDataClassStoragesType));
   for (int32_t i = 0; i < Count(); ++i)
     if (GetObject(i)->GetType() == type) out->TRecords::Append(GetObject(i), false, true, false);
-  return out;
+  return RefPtr<IStorages>(out.get());
 }
 
 std::vector<RefPtr<IStorage>> TDataClassStorages::ToArray() const {
   std::vector<RefPtr<IStorage>> out;
-  for (int32_t i = 0; i < Count(); ++i) out.push_back(GetStorage(i));
+  for (int32_t i = 0; i < Count(); ++i) out.push_back(RefPtr<IStorage>(GetObject(i)));
   return out;
 }
 
@@ -139,7 +141,7 @@ std::vector<RefPtr<IStorage>> TDataClassStorages::Filter(const std::function<boo
   if (!callback) throw EAssertionFailed("Assertion failure");
   std::vector<RefPtr<IStorage>> out;
   for (int32_t i = 0; i < Count(); ++i)
-    if (callback(GetObject(i))) out.push_back(GetStorage(i));
+    if (callback(GetObject(i))) out.push_back(RefPtr<IStorage>(GetObject(i)));
   return out;
 }
 

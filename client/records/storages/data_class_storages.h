@@ -15,7 +15,19 @@
 
 namespace velmoran {
 
-class TDataClassStorages : public TRecords, public virtual IStorages {
+// The storage list's Get and Add over a record list, whose own Get and Add answer records:
+// the list's IStorages::Get and Add reach the class through IStorages_Get and IStorages_Add.
+class TStoragesForwarding : public virtual IStorages {
+public:
+  RefPtr<IStorage> Get(int32_t index) const final { return IStorages_Get(index); }
+  RefPtr<IStorage> Add() final { return IStorages_Add(); }
+
+protected:
+  virtual RefPtr<IStorage> IStorages_Get(int32_t index) const = 0;
+  virtual RefPtr<IStorage> IStorages_Add() = 0;
+};
+
+class TDataClassStorages : public TRecords, public TStoragesForwarding {
 public:
   TDataClassStorages(TSessionBase* session, bool isClassStorages, IDataClass* dataClass, TStorageType storageType);
   ~TDataClassStorages() override;
@@ -25,20 +37,27 @@ public:
   const TStorageType& StoragesType() const noexcept { return fDataClassStoragesType; }
 
   void Open() override;
-  // Refused on a data class's list; else needs the right to manage storages.
-  RefPtr<TRecord> Add() override;
+  TDataClassStorage* GetObject(int32_t index) const { return Get<TDataClassStorage>(index); }
+
+  // --- IStorages. Get(index) and Add() on the list answer records, as on every record list;
+  // the record list's Append and Delete stay beside the storage forms.
+  using TRecords::Add;
+  using TRecords::Append;
+  using TRecords::Delete;
+  using TRecords::Get;
+  int32_t Count() const override { return TRecords::Count(); }
+  RefPtr<IStorage> GetByID(const std::string& id) const override;
+  RefPtr<IStorage> GetByName(const std::string& name) const override;
+  // Built by appending each storage of that type to the new list itself, so that a list
+  // without a data class answers too.
+  RefPtr<IStorages> GetByType(const TStorageType& type) override;
   // Only in a data class's list: an attachment joins as it is, any other storage as a new
   // attachment of the class.
-  RefPtr<IStorage> AppendStorage(IStorage* storage) override;
-  void DeleteStorage(IStorage* storage);
-  TDataClassStorage* GetObject(int32_t index) const { return static_cast<TDataClassStorage*>(Get(index)); }
-  int32_t StorageCount() const override { return Count(); }
-  RefPtr<IStorage> GetStorage(int32_t index) const override { return RefPtr<IStorage>(GetObject(index)); }
-  RefPtr<IStorage> GetByID(const std::string& id) const;
-  RefPtr<IStorage> GetByName(const std::string& name) const override;
-  RefPtr<TDataClassStorages> GetByType(const TStorageType& type);
+  RefPtr<IStorage> Append(IStorage* storage) override;
+  // Needs the right to manage storages (the storage's Delete).
+  void Delete(IStorage* storage) override;
   std::vector<RefPtr<IStorage>> ToArray() const override;
-  std::vector<RefPtr<IStorage>> Filter(const std::function<bool(IStorage*)>& callback) const;
+  std::vector<RefPtr<IStorage>> Filter(const std::function<bool(IStorage*)>& callback) const override;
 
   RefPtr<TRecords> CreateRecords() override;
   RefPtr<TRecord> CreateRecord() override;
@@ -48,7 +67,11 @@ public:
   void Assign(TRecords* source) override;
 
 protected:
+  // Every add: refused on a data class's list; else needs the right to manage storages.
+  void BeforeAdd() override;
   void AfterAdd(TRecord* record) override;
+  RefPtr<IStorage> IStorages_Get(int32_t index) const override { return RefPtr<IStorage>(GetObject(index)); }
+  RefPtr<IStorage> IStorages_Add() override;
 
 private:
   bool fIsClassStorages;

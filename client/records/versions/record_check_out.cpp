@@ -138,14 +138,14 @@ bool TDataRecord::WasCheckedOutByMe() const {
   return IsEditing() && !IsCheckedOut() && ver >= 0 && GetValueIsChangedByIndex(ver);
 }
 
-RefPtr<IGrantee> TDataRecord::CheckoutUser() {
+RefPtr<IUser> TDataRecord::CheckoutUser() {
   if (!IsCheckedOut()) return nullptr;
   const std::string id = CheckedOutUserID();
   if (fCheckOutUser && fCheckOutUser->GetID() == id) return fCheckOutUser;
   TGrantees* users = fRecordSession->GranteeList(1);
-  TGrantee* found = users ? users->GetByID(id) : nullptr;
-  if (found) fCheckOutUser = RefPtr<IGrantee>(found);
-  return RefPtr<IGrantee>(found);
+  RefPtr<IUser> found(dynamic_cast<IUser*>(users ? users->GetByID(id) : nullptr));
+  if (found) fCheckOutUser = found;
+  return found;
 }
 
 bool TDataRecord::CanCheckIn() { return IsCheckedOutByMe() && CheckRightSilent("w", true); }
@@ -171,14 +171,14 @@ std::string TDataRecord::VersionCreatorID() const {
   return fDataClass->FieldIndex(field) < 0 ? kNoID : V2Guid(SystemValue(field));
 }
 
-RefPtr<IGrantee> TDataRecord::VersionCreator() {
+RefPtr<IUser> TDataRecord::VersionCreator() {
   if (!fDataClass->IsDocumentClass()) return nullptr;
   const std::string id = VersionCreatorID();
   if (fVersionCreator && fVersionCreator->GetID() == id) return fVersionCreator;
   TGrantees* users = fRecordSession->GranteeList(1);
-  TGrantee* found = users ? users->GetByID(id) : nullptr;
-  if (found) fVersionCreator = RefPtr<IGrantee>(found);
-  return RefPtr<IGrantee>(found);
+  RefPtr<IUser> found(dynamic_cast<IUser*>(users ? users->GetByID(id) : nullptr));
+  if (found) fVersionCreator = found;
+  return found;
 }
 
 TDateTime TDataRecord::VersionDate() const {

@@ -84,8 +84,8 @@ void TGranteeJS::_reset_password(TRecordSession& session, TGrantee* grantee, con
 
 RefPtr<TGrantee> TGranteeJS::_add(TGrantees* grantees, const Variant& nameOrGrantee, const Variant& label) {
   if (VarTypeIsStr(nameOrGrantee.Type()))
-    return grantees->AddGrantee(nameOrGrantee.AsString(), VarHasValue(label) ? V2Str(label) : std::string());
-  if (auto* grantee = TTypeHelper::VariantAsObject<TGrantee>(nameOrGrantee)) return grantees->AddGrantee(grantee);
+    return grantees->Add(nameOrGrantee.AsString(), VarHasValue(label) ? V2Str(label) : std::string());
+  if (auto* grantee = TTypeHelper::VariantAsObject<TGrantee>(nameOrGrantee)) return grantees->Add(grantee);
   throw Exception(
       "Cannot call Grantees.add() with these arguments. Can be called as add( name, label ) or add( grantee )");
 }

@@ -40,7 +40,7 @@ constexpr TScriptNative kGeneratorsNative = kNative<TSystemGenerators>;
 
 TSystemGeneratorJS* TSystemGeneratorJS::_new(Tv8Context* context, const std::string& className) {
   RefPtr<TSystemGenerators> generators = ScriptRole<TSessionCachesAndSettings>(context).GetSystemGenerators();
-  TSystemGenerator* generator = generators ? generators->GetByName(className) : nullptr;
+  auto* generator = dynamic_cast<TSystemGenerator*>(generators ? generators->GetByName(className).get() : nullptr);
   if (!generator)
     throw Exception("Generator " + className +
                     " does not exist. If you have just created or modified this generator, please restart the "

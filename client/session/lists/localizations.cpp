@@ -138,17 +138,19 @@ void TLocalization::SetTextIsValid(bool value) { SetValueByName("VALID", Variant
 std::string TLocalization::GetTextModifierID() const { return TextOf(this, "MUSR"); }
 TDateTime TLocalization::GetTextModificationDate() const { return V2DateTime(GetValueByName("MDAT")); }
 
-RefPtr<IGrantee> TLocalization::GetTextModifier() {
+RefPtr<IUser> TLocalization::GetTextModifier() {
   // Looked up again when a save or refresh changed the modifier.
   const std::string id = GetTextModifierID();
   if (fModifier && fModifier->GetID() == id) return fModifier;
   fModifier = nullptr;
   if (fOwner) {
     TGrantees* users = fOwner->RecordGateway().GranteeList(1);
-    if (TGrantee* user = users ? users->GetByID(id) : nullptr) fModifier = RefPtr<IGrantee>(user);
+    fModifier = RefPtr<IUser>(dynamic_cast<IUser*>(users ? users->GetByID(id) : nullptr));
   }
   return fModifier;
 }
+
+TLocalizations* TLocalization::Localizations() const { return dynamic_cast<TLocalizations*>(Records()); }
 
 // --- TLocalizations
 
@@ -186,9 +188,9 @@ RefPtr<TObjectLocalization> TLocalizations::ForObject(const std::string& object)
   return entry;
 }
 
-TDataRecord* TLocalizations::Get(const std::string& object, const std::string& textId) const {
+TLocalization* TLocalizations::Get(const std::string& object, const std::string& textId) const {
   for (int32_t i = 0; i < Count(); ++i) {
-    TDataRecord* record = TRecords::Get<TDataRecord>(i);
+    TLocalization* record = Get(i);
     if (record && TextOf(record, "TEXTOBJ") == object && TextOf(record, "TEXTID") == textId) return record;
   }
   return nullptr;

@@ -25,9 +25,11 @@
 #include "client/records/core/data_record.h"
 #include "client/records/list/data_records.h"
 #include "common/base/interfaced_object.h"
+#include "common/model/grantee_interfaces.h"
 
 namespace velmoran {
 
+class TLocalizations;
 class TSessionTypedLists;
 
 // The action of the report of a missing translation ("__addLocalization.js" in the apps
@@ -86,11 +88,13 @@ public:
   TDateTime GetTextModificationDate() const;
   // The user of the session's users whose ID is MUSR, kept once found; null while unknown
   // (looked up again at the next call).
-  RefPtr<IGrantee> GetTextModifier();
+  RefPtr<IUser> GetTextModifier();
+  // The list the row belongs to; null for a row outside a translation list.
+  TLocalizations* Localizations() const;
 
 private:
   TSessionTypedLists* fOwner;  // not counted
-  RefPtr<IGrantee> fModifier;
+  RefPtr<IUser> fModifier;
 };
 
 class TLocalizations : public TDataRecords {
@@ -105,8 +109,10 @@ public:
   void Load(IData* data) override;
   // The object's translations; an empty one is made and kept when it has none.
   RefPtr<TObjectLocalization> ForObject(const std::string& object);
+  // The row at the index (EListError outside the list).
+  TLocalization* Get(int32_t index) const { return TRecords::Get<TLocalization>(index); }
   // The first row of exactly that object and text id; null when none.
-  TDataRecord* Get(const std::string& object, const std::string& textId) const;
+  TLocalization* Get(const std::string& object, const std::string& textId) const;
   size_t ObjectCount() const noexcept { return fClasses.size(); }
 
 private:

@@ -34,14 +34,14 @@ void TSystemGenerator::Assign(TRecord* source) {
   TRecord::Assign(source);
 }
 
-std::string TSystemGenerator::GetID() const { return V2Str(GetValueByName("ID")); }
+std::string TSystemGenerator::GetID() { return V2Str(GetValueByName("ID")); }
 std::string TSystemGenerator::GetName() { return V2Str(GetValueByName("NAME")); }
 void TSystemGenerator::SetName(const std::string& value) { SetValueByName("NAME", Variant(value)); }
-std::string TSystemGenerator::GetCode() const { return V2Str(GetValueByName("CODE")); }
+std::string TSystemGenerator::GetCode() { return V2Str(GetValueByName("CODE")); }
 void TSystemGenerator::SetCode(const std::string& value) { SetValueByName("CODE", Variant(value)); }
-int32_t TSystemGenerator::GetStart() const { return V2Int(GetValueByName("STARTWITH"), 0); }
+int32_t TSystemGenerator::GetStart() { return V2Int(GetValueByName("STARTWITH"), 0); }
 void TSystemGenerator::SetStart(int32_t value) { SetValueByName("STARTWITH", Variant(value)); }
-int32_t TSystemGenerator::GetIncrement() const { return V2Int(GetValueByName("INCREMENTBY"), 0); }
+int32_t TSystemGenerator::GetIncrement() { return V2Int(GetValueByName("INCREMENTBY"), 0); }
 void TSystemGenerator::SetIncrement(int32_t value) { SetValueByName("INCREMENTBY", Variant(value)); }
 
 Variant TSystemGenerator::NextValue() { return OwnSession().LoginState().op()->GeneratorNextValue(GetName()); }
@@ -126,15 +126,17 @@ void TSystemGenerators::AfterAdd(TRecord* record) {
   record->SetValueByName("ID", Variant(NewGuid()));
 }
 
-TSystemGenerator* TSystemGenerators::GetByID(const std::string& id) const {
+RefPtr<IGenerator> TSystemGenerators::GetByID(const std::string& id) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (TSystemGenerator* generator = GetGenerator(i); generator && generator->GetID() == id) return generator;
+    if (TSystemGenerator* generator = GetGenerator(i); generator && generator->GetID() == id)
+      return RefPtr<IGenerator>(generator);
   return nullptr;
 }
 
-TSystemGenerator* TSystemGenerators::GetByName(const std::string& name) const {
+RefPtr<IGenerator> TSystemGenerators::GetByName(const std::string& name) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (TSystemGenerator* generator = GetGenerator(i); generator && generator->GetName() == name) return generator;
+    if (TSystemGenerator* generator = GetGenerator(i); generator && generator->GetName() == name)
+      return RefPtr<IGenerator>(generator);
   return nullptr;
 }
 

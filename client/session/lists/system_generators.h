@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "client/records/contracts/generator.h"
+#include "common/model/generator_interface.h"
 #include "common/model/record.h"
 #include "common/model/records.h"
 
@@ -42,17 +42,17 @@ public:
   // Only a generator is accepted.
   void Assign(TRecord* source) override;
 
-  std::string GetID() const;
+  std::string GetID() override;
   std::string GetName() override;
-  void SetName(const std::string& value);
-  std::string GetCode() const;
-  void SetCode(const std::string& value);
-  int32_t GetStart() const;
-  void SetStart(int32_t value);
-  int32_t GetIncrement() const;
-  void SetIncrement(int32_t value);
+  void SetName(const std::string& value) override;
+  std::string GetCode() override;
+  void SetCode(const std::string& value) override;
+  int32_t GetStart() override;
+  void SetStart(int32_t value) override;
+  int32_t GetIncrement() override;
+  void SetIncrement(int32_t value) override;
   // The server's next value of the sequence named NAME.
-  Variant NextValue();
+  Variant NextValue() override;
   // A stored generator restarts at the value on the server; nothing for a new one.
   void Reset(int32_t toValue);
 
@@ -74,7 +74,17 @@ private:
   bool fSavingChanges = false;    // the save under way has changes to send
 };
 
-class TSystemGenerators : public TRecords {
+// The generator list's Get over a record list, whose own Get answers records: the list's
+// IGenerators::Get reaches the class through IGenerators_Get.
+class TGeneratorsForwarding : public virtual IGenerators {
+public:
+  RefPtr<IGenerator> Get(int32_t index) const final { return IGenerators_Get(index); }
+
+protected:
+  virtual RefPtr<IGenerator> IGenerators_Get(int32_t index) const = 0;
+};
+
+class TSystemGenerators : public TRecords, public TGeneratorsForwarding {
 public:
   // Over the fields of "generators.fields" in the program's files folder.
   explicit TSystemGenerators(TSessionTypedLists* session);
@@ -90,10 +100,14 @@ public:
   // Reads the generators once.
   void Open() override;
 
-  TSystemGenerator* GetGenerator(int32_t index) const { return Get<TSystemGenerator>(index); }
+  // --- IGenerators; Get(index) on the list answers the record, as on every record list.
+  using TRecords::Get;
+  int32_t Count() const override { return TRecords::Count(); }
   // The first generator of exactly that ID or NAME; null when none.
-  TSystemGenerator* GetByID(const std::string& id) const;
-  TSystemGenerator* GetByName(const std::string& name) const;
+  RefPtr<IGenerator> GetByID(const std::string& id) const override;
+  RefPtr<IGenerator> GetByName(const std::string& name) const override;
+
+  TSystemGenerator* GetGenerator(int32_t index) const { return Get<TSystemGenerator>(index); }
 
   // The fields of "generators.fields" in the program's files folder.
   static RefPtr<TClassFields> LoadFields();
@@ -109,6 +123,7 @@ public:
 
 protected:
   void AfterAdd(TRecord* record) override;
+  RefPtr<IGenerator> IGenerators_Get(int32_t index) const override { return RefPtr<IGenerator>(GetGenerator(index)); }
 
 private:
   TSessionTypedLists* fOwner;  // not counted: the session outlives its lists

@@ -6,6 +6,7 @@
 #include "client/script_text/js_generators_script.h"
 #include "client/script_text/js_text.h"
 #include "support/binding_fixture.h"
+#include "support/fake_generators.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
@@ -17,18 +18,23 @@ TEST_F(JsGeneratorsScriptEvalTest, DeclaresTheClassesUnderGenerators) {
                      "globalThis.generators = {};\n'ok'"),
             "ok");
   const std::string script = JSGenerate_Generators(
-      {{"Plain", ""},
-       {"Counter", "class Counter extends Generator {\n  nextValue() { return ++Counter.last; }\n}\nCounter.last = 41;"},
-       {"bad name", "globalThis.leaked = true;"}});
+      GeneratorsOf(
+          {{"Plain", ""},
+           {"Counter",
+            "class Counter extends Generator {\n  nextValue() { return ++Counter.last; }\n}\nCounter.last = 41;"},
+           {"bad name", "globalThis.leaked = true;"}})
+          .get());
   EXPECT_EQ(EvalText(script + ";\n'done'"), "done");
   EXPECT_EQ(EvalText("Object.keys(generators).join(',')"), "Plain,Counter");
   EXPECT_EQ(EvalText("String(new generators.Counter().nextValue())"), "42");
   EXPECT_EQ(EvalText("String(new generators.Plain() instanceof Generator)"), "true");
   EXPECT_EQ(EvalText("typeof leaked + ',' + typeof Counter"), "undefined,undefined");
   // Evaluated again (after a generator was saved) it replaces the classes.
-  EXPECT_EQ(EvalText(JSGenerate_Generators({{"Plain", "class Plain extends Generator { nextValue() { return 7; } }"}}) +
-                     ";\nString(new generators.Plain().nextValue())"),
-            "7");
+  EXPECT_EQ(
+      EvalText(JSGenerate_Generators(
+                   GeneratorsOf({{"Plain", "class Plain extends Generator { nextValue() { return 7; } }"}}).get()) +
+               ";\nString(new generators.Plain().nextValue())"),
+      "7");
   EXPECT_TRUE(errors_.empty());
 }
 
@@ -37,7 +43,14 @@ TEST_F(JsGeneratorsScriptEvalTest, AnUndeclarableNameLeavesTheOthersInPlace) {
   ASSERT_EQ(EvalText("class Generator {}\nglobalThis.generators = {};\n'ok'"), "ok");
   std::vector<std::string> warnings;
   const std::string script = JSGenerate_Generators(
-      {{"First", ""}, {"class", ""}, {"let", ""}, {"Generator", ""}, {"globalThis", ""}, {"First", ""}, {"Last", ""}},
+      GeneratorsOf({{"First", ""},
+                    {"class", ""},
+                    {"let", ""},
+                    {"Generator", ""},
+                    {"globalThis", ""},
+                    {"First", ""},
+                    {"Last", ""}})
+          .get(),
       [&warnings](int32_t, const std::string& message, const Variant&, int32_t) { warnings.push_back(message); });
   EXPECT_EQ(EvalText(script + ";\n'done'"), "done");
   EXPECT_EQ(EvalText("Object.keys(generators).join(',')"), "First,Last");

@@ -3,13 +3,16 @@
 // set by a script.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "client/records/change_log/log_changes.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/grantees/grantees.h"
 #include "data_records_fixture.h"
 #include "grantee_session_fake.h"
+#include "support/class_model_helpers.h"
 
 namespace velmoran::test {
 namespace {
@@ -121,6 +124,61 @@ TEST(DataRecordGranteesWithoutFields, AClassWithoutOwnerFieldKeepsTheOwnerSet) {
   record->SetOwner(anna.get());
   EXPECT_EQ(record->GetOwner().get(), anna.get());
   EXPECT_EQ(record->GetOwnerID(), std::string(32, '0'));
+}
+
+// Each user a record names is a user of the server, with the user's language: the creator,
+// the modifier, the check-out user and the version creator of a document, and the user of a
+// change-log row.
+TEST_F(DataRecordGrantees, TheUsersOfARecordAnswerTheirLanguage) {
+  const std::vector<std::string> fields = {"ID", "NAME", "LABEL", "DSDN", "ENABLED", "TYP", "LOCKPER", "LANG"};
+  session.Answers["GranteesRead:1"] = GranteeRows(
+      fields, {{kAnna, "anna", "Anna", "", "T", "1", "0", "de-DE"}, {kBob, "bob", "Bob", "", "T", "1", "0", "fr-CH"}});
+  RefPtr<TDataClass> documents = NotesClass(session, Flags({dcfDocument}), "DOC");
+  TClassFields& f = *documents->GetDefinition()->Fields();
+  for (const char* name : {"VER", "VERC", "WVER", "WVERC"}) AddDataField(f, name, dtFixString, 32);
+  f.CalcDefaultFieldAttributes();
+  RefPtr<TDataRecord> document = New<TDataRecord>(&session, documents.get(), nullptr);
+  FillStored(*document, "d1");
+  const auto set = [&](const char* field, const Variant& value) {
+    document->InternalSetValueByIndex(document->IndexOfField(field), value, false);
+  };
+  set("CUSR", Variant(kAnna));
+  set("MUSR", Variant(kBob));
+  set("VERC", Variant(kAnna));
+  set("WVERC", Variant(kBob));
+  set("STATUS", Variant(int32_t{1}));  // checked out by bob
+
+  RefPtr<TDataClass> logClass = NewTestClass(session, "LOG$NOTE", 0);
+  AddDataField(*logClass->GetDefinition()->Fields(), "ID", dtFixString);
+  AddDataField(*logClass->GetDefinition()->Fields(), "USR", dtVarString);
+  logClass->GetDefinition()->Fields()->CalcDefaultFieldAttributes();
+  RefPtr<TLogChange> change(New<TLogChange>(&session, logClass.get(), nullptr));
+  change->InternalSetValueByIndex(change->IndexOfField("USR"), Variant(std::string("bob")), false);
+
+  const struct {
+    const char* what;
+    std::function<RefPtr<IUser>()> user;
+    const char* name;
+    const char* language;
+  } cases[] = {
+      {"creator", [&] { return document->GetCreator(); }, "anna", "de-DE"},
+      {"modifier", [&] { return document->GetModifier(); }, "bob", "fr-CH"},
+      {"check-out user", [&] { return document->CheckoutUser(); }, "bob", "fr-CH"},
+      {"version creator", [&] { return document->VersionCreator(); }, "anna", "de-DE"},
+      {"change-log user", [&] { return change->ChangedBy(); }, "bob", "fr-CH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<IUser> user = c.user();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->GetName(), c.name);
+    EXPECT_EQ(user->GetLanguage(), c.language);
+  }
+  // A name no user has, and no name, give no user.
+  change->InternalSetValueByIndex(change->IndexOfField("USR"), Variant(std::string("carl")), false);
+  EXPECT_FALSE(change->ChangedBy());
+  change->InternalSetValueByIndex(change->IndexOfField("USR"), Variant(std::string()), false);
+  EXPECT_FALSE(change->ChangedBy());
 }
 
 }  // namespace

@@ -13,21 +13,18 @@
 #include "common/services/environment.h"
 #include "data_records_fixture.h"
 #include "platform/main_thread_queue.h"
+#include "support/fake_generators.h"
 #include "support/main_thread_reset.h"
 
 namespace velmoran::test {
 namespace {
 
-class TFakeGenerator : public TInterfacedObject, public virtual IGenerator {
+class TFakeGenerator : public TGeneratorStub {
 public:
-  explicit TFakeGenerator(std::string name) : fName(std::move(name)) {}
-  std::string GetName() override { return fName; }
+  using TGeneratorStub::TGeneratorStub;
   RefPtr<Tv8JsObject> GetJsObject() override { return Object; }
   void SetJsObject(Tv8JsObject* object) override { Object = object; }
   RefPtr<Tv8JsObject> Object;
-
-private:
-  std::string fName;
 };
 
 class TGeneratorSession : public TFakeRecordSession {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ TEST_F(Grantees, ANewGranteeHasTheDefaultsOfItsList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RefPtr<TGrantee> grantee = c.list->AddGrantee();
+    RefPtr<TGrantee> grantee = c.list->Add();
     EXPECT_EQ(grantee->ClassName(), c.kind);
     EXPECT_TRUE(grantee->Enabled());
     EXPECT_EQ(grantee->Name(), "grantee");
@@ -59,9 +60,34 @@ TEST_F(Grantees, ANewGranteeHasTheDefaultsOfItsList) {
   EXPECT_TRUE(session.Requests.empty());
 }
 
+// Every add of a list gives an enabled grantee: the list's own Add, the data-record list's
+// AddRecord and the record list's Add reached through its base.
+TEST_F(Grantees, EveryAddGivesAnEnabledGrantee) {
+  RefPtr<TUsers> users(New<TUsers>(&session));
+  const struct {
+    const char* form;
+    std::function<RefPtr<TRecord>()> add;
+  } forms[] = {
+      {"Add()", [&] { return users->Add(); }},
+      {"AddRecord()", [&] { return RefPtr<TRecord>(users->AddRecord()); }},
+      {"TRecords::Add()", [&] { return static_cast<TRecords&>(*users).Add(); }},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.form);
+    RefPtr<TRecord> record = f.add();
+    auto* user = dynamic_cast<TUser*>(record.get());
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->GetEnabled());
+    EXPECT_EQ(user->GetValueByName("ENABLED").AsString(), "T");
+    EXPECT_EQ(user->GranteeType(), 1);
+  }
+  EXPECT_EQ(users->Count(), 3);
+  EXPECT_TRUE(session.Requests.empty());
+}
+
 TEST_F(Grantees, ANamedGranteeReachesTheServerOnlyWhenSaved) {
   RefPtr<TGroups> groups(New<TGroups>(&session));
-  RefPtr<TGrantee> group = groups->AddGrantee("staff", "The staff");
+  RefPtr<TGrantee> group = groups->Add("staff", "The staff");
   EXPECT_TRUE(session.Requests.empty());
   group->Save();
   ASSERT_EQ(session.Requests.size(), 1u);
@@ -86,14 +112,14 @@ TEST_F(Grantees, AStoredGranteeKeepsItsName) {
   EXPECT_NO_THROW(anna->SetName("anna"));
   EXPECT_THROW(anna->SetName("annie"), EAccessDenied);
   EXPECT_EQ(anna->Name(), "anna");
-  RefPtr<TGrantee> fresh = users->AddGrantee();
+  RefPtr<TGrantee> fresh = users->Add();
   fresh->SetName("carl");
   EXPECT_EQ(fresh->Name(), "carl");
 }
 
 TEST_F(Grantees, OnlyAStoredGranteeIsDeletedOnTheServer) {
   RefPtr<TUsers> users = OpenUsers();
-  RefPtr<TGrantee> fresh = users->AddGrantee("carl", "Carl");
+  RefPtr<TGrantee> fresh = users->Add("carl", "Carl");
   fresh->Delete();
   EXPECT_TRUE(session.Requests.empty());
   users->Get(0)->Delete();
@@ -104,7 +130,7 @@ TEST_F(Grantees, OnlyAStoredGranteeIsDeletedOnTheServer) {
 
 TEST_F(Grantees, ARefusedAddLeavesTheGranteeNew) {
   RefPtr<TUsers> users(New<TUsers>(&session));
-  RefPtr<TGrantee> fresh = users->AddGrantee("carl", "Carl");
+  RefPtr<TGrantee> fresh = users->Add("carl", "Carl");
   session.Refusals["GranteeAdd"] = "refused";
   EXPECT_THROW(fresh->Save(), Exception);
   EXPECT_EQ(fresh->Status(), usNew);
@@ -125,7 +151,7 @@ TEST_F(Grantees, AMissingRightStopsTheRequest) {
   const Case cases[] = {
       {"edit", [&] { users->Get(0)->Save(); }},
       {"delete", [&] { users->Get(0)->Delete(); }},
-      {"add", [&] { users->AddGrantee("carl", "Carl")->Save(); }},
+      {"add", [&] { users->Add("carl", "Carl")->Save(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,8 +187,8 @@ TEST_F(Grantees, AMembershipIsSentMemberFirstFromEitherSide) {
   RefPtr<TGroups> groups(New<TGroups>(&session));
   groups->Open();
   RefPtr<TUsers> users = OpenUsers();
-  groups->Get(0)->GetGranteeMembers()->AddGrantee(users->Get(0));
-  users->Get(0)->GetGranteeMemberOf()->AddGrantee(groups->Get(0));
+  groups->Get(0)->GetGranteeMembers()->Add(users->Get(0));
+  users->Get(0)->GetGranteeMemberOf()->Add(groups->Get(0));
   const std::string pair = std::string("GranteeRelationAdd(") + kUserID + "," + kGroupID + ")";
   EXPECT_EQ(session.Requests, (std::vector<std::string>{std::string("GranteeMembersRead(") + kGroupID + ",)", pair,
                                                         std::string("GranteeMemberOfRead(") + kUserID + ",)", pair}));
@@ -267,6 +293,26 @@ TEST_F(Grantees, PasswordsAndLanguageGoToTheSession) {
   EXPECT_EQ(session.Requests, (std::vector<std::string>{"GranteeChangePassword(" + id + ",new,old)",
                                                         "GranteeResetPassword(" + id + ",reset)",
                                                         "GranteeChangeLanguage(" + id + ",de-DE)"}));
+}
+
+// A user of a users list is a user of the server (IUser): its language is LANG, and a change
+// of language goes to the session and leaves LANG as it is. The lists are grantee lists.
+TEST_F(Grantees, AUserAnswersItsLanguageThroughItsInterface) {
+  session.Answers["GranteesRead:1"] =
+      GranteeRows({"ID", "NAME", "TYP", "LANG"},
+                  {{kUserID, "anna", "1", "de-DE"}, {"0000000000000000000000000000000B", "bob", "1", ""}});
+  RefPtr<TUsers> users(New<TUsers>(&session));
+  users->Open();
+  session.Requests.clear();
+  IUser* anna = users->Get(0);
+  EXPECT_EQ(anna->GetLanguage(), "de-DE");
+  EXPECT_EQ(static_cast<IUser*>(users->Get(1))->GetLanguage(), "");
+  anna->ChangeLanguage("fr-CH");
+  EXPECT_EQ(session.Requests, (std::vector<std::string>{"GranteeChangeLanguage(" + std::string(kUserID) + ",fr-CH)"}));
+  EXPECT_EQ(anna->GetLanguage(), "de-DE");
+  for (RefPtr<TGrantees> list : {RefPtr<TGrantees>(users.get()), RefPtr<TGrantees>(New<TGroups>(&session)),
+                                 RefPtr<TGrantees>(New<TGrantees>(&session))})
+    EXPECT_NE(dynamic_cast<IGrantees*>(static_cast<TRecords*>(list.get())), nullptr) << list->ClassName();
 }
 
 // A user read as a member of a group is a user too: its password can be reset.

@@ -201,7 +201,7 @@ TEST(RecordLookups, ADataLinkReadsItsRecordByIDInTheOwnersStorage) {
   RefPtr<TDataClassStorages> all = New<TDataClassStorages>(f.orders->Session(), false, nullptr, "W");
   auto* storage = static_cast<TDataClassStorage*>(all->Add().get());
   storage->SetName("MAIN");
-  f.orders->GetWorkingStorages()->AppendStorage(storage);
+  f.orders->GetWorkingStorages()->Append(storage);
 
   RefPtr<TDataRecord> order = f.Order("o1");
   order->InternalSetValueByIndex(order->IndexOfField("LINK"), Variant("r7"), false);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/records/contracts/generator.h"
+#include "common/model/generator_interface.h"
 #include "support/record_session_stub.h"
 
 using namespace velmoran;

@@ -24,7 +24,7 @@ RefPtr<IStorage> Attach(TDataClass& dataClass, const std::string& name, const TS
   auto* storage = static_cast<TDataClassStorage*>(all->Add().get());
   storage->SetName(name);
   RefPtr<TDataClassStorages> into = type == "A" ? dataClass.GetArchiveStorages() : dataClass.GetWorkingStorages();
-  return into->AppendStorage(storage);
+  return into->Append(storage);
 }
 
 std::string NameOf(IStorage* storage) { return storage ? storage->GetName() : std::string("-"); }
@@ -160,21 +160,21 @@ TEST(ClassStorages, ByNameWorkingFirstThenArchiveAndThroughTheInterface) {
   StorageFixture f;
   IDataClass& dataClass = *f.dataClass;
   EXPECT_EQ(NameOf(dataClass.GetPrimaryStorage().get()), "MAIN");
-  EXPECT_EQ(dataClass.GetWorkingStorages()->StorageCount(), 2);
-  EXPECT_EQ(dataClass.GetArchiveStorages()->StorageCount(), 2);
+  EXPECT_EQ(dataClass.GetWorkingStorages()->Count(), 2);
+  EXPECT_EQ(dataClass.GetArchiveStorages()->Count(), 2);
   EXPECT_EQ(NameOf(dataClass.GetStorageByName("SPARE").get()), "SPARE");
   EXPECT_EQ(NameOf(dataClass.GetStorageByName("OLD").get()), "OLD");
   EXPECT_EQ(dataClass.GetStorageByName("NONE"), nullptr);
   // The names found, in the order asked; unknown names are skipped; the class's own lists
   // keep their storages.
   RefPtr<IStorages> chosen = dataClass.GetStoragesByNames({"OLD", "NONE", "MAIN"});
-  ASSERT_EQ(chosen->StorageCount(), 2);
-  EXPECT_EQ(NameOf(chosen->GetStorage(0).get()), "OLD");
-  EXPECT_EQ(NameOf(chosen->GetStorage(1).get()), "MAIN");
-  EXPECT_EQ(dataClass.GetStoragesByNames({})->StorageCount(), 0);
+  ASSERT_EQ(chosen->Count(), 2);
+  EXPECT_EQ(NameOf(chosen->Get(0).get()), "OLD");
+  EXPECT_EQ(NameOf(chosen->Get(1).get()), "MAIN");
+  EXPECT_EQ(dataClass.GetStoragesByNames({})->Count(), 0);
   chosen = nullptr;
   EXPECT_EQ(NameOf(dataClass.GetStorageByName("OLD").get()), "OLD");
-  EXPECT_EQ(dataClass.GetArchiveStorages()->StorageCount(), 2);
+  EXPECT_EQ(dataClass.GetArchiveStorages()->Count(), 2);
 }
 
 }  // namespace

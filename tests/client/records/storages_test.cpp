@@ -235,10 +235,10 @@ TEST(StorageRecords, AttachmentsOfADataClass) {
   EXPECT_EQ(ThrownMessage([&] { working->Add(); }),
             "Cannot call DataClass.Storages.Add(). Use DataClass.Storages.Append( storage ) intead! To add storage use "
             "management.Storages.Add(). ");
-  EXPECT_EQ(ThrownMessage([&] { f.all->AppendStorage(main); }),
+  EXPECT_EQ(ThrownMessage([&] { f.all->Append(main); }),
             "TDataClassStorages.Append(const AStorage: TDataClassStorage) is only available on DataClass.Storages "
             "collection");
-  RefPtr<IStorage> attached = working->AppendStorage(main);
+  RefPtr<IStorage> attached = working->Append(main);
   auto* a = dynamic_cast<TDataClassStorage*>(attached.get());
   ASSERT_TRUE(a);
   EXPECT_NE(a, main);
@@ -269,11 +269,65 @@ TEST(StorageRecords, GetByTypeOfAListWithoutClass) {
   auto* archive = static_cast<TDataClassStorage*>(f.all->Add().get());
   archive->SetType("A");
   f.Saved("TWO");
-  RefPtr<TDataClassStorages> working = f.all->GetByType("W");
+  RefPtr<IStorages> working = f.all->GetByType("W");
   ASSERT_EQ(working->Count(), 2);
-  EXPECT_EQ(working->GetObject(0)->GetName(), "ONE");
-  EXPECT_EQ(working->GetObject(1)->GetName(), "TWO");
+  EXPECT_EQ(working->Get(0)->GetName(), "ONE");
+  EXPECT_EQ(working->Get(1)->GetName(), "TWO");
   EXPECT_EQ(f.all->Count(), 3);
+}
+
+// The session's list and a data class's list as callers of the interface see them.
+TEST(StorageRecords, TheListsThroughTheirInterface) {
+  Fixture f;
+  f.Saved("ONE");
+  IStorages& all = *f.all;
+  RefPtr<IStorage> added = all.Add();
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->GetName(), "STORAGE");
+  added->SetName("TWO");
+  added->SetType("A");
+  ASSERT_EQ(all.Count(), 2);
+  EXPECT_EQ(all.Get(1).get(), added.get());
+  EXPECT_EQ(all.GetByID(added->GetID()).get(), added.get());
+  EXPECT_EQ(all.GetByName("ONE").get(), all.Get(0).get());
+  EXPECT_FALSE(all.GetByName("one")) << "names compare with their case";
+  EXPECT_FALSE(all.GetByID("0123456789ABCDEF0123456789ABCDEF"));
+  RefPtr<IStorages> archives = all.GetByType("A");
+  ASSERT_EQ(archives->Count(), 1);
+  EXPECT_EQ(archives->Get(0)->GetName(), "TWO");
+  EXPECT_EQ(all.GetByType("B")->Count(), 0);
+  ASSERT_EQ(all.ToArray().size(), 2u);
+  EXPECT_EQ(all.ToArray()[1].get(), added.get());
+  const std::vector<RefPtr<IStorage>> named =
+      all.Filter([](IStorage* storage) { return storage->GetName().size() == 3 && storage->GetName() != "ONE"; });
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].get(), added.get());
+  EXPECT_THROW(all.Filter(nullptr), EAssertionFailed);
+
+  // A data class's list takes storages with Append and refuses Add.
+  RefPtr<TFakeDataClass> orders(New<TFakeDataClass>("ORDERS"));
+  orders->ID = "0123456789ABCDEF0123456789ABCDEF";
+  RefPtr<TDataClassStorages> list(New<TDataClassStorages>(&f.session, true, orders.get(), "W"));
+  IStorages& working = *list;
+  EXPECT_EQ(ThrownMessage([&] { working.Add(); }),
+            "Cannot call DataClass.Storages.Add(). Use DataClass.Storages.Append( storage ) intead! To add storage use "
+            "management.Storages.Add(). ");
+  RefPtr<IStorage> attached = working.Append(all.Get(0).get());
+  ASSERT_EQ(working.Count(), 1);
+  EXPECT_EQ(working.Get(0).get(), attached.get());
+  EXPECT_EQ(attached->GetName(), "ONE");
+
+  // Delete is the storage's own: a new storage leaves its list without a request, a saved
+  // one is deleted on the server; nothing for null.
+  all.Delete(nullptr);
+  all.Delete(added.get());
+  ASSERT_EQ(all.Count(), 1);
+  const std::string id = all.Get(0)->GetID();
+  all.Delete(all.Get(0).get());
+  EXPECT_EQ(all.Count(), 0);
+  EXPECT_EQ(f.session.Calls, std::vector<std::string>({"delete " + id}));
+  f.session.Denied = true;
+  EXPECT_EQ(ThrownMessage([&] { all.Add(); }), "You do not have 's' right granted");
 }
 
 TEST(StorageRecords, RightToManageStorages) {
@@ -316,7 +370,7 @@ TEST(StorageRecords, StructureOfAClassStorage) {
   RefPtr<TFakeDataClass> orders(New<TFakeDataClass>("ORDERS"));
   orders->ID = "0123456789ABCDEF0123456789ABCDEF";
   RefPtr<TDataClassStorages> working(New<TDataClassStorages>(&f.session, true, orders.get(), "W"));
-  auto* storage = dynamic_cast<TDataClassStorage*>(working->AppendStorage(main)->_obj());
+  auto* storage = dynamic_cast<TDataClassStorage*>(working->Append(main)->_obj());
   ASSERT_NE(storage, nullptr);
 
   RefPtr<ISchemaVerifies> found = storage->StructureVerify();

@@ -9,20 +9,19 @@
 #include "common/base/var_utils.h"
 #include "support/binding_fixture.h"
 #include "support/class_model_helpers.h"
+#include "support/fake_generators.h"
 #include "support/fake_record_session.h"
 
 namespace velmoran::test {
 namespace {
 
-class TScriptGenerator : public TInterfacedObject, public virtual IGenerator {
+class TScriptGenerator : public TGeneratorStub {
 public:
-  explicit TScriptGenerator(std::string name) : fName(std::move(name)) {}
-  std::string GetName() override { return fName; }
+  using TGeneratorStub::TGeneratorStub;
   RefPtr<Tv8JsObject> GetJsObject() override { return fObject; }
   void SetJsObject(Tv8JsObject* object) override { fObject = object; }
 
 private:
-  std::string fName;
   RefPtr<Tv8JsObject> fObject;
 };
 

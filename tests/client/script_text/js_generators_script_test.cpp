@@ -6,8 +6,12 @@
 #include "client/script_text/js_generators_script.h"
 #include "client/script_text/js_reserved_words.h"
 #include "client/script_text/js_text.h"
+#include "support/fake_generators.h"
 
 using namespace velmoran;
+using velmoran::test::GeneratorsOf;
+using velmoran::test::TFakeGenerators;
+using velmoran::test::TGeneratorStub;
 
 namespace {
 
@@ -53,7 +57,7 @@ TEST(JsTextTest, PlaceholdersAreReplacedEverywhereButNotInWhatWasInserted) {
 
 TEST(JsGeneratorsScriptTest, TextsOfTheList) {
   struct Case {
-    std::vector<TGeneratorScriptSource> generators;
+    std::vector<std::pair<std::string, std::string>> generators;
     const char* text;
   };
   const Case cases[] = {
@@ -69,17 +73,39 @@ TEST(JsGeneratorsScriptTest, TextsOfTheList) {
   };
   for (const Case& c : cases) {
     std::vector<SeenReport> seen;
-    EXPECT_EQ(JSGenerate_Generators(c.generators, Recording(seen)), c.text);
+    EXPECT_EQ(JSGenerate_Generators(GeneratorsOf(c.generators).get(), Recording(seen)), c.text);
     EXPECT_TRUE(seen.empty());
   }
+  EXPECT_EQ(JSGenerate_Generators(nullptr), "(()=>{\n}) ()") << "no list";
+}
+
+// The text reads each generator's name and code through the list's interface, in its order,
+// as often as the text is made.
+TEST(JsGeneratorsScriptTest, TheListIsReadThroughItsInterface) {
+  RefPtr<TFakeGenerators> list(New<TFakeGenerators>());
+  RefPtr<TGeneratorStub> b(New<TGeneratorStub>("B", "class B extends Generator { nextValue() { return 2; } }"));
+  list->Items = {RefPtr<IGenerator>(New<TGeneratorStub>("A")), RefPtr<IGenerator>(b.get())};
+  IGenerators* generators = list.get();
+  EXPECT_EQ(JSGenerate_Generators(generators),
+            "(()=>{\n"
+            "class A extends Generator {}\nglobalThis.generators.A = A;\n\n"
+            "class B extends Generator { nextValue() { return 2; } }\nglobalThis.generators.B = B;\n\n"
+            "}) ()");
+  b->SetCode("");
+  EXPECT_EQ(JSGenerate_Generators(generators), kScriptOfAAndB);
 }
 
 TEST(JsGeneratorsScriptTest, NamesThatAreNoIdentifiersAreLeftOutWithOneWarningEach) {
-  const std::vector<TGeneratorScriptSource> generators = {
-      {"A", ""}, {"a\");alert(\"", ""}, {"", "class X {}"}, {"1st", ""}, {"B", ""}, {"x.y", ""},
-  };
+  const RefPtr<TFakeGenerators> generators = GeneratorsOf({
+      {"A", ""},
+      {"a\");alert(\"", ""},
+      {"", "class X {}"},
+      {"1st", ""},
+      {"B", ""},
+      {"x.y", ""},
+  });
   std::vector<SeenReport> seen;
-  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)), kScriptOfAAndB);
+  EXPECT_EQ(JSGenerate_Generators(generators.get(), Recording(seen)), kScriptOfAAndB);
   ASSERT_EQ(seen.size(), 4u);
   for (const SeenReport& report : seen) {
     EXPECT_EQ(report.kind, 1);
@@ -90,7 +116,7 @@ TEST(JsGeneratorsScriptTest, NamesThatAreNoIdentifiersAreLeftOutWithOneWarningEa
             "Generator 'a\");alert(\"' is left out of the generators script: its name is no script identifier");
   EXPECT_EQ(seen[1].message, "Generator '' is left out of the generators script: its name is no script identifier");
   // Without a callback the names are left out all the same.
-  EXPECT_EQ(JSGenerate_Generators({{"x y", ""}}), "(()=>{\n}) ()");
+  EXPECT_EQ(JSGenerate_Generators(GeneratorsOf({{"x y", ""}}).get()), "(()=>{\n}) ()");
 }
 
 TEST(JsTextTest, ReservedWords) {
@@ -105,11 +131,18 @@ TEST(JsTextTest, ReservedWords) {
 // Names the script cannot bind, or that would hide what its lines use, and repeated names are
 // left out with a warning naming them; the generators around them stay.
 TEST(JsGeneratorsScriptTest, NamesTheScriptCannotDeclareAreLeftOutWithAWarningEach) {
-  const std::vector<TGeneratorScriptSource> generators = {
-      {"A", ""}, {"class", ""}, {"let", ""}, {"eval", ""}, {"Generator", ""}, {"globalThis", ""}, {"A", ""}, {"B", ""},
-  };
+  const RefPtr<TFakeGenerators> generators = GeneratorsOf({
+      {"A", ""},
+      {"class", ""},
+      {"let", ""},
+      {"eval", ""},
+      {"Generator", ""},
+      {"globalThis", ""},
+      {"A", ""},
+      {"B", ""},
+  });
   std::vector<SeenReport> seen;
-  EXPECT_EQ(JSGenerate_Generators(generators, Recording(seen)), kScriptOfAAndB);
+  EXPECT_EQ(JSGenerate_Generators(generators.get(), Recording(seen)), kScriptOfAAndB);
   std::vector<std::string> messages;
   for (const SeenReport& report : seen) {
     EXPECT_EQ(report.kind, 1);

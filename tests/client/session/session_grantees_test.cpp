@@ -75,7 +75,7 @@ TEST_F(SessionGrantees, AUserIsAddedChangedAndDeleted) {
   ASSERT_TRUE(users);
   users->Open();
   ASSERT_EQ(users->Count(), 1);
-  RefPtr<TGrantee> bob = users->AddGrantee("bob", "Bob");
+  RefPtr<TGrantee> bob = users->Add("bob", "Bob");
   bob->SetEmail("bob@example.org");
   bob->Save();
   const std::string id = bob->ID();
@@ -91,7 +91,7 @@ TEST_F(SessionGrantees, AUserIsAddedChangedAndDeleted) {
   EXPECT_EQ(RowField(*server.StoredRecord(kGranteeClass, id), "LABEL"), "\"Robert\"");
 
   // A second "bob" is refused by the server and stays new.
-  RefPtr<TGrantee> again = users->AddGrantee("BOB", "Bob again");
+  RefPtr<TGrantee> again = users->Add("BOB", "Bob again");
   EXPECT_ANY_THROW(again->Save());
   EXPECT_EQ(again->Status(), usNew);
 
@@ -107,12 +107,12 @@ TEST_F(SessionGrantees, MembershipsKeepTheirOrderAndTheirRules) {
   ASSERT_NE(staff, nullptr);
   RefPtr<TUsers> users = session->List<TUsers>();
   users->Open();
-  RefPtr<TGrantee> carl = users->AddGrantee("carl", "Carl");
+  RefPtr<TGrantee> carl = users->Add("carl", "Carl");
   carl->Save();
-  staff->GetGranteeMembers()->AddGrantee(carl.get());
-  staff->GetGranteeMembers()->AddGrantee(users->GetByName("anna"));
+  staff->GetGranteeMembers()->Add(carl.get());
+  staff->GetGranteeMembers()->Add(users->GetByName("anna"));
   // The server refuses a second membership of the same user.
-  EXPECT_ANY_THROW(users->GetByName("anna")->GetGranteeMemberOf()->AddGrantee(staff));
+  EXPECT_ANY_THROW(users->GetByName("anna")->GetGranteeMemberOf()->Add(staff));
 
   RefPtr<TGroups> fresh(New<TGroups>(session.get()));
   fresh->Open();

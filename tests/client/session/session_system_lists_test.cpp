@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "client/records/classes/data_class.h"
+#include "client/script_text/js_generators_script.h"
 #include "client/session/lists/localizations.h"
-#include "client/session/recording_session.h"
 #include "client/session/lists/remarks.h"
+#include "client/session/lists/system_generators.h"
+#include "client/session/recording_session.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
-#include "client/session/lists/system_generators.h"
 
 using namespace velmoran;
 using ::testing::ElementsAre;
@@ -42,7 +44,7 @@ public:
   }
   RefPtr<IData> GranteesRead(int16_t type) override {
     Note("GranteesRead", type);
-    return Rows(test::kUserFields, {{"U2", "anna", "", "cn=anna", "1", ""}});
+    return Rows(test::kUserFields, {{"U2", "anna", "", "cn=anna", "1", "fr-CH"}});
   }
   Variant GeneratorNextValue(const std::string& name) override {
     Note("GeneratorNextValue", name);
@@ -74,7 +76,7 @@ TEST_F(SessionSystemLists, GeneratorsAreReadOnceAndFoundByTheirExactName) {
   ASSERT_NE(generators, nullptr);
   EXPECT_EQ(session->GetSystemGenerators(), generators);
   ASSERT_EQ(generators->Count(), 2);
-  TSystemGenerator* order = generators->GetByName("Order");
+  RefPtr<IGenerator> order = generators->GetByName("Order");
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(order->GetID(), "G2");
   EXPECT_EQ(order->GetStart(), 7);
@@ -82,7 +84,7 @@ TEST_F(SessionSystemLists, GeneratorsAreReadOnceAndFoundByTheirExactName) {
   EXPECT_EQ(order->GetCode(), "class Order extends Generator {}");
   EXPECT_EQ(generators->GetByName("order"), nullptr) << "names compare with their case";
   EXPECT_EQ(generators->GetByID("G1"), generators->GetByName("Invoice"));
-  EXPECT_EQ(session->GetGeneratorByName("Invoice").get(), static_cast<IGenerator*>(generators->GetByName("Invoice")));
+  EXPECT_EQ(session->GetGeneratorByName("Invoice"), generators->GetByName("Invoice"));
   EXPECT_EQ(session->GetGeneratorByName("Nothing"), nullptr);
   EXPECT_EQ(order->NextValue().AsInteger(), 1000);
   EXPECT_THAT(op->Sent(), ElementsAre("GeneratorsRead()", "GeneratorNextValue(Order)"));
@@ -98,7 +100,8 @@ TEST_F(SessionSystemLists, SavingResettingAndDeletingGeneratorsReachTheServer) {
   added->SetStart(1);
   added->SetIncrement(2);
   added->Save();
-  TSystemGenerator* invoice = generators->GetByName("Invoice");
+  auto* invoice = dynamic_cast<TSystemGenerator*>(generators->GetByName("Invoice").get());
+  ASSERT_NE(invoice, nullptr);
   invoice->Save();  // not modified: nothing is sent
   invoice->Reset(50);
   invoice->SetIncrement(10);
@@ -107,6 +110,33 @@ TEST_F(SessionSystemLists, SavingResettingAndDeletingGeneratorsReachTheServer) {
   EXPECT_THAT(op->Sent(), ElementsAre("GeneratorsRead()", "GeneratorAdd(<new id>,Ticket,,1,2)",
                                       "GeneratorEdit(G1,Invoice,,50,1,true)",
                                       "GeneratorEdit(G1,Invoice,,1000,10,false)", "GeneratorDelete(G1,Invoice)"));
+}
+
+// The session's generators as callers of the list's interface see them, and the generator
+// script made from them.
+TEST_F(SessionSystemLists, TheGeneratorsThroughTheirInterface) {
+  RefPtr<TSystemGenerators> list = session->GetSystemGenerators();
+  IGenerators& generators = *list;
+  ASSERT_EQ(generators.Count(), 2);
+  RefPtr<IGenerator> invoice = generators.Get(0);
+  ASSERT_NE(invoice, nullptr);
+  EXPECT_EQ(invoice.get(), static_cast<IGenerator*>(list->GetGenerator(0)));
+  EXPECT_EQ(invoice->GetName(), "Invoice");
+  EXPECT_EQ(invoice->GetCode(), "");
+  EXPECT_EQ(generators.Get(1)->GetName(), "Order");
+  EXPECT_EQ(generators.GetByID("G2"), generators.Get(1));
+  EXPECT_EQ(generators.GetByID("g2"), nullptr);
+  EXPECT_EQ(generators.GetByName("Order"), generators.Get(1));
+  EXPECT_EQ(generators.GetByName("Nothing"), nullptr);
+  invoice->SetIncrement(3);
+  EXPECT_EQ(list->GetGenerator(0)->GetIncrement(), 3);
+  EXPECT_EQ(JSGenerate_Generators(&generators),
+            "(()=>{\n"
+            "class Invoice extends Generator {}\nglobalThis.generators.Invoice = Invoice;\n\n"
+            "class Order extends Generator {}\nglobalThis.generators.Order = Order;\n\n"
+            "}) ()");
+  EXPECT_EQ(invoice->NextValue().AsInteger(), 1000);
+  EXPECT_THAT(op->Sent(), ElementsAre("GeneratorsRead()", "GeneratorNextValue(Invoice)"));
 }
 
 TEST_F(SessionSystemLists, GeneratorListsTakeOnlyGeneratorLists) {
@@ -228,10 +258,14 @@ TEST_F(SessionSystemLists, TheModifierOfATranslationIsItsUser) {
   row->SetValueByName("MUSR", Variant(std::string("U9")));
   EXPECT_EQ(row->GetTextModifier(), nullptr) << "an unknown user";
   row->SetValueByName("MUSR", Variant(std::string("U2")));
-  RefPtr<IGrantee> modifier = row->GetTextModifier();
+  RefPtr<IUser> modifier = row->GetTextModifier();
   ASSERT_NE(modifier, nullptr);
   EXPECT_EQ(modifier->GetName(), "anna");
+  EXPECT_EQ(modifier->GetLanguage(), "fr-CH");
   EXPECT_EQ(row->GetTextModifier(), modifier) << "kept";
+  EXPECT_EQ(row->Localizations(), list.get()) << "the list the row belongs to";
+  RefPtr<TLocalization> outside(New<TLocalization>(session.get(), list->DataClass(), nullptr));
+  EXPECT_EQ(outside->Localizations(), nullptr);
 }
 
 TEST_F(SessionSystemLists, ANewTranslationIsUncheckedAndNamesItsModifier) {

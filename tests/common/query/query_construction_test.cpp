@@ -132,11 +132,16 @@ private:
 class TStorageList : public TInterfacedObject, public virtual IStorages {
 public:
   std::vector<RefPtr<IStorage>> Items;
-  int32_t StorageCount() const override { return static_cast<int32_t>(Items.size()); }
-  RefPtr<IStorage> GetStorage(int32_t index) const override { return Items[static_cast<size_t>(index)]; }
+  int32_t Count() const override { return static_cast<int32_t>(Items.size()); }
+  RefPtr<IStorage> Get(int32_t index) const override { return Items[static_cast<size_t>(index)]; }
+  RefPtr<IStorage> GetByID(const std::string&) const override { return nullptr; }
   RefPtr<IStorage> GetByName(const std::string&) const override { return nullptr; }
-  RefPtr<IStorage> AppendStorage(IStorage* storage) override { return Items.emplace_back(storage); }
+  RefPtr<IStorages> GetByType(const TStorageType&) override { return nullptr; }
+  RefPtr<IStorage> Add() override { return nullptr; }
+  RefPtr<IStorage> Append(IStorage* storage) override { return Items.emplace_back(storage); }
+  void Delete(IStorage*) override {}
   std::vector<RefPtr<IStorage>> ToArray() const override { return Items; }
+  std::vector<RefPtr<IStorage>> Filter(const std::function<bool(IStorage*)>&) const override { return {}; }
 };
 
 // A class with the primary storage MAIN and the archive storages OLD and OLDER.
@@ -158,7 +163,7 @@ std::vector<std::string> StorageNames(IQuery* query) {
 TEST(QueryConstruction, OnAClassAloneThePrimaryStorageThenTheArchivesWhenAsked) {
   RefPtr<TStoredClass> c(New<TStoredClass>("DOC", "Documents"));
   c->Primary = New<TNamedStorage>("MAIN");
-  for (const char* name : {"OLD", "OLDER"}) c->Archives->AppendStorage(New<TNamedStorage>(name));
+  for (const char* name : {"OLD", "OLDER"}) c->Archives->Append(New<TNamedStorage>(name));
   RefPtr<TQuery> plain(New<TQuery>(nullptr, c.get(), "D", false, true));
   EXPECT_EQ(StorageNames(plain.get()), (std::vector<std::string>{"MAIN"}));
   EXPECT_EQ(plain->ToString(), R"({"from":[{"table":"DOC","alias":"D_DOC"}],"security":true})");
