@@ -494,8 +494,10 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
     // (which may come out of a script or as a connection that is gone). The host learns what
     // failed: the failed-login text would name a login that succeeded.
     exitCode = FailedSetUp(ecFailed, e.what(), e.what());
-    ReleaseResultFunctions();
   }
+  // A set-up or a run that failed before the run's own release leaves them: they go before
+  // the context does.
+  ReleaseResultFunctions();
   Finish();
   return exitCode;
 }
