@@ -32,7 +32,8 @@ using velmoran::testing::WriteFileText;
 
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -41,7 +42,7 @@ std::vector<std::string> Entries(const std::string& folder) {
 std::vector<std::string> NamesWith(const std::string& home, const std::string& text) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
-    if (entry.path().filename().string().find(text) != std::string::npos) found.push_back(entry.path());
+    if (entry.path().filename().string().find(text) != std::string::npos) found.push_back(entry.path().string());
   return found;
 }
 
@@ -127,8 +128,8 @@ TEST(StrayWorkFiles, DISABLED_FiftyRunsAtOnceOnOneHomeStayExact) {
     std::vector<std::thread> runs;
     for (int i = 0; i < kRuns; ++i)
       runs.emplace_back([&, i] {
-        results[i] = test::RunSample(*server, {home.path(), kPassword},
-                                     {"-app", "Demo.Hello", "-in", in, "-out", home / ("result" + std::to_string(i) + ".json")});
+        const std::string out = home / ("result" + std::to_string(i) + ".json");
+        results[i] = test::RunSample(*server, {home.path(), kPassword}, {"-app", "Demo.Hello", "-in", in, "-out", out});
       });
     for (std::thread& t : runs) t.join();
   }

@@ -26,7 +26,8 @@ using velmoran::testing::WriteFileText;
 
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -108,11 +109,11 @@ TEST(FetchWork, TheWorkFolderIsLockedUntilItIsRemoved) {
   {
     TFetchWorkFolder work(dir / "index.mjs");
     folder = work.Path();
-    EXPECT_EQ(std::filesystem::path(folder).parent_path(), dir.path());
+    EXPECT_EQ(std::filesystem::path(folder).parent_path().string(), dir.path());
     EXPECT_TRUE(std::filesystem::path(folder).filename().string().starts_with(".~fetch-")) << folder;
     const std::string first = work.NewFile(), second = work.NewFile();
     EXPECT_NE(first, second);
-    EXPECT_EQ(std::filesystem::path(first).parent_path(), folder);
+    EXPECT_EQ(std::filesystem::path(first).parent_path().string(), folder);
     WriteFileText(first, "fetched");
     ASSERT_EQ(mkdir(second.c_str(), 0700), 0);
     ASSERT_EQ(symlink(outside.path().c_str(), (second + "/link").c_str()), 0);

@@ -271,5 +271,20 @@ TEST_F(ProgramLogin, ALoginThatRaisesWritesItsMessage) {
   EXPECT_EQ(LogLinesWith(logged), before + 1) << "reported once";
 }
 
+// A host name that gives no address has a hint of its own after the system's reason.
+TEST_F(ProgramLogin, AnUnresolvableHostIsNamedAsSuch) {
+  const std::string hint =
+      "The host name no-such-host.invalid cannot be resolved: check the host given with -host.";
+  const size_t before = LogLinesWith(hint);
+  const TRun run = RunWith({"-host", "no-such-host.invalid:8090", "-user", "bob", "-out", dir / "res.json"});
+  EXPECT_EQ(run.exitCode, ecLoginFailed);
+  const std::string text = testing::ReadFileText(dir / "res.error");
+  EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF" "Server 'no-such-host.invalid' is not accessable!\r\n"
+                               "no-such-host.invalid:8090: Host 'no-such-host.invalid' cannot be resolved: "))
+      << text;
+  EXPECT_TRUE(text.ends_with("\r\n" + hint)) << text;
+  EXPECT_EQ(LogLinesWith(hint), before + 1) << "in the log once";
+}
+
 }  // namespace
 }  // namespace velmoran
