@@ -118,7 +118,7 @@ TEST(StrayWorkFiles, DISABLED_FiftyRunsAtOnceOnOneHomeStayExact) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  constexpr int kRuns = 50;
+  constexpr size_t kRuns = 50;
   const auto server = test::StartSampleServer({kPassword, false, false});
   velmoran::testing::TempDir home;
   const std::string in = home / "args.json";
@@ -126,14 +126,14 @@ TEST(StrayWorkFiles, DISABLED_FiftyRunsAtOnceOnOneHomeStayExact) {
   std::vector<test::TProcessResult> results(kRuns);
   {
     std::vector<std::thread> runs;
-    for (int i = 0; i < kRuns; ++i)
+    for (size_t i = 0; i < kRuns; ++i)
       runs.emplace_back([&, i] {
         const std::string out = home / ("result" + std::to_string(i) + ".json");
         results[i] = test::RunSample(*server, {home.path(), kPassword}, {"-app", "Demo.Hello", "-in", in, "-out", out});
       });
     for (std::thread& t : runs) t.join();
   }
-  for (int i = 0; i < kRuns; ++i) {
+  for (size_t i = 0; i < kRuns; ++i) {
     SCOPED_TRACE(i);
     const test::TProcessResult& r = results[i];
     ASSERT_TRUE(r.started);
