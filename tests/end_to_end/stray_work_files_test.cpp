@@ -105,7 +105,7 @@ TEST(StrayWorkFiles, WhatKilledRunsLeftIsRemovedByALaterRun) {
   test::RunSampleApp(*run, *server, kPassword, "Demo.Hello", kArguments);
   test::ExpectEnded(*run, 0);
   EXPECT_EQ(run->Result(), std::string(kBom) + kResult);
-  EXPECT_EQ(Entries(app), (std::vector<std::string>{atWork, link, "index.mjs", "sum.mjs"}));
+  EXPECT_EQ(Entries(app), (std::vector<std::string>{link, atWork, "index.mjs", "sum.mjs"}));
   EXPECT_EQ(ReadFileText(outside), "kept") << "no link was followed";
   EXPECT_EQ(NamesWith(run->home.path(), ".tmp-Stal3x"), std::vector<std::string>{});
   EXPECT_EQ(NamesWith(run->home.path(), ".tmp-Work4x"), std::vector<std::string>{caches[0] + ".tmp-Work4x"});
