@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/console_colours.h"
+
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  MedianReporter() : ConsoleReporter(ConsoleOutputOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.aggregate_name == "median") {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/console_colours.h"
 #include "bench/median_of.h"
 
 struct RoundCandidate {
@@ -30,6 +31,7 @@ inline void RegisterRounds(int rounds, const std::vector<RoundCandidate>& candid
 
 class RoundReporter : public benchmark::ConsoleReporter {
  public:
+  RoundReporter() : ConsoleReporter(ConsoleOutputOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (!run.error_occurred) times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());

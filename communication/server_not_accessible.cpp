@@ -13,9 +13,11 @@ std::string CauseText(const std::string& host, int32_t port, const std::string& 
 }  // namespace
 
 EServerNotAccessible::EServerNotAccessible(const std::string& host, int32_t port, const std::string& reason,
-                                           bool noServerAnswers)
+                                           bool noServerAnswers, bool hostNotResolved)
     : Exception("Server '" + host + "' is not accessable!"),
+      fHost(host),
       fCause(CauseText(host, port, reason)),
-      fNoServerAnswers(noServerAnswers) {}
+      fNoServerAnswers(noServerAnswers),
+      fHostNotResolved(hostNotResolved) {}
 
 }  // namespace velmoran

@@ -18,15 +18,21 @@ namespace velmoran {
 class EServerNotAccessible : public Exception {
 public:
   // `noServerAnswers`: no address of the server took the connection (as opposed to a
-  // connection that failed afterwards, or a name that did not resolve).
-  EServerNotAccessible(const std::string& host, int32_t port, const std::string& reason, bool noServerAnswers = false);
+  // connection that failed afterwards, or a name that did not resolve); `hostNotResolved`:
+  // the host's name gave no address.
+  EServerNotAccessible(const std::string& host, int32_t port, const std::string& reason, bool noServerAnswers = false,
+                       bool hostNotResolved = false);
   const char* ClassName() const noexcept override { return "EServerNotAccessible"; }
+  const std::string& Host() const noexcept { return fHost; }
   const std::string& Cause() const noexcept { return fCause; }
   bool NoServerAnswers() const noexcept { return fNoServerAnswers; }
+  bool HostNotResolved() const noexcept { return fHostNotResolved; }
 
 private:
+  std::string fHost;
   std::string fCause;
   bool fNoServerAnswers;
+  bool fHostNotResolved;
 };
 
 }  // namespace velmoran

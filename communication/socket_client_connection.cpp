@@ -90,7 +90,8 @@ void TSocketClientConnection::Connect() {
     fTCPConnection->Disconnect();
     // A stop cut the connect short: the server is not at fault.
     if (RequestsCutShort()) throw;
-    EServerNotAccessible failure(fHost, fPort, e.what(), dynamic_cast<const EConnectFailed*>(&e) != nullptr);
+    EServerNotAccessible failure(fHost, fPort, e.what(), dynamic_cast<const EConnectFailed*>(&e) != nullptr,
+                                 dynamic_cast<const EHostNotResolved*>(&e) != nullptr);
     // The raised text names the host only; the log also has the port and the system's reason.
     Log().LogError(failure.Message(), failure.Cause());
     throw failure;
@@ -107,7 +108,8 @@ void TSocketClientConnection::OpenTransport() {
   const std::string tlsFailure = fTCPConnection->TLSFailure();
   if (!tlsFailure.empty())
     LogWarning("The TLS connection to " + fHost + ":" + std::to_string(fPort) + " failed (" + tlsFailure +
-               "); the settings allow plain TCP, so this connection is not encrypted");
+               "); the settings allow plain TCP, so this connection is not encrypted and the login's password "
+               "crosses it enciphered with a key every copy of this program holds");
   fTCPConnection->SetReadTimeout(kReadTimeoutMs);
   fTCPConnection->SetNoDelay(true);
   fTCPConnection->SetKeepAlive(true, kKeepAliveIdleMs, kKeepAliveIntervalMs);

@@ -50,7 +50,7 @@ bool IsTemporaryOf(const std::string& entry, const std::string& target) {
 // Removes what earlier writes of the same target left behind when they were killed. A
 // writer holds a lock on its temporary file until the rename, so a file that can be locked
 // has no writer anymore; the file of a writer at work is left alone.
-void RemoveStaleTemporaries(const FolderAndName& target) {
+void RemoveStaleTemporariesOf(const FolderAndName& target) {
   DIR* d = opendir(target.folder.c_str());
   if (!d) return;
   const int folderFd = dirfd(d);
@@ -167,6 +167,8 @@ bool HoldsContent(const std::string& fileName, const std::string& content) {
 
 }  // namespace
 
+void RemoveStaleTemporaries(const std::string& fileName) { RemoveStaleTemporariesOf(Split(fileName)); }
+
 void WriteFileAtomically(const std::string& fileName, const std::string& content, mode_t mode) {
   WriteFileAtomically(fileName, WholeContent(content), mode);
 }
@@ -221,7 +223,7 @@ void WriteRegularFileAtomically(const std::string& fileName, const std::string& 
 bool WriteRebuildableFile(const std::string& fileName, const std::string& content, mode_t mode) {
   if (HoldsContent(fileName, content)) {
     // A writer of the same content that was killed left its temporary file all the same.
-    RemoveStaleTemporaries(Split(fileName));
+    RemoveStaleTemporariesOf(Split(fileName));
     return false;
   }
   ReplaceFile(fileName, WholeContent(content), mode, TFlush::flNone);
@@ -237,7 +239,7 @@ namespace {
 void ReplaceFile(const std::string& fileName, const std::function<void(const TAtomicFileWriter&)>& produce, mode_t mode,
                  TFlush flush, TReplaceKind kind) {
   const FolderAndName target = Split(fileName);
-  RemoveStaleTemporaries(target);
+  RemoveStaleTemporariesOf(target);
   std::string tempName;
   size_t written = 0;  // bytes of content so far
   int fd = CreateTemporary(fileName, mode, tempName);

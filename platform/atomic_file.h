@@ -3,7 +3,7 @@
 // or digits, locked by its writer), is flushed to disk and renamed over the target, and
 // the folder is flushed so that the rename lasts. A temporary file that a killed writer
 // left behind is removed by the next write of the same target (also by one that finds the
-// content current and writes nothing).
+// content current and writes nothing), or by RemoveStaleTemporaries.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +59,12 @@ struct TReplaceTarget {
 // Looks at `fileName` (and its links) as it is now; a name that cannot be looked at (its
 // folder is missing or closed) is answered as it is, for the write to fail on.
 TReplaceTarget ResolveReplaceTarget(const std::string& fileName);
+
+// Removes the temporary files that killed writers of `fileName` left beside it: those of
+// this user, not links, whose lock can be taken (a writer at work holds its file's lock).
+// For a file that is read as it is and not written again (the write itself removes them).
+// Never raises.
+void RemoveStaleTemporaries(const std::string& fileName);
 
 // WriteFileAtomically into ResolveReplaceTarget's path, written in the folder of that path.
 // A refused name raises EInOutError naming `fileName` and why; so does a name that no longer

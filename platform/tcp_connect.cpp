@@ -90,7 +90,7 @@ std::vector<TSocketAddress> ResolveHost(const std::string& host, uint16_t port) 
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo* found = nullptr;
   const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-  if (rc != 0) throw ESocketError("Host '" + host + "' cannot be resolved: " + gai_strerror(rc));
+  if (rc != 0) throw EHostNotResolved("Host '" + host + "' cannot be resolved: " + gai_strerror(rc));
   const std::unique_ptr<addrinfo, AddressListFree> list(found);
   std::vector<TSocketAddress> addresses;
   for (const addrinfo* a = list.get(); a; a = a->ai_next) {

@@ -28,7 +28,7 @@ struct TSocketAddress {
 };
 
 // The addresses of host:port (a name or an address; IPv4 and IPv6 alike) in the
-// resolver's order. Raises ESocketError "Host '<host>' cannot be resolved: <reason>".
+// resolver's order. Raises EHostNotResolved "Host '<host>' cannot be resolved: <reason>".
 std::vector<TSocketAddress> ResolveHost(const std::string& host, uint16_t port);
 
 // An open socket descriptor with one owner: closed with its owner unless released.

@@ -24,6 +24,8 @@ VELMORAN_EXCEPTION_CLASS(ESocketError, ETransportError);
 // No address of the server took the connection (refused, unreachable, timed out): no server
 // answers there.
 VELMORAN_EXCEPTION_CLASS(EConnectFailed, ESocketError);
+// The host's name gave no address.
+VELMORAN_EXCEPTION_CLASS(EHostNotResolved, ESocketError);
 // A port to listen on that another socket holds already (EADDRINUSE).
 VELMORAN_EXCEPTION_CLASS(EAddressInUse, ESocketError);
 // The peer closed the connection.

@@ -9,6 +9,7 @@
 
 #include "client/documents/document_file_fields.h"
 #include "client/documents/document_files.h"
+#include "client/documents/fetch_work.h"
 #include "client/documents/file_versions.h"
 #include "client/documents/local_copy.h"
 #include "client/documents/protected_zip.h"
@@ -35,32 +36,6 @@ constexpr const char* kNoLinkClass = "The file %s links to a document of the cla
 constexpr const char* kNoSession = "The file %s has no session to fetch it through.";
 constexpr const char* kNoOwner = "The file %s belongs to no document.";
 constexpr const char* kNoCacheFolder = "The file %s has no cache folder: its owner is not stored.";
-
-// Removes the work files of a fetch when it ends: all of them when it failed, the
-// intermediate ones when it succeeded (the last one has been moved into place and is no
-// longer there under its work name).
-class TWorkFiles {
-public:
-  TWorkFiles() = default;
-  TWorkFiles(const TWorkFiles&) = delete;
-  TWorkFiles& operator=(const TWorkFiles&) = delete;
-  ~TWorkFiles() {
-    for (const std::string& file : fFiles) {
-      try {
-        DeleteLocalCopy(file);  // a work folder with its contents
-      } catch (...) {
-        // a work file that cannot be removed is left behind
-      }
-    }
-  }
-  std::string Add(std::string file) {
-    fFiles.push_back(file);
-    return file;
-  }
-
-private:
-  std::vector<std::string> fFiles;
-};
 
 // The folders that a fetch makes for its local copy: the missing ones of the chain are
 // made at once, and removed again (deepest first, each only when empty) unless the fetch
@@ -287,19 +262,23 @@ void TDocumentFile::FetchInto(const std::string& file, const std::string& shownP
 }
 
 void TDocumentFile::RetrieveRaw(const std::string& destination) {
-  TWorkFiles work;
-  const std::string fetched = work.Add(WorkFileBeside(destination));
+  RemoveStaleFetchWork(destination);
+  TFetchWorkFolder work(destination);
+  const std::string fetched = work.NewFile();
   FetchInto(fetched, destination);
   MoveIntoPlace(fetched, destination);
 }
 
 void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, const std::string& encoderHeader) {
   TNewFolders folders(TDocumentFile::PathFolder(path));
-  TWorkFiles work;
-  std::string content = work.Add(WorkFileBeside(path));
+  // What killed fetches left beside the copy goes first.
+  RemoveStaleFetchWork(path);
+  // Removed with what it still holds when the fetch ends, before the folders above it.
+  TFetchWorkFolder work(path);
+  std::string content = work.NewFile();
   FetchInto(content, path);
   if (GetIsEncrypted()) {
-    const std::string deciphered = work.Add(WorkFileBeside(path));
+    const std::string deciphered = work.NewFile();
     DecipherFile(content, deciphered);
     content = deciphered;
   }
@@ -308,7 +287,7 @@ void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, c
     TProtectedZip archive("");
     archive.Open(content, TProtectedZip::TMode::kRead);
     const std::vector<std::string> entries = archive.Names();
-    const std::string unpacked = work.Add(WorkFileBeside(path));
+    const std::string unpacked = work.NewFile();
     if (entries.size() == 1 && !GetName().empty() && entries[0].back() != '/') {
       archive.ExtractToFile(entries[0], unpacked);
     } else {
@@ -321,7 +300,7 @@ void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, c
     content = unpacked;
   }
   if (leaveEncoded && !unpackedFolder) {
-    const std::string encoded = work.Add(WorkFileBeside(path));
+    const std::string encoded = work.NewFile();
     EncodeFile(content, encoded, encoderHeader);
     content = encoded;
   }
@@ -355,7 +334,11 @@ void TDocumentFile::Retrieve(bool leaveEncoded, const std::string& encoderHeader
     int64_t localTime = 0;
     if (LocalCopyTime(path, localTime)) {
       if (IsOwnerCheckedOutByMe() && IsLocalCopyReadOnly(path)) SetLocalCopyReadOnly(path, false);
-      if (!IsLaterThan(LastWriteTime(), localTime)) return;  // the local copy is current
+      if (!IsLaterThan(LastWriteTime(), localTime)) {
+        // The local copy is current; what killed fetches left beside it goes all the same.
+        RemoveStaleFetchWork(path);
+        return;
+      }
       SetLocalCopyReadOnly(path, false);
       DeleteLocalCopy(path);
     }

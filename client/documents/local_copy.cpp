@@ -11,7 +11,6 @@
 #include "common/services/enciphered_text.h"
 #include "common/services/file_helper.h"
 #include "common/services/file_times.h"
-#include "common/services/guid.h"
 #include "common/services/text_file_reader.h"
 #include "platform/exception.h"
 #include "platform/known_folders.h"
@@ -71,11 +70,6 @@ void DeleteLocalCopy(const std::string& path) {
 }
 
 void ForceLocalFolder(const std::string& path) { ForceFolder(path, kFolderMode); }
-
-std::string WorkFileBeside(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".~fetch-" + NewGuid();
-}
 
 void MoveIntoPlace(const std::string& workFile, const std::string& path) {
   if (std::rename(workFile.c_str(), path.c_str()) != 0) Fail("move the fetched file to", path);

@@ -1,6 +1,6 @@
 // The local copies of document files on disk: what is at a path, its last-write time, the
 // read-only state, removal, and the steps that turn fetched bytes into the local copy
-// (deciphering, the encoded form) through work files beside the copy.
+// (deciphering, the encoded form) through work files beside the copy (fetch_work.h).
 //
 // Nothing here follows a symbolic link at the path itself: a link is examined, timed and
 // removed as a link. "Read-only" is a file without the owner's write permission; making one
@@ -34,9 +34,6 @@ void SetLocalCopyReadOnly(const std::string& path, bool readOnly);
 void DeleteLocalCopy(const std::string& path);
 // Creates the folder and its missing parents; raises EInOutError.
 void ForceLocalFolder(const std::string& path);
-// A new name in the folder of the path for a work file that later takes the path's place:
-// hidden, unique, and as short as any name, whatever the length of the path's own name.
-std::string WorkFileBeside(const std::string& path);
 // Moves the work file to the path (replacing a file there); raises EInOutError.
 void MoveIntoPlace(const std::string& workFile, const std::string& path);
 // The SHA-256 digest of the file's bytes as 64 upper-case hexadecimal digits ("" for an

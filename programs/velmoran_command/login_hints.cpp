@@ -19,6 +19,9 @@ std::string RefusedLoginHint(TPasswordSource source) {
       return refused + "(from -password)" + checkBoth;
     case TPasswordSource::psStandardInput:
       return refused + "(the first line of standard input, -passwordstdin)" + checkBoth;
+    case TPasswordSource::psNoStandardInput:
+      return "The server refused the user (from -user) and the empty password: standard input (-passwordstdin) "
+             "ended before its first line.";
     case TPasswordSource::psEnvironment:
       return refused + "(from the environment variable VELMORAN_PASSWORD)" + checkBoth;
     case TPasswordSource::psLoginToken:
@@ -45,6 +48,9 @@ std::string LoginFailureHint(const TLoginFacts& facts, const std::exception* fai
       notAccessible && notAccessible->NoServerAnswers())
     return "No server answers at " + facts.server + ": check the host and port given with -host, and that the "
            "server runs there.";
+  if (const auto* notAccessible = dynamic_cast<const EServerNotAccessible*>(failure);
+      notAccessible && notAccessible->HostNotResolved())
+    return "The host name " + notAccessible->Host() + " cannot be resolved: check the host given with -host.";
   if (!failure) return RefusedLoginHint(facts.passwordSource);
   return {};
 }

@@ -14,6 +14,7 @@ enum class TPasswordSource {
   psNone,             // nowhere: the login went with an empty password
   psCommandLine,      // -password
   psStandardInput,    // -passwordstdin
+  psNoStandardInput,  // -passwordstdin, whose input ended before its first byte: the empty password
   psEnvironment,      // VELMORAN_PASSWORD
   psLoginToken,       // -logintoken, with the user it holds
   psStaleLoginToken,  // -logintoken, made too long ago (or too far ahead of this clock)

@@ -110,6 +110,12 @@ std::string FailedLoginText(const std::string& host, int32_t port, const std::st
   return "Failed login to " + host + ":" + std::to_string(port) + " with " + user + "/****";
 }
 
+// The refusal of a -passwordstdin line past its bound.
+std::string PasswordLineTooLongText() {
+  return "The password line of standard input (-passwordstdin) is longer than " +
+         std::to_string(kMaxPasswordLineBytes) + " bytes.";
+}
+
 // Ends the run's set-up at a stop; its text is written already.
 struct TStopped {};
 
@@ -149,6 +155,15 @@ private:
   bool StopRequested();
   // The address a DevTools client attaches to, in the log whatever its levels.
   void LogDebuggerAddress();
+  // Drops the scripts that turn a run's result into text: they belong to the run's context
+  // and go before it closes.
+  void ReleaseResultFunctions();
+  // The run's teardown once its steps are over, or the login failed: no stop ends a script
+  // any more, the debugger's wait is given up, the user logged out, then the main thread's
+  // work runs while the client lives, the client, the isolate made for the engine and the
+  // host's channel go in that order, and the timers' last ticks are drained. Not the
+  // destructor's work: that order is not the members' order, and a drained item may raise.
+  void Finish();
 
   const TClientServices& fServices;
   const TCommandLine& fLine;
@@ -392,9 +407,7 @@ int TProgramRun::RunGenericApplication() {
     }
     MainThreadQueue::Drain();
   }
-  fGetResult = nullptr;
-  fGetResultContent = nullptr;
-  fGetResultMeta = nullptr;
+  ReleaseResultFunctions();
   try {
     instance->MakeWeak();
     instance->Close(nullptr, nullptr);
@@ -435,7 +448,10 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   }
   // A stop before the login: no login.
   if (StopRequested()) return fRunExitCode;
-  if (!LogIn(host, port, user, password, exitCode)) return exitCode;
+  if (!LogIn(host, port, user, password, exitCode)) {
+    Finish();
+    return exitCode;
+  }
   try {
     // A stop during the login: the user is logged out below.
     if (StopRequested()) throw TStopped();
@@ -479,16 +495,27 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
     // failed: the failed-login text would name a login that succeeded.
     exitCode = FailedSetUp(ecFailed, e.what(), e.what());
   }
+  // A set-up or a run that failed before the run's own release leaves them: they go before
+  // the context does.
+  ReleaseResultFunctions();
+  Finish();
+  return exitCode;
+}
+
+void TProgramRun::ReleaseResultFunctions() {
   fGetResult = nullptr;
   fGetResultContent = nullptr;
   fGetResultMeta = nullptr;
+}
+
+void TProgramRun::Finish() {
   // No script that never yields runs here: a stop that comes now must end none.
   if (fScriptStop) fScriptStop->Release();
   SetStopHook(nullptr);
   fWatchdog.Stop();
   // After a stop the logout alone goes to the server, each of its waits bounded (the
   // communication session's logout says so itself).
-  if (fClient->IsLoggedUser()) fClient->Logout();
+  if (fClient && fClient->IsLoggedUser()) fClient->Logout();
   // Work still queued for the main thread may name the session, its engine or its objects:
   // it runs while they live, never after (os.halt queues its logout and quit).
   MainThreadQueue::Drain();
@@ -499,7 +526,6 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   // Ticks of timers that are gone may still wait in the queue: they find no timer and let
   // their worker threads end before the program does.
   MainThreadQueue::Drain();
-  return exitCode;
 }
 
 }  // namespace
@@ -534,11 +560,15 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
       const TTerminalEchoOff echoOff(inputIsTerminal ? STDIN_FILENO : -1);
       // The process's own standard input is read so that a stop ends the wait for the line;
       // the run then ends as a stop before the login.
-      if (&input == &std::cin)
-        password = ReadStandardInputLine().value_or("");
-      else
-        password = ReadFirstLine(input);
-      loginFacts.passwordSource = TPasswordSource::psStandardInput;
+      TInputLine read = &input == &std::cin ? ReadStandardInputLine() : ReadInputLine(input);
+      if (read.end == TInputLineEnd::leTooLong) {
+        // An input without end is refused before the login, not sent to the server.
+        RefuseCommandLine(line, PasswordLineTooLongText());
+        return ecLoginFailed;
+      }
+      password = std::move(read.text);
+      loginFacts.passwordSource = read.end == TInputLineEnd::leNoInput ? TPasswordSource::psNoStandardInput
+                                                                       : TPasswordSource::psStandardInput;
     } else if (environmentPassword) {
       password = *environmentPassword;
       loginFacts.passwordSource = TPasswordSource::psEnvironment;

@@ -5,10 +5,12 @@
 //
 // Exit codes: 0 the application ran (or the usage text was asked for); 1 the run failed;
 // 2 the command line is bad (a lone parameter that asks for no help, a bad -in or -out
-// path); 3 the login failed or raised; 4 anything else.
+// path); 3 the login failed or raised (or the -passwordstdin line is longer than its bound,
+// refused before the login); 4 anything else.
 //
 // The password comes from -password, else with -passwordstdin from the first line of the
-// standard input (typed at a terminal, it is not shown: terminal_echo.h), else from the
+// standard input (typed at a terminal, it is not shown: terminal_echo.h; at most
+// kMaxPasswordLineBytes, standard_input_line.h), else from the
 // environment variable VELMORAN_PASSWORD; it is never logged.
 // That variable and those of the secret settings (common/services/setting_defaults.h) are
 // taken out of the environment as the run begins, so that no script sees them.

@@ -161,9 +161,9 @@ TEST(SocketClientConnectionTest, ARequestWithAPasswordIsWrittenOnlyOverTls) {
   EXPECT_EQ(server.Requests()[1].path, "/grantee/password/reset");
 }
 
-// The fall-back warnings in the process log that name this server. The log file is shared
-// by every test process and kept between runs: callers compare counts, and the port tells
-// this server's records apart.
+// The fall-back warnings in the process log that name this server, each saying what the
+// plain connection means for the password. The log file is shared by every test process and
+// kept between runs: callers compare counts, and the port tells this server's records apart.
 int FallbackWarnings(const TestServer& server) {
   Log().Save();
   auto* log = dynamic_cast<TLog*>(&Log());
@@ -171,8 +171,11 @@ int FallbackWarnings(const TestServer& server) {
   std::ifstream in(log->FileName());
   const std::string needle = "WARNING: The TLS connection to 127.0.0.1:" + std::to_string(server.Port()) + " failed";
   int count = 0;
+  const std::string consequence =
+      "); the settings allow plain TCP, so this connection is not encrypted and the login's password crosses it "
+      "enciphered with a key every copy of this program holds";
   for (std::string line; std::getline(in, line);)
-    if (line.find(needle) != std::string::npos) ++count;
+    if (line.find(needle) != std::string::npos && line.find(consequence) != std::string::npos) ++count;
   return count;
 }
 
@@ -216,6 +219,8 @@ TEST(SocketClientConnectionTest, AnUnreachableServerIsNotAccessable) {
   } catch (const EServerNotAccessible& e) {
     EXPECT_EQ(e.Message(), "Server 'no-such-host.invalid' is not accessable!");
     EXPECT_FALSE(e.NoServerAnswers()) << "the name did not resolve: no address was tried";
+    EXPECT_TRUE(e.HostNotResolved());
+    EXPECT_EQ(e.Host(), "no-such-host.invalid");
   }
 }
 
@@ -244,6 +249,7 @@ TEST(SocketClientConnectionTest, ARefusedConnectionIsLoggedWithThePortAndTheReas
   } catch (const EServerNotAccessible& e) {
     EXPECT_EQ(e.Message(), "Server '127.0.0.1' is not accessable!");
     EXPECT_TRUE(e.NoServerAnswers());
+    EXPECT_FALSE(e.HostNotResolved());
   }
   EXPECT_EQ(LogLinesWith(needle), before + 1);
   EXPECT_GT(LogLinesWith("refused"), 0) << "the system's reason";

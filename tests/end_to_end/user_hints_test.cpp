@@ -62,6 +62,20 @@ std::string Filled(std::string text, const std::string& host, const std::string&
   return text;
 }
 
+// The environment of a run in its own HOME against the server, with the right password.
+std::map<std::string, std::string> RunEnvironment(const std::string& home, const testserver::TestServer& server) {
+  return {{"HOME", home},
+          {"XDG_CONFIG_HOME", ""},
+          {"XDG_CACHE_HOME", ""},
+          {"XDG_DATA_HOME", ""},
+          {"XDG_STATE_HOME", ""},
+          {"XDG_DOCUMENTS_DIR", ""},
+          {"XDG_RUNTIME_DIR", ""},
+          {"VELMORAN_CA_FILE", server.CaFile()},
+          {"VELMORAN_ALLOW_PLAIN_TCP", ""},
+          {"VELMORAN_PASSWORD", kPassword}};
+}
+
 // Test names and messages show the case by its name.
 void PrintTo(const THintCase& c, std::ostream* os) { *os << c.name; }
 
@@ -76,16 +90,7 @@ TEST_P(UserHints, TheHintFollowsTheFailure) {
   const std::string host = test::SampleHost(*server);
   const std::string channel = "velmoran-no-channel-" + std::to_string(::getpid());
 
-  std::map<std::string, std::string> environment = {{"HOME", home.path()},
-                                                    {"XDG_CONFIG_HOME", ""},
-                                                    {"XDG_CACHE_HOME", ""},
-                                                    {"XDG_DATA_HOME", ""},
-                                                    {"XDG_STATE_HOME", ""},
-                                                    {"XDG_DOCUMENTS_DIR", ""},
-                                                    {"XDG_RUNTIME_DIR", ""},
-                                                    {"VELMORAN_CA_FILE", server->CaFile()},
-                                                    {"VELMORAN_ALLOW_PLAIN_TCP", ""},
-                                                    {"VELMORAN_PASSWORD", kPassword}};
+  std::map<std::string, std::string> environment = RunEnvironment(home.path(), *server);
   for (const auto& [name, value] : c.environment) environment[name] = value;
   std::vector<std::string> args = {test::ProgramUnderTest()};
   for (const std::string& s : c.switches) args.push_back(Filled(s, host, in, channel));
@@ -119,6 +124,11 @@ TEST_P(UserHints, TheHintFollowsTheFailure) {
 const std::string kNoPassword =
     "No password was given: set VELMORAN_PASSWORD, or give it with -passwordstdin (the first line of standard input) "
     "or -password <password>.";
+const std::string kNoStandardInput =
+    "The server refused the user (from -user) and the empty password: standard input (-passwordstdin) ended before "
+    "its first line.";
+const std::string kUnresolvable =
+    "The host name no-such-host.invalid cannot be resolved: check the host given with -host.";
 const std::string kNoServer = "No server was given: name it with -host <host>[:<port>].";
 const std::string kRefusedFromEnvironment =
     "The server refused the user (from -user) and the password (from the environment variable VELMORAN_PASSWORD): "
@@ -136,6 +146,16 @@ const std::string kNoChannel =
 INSTANTIATE_TEST_SUITE_P(
     Runs, UserHints,
     ::testing::Values(
+        // -passwordstdin with a standard input that ends at once: the empty password, and a
+        // hint that says why it was empty.
+        THintCase{"EmptyStandardInput",
+                  {},
+                  {"-host", "{host}", "-user", "demo", "-passwordstdin", "-app", "Demo.Hello", "-in", "{in}"},
+                  "{}",
+                  3,
+                  "Failed login to {host} with demo/****\r\n" + kNoStandardInput,
+                  false,
+                  {"ERROR: Failed login to {host} with demo/****", kNoStandardInput}},
         // No password from anywhere: the server refuses the login as it refuses a wrong one.
         THintCase{"NoPassword",
                   {{"VELMORAN_PASSWORD", ""}},
@@ -164,6 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
                       kNoServerAnswers,
                   false,
                   {"ERROR: Server '127.0.0.1' is not accessable!", kNoServerAnswers}},
+        // A host name that gives no address (the .invalid names never resolve).
+        THintCase{"UnresolvableHost",
+                  {},
+                  {"-host", "no-such-host.invalid", "-user", "demo", "-app", "Demo.Hello", "-in", "{in}"},
+                  "{}",
+                  3,
+                  kUnresolvable,
+                  true,
+                  {"ERROR: Server 'no-such-host.invalid' is not accessable!", kUnresolvable}},
         THintCase{"NoHost",
                   {},
                   {"-user", "demo", "-app", "Demo.Hello", "-in", "{in}"},
@@ -200,6 +229,28 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   {"ERROR: Failed to create shared memory at \"{channel}\". Error: 2", kNoChannel}}),
     [](const ::testing::TestParamInfo<THintCase>& info) { return std::string(info.param.name); });
+
+// -passwordstdin reading an input without end (/dev/zero) takes no more than the line's bound
+// and is refused before the login: the run ends (a run that read on would be ended only by
+// its time limit), with the refusal in the log and the error file.
+TEST(UserHintsPasswordLine, AnInputWithoutEndIsRefusedBeforeTheLogin) {
+  const auto server = test::StartSampleServer({kPassword});
+  velmoran::testing::TempDir home;
+  const std::string out = home / "result.json", error = home / "result.error";
+  const std::string refusal = "The password line of standard input (-passwordstdin) is longer than 4096 bytes.";
+  const test::TProcessResult run = test::RunProcess(
+      {"/bin/sh", "-c", "exec \"$0\" \"$@\" </dev/zero", test::ProgramUnderTest(), "-host", test::SampleHost(*server),
+       "-user", "demo", "-passwordstdin", "-app", "Demo.Hello", "-out", out},
+      test::ChangedEnvironment(RunEnvironment(home.path(), *server)), test::kSampleRunTimeLimitSeconds);
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut) << run.output;
+  test::ExpectNoFaultReport(run);
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_NE(run.output.find("ERROR: " + refusal), std::string::npos) << run.output;
+  EXPECT_EQ(velmoran::testing::ReadFileText(error), kBom + refusal);
+  for (const auto& request : server->Requests()) EXPECT_NE(request.path, "/login");
+}
 
 // Holds 127.0.0.1:<port> while it lives, unless another program listens on it already.
 class TPortHolder {

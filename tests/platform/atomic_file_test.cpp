@@ -29,7 +29,7 @@ namespace {
 // A writer killed between creating its temporary file and the rename leaves that file
 // behind; the next write of the same target removes it, and nothing else. So does a write of
 // a rebuildable file that finds its content current and leaves the target untouched (a run
-// killed while another wrote the same content).
+// killed while another wrote the same content), and the removal on its own.
 TEST(AtomicFile, NextWriteRemovesWhatAKilledWriterLeft) {
   struct Writer {
     const char* what;
@@ -39,6 +39,8 @@ TEST(AtomicFile, NextWriteRemovesWhatAKilledWriterLeft) {
       {"a write", false, [](const std::string& target) { WriteFileAtomically(target, "new", 0600); }},
       {"a rebuildable write of the current content", true,
        [](const std::string& target) { EXPECT_FALSE(WriteRebuildableFile(target, "new", 0600)); }},
+      // A file read as it is and never written again (an accepted code cache).
+      {"the removal alone", true, [](const std::string& target) { RemoveStaleTemporaries(target); }},
   };
   struct Entry {
     std::string name;

@@ -97,6 +97,9 @@ std::string ReadModuleCodeCache(const std::string& modulePath, const std::string
         !reader.Take(kHashSize, data) || !reader.TakeU32(cacheSize) || !reader.Take(cacheSize, cache) ||
         !reader.AtEnd() || cache.empty() || Sha256(cache) != data)
       return {};
+    // An accepted cache is never written again: the temporary files of killed writes of it
+    // are removed here instead.
+    RemoveStaleTemporaries(ModuleCodeCachePath(modulePath));
     return std::string(cache);
   } catch (const std::exception&) {
     // A file that does not decipher is a stale cache like any other.

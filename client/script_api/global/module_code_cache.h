@@ -25,7 +25,8 @@ std::string ModuleCodeCachePath(const std::string& modulePath);
 std::string ModuleTextHash(std::string_view text);
 
 // The cache bytes kept for the module's text under this engine version; empty when there is
-// no cache or it does not fit. Never raises.
+// no cache or it does not fit. A cache that fits is not written again, so the temporary files
+// that killed writes of it left are removed here. Never raises.
 std::string ReadModuleCodeCache(const std::string& modulePath, const std::string& textHash,
                                 const std::string& engineVersion);
 

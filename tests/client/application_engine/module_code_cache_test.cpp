@@ -2,6 +2,8 @@
 // loader only for the text and engine it was made from, and kept once per load.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +105,31 @@ TEST_F(ModuleCodeCache, TheFileGivesItsBytesBackOnlyForItsTextAndEngine) {
   std::filesystem::remove_all(file);
   WriteModuleCodeCache(module, hash, "10.2.154", "");
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// An accepted cache is never written again, so its read removes the temporary files that
+// killed writes of it left; one whose writer is at work (it holds its lock) stays, and so do
+// they all while the cache is not accepted.
+TEST_F(ModuleCodeCache, AnAcceptedCacheTakesTheStaleTemporariesBesideIt) {
+  const std::string module = Environment().CacheRootDir() + "CodeCacheTemporaries/class.mjs";
+  const std::string file = ModuleCodeCachePath(module);
+  const std::string hash = ModuleTextHash("export const a = 1;\n");
+  std::filesystem::create_directories(std::filesystem::path(module).parent_path());
+  WriteModuleCodeCache(module, hash, "10.2.154", "cache bytes");
+  const std::string stale = file + ".tmp-Stal3x", atWork = file + ".tmp-Work4x";
+  WriteFileText(stale, "left by a killed write");
+  WriteFileText(atWork, "being written");
+  const int writer = open(atWork.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX | LOCK_NB), 0);
+
+  EXPECT_EQ(ReadModuleCodeCache(module, hash, "10.2.155"), "");
+  EXPECT_TRUE(std::filesystem::exists(stale)) << "a cache that is not accepted will be written again";
+  EXPECT_EQ(ReadModuleCodeCache(module, hash, "10.2.154"), "cache bytes");
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(atWork));
+  close(writer);
+  std::filesystem::remove_all(std::filesystem::path(module).parent_path());
 }
 
 // A data class's module: its load asks for the cache and hands over the kept one; the cache is

@@ -178,6 +178,13 @@ TEST_F(ProgramLogin, ARefusedLoginWritesTheFailedLoginTextWithoutThePassword) {
        refused + "(from -password): check both."},
       {"password from stdin", {"-passwordstdin"}, "from-stdin\r\nrest\n", "from-stdin", "bob",
        refused + "(the first line of standard input, -passwordstdin): check both."},
+      {"a password line at its bound", {"-passwordstdin"}, std::string(4096, 'p') + "\r\n", std::string(4096, 'p'),
+       "bob", refused + "(the first line of standard input, -passwordstdin): check both."},
+      {"an empty password line", {"-passwordstdin"}, "\n", "", "bob",
+       refused + "(the first line of standard input, -passwordstdin): check both."},
+      {"standard input that ends at once", {"-passwordstdin"}, "", "", "bob",
+       "The server refused the user (from -user) and the empty password: standard input (-passwordstdin) ended "
+       "before its first line."},
       {"login token", {"-logintoken", EncodeLoginToken("tom", "from-token")}, "", "from-token", "tom",
        "The server refused the user and the password that the login token (-logintoken) holds: make a token of the "
        "right user and password."},
@@ -204,7 +211,24 @@ TEST_F(ProgramLogin, ARefusedLoginWritesTheFailedLoginTextWithoutThePassword) {
     ASSERT_GT(requests.size(), before) << c.what;
     EXPECT_EQ(requests[before].path, "/login") << c.what;
     // The password travels encrypted: the clear text is in no parameter.
-    EXPECT_EQ(requests[before].json.find(c.password), std::string::npos) << c.what;
+    if (!c.password.empty()) EXPECT_EQ(requests[before].json.find(c.password), std::string::npos) << c.what;
+  }
+}
+
+// A password line longer than its bound is refused before the login: the server hears
+// nothing, and what follows the bound stays unread.
+TEST_F(ProgramLogin, APasswordLinePastItsBoundIsRefusedBeforeTheLogin) {
+  const std::string refusal = "The password line of standard input (-passwordstdin) is longer than 4096 bytes.";
+  for (const std::string& input : {std::string(4097, 'p') + "\n", std::string(4097, 'p'),
+                                   std::string(4096, 'p') + "\r\r\n", std::string(100000, '\0')}) {
+    SCOPED_TRACE(input.size());
+    const std::string out = dir / "res.json";
+    const TRun run = RunWith({"-host", Host(), "-user", "bob", "-passwordstdin", "-out", out}, input);
+    EXPECT_EQ(run.exitCode, ecLoginFailed);
+    EXPECT_EQ(testing::ReadFileText(dir / "res.error"), "\xEF\xBB\xBF" + refusal);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(server.Requests().empty()) << "nothing reached the server";
+    EXPECT_LT(input.size() - run.inputLeft.size(), 4100u) << "the read stops at the bound";
   }
 }
 
@@ -245,6 +269,21 @@ TEST_F(ProgramLogin, ALoginThatRaisesWritesItsMessage) {
                 ": Connection refused\r\nNo server answers at " + host +
                 ": check the host and port given with -host, and that the server runs there.");
   EXPECT_EQ(LogLinesWith(logged), before + 1) << "reported once";
+}
+
+// A host name that gives no address has a hint of its own after the system's reason.
+TEST_F(ProgramLogin, AnUnresolvableHostIsNamedAsSuch) {
+  const std::string hint =
+      "The host name no-such-host.invalid cannot be resolved: check the host given with -host.";
+  const size_t before = LogLinesWith(hint);
+  const TRun run = RunWith({"-host", "no-such-host.invalid:8090", "-user", "bob", "-out", dir / "res.json"});
+  EXPECT_EQ(run.exitCode, ecLoginFailed);
+  const std::string text = testing::ReadFileText(dir / "res.error");
+  EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF" "Server 'no-such-host.invalid' is not accessable!\r\n"
+                               "no-such-host.invalid:8090: Host 'no-such-host.invalid' cannot be resolved: "))
+      << text;
+  EXPECT_TRUE(text.ends_with("\r\n" + hint)) << text;
+  EXPECT_EQ(LogLinesWith(hint), before + 1) << "in the log once";
 }
 
 }  // namespace
