@@ -200,7 +200,7 @@ public:
   // record's and the list's listeners hear it); nothing when the class lacks the field.
   void SetSystemValue(TSystemField field, const Variant& value, bool notify);
 
-  // --- Exclusive locks (client/records/locks/data_record_locks.cpp) -----------------------
+  // --- Exclusive locks (client/records/record/data_record_locks.cpp) -----------------------
   // Locks the record, its masters while it is master-dependent and, with lockDetails, its
   // master-dependent details in one request; true when the server locked them. A refusal
   // raises EExclusivelyLockError naming the record, its class and the holder; an answer
