@@ -50,7 +50,7 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/engine/v8_engine.h"
+#include "client/binding/engine/script_callbacks.h"
 #include "client/records/contracts/access_denied.h"
 #include "client/records/core/data_class_flags.h"
 #include "client/records/events/data_record_event_dispatcher.h"
