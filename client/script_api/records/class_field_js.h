@@ -49,6 +49,7 @@ public:
   const std::string& NameJS() const noexcept { return _jsName; }
   const std::string& Alias() const noexcept { return _alias; }
   void SetAlias(const std::string& alias) { _alias = alias; }
+  const std::string& sql_Alias() const noexcept { return _alias; }
   const std::string& sql_Aggregate() const noexcept { return _aggregate; }
   // A new field object for the same column naming the aggregate ("COUNT", ...).
   RefPtr<TClassFieldJS> WithAggregate(const std::string& aggregate) const;
