@@ -48,10 +48,8 @@ public:
   TDataClassJS* ParentDataClassJS() const noexcept { return _parent_js_data_class.get(); }
   const std::string& Name() const noexcept { return _name; }
   const std::string& NameJS() const noexcept { return _jsName; }
+  // Name and Alias are also the query texts' sql_Name and sql_Alias: one getter for each field.
   const std::string& Alias() const noexcept { return _alias; }
-  // The name and the alias as the query texts use them.
-  const std::string& sql_Name() const noexcept { return _name; }
-  const std::string& sql_Alias() const noexcept { return _alias; }
   // `_alias` followed by "_" when not empty; the alias, else the name (with "_").
   std::string sql_AliasPrefix() const { return _alias.empty() ? _alias : _alias + "_"; }
   std::string sql_AliasOrName() const { return _alias.empty() ? _name : _alias; }
