@@ -32,14 +32,14 @@ set(VELMORAN_LAYERS
 # data class (classes/), which derives from it, so the record names its class and includes
 # none of its headers; the list (list/) lies below the class, whose list of classes is a
 # record list, and names its records and class without their headers; relations, searches,
-# grantees, locks, versions and change logs build on classes and lists; the record's
-# operations (record/) come last, since they reach all of them. Of the orders that fit the
+# grantees, versions and change logs build on classes and lists; the record's
+# operations (record/, its exclusive locks among them) come last, since they reach all of them. Of the orders that fit the
 # code, this one asked the fewest includes to move (7, and the cache path's 4 by moving it
 # into core/); a member that needs more than its folder sees is defined in the folder that
 # sees it (the header says where).
 set(VELMORAN_SUBLAYERS
   "client/binding: engine handles templates debugger | async"
-  "client/records: contracts | events | storages | core | list | classes | relations | searches | grantees | locks | versions | change_log | record"
+  "client/records: contracts | events | storages | core | list | classes | relations | searches | grantees | versions | change_log | record"
   "client/application: events commands | app ui | packages"
   "client/script_api: chain | global session records query attributes documents apps ui system management | registry")
 
@@ -117,15 +117,33 @@ foreach(top ${roots})
       string(APPEND faults "  ${file}: lies in ${own}/${own_sub}, which has no place in the sub-folder order of ${own}\n")
       continue()
     endif()
+    get_filename_component(file_dir "${file}" DIRECTORY)
     file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line ${lines})
       if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
         continue()
       endif()
       set(target "${CMAKE_MATCH_1}")
+      # A quoted name is looked up as the compiler does: beside the including file when it
+      # exists there, else from the root (the include path); a name in angle brackets only
+      # from the root. The check ranks the file so found, written as a path from the root.
+      if(line MATCHES "#[ \t]*include[ \t]*\"" AND EXISTS "${ROOT}/${file_dir}/${target}")
+        cmake_path(SET found NORMALIZE "${ROOT}/${file_dir}/${target}")
+        cmake_path(SET root_dir NORMALIZE "${ROOT}")
+        cmake_path(IS_PREFIX root_dir "${found}" NORMALIZE inside)
+        if(NOT inside)
+          continue()  # outside the tree: not a project header
+        endif()
+        cmake_path(RELATIVE_PATH found BASE_DIRECTORY "${root_dir}" OUTPUT_VARIABLE target)
+      else()
+        cmake_path(SET target NORMALIZE "${target}")
+        if(target MATCHES "^\\.\\./")
+          continue()  # above the root: not a project header
+        endif()
+      endif()
       string(REGEX REPLACE "/[^/]*$" "" target_dir "${target}")
       if(target_dir STREQUAL target)
-        continue()  # no folder: a system header or a file beside the includer
+        continue()  # no folder: a system header
       endif()
       _layer_of("${target_dir}" theirs)
       if(theirs STREQUAL "")

@@ -12,7 +12,7 @@
 #include "client/documents/fetch_work.h"
 #include "client/documents/file_versions.h"
 #include "client/documents/local_copy.h"
-#include "client/documents/protected_zip.h"
+#include "client/documents/encrypted_zip_file.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/records/core/record_cache_path.h"
@@ -284,8 +284,8 @@ void TDocumentFile::FetchLocalCopy(const std::string& path, bool leaveEncoded, c
   }
   bool unpackedFolder = false;
   if (GetIsCompressed()) {
-    TProtectedZip archive("");
-    archive.Open(content, TProtectedZip::TMode::kRead);
+    TEncryptedZipFile archive("");
+    archive.Open(content, TEncryptedZipFile::TMode::kRead);
     const std::vector<std::string> entries = archive.Names();
     const std::string unpacked = work.NewFile();
     if (entries.size() == 1 && !GetName().empty() && entries[0].back() != '/') {

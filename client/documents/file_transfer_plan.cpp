@@ -1,7 +1,7 @@
 #include "client/documents/file_transfer_plan.h"
 
 #include "client/documents/local_copy.h"
-#include "client/documents/protected_zip.h"
+#include "client/documents/encrypted_zip_file.h"
 #include "common/base/base_error.h"
 #include "common/services/cache.h"
 #include "common/services/cache_folders.h"
@@ -44,11 +44,11 @@ void TDocumentFileTransfer::RemoveTemporaries() noexcept {
 
 void PackFileContent(const std::string& localPath, const std::string& entryName, const std::string& zipPath) {
   if (IsFolderNoFollow(localPath)) {
-    TProtectedZip::ZipDirectoryContents(zipPath, localPath, "");
+    TEncryptedZipFile::ZipDirectoryContents(zipPath, localPath, "");
     return;
   }
-  TProtectedZip archive("");
-  archive.Open(zipPath, TProtectedZip::TMode::kCreate);
+  TEncryptedZipFile archive("");
+  archive.Open(zipPath, TEncryptedZipFile::TMode::kCreate);
   archive.AddFile(entryName, localPath);
   archive.Close();
 }

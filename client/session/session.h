@@ -162,6 +162,8 @@ public:
   std::string SystemName() override;
   std::string SystemVersion() override;
   TDateTime ServerTime() override { return fOp->ServerTime(); }
+  // The system the communication session is connected to.
+  std::string GetSystem() { return fOp->System(); }
 
   // --- The roles (TSessionRoles): the session plays each of them.
   TRecordSession& RecordGateway() noexcept override { return *this; }

@@ -71,10 +71,10 @@ void TAppRunner::OnCommand(const std::string& command, const std::string& args, 
           // A conversion that raises fails the command like a failed run.
           try {
             if (state->needMeta && state->needResult) {
-              state->meta = CallText(fScripts.getResultMeta, value);
-              state->result = CallText(fScripts.getResultContent, value);
+              state->meta = CallText(fScripts.GetResultMeta, value);
+              state->result = CallText(fScripts.GetResultContent, value);
             } else if (state->needResult) {
-              state->result = CallText(fScripts.getResult, value);
+              state->result = CallText(fScripts.GetResult, value);
             }
             if (state->needResult) std::cout << state->result << std::endl;
           } catch (const std::exception& e) {

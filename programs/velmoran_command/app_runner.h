@@ -40,9 +40,9 @@ inline constexpr const char* kResultContentScript =
     "instanceof String)    return arg;  else    return JSON.stringify(arg);}";
 
 struct TResultScripts {
-  RefPtr<Tv8Function> getResult;         // the value as text
-  RefPtr<Tv8Function> getResultMeta;     // kResultMetaScript
-  RefPtr<Tv8Function> getResultContent;  // kResultContentScript
+  RefPtr<Tv8Function> GetResult;         // the value as text
+  RefPtr<Tv8Function> GetResultMeta;     // kResultMetaScript
+  RefPtr<Tv8Function> GetResultContent;  // kResultContentScript
 };
 
 class TAppRunner {

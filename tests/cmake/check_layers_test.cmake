@@ -19,6 +19,13 @@ function(make_tree dir)
   file(WRITE "${dir}/client/session/session.cpp" "#include \"client/binding/engine.h\"\n")
   file(WRITE "${dir}/client/records/record/data_record.cpp" "#include \"client/records/contracts/record_session.h\"\n#include \"client/records/list/data_records.h\"\n")
   file(WRITE "${dir}/client/records/records.cpp" "#include \"client/records/record/data_record.h\"\n")
+  file(WRITE "${dir}/client/records/record/data_record.h" "#include \"../core/record_core.h\"\n#include \"record_hash.h\"\n")
+  file(WRITE "${dir}/client/records/core/record_core.h" "#include <string>\n")
+  file(WRITE "${dir}/client/session/session.h" "#include <string>\n")
+  # The compiler finds a quoted name beside the includer first: this one is communication's
+  # own file, not the layer above of the same name from the root.
+  file(WRITE "${dir}/communication/client/binding/engine.h" "#include <string>\n")
+  file(WRITE "${dir}/communication/tls.cpp" "#include \"client/binding/engine.h\"\n")
 endfunction()
 
 function(run_check dir out_rc out_text)
@@ -56,10 +63,18 @@ set(cases
   "client/records/classes/data_class.cpp|#include \"client/records/relations/data_record_relation.h\"|client/records/classes/data_class.cpp: includes client/records/relations/data_record_relation.h: client/records/relations lies above client/records/classes"
   "client/records/relations/relation.cpp|#include \"client/records/searches/search.h\"|client/records/relations/relation.cpp: includes client/records/searches/search.h: client/records/searches lies above client/records/relations"
   "client/records/searches/search.cpp|#include \"client/records/grantees/grantees.h\"|client/records/searches/search.cpp: includes client/records/grantees/grantees.h: client/records/grantees lies above client/records/searches"
-  "client/records/grantees/grantee.cpp|#include \"client/records/locks/record_locks.h\"|client/records/grantees/grantee.cpp: includes client/records/locks/record_locks.h: client/records/locks lies above client/records/grantees"
-  "client/records/locks/record_locks.cpp|#include \"client/records/versions/record_versions.h\"|client/records/locks/record_locks.cpp: includes client/records/versions/record_versions.h: client/records/versions lies above client/records/locks"
+  "client/records/grantees/grantee.cpp|#include \"client/records/versions/record_versions.h\"|client/records/grantees/grantee.cpp: includes client/records/versions/record_versions.h: client/records/versions lies above client/records/grantees"
   "client/records/versions/record_versions.cpp|#include \"client/records/change_log/log_changes.h\"|client/records/versions/record_versions.cpp: includes client/records/change_log/log_changes.h: client/records/change_log lies above client/records/versions"
-  "client/records/change_log/log_changes.cpp|#include \"client/records/record/document_files_plan.h\"|client/records/change_log/log_changes.cpp: includes client/records/record/document_files_plan.h: client/records/record lies above client/records/change_log")
+  "client/records/change_log/log_changes.cpp|#include \"client/records/record/document_files_plan.h\"|client/records/change_log/log_changes.cpp: includes client/records/record/document_files_plan.h: client/records/record lies above client/records/change_log"
+  # A quoted name is found as the compiler finds it: beside the including file when it is
+  # there, so a path up and across is ranked by the file it reaches.
+  "client/records/list/list_rows.cpp|#include \"../record/data_record.h\"|client/records/list/list_rows.cpp: includes client/records/record/data_record.h: client/records/record lies above client/records/list"
+  "common/base/format.cpp|#include \"../model/data.h\"|common/base/format.cpp: includes common/model/data.h: common/model lies above common/base"
+  "client/binding/engine/ctx.cpp|#include \"../../session/session.h\"|client/binding/engine/ctx.cpp: includes client/session/session.h: client/session lies above client/binding"
+  "engine_bridge/values.cpp|#include \"../platform/stream.h\"|engine_bridge/values.cpp: includes platform/stream.h: the v8 library uses nothing of the project"
+  # Only a quoted name is looked for beside the includer: in angle brackets the same name
+  # is the root's, above communication/ (the sound tree has a file of that name beside).
+  "communication/tls.cpp|#include <client/binding/engine.h>|communication/tls.cpp: includes client/binding/engine.h: client/binding lies above communication")
 foreach(case ${cases})
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 file)

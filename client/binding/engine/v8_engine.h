@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/binding/engine/script_callbacks.h"
 #include "client/binding/engine/script_member_access.h"
 #include "client/binding/templates/member_handlers.h"
 #include "common/base/v8_object.h"
@@ -43,13 +44,6 @@ class TFunctionTemplate;
 template <class T>
 class TClassTemplateOf;
 
-// The error callback of a context: sees every script error record the library reports.
-using TErrorCallback = std::function<void(TErrorData*)>;
-// What receives the value of an asynchronous script operation, converted to T.
-template <class T>
-using TSuccessCallback = std::function<void(const T&)>;
-// What is told that an asynchronous script operation without a value succeeded.
-using TSuccessCallbackNoValue = std::function<void()>;
 // Which class template shows a native object; null: the engine decides.
 using TResolveJavaClassCallback = std::function<TClassTemplate*(Tv8Context*, Tv8Object*)>;
 // Told of a class that a script derived from a native class: (context, script name, template).

@@ -59,7 +59,8 @@ public:
   bool Loaded() const noexcept { return fLibraryHandle && fCreateViewer; }
   bool IsValid() const noexcept { return fCreateViewer != nullptr; }
   // LoadViewer, then the export called with TYP and the parent window; null when it
-  // answers none.
+  // answers none. An opaque pointer, not an IFileViewer: the viewer's operations are the
+  // plug-in library's own, and nothing of this program calls them.
   void* CreateViewer(uint64_t parentWindow);
   // The folder of the libraries that no record holds.
   std::string ViewersDir() const;

@@ -5,11 +5,11 @@
 
 #include "common/base/base_interface.h"
 #include "common/contracts/transaction_contract.h"
-#include "common/model/condition.h"
-#include "common/model/rights.h"
 
 namespace velmoran {
 
+class ICondition;
+struct TRights;
 class TDataRecord;
 class TDataRecordsOptions;
 class TTransactionChanges;

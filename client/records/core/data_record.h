@@ -52,7 +52,7 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/engine/v8_engine.h"
+#include "client/binding/engine/script_callbacks.h"
 #include "client/records/contracts/access_denied.h"
 #include "client/records/core/data_class_flags.h"
 #include "client/records/events/data_record_event_dispatcher.h"
@@ -208,7 +208,7 @@ public:
   // record's and the list's listeners hear it); nothing when the class lacks the field.
   void SetSystemValue(TSystemField field, const Variant& value, bool notify);
 
-  // --- Exclusive locks (client/records/locks/data_record_locks.cpp) -----------------------
+  // --- Exclusive locks (client/records/record/data_record_locks.cpp) -----------------------
   // Locks the record, its masters while it is master-dependent and, with lockDetails, its
   // master-dependent details in one request; true when the server locked them. A refusal
   // raises EExclusivelyLockError naming the record, its class and the holder; an answer

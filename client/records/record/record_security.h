@@ -22,6 +22,7 @@ namespace velmoran {
 
 class TDataRecord;
 
+// Named apart from its base: the ACL evaluator it completes holds the name TSecurity.
 class TRecordSecurity : public TSecurity {
 public:
   // The record, the parent and the rights table must outlive the object; the grantee is

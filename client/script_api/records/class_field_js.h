@@ -47,6 +47,7 @@ public:
   const std::string& Source() const noexcept { return _source; }
   const std::string& Name() const noexcept { return _name; }
   const std::string& NameJS() const noexcept { return _jsName; }
+  // Also the query texts' sql_Alias: one getter for the field.
   const std::string& Alias() const noexcept { return _alias; }
   void SetAlias(const std::string& alias) { _alias = alias; }
   const std::string& sql_Aggregate() const noexcept { return _aggregate; }

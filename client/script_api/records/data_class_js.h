@@ -48,6 +48,7 @@ public:
   TDataClassJS* ParentDataClassJS() const noexcept { return _parent_js_data_class.get(); }
   const std::string& Name() const noexcept { return _name; }
   const std::string& NameJS() const noexcept { return _jsName; }
+  // Name and Alias are also the query texts' sql_Name and sql_Alias: one getter for each field.
   const std::string& Alias() const noexcept { return _alias; }
   // `_alias` followed by "_" when not empty; the alias, else the name (with "_").
   std::string sql_AliasPrefix() const { return _alias.empty() ? _alias : _alias + "_"; }

@@ -24,6 +24,8 @@ namespace velmoran {
 
 namespace {
 
+using TTypeInfo = TLibraryMethodJS::TTypeInfo;
+
 constexpr const char kCountMismatch[] =
     "Library.getMethod(, ...args) and returned LibraryMethod.call(...args) 'args' parameters are miss-matched.";
 constexpr const char kArrayMismatch[] =
@@ -68,7 +70,7 @@ std::string Normalized(const std::string& text) {
   return out;
 }
 
-bool IsPointerLike(const TLibraryType& type) {
+bool IsPointerLike(const TTypeInfo& type) {
   return type.IsArray() || type.IsByRef() || type.Base() == kText || type.Base() == kPointer ||
          type.Base() == kWideText;
 }
@@ -187,7 +189,7 @@ private:
 };
 
 // The address an element or a by-reference value stands for.
-void* PointerValue(TCallStore& store, const TLibraryType& type, const Variant& value) {
+void* PointerValue(TCallStore& store, const TTypeInfo& type, const Variant& value) {
   if (type.Base() == kText || type.Base() == kWideText) return store.Text(value, type.textWidth);
   if (type.Base() == kPointer && !type.IsByRef()) {
     if (!VarHasValue(value)) return nullptr;
@@ -195,7 +197,7 @@ void* PointerValue(TCallStore& store, const TLibraryType& type, const Variant& v
     return reinterpret_cast<void*>(static_cast<intptr_t>(value.AsInt64()));
   }
   // By reference: the value in storage of its own.
-  if (type.Base() == kPointer) return store.PointerTo(PointerValue(store, TLibraryType{TNativeType::kPointer, kPointer, 0}, value));
+  if (type.Base() == kPointer) return store.PointerTo(PointerValue(store, TTypeInfo{TNativeType::kPointer, kPointer, 0}, value));
   void* at = store.Room(NativeTypeSize(type.native));
   StoreScalar(type.native, type.textWidth, value, at);
   return at;
@@ -244,14 +246,14 @@ void TLibraryJS::UnloadAll() noexcept {
 }
 
 TLibraryMethodJS::TLibraryMethodJS(RefPtr<TLibraryJS> library, void* code, std::string convention,
-                                   TLibraryType result, std::vector<TLibraryType> args)
+                                   TTypeInfo result, std::vector<TTypeInfo> args)
     : fLibrary(std::move(library)),
       fCode(code),
       fConvention(std::move(convention)),
       fResult(result),
       fArgs(std::move(args)) {}
 
-TLibraryType TLibraryMethodJS::TypeOf(const std::string& text) {
+TLibraryMethodJS::TTypeInfo TLibraryMethodJS::TypeOf(const std::string& text) {
   struct TBase {
     const char* name;
     TNativeType native;
@@ -307,10 +309,10 @@ Variant TLibraryMethodJS::Call(const std::vector<Variant>& args) const {
   std::vector<TNativeType> types;
   std::vector<void*> values;
   for (size_t i = 0; i < args.size(); ++i) {
-    const TLibraryType& type = fArgs[i];
+    const TTypeInfo& type = fArgs[i];
     const Variant& value = args[i];
     if (type.IsArray()) {
-      TLibraryType element = type;
+      TTypeInfo element = type;
       element.code = static_cast<uint16_t>(type.code & ~0x2000);
       const size_t count = value.ArrayCount();
       void* first = nullptr;
@@ -371,9 +373,9 @@ void RegisterLibraryChain(Tv8Engine& engine) {
             const auto text = [&](size_t i) { return i < rest.size() && VarHasValue(rest[i]) ? rest[i].AsString() : Str(); };
             void* code = library->Symbol(name);
             if (!code) return {};
-            std::vector<TLibraryType> args;
+            std::vector<TTypeInfo> args;
             for (size_t i = 2; i < rest.size(); ++i) args.push_back(TLibraryMethodJS::TypeOf(text(i)));
-            const TLibraryType result = TLibraryMethodJS::TypeOf(text(1));
+            const TTypeInfo result = TLibraryMethodJS::TypeOf(text(1));
             RefPtr<TLibraryMethodJS> method(
                 New<TLibraryMethodJS>(RefPtr<TLibraryJS>(library), code, text(0), result, std::move(args)));
             auto bind = Eval<RefPtr<Tv8Function>>(context, "", "( method )=> ( (...args) => method.__call(...args) )");

@@ -51,26 +51,26 @@ private:
   std::unique_ptr<TNativeLibrary> fLibrary;
 };
 
-// A C type of a signature: its native type and its type code (bit 0x4000 by reference,
-// 0x2000 an array; the low 12 bits the base type: 256 a text, 257 an untyped pointer).
-struct TLibraryType {
-  TNativeType native = TNativeType::kVoid;
-  uint16_t code = 0;
-  int32_t textWidth = 0;  // texts and characters: 1 UTF-8, 2 UTF-16, 4 UTF-32
-
-  bool IsArray() const noexcept { return (code & 0x2000) != 0; }
-  bool IsByRef() const noexcept { return (code & 0x4000) != 0; }
-  uint16_t Base() const noexcept { return code & 0x0FFF; }
-};
-
 class TLibraryMethodJS : public Tv8Object {
 public:
-  TLibraryMethodJS(RefPtr<TLibraryJS> library, void* code, std::string convention, TLibraryType result,
-                   std::vector<TLibraryType> args);
+  // A C type of a signature: its native type and its type code (bit 0x4000 by reference,
+  // 0x2000 an array; the low 12 bits the base type: 256 a text, 257 an untyped pointer).
+  struct TTypeInfo {
+    TNativeType native = TNativeType::kVoid;
+    uint16_t code = 0;
+    int32_t textWidth = 0;  // texts and characters: 1 UTF-8, 2 UTF-16, 4 UTF-32
+
+    bool IsArray() const noexcept { return (code & 0x2000) != 0; }
+    bool IsByRef() const noexcept { return (code & 0x4000) != 0; }
+    uint16_t Base() const noexcept { return code & 0x0FFF; }
+  };
+
+  TLibraryMethodJS(RefPtr<TLibraryJS> library, void* code, std::string convention, TTypeInfo result,
+                   std::vector<TTypeInfo> args);
 
   // The type of the text (every "const" dropped, case ignored); raises for texts of no
   // supported type.
-  static TLibraryType TypeOf(const std::string& text);
+  static TTypeInfo TypeOf(const std::string& text);
   // Converts the arguments, calls and converts the result (undefined for void).
   Variant Call(const std::vector<Variant>& args) const;
 
@@ -78,8 +78,8 @@ private:
   RefPtr<TLibraryJS> fLibrary;
   void* fCode;
   std::string fConvention;
-  TLibraryType fResult;
-  std::vector<TLibraryType> fArgs;
+  TTypeInfo fResult;
+  std::vector<TTypeInfo> fArgs;
 };
 
 void RegisterLibraryChain(Tv8Engine& engine);

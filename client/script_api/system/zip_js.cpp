@@ -100,12 +100,12 @@ TZipJS::~TZipJS() = default;
 
 void TZipJS::Reopen(TOpenMode mode) {
   if (fArchive) {
-    std::unique_ptr<TProtectedZip> old = std::move(fArchive);
+    std::unique_ptr<TEncryptedZipFile> old = std::move(fArchive);
     fMode = TOpenMode::kNone;
     old->Close();
   }
-  auto archive = std::make_unique<TProtectedZip>(fPassword);
-  archive->Open(fPath, mode == TOpenMode::kReadWrite ? TProtectedZip::TMode::kReadWrite : TProtectedZip::TMode::kRead);
+  auto archive = std::make_unique<TEncryptedZipFile>(fPassword);
+  archive->Open(fPath, mode == TOpenMode::kReadWrite ? TEncryptedZipFile::TMode::kReadWrite : TEncryptedZipFile::TMode::kRead);
   fArchive = std::move(archive);
   fMode = mode;
 }
@@ -114,7 +114,7 @@ void TZipJS::Open(bool write) { Reopen(write ? TOpenMode::kReadWrite : TOpenMode
 
 void TZipJS::Close() {
   if (!fArchive) return;
-  std::unique_ptr<TProtectedZip> archive = std::move(fArchive);
+  std::unique_ptr<TEncryptedZipFile> archive = std::move(fArchive);
   fMode = TOpenMode::kNone;
   archive->Close();
 }
@@ -204,8 +204,8 @@ void TZipJS::ExtractAll(const Variant& zipPathOrFile, const Variant& targetPathO
   const std::string target = targetFile ? targetFile->Path() : V2Str(targetPathOrFile);
   std::error_code error;
   if (!std::filesystem::is_regular_file(zipPath, error)) throw Exception(kNoArchive);
-  TProtectedZip archive("");
-  archive.Open(zipPath, TProtectedZip::TMode::kRead);
+  TEncryptedZipFile archive("");
+  archive.Open(zipPath, TEncryptedZipFile::TMode::kRead);
   const std::vector<std::string> names = archive.Names();
   if (names.empty()) return;
   archive.ExtractAll(target);
@@ -227,7 +227,7 @@ void TZipJS::ZipDir(const Variant& sourcePathOrFileOrDir, const Variant& zipPath
   if (!PathOf(zipPathOrFile, zipPath)) zipPath = V2Str(zipPathOrFile);
   TDocumentFile* source = DocumentFileOf(sourcePathOrFileOrDir);
   if (!source) {
-    TProtectedZip::ZipDirectoryContents(zipPath, V2Str(sourcePathOrFileOrDir), "");
+    TEncryptedZipFile::ZipDirectoryContents(zipPath, V2Str(sourcePathOrFileOrDir), "");
     return;
   }
   source->Retrieve(false, {});
@@ -240,8 +240,8 @@ void TZipJS::ZipDir(const Variant& sourcePathOrFileOrDir, const Variant& zipPath
   if (!root.ends_with('/')) root += '/';
   std::error_code ignored;
   std::filesystem::remove(zipPath, ignored);
-  TProtectedZip archive("");
-  archive.Open(zipPath, TProtectedZip::TMode::kCreate);
+  TEncryptedZipFile archive("");
+  archive.Open(zipPath, TEncryptedZipFile::TMode::kCreate);
   for (TDocumentFile* file : files) {
     const std::string path = file->Path();
     // A lone file is named by its own name.

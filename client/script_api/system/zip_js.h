@@ -1,6 +1,6 @@
 // The script class "Zip" (TZipJS): a zip archive on disk or in the local copy of a document
 // file, opened on demand, optionally with a password (traditional PKWARE encryption, through
-// client/documents/protected_zip.h). Members add entries from files, byte arrays or document
+// client/documents/encrypted_zip_file.h). Members add entries from files, byte arrays or document
 // files, extract entries, list entry names, pack a folder, unpack a whole archive, and
 // compress or decompress byte buffers in the zlib format.
 //
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "client/documents/protected_zip.h"
+#include "client/documents/encrypted_zip_file.h"
 #include "common/base/v8_object.h"
 #include "common/base/variant.h"
 
@@ -56,7 +56,7 @@ private:
   // The document file's owner must be new or checked out by the logged user.
   static void RequireWritableDocument(TDocumentFile* file);
 
-  std::unique_ptr<TProtectedZip> fArchive;
+  std::unique_ptr<TEncryptedZipFile> fArchive;
   TOpenMode fMode = TOpenMode::kNone;
   std::string fPath;
   std::string fPassword;

@@ -16,9 +16,15 @@ namespace velmoran {
 
 class IIconList;
 class TDataClasses;
+class TGrantees;
+class TGroups;
+class TLinkDestinations;
 class TLocalizations;
+class TNewFileTemplates;
+class TServerSettings;
 class TSession;
 class TSessionSettings;
+class TUsers;
 
 class TSessionTypedLists : public virtual TSessionBase, public virtual TSessionRoles {
 public:
@@ -27,6 +33,14 @@ public:
   RefPtr<T> List() {
     return fLists.Get<T>(*this);
   }
+
+  // The named lists, each List<T>() of its type (session_named_lists.cpp).
+  RefPtr<TUsers> GetUsers();
+  RefPtr<TGroups> GetGroups();
+  RefPtr<TGrantees> GetGrantees();
+  RefPtr<TServerSettings> GetServerSettings();
+  RefPtr<TLinkDestinations> GetLinkDestinations();
+  RefPtr<TNewFileTemplates> GetNewFileTemplates();
 
 protected:
   TSessionTypedLists() = default;

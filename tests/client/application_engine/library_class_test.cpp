@@ -74,7 +74,7 @@ TEST(LibraryTypeTextTest, ConstIsDroppedWhereverItStands) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const TLibraryType type = TLibraryMethodJS::TypeOf(c.text);
+    const TLibraryMethodJS::TTypeInfo type = TLibraryMethodJS::TypeOf(c.text);
     EXPECT_EQ(type.code, c.code);
     EXPECT_EQ(type.textWidth, c.width);
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
-#include "client/documents/protected_zip.h"
+#include "client/documents/encrypted_zip_file.h"
 #include "client/script_api/system/zip_js.h"
 #include "script_class_rows.h"
 #include "support/temp_env.h"
@@ -36,8 +36,8 @@ protected:
   }
   // An archive with entries of those names (each holding its own name), without password.
   void MakeArchive(const std::string& path, const std::vector<std::string>& names) {
-    TProtectedZip zip("");
-    zip.Open(path, TProtectedZip::TMode::kCreate);
+    TEncryptedZipFile zip("");
+    zip.Open(path, TEncryptedZipFile::TMode::kCreate);
     for (const std::string& name : names) zip.AddBytes(name, std::vector<uint8_t>(name.begin(), name.end()));
     zip.Close();
   }

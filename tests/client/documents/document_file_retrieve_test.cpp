@@ -15,7 +15,7 @@
 #include "client/documents/document_files.h"
 #include "client/documents/documents_fixture.h"
 #include "client/documents/local_copy.h"
-#include "client/documents/protected_zip.h"
+#include "client/documents/encrypted_zip_file.h"
 #include "common/base/base_error.h"
 #include "common/services/cache_folders.h"
 #include "common/services/crypto.h"
@@ -283,8 +283,8 @@ TEST(DocumentFileRetrieve, CompressedContentIsUnpacked) {
     velmoran::testing::TempDir work;
     const std::string zipPath = work.path() + "/" + "content.zip";
     {
-      TProtectedZip zip("");
-      zip.Open(zipPath, TProtectedZip::TMode::kCreate);
+      TEncryptedZipFile zip("");
+      zip.Open(zipPath, TEncryptedZipFile::TMode::kCreate);
       for (const auto& [name, text] : c.entries) zip.AddBytes(name, std::vector<uint8_t>(text.begin(), text.end()));
       zip.Close();
     }
@@ -320,8 +320,8 @@ TEST(DocumentFileRetrieve, ACompressedRowWithoutNameUnpacksIntoTheFilesFolder) {
     velmoran::testing::TempDir work;
     const std::string zipPath = work.path() + "/module.zip";
     {
-      TProtectedZip zip("");
-      zip.Open(zipPath, TProtectedZip::TMode::kCreate);
+      TEncryptedZipFile zip("");
+      zip.Open(zipPath, TEncryptedZipFile::TMode::kCreate);
       for (const auto& [name, text] : entries) zip.AddBytes(name, std::vector<uint8_t>(text.begin(), text.end()));
       zip.Close();
     }
@@ -345,8 +345,8 @@ TEST(DocumentFileRetrieve, ArchiveEntriesStayInTheirFolder) {
   velmoran::testing::TempDir work;
   const std::string zipPath = work.path() + "/" + "evil.zip";
   {
-    TProtectedZip zip("");
-    zip.Open(zipPath, TProtectedZip::TMode::kCreate);
+    TEncryptedZipFile zip("");
+    zip.Open(zipPath, TEncryptedZipFile::TMode::kCreate);
     zip.AddBytes("ok.txt", {'o', 'k'});
     zip.AddBytes("../../evil.txt", {'x'});
     zip.Close();

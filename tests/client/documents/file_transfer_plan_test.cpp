@@ -14,7 +14,7 @@
 #include "client/documents/document_files.h"
 #include "client/documents/documents_fixture.h"
 #include "client/documents/local_copy.h"
-#include "client/documents/protected_zip.h"
+#include "client/documents/encrypted_zip_file.h"
 #include "client/documents/stored_document_fixture.h"
 #include "client/records/classes/data_class.h"
 #include "common/base/base_error.h"
@@ -94,8 +94,8 @@ TEST(FileTransferPlan, AClassThatCompressesAndEnciphersSendsAnEncipheredZip) {
   // Back: decipher, then unzip.
   velmoran::testing::TempDir back;
   velmoran::testing::WriteFileText(back.path() + "/" + "back.zip", Deciphered(entry->fFilePath));
-  TProtectedZip zip("");
-  zip.Open(back.path() + "/" + "back.zip", TProtectedZip::TMode::kRead);
+  TEncryptedZipFile zip("");
+  zip.Open(back.path() + "/" + "back.zip", TEncryptedZipFile::TMode::kRead);
   ASSERT_EQ(zip.Names(), std::vector<std::string>{"contract.txt"});
   EXPECT_EQ(Bytes(zip.ReadBytes("contract.txt")), content);
   EXPECT_EQ(velmoran::testing::ReadFileText(row->Path()), content) << "the local copy stays plain";

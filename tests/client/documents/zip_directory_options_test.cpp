@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/documents/protected_zip.h"
+#include "client/documents/encrypted_zip_file.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -60,12 +60,12 @@ TEST(ZipDirectoryOptions, EncodingAndCompressionOfTheEntries) {
     std::filesystem::create_directories(in);
     WriteFileText(in + "/caf\xC3\xA9.txt", "coffee coffee coffee coffee");
     const std::string zipPath = dir / "packed.zip";
-    TProtectedZip::ZipDirectoryContents(zipPath, in, c.password, c.encoding, c.method);
+    TEncryptedZipFile::ZipDirectoryContents(zipPath, in, c.password, c.encoding, c.method);
     const TFirstHeader header = FirstHeader(zipPath);
     EXPECT_EQ(header.method, static_cast<uint16_t>(c.method));
     EXPECT_EQ(header.flags & (kUtf8NameFlag | kEncryptedFlag), c.expectedFlags);
-    TProtectedZip archive(c.password);
-    archive.Open(zipPath, TProtectedZip::TMode::kRead);
+    TEncryptedZipFile archive(c.password);
+    archive.Open(zipPath, TEncryptedZipFile::TMode::kRead);
     ASSERT_EQ(archive.Names(), std::vector<std::string>{"caf\xC3\xA9.txt"}) << "read back as UTF-8";
     archive.ExtractToFile(archive.Names()[0], dir / "out.txt");
     EXPECT_EQ(ReadFileText(dir / "out.txt"), "coffee coffee coffee coffee");
@@ -79,7 +79,7 @@ TEST(ZipDirectoryOptions, TheProgressIsToldUpToTheEnd) {
   WriteFileText(in + "/a.txt", std::string(100000, 'a'));
   WriteFileText(in + "/sub/b.txt", std::string(100000, 'b'));
   std::vector<double> told;
-  TProtectedZip::ZipDirectoryContents(dir / "packed.zip", in, "", TZipNameEncoding::kUtf8, kZipDeflate,
+  TEncryptedZipFile::ZipDirectoryContents(dir / "packed.zip", in, "", TZipNameEncoding::kUtf8, kZipDeflate,
                                       [&](double done) { told.push_back(done); });
   ASSERT_FALSE(told.empty());
   for (size_t i = 1; i < told.size(); ++i) EXPECT_LE(told[i - 1], told[i]);
@@ -91,6 +91,6 @@ TEST(ZipDirectoryOptions, AnUnknownCompressionMethodIsRefused) {
   const std::string in = dir / "in";
   std::filesystem::create_directories(in);
   WriteFileText(in + "/a.txt", "a");
-  EXPECT_THROW(TProtectedZip::ZipDirectoryContents(dir / "packed.zip", in, "", TZipNameEncoding::kUtf8, 12),
+  EXPECT_THROW(TEncryptedZipFile::ZipDirectoryContents(dir / "packed.zip", in, "", TZipNameEncoding::kUtf8, 12),
                EZipException);
 }

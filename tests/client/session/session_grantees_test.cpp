@@ -70,6 +70,27 @@ protected:
   std::unique_ptr<TSession> session;
 };
 
+// The session's named getters answer the lists it keeps, built on first use, and the system
+// of the communication session.
+TEST_F(SessionGrantees, NamedGettersAnswerTheKeptLists) {
+  RefPtr<TUsers> users = session->GetUsers();
+  ASSERT_TRUE(users);
+  EXPECT_EQ(users, session->List<TUsers>());
+  EXPECT_NE(users->GetByName("anna"), nullptr);
+  RefPtr<TGroups> groups = session->GetGroups();
+  ASSERT_TRUE(groups);
+  EXPECT_EQ(groups, session->List<TGroups>());
+  EXPECT_NE(groups->GetByName("staff"), nullptr);
+  RefPtr<TGrantees> grantees = session->GetGrantees();
+  ASSERT_TRUE(grantees);
+  EXPECT_EQ(grantees, session->List<TGrantees>());
+  EXPECT_EQ(grantees->Count(), 4);
+  RefPtr<TServerSettings> settings = session->GetServerSettings();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings, session->List<TServerSettings>());
+  EXPECT_EQ(session->GetSystem(), "127.0.0.1:" + std::to_string(server.Port()));
+}
+
 TEST_F(SessionGrantees, AUserIsAddedChangedAndDeleted) {
   RefPtr<TUsers> users = session->List<TUsers>();
   ASSERT_TRUE(users);

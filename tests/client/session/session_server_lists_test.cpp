@@ -112,6 +112,7 @@ TEST_F(SessionServerLists, LinkDestinationsAndTemplatesAreFoundByTheirExactTexts
   LogIn(true);
   RefPtr<TLinkDestinations> links = session->List<TLinkDestinations>();
   ASSERT_NE(links, nullptr);
+  EXPECT_EQ(session->GetLinkDestinations(), links) << "the named getter answers the kept list";
   ASSERT_EQ(links->Count(), 2);
   ASSERT_NE(links->GetByName("to orders"), nullptr);
   EXPECT_EQ(links->GetByName("to orders")->GetDestinationFieldName(), "CUST");
@@ -122,6 +123,7 @@ TEST_F(SessionServerLists, LinkDestinationsAndTemplatesAreFoundByTheirExactTexts
 
   RefPtr<TNewFileTemplates> templates = session->List<TNewFileTemplates>();
   ASSERT_NE(templates, nullptr);
+  EXPECT_EQ(session->GetNewFileTemplates(), templates);
   ASSERT_NE(templates->GetByName("Text"), nullptr);
   EXPECT_EQ(templates->GetByName("text"), nullptr);
   TNewFileTemplate* text = templates->GetByFileTypeLabel("Text document");
@@ -144,6 +146,8 @@ TEST_F(SessionServerLists, AServerWithoutTheClassesHasNone) {
   EXPECT_EQ(session->GetIcons(), nullptr);
   EXPECT_EQ(session->List<TLinkDestinations>(), nullptr);
   EXPECT_EQ(session->List<TNewFileTemplates>(), nullptr);
+  EXPECT_EQ(session->GetLinkDestinations(), nullptr);
+  EXPECT_EQ(session->GetNewFileTemplates(), nullptr);
 }
 
 }  // namespace

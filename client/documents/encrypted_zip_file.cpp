@@ -1,4 +1,4 @@
-#include "client/documents/protected_zip.h"
+#include "client/documents/encrypted_zip_file.h"
 
 #include <zip.h>
 
@@ -62,21 +62,21 @@ void ListFiles(const std::filesystem::path& folder, std::vector<std::string>& na
 
 }  // namespace
 
-TProtectedZip::TProtectedZip(std::string password) : fPassword(std::move(password)) {}
+TEncryptedZipFile::TEncryptedZipFile(std::string password) : fPassword(std::move(password)) {}
 
-TProtectedZip::~TProtectedZip() {
+TEncryptedZipFile::~TEncryptedZipFile() {
   if (fArchive) {
     if (zip_close(fArchive) != 0) zip_discard(fArchive);
     fArchive = nullptr;
   }
 }
 
-zip* TProtectedZip::Archive() const {
+zip* TEncryptedZipFile::Archive() const {
   if (!fArchive) throw EZipException("The archive is not open");
   return fArchive;
 }
 
-void TProtectedZip::Open(const std::string& path, TMode mode) {
+void TEncryptedZipFile::Open(const std::string& path, TMode mode) {
   if (fArchive) {
     zip_discard(fArchive);
     fArchive = nullptr;
@@ -94,7 +94,7 @@ void TProtectedZip::Open(const std::string& path, TMode mode) {
     RaiseArchiveError(fArchive, "Cannot set the archive's password");
 }
 
-void TProtectedZip::Close() {
+void TEncryptedZipFile::Close() {
   if (!fArchive) return;
   if (fProgress)
     zip_register_progress_callback_with_state(
@@ -102,7 +102,7 @@ void TProtectedZip::Close() {
         [](zip_t*, double done, void* self) {
           // A progress handler that fails does not stop the writing.
           try {
-            static_cast<TProtectedZip*>(self)->fProgress(done);
+            static_cast<TEncryptedZipFile*>(self)->fProgress(done);
           } catch (...) {
           }
         },
@@ -115,7 +115,7 @@ void TProtectedZip::Close() {
   }
 }
 
-std::vector<std::string> TProtectedZip::Names() const {
+std::vector<std::string> TEncryptedZipFile::Names() const {
   zip_t* archive = Archive();
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   std::vector<std::string> names;
@@ -124,16 +124,16 @@ std::vector<std::string> TProtectedZip::Names() const {
   return names;
 }
 
-std::string TProtectedZip::StoredName(const std::string& entryName) const {
+std::string TEncryptedZipFile::StoredName(const std::string& entryName) const {
   // A character that code page 437 has not is stored as "?".
   return fNameEncoding == TZipNameEncoding::kCodePage437 ? EncodeText(entryName, "CP437") : entryName;
 }
 
-uint32_t TProtectedZip::NameFlag() const noexcept {
+uint32_t TEncryptedZipFile::NameFlag() const noexcept {
   return fNameEncoding == TZipNameEncoding::kCodePage437 ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_UTF_8;
 }
 
-void TProtectedZip::Added(int64_t index, int32_t compressionMethod) {
+void TEncryptedZipFile::Added(int64_t index, int32_t compressionMethod) {
   const auto at = static_cast<zip_uint64_t>(index);
   if (zip_set_file_compression(fArchive, at, compressionMethod == kZipStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
     RaiseArchiveError(fArchive, "Cannot compress the entry");
@@ -141,11 +141,11 @@ void TProtectedZip::Added(int64_t index, int32_t compressionMethod) {
     RaiseArchiveError(fArchive, "Cannot encrypt the entry");
 }
 
-void TProtectedZip::AddFile(const std::string& entryName, const std::string& filePath) {
+void TEncryptedZipFile::AddFile(const std::string& entryName, const std::string& filePath) {
   AddFile(entryName, filePath, kZipDeflate);
 }
 
-void TProtectedZip::AddFile(const std::string& entryName, const std::string& filePath, int32_t compressionMethod) {
+void TEncryptedZipFile::AddFile(const std::string& entryName, const std::string& filePath, int32_t compressionMethod) {
   if (compressionMethod != kZipDeflate && compressionMethod != kZipStored)
     throw EZipException(Format("Unsupported compression method %d", {Variant(compressionMethod)}));
   zip_t* archive = Archive();
@@ -162,7 +162,7 @@ void TProtectedZip::AddFile(const std::string& entryName, const std::string& fil
   Added(index, compressionMethod);
 }
 
-void TProtectedZip::AddBytes(const std::string& entryName, const std::vector<uint8_t>& bytes) {
+void TEncryptedZipFile::AddBytes(const std::string& entryName, const std::vector<uint8_t>& bytes) {
   zip_t* archive = Archive();
   // libzip frees the copy with free() once the archive is written.
   void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
@@ -181,7 +181,7 @@ void TProtectedZip::AddBytes(const std::string& entryName, const std::vector<uin
   Added(index, kZipDeflate);
 }
 
-void TProtectedZip::ReadEntry(const std::string& entryName,
+void TEncryptedZipFile::ReadEntry(const std::string& entryName,
                               const std::function<void(const void*, size_t)>& sink) const {
   zip_t* archive = Archive();
   zip_stat_t stat;
@@ -200,7 +200,7 @@ void TProtectedZip::ReadEntry(const std::string& entryName,
   }
 }
 
-std::vector<uint8_t> TProtectedZip::ReadBytes(const std::string& entryName) const {
+std::vector<uint8_t> TEncryptedZipFile::ReadBytes(const std::string& entryName) const {
   std::vector<uint8_t> bytes;
   ReadEntry(entryName, [&](const void* data, size_t count) {
     const auto* at = static_cast<const uint8_t*>(data);
@@ -209,7 +209,7 @@ std::vector<uint8_t> TProtectedZip::ReadBytes(const std::string& entryName) cons
   return bytes;
 }
 
-void TProtectedZip::ExtractToFile(const std::string& entryName, const std::string& targetPath) const {
+void TEncryptedZipFile::ExtractToFile(const std::string& entryName, const std::string& targetPath) const {
   Archive();
   const std::filesystem::path target(targetPath);
   if (target.has_parent_path()) ForceFolder(target.parent_path().string(), 0755);
@@ -227,7 +227,7 @@ void TProtectedZip::ExtractToFile(const std::string& entryName, const std::strin
   }
 }
 
-void TProtectedZip::ExtractAll(const std::string& folder) const {
+void TEncryptedZipFile::ExtractAll(const std::string& folder) const {
   const std::vector<std::string> names = Names();
   // Every name is checked before anything is written.
   std::vector<std::string> targets;
@@ -242,14 +242,14 @@ void TProtectedZip::ExtractAll(const std::string& folder) const {
   }
 }
 
-void TProtectedZip::ZipDirectoryContents(const std::string& zipPath, const std::string& folder,
+void TEncryptedZipFile::ZipDirectoryContents(const std::string& zipPath, const std::string& folder,
                                          const std::string& password, TZipNameEncoding encoding,
                                          int32_t compressionMethod, TZipProgress progress) {
   std::vector<std::string> names;
   ListFiles(folder, names);
   std::error_code ignored;
   std::filesystem::remove(zipPath, ignored);
-  TProtectedZip archive(password);
+  TEncryptedZipFile archive(password);
   archive.SetNameEncoding(encoding);
   archive.SetProgress(std::move(progress));
   archive.Open(zipPath, TMode::kCreate);

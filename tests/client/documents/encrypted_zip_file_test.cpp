@@ -1,7 +1,7 @@
 // Protected zip archives against the usual outside tools: what we write opens in unzip, 7z
 // and Python's zipfile with the password; what zip and 7z write with ZipCrypto reads back
 // byte-exact; wrong passwords and entry names that leave the target folder are refused.
-#include "client/documents/protected_zip.h"
+#include "client/documents/encrypted_zip_file.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,8 @@ std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), byt
 
 // An archive of the content, written by us with the password.
 void WriteOurs(const std::string& path, const std::string& password, const TContent& content) {
-  TProtectedZip zip(password);
-  zip.Open(path, TProtectedZip::TMode::kCreate);
+  TEncryptedZipFile zip(password);
+  zip.Open(path, TEncryptedZipFile::TMode::kCreate);
   zip.AddBytes("text.txt", Bytes(content.text));
   zip.AddBytes("sub/binary.bin", Bytes(content.binary));
   zip.Close();
@@ -68,7 +68,7 @@ void WriteOurs(const std::string& path, const std::string& password, const TCont
 }  // namespace
 
 // Each outside tool extracts what we wrote, with the password, to the same bytes.
-TEST(ProtectedZip, OurArchivesOpenInOutsideTools) {
+TEST(EncryptedZipFile, OurArchivesOpenInOutsideTools) {
   struct TTool {
     const char* name;
     std::string command;  // extracts <zip> into <out> with <pw>
@@ -106,7 +106,7 @@ TEST(ProtectedZip, OurArchivesOpenInOutsideTools) {
 
 // The same content under the same password gives other bytes (random encryption headers)
 // and the same entries; an empty password writes plain deflate entries.
-TEST(ProtectedZip, RandomHeadersAndPlainArchives) {
+TEST(EncryptedZipFile, RandomHeadersAndPlainArchives) {
   TempDir dir;
   const TContent content;
   WriteOurs(dir / "a.zip", kPassword, content);
@@ -121,15 +121,15 @@ TEST(ProtectedZip, RandomHeadersAndPlainArchives) {
       << output;
   EXPECT_EQ(output, "text.txt 0 8 23\nsub/binary.bin 0 8 200000\n");
   for (const char* name : {"a.zip", "b.zip"}) {
-    TProtectedZip zip(kPassword);
-    zip.Open(dir / name, TProtectedZip::TMode::kRead);
+    TEncryptedZipFile zip(kPassword);
+    zip.Open(dir / name, TEncryptedZipFile::TMode::kRead);
     EXPECT_EQ(zip.Names(), (std::vector<std::string>{"text.txt", "sub/binary.bin"}));
     EXPECT_EQ(Text(zip.ReadBytes("sub/binary.bin")), content.binary);
   }
 }
 
 // Archives that zip and 7z write with ZipCrypto read back byte-exact, as bytes and to files.
-TEST(ProtectedZip, OutsideArchivesReadBackByteExact) {
+TEST(EncryptedZipFile, OutsideArchivesReadBackByteExact) {
   struct TMaker {
     const char* name;
     std::string command;  // run in the folder <in>, writes <zip>
@@ -153,8 +153,8 @@ TEST(ProtectedZip, OutsideArchivesReadBackByteExact) {
       for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, key.size(), value);
     std::string output;
     ASSERT_EQ(Shell(command, &output), 0) << output;
-    TProtectedZip archive(kPassword);
-    archive.Open(zip, TProtectedZip::TMode::kRead);
+    TEncryptedZipFile archive(kPassword);
+    archive.Open(zip, TEncryptedZipFile::TMode::kRead);
     EXPECT_EQ(Text(archive.ReadBytes("text.txt")), content.text);
     EXPECT_EQ(Text(archive.ReadBytes("sub/binary.bin")), content.binary);
     const std::string out = dir / (std::string(maker.name) + "-out");
@@ -167,7 +167,7 @@ TEST(ProtectedZip, OutsideArchivesReadBackByteExact) {
 // A wrong password raises "Invalid archive password!", also when it passes the one-byte
 // check of the encryption header (1 in 256 do): the CRC-32 or the inflater catches it.
 // Without a password an encrypted entry raises "Archive requires password!".
-TEST(ProtectedZip, WrongPasswordsAreRefused) {
+TEST(EncryptedZipFile, WrongPasswordsAreRefused) {
   TempDir dir;
   const TContent content;
   const std::string zip = dir / "ours.zip";
@@ -179,8 +179,8 @@ TEST(ProtectedZip, WrongPasswordsAreRefused) {
     SCOPED_TRACE(name);
     const std::string entry = name == "ours.zip" ? "text.txt" : "ours.zip";
     {
-      TProtectedZip archive("");
-      archive.Open(dir / name, TProtectedZip::TMode::kRead);
+      TEncryptedZipFile archive("");
+      archive.Open(dir / name, TEncryptedZipFile::TMode::kRead);
       try {
         archive.ReadBytes(entry);
         ADD_FAILURE() << "read without a password";
@@ -190,8 +190,8 @@ TEST(ProtectedZip, WrongPasswordsAreRefused) {
     }
     // Enough wrong passwords that some pass the check byte (all but once in millions).
     for (int i = 0; i < 4000; ++i) {
-      TProtectedZip archive("wrong-" + std::to_string(i));
-      archive.Open(dir / name, TProtectedZip::TMode::kRead);
+      TEncryptedZipFile archive("wrong-" + std::to_string(i));
+      archive.Open(dir / name, TEncryptedZipFile::TMode::kRead);
       try {
         archive.ReadBytes(entry);
         ADD_FAILURE() << "read with the password wrong-" << i;
@@ -206,7 +206,7 @@ TEST(ProtectedZip, WrongPasswordsAreRefused) {
 
 // Entry names that would leave the target folder are refused before anything is written;
 // the password is taken as its UTF-8 bytes, as Python's zipfile takes them.
-TEST(ProtectedZip, ExtractionStaysInsideItsFolder) {
+TEST(EncryptedZipFile, ExtractionStaysInsideItsFolder) {
   const char* const kEvil[] = {"../escaped.txt", "/tmp/absolute.txt", "a/../../escaped.txt", "..\\escaped.txt"};
   TempDir dir;
   for (const char* evil : kEvil) {
@@ -218,8 +218,8 @@ TEST(ProtectedZip, ExtractionStaysInsideItsFolder) {
               0)
         << output;
     const std::string target = dir / "target";
-    TProtectedZip archive("");
-    archive.Open(zip, TProtectedZip::TMode::kRead);
+    TEncryptedZipFile archive("");
+    archive.Open(zip, TEncryptedZipFile::TMode::kRead);
     EXPECT_THROW(archive.ExtractAll(target), EPathConfinement);
     EXPECT_FALSE(std::filesystem::exists(target + "/good.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "escaped.txt"));
@@ -236,7 +236,7 @@ TEST(ProtectedZip, ExtractionStaysInsideItsFolder) {
 }
 
 // A folder is packed with its subfolders, entry names with "/", and opens in unzip.
-TEST(ProtectedZip, PacksAFolder) {
+TEST(EncryptedZipFile, PacksAFolder) {
   TempDir dir;
   const std::string in = dir / "in";
   std::filesystem::create_directories(in + "/a/b");
@@ -244,9 +244,9 @@ TEST(ProtectedZip, PacksAFolder) {
   WriteFileText(in + "/a/b/deep.txt", "deep");
   const std::string zip = dir / "packed.zip";
   WriteFileText(zip, "an old file in the way");
-  TProtectedZip::ZipDirectoryContents(zip, in, kPassword);
-  TProtectedZip archive(kPassword);
-  archive.Open(zip, TProtectedZip::TMode::kRead);
+  TEncryptedZipFile::ZipDirectoryContents(zip, in, kPassword);
+  TEncryptedZipFile archive(kPassword);
+  archive.Open(zip, TEncryptedZipFile::TMode::kRead);
   std::vector<std::string> names = archive.Names();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a/b/deep.txt", "top.txt"}));
@@ -256,18 +256,18 @@ TEST(ProtectedZip, PacksAFolder) {
 }
 
 // A failed extraction removes the file it made, and never what was in its way.
-TEST(ProtectedZip, FailedExtractionsLeaveNothingBehind) {
+TEST(EncryptedZipFile, FailedExtractionsLeaveNothingBehind) {
   TempDir dir;
   const TContent content;
   WriteOurs(dir / "ours.zip", kPassword, content);
   {
-    TProtectedZip archive("not-the-password");
-    archive.Open(dir / "ours.zip", TProtectedZip::TMode::kRead);
+    TEncryptedZipFile archive("not-the-password");
+    archive.Open(dir / "ours.zip", TEncryptedZipFile::TMode::kRead);
     EXPECT_THROW(archive.ExtractToFile("sub/binary.bin", dir / "out/binary.bin"), EZipPasswordException);
     EXPECT_FALSE(std::filesystem::exists(dir / "out/binary.bin"));
   }
-  TProtectedZip archive(kPassword);
-  archive.Open(dir / "ours.zip", TProtectedZip::TMode::kRead);
+  TEncryptedZipFile archive(kPassword);
+  archive.Open(dir / "ours.zip", TEncryptedZipFile::TMode::kRead);
   std::filesystem::create_directories(dir / "in-the-way");
   EXPECT_ANY_THROW(archive.ExtractToFile("text.txt", dir / "in-the-way"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "in-the-way"));

@@ -41,7 +41,9 @@ inline constexpr int32_t kZipDeflate = 8;
 // Told, while an archive is written, which fraction of it is done (0 to 1).
 using TZipProgress = std::function<void(double done)>;
 
-class TProtectedZip {
+// libzip ciphers and streams the entries, so TCryptor, TCryptStream, TEncryptStream, TDecryptStream,
+// TEncryptedZCompressionStream, EZipInvalidOperation and a class function HasPassword(archive) are needless.
+class TEncryptedZipFile {
 public:
   enum class TMode {
     kRead,       // an existing archive, read only
@@ -50,11 +52,11 @@ public:
   };
 
   // An empty password reads and writes plain archives.
-  explicit TProtectedZip(std::string password);
+  explicit TEncryptedZipFile(std::string password);
   // Closes the archive, writing what was added; a failure here is dropped (call Close).
-  ~TProtectedZip();
-  TProtectedZip(const TProtectedZip&) = delete;
-  TProtectedZip& operator=(const TProtectedZip&) = delete;
+  ~TEncryptedZipFile();
+  TEncryptedZipFile(const TEncryptedZipFile&) = delete;
+  TEncryptedZipFile& operator=(const TEncryptedZipFile&) = delete;
 
   bool HasPassword() const noexcept { return !fPassword.empty(); }
   bool IsOpen() const noexcept { return fArchive != nullptr; }
