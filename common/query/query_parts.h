@@ -41,9 +41,9 @@ bool IsFieldIdentifier(const std::string& text);
 bool IsJoinSideIdentifier(const std::string& text);
 
 // A list part: an owning list of items that know their owner, written as a bare array, with
-// the Count of its reader interface. Each list answers its items (ByIndex, or Get for the
-// predicates) as its own item class, which the reader interface's operation answers as the
-// item's reader.
+// the Count of its reader interface. Each list's ByIndex (Get for the predicates) overrides
+// the reader's with a covariant result: code that holds the list gets the part's class, code
+// that holds the reader gets the part's reader.
 template <class Item, class Owner, class Reader>
 class TQueryPartList : public virtual IListSerialization, public virtual Reader {
 public:
