@@ -238,7 +238,7 @@ RefPtr<IQuery> TQuery::Where(ICondition* condition) {
 
 RefPtr<IQuery> TQuery::WhereExists(IQuery* query) {
   fCurrentJoinOn = nullptr;
-  fCurrentWhere->WhereExists(dynamic_cast<TQuery*>(query));
+  fCurrentWhere->WhereExists(query);
   return Self();
 }
 

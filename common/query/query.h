@@ -36,6 +36,7 @@ class ISession;
 
 class TQueryWhere : public Tv8Object,
                     public virtual IWhereReader,
+                    public virtual IQueryWhere,
                     public virtual IListSerialization,
                     public virtual IPublished {
 public:
@@ -46,22 +47,25 @@ public:
 
   // Building: the bind words set the pending bind of this level, which every later child
   // of the level gets until another one is set.
-  TQueryWhere* Not() { fNextBind = "not"; return this; }
-  TQueryWhere* And() { fNextBind = "and"; return this; }
-  TQueryWhere* AndNot() { fNextBind = "and not"; return this; }
-  TQueryWhere* Or() { fNextBind = "or"; return this; }
-  TQueryWhere* OrNot() { fNextBind = "or not"; return this; }
+  TQueryWhere* Not() override { fNextBind = "not"; return this; }
+  TQueryWhere* And() override { fNextBind = "and"; return this; }
+  TQueryWhere* AndNot() override { fNextBind = "and not"; return this; }
+  TQueryWhere* Or() override { fNextBind = "or"; return this; }
+  TQueryWhere* OrNot() override { fNextBind = "or not"; return this; }
   void SetNextBind(const std::string& bind) { fNextBind = bind; }
   // Appends a bracket child and answers it: the level to fill next.
-  TQueryWhere* OpenBracket();
+  TQueryWhere* OpenBracket() override;
   // The parent; refused at a root.
-  TQueryWhere* CloseBracket();
+  TQueryWhere* CloseBracket() override;
   // Appends a condition child, bound to a query parameter when the value holds one, with
   // relative-date operators turned into their bounds.
-  TQueryWhere* Where(const std::string& field, TConditionOperator op, const Variant& value, TWhereFlags flags);
+  TQueryWhere* Where(const std::string& field, TConditionOperator op, const Variant& value,
+                     TWhereFlags flags) override;
   // As Where, without parameter binding and relative dates.
-  TQueryWhere* Having(const std::string& field, TConditionOperator op, const Variant& value, TWhereFlags flags);
-  TQueryWhere* WhereExists(TQuery* query);
+  TQueryWhere* Having(const std::string& field, TConditionOperator op, const Variant& value,
+                      TWhereFlags flags) override;
+  // Appends an exists node holding the query (a TQuery); refused without one.
+  TQueryWhere* WhereExists(IQuery* query) override;
   // Pours a saved condition into this level.
   void Evaluate(ICondition* condition);
 

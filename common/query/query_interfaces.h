@@ -18,6 +18,7 @@
 #include "common/model/data_interface.h"
 #include "common/model/parameters.h"
 #include "common/model/sorting.h"
+#include "common/query/query_part_interfaces.h"
 #include "common/query/storage_interface.h"
 
 namespace velmoran {
@@ -30,7 +31,8 @@ class IQueryParameters;
 inline constexpr const char* IID_IQueryReader = "{1787FC5F-1111-BBBB-BBBB-CCCCCC8148CC}";
 // {1787FC5F-1111-BBBB-BBBB-CCCCCC8136BB}
 inline constexpr const char* IID_IQuery = "{1787FC5F-1111-BBBB-BBBB-CCCCCC8136BB}";
-// {DA000000-D0C1-0000-0000-ABABDDD12302}
+// {DA000000-D0C1-0000-0000-ABABDDD12302}: the same text as IID_IOnServerMessage; nothing looks
+// a where node up by it.
 inline constexpr const char* IID_IQueryWhere = "{DA000000-D0C1-0000-0000-ABABDDD12302}";
 
 // One entry of a select list as callers describe it.
@@ -73,12 +75,8 @@ public:
   virtual RefPtr<IQueryReader> Exists() = 0;
 };
 
-class TQueryFroms;
-class TQuerySelectFields;
-class TQueryTables;
-class TQueryGroupBy;
-class TQueryOrderBy;
-
+// The read view of a query: its parts come as their reader interfaces, so that whoever
+// executes the query reads it and cannot change it.
 class IQueryReader : public virtual IBaseInterface {
 public:
   // Enter and leave the query's own (recursive) critical section.
@@ -86,20 +84,18 @@ public:
   virtual void Unlock() = 0;
   virtual TClassDefinitionSQLs* Sql() = 0;
   virtual bool Distinct() = 0;
-  virtual TQuerySelectFields* Fields() = 0;
-  virtual TQueryTables* Tables() = 0;
-  virtual TQueryFroms* From() = 0;
+  virtual IQuerySelectFieldsReader* Fields() = 0;
+  virtual IQueryTablesReader* Tables() = 0;
+  virtual IQueryFromsReader* From() = 0;
   virtual RefPtr<IWhereReader> Where() = 0;
   virtual RefPtr<IWhereReader> Having() = 0;
-  virtual TQueryGroupBy* GroupBy() = 0;
-  virtual TQueryOrderBy* OrderBy() = 0;
+  virtual IQueryGroupByReader* GroupBy() = 0;
+  virtual IQueryOrderByReader* OrderBy() = 0;
   virtual int32_t Limit() = 0;
   virtual int32_t Offset() = 0;
   // Always "ID".
   virtual std::string KeyField() = 0;
 };
-
-using TWhereFlags = TConditionValue::Flags;
 
 class IQuery : public virtual IBaseInterface {
 public:

@@ -229,7 +229,7 @@ TQueryValue* TQueryValues::Insert(int32_t position, const std::string& name, con
   return v;
 }
 
-TQueryValue* TQueryValues::ByName(const std::string& name) const {
+TQueryValue* TQueryValues::ByName(const std::string& name) {
   return Find([&](TQueryValue* v) { return AsciiSameText(v->Name(), name); });
 }
 
@@ -239,7 +239,7 @@ const TPropertyTable& TQueryTable::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQueryTable::fTable>("table"),
       Property<&TQueryTable::fAlias>("alias"),
-      Property<&TQueryTable::Values>("values"),
+      Property<&TQueryTable::ValueList>("values"),
   });
   return table;
 }

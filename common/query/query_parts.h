@@ -23,6 +23,7 @@
 #include "common/base/variant.h"
 #include "common/containers/interfaced_object_list.h"
 #include "common/model/data_class_interface.h"
+#include "common/query/query_part_interfaces.h"
 #include "common/serialization/published_properties.h"
 #include "common/serialization/serialization_context.h"
 
@@ -39,19 +40,22 @@ bool IsFieldIdentifier(const std::string& text);
 // (a field without its table).
 bool IsJoinSideIdentifier(const std::string& text);
 
-// A list part: an owning list of items that know their owner, written as a bare array.
-template <class Item, class Owner>
-class TQueryPartList : public virtual IListSerialization {
+// A list part: an owning list of items that know their owner, written as a bare array, with
+// the Count of its reader interface. Each list's ByIndex (Get for the predicates) overrides
+// the reader's with a covariant result: code that holds the list gets the part's class, code
+// that holds the reader gets the part's reader.
+template <class Item, class Owner, class Reader>
+class TQueryPartList : public virtual IListSerialization, public virtual Reader {
 public:
   explicit TQueryPartList(Owner* owner) : fOwner(owner) {}
   int32_t Count() override { return fList.Count(); }
-  Item* ByIndex(int32_t index) const { return fList.Get(index); }
   void Clear() override { fList.Clear(); }
   TObject* _Add() override { return Append(); }
   TObject* _Items(int32_t index) override { return fList.Get(index); }
   bool _IsSimpleList() override { return true; }
 
 protected:
+  Item* Part(int32_t index) const { return fList.Get(index); }
   Item* Append() { return fList.AddSelf(New<Item>(fOwner)); }
   Item* Find(const std::function<bool(Item*)>& match) const {
     for (int32_t i = 0; i < fList.Count(); ++i)
@@ -67,13 +71,16 @@ protected:
 
 class TQueryFromJoinOn;
 
-class TQueryFromJoinOnPredicate : public TInterfacedObject, public virtual IPublished {
+class TQueryFromJoinOnPredicate : public TInterfacedObject,
+                                  public virtual IPublished,
+                                  public virtual IQueryFromJoinOnPredicateReader,
+                                  public virtual IQueryFromJoinOnPredicate {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
   explicit TQueryFromJoinOnPredicate(TQueryFromJoinOn* owner) : fJoinOn(owner) {}
-  const std::string& Bind() const { return fBind; }
-  const std::string& Left() const { return fLeft; }
-  const std::string& Right() const { return fRight; }
+  std::string Bind() override { return fBind; }
+  std::string Left() override { return fLeft; }
+  std::string Right() override { return fRight; }
 
 private:
   friend class TQueryFromJoinOn;
@@ -88,16 +95,25 @@ class TQueryFrom;
 // The ON predicates of one FROM entry. Each call appends one predicate and answers the
 // list, so calls chain.
 class TQueryFromJoinOn : public TInterfacedObject,
-                         public TQueryPartList<TQueryFromJoinOnPredicate, TQueryFromJoinOn> {
+                         public TQueryPartList<TQueryFromJoinOnPredicate, TQueryFromJoinOn, IQueryFromJoinOnReader>,
+                         public virtual IQueryFromJoinOn {
 public:
   explicit TQueryFromJoinOn(TQueryFrom* from) : TQueryPartList(this), fFrom(from) {}
-  TQueryFromJoinOnPredicate* Get(int32_t index) const { return ByIndex(index); }
-  TQueryFromJoinOn* On(const std::string& left, const std::string& right, const std::string& bind);
-  TQueryFromJoinOn* Not(const std::string& left, const std::string& right) { return On(left, right, "not"); }
-  TQueryFromJoinOn* And(const std::string& left, const std::string& right) { return On(left, right, "and"); }
-  TQueryFromJoinOn* AndNot(const std::string& left, const std::string& right) { return On(left, right, "and not"); }
-  TQueryFromJoinOn* Or(const std::string& left, const std::string& right) { return On(left, right, "or"); }
-  TQueryFromJoinOn* OrNot(const std::string& left, const std::string& right) { return On(left, right, "or not"); }
+  TQueryFromJoinOnPredicate* Get(int32_t index) override { return Part(index); }
+  TQueryFromJoinOn* On(const std::string& left, const std::string& right, const std::string& bind) override;
+  TQueryFromJoinOn* Not(const std::string& left, const std::string& right) override {
+    return On(left, right, "not");
+  }
+  TQueryFromJoinOn* And(const std::string& left, const std::string& right) override {
+    return On(left, right, "and");
+  }
+  TQueryFromJoinOn* AndNot(const std::string& left, const std::string& right) override {
+    return On(left, right, "and not");
+  }
+  TQueryFromJoinOn* Or(const std::string& left, const std::string& right) override { return On(left, right, "or"); }
+  TQueryFromJoinOn* OrNot(const std::string& left, const std::string& right) override {
+    return On(left, right, "or not");
+  }
 
 private:
   [[maybe_unused]] TQueryFrom* fFrom;  // not counted
@@ -105,16 +121,19 @@ private:
 
 class TQueryFroms;
 
-class TQueryFrom : public Tv8Object, public virtual IPublished {
+class TQueryFrom : public Tv8Object,
+                   public virtual IPublished,
+                   public virtual IQueryFromReader,
+                   public virtual IQueryFrom {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
   explicit TQueryFrom(TQueryFroms* owner);
 
-  const std::string& Table() const { return fTable; }
-  const std::string& Alias() const { return fAlias; }
-  const std::string& JoinType() const { return fJoinType; }
+  std::string Table() override { return fTable; }
+  std::string Alias() override { return fAlias; }
+  std::string JoinType() override { return fJoinType; }
   // The predicate list; null for an entry without join type (the first of a query).
-  TQueryFromJoinOn* Join() const { return fJoinType.empty() ? nullptr : fJoinOn.get(); }
+  TQueryFromJoinOn* Join() override { return fJoinType.empty() ? nullptr : fJoinOn.get(); }
   // The predicate list whatever the join type.
   TQueryFromJoinOn* Predicates() const { return fJoinOn.get(); }
   // The alias when set, else the table name: the name by which the query knows the entry.
@@ -131,12 +150,15 @@ private:
   RefPtr<TQueryFromJoinOn> fJoinOn;  // created with the entry, never replaced
 };
 
-class TQueryFroms : public TInterfacedObject, public TQueryPartList<TQueryFrom, TQueryFroms> {
+class TQueryFroms : public TInterfacedObject,
+                    public TQueryPartList<TQueryFrom, TQueryFroms, IQueryFromsReader>,
+                    public virtual IQueryFroms {
 public:
   explicit TQueryFroms(TQuery* query) : TQueryPartList(this), fQuery(query) {}
   TQuery* Query() const { return fQuery; }
+  TQueryFrom* ByIndex(int32_t index) override { return Part(index); }
   TQueryFrom* Add(const std::string& table, const std::string& alias, const std::string& joinType);
-  TQueryFrom* Get(int32_t index) const { return ByIndex(index); }
+  TQueryFrom* Get(int32_t index) const { return Part(index); }
   TQueryFrom* ByAlias(const std::string& alias) const;
   TQueryFrom* ByTable(const std::string& table) const;
   // The entry known by that name (AliasOrTable): the test by which a name is joined.
@@ -151,15 +173,18 @@ private:
 
 class TQuerySelectFields;
 
-class TQuerySelectField : public TInterfacedObject, public virtual IPublished {
+class TQuerySelectField : public TInterfacedObject,
+                          public virtual IPublished,
+                          public virtual IQuerySelectFieldReader,
+                          public virtual IQuerySelectField {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
   explicit TQuerySelectField(TQuerySelectFields* owner) : fParent(owner) {}
 
-  const std::string& Table() const { return fTable; }
-  const std::string& Name() const { return fName; }
-  const std::string& Alias() const { return fAlias; }
-  const std::string& Aggregate() const { return fAggregate; }
+  std::string Table() override { return fTable; }
+  std::string Name() override { return fName; }
+  std::string Alias() override { return fAlias; }
+  std::string Aggregate() override { return fAggregate; }
   void Set(const std::string& table, const std::string& name, const std::string& alias,
            const std::string& aggregate);
 
@@ -175,9 +200,12 @@ private:
   std::string fAggregate;
 };
 
-class TQuerySelectFields : public Tv8Object, public TQueryPartList<TQuerySelectField, TQuerySelectFields> {
+class TQuerySelectFields : public Tv8Object,
+                           public TQueryPartList<TQuerySelectField, TQuerySelectFields, IQuerySelectFieldsReader>,
+                           public virtual IQuerySelectFields {
 public:
   explicit TQuerySelectFields(TQuery* query) : TQueryPartList(this), fQuery(query) {}
+  TQuerySelectField* ByIndex(int32_t index) override { return Part(index); }
   TQuerySelectField* Add() { return Append(); }
   TQuerySelectField* ByName(const std::string& source, const std::string& name) const;
 
@@ -189,12 +217,15 @@ private:
 
 class TQueryOrderBy;
 
-class TQueryOrderByField : public TInterfacedObject, public virtual IPublished {
+class TQueryOrderByField : public TInterfacedObject,
+                           public virtual IPublished,
+                           public virtual IQueryOrderByFieldReader,
+                           public virtual IQueryOrderByField {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
   explicit TQueryOrderByField(TQueryOrderBy* owner) : fOrderBy(owner) {}
-  const std::string& Field() const { return fField; }
-  const std::string& Sort() const { return fSort; }
+  std::string Field() override { return fField; }
+  std::string Sort() override { return fSort; }
 
 private:
   friend class TQueryOrderBy;
@@ -203,9 +234,12 @@ private:
   std::string fSort;
 };
 
-class TQueryOrderBy : public Tv8Object, public TQueryPartList<TQueryOrderByField, TQueryOrderBy> {
+class TQueryOrderBy : public Tv8Object,
+                      public TQueryPartList<TQueryOrderByField, TQueryOrderBy, IQueryOrderByReader>,
+                      public virtual IQueryOrderBy {
 public:
   explicit TQueryOrderBy(TQuery* query) : TQueryPartList(this), fQuery(query) {}
+  TQueryOrderByField* ByIndex(int32_t index) override { return Part(index); }
   // Appends the field with its direction; the owning query, so that building chains.
   RefPtr<IQuery> OrderBy(const std::string& field, const std::string& sort);
 
@@ -215,11 +249,14 @@ private:
 
 class TQueryGroupBy;
 
-class TQueryGroupByField : public TInterfacedObject, public virtual IPublished {
+class TQueryGroupByField : public TInterfacedObject,
+                           public virtual IPublished,
+                           public virtual IQueryGroupByFieldReader,
+                           public virtual IQueryGroupByField {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
   explicit TQueryGroupByField(TQueryGroupBy* owner) : fGroupBy(owner) {}
-  const std::string& Field() const { return fField; }
+  std::string Field() override { return fField; }
 
 private:
   friend class TQueryGroupBy;
@@ -227,9 +264,12 @@ private:
   std::string fField;
 };
 
-class TQueryGroupBy : public Tv8Object, public TQueryPartList<TQueryGroupByField, TQueryGroupBy> {
+class TQueryGroupBy : public Tv8Object,
+                      public TQueryPartList<TQueryGroupByField, TQueryGroupBy, IQueryGroupByReader>,
+                      public virtual IQueryGroupBy {
 public:
   explicit TQueryGroupBy(TQuery* query) : TQueryPartList(this), fQuery(query) {}
+  TQueryGroupByField* ByIndex(int32_t index) override { return Part(index); }
   // Appends the field; the owning query, so that building chains.
   RefPtr<IQuery> GroupBy(const std::string& field);
 
@@ -241,13 +281,16 @@ private:
 
 class TQueryValues;
 
-class TQueryValue : public TInterfacedObject, public virtual IPublished {
+class TQueryValue : public TInterfacedObject,
+                    public virtual IPublished,
+                    public virtual IQueryValueReader,
+                    public virtual IQueryValue {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
   explicit TQueryValue(TQueryValues* owner) : fValues(owner) {}
-  const std::string& Name() const { return fName; }
-  Variant Value() const { return fValue; }
-  const Variant* PValue() const { return &fValue; }
+  std::string Name() override { return fName; }
+  Variant Value() override { return fValue; }
+  const Variant* PValue() override { return &fValue; }
 
 private:
   friend class TQueryValues;
@@ -258,16 +301,19 @@ private:
 
 class TQueryTable;
 
-class TQueryValues : public TInterfacedObject, public TQueryPartList<TQueryValue, TQueryValues> {
+class TQueryValues : public TInterfacedObject,
+                     public TQueryPartList<TQueryValue, TQueryValues, IQueryValuesReader>,
+                     public virtual IQueryValues {
 public:
   explicit TQueryValues(TQueryTable* table) : TQueryPartList(this), fTable(table) {}
+  TQueryValue* ByIndex(int32_t index) override { return Part(index); }
   // With updateExisting, a value of that name (first match) takes the new value in place;
   // otherwise a new value is appended.
   TQueryValue* Add(const std::string& name, const Variant& value, bool updateExisting);
   // With updateExisting, a value of that name moves to position and takes the new value;
   // otherwise a new value is inserted there.
   TQueryValue* Insert(int32_t position, const std::string& name, const Variant& value, bool updateExisting);
-  TQueryValue* ByName(const std::string& name) const;
+  TQueryValue* ByName(const std::string& name) override;
 
 private:
   [[maybe_unused]] TQueryTable* fTable;  // not counted
@@ -275,14 +321,18 @@ private:
 
 class TQueryTables;
 
-class TQueryTable : public TInterfacedObject, public virtual IPublished {
+class TQueryTable : public TInterfacedObject,
+                    public virtual IPublished,
+                    public virtual IQueryTableReader,
+                    public virtual IQueryTable {
 public:
   VELMORAN_PUBLISHED_PROPERTIES
   explicit TQueryTable(TQueryTables* owner);
 
-  const std::string& Table() const { return fTable; }
-  const std::string& Alias() const { return fAlias; }
-  TQueryValues* Values() const { return fValues.get(); }
+  std::string Table() override { return fTable; }
+  std::string Alias() override { return fAlias; }
+  TQueryValues* Values() override { return fValues.get(); }
+  TQueryValues* ValueList() const { return fValues.get(); }
   TQueryValue* AddValue(const std::string& name, const Variant& value, bool updateExisting) {
     return fValues->Add(name, value, updateExisting);
   }
@@ -298,9 +348,12 @@ private:
   RefPtr<TQueryValues> fValues;
 };
 
-class TQueryTables : public TInterfacedObject, public TQueryPartList<TQueryTable, TQueryTables> {
+class TQueryTables : public TInterfacedObject,
+                     public TQueryPartList<TQueryTable, TQueryTables, IQueryTablesReader>,
+                     public virtual IQueryTables {
 public:
   explicit TQueryTables(TQuery* query) : TQueryPartList(this), fQuery(query) {}
+  TQueryTable* ByIndex(int32_t index) override { return Part(index); }
   TQueryTable* Add(const std::string& name, const std::string& alias);
   // The first table whose name and alias both match.
   TQueryTable* Get(const std::string& name, const std::string& alias) const;

@@ -142,7 +142,8 @@ void TQueryWhere::UnbindParameter() {
   fQueryParameter = nullptr;
 }
 
-TQueryWhere* TQueryWhere::WhereExists(TQuery* query) {
+TQueryWhere* TQueryWhere::WhereExists(IQuery* subQuery) {
+  auto* query = dynamic_cast<TQuery*>(subQuery);
   if (!query)
     throw Exception(
         "Incorect subQuery parameter! Where.exists( subQuery ) cannot be called with unassigned parameter.");

@@ -124,26 +124,14 @@ TSchemaField* TSchemaTable::FieldByName(const std::string& name) const {
   return nullptr;
 }
 
-TSchemaField* TSchemaTable::AddFieldObject(const std::string& name, TFieldDataType dataType, int32_t size,
-                                           int32_t scale, bool isMust, const Variant& defaultValue) {
-  if (TSchemaField* existing = FieldByName(name)) return existing;
-  TSchemaField* field = fFields->Append(New<TSchemaField>(dataType, name, size, scale, isMust, defaultValue, ""));
-  field->fSchema = fSchema;
-  return field;
-}
-
 RefPtr<ISchemaField> TSchemaTable::AddField(const std::string& name, TFieldDataType dataType, int32_t size,
                                             int32_t scale, bool isMust, const Variant& defaultValue) {
-  return RefPtr<ISchemaField>(AddFieldObject(name, dataType, size, scale, isMust, defaultValue));
+  return RefPtr<ISchemaField>(fFields->Add(name, dataType, size, scale, isMust, defaultValue));
 }
 
 RefPtr<ISchemaIndex> TSchemaTable::AddIndex(const std::string& name, bool isUnique,
                                             const std::vector<std::string>& fields) {
-  TSchemaIndex* index = fIndices->Append(New<TSchemaIndex>(fSchema));
-  index->fName = name;
-  index->fIsUnique = isUnique;
-  index->fFields = fields;
-  return RefPtr<ISchemaIndex>(index);
+  return RefPtr<ISchemaIndex>(fIndices->Add(name, isUnique, fields));
 }
 
 RefPtr<ISchemaConstraint> TSchemaTable::AddConstraint(const std::string& name, const std::string& tableName,
@@ -152,18 +140,8 @@ RefPtr<ISchemaConstraint> TSchemaTable::AddConstraint(const std::string& name, c
                                                       const std::string& refTableName, const std::string& refFieldName,
                                                       TSchemaConstraintUpdateRule updateRule,
                                                       TSchemaConstraintDeleteRule deleteRule) {
-  TSchemaConstraint* c = fConstraints->Append(New<TSchemaConstraint>(fSchema));
-  c->fName = name;
-  c->fTableName = tableName;
-  c->fFieldName = fieldName;
-  c->fIsPrimaryKey = isPrimaryKey;
-  c->fIsForeignKey = isForeignKey;
-  c->fIsUniqueKey = isUniqueKey;
-  c->fRefTableName = refTableName;
-  c->fRefFieldName = refFieldName;
-  c->fUpdateRule = updateRule;
-  c->fDeleteRule = deleteRule;
-  return RefPtr<ISchemaConstraint>(c);
+  return RefPtr<ISchemaConstraint>(fConstraints->Add(name, tableName, fieldName, isPrimaryKey, isForeignKey,
+                                                     isUniqueKey, refTableName, refFieldName, updateRule, deleteRule));
 }
 
 TSchemaTable* TSchemaTables::Add() { return fList.AddSelf(New<TSchemaTable>(fSchema)); }
@@ -174,11 +152,13 @@ TSchemaTable* TSchemaTables::Find(const std::string& name) const {
   return nullptr;
 }
 
-TSchemaTable* TSchemaTables::Add(const std::string& name) {
-  if (TSchemaTable* table = Find(name)) return table;
-  TSchemaTable* table = Add();
-  table->SetTableName(name);
-  return table;
+RefPtr<ISchemaTable> TSchemaTables::Add(const std::string& name) {
+  TSchemaTable* table = Find(name);
+  if (!table) {
+    table = Add();
+    table->SetTableName(name);
+  }
+  return RefPtr<ISchemaTable>(table);
 }
 
 // ---- the schema -----------------------------------------------------------------------------
@@ -233,18 +213,18 @@ void TSchema::Drop(const std::vector<std::string>& fields, const std::vector<std
 
 void TSchema::Delete() { SchemaFromDataClass(fTablesDelete->Add(), AllSchemaKinds()); }
 
-RefPtr<ISchemaTable> TSchema::AddTable(const std::string& name) { return RefPtr<ISchemaTable>(fTables->Add(name)); }
+RefPtr<ISchemaTable> TSchema::AddTable(const std::string& name) { return fTables->Add(name); }
 RefPtr<ISchemaTable> TSchema::AddCreateTable(const std::string& name) {
-  return RefPtr<ISchemaTable>(fTablesCreate->Add(name));
+  return fTablesCreate->Add(name);
 }
 RefPtr<ISchemaTable> TSchema::AddAlterTable(const std::string& name) {
-  return RefPtr<ISchemaTable>(fTablesAlter->Add(name));
+  return fTablesAlter->Add(name);
 }
 RefPtr<ISchemaTable> TSchema::AddDeleteTable(const std::string& name) {
-  return RefPtr<ISchemaTable>(fTablesDelete->Add(name));
+  return fTablesDelete->Add(name);
 }
 RefPtr<ISchemaTable> TSchema::AddDropTable(const std::string& name) {
-  return RefPtr<ISchemaTable>(fTablesDrop->Add(name));
+  return fTablesDrop->Add(name);
 }
 
 void TSchema::LoadFromString(const std::string& text) { StringToObject(text, this, kLoadOptions); }

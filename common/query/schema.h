@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/base/v8_object.h"
@@ -20,12 +21,15 @@
 #include "common/query/schema_interfaces.h"
 #include "common/serialization/published_properties.h"
 #include "common/serialization/serialization_context.h"
+#include "platform/ascii_text.h"
 
 namespace velmoran {
 
 class TClassField;
 class TSchema;
 class TSchemaTable;
+template <class Item, class Reader, class Marker>
+class TSchemaParts;
 
 class TSchemaField : public TInterfacedObject,
                      public virtual IPublished,
@@ -46,7 +50,8 @@ public:
   std::string Description() override { return fDescription; }
 
 private:
-  friend class TSchemaTable;
+  template <class, class, class>
+  friend class TSchemaParts;
   [[maybe_unused]] TSchema* fSchema;  // not counted
   TFieldDataType fDataType = dtSpec;
   std::string fName;
@@ -72,7 +77,8 @@ public:
   std::string Key() const;
 
 private:
-  friend class TSchemaTable;
+  template <class, class, class>
+  friend class TSchemaParts;
   [[maybe_unused]] TSchema* fSchema;  // not counted
   std::string fName;
   bool fIsUnique = false;
@@ -101,7 +107,8 @@ public:
   std::string SqlText() const;
 
 private:
-  friend class TSchemaTable;
+  template <class, class, class>
+  friend class TSchemaParts;
   [[maybe_unused]] TSchema* fSchema;  // not counted
   std::string fName;
   std::string fTableName;
@@ -115,13 +122,58 @@ private:
   bool fIsUniqueKey = false;
 };
 
-// A list of columns, indices or constraints, written as a bare array.
-template <class Item, class Reader>
+// A list of columns, indices or constraints, written as a bare array. Each list has the
+// Add of its part type.
+template <class Item, class Reader, class Marker>
 class TSchemaParts : public TInterfacedObject,
                      public virtual IListSerialization,
-                     public virtual ISchemaPartsReader<Reader> {
+                     public virtual ISchemaPartsReader<Reader>,
+                     public virtual Marker {
 public:
   explicit TSchemaParts(TSchema* schema) : fSchema(schema) {}
+
+  // The column of that name (letter case ignored), unchanged, when there is one; else a new
+  // column with these values, appended.
+  Item* Add(const std::string& name, TFieldDataType dataType, int32_t size, int32_t scale, bool isMust,
+            const Variant& defaultValue)
+    requires std::is_same_v<Item, TSchemaField>
+  {
+    for (int32_t i = 0; i < fList.Count(); ++i)
+      if (AsciiSameText(fList.Get(i)->fName, name)) return fList.Get(i);
+    Item* field = Append(New<Item>(dataType, name, size, scale, isMust, defaultValue, ""));
+    field->fSchema = fSchema;
+    return field;
+  }
+  // A new index, appended.
+  Item* Add(const std::string& name, bool isUnique, const std::vector<std::string>& fields)
+    requires std::is_same_v<Item, TSchemaIndex>
+  {
+    Item* index = Append(New<Item>(fSchema));
+    index->fName = name;
+    index->fIsUnique = isUnique;
+    index->fFields = fields;
+    return index;
+  }
+  // A new constraint, appended.
+  Item* Add(const std::string& name, const std::string& tableName, const std::string& fieldName, bool isPrimaryKey,
+            bool isForeignKey, bool isUniqueKey, const std::string& refTableName, const std::string& refFieldName,
+            TSchemaConstraintUpdateRule updateRule, TSchemaConstraintDeleteRule deleteRule)
+    requires std::is_same_v<Item, TSchemaConstraint>
+  {
+    Item* c = Append(New<Item>(fSchema));
+    c->fName = name;
+    c->fTableName = tableName;
+    c->fFieldName = fieldName;
+    c->fIsPrimaryKey = isPrimaryKey;
+    c->fIsForeignKey = isForeignKey;
+    c->fIsUniqueKey = isUniqueKey;
+    c->fRefTableName = refTableName;
+    c->fRefFieldName = refFieldName;
+    c->fUpdateRule = updateRule;
+    c->fDeleteRule = deleteRule;
+    return c;
+  }
+
   int32_t Count() override { return fList.Count(); }
   RefPtr<Reader> ByIndex(int32_t index) override { return RefPtr<Reader>(fList.Get(index)); }
   Item* Get(int32_t index) const { return fList.Get(index); }
@@ -135,9 +187,9 @@ private:
   TSchema* fSchema;  // not counted
   TInterfacedObjectList<Item> fList;
 };
-using TSchemaFields = TSchemaParts<TSchemaField, ISchemaFieldReader>;
-using TSchemaIndices = TSchemaParts<TSchemaIndex, ISchemaIndexReader>;
-using TSchemaConstraints = TSchemaParts<TSchemaConstraint, ISchemaConstraintReader>;
+using TSchemaFields = TSchemaParts<TSchemaField, ISchemaFieldReader, ISchemaFields>;
+using TSchemaIndices = TSchemaParts<TSchemaIndex, ISchemaIndexReader, ISchemaIndices>;
+using TSchemaConstraints = TSchemaParts<TSchemaConstraint, ISchemaConstraintReader, ISchemaConstraints>;
 
 class TSchemaTable : public Tv8Object,
                      public virtual IPublished,
@@ -160,13 +212,11 @@ public:
   TSchemaIndices* IndexList() const { return fIndices.get(); }
   TSchemaConstraints* ConstraintList() const { return fConstraints.get(); }
 
-  // The column of that name (letter case ignored), unchanged, when there is one; else a new
-  // column with these values.
+  // The Add of the matching list: the column of that name (letter case ignored), unchanged,
+  // when there is one, else a new column with these values; indices and constraints are
+  // always appended.
   RefPtr<ISchemaField> AddField(const std::string& name, TFieldDataType dataType, int32_t size, int32_t scale,
                                 bool isMust, const Variant& defaultValue) override;
-  TSchemaField* AddFieldObject(const std::string& name, TFieldDataType dataType, int32_t size, int32_t scale,
-                               bool isMust, const Variant& defaultValue);
-  // Indices and constraints are always appended.
   RefPtr<ISchemaIndex> AddIndex(const std::string& name, bool isUnique, const std::vector<std::string>& fields) override;
   RefPtr<ISchemaConstraint> AddConstraint(const std::string& name, const std::string& tableName,
                                           const std::string& fieldName, bool isPrimaryKey, bool isForeignKey,
@@ -189,13 +239,14 @@ private:
 
 class TSchemaTables : public TInterfacedObject,
                       public virtual IListSerialization,
-                      public virtual ISchemaTablesReader {
+                      public virtual ISchemaTablesReader,
+                      public virtual ISchemaTables {
 public:
   explicit TSchemaTables(TSchema* schema) : fSchema(schema) {}
   // A new unnamed table, appended.
   TSchemaTable* Add();
   // The first table of that name (letter case ignored), else a new one of that name.
-  TSchemaTable* Add(const std::string& name);
+  RefPtr<ISchemaTable> Add(const std::string& name) override;
   TSchemaTable* Find(const std::string& name) const;
   TSchemaTable* Get(int32_t index) const { return fList.Get(index); }
   RefPtr<ISchemaTableReader> ByIndex(int32_t index) override { return RefPtr<ISchemaTableReader>(fList.Get(index)); }

@@ -81,8 +81,8 @@ void TSchema::AddFieldFromClass(TSchemaTable* table, TClassField* field, const s
                                 TSchemaKinds kinds) {
   const std::string n = fDataClass->GetName();
   if (kinds.Contains(sdkTable))
-    table->AddFieldObject(field->GetName(), field->GetDataType(), field->GetSize(), field->GetScale(),
-                          field->IsMust(), field->GetDefaultValue());
+    table->FieldList()->Add(field->GetName(), field->GetDataType(), field->GetSize(), field->GetScale(),
+                            field->IsMust(), field->GetDefaultValue());
   if (!kinds.Contains(sdkConstraints)) return;
   TClassFieldLookupDefinition* lookup = field->LookUpIfAny();
   if (field->IsLookup() && lookup && lookup->GetByReference())
@@ -106,7 +106,7 @@ void TSchema::SchemaFromDataClass(TSchemaTable* table, TSchemaKinds kinds) {
       table->AddConstraint("FK_" + shortName, n, "ID", false, true, false, base->GetName(), "ID", scrUpdateNoAction,
                            scrDeleteCascade);
   }
-  if (kinds.Contains(sdkTable)) table->AddFieldObject("ID", dtFixString, 32, 0, true, Variant());
+  if (kinds.Contains(sdkTable)) table->FieldList()->Add("ID", dtFixString, 32, 0, true, Variant());
   TClassDefinition* definition = fDataClass->GetDefinition();
   for (TClassField* field : *definition->Fields()) {
     if (field->IsCalculated()) continue;

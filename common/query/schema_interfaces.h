@@ -97,6 +97,11 @@ public:
 using ISchemaFieldsReader = ISchemaPartsReader<ISchemaFieldReader>;
 using ISchemaIndicesReader = ISchemaPartsReader<ISchemaIndexReader>;
 using ISchemaConstraintsReader = ISchemaPartsReader<ISchemaConstraintReader>;
+// The lists of columns, indices and constraints that can be changed from outside (their
+// Add is on the list class and on ISchemaTable).
+class ISchemaFields : public virtual IBaseInterface {};
+class ISchemaIndices : public virtual IBaseInterface {};
+class ISchemaConstraints : public virtual IBaseInterface {};
 
 class ISchemaTableReader : public virtual IBaseInterface {
 public:
@@ -124,6 +129,11 @@ class ISchemaTablesReader : public virtual IBaseInterface {
 public:
   virtual int32_t Count() = 0;
   virtual RefPtr<ISchemaTableReader> ByIndex(int32_t index) = 0;
+};
+class ISchemaTables : public virtual IBaseInterface {
+public:
+  // The first table of that name (letter case ignored), else a new one of that name.
+  virtual RefPtr<ISchemaTable> Add(const std::string& name) = 0;
 };
 
 class ISchema;

@@ -445,7 +445,7 @@ RefPtr<ISchema> TSchema::Difference(ISchemaVerifies* verifies, TSchemaKinds kind
     const bool alter = kind != mdvRedundantField && kind != mdvRedundantIndex && kind != mdvRedundantConstraint;
     for (TSchemaTables* list : {drop ? fTablesDrop.get() : nullptr, alter ? fTablesAlter.get() : nullptr}) {
       if (!list) continue;
-      TSchemaTable* table = list->Add(n);
+      auto* table = dynamic_cast<TSchemaTable*>(list->Add(n).get());
       if (o.Field) table->AppendField(o.Field);
       else if (o.Index) table->AppendIndex(o.Index);
       else table->AppendConstraint(o.Constraint);

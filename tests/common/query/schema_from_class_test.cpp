@@ -140,3 +140,37 @@ TEST(SchemaModel, ListsKeepOrReplaceTheirTables) {
   EXPECT_EQ(ThrownMessage([&] { schema->Write(); }), "Schema.Write is not implemented use TransactionSchema.Write");
   EXPECT_EQ(ThrownMessage([&] { schema->DDL(); }), "Schema.DDL is not implemented use TransactionSchema.CreateDDL");
 }
+
+TEST(SchemaModel, ListsAddThroughTheirInterfaces) {
+  RefPtr<TSchema> schema(New<TSchema>(nullptr));
+  RefPtr<ISchemaTables> tables(schema->CreateList());
+  RefPtr<ISchemaTable> table = tables->Add("Orders");
+  EXPECT_EQ(table.get(), tables->Add("ORDERS").get());
+  EXPECT_EQ(schema->CreateList()->Count(), 1);
+  TSchemaTable* t = schema->CreateList()->Get(0);
+  EXPECT_TRUE(Supports<ISchemaFields>(t->FieldList()));
+  EXPECT_TRUE(Supports<ISchemaIndices>(t->IndexList()));
+  EXPECT_TRUE(Supports<ISchemaConstraints>(t->ConstraintList()));
+
+  // A column is added once by name; the table's AddField answers the list's column.
+  TSchemaField* id = t->FieldList()->Add("ID", dtFixString, 32, 0, true, Variant());
+  EXPECT_EQ(t->FieldList()->Add("id", dtInteger, 0, 0, false, Variant()), id);
+  EXPECT_EQ(table->AddField("Id", dtInteger, 0, 0, false, Variant()).get(), static_cast<ISchemaField*>(id));
+  EXPECT_EQ(id->DataType(), dtFixString);
+  // Indices and constraints are appended whatever their names.
+  t->IndexList()->Add("IX", false, {"ID"});
+  table->AddIndex("IX", true, {"ID"});
+  t->ConstraintList()->Add("PK", "ORDERS", "ID", true, false, false, "", "", scrUpdateNoAction, scrDeleteNoAction);
+  table->AddConstraint("PK", "ORDERS", "ID", true, false, false, "", "", scrUpdateNoAction, scrDeleteNoAction);
+  EXPECT_EQ(t->FieldList()->Count(), 1);
+  EXPECT_EQ(t->IndexList()->Count(), 2);
+  EXPECT_TRUE(t->IndexList()->Get(1)->IsUnique());
+  EXPECT_EQ(t->ConstraintList()->Count(), 2);
+  EXPECT_EQ(schema->SaveToString(),
+            R"({"__supported":true,"__create":[{"__table":"Orders","__fields":[{"__dataType":"dtFixString",)"
+            R"("__name":"ID","__size":32,"__isMust":true}],"__indices":[{"__name":"IX","__fields":{"kind":"array",)"
+            R"("type":"string","value":["ID"]}},{"__name":"IX","__fields":{"kind":"array","type":"string",)"
+            R"("value":["ID"]},"__isUnique":true}],"__constraints":[{"__name":"PK","__tableName":"ORDERS",)"
+            R"("__fieldName":"ID","__isPrimaryKey":true},{"__name":"PK","__tableName":"ORDERS","__fieldName":"ID",)"
+            R"("__isPrimaryKey":true}]}]})");
+}
