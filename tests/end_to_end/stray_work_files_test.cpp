@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "end_to_end/sample_run.h"
+#include "support/lock_holder.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -28,15 +29,9 @@ constexpr const char kArguments[] = R"({"count":2,"values":[1,2]})";
 constexpr const char kResult[] = R"({"app":"Demo.Hello","count":2,"sum":3})";
 
 using velmoran::testing::ReadFileText;
+using velmoran::testing::FolderEntries;
+using velmoran::testing::TLockHolder;
 using velmoran::testing::WriteFileText;
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The names below `home` that hold the text.
 std::vector<std::string> NamesWith(const std::string& home, const std::string& text) {
@@ -45,24 +40,6 @@ std::vector<std::string> NamesWith(const std::string& home, const std::string& t
     if (entry.path().filename().string().find(text) != std::string::npos) found.push_back(entry.path().string());
   return found;
 }
-
-// The lock of a file as its writer at work holds it.
-class TLockHolder {
-public:
-  explicit TLockHolder(const std::string& path) : fFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fFd >= 0) fLocked = flock(fFd, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~TLockHolder() {
-    if (fFd >= 0) close(fFd);
-  }
-  TLockHolder(const TLockHolder&) = delete;
-  TLockHolder& operator=(const TLockHolder&) = delete;
-  bool Locked() const { return fLocked; }
-
-private:
-  int fFd;
-  bool fLocked = false;
-};
 
 TEST(StrayWorkFiles, WhatKilledRunsLeftIsRemovedByALaterRun) {
 #ifndef VELMORAN_END_TO_END
@@ -78,7 +55,7 @@ TEST(StrayWorkFiles, WhatKilledRunsLeftIsRemovedByALaterRun) {
   const std::string app = run->home / "Documents/Sample/demo/Apps/Demo/Hello";
   const std::string outside = run->home / "outside.txt";
   WriteFileText(outside, "kept");
-  ASSERT_EQ(Entries(app), (std::vector<std::string>{"index.mjs", "sum.mjs"}));
+  ASSERT_EQ(FolderEntries(app), (std::vector<std::string>{"index.mjs", "sum.mjs"}));
   WriteFileText(app + "/.~fetch-{6F1C0B7E-0D7B-4C8C-9A51-3E1B2D4C5A61}", "fetched");
   ASSERT_EQ(chmod((app + "/.~fetch-{6F1C0B7E-0D7B-4C8C-9A51-3E1B2D4C5A61}").c_str(), 0400), 0);
   WriteFileText(app + "/.~fetch-{0A2B4C6D-8E0F-4A1B-9C2D-3E4F5A6B7C8D}.tmp-Ab3xY9", "part");
@@ -105,7 +82,7 @@ TEST(StrayWorkFiles, WhatKilledRunsLeftIsRemovedByALaterRun) {
   test::RunSampleApp(*run, *server, kPassword, "Demo.Hello", kArguments);
   test::ExpectEnded(*run, 0);
   EXPECT_EQ(run->Result(), std::string(kBom) + kResult);
-  EXPECT_EQ(Entries(app), (std::vector<std::string>{link, atWork, "index.mjs", "sum.mjs"}));
+  EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{link, atWork, "index.mjs", "sum.mjs"}));
   EXPECT_EQ(ReadFileText(outside), "kept") << "no link was followed";
   EXPECT_EQ(NamesWith(run->home.path(), ".tmp-Stal3x"), std::vector<std::string>{});
   EXPECT_EQ(NamesWith(run->home.path(), ".tmp-Work4x"), std::vector<std::string>{caches[0] + ".tmp-Work4x"});
@@ -146,7 +123,7 @@ TEST(StrayWorkFiles, DISABLED_FiftyRunsAtOnceOnOneHomeStayExact) {
   EXPECT_EQ(NamesWith(home.path(), ".~fetch-"), std::vector<std::string>{});
   EXPECT_EQ(NamesWith(home.path(), ".tmp-"), std::vector<std::string>{});
   const std::string app = home / "Documents/Sample/demo/Apps/Demo/Hello";
-  EXPECT_EQ(Entries(app), (std::vector<std::string>{"index.mjs", "sum.mjs"}));
+  EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{"index.mjs", "sum.mjs"}));
   EXPECT_EQ(ReadFileText(app + "/index.mjs"), ReadFileText(testserver::SampleFolder() + "/files/Demo.Hello/index.mjs"));
 }
 

@@ -3,7 +3,6 @@
 // the session's temporary data classes.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 
 #include "app_engine_fixture.h"
@@ -143,11 +142,14 @@ TEST_F(QueryClasses, TemporaryClassKeysAreReused) {
   EXPECT_TRUE(first->IsUnused());
   EXPECT_FALSE(second->IsUnused());
   EXPECT_EQ(make()->Index(), 10002);
-  EXPECT_EQ(table->entries.at(10000), nullptr);
+  {
+    TMutexLock guard(table->lock);
+    EXPECT_EQ(table->entries.at(10000), nullptr);
+  }
   EXPECT_EQ(make()->Index(), 10000);
-  EXPECT_EQ(table->created, 4);
   EXPECT_EQ(classes.Get(std::string("no such class")), nullptr);
-  std::lock_guard<std::mutex> guard(table->lock);
+  TMutexLock guard(table->lock);
+  EXPECT_EQ(table->created, 4);
   table->entries.clear();
 }
 

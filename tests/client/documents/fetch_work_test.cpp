@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "support/lock_holder.h"
 #include "support/temp_env.h"
 
 using namespace velmoran;
@@ -22,33 +23,9 @@ using namespace velmoran;
 namespace {
 
 using velmoran::testing::ReadFileText;
+using velmoran::testing::FolderEntries;
+using velmoran::testing::TLockHolder;
 using velmoran::testing::WriteFileText;
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Holds the lock of a file or folder as a fetch at work does.
-class TLockHolder {
-public:
-  explicit TLockHolder(const std::string& path) : fFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fFd >= 0) fLocked = flock(fFd, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~TLockHolder() {
-    if (fFd >= 0) close(fFd);
-  }
-  TLockHolder(const TLockHolder&) = delete;
-  TLockHolder& operator=(const TLockHolder&) = delete;
-  bool Locked() const { return fLocked; }
-
-private:
-  int fFd;
-  bool fLocked = false;
-};
 
 TEST(FetchWork, TheSweepRemovesOnlyUnlockedWorkOfThisUser) {
   velmoran::testing::TempDir dir;
@@ -80,10 +57,10 @@ TEST(FetchWork, TheSweepRemovesOnlyUnlockedWorkOfThisUser) {
 
   RemoveStaleFetchWork(dir / "index.mjs");
 
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{".~fetch-K1", ".~fetch-K2", ".~fetch-L1", "index.mjs"}));
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{".~fetch-K1", ".~fetch-K2", ".~fetch-L1", "index.mjs"}));
   EXPECT_EQ(ReadFileText(dir / ".~fetch-K2/1"), "at work");
   EXPECT_EQ(ReadFileText(kept), "kept") << "no link was followed";
-  EXPECT_EQ(Entries(outside.path()), std::vector<std::string>{"kept.txt"});
+  EXPECT_EQ(FolderEntries(outside.path()), std::vector<std::string>{"kept.txt"});
 }
 
 // Another user's work in a shared folder is not this user's to remove (root alone can give a
@@ -96,7 +73,7 @@ TEST(FetchWork, TheSweepLeavesAnotherUsersWork) {
   ASSERT_EQ(chown((dir / ".~fetch-O1").c_str(), 65534, 65534), 0);
   ASSERT_EQ(chown((dir / ".~fetch-O2").c_str(), 65534, 65534), 0);
   RemoveStaleFetchWork(dir / "index.mjs");
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{".~fetch-O1", ".~fetch-O2"}));
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{".~fetch-O1", ".~fetch-O2"}));
 }
 
 // A fetch's work folder is locked while it lives, so that no sweep takes it; it goes with
