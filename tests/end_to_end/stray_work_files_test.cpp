@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/services/enciphered_text.h"
 #include "end_to_end/sample_run.h"
 #include "support/lock_holder.h"
 #include "support/temp_env.h"
@@ -124,7 +125,11 @@ TEST(StrayWorkFiles, DISABLED_FiftyRunsAtOnceOnOneHomeStayExact) {
   EXPECT_EQ(NamesWith(home.path(), ".tmp-"), std::vector<std::string>{});
   const std::string app = home / "Documents/Sample/demo/Apps/Demo/Hello";
   EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{"index.mjs", "sum.mjs"}));
-  EXPECT_EQ(ReadFileText(app + "/index.mjs"), ReadFileText(testserver::SampleFolder() + "/files/Demo.Hello/index.mjs"));
+  // The one copy is whole: kept enciphered (after a byte-order mark), it deciphers to the sample's text.
+  std::string copy = ReadFileText(app + "/index.mjs");
+  ASSERT_EQ(copy.rfind(kBom, 0), 0u);
+  EXPECT_EQ(DecipherText(copy.substr(3), kEncipheredModuleMarker, "index.mjs"),
+            ReadFileText(testserver::SampleFolder() + "/files/Demo.Hello/index.mjs"));
 }
 
 }  // namespace

@@ -245,9 +245,9 @@ TEST(SearchQueriesTest, TheLevelsClearAndAssign) {
   source.Add("ORDER")->GetSubQueries()->Add("ITEM");
   source.Add("ITEM")->SetLimit(7);
 
+  std::vector<int32_t> heard;  // outlives the level, whose going the handler hears too
   TSearchQueries copy(&f.session, nullptr);
   copy.Add("ITEM");
-  std::vector<int32_t> heard;
   copy.SetOnClear([&](TObject*) { heard.push_back(copy.Count()); });
   copy.Assign(&source);
   EXPECT_TRUE(heard.empty()) << "a copy replaces the queries without the clear handler";
