@@ -45,7 +45,7 @@ void TDataClassStorages::BeforeAdd() {
   TRecords::BeforeAdd();
 }
 
-RefPtr<IStorage> TDataClassStorages::IStorages_Add() {
+RefPtr<IStorage> TDataClassStorages::AddStorage() {
   return RefPtr<IStorage>(static_cast<TDataClassStorage*>(TRecords::Add().get()));
 }
 

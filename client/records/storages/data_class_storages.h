@@ -16,15 +16,15 @@
 namespace velmoran {
 
 // The storage list's Get and Add over a record list, whose own Get and Add answer records:
-// the list's IStorages::Get and Add reach the class through IStorages_Get and IStorages_Add.
+// the list's IStorages::Get and Add reach the class through StorageAt and AddStorage.
 class TStoragesForwarding : public virtual IStorages {
 public:
-  RefPtr<IStorage> Get(int32_t index) const final { return IStorages_Get(index); }
-  RefPtr<IStorage> Add() final { return IStorages_Add(); }
+  RefPtr<IStorage> Get(int32_t index) const final { return StorageAt(index); }
+  RefPtr<IStorage> Add() final { return AddStorage(); }
 
 protected:
-  virtual RefPtr<IStorage> IStorages_Get(int32_t index) const = 0;
-  virtual RefPtr<IStorage> IStorages_Add() = 0;
+  virtual RefPtr<IStorage> StorageAt(int32_t index) const = 0;
+  virtual RefPtr<IStorage> AddStorage() = 0;
 };
 
 class TDataClassStorages : public TRecords, public TStoragesForwarding {
@@ -70,8 +70,8 @@ protected:
   // Every add: refused on a data class's list; else needs the right to manage storages.
   void BeforeAdd() override;
   void AfterAdd(TRecord* record) override;
-  RefPtr<IStorage> IStorages_Get(int32_t index) const override { return RefPtr<IStorage>(GetObject(index)); }
-  RefPtr<IStorage> IStorages_Add() override;
+  RefPtr<IStorage> StorageAt(int32_t index) const override { return RefPtr<IStorage>(GetObject(index)); }
+  RefPtr<IStorage> AddStorage() override;
 
 private:
   bool fIsClassStorages;

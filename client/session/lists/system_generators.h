@@ -75,13 +75,13 @@ private:
 };
 
 // The generator list's Get over a record list, whose own Get answers records: the list's
-// IGenerators::Get reaches the class through IGenerators_Get.
+// IGenerators::Get reaches the class through GeneratorAt.
 class TGeneratorsForwarding : public virtual IGenerators {
 public:
-  RefPtr<IGenerator> Get(int32_t index) const final { return IGenerators_Get(index); }
+  RefPtr<IGenerator> Get(int32_t index) const final { return GeneratorAt(index); }
 
 protected:
-  virtual RefPtr<IGenerator> IGenerators_Get(int32_t index) const = 0;
+  virtual RefPtr<IGenerator> GeneratorAt(int32_t index) const = 0;
 };
 
 class TSystemGenerators : public TRecords, public TGeneratorsForwarding {
@@ -123,7 +123,7 @@ public:
 
 protected:
   void AfterAdd(TRecord* record) override;
-  RefPtr<IGenerator> IGenerators_Get(int32_t index) const override { return RefPtr<IGenerator>(GetGenerator(index)); }
+  RefPtr<IGenerator> GeneratorAt(int32_t index) const override { return RefPtr<IGenerator>(GetGenerator(index)); }
 
 private:
   TSessionTypedLists* fOwner;  // not counted: the session outlives its lists
