@@ -1,9 +1,8 @@
 #include "client/documents/document_file_fields.h"
 
-#include <mutex>
-
 #include "client/documents/document_files.h"
 #include "common/services/program_files.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -29,18 +28,18 @@ RefPtr<TClassFields> MakeDocumentFileVersionFields(TClassFields* fileFields) {
 }
 
 TClassFields* TDocumentFiles::InitFileVersionFields() {
-  static std::mutex lock;
-  static RefPtr<TClassFields> shared;
+  static TMutex lock;
+  static RefPtr<TClassFields> shared GUARDED_BY(lock);
   TClassFields* fileFields = InitFileFields();
-  std::lock_guard guard(lock);
+  TMutexLock guard(lock);
   if (!shared) shared = MakeDocumentFileVersionFields(fileFields);
   return shared.get();
 }
 
 TClassFields* TDocumentFiles::InitFileFields() {
-  static std::mutex lock;
-  static RefPtr<TClassFields> shared;
-  std::lock_guard guard(lock);
+  static TMutex lock;
+  static RefPtr<TClassFields> shared GUARDED_BY(lock);
+  TMutexLock guard(lock);
   if (!shared) shared = LoadDocumentFileFields(ProgramFilesDir() + kDocumentFileFieldsFile);
   return shared.get();
 }

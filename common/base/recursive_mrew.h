@@ -39,6 +39,8 @@ public:
 private:
   bool IsWriter() const noexcept { return fWriteThread.load() == CurrentThreadId(); }
 
+  // Plain std::shared_mutex: it is taken only when the caller is not already the writer (a
+  // test of the thread, not of a scope), which the thread-safety analysis cannot follow.
   std::shared_mutex fRWLock;
   std::atomic<int32_t> fWriteThread{0};  // the writer's thread, 0 when none
   std::atomic<int32_t> fWriteCount{0};   // depth of the writer's nested write sections

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <mutex>
-#include <shared_mutex>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -16,6 +14,7 @@
 #include "common/serialization/json_serialization_context.h"
 #include "common/containers/string_list.h"
 #include "common/serialization/xml_serialization_context.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -26,13 +25,15 @@ struct TEnumConverters {
   TEnumerationFromStringFunc FromText;
 };
 
-std::shared_mutex& ConverterLock() {
-  static std::shared_mutex lock;
-  return lock;
-}
+// The registered converters, per enumeration type: written when a type registers, read by
+// every walk that meets an enumeration.
+struct TConverterTable {
+  TSharedMutex Lock;
+  std::map<const TEnumTypeInfo*, TEnumConverters> Converters GUARDED_BY(Lock);
+};
 
-std::map<const TEnumTypeInfo*, TEnumConverters>& Converters() {
-  static std::map<const TEnumTypeInfo*, TEnumConverters> table;
+TConverterTable& ConverterTable() {
+  static TConverterTable table;
   return table;
 }
 
@@ -187,16 +188,18 @@ void TSerializationContext::RegisterCustomEnumerationConverter(const TEnumTypeIn
                                                                TEnumerationToStringFunc toText,
                                                                TEnumerationFromStringFunc fromText) {
   if (!type) return;
-  std::unique_lock lock(ConverterLock());
-  Converters().emplace(type, TEnumConverters{toText, fromText});  // the first one stands
+  TConverterTable& table = ConverterTable();
+  TSharedMutexLock lock(table.Lock);
+  table.Converters.emplace(type, TEnumConverters{toText, fromText});  // the first one stands
 }
 
 bool TSerializationContext::FindCustomEnumerationConverter(const TEnumTypeInfo* type,
                                                            TEnumerationToStringFunc* toText,
                                                            TEnumerationFromStringFunc* fromText) {
-  std::shared_lock lock(ConverterLock());
-  const auto it = Converters().find(type);
-  if (it == Converters().end()) return false;
+  TConverterTable& table = ConverterTable();
+  TSharedMutexReadLock lock(table.Lock);
+  const auto it = table.Converters.find(type);
+  if (it == table.Converters.end()) return false;
   if (toText) *toText = it->second.ToText;
   if (fromText) *fromText = it->second.FromText;
   return true;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <new>
 #include <unordered_set>
 
@@ -17,6 +16,7 @@
 #include "client/binding/engine/v8_context.h"
 #include "common/services/log.h"
 #include "platform/exception.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -31,31 +31,27 @@ struct Tv8IsolateInfo {
   int32_t refCount = 0;
 };
 
-// Process-wide state of the engines, guarded by Guard().
+// Process-wide state of the engines: `guard` guards the members marked so.
 struct TEngineProcess {
-  std::map<std::thread::id, Tv8IsolateInfo> isolates;
+  TMutex guard;
+  std::map<std::thread::id, Tv8IsolateInfo> isolates GUARDED_BY(guard);
   // Isolates made ahead of their thread's first engine (PrepareThread), not entered yet.
-  std::map<std::thread::id, V8Isolate> prepared;
+  std::map<std::thread::id, V8Isolate> prepared GUARDED_BY(guard);
   // The set-up that PrepareThread tried failed: the first engine raises without a second try.
-  bool initFailed = false;
+  bool initFailed GUARDED_BY(guard) = false;
   // Taken without the process lock: class templates ask for it while their isolate is locked,
   // and the process lock is held while an isolate is entered.
   std::atomic<int32_t> next_context_id{1};
-  bool initialised = false;
+  bool initialised GUARDED_BY(guard) = false;
   // The engine's platform record; no v8_platform accessor, as nothing outside the engine asks for it.
-  Tv8Platform platform{};
+  Tv8Platform platform GUARDED_BY(guard) = {};
   // The engine's version, written once by the set-up before `versionKnown`: read without the
   // process lock (a script's module load asks for it while its isolate is locked).
   std::string version;
   std::atomic<bool> versionKnown{false};
-  std::vector<std::string> args;
-  std::vector<char*> argv;
+  std::vector<std::string> args GUARDED_BY(guard);
+  std::vector<char*> argv GUARDED_BY(guard);
 };
-
-std::mutex& Guard() {
-  static std::mutex guard;
-  return guard;
-}
 
 TEngineProcess& Process() {
   static TEngineProcess process;
@@ -66,8 +62,8 @@ TEngineProcess& Process() {
 // isolate made ahead). It runs at exit, registered when the library was set up, so before
 // the library's own statics are gone.
 void CleanupAtExit() {
-  std::lock_guard<std::mutex> lock(Guard());
   TEngineProcess& process = Process();
+  TMutexLock lock(process.guard);
   if (process.initialised && process.isolates.empty() && process.prepared.empty()) v8_cleanup();
 }
 
@@ -81,8 +77,8 @@ void EngineLog(int32_t kind, const char* text, void*) {
     Log().LogError(text ? text : "", "");
 }
 
-// The library's process-wide set-up, once; false when it failed. Called with Guard() held.
-bool InitialiseProcess(TEngineProcess& process) {
+// The library's process-wide set-up, once; false when it failed.
+bool InitialiseProcess(TEngineProcess& process) REQUIRES(process.guard) {
   if (process.initialised) return true;
   if (process.initFailed) return false;
   process.argv.clear();
@@ -108,8 +104,8 @@ bool InitialiseProcess(TEngineProcess& process) {
 }  // namespace
 
 void Tv8Engine::PrepareThread(const std::vector<std::string>& programArguments) noexcept {
-  std::lock_guard<std::mutex> lock(Guard());
   TEngineProcess& process = Process();
+  TMutexLock lock(process.guard);
   if (!process.initialised && !process.initFailed) {
     try {
       process.args = programArguments;
@@ -123,8 +119,9 @@ void Tv8Engine::PrepareThread(const std::vector<std::string>& programArguments) 
 }
 
 void Tv8Engine::ReleasePreparedThread() noexcept {
-  std::lock_guard<std::mutex> lock(Guard());
-  auto& prepared = Process().prepared;
+  TEngineProcess& process = Process();
+  TMutexLock lock(process.guard);
+  auto& prepared = process.prepared;
   auto it = prepared.find(std::this_thread::get_id());
   if (it == prepared.end()) return;
   const V8Isolate isolate = it->second;
@@ -133,8 +130,9 @@ void Tv8Engine::ReleasePreparedThread() noexcept {
 }
 
 bool Tv8Engine::ThreadPrepared() {
-  std::lock_guard<std::mutex> lock(Guard());
-  return Process().prepared.count(std::this_thread::get_id()) > 0;
+  TEngineProcess& process = Process();
+  TMutexLock lock(process.guard);
+  return process.prepared.count(std::this_thread::get_id()) > 0;
 }
 
 Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TSessionBase* session)
@@ -144,8 +142,8 @@ Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TRegisterJavaClassCallba
     : _thread(std::this_thread::get_id()), _resolve(std::move(resolve)), _register(std::move(on_register)) {
   if (session) _session_stack.push_back(session);
   {
-    std::lock_guard<std::mutex> lock(Guard());
     TEngineProcess& process = Process();
+    TMutexLock lock(process.guard);
     if (process.isolates.count(_thread))
       throw EAssertionFailed("v8 supports multiple contexts per thread, but node.js does not!!!");
     if (!InitialiseProcess(process)) throw Exception("The script engine could not be set up");
@@ -172,8 +170,9 @@ Tv8Engine::~Tv8Engine() {
   _classes.clear();
   for (V8FunctionTemplate cell : _host_templates) v8_class_template_free(cell);
   if (_global_template) v8_object_template_free(_global_template);
-  std::lock_guard<std::mutex> lock(Guard());
-  auto& isolates = Process().isolates;
+  TEngineProcess& process = Process();
+  TMutexLock lock(process.guard);
+  auto& isolates = process.isolates;
   auto it = isolates.find(_thread);
   if (it == isolates.end() || --it->second.refCount > 0) return;
   // An engine destroyed on another thread cannot free the isolate there: it stays with its
@@ -305,8 +304,9 @@ void Tv8Engine::SessionStackPop(TSessionBase* session) {
 }
 
 bool Tv8Engine::LibraryInitialised() {
-  std::lock_guard<std::mutex> lock(Guard());
-  return Process().initialised;
+  TEngineProcess& process = Process();
+  TMutexLock lock(process.guard);
+  return process.initialised;
 }
 
 int32_t Tv8Engine::PeekNextContextId() { return Process().next_context_id.load(); }
@@ -314,8 +314,9 @@ int32_t Tv8Engine::PeekNextContextId() { return Process().next_context_id.load()
 int32_t Tv8Engine::TakeNextContextId() { return Process().next_context_id.fetch_add(1); }
 
 int32_t Tv8Engine::IsolateRefCount() {
-  std::lock_guard<std::mutex> lock(Guard());
-  auto& isolates = Process().isolates;
+  TEngineProcess& process = Process();
+  TMutexLock lock(process.guard);
+  auto& isolates = process.isolates;
   auto it = isolates.find(std::this_thread::get_id());
   return it == isolates.end() ? 0 : it->second.refCount;
 }

@@ -2,13 +2,13 @@
 #include "client/records/classes/data_class_dependencies.h"
 
 #include <memory>
-#include <mutex>
 
 #include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "common/base/base_error.h"
 #include "common/base/var_utils.h"
 #include "platform/ascii_text.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -32,9 +32,9 @@ TClassFields* LoadDependencyFields(const std::string& folder) {
 TClassFields* TDataClassDependencys::DependencyFields(TRecordSession* session) {
   // Read once and kept for the process: the definitions never change. A file that cannot
   // be read keeps nothing, so that each later list fails the same way.
-  static std::mutex lock;
-  static TClassFields* fields = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
+  static TMutex lock;
+  static TClassFields* fields GUARDED_BY(lock) = nullptr;
+  TMutexLock guard(lock);
   if (!fields) fields = LoadDependencyFields(TDataClass::DefinitionsDir(session));
   return fields;
 }

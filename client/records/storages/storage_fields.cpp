@@ -1,9 +1,8 @@
 #include "client/records/storages/storage_fields.h"
 
-#include <mutex>
-
 #include "common/model/lookup_definition.h"
 #include "common/services/program_files.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -42,9 +41,9 @@ RefPtr<TClassFields> MakeClassStorageFields(TClassFields* storageFields) {
 }
 
 TClassFields* ClassStorageFields() {
-  static std::mutex lock;
-  static RefPtr<TClassFields> shared;
-  std::lock_guard guard(lock);
+  static TMutex lock;
+  static RefPtr<TClassFields> shared GUARDED_BY(lock);
+  TMutexLock guard(lock);
   if (!shared) shared = MakeClassStorageFields(StorageFields().get());
   return shared.get();
 }

@@ -1,7 +1,5 @@
 #include "client/session/lists/remarks.h"
 
-#include <mutex>
-
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/core/record_cache_path.h"
@@ -14,6 +12,7 @@
 #include "common/services/environment.h"
 #include "common/services/guid.h"
 #include "common/services/program_files.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -21,11 +20,11 @@ namespace {
 
 // The fields of every list of notes, read once per process.
 TClassFields* RemarkFields() {
-  static std::mutex lock;
+  static TMutex lock;
   // Never freed (a deliberate leak): the shared fields are not released among the destructors at
   // exit, where the lists that use them may still be going.
-  static RefPtr<TClassFields>* shared = new RefPtr<TClassFields>();
-  std::lock_guard<std::mutex> guard(lock);
+  static RefPtr<TClassFields>* shared PT_GUARDED_BY(lock) = new RefPtr<TClassFields>();
+  TMutexLock guard(lock);
   if (!*shared) {
     RefPtr<TClassFields> fields(new TClassFields("$REMARK", true));
     fields->LoadFromFile(ProgramFilesDir() + kRemarkFieldsFile);
