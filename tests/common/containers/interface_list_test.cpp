@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,4 +97,31 @@ TEST(InterfaceListTest, DeleteOutsideTheList) {
   guarded.Delete(-1);
   guarded.Delete(1);  // the count
   EXPECT_EQ(guarded.Count(), 1);
+}
+
+// The guarded list empties an item's slot before it removes the item; the plain list only
+// removes it. The handler hears each step, for each of the three removals.
+template <class List>
+void ExpectRemovalNotes(const std::vector<std::string>& expected) {
+  const std::function<void(List&, IName*)> removals[] = {
+      [](List& l, IName*) { l.Delete(1); },
+      [](List& l, IName* b) { l.Remove(b); },
+      [](List& l, IName* b) { l.Delete([b](IName* i) { return i == b; }); },
+  };
+  for (const auto& remove : removals) {
+    std::vector<std::string> notes;  // outlives the list, whose handler writes it
+    List list;
+    for (const char* n : {"A", "B"}) list.Add(RefPtr<IName>(New<TNamed>(n, nullptr)));
+    list.SetOnNotify([&](TObject*, const RefPtr<IName>& item, TCollectionNotification action) {
+      notes.push_back((action == TCollectionNotification::cnAdded ? "+" : "-") + (item ? item->Name() : "<null>"));
+    });
+    remove(list, list.Get(1).get());
+    EXPECT_EQ(Names(list), std::vector<std::string>{"A"});
+    EXPECT_EQ(notes, expected);
+  }
+}
+
+TEST(InterfaceListTest, OnlyTheGuardedListEmptiesTheSlotBeforeRemoving) {
+  ExpectRemovalNotes<TInterfaceList<IName>>({"-B"});
+  ExpectRemovalNotes<TThreadInterfaceList<IName>>({"-B", "+<null>", "-<null>"});
 }
