@@ -2,10 +2,10 @@
 
 namespace velmoran {
 
-uint16_t OlePromotion(uint16_t var_type) noexcept {
-  if (var_type == varOleStr || var_type == varString || var_type == varUString) return varOleStr;
-  if (var_type >= varJsObject && var_type <= varJsArray) return varUnknown;
-  return var_type;
+uint16_t OlePromotion(uint16_t varType) noexcept {
+  if (varType == varOleStr || varType == varString || varType == varUString) return varOleStr;
+  if (varType >= varJsObject && varType <= varJsArray) return varUnknown;
+  return varType;
 }
 
 Variant OlePromoted(const Variant& value) {
@@ -14,8 +14,8 @@ Variant OlePromoted(const Variant& value) {
     Variant out = value;  // shares the elements until one of them changes
     for (size_t i = 0, count = value.ArrayCount(); i < count; ++i) {
       const Variant element = value.Element(i);
-      const uint16_t element_type = element.Type();
-      if (OlePromotion(element_type) != element_type || element_type == (varArray | varVariant))
+      const uint16_t elementType = element.Type();
+      if (OlePromotion(elementType) != elementType || elementType == (varArray | varVariant))
         out.SetElement(i, OlePromoted(element));
     }
     return out;

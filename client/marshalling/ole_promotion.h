@@ -13,11 +13,10 @@
 
 namespace velmoran {
 
-// Variant has no registered custom type classes (see variant.h), so the promotion of the
-// script value codes is this function of the layer that hands results to native callers.
-// The type a value of var_type takes as an OLE-compatible Variant: 8 for 8, 256 and 258,
-// 13 for 512..518, else var_type itself.
-uint16_t OlePromotion(uint16_t var_type) noexcept;
+// A function, as Variant serves the script value codes itself with no custom type class (variant.h).
+// The type a value of varType takes as an OLE-compatible Variant: 8 for 8, 256 and 258,
+// 13 for 512..518, else varType itself.
+uint16_t OlePromotion(uint16_t varType) noexcept;
 
 // The value converted to the type OlePromotion names, the elements of an array of Variants
 // (0x200C) included; a text keeps its text and a script handle its object (the same

@@ -174,8 +174,8 @@ void TRecord::InternalSetValueByIndex(int32_t index, const Variant& value, bool 
   if (fireEvent) RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterChange(this, index, NameOfField(index)); });
 }
 
-void TRecord::EnsureValueType(Variant& AValue, TFieldDataType AFieldType, bool APrefferString) {
-  TData::EnsureValueType(AValue, AFieldType, APrefferString);
+void TRecord::EnsureValueType(Variant& value, TFieldDataType fieldType, bool preferString) {
+  TData::EnsureValueType(value, fieldType, preferString);
 }
 
 void TRecord::Clear() {
