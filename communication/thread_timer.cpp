@@ -26,7 +26,6 @@ struct TTimerThread {
   TThreadPriority priority = TThreadPriority::tpIdle;
 
   static void Execute(std::shared_ptr<TTimerThread> self);
-  static void Tick(const std::shared_ptr<TTimerThread>& self);
 };
 
 namespace {
@@ -54,55 +53,25 @@ void TTimerThread::Execute(std::shared_ptr<TTimerThread> self) {
   ApplyPriority(self->priority);
   const auto sleep = std::chrono::milliseconds(TThreadTimer::kCheckInterval);
   for (;;) {
-    uint32_t interval;
-    {
-      std::lock_guard lock(self->mutex);
-      if (!self->owner || self->terminated) break;
-      self->owner->_intervalElapsed.store(0);
-      interval = self->owner->_interval.load();
-    }
+    std::unique_lock lock(self->mutex);
+    if (!self->owner || self->terminated) break;
+    self->owner->_intervalElapsed.store(0);
+    const uint32_t interval = self->owner->_interval.load();
     bool due = false;
-    {
-      std::unique_lock lock(self->mutex);
-      for (;;) {
-        if (self->wake.wait_for(lock, sleep, [&] { return self->terminated; })) break;
-        if (!self->owner) break;
-        uint32_t elapsed = self->owner->_intervalElapsed.fetch_add(TThreadTimer::kCheckInterval) +
-                           TThreadTimer::kCheckInterval;
-        if (elapsed >= interval) {
-          due = true;
-          break;
-        }
-      }
-      if (self->terminated || !self->owner) break;
+    while (!due) {
+      if (self->wake.wait_for(lock, sleep, [&] { return self->terminated; })) break;
+      if (!self->owner) break;
+      due = self->owner->_intervalElapsed.fetch_add(TThreadTimer::kCheckInterval) + TThreadTimer::kCheckInterval >=
+            interval;
     }
-    if (due) {
-      try {
-        Tick(self);
-      } catch (...) {
-        // A failing callback does not end the timer; the next interval starts as usual.
-      }
+    if (!due) break;  // let go or asked to end while counting
+    try {
+      self->owner->Timer(self, lock);
+    } catch (...) {
+      // A failing callback does not end the timer; the next interval starts as usual.
     }
   }
   gRunningWorkers.fetch_sub(1);
-}
-
-// On the worker: hands the tick to the main thread and waits until it has run there.
-void TTimerThread::Tick(const std::shared_ptr<TTimerThread>& self) {
-  {
-    std::lock_guard lock(self->mutex);
-    TThreadTimer* timer = self->owner;
-    if (!timer || !timer->_enabled.load()) return;
-  }
-  // The tick holds its own reference to the shared state, so it stays valid however long
-  // it waits in the queue; it finds no owner once the timer has let go.
-  MainThreadQueue::Synchronize([self] {
-    std::lock_guard lock(self->mutex);
-    TThreadTimer* timer = self->owner;
-    if (!timer || !timer->_enabled.load()) return;
-    TThreadTimerCallback callback = timer->_onTimer;
-    if (callback) callback(timer);  // may disable or free `timer`; not touched afterwards
-  });
 }
 
 TThreadTimer::TThreadTimer() = default;
@@ -133,6 +102,21 @@ void TThreadTimer::SetThreadPriority(TThreadPriority value) {
 }
 
 int TThreadTimer::RunningWorkers() { return gRunningWorkers.load(); }
+
+void TThreadTimer::Timer(const std::shared_ptr<TTimerThread>& worker, std::unique_lock<std::recursive_mutex>& lock) {
+  if (!_enabled.load()) return;
+  // From here on this object may be disabled or freed by the thread that owns it: only the
+  // shared state is touched. The tick holds its own reference to that state, so it stays
+  // valid however long it waits in the queue, and finds no owner once the timer has let go.
+  lock.unlock();
+  MainThreadQueue::Synchronize([worker] {
+    std::lock_guard hold(worker->mutex);
+    TThreadTimer* timer = worker->owner;
+    if (!timer || !timer->_enabled.load()) return;
+    TThreadTimerCallback callback = timer->_onTimer;
+    if (callback) callback(timer);  // may disable or free `timer`; not touched afterwards
+  });
+}
 
 void TThreadTimer::UpdateTimer() {
   if (_interval.load() != 0 && _enabled.load()) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace velmoran {
 
@@ -59,6 +60,11 @@ public:
 
 private:
   friend struct TTimerThread;
+  // The tick, called by the worker holding its mutex through `lock` while this timer is its
+  // owner: when the timer is enabled, runs the callback on the main thread and waits until it
+  // has run there. It lets go of the mutex before it waits (so a callback that disables or
+  // frees this timer cannot deadlock) and touches nothing of this object after that.
+  void Timer(const std::shared_ptr<TTimerThread>& worker, std::unique_lock<std::recursive_mutex>& lock);
   void UpdateTimer();
   void ReleaseWorker();
 

@@ -1,16 +1,17 @@
 #include "client/marshalling/late_bound_invoke.h"
 
 #include "client/binding/engine/v8_context.h"
+#include "client/marshalling/ole_promotion.h"
 #include "client/marshalling/script_calls.h"
 
 namespace velmoran {
 
 Variant Tv8Context::InvokeGet(Tv8Object* obj, const std::string& name) {
-  return Tv8ObjectHelper::Get<Variant>(obj, name);
+  return OlePromoted(Tv8ObjectHelper::Get<Variant>(obj, name));
 }
 
 Variant Tv8Context::InvokeCall(Tv8Object* obj, const std::string& name, const std::vector<Variant>& args) {
-  return Tv8ObjectHelper::Call<Variant, Variant>(obj, name, args);
+  return OlePromoted(Tv8ObjectHelper::Call<Variant, Variant>(obj, name, args));
 }
 
 bool Tv8ObjectHelper::FunctionExists(Tv8Object* obj, const std::string& name) {

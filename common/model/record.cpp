@@ -6,6 +6,7 @@
 #include "common/base/var_utils.h"
 #include "common/containers/string_list.h"
 #include "common/model/class_fields.h"
+#include "common/model/data.h"
 #include "common/model/record_stream.h"
 #include "common/services/cache.h"
 #include "common/services/crypto.h"
@@ -171,6 +172,10 @@ void TRecord::InternalSetValueByIndex(int32_t index, const Variant& value, bool 
   fValues[static_cast<size_t>(index)] = value;
   ValuesChanged(index);
   if (fireEvent) RaiseEvent([&](TRecordEventDispatcher& d) { d.DoAfterChange(this, index, NameOfField(index)); });
+}
+
+void TRecord::EnsureValueType(Variant& value, TFieldDataType fieldType, bool preferString) {
+  TData::EnsureValueType(value, fieldType, preferString);
 }
 
 void TRecord::Clear() {

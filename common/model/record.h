@@ -167,6 +167,9 @@ public:
   bool SetValueByName(const std::string& name, const Variant& value);
   // Stores the value without any bookkeeping; with fireEvent raises the after-change event.
   void InternalSetValueByIndex(int32_t index, const Variant& value, bool fireEvent);
+  // Converts a value in place to the variant type of a field data type: the conversion TData
+  // applies to the values it reads, which a record's own reads from streams apply too.
+  static void EnsureValueType(Variant& value, TFieldDataType fieldType, bool preferString);
   // The property of that name on the record's script object (the value as scripts see it),
   // read or written through the binding, which makes the script object first when missing.
   Variant GetJSValueByName(const std::string& name) { return GetScriptMember(name); }

@@ -184,7 +184,7 @@ int32_t TRecordValueReader::FieldOfName(int32_t position, std::string_view name)
 void TRecordValueReader::Read(TSerializationContext& context, TElement container, TRecord& record) {
   auto store = [&](int32_t field, Variant& value) {
     if (field < 0 || field >= record.FieldCount()) return;
-    TData::EnsureValueType(value, (*fFields)[field]->GetDataType(), false);
+    TRecord::EnsureValueType(value, (*fFields)[field]->GetDataType(), false);
     record.InternalSetValueByIndex(field, value, false);
   };
   if (fFormat == dsfBinary) {

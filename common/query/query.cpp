@@ -95,6 +95,7 @@ TQuery::~TQuery() {
   fHaving = nullptr;
 }
 
+// Published under the JSON keys themselves, so no ISerialization _MapProperty has to rename them.
 const TPropertyTable& TQuery::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQuery::GetSqlObject>("sql"),

@@ -49,6 +49,7 @@ bool IsJoinSideIdentifier(const std::string& text) {
 
 // ---- FROM entries -------------------------------------------------------------------------
 
+// Published under the JSON keys themselves, so no ISerialization _MapProperty has to rename them.
 const TPropertyTable& TQueryFromJoinOnPredicate::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQueryFromJoinOnPredicate::fBind>("bind"),
@@ -68,6 +69,7 @@ TQueryFromJoinOn* TQueryFromJoinOn::On(const std::string& left, const std::strin
 
 TQueryFrom::TQueryFrom(TQueryFroms* owner) : fFroms(owner), fJoinOn(New<TQueryFromJoinOn>(this)) {}
 
+// Published under the JSON keys themselves, so no ISerialization _MapProperty has to rename them.
 const TPropertyTable& TQueryFrom::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQueryFrom::fTable>("table"),
@@ -117,6 +119,7 @@ bool TQuerySelectField::IsAliasStored(TObject* self) {
   return f->fAlias != f->fName;
 }
 
+// Published under the JSON keys themselves, so no ISerialization _MapProperty has to rename them.
 const TPropertyTable& TQuerySelectField::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQuerySelectField::fTable>("table"),
@@ -168,6 +171,7 @@ TQuerySelectField* TQuerySelectFields::ByName(const std::string& source, const s
 
 // ---- Order by, group by -------------------------------------------------------------------
 
+// Published under the JSON keys themselves, so no ISerialization _MapProperty has to rename them.
 const TPropertyTable& TQueryOrderByField::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQueryOrderByField::fField>("field"),
@@ -183,6 +187,7 @@ RefPtr<IQuery> TQueryOrderBy::OrderBy(const std::string& field, const std::strin
   return RefPtr<IQuery>(fQuery);
 }
 
+// Published under the JSON keys themselves, so no ISerialization _MapProperty has to rename them.
 const TPropertyTable& TQueryGroupByField::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQueryGroupByField::fField>("field"),
@@ -197,6 +202,7 @@ RefPtr<IQuery> TQueryGroupBy::GroupBy(const std::string& field) {
 
 // ---- Target tables and their values -------------------------------------------------------
 
+// Published under the JSON keys themselves, so no ISerialization _MapProperty has to rename them.
 const TPropertyTable& TQueryValue::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQueryValue::fName>("name"),
@@ -235,6 +241,7 @@ TQueryValue* TQueryValues::ByName(const std::string& name) {
 
 TQueryTable::TQueryTable(TQueryTables* owner) : fTables(owner), fValues(New<TQueryValues>(this)) {}
 
+// Published under the JSON keys themselves, so no ISerialization _MapProperty has to rename them.
 const TPropertyTable& TQueryTable::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQueryTable::fTable>("table"),

@@ -9,6 +9,7 @@
 #include "common/model/lookup_definition.h"
 #include "common/query/schema.h"
 #include "platform/ascii_text.h"
+#include "platform/exception.h"
 
 namespace velmoran {
 
@@ -56,7 +57,7 @@ RefPtr<IDataClass> GetFieldDataClass(IDataClass* dataClass, const std::string& n
 
 void TSchema::RequireDataClass() const {
   if (!fDataClass || !fDataClass->GetDefinition())
-    Refuse("SchemaFromDataClass", "Cannot initialize Schema form Data Class without data class!");
+    throw EAssertionFailed("Cannot initialize Schema form Data Class without data class!");
 }
 
 std::string TSchema::CalcLookupKeyFieldSource(TClassField* field) {
@@ -66,7 +67,7 @@ std::string TSchema::CalcLookupKeyFieldSource(TClassField* field) {
   if (keyField == "ID") return lookupClass;
   auto* classObject = lookup ? dynamic_cast<IDataClass*>(lookup->DataClassObject()) : nullptr;
   if (!classObject)
-    Refuse("CalcLookupKeyFieldSource", "LookUp.DataClass object not initialized. Expecting class " + lookupClass);
+    throw EAssertionFailed("LookUp.DataClass object not initialized. Expecting class " + lookupClass);
   TClassField* key = FindField(classObject->GetFields(), keyField);
   if (!key)
     Refuse("CalcLookupKeyFieldSource",

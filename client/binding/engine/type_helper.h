@@ -108,6 +108,11 @@ constexpr int32_t V8TypeOf() {
 struct TTypeHelper {
   // Bytes per element of a code (0 for codes without a fixed width).
   static int32_t GetTypeSize(int32_t code) noexcept;
+  // The code of a native type (the table at the top of this header).
+  template <class T>
+  static constexpr int32_t GetV8Type() noexcept {
+    return V8TypeOf<T>();
+  }
   // The code of a Variant type number.
   static int32_t GetV8Type(uint16_t var_type) noexcept;
   // The Variant type number of a code (0 when none).

@@ -6,14 +6,27 @@
 
 namespace velmoran {
 
+namespace {
+
+// A record that belongs to a data class (an attachment in a data class's list) carries no
+// connection settings of its own; an attachment of the session's list, which has no class,
+// carries them like any storage.
+bool CarriesSettings(const TDataClassStorage& record) noexcept { return record.DataClass() == nullptr; }
+
+std::string Setting(const TDataClassStorage& record, const char* field) {
+  return CarriesSettings(record) ? record.Text(field) : std::string();
+}
+
+void SetSetting(TDataClassStorage& record, const char* field, const std::string& value) {
+  if (CarriesSettings(record)) record.SetText(field, value);
+}
+
+}  // namespace
+
 // ---- database ----
 
-std::string TDataStorage::Get(const char* field) {
-  return fDataClassStorage->IsClassStorage() ? std::string() : fDataClassStorage->Text(field);
-}
-void TDataStorage::Set(const char* field, const std::string& value) {
-  if (!fDataClassStorage->IsClassStorage()) fDataClassStorage->SetText(field, value);
-}
+std::string TDataStorage::Get(const char* field) { return Setting(*fDataClassStorage, field); }
+void TDataStorage::Set(const char* field, const std::string& value) { SetSetting(*fDataClassStorage, field, value); }
 std::string TDataStorage::GetName() { return fDataClassStorage->Text("DSNAME"); }
 void TDataStorage::SetPassword(const std::string& value) { Set("DSPWD", CryptPassword(value)); }
 std::string TDataStorage::GetPassword() {
@@ -21,10 +34,10 @@ std::string TDataStorage::GetPassword() {
   return stored.empty() ? std::string() : DecryptPassword(stored);
 }
 bool TDataStorage::GetUTC() {
-  return fDataClassStorage->IsClassStorage() || V2Bool(fDataClassStorage->GetValueByName("DSUTC"));
+  return !CarriesSettings(*fDataClassStorage) || V2Bool(fDataClassStorage->GetValueByName("DSUTC"));
 }
 void TDataStorage::SetUTC(bool value) {
-  if (!fDataClassStorage->IsClassStorage()) fDataClassStorage->SetValueByName("DSUTC", Variant(value));
+  if (CarriesSettings(*fDataClassStorage)) fDataClassStorage->SetValueByName("DSUTC", Variant(value));
 }
 bool TDataStorage::TestConnection() {
   return fDataClassStorage->StorageSession().StorageTestDataStorageConnection(fDataClassStorage->GetID());
@@ -36,12 +49,8 @@ void TDataStorage::Save() { fDataClassStorage->Save(); }
 
 // ---- file store ----
 
-std::string TFileStorage::Get(const char* field) {
-  return fDataClassStorage->IsClassStorage() ? std::string() : fDataClassStorage->Text(field);
-}
-void TFileStorage::Set(const char* field, const std::string& value) {
-  if (!fDataClassStorage->IsClassStorage()) fDataClassStorage->SetText(field, value);
-}
+std::string TFileStorage::Get(const char* field) { return Setting(*fDataClassStorage, field); }
+void TFileStorage::Set(const char* field, const std::string& value) { SetSetting(*fDataClassStorage, field, value); }
 std::string TFileStorage::GetName() { return fDataClassStorage->Text("FSNAME"); }
 void TFileStorage::SetPassword(const std::string& value) { Set("FSPWD", CryptPassword(value)); }
 std::string TFileStorage::GetPassword() {

@@ -1,6 +1,7 @@
-// The database and file-store settings of a storage record. An attachment of a data class
-// carries no settings of its own: there every getter but the name answers empty (UTC true)
-// and every setter does nothing. Passwords are kept enciphered in the record.
+// The database and file-store settings of a storage record. A record that belongs to a data
+// class (an attachment in a data class's list) carries no settings of its own: there every
+// getter but the name answers empty (UTC true) and every setter does nothing. Passwords are
+// kept enciphered in the record.
 //
 // Threads: one thread at a time, as their storage record.
 #pragma once

@@ -38,6 +38,18 @@ public:
 static_assert(V8TypeOf<RefPtr<Tv8Special>>() == 301);
 }  // namespace
 
+// The type helper answers the code of a native type beside that of a Variant type number.
+static_assert(TTypeHelper::GetV8Type<std::string>() == 202 && TTypeHelper::GetV8Type<std::vector<int32_t>>() == 0x100006);
+static_assert(TTypeHelper::GetV8Type<RefPtr<Tv8Special>>() == 301 && TTypeHelper::GetV8Type<bool>() == 1);
+
+TEST(TypeHelperTest, CodesOfNativeTypesAndOfVariantTypes) {
+  EXPECT_EQ(TTypeHelper::GetV8Type<std::string>(), 202);
+  EXPECT_EQ(TTypeHelper::GetV8Type<std::vector<int32_t>>(), 0x100006);
+  EXPECT_EQ(TTypeHelper::GetV8Type<RefPtr<Tv8JsObject>>(), 302);
+  EXPECT_EQ(TTypeHelper::GetV8Type(8), 201) << "a Variant type number still takes the number form";
+  EXPECT_EQ(TTypeHelper::GetV8Type(uint16_t{256}), 202);
+}
+
 TEST(TypeHelperTest, TypeSizes) {
   const std::pair<int32_t, int32_t> cases[] = {
       {1, 1},   {2, 1},   {3, 1},   {600, 1},  {601, 1},  {602, 1},  {4, 2},   {5, 2},   {101, 2}, {201, 2},

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
+#include "client/marshalling/late_bound_invoke.h"
 #include "evaluator_fixture.h"
 
 using namespace velmoran;
@@ -68,6 +72,89 @@ TEST_F(TypedCallTest, AScriptFunctionInAVariantAnswersICallable) {
   EXPECT_EQ(callable->Call2(Variant(4), Variant(2)).AsInteger(), 42);
   EXPECT_FALSE(TTypeHelper::VariantAsInterface<ICallable>(Eval<Variant>(context_.get(), root_ + "o.js", "({})")))
       << "a plain object is not callable";
+}
+
+// What a native caller gets back from a script, through ICallable (Call, Call0 .. Call5) and
+// through the late-bound get and call of an object, is an OLE-compatible Variant: a text is
+// type 8 with the same text, a script function type 13 holding the same function, a number
+// and a Boolean keep their types.
+TEST_F(TypedCallTest, NativeCallersGetOleCompatibleResults) {
+  // `v` is the value of the case; every route answers it.
+  auto answer = Script<Tv8Function>("((...a) => v)");
+  auto holder = Script<Tv8JsObject>("({ get value() { return v; }, read(...a) { return v; } })");
+  BindLateBoundInvoke(holder.get());  // as every wrapped native object has it
+  auto isV = Script<Tv8Function>("((x) => x === v)");
+  const Variant x("x");
+  const std::pair<const char*, std::function<Variant()>> routes[] = {
+      {"Call", [&] { return answer->Call({x}); }},
+      {"Call0", [&] { return answer->Call0(); }},
+      {"Call1", [&] { return answer->Call1(x); }},
+      {"Call2", [&] { return answer->Call2(x, x); }},
+      {"Call3", [&] { return answer->Call3(x, x, x); }},
+      {"Call4", [&] { return answer->Call4(x, x, x, x); }},
+      {"Call5", [&] { return answer->Call5(x, x, x, x, x); }},
+      {"InvokeGet", [&] { return Tv8Context::InvokeGet(holder.get(), "value"); }},
+      {"InvokeCall", [&] { return Tv8Context::InvokeCall(holder.get(), "read", {x}); }},
+      {"IInvokable Get", [&] { return static_cast<IInvokable*>(holder.get())->Get(u"value"); }},
+      {"IInvokable Call1", [&] { return static_cast<IInvokable*>(holder.get())->Call1(u"read", x); }},
+  };
+  struct Case {
+    const char* name;
+    const char* source;
+    uint16_t scriptType;  // what the evaluator itself answers
+    uint16_t nativeType;  // what a native caller gets
+  };
+  const Case cases[] = {
+      {"text", "'t\u00e9xt'", varUString, varOleStr},
+      {"empty text", "''", varUString, varOleStr},
+      {"function", "(function f(a) { return 40 + (a ?? 2); })", varJsClassConstructor, varUnknown},
+      {"arrow function", "((a) => 40 + (a ?? 2))", varJsFunction, varUnknown},
+      {"object", "({ n: 1 })", varJsObject, varUnknown},
+      {"integer", "42", varInteger, varInteger},
+      {"fraction", "1.5", varDouble, varDouble},
+      {"Boolean", "true", varBoolean, varBoolean},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context_->Run(root_ + "v.js", std::string("globalThis.v = ") + c.source + "; undefined;");
+    const Variant own = Eval<Variant>(context_.get(), root_ + "own.js", "v");
+    ASSERT_EQ(own.Type(), c.scriptType);
+    for (const auto& [route, call] : routes) {
+      SCOPED_TRACE(route);
+      const Variant got = call();
+      EXPECT_EQ(got.Type(), c.nativeType);
+      if (c.nativeType == varOleStr) EXPECT_EQ(got.AsString(), own.AsString());
+      if (c.nativeType != varUnknown) {
+        if (c.nativeType != varOleStr) EXPECT_EQ(got, own);
+        continue;
+      }
+      EXPECT_NE(TTypeHelper::VariantAsObject<Tv8JsObject>(got), nullptr) << "the script object stays reachable";
+      EXPECT_TRUE((isV->CallAsFunction<bool, Variant>(nullptr, got, nullptr, nullptr)))
+          << "passed back into a script it is the same value";
+      if (c.scriptType == varJsObject) continue;
+      RefPtr<ICallable> callable = TTypeHelper::VariantAsInterface<ICallable>(got);
+      ASSERT_TRUE(callable);
+      EXPECT_EQ(callable->Call0().AsInteger(), 42);
+      EXPECT_EQ(callable->Call1(Variant(int32_t{1})).AsInteger(), 41);
+    }
+  }
+
+  // An array of Variants has its elements converted by the same rule.
+  context_->Run(root_ + "v.js", "globalThis.v = ['a', () => 1, 7, [ 'b' ]]; undefined;");
+  for (const auto& [route, call] : routes) {
+    SCOPED_TRACE(route);
+    const Variant got = call();
+    ASSERT_EQ(got.Type(), varArray | varVariant);
+    ASSERT_EQ(got.ArrayCount(), 4u);
+    EXPECT_EQ(got[0].Type(), varOleStr);
+    EXPECT_EQ(got[0].AsString(), "a");
+    EXPECT_EQ(got[1].Type(), varUnknown);
+    EXPECT_TRUE((Script<Tv8Function>("((x) => x === v[1])")->CallAsFunction<bool, Variant>(nullptr, got[1], nullptr,
+                                                                                           nullptr)));
+    EXPECT_EQ(got[2].Type(), varInteger);
+    ASSERT_EQ(got[3].Type(), varArray | varVariant);
+    EXPECT_EQ(got[3][0].Type(), varOleStr);
+  }
 }
 
 TEST_F(TypedCallTest, OpenArraysByFunctionValueAndByName) {

@@ -6,6 +6,7 @@
 
 #include "client/records/storages/data_class_storages.h"
 #include "client/records/storages/storage_fields.h"
+#include "common/base/var_utils.h"
 #include "common/model/named_properties.h"
 #include "common/model/record_lock_info.h"
 #include "common/model/user_statistics.h"
@@ -261,6 +262,59 @@ TEST(StorageRecords, AttachmentsOfADataClass) {
   a->SetText("STATE", "O");
   EXPECT_TRUE(a->GetIsOperational());
   EXPECT_FALSE(a->GetIsValid());
+}
+
+// Only a record that belongs to a data class carries no connection settings of its own: its
+// getters answer empty (UTC true) and its setters do nothing, while GetName of either view reads
+// its field. An attachment of the session's list, which no class's list has taken, carries
+// them like a plain storage; Append sets the class on that record itself.
+TEST(StorageRecords, WhichRecordsCarryConnectionSettings) {
+  enum Kind { kPlain, kSessionAttachment, kClassAttachment };
+  const struct {
+    const char* name;
+    Kind kind;
+  } cases[] = {
+      {"plain storage", kPlain},
+      {"attachment of the session's list", kSessionAttachment},
+      {"attachment in a data class's list", kClassAttachment},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    RefPtr<TDataClassStorages> attachments(New<TDataClassStorages>(&f.session, true, nullptr, "W"));
+    RefPtr<TFakeDataClass> orders(New<TFakeDataClass>("ORDERS"));
+    RefPtr<TDataClassStorages> working(New<TDataClassStorages>(&f.session, true, orders.get(), "W"));
+    RefPtr<IStorage> made = static_cast<IStorages&>(c.kind == kPlain ? *f.all : *attachments).Add();
+    if (c.kind == kClassAttachment) {
+      RefPtr<IStorage> appended = working->Append(made.get());
+      ASSERT_EQ(appended.get(), made.get()) << "an attachment is appended itself";
+    }
+    auto* s = dynamic_cast<TDataClassStorage*>(made.get());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->IsClassStorage(), c.kind != kPlain);
+    s->SetText("DSHOST", "db.example");
+    s->SetText("DSNAME", "main");
+    s->SetText("FSHOST", "fs.example");
+    s->SetText("FSNAME", "files");
+    RefPtr<IDataStorage> data = s->GetDataStorage();
+    RefPtr<IFileStorage> file = s->GetFileStorage();
+    EXPECT_EQ(data->GetName(), "main");
+    EXPECT_EQ(file->GetName(), "files");
+    const bool own = c.kind != kClassAttachment;
+    EXPECT_EQ(data->GetHostName(), own ? "db.example" : "");
+    EXPECT_EQ(file->GetHostName(), own ? "fs.example" : "");
+    EXPECT_EQ(data->GetUTC(), !own);
+    data->SetHostName("other");
+    file->SetHostName("other files");
+    data->SetUTC(true);
+    data->SetPassword("secret");
+    EXPECT_EQ(s->Text("DSHOST"), own ? "other" : "db.example");
+    EXPECT_EQ(s->Text("FSHOST"), own ? "other files" : "fs.example");
+    EXPECT_EQ(data->GetHostName(), own ? "other" : "");
+    EXPECT_EQ(data->GetPassword(), own ? "secret" : "");
+    EXPECT_TRUE(data->GetUTC());
+    EXPECT_EQ(V2Bool(s->GetValueByName("DSUTC")), own);
+  }
 }
 
 TEST(StorageRecords, GetByTypeOfAListWithoutClass) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/model/data.h"
+#include "common/model/record.h"
 #include "common/serialization/serialization_context.h"
 #include "common/base/var_utils.h"
 
@@ -238,15 +239,20 @@ TEST(DataEnsureValueTypeTest, Conversions) {
       {"same type", Variant(int32_t{5}), dtInteger, false, Variant(int32_t{5})},
       {"text", Variant(int32_t{5}), dtVarString, false, Variant("5")},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    Variant v = c.value;
-    TData::EnsureValueType(v, c.type, c.preferString);
-    EXPECT_EQ(v.Type(), c.expected.Type());
-    EXPECT_EQ(v, c.expected);
+  // The tabular data's conversion and the record's class function are one conversion.
+  using Convert = void (*)(Variant&, TFieldDataType, bool);
+  for (Convert convert : {Convert(&TData::EnsureValueType), Convert(&TRecord::EnsureValueType)}) {
+    SCOPED_TRACE(convert == &TData::EnsureValueType ? "TData" : "TRecord");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      Variant v = c.value;
+      convert(v, c.type, c.preferString);
+      EXPECT_EQ(v.Type(), c.expected.Type());
+      EXPECT_EQ(v, c.expected);
+    }
+    Variant bad("abc");
+    EXPECT_THROW(convert(bad, dtInteger, false), EConvertError);
   }
-  Variant bad("abc");
-  EXPECT_THROW(TData::EnsureValueType(bad, dtInteger, false), EConvertError);
 }
 
 TEST(DataFieldListTest, CommaTexts) {

@@ -89,12 +89,6 @@ TEST(SchemaFromClass, RefusalsAreStructuredErrors) {
        "Schema alter is not possible. The field NOPE does not exist in data class SYS$USER$EXT"},
       {"unknown index", [](TSchema& s) { s.Alter({}, {"IX_NOPE"}); },
        "Schema alter is not possible. The index IX_NOPE does not exist in data class SYS$USER$EXT"},
-      {"unresolved lookup",
-       [](TSchema& s) {
-         s.DataClass()->GetFields()->ByName("BYNAME")->GetLookUp()->SetDataClassObject(nullptr);
-         s.Create(AllSchemaKinds());
-       },
-       "LookUp.DataClass object not initialized. Expecting class SYS$USER"},
       {"missing key field",
        [](TSchema& s) {
          s.DataClass()->GetFields()->ByName("BYNAME")->GetLookUp()->SetKeyField("NICK");
@@ -112,9 +106,42 @@ TEST(SchemaFromClass, RefusalsAreStructuredErrors) {
       EXPECT_EQ(e.Message(), c.message) << c.name;
     }
   }
-  RefPtr<TSchema> none(New<TSchema>(nullptr));
-  EXPECT_THROW(none->Create(AllSchemaKinds()), EBaseError);
-  EXPECT_EQ(ThrownMessage([&] { none->Delete(); }), "Cannot initialize Schema form Data Class without data class!");
+}
+
+// A schema without its data class and a lookup whose class was never resolved are broken
+// invariants: they fail as assertions, with the text alone (no file or line appended).
+TEST(SchemaFromClass, BrokenInvariantsFailAsAssertions) {
+  struct Case {
+    const char* name;
+    bool withClass;
+    std::function<void(TSchema&)> call;
+    std::string message;
+  };
+  const std::string noClass = "Cannot initialize Schema form Data Class without data class!";
+  const Case cases[] = {
+      {"create without class", false, [](TSchema& s) { s.Create(AllSchemaKinds()); }, noClass},
+      {"delete without class", false, [](TSchema& s) { s.Delete(); }, noClass},
+      {"drop without class", false, [](TSchema& s) { s.Drop({"AGE"}, {}); }, noClass},
+      {"unresolved lookup", true,
+       [](TSchema& s) {
+         s.DataClass()->GetFields()->ByName("BYNAME")->GetLookUp()->SetDataClassObject(nullptr);
+         s.Create(AllSchemaKinds());
+       },
+       "LookUp.DataClass object not initialized. Expecting class SYS$USER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUserClasses classes;
+    RefPtr<TSchema> schema(New<TSchema>(c.withClass ? classes.ext.get() : nullptr));
+    try {
+      c.call(*schema);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not an assertion: " << e.what();
+    }
+  }
 }
 
 TEST(SchemaModel, ListsKeepOrReplaceTheirTables) {
