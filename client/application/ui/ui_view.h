@@ -133,12 +133,16 @@ public:
 
   // --- Showing and closing
   // A top-level view with a sink: the host's answer; otherwise true and the view becomes
-  // visible. Without a sink onClose waits for the view's close.
+  // visible. Without a sink onClose waits for the view's close and is called by it: this
+  // program runs without a host, and a callback only a host would call would leave showModal
+  // and app.close() waiting for ever.
   Variant Show(const std::vector<std::string>& buttons, TViewCloseCallback onClose);
   void Hide();
   // The close protocol: a "close" handler (set through its typed setter) may cancel; the
   // answer is whether the handler cancelled at once.
   virtual bool Close(const Variant& closeResult, TViewCloseCallback onClose, TViewDontCloseCallback onDontClose);
+  // Without a sink the view is torn down at once and then calls onClose and the callbacks
+  // kept by Show, since no host is there to call them and their callers would never settle.
   void CloseInternal(const Variant& result, TViewCloseCallback onClose);
   // Teardown at once, no event, no refusal.
   virtual void ReleaseUI();

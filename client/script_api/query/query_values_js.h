@@ -26,12 +26,15 @@ class Tv8Engine;
 class TClassFieldJS;
 
 struct TSortingItemHelper {
+  // The item, or null for false, in place of a Boolean with an out item: the same answer.
   static TSortingItem* IsSortingItem(const Variant& value);
 };
 struct TGroupingItemHelper {
+  // The item, or null for false, in place of a Boolean with an out item: the same answer.
   static TGroupingItem* IsGroupingItem(const Variant& value);
 };
 struct TSummaryItemHelper {
+  // The item, or null for false, in place of a Boolean with an out item: the same answer.
   static TSummaryItem* IsSummaryItem(const Variant& value);
 };
 

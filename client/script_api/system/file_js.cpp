@@ -13,6 +13,7 @@
 #include "client/script_api/system/file_encoding.h"
 #include "client/script_api/system/path_js.h"
 #include "common/base/format.h"
+#include "common/base/var_utils.h"
 #include "platform/ascii_text.h"
 #include "common/services/path_helper.h"
 #include "platform/known_folders.h"
@@ -55,6 +56,9 @@ TFileShare ShareOf(int32_t bits) {
 Variant Member(Tv8JsObject* object, const char* name) { return Tv8ObjectHelper::Get<Variant>(object, name); }
 
 bool BoolOf(const Variant& value) { return VarHasValue(value) && value.AsBoolean(); }
+
+// Data to write is anything but null or unassigned (undefined): an empty text is data too.
+bool HasData(const Variant& data) { return !VarIsNullOrEmpty(data); }
 
 // The bytes of data to write: a text in the encoding, an array as its raw element bytes.
 std::string BytesOf(const Variant& data, const std::string& encoding) {
@@ -99,9 +103,10 @@ TFileJS::TFileJS(const Variant& data, const std::string& path, const TFileOption
   struct stat info{};
   if (options.flags.find('x') != std::string::npos && stat(path.c_str(), &info) == 0)
     throw Exception(Format("File %s already exists and cannot be opened with flags %s", {path, options.flags}));
-  // Data to append does not empty the file: it is made only when missing.
+  // Data to append does not empty the file: it is made only when missing (emptying it
+  // would lose the content the data is to follow).
   const bool append = options.flags.find('a') != std::string::npos;
-  const bool withData = VarHasValue(data) || options.dataFollows;
+  const bool withData = HasData(data) || options.dataFollows;
   const bool create = options.overwrite || (withData && !(append && stat(path.c_str(), &info) == 0));
   if (access != TAccess::kRead || create) {
     const std::string folder = fs::path(path).parent_path().string();
@@ -114,7 +119,7 @@ TFileJS::TFileJS(const Variant& data, const std::string& path, const TFileOption
     fStream->Seek(0, TSeekOrigin::End);
   else
     fStream->Seek(options.position, TSeekOrigin::Beginning);
-  if (VarHasValue(data)) Write(data, options.position, 0);
+  if (HasData(data)) Write(data, options.position, 0);
 }
 
 TFileJS::~TFileJS() = default;
@@ -363,7 +368,7 @@ void RegisterFileChain(Tv8Engine& engine) {
           "writeAsync",
           [](Tv8Context* context, const Str& path, const Variant& data, const Variant& options) {
             TFileOptions open = WriteOptions(options);
-            open.dataFollows = VarHasValue(data);
+            open.dataFollows = HasData(data);
             return StaticAsync(context, path, open, "writeAsync", data);
           },
           "static writeAsync( path: string, data: any, options?: FileOptions ): Promise<void>")

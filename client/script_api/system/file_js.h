@@ -35,9 +35,9 @@ struct TFileOptions {
 
 class TFileJS : public Tv8Object {
 public:
-  // Opens the file by the options; data (when it has a value) is written at once. Data or
-  // "overwrite" make the file, or empty an existing one, except that data to append ("a" in
-  // the flags) goes after what the file holds.
+  // Opens the file by the options; data (anything but null or undefined, an empty text
+  // included) is written at once. Data or "overwrite" make the file, or empty an existing
+  // one, except that data to append ("a" in the flags) goes after what the file holds.
   TFileJS(const Variant& data, const std::string& path, const TFileOptions& options);
   ~TFileJS() override;
 
@@ -49,6 +49,8 @@ public:
   std::string ReadText(int64_t position, int64_t length);
   // The next line without its line break (LF, CR LF or CR), UTF-8 (a byte-order mark at the
   // start of the file is skipped); the file then stands right after that line break.
+  // Consecutive calls thus give consecutive lines: a buffered reader made for each call
+  // would take up to 4,096 bytes past the line with it, and the next call would skip them.
   std::string ReadLine(int64_t position);
   // A text in the file's encoding, an array as its raw element bytes.
   void Write(const Variant& data, int64_t position, int64_t length);

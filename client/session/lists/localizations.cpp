@@ -174,6 +174,10 @@ void TLocalizations::Load(IData* data) {
     const TRecord* record = TRecords::Get(i);
     if (!record) continue;
     const std::string name = TextOf(record, "TEXTOBJ");
+    // Names are compared exactly, as the dictionary keys them: names that differ only in
+    // letter case are objects of their own, each under its own spelling, so that ForObject
+    // finds each spelling's translations (grouped under the first spelling, the second
+    // spelling's would be out of reach of the name they carry).
     if (!object || name != current) {
       current = name;
       object = ForObject(name).get();

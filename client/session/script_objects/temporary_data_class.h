@@ -111,6 +111,9 @@ public:
   void RemoveAllFromContext();
 
   // The session's table; made on the context's thread when called from another one.
+  // The temporary classes' class functions RemoveUnusedFromContext, RemoveAllFromContext,
+  // Get(index) and Get(name) are this table's members, reached through Of, since the table
+  // is per session rather than one for the class.
   static TTemporaryDataClasses& Of(TSessionScriptHost& session);
 
 private:

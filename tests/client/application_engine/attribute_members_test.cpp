@@ -1,8 +1,9 @@
-// The attribute model with a script engine: the calls of an attribute's script functions (with
-// an object or a Variant as receiver), the kinds and lists made of attributes in the session,
-// the value getter and setter that keep any script object, a font that shares the style
-// object it was read with, the interface Variant of views, and the folder of temporary
-// classes.
+// The attribute model with a script engine: the calls of an attribute's script functions and
+// of the list getters (with an object or a Variant as receiver), the recognisers of values
+// and lists in their object and interface forms, the kinds and lists made of attributes in
+// the session, the value getter and setter that keep any script object, a font that shares
+// the style object it was read with, the interface Variant of views, and the folder of
+// temporary classes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "app_engine_fixture.h"
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
+#include "client/application/ui/attributes/ui_attribute_values.h"
 #include "client/application/ui/ui_view.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
@@ -90,6 +92,172 @@ TEST_F(AttributeMembers, GettersTakeTheObjectOrTheVariantsScriptObject) {
     } catch (const std::exception& e) {
       EXPECT_EQ(std::string(e.what()), "Value getter cannot return a promise.");
     }
+  }
+}
+
+// The list getters answer at once with the receiver as this and as their argument, an
+// object or a Variant (whose script object is the receiver), and convert what they answer.
+TEST_F(AttributeMembers, ListGettersTakeTheObjectOrTheVariantsScriptObject) {
+  Eval<bool>(
+      "globalThis.valuesOf = function (arg) { seen.push([name(this), name(arg)]);"
+      "  return ['a', 5, { value: 1, label: 'one' }]; };"
+      "globalThis.attributesOf = function (arg) { seen.push([name(this), name(arg)]); return [{ name: 'x' }, 7]; };"
+      "true");
+  RefPtr<Tv8Callable> values = Eval<RefPtr<Tv8Callable>>("valuesOf");
+  RefPtr<Tv8Callable> attributes = Eval<RefPtr<Tv8Callable>>("attributesOf");
+  auto* self = static_cast<Tv8Object*>(fTarget.get());
+  const Variant plain = Eval<Variant>("ev");
+  const auto valueCount = [](const RefPtr<TUIAttributeValues>& list) { return list ? list->Count() : -1; };
+  const auto attributeCount = [](const RefPtr<TUIAttributes>& list) { return list ? list->Count() : -1; };
+  const struct {
+    const char* what;
+    std::function<int32_t()> call;  // the count of the list answered, -1 for none
+    int32_t count;
+    const char* seen;
+  } cases[] = {
+      {"values, object", [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), self)); }, 2,
+       R"([["target","target"]])"},
+      {"values, Variant of the object",
+       [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), fTargetVariant)); }, 2,
+       R"([["target","target"]])"},
+      {"values, Variant of a plain object",
+       [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), plain)); }, 2,
+       R"([["event","event"]])"},
+      {"values, Variant without script object",
+       [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), Variant(5))); }, 2,
+       R"([["none",5]])"},
+      {"values, an answer that does not convert",
+       [&] { return valueCount(TUIAttributeValues::CallValuesGetter(fRecorder.get(), fTargetVariant)); }, -1,
+       R"([["target","target"]])"},
+      {"attributes, object",
+       [&] { return attributeCount(TUIAttributes::CallAttributesGetter(attributes.get(), self)); }, 1,
+       R"([["target","target"]])"},
+      {"attributes, Variant of the object",
+       [&] { return attributeCount(TUIAttributes::CallAttributesGetter(attributes.get(), fTargetVariant)); }, 1,
+       R"([["target","target"]])"},
+      {"attributes, Variant of a plain object",
+       [&] { return attributeCount(TUIAttributes::CallAttributesGetter(attributes.get(), plain)); }, 1,
+       R"([["event","event"]])"},
+      {"attributes, Variant without script object",
+       [&] { return attributeCount(TUIAttributes::CallAttributesGetter(attributes.get(), Variant(5))); }, 1,
+       R"([["none",5]])"},
+      {"attributes, an answer that does not convert",
+       [&] { return attributeCount(TUIAttributes::CallAttributesGetter(fRecorder.get(), fTargetVariant)); }, -1,
+       R"([["target","target"]])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Eval<bool>("seen.length = 0; true");
+    EXPECT_EQ(c.call(), c.count);
+    EXPECT_EQ(Seen(), c.seen);
+  }
+  RefPtr<Tv8Callable> promising = Eval<RefPtr<Tv8Callable>>("later");
+  const struct {
+    std::function<void()> call;
+    const char* message;
+  } refused[] = {
+      {[&] { TUIAttributeValues::CallValuesGetter(promising.get(), self); },
+       "AttributeValues getter cannot return a promise."},
+      {[&] { TUIAttributeValues::CallValuesGetter(promising.get(), fTargetVariant); },
+       "AttributeValues getter cannot return a promise."},
+      {[&] { TUIAttributes::CallAttributesGetter(promising.get(), self); }, "Attributes getter cannot return a promise."},
+      {[&] { TUIAttributes::CallAttributesGetter(promising.get(), fTargetVariant); },
+       "Attributes getter cannot return a promise."},
+  };
+  for (const auto& c : refused) {
+    try {
+      c.call();
+      ADD_FAILURE() << "a promise was taken";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+// The recognisers of values, value lists and attribute lists answer the same in their object
+// and their interface forms: an existing object as it is, a script value converted, anything
+// else false with no result.
+TEST_F(AttributeMembers, RecognisersHaveAnObjectAndAnInterfaceForm) {
+  TSessionScriptHost* host = &session().ScriptHost();
+  RefPtr<TUIAttributeValues> values;
+  ASSERT_TRUE(TUIAttributeValues::IsAttributeValuesObject(host, Eval<Variant>("['a', 5, { value: 1, label: 'one' }]"),
+                                                          values));
+  RefPtr<TUIAttributes> attributes;
+  ASSERT_TRUE(TUIAttributes::IsAttributesObject(host, Eval<Variant>("[{ name: 'x' }, 7]"), attributes));
+  const RefPtr<TUIAttributeValue> value(values->Get(1));
+  const struct {
+    const char* what;
+    Variant value;
+    IBaseInterface* same;  // the existing object answered, else null
+    const char* text;      // what the result reads as: label or value, count; null: false
+  } cases[] = {
+      {"a text", Variant("a"), nullptr, "value a"},
+      {"a plain object with a value", Eval<Variant>("({ value: 2, label: 'two' })"), nullptr, "value 2"},
+      {"a plain object without a value", Eval<Variant>("({ label: 'two' })"), nullptr, nullptr},
+      {"a number", Variant(5), nullptr, nullptr},
+      {"an existing value", TTypeHelper::ObjectAsVariant(value.get()), static_cast<IUIAttributeValue*>(value.get()),
+       "value 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<TUIAttributeValue> object;
+    RefPtr<IUIAttributeValue> intf;
+    EXPECT_EQ(TUIAttributeValue::IsAttributeValueObject(host, c.value, object), c.text != nullptr);
+    EXPECT_EQ(TUIAttributeValue::IsAttributeValueObject(host, c.value, intf), c.text != nullptr);
+    if (!c.text) {
+      EXPECT_EQ(intf, nullptr);
+      continue;
+    }
+    ASSERT_NE(intf, nullptr);
+    EXPECT_EQ("value " + V2Str(intf->GetValue()), c.text);
+    EXPECT_EQ("value " + V2Str(object->GetValue()), c.text);
+    if (c.same) {
+      EXPECT_EQ(static_cast<IBaseInterface*>(intf.get()), c.same);
+      EXPECT_EQ(static_cast<IBaseInterface*>(static_cast<IUIAttributeValue*>(object.get())), c.same);
+    }
+  }
+  const struct {
+    const char* what;
+    Variant value;
+    IBaseInterface* same;
+    int32_t count;  // -1: false
+  } lists[] = {
+      {"a script array", Eval<Variant>("['a', 5, { value: 1, label: 'one' }]"), nullptr, 2},
+      {"an empty script array", Eval<Variant>("[]"), nullptr, 0},
+      {"an existing list", TTypeHelper::ObjectAsVariant(values.get()), static_cast<IUIAttributeValues*>(values.get()),
+       2},
+      {"a text", Variant("a"), nullptr, -1},
+  };
+  for (const auto& c : lists) {
+    SCOPED_TRACE(c.what);
+    RefPtr<TUIAttributeValues> object;
+    RefPtr<IUIAttributeValues> intf;
+    EXPECT_EQ(TUIAttributeValues::IsAttributeValuesObject(host, c.value, object), c.count >= 0);
+    EXPECT_EQ(TUIAttributeValues::IsAttributeValuesObject(host, c.value, intf), c.count >= 0);
+    EXPECT_EQ(intf ? intf->Count() : -1, c.count);
+    EXPECT_EQ(object ? object->Count() : -1, c.count);
+    if (c.same) EXPECT_EQ(static_cast<IBaseInterface*>(intf.get()), c.same);
+  }
+  const struct {
+    const char* what;
+    Variant value;
+    IBaseInterface* same;
+    int32_t count;  // -1: false
+  } attributeLists[] = {
+      {"a script array", Eval<Variant>("[{ name: 'x' }, 7, { name: 'y' }]"), nullptr, 2},
+      {"an existing list", TTypeHelper::ObjectAsVariant(attributes.get()),
+       static_cast<IUIAttributes*>(attributes.get()), 1},
+      {"a number", Variant(5), nullptr, -1},
+  };
+  for (const auto& c : attributeLists) {
+    SCOPED_TRACE(c.what);
+    RefPtr<TUIAttributes> object;
+    RefPtr<IUIAttributes> intf;
+    EXPECT_EQ(TUIAttributes::IsAttributesObject(host, c.value, object), c.count >= 0);
+    EXPECT_EQ(TUIAttributes::IsAttributesObject(host, c.value, intf), c.count >= 0);
+    EXPECT_EQ(intf ? intf->Count() : -1, c.count);
+    EXPECT_EQ(object ? object->Count() : -1, c.count);
+    if (c.same) EXPECT_EQ(static_cast<IBaseInterface*>(intf.get()), c.same);
   }
 }
 

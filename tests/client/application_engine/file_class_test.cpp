@@ -138,6 +138,54 @@ TEST_F(FileClassTest, AsyncTwins) {
   EXPECT_EQ(ReadFileText(fDir / "h.txt"), "01ab456789");
 }
 
+// An empty text is data: it makes the file, or empties an existing one, as any data does;
+// null and undefined are no data and open without making the file; data to append ("a")
+// goes after what the file holds.
+TEST_F(FileClassTest, EmptyTextIsData) {
+  const struct {
+    const char* name;
+    bool exists;             // "f.txt" holds "kept" before the statements
+    std::string statements;  // may await; `p` names "f.txt"
+    std::string result;      // the statements' result, or the start of the error
+    const char* content;     // what "f.txt" holds after them; null: no file
+  } cases[] = {
+      {"write with w empties", true, "__file.write(p, '', {flags: 'w'}); return 'ok';", "ok", ""},
+      {"write with w makes a missing file", false, "__file.write(p, '', {flags: 'w'}); return 'ok';", "ok", ""},
+      {"write with {} as options", true, "__file.write(p, '', {}); return 'ok';", "ok", ""},
+      {"write with {} makes a missing file", false, "__file.write(p, '', {}); return 'ok';", "ok", ""},
+      {"constructor", true, "new __file('', p, {flags: 'w'}).close(); return 'ok';", "ok", ""},
+      {"constructor without options", false, "new __file('', p).close(); return 'ok';", "ok", ""},
+      {"writeAsync with w empties", true, "await __file.writeAsync(p, '', {flags: 'w'}); return 'ok';", "ok", ""},
+      {"writeAsync makes a missing file", false, "await __file.writeAsync(p, '', {flags: 'w'}); return 'ok';", "ok",
+       ""},
+      {"null keeps the content", true, "__file.write(p, null, {flags: 'w'}); return 'ok';", "ok", "kept"},
+      {"undefined keeps the content", true, "__file.write(p, undefined, {flags: 'w'}); return 'ok';", "ok", "kept"},
+      {"null on a missing file", false, "__file.write(p, null, {flags: 'w'}); return 'ok';",
+       "error: Cannot open file \"" + fDir / "f.txt" + "\"", nullptr},
+      {"undefined to the constructor", false, "new __file(undefined, p, {flags: 'w'}); return 'ok';",
+       "error: Cannot open file \"" + fDir / "f.txt" + "\"", nullptr},
+      {"writeAsync of undefined", false,
+       "return await __file.writeAsync(p, undefined, {flags: 'w'}).then(() => 'ok', (e) => 'error: ' + e.message);",
+       "error: Cannot open file \"" + fDir / "f.txt" + "\"", nullptr},
+      {"append keeps the content", true, "__file.write(p, '', {flags: 'a'}); return 'ok';", "ok", "kept"},
+      {"append makes a missing file", false, "__file.write(p, '', {flags: 'a'}); return 'ok';", "ok", ""},
+  };
+  const std::string path = fDir / "f.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    if (c.exists) WriteFileText(path, "kept");
+    Run("globalThis.asyncResult = undefined; (async () => { const p = '" + path + "'; " + c.statements +
+        " })().then((r) => { globalThis.asyncResult = r; }, (e) => { globalThis.asyncResult = 'error: ' + e.message; });"
+        " return '';");
+    ASSERT_TRUE(PumpUntil([&] { return Eval<std::string>("String(globalThis.asyncResult)") != "undefined"; }));
+    const std::string result = Eval<std::string>("globalThis.asyncResult");
+    EXPECT_EQ(result.substr(0, c.result.size()), c.result) << result;
+    EXPECT_EQ(std::filesystem::exists(path), c.content != nullptr);
+    if (c.content) EXPECT_EQ(ReadFileText(path), c.content);
+  }
+}
+
 // The encoding of the options governs the text members; an unknown name means UTF-8.
 TEST_F(FileClassTest, Encodings) {
   const std::string zlutoucky = "\u017elu\u0165ou\u010dk\u00fd";

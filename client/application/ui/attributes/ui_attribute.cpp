@@ -5,7 +5,6 @@
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
-#include "client/marshalling/unawaited_call.h"
 #include "client/records/contracts/class_field_object.h"
 #include "client/session/roles/script_host.h"
 #include "common/base/var_utils.h"
@@ -513,13 +512,16 @@ bool TUIAttributes::IsAttributesObject(TSessionScriptHost* session, const Varian
   return true;
 }
 
+bool TUIAttributes::IsAttributesObject(TSessionScriptHost* session, const Variant& value, RefPtr<IUIAttributes>& list) {
+  return RecogniseAsInterface<TUIAttributes>(&IsAttributesObject, session, value, list);
+}
+
 RefPtr<TUIAttributes> TUIAttributes::CallAttributesGetter(Tv8Callable* getter, Tv8Object* self) {
-  const Variant result = CallUnawaited(getter, self, {TTypeHelper::ObjectAsVariant(self)});
-  RefPtr<TUIAttributes> list;
-  TSessionScriptHost* session = ScriptSessionOf(getter->js_context());
-  if (IsAttributesObject(session, result, list)) return list;
-  if (IsScriptPromise(result)) throw Exception(kAttributesGetterPromiseText);
-  return nullptr;
+  return CallListGetter<TUIAttributes>(&IsAttributesObject, getter, self, kAttributesGetterPromiseText);
+}
+
+RefPtr<TUIAttributes> TUIAttributes::CallAttributesGetter(Tv8Callable* getter, const Variant& self) {
+  return CallListGetter<TUIAttributes>(&IsAttributesObject, getter, self, kAttributesGetterPromiseText);
 }
 
 std::string ListScriptText(const std::vector<std::string>& items, TUIAttribute* parent) {

@@ -364,12 +364,18 @@ public:
   TUIAttribute* Find(const IUIAttributeIs& predicate) override;
   std::string JavascriptCode() override;
 
+  // An existing list as it is; a script array as a new list of the session holding the
+  // elements that read as attributes or are field objects; false for anything else. An
+  // object form and an interface form.
   static bool IsAttributesObject(TSessionScriptHost* session, const Variant& value, RefPtr<TUIAttributes>& list);
+  static bool IsAttributesObject(TSessionScriptHost* session, const Variant& value, RefPtr<IUIAttributes>& list);
   // The value when it holds an IUIAttributes (no conversion).
   static bool IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list);
   // Calls the getter with this as receiver and argument and converts its answer; nil when
-  // it does not convert, a promise raises.
+  // it does not convert, a promise raises. this as an object, or as a Variant (the script
+  // object it holds is the receiver, the Variant itself the argument).
   static RefPtr<TUIAttributes> CallAttributesGetter(Tv8Callable* getter, Tv8Object* self);
+  static RefPtr<TUIAttributes> CallAttributesGetter(Tv8Callable* getter, const Variant& self);
 
 protected:
   TAttribute* NewItem() const override { return New<TUIAttribute>(); }

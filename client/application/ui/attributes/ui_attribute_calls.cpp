@@ -14,7 +14,7 @@ Variant TUIAttribute::CallGetter(Tv8Callable* getter, Tv8Object* self) {
 }
 
 Variant TUIAttribute::CallGetter(Tv8Callable* getter, const Variant& self) {
-  return CallScriptGetter(getter, TTypeHelper::VariantAsV8Object(self), self, kValueGetterPromiseText);
+  return CallScriptGetter(getter, self, kValueGetterPromiseText);
 }
 
 void TUIAttribute::CallSetter(Tv8Callable* setter, Tv8Object* self, const Variant& value,

@@ -6,7 +6,6 @@
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_script_values.h"
 #include "client/binding/engine/type_helper.h"
-#include "client/marshalling/unawaited_call.h"
 #include "client/session/roles/script_host.h"
 #include "common/base/date_time.h"
 #include "common/base/format.h"
@@ -101,6 +100,11 @@ bool TUIAttributeValue::IsAttributeValueObject(TSessionScriptHost* session, cons
     return true;
   }
   return false;
+}
+
+bool TUIAttributeValue::IsAttributeValueObject(TSessionScriptHost* session, const Variant& value,
+                                               RefPtr<IUIAttributeValue>& result) {
+  return RecogniseAsInterface<TUIAttributeValue>(&IsAttributeValueObject, session, value, result);
 }
 
 // ---- TUIDesignPropertyValue -------------------------------------------------------------------
@@ -240,12 +244,17 @@ bool TUIAttributeValues::IsAttributeValuesObject(TSessionScriptHost* session, co
   return true;
 }
 
+bool TUIAttributeValues::IsAttributeValuesObject(TSessionScriptHost* session, const Variant& value,
+                                                 RefPtr<IUIAttributeValues>& result) {
+  return RecogniseAsInterface<TUIAttributeValues>(&IsAttributeValuesObject, session, value, result);
+}
+
 RefPtr<TUIAttributeValues> TUIAttributeValues::CallValuesGetter(Tv8Callable* getter, Tv8Object* self) {
-  const Variant result = CallUnawaited(getter, self, {TTypeHelper::ObjectAsVariant(self)});
-  RefPtr<TUIAttributeValues> list;
-  if (IsAttributeValuesObject(ScriptSessionOf(getter->js_context()), result, list)) return list;
-  if (IsScriptPromise(result)) throw Exception(kValuesGetterPromiseText);
-  return nullptr;
+  return CallListGetter<TUIAttributeValues>(&IsAttributeValuesObject, getter, self, kValuesGetterPromiseText);
+}
+
+RefPtr<TUIAttributeValues> TUIAttributeValues::CallValuesGetter(Tv8Callable* getter, const Variant& self) {
+  return CallListGetter<TUIAttributeValues>(&IsAttributeValuesObject, getter, self, kValuesGetterPromiseText);
 }
 
 }  // namespace velmoran

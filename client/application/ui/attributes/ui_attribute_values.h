@@ -42,8 +42,12 @@ public:
   virtual void Assign(TUIAttributeValue* source);
   std::string JavascriptCode() const override;
 
+  // An existing value as it is; a plain script object with a "value" member or a text as a
+  // new value of the session; false for anything else. An object form and an interface form.
   static bool IsAttributeValueObject(TSessionScriptHost* session, const Variant& value,
                                      RefPtr<TUIAttributeValue>& result);
+  static bool IsAttributeValueObject(TSessionScriptHost* session, const Variant& value,
+                                     RefPtr<IUIAttributeValue>& result);
 
 private:
   Variant fValue;
@@ -96,11 +100,18 @@ public:
   void CheckValuesType(const std::string& attributeName, TFieldDataType dataType) const;
   std::string JavascriptCode() const override;
 
+  // An existing list as it is; a script array as a new list of the session holding the
+  // elements that convert to values; false for anything else. An object form and an
+  // interface form.
   static bool IsAttributeValuesObject(TSessionScriptHost* session, const Variant& value,
                                       RefPtr<TUIAttributeValues>& result);
+  static bool IsAttributeValuesObject(TSessionScriptHost* session, const Variant& value,
+                                      RefPtr<IUIAttributeValues>& result);
   // Calls the getter with this as receiver and argument and converts its answer; nil when
-  // it does not convert, a promise raises.
+  // it does not convert, a promise raises. this as an object, or as a Variant (the script
+  // object it holds is the receiver, the Variant itself the argument).
   static RefPtr<TUIAttributeValues> CallValuesGetter(Tv8Callable* getter, Tv8Object* self);
+  static RefPtr<TUIAttributeValues> CallValuesGetter(Tv8Callable* getter, const Variant& self);
 
 private:
   void Changed();

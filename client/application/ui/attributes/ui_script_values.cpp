@@ -75,6 +75,10 @@ Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promi
   return CallScriptGetter(getter, self, TTypeHelper::ObjectAsVariant(self), promiseMessage);
 }
 
+Variant CallScriptGetter(Tv8Callable* getter, const Variant& self, const char* promiseMessage) {
+  return CallScriptGetter(getter, TTypeHelper::VariantAsV8Object(self), self, promiseMessage);
+}
+
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* receiver, const Variant& argument,
                          const char* promiseMessage) {
   Variant result = CallUnawaited(getter, receiver, {argument});

@@ -38,9 +38,35 @@ std::string ScriptFunctionSource(Tv8Callable* function);
 // Calls the getter synchronously with the object as this and as its one argument; a
 // promise raises the message.
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promiseMessage);
+// The same with the Variant as this: the script object it holds is the receiver (none when
+// it holds none) and the Variant itself the argument.
+Variant CallScriptGetter(Tv8Callable* getter, const Variant& self, const char* promiseMessage);
 // The same with a receiver of its own (nil: none) and one argument.
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* receiver, const Variant& argument,
                          const char* promiseMessage);
+// The recognisers of values and lists (IsAttributeValueObject and its kin): a script value
+// as an object of T, false when it is none.
+template <class T>
+using TScriptValueRecogniser = bool (*)(TSessionScriptHost* session, const Variant& value, RefPtr<T>& result);
+// The interface form of a recogniser: the object form's answer handed over as the interface.
+template <class T, class I>
+bool RecogniseAsInterface(TScriptValueRecogniser<T> recognise, TSessionScriptHost* session, const Variant& value,
+                          RefPtr<I>& result) {
+  RefPtr<T> object;
+  const bool found = recognise(session, value, object);
+  result = object;
+  return found;
+}
+// Calls a list getter (CallScriptGetter) and recognises its answer in the session of the
+// getter's context; nil when it does not convert.
+template <class T, class Self>
+RefPtr<T> CallListGetter(TScriptValueRecogniser<T> recognise, Tv8Callable* getter, const Self& self,
+                         const char* promiseMessage) {
+  const Variant answer = CallScriptGetter(getter, self, promiseMessage);
+  RefPtr<T> list;
+  recognise(ScriptSessionOf(getter->js_context()), answer, list);
+  return list;
+}
 // The texts joined by the separator.
 std::string JoinTexts(const std::vector<std::string>& texts, const char* separator);
 // What a script constructor answers: the object without the caller's reference (count 0, as
