@@ -104,7 +104,12 @@ void TSocketClientConnection::Connect() {
 }
 
 void TSocketClientConnection::OpenTransport() {
-  fTCPConnection->Connect(fHost, static_cast<uint16_t>(fPort));
+  try {
+    fTCPConnection->Connect(fHost, static_cast<uint16_t>(fPort));
+  } catch (const ETLSTimeout&) {
+    // The transport closed its socket.
+    throw NoAnswer("the TLS handshake", 0);
+  }
   const std::string tlsFailure = fTCPConnection->TLSFailure();
   if (!tlsFailure.empty())
     LogWarning("The TLS connection to " + fHost + ":" + std::to_string(fPort) + " failed (" + tlsFailure +
@@ -113,6 +118,16 @@ void TSocketClientConnection::OpenTransport() {
   fTCPConnection->SetReadTimeout(kReadTimeoutMs);
   fTCPConnection->SetNoDelay(true);
   fTCPConnection->SetKeepAlive(true, kKeepAliveIdleMs, kKeepAliveIntervalMs);
+}
+
+EServerNoAnswer TSocketClientConnection::NoAnswer(const std::string& awaited, int waitedMs) const {
+  const std::string within = waitedMs <= 0     ? " in time"
+                             : waitedMs < 1000 ? " within " + std::to_string(waitedMs) + " ms"
+                                               : " within " + std::to_string(waitedMs / 1000) + " s";
+  return EServerNoAnswer("No answer from the server at " + fHost + ":" + std::to_string(fPort) + " to " + awaited +
+                         within +
+                         ": check that the host and port name this system's server (another program may take the "
+                         "connection and never answer), and that the server runs there and is not overloaded.");
 }
 
 void TSocketClientConnection::Disconnect() {
@@ -158,6 +173,9 @@ void TSocketClientConnection::ExchangeConnectionInfo(TConnectionReason reason) {
     info.FromString(ReadJsonObject(*fTCPConnection, kMaxHandshakeReply));
     if (info.Refused)
       throw EClientError(ClassName(), "ExchangeConnectionInfo", -1, esError, info.RefusedReason);
+  } catch (const EReadTimeout&) {
+    fTCPConnection->Disconnect();
+    throw NoAnswer("the connection's handshake", kReadTimeoutMs);
   } catch (...) {
     // A connection whose handshake failed is of no use and is not left open.
     fTCPConnection->Disconnect();
@@ -250,6 +268,14 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
       failure = std::current_exception();
     } catch (const EConnClosedGracefully&) {
       failure = std::current_exception();
+    } catch (const EReadTimeout&) {
+      // Late bytes (the rest of a frame cut off, or the whole answer) must never be read as the
+      // next request's answer.
+      fTCPConnection->Disconnect();
+      TRequestMapping mapping;
+      const int32_t id = request->GetRequestID();
+      throw NoAnswer("the request " + (TRequestMappings::Find(id, mapping) ? mapping.Name : std::to_string(id)),
+                     timeoutMs);
     }
     // A stop cut the wait short: the server is not asked again (platform/request_cut.h); the
     // answer that may still come must never be read as the next request's.

@@ -60,6 +60,13 @@ namespace velmoran {
 using TNotifyCallback = std::function<void(TObject* sender)>;
 using TOnSocketServerMessageEvent = std::function<void(TObject* sender, IServerMessage* message)>;
 
+// A wait for the server that timed out: the TLS handshake of a connect, the reply to the
+// connection's handshake, or a request's response. Its text names the server's host and
+// port, what was awaited (for how long, where the connection knows it) and what to check; it
+// is the transport's read time-out (EReadTimeout) told again, so callers that catch that
+// catch it.
+VELMORAN_EXCEPTION_CLASS(EServerNoAnswer, EReadTimeout);
+
 // Pushed message type: the server has ended this client's session.
 inline constexpr uint32_t kServerMessageSessionEnded = 100001;
 // The server's error code for a session it no longer knows.
@@ -115,7 +122,8 @@ public:
   // keep-alive and server-message flags. A socket failure
   // raises Exception "Server '<host>' is not accessable!"; a refused handshake raises
   // EClientError with the server's reason; a TLS failure that may not fall back raises the
-  // transport's ETLSError. A failed handshake closes the socket.
+  // transport's ETLSError; a TLS handshake or a handshake reply that does not come in time
+  // raises EServerNoAnswer. A failed handshake closes the socket.
   void Connect();
   // Closes the connection without notifying the peer (when it is up) and sets the server
   // connection id to 0.
@@ -232,6 +240,9 @@ protected:
   void ApplyServerMessages();
   void KeepAliveTick();
   void ServerMessagesTick();
+  // The time-out of a wait for `awaited` ("the TLS handshake", "the request /login"),
+  // naming the server; `waitedMs` 0: the time is the transport's own.
+  EServerNoAnswer NoAnswer(const std::string& awaited, int waitedMs) const;
   // Both forms: the lock, the attempts and the ended session.
   void Post(TSocketRequest* request, TSocketResponse* response, const TPostCall& call);
   void PostAttempts(TSocketRequest* request, TSocketResponse* response, const TPostCall& call);

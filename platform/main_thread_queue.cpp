@@ -160,6 +160,19 @@ bool MainThreadQueue::CheckSynchronize(int timeoutMs) {
   return ran;
 }
 
+bool MainThreadQueue::DrainUntilEmpty(const std::function<void(std::exception_ptr)>& onError) {
+  bool ran = false;
+  for (;;) {
+    try {
+      // A pass that raised put the rest of its batch back: the next pass runs it.
+      if (!CheckSynchronize(0)) return ran;
+    } catch (...) {
+      if (onError) onError(std::current_exception());
+    }
+    ran = true;
+  }
+}
+
 size_t MainThreadQueue::PendingCount() {
   State& s = TheState();
   TMutexLock lock(s.mutex);

@@ -13,6 +13,7 @@
 // synchronised work; work itself always runs without that mutex held.
 #pragma once
 
+#include <exception>
 #include <functional>
 
 namespace velmoran {
@@ -42,6 +43,10 @@ public:
   static bool CheckSynchronize(int timeoutMs = 0);
   // CheckSynchronize without waiting.
   static void Drain() { CheckSynchronize(0); }
+  // Runs the queue until a pass finds it empty (work that queued more work included): each
+  // exception of queued work goes to `onError` and the rest runs on. For a teardown, where
+  // nothing that a task names may go before every task has run. Answers whether work ran.
+  static bool DrainUntilEmpty(const std::function<void(std::exception_ptr)>& onError);
 
   // The number of work items waiting (diagnostics and tests).
   static size_t PendingCount();

@@ -101,8 +101,11 @@ void TTcpTransport::Connect(const std::string& host, uint16_t port) {
     Disconnect();
     // A stop cut the TLS handshake short: no fall-back to plain, and the stop's own error.
     if (RequestsCutShort()) throw ESocketError(kCutShortText);
-    if (!fOptions.allowPlain)
-      throw ETLSError(e.Message() + " (plain TCP is not allowed by the settings)");
+    if (!fOptions.allowPlain) {
+      const std::string message = e.Message() + " (plain TCP is not allowed by the settings)";
+      if (dynamic_cast<const ETLSTimeout*>(&e)) throw ETLSTimeout(message);
+      throw ETLSError(message);
+    }
     fUseTLS = false;  // plain for this connection
     fTLSFailure = e.Message();
   } catch (...) {
@@ -170,7 +173,7 @@ void TTcpTransport::StartTLS(TDeadline deadline) {
       if (err == SSL_ERROR_WANT_READ) {
         int left = MillisecondsLeft(deadline);
         if (left == 0 || !FeedTLS(left))
-          throw ETLSError("The TLS handshake with " + fHost + " timed out");
+          throw ETLSTimeout("The TLS handshake with " + fHost + " timed out");
         continue;
       }
     } catch (const ETLSError&) {

@@ -36,6 +36,8 @@ VELMORAN_EXCEPTION_CLASS(EReadTimeout, ETransportError);
 VELMORAN_EXCEPTION_CLASS(ETLSError, ETransportError);
 // The server's certificate is not trusted or does not name the host.
 VELMORAN_EXCEPTION_CLASS(ETLSVerifyError, ETLSError);
+// The TLS handshake did not end within the connect time-out.
+VELMORAN_EXCEPTION_CLASS(ETLSTimeout, ETLSError);
 
 class TTransport {
 public:

@@ -211,6 +211,18 @@ std::string CheckArgumentsFile(const std::string& path, std::string* reason) {
 
 namespace {
 
+// Which of the program's standard descriptors (0, 1, 2) is open on the regular file the name
+// leads to; -1 when none is (or nothing is there).
+int StandardDescriptorOn(const std::string& fileName) {
+  struct stat named{};
+  if (::stat(fileName.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return -1;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    struct stat open{};
+    if (::fstat(fd, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino) return fd;
+  }
+  return -1;
+}
+
 // The complaint about one of the two files of a result path (`shown` as the user gave it).
 std::string CheckReplacedFile(const std::string& shown, const std::string& fileName) {
   const TReplaceTarget target = ResolveReplaceTarget(fileName);
@@ -223,6 +235,14 @@ std::string CheckReplacedFile(const std::string& shown, const std::string& fileN
     case TReplaceRefusal::rrNone:
       break;
   }
+  // The file is replaced whole: one the program reads or writes its log to would lose what
+  // it holds (the log lines of a captured output), or its log would go to a file gone.
+  static const char* const kStandardFiles[] = {"standard input, which the run reads",
+                                               "standard output, which the run writes its log to",
+                                               "standard error, which the run writes its errors to"};
+  if (const int fd = StandardDescriptorOn(fileName); fd >= 0)
+    return "'out: " + fileName + "' is the file of the program's " + kStandardFiles[fd] +
+           ": the result needs a file of its own.";
   // The file is written into the folder of the name it replaces.
   const std::string folder = target.path.substr(0, target.path.rfind('/') + 1);
   struct stat st{};

@@ -102,9 +102,12 @@ std::string CheckArgumentsFile(const std::string& path, std::string* reason = nu
 // The complaint about the -out path, empty when it is fit: a relative path; a result file or
 // error file (ErrorFilePath) that is a folder, device, FIFO or socket, or a link to one, or a
 // link that neither this user nor the owner of its folder owns (platform/atomic_file.h); a
-// folder that does not exist (or is no folder), or one this user may not write to. The
-// folder looked at is the one the file is written in: a link's target's. Checked before the
-// login, so that a run never does its work for a result it cannot write.
+// folder that does not exist (or is no folder), or one this user may not write to; a file
+// that one of the program's standard descriptors is open on (/dev/stdout, /dev/fd/1,
+// /proc/self/fd/1 or the file's own name, when standard output was redirected to it): the
+// log would be lost with it. The folder looked at is the one the file is written in: a
+// link's target's. Checked before the login, so that a run never does its work for a result
+// it cannot write.
 std::string CheckResultPath(const std::string& path);
 
 }  // namespace velmoran

@@ -51,9 +51,4 @@ private:
   std::thread fThread;
 };
 
-// Opens /dev/null on those of the standard descriptors 0, 1 and 2 that are closed. The
-// engine's set-up does the same, and aborts the process when another thread took the
-// descriptor in between: called before the login starts beside it.
-void KeepStandardDescriptorsOpen() noexcept;
-
 }  // namespace velmoran

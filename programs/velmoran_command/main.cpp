@@ -10,10 +10,14 @@
 #include "common/services/log.h"
 #include "programs/velmoran_command/program.h"
 #include "programs/velmoran_command/secret_switches.h"
+#include "programs/velmoran_command/standard_descriptors.h"
 #include "programs/velmoran_command/stop_signals.h"
 
 int main(int argc, char** argv) {
   using namespace velmoran;
+  // Before anything opens a file: a closed standard descriptor is never one of the program's
+  // own files.
+  KeepStandardDescriptorsOpen();
   try {
     // A console program: every log record is echoed to standard output, terminal or not.
     if (auto* log = dynamic_cast<TLog*>(&Log())) log->SetConsoleEcho(true);

@@ -42,6 +42,7 @@
 #include "programs/velmoran_command/orv_client.h"
 #include "programs/velmoran_command/result_files.h"
 #include "programs/velmoran_command/run_pump.h"
+#include "programs/velmoran_command/run_teardown.h"
 #include "programs/velmoran_command/script_stop.h"
 #include "programs/velmoran_command/secret_switches.h"
 #include "programs/velmoran_command/session_creator.h"
@@ -158,12 +159,13 @@ private:
   // Drops the scripts that turn a run's result into text: they belong to the run's context
   // and go before it closes.
   void ReleaseResultFunctions();
-  // The run's teardown once its steps are over, or the login failed: no stop ends a script
-  // any more, the debugger's wait is given up, the user logged out, then the main thread's
-  // work runs while the client lives, the client, the isolate made for the engine and the
-  // host's channel go in that order, and the timers' last ticks are drained. Not the
-  // destructor's work: that order is not the members' order, and a drained item may raise.
-  void Finish();
+  // The run's teardown once its steps are over, or the login failed (run_teardown.h): no
+  // stop ends a script any more, the debugger's wait is given up, the user logged out, then
+  // the main thread's work runs while the client lives, the client, the isolate made for the
+  // engine and the host's channel go in that order, and the timers' last ticks are drained,
+  // whatever a step raises. Answers the run's exit code after it. Not the destructor's work:
+  // that order is not the members' order, and a drained item may raise.
+  int Finish(int exitCode);
 
   const TClientServices& fServices;
   const TCommandLine& fLine;
@@ -176,6 +178,8 @@ private:
   std::unique_ptr<TProcessCommunicatorListener> fListener;
   bool fTerminated = false;
   int fRunExitCode = ecSuccess;
+  // The run's result file was written.
+  bool fResultWritten = false;
   bool fStopped = false;
   // The hosting program's commands are being served (ServeCommands).
   bool fServingCommands = false;
@@ -263,7 +267,6 @@ bool TProgramRun::LogIn(const std::string& host, int32_t port, const std::string
     // The login, and the class list after it, on a thread of their own while this thread sets
     // the script engine up. The computer's identifier is read lazily, by the main thread only.
     fServices.Env().GetComputerUID();
-    KeepStandardDescriptorsOpen();
     TOrvClient& client = *fClient;
     std::optional<TLoginBesideEngine> login;
     {
@@ -329,7 +332,10 @@ void TProgramRun::OnRunSuccess(const Variant& result) {
   try {
     std::string text;
     if (fGetResult) text = fGetResult->CallAsFunction<std::string, Variant>(nullptr, result, nullptr, nullptr);
-    if (fLine.hasOut) WriteResultFile(fLine.out, text);
+    if (fLine.hasOut) {
+      WriteResultFile(fLine.out, text);
+      fResultWritten = true;
+    }
     fRunExitCode = ecSuccess;
   } catch (const std::exception& e) {
     fRunExitCode = Failed(ecRunFailed, e.what());
@@ -448,10 +454,7 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   }
   // A stop before the login: no login.
   if (StopRequested()) return fRunExitCode;
-  if (!LogIn(host, port, user, password, exitCode)) {
-    Finish();
-    return exitCode;
-  }
+  if (!LogIn(host, port, user, password, exitCode)) return Finish(exitCode);
   try {
     // A stop during the login: the user is logged out below.
     if (StopRequested()) throw TStopped();
@@ -498,8 +501,7 @@ int TProgramRun::Run(const std::string& host, int32_t port, const std::string& u
   // A set-up or a run that failed before the run's own release leaves them: they go before
   // the context does.
   ReleaseResultFunctions();
-  Finish();
-  return exitCode;
+  return Finish(exitCode);
 }
 
 void TProgramRun::ReleaseResultFunctions() {
@@ -508,24 +510,26 @@ void TProgramRun::ReleaseResultFunctions() {
   fGetResultMeta = nullptr;
 }
 
-void TProgramRun::Finish() {
-  // No script that never yields runs here: a stop that comes now must end none.
-  if (fScriptStop) fScriptStop->Release();
-  SetStopHook(nullptr);
-  fWatchdog.Stop();
-  // After a stop the logout alone goes to the server, each of its waits bounded (the
-  // communication session's logout says so itself).
-  if (fClient && fClient->IsLoggedUser()) fClient->Logout();
-  // Work still queued for the main thread may name the session, its engine or its objects:
-  // it runs while they live, never after (os.halt queues its logout and quit).
-  MainThreadQueue::Drain();
-  fClient.reset();
-  // The isolate made for the engine, when the run ended before the engine took it.
-  Tv8Engine::ReleasePreparedThread();
-  fListener.reset();
-  // Ticks of timers that are gone may still wait in the queue: they find no timer and let
-  // their worker threads end before the program does.
-  MainThreadQueue::Drain();
+int TProgramRun::Finish(int exitCode) {
+  TRunTeardown steps;
+  steps.endRun = [this] {
+    // No script that never yields runs here: a stop that comes now must end none.
+    if (fScriptStop) fScriptStop->Release();
+    SetStopHook(nullptr);
+    fWatchdog.Stop();
+    // After a stop the logout alone goes to the server, each of its waits bounded (the
+    // communication session's logout says so itself).
+    if (fClient && fClient->IsLoggedUser()) fClient->Logout();
+  };
+  steps.freeClient = [this] {
+    // Work still queued for the main thread ran before (os.halt queues its logout and quit).
+    fClient.reset();
+    // The isolate made for the engine, when the run ended before the engine took it.
+    Tv8Engine::ReleasePreparedThread();
+  };
+  steps.freeListener = [this] { fListener.reset(); };
+  return TearDownRun(steps, exitCode, fResultWritten, [this](const std::string& text) { WriteError(text); })
+      .exitCode;
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ inline constexpr const char* kGenericApplicationID = "00000000000000000000000000
 // -passwordstdin turns the echo of the terminal of standard input off while it reads. Given
 // std::cin, -passwordstdin reads the process's standard input so that a stop signal ends the
 // wait for the line (the run then ends as a stop before the login).
+// The standard descriptors are open when it is called (main opens /dev/null on the closed
+// ones first thing: standard_descriptors.h).
 int RunProgram(const std::vector<std::string>& params, std::istream& input, std::ostream& output,
                bool inputIsTerminal = true);
 

@@ -10,7 +10,11 @@
 #include "common/base/base_error.h"
 #include "common/model/parameters.h"
 #include "common/services/log.h"
+#include "communication/request_mappings.h"
+#include "communication/request_table.h"
 #include "communication/server_not_accessible.h"
+#include "platform/tcp_listener.h"
+#include "support/process_log_lines.h"
 #include "testserver/test_server.h"
 
 using namespace velmoran;
@@ -224,22 +228,12 @@ TEST(SocketClientConnectionTest, AnUnreachableServerIsNotAccessable) {
   }
 }
 
-// The lines of the log file that hold the text.
-int LogLinesWith(const std::string& needle) {
-  Log().Save();
-  auto* log = dynamic_cast<TLog*>(&Log());
-  if (!log) return -1;
-  std::ifstream in(log->FileName());
-  int count = 0;
-  for (std::string line; std::getline(in, line);)
-    if (line.find(needle) != std::string::npos) ++count;
-  return count;
-}
+using velmoran::testing::ProcessLogLinesWith;
 
 TEST(SocketClientConnectionTest, ARefusedConnectionIsLoggedWithThePortAndTheReason) {
   // Nothing listens on port 1 of the loopback interface.
   const std::string needle = "DESCRIPTION: Cannot connect to 127.0.0.1:1: ";
-  const int before = LogLinesWith(needle);
+  const int before = ProcessLogLinesWith(needle);
   TSocketClientConnection c;
   c.SetHost("127.0.0.1");
   c.SetPort(1);
@@ -251,8 +245,61 @@ TEST(SocketClientConnectionTest, ARefusedConnectionIsLoggedWithThePortAndTheReas
     EXPECT_TRUE(e.NoServerAnswers());
     EXPECT_FALSE(e.HostNotResolved());
   }
-  EXPECT_EQ(LogLinesWith(needle), before + 1);
-  EXPECT_GT(LogLinesWith("refused"), 0) << "the system's reason";
+  EXPECT_EQ(ProcessLogLinesWith(needle), before + 1);
+  EXPECT_GT(ProcessLogLinesWith("refused"), 0) << "the system's reason";
+}
+
+// A wait for the server that times out names the server and what to check, whichever wait
+// it was: the TLS handshake with a server that takes the connection and never answers (the
+// connect's time, shortened here), and a request's answer (the request time-out's holder,
+// shortened here). The connection is closed after it.
+TEST(SocketClientConnectionTest, ATimeOutNamesTheServerAndWhatToCheck) {
+  const std::string check =
+      ": check that the host and port name this system's server (another program may take the connection and never "
+      "answer), and that the server runs there and is not overloaded.";
+  {
+    // Listens, so the connection is taken, and never answers.
+    TTcpListener silent;
+    silent.Listen(0);
+    TTransportOptions o;
+    o.connectTimeoutMs = 300;
+    TSocketClientConnection c(o);
+    c.SetHost("127.0.0.1");
+    c.SetPort(silent.Port());
+    try {
+      c.Connect();
+      FAIL() << "connected";
+    } catch (const EServerNoAnswer& e) {
+      EXPECT_EQ(e.Message(), "No answer from the server at 127.0.0.1:" + std::to_string(silent.Port()) +
+                                 " to the TLS handshake in time" + check);
+    }
+    EXPECT_FALSE(c.Connected());
+    silent.Close();
+  }
+  {
+    TRequestMappings::InitMappings(RequestTable());
+    TestServer server;
+    TRequestTimeout timeout;
+    timeout.SetMilliseconds(200);
+    TTransportOptions o;
+    o.caFile = server.CaFile();
+    TSocketClientConnection c(o, timeout);
+    c.SetHost("127.0.0.1");
+    c.SetPort(server.Port());
+    c.Connect();
+    server.HoldRequest("/keepalive", 1, 10000);
+    try {
+      c.PostRequest(TRequestID::KeepAlive);
+      FAIL() << "answered";
+    } catch (const EReadTimeout& e) {
+      // Still the transport's read time-out, for callers that catch that.
+      ASSERT_NE(dynamic_cast<const EServerNoAnswer*>(&e), nullptr) << e.what();
+      EXPECT_EQ(e.Message(), "No answer from the server at 127.0.0.1:" + std::to_string(server.Port()) +
+                                 " to the request /keepalive within 200 ms" + check);
+    }
+    EXPECT_FALSE(c.Connected()) << "a late answer is never read as the next one's";
+    server.Stop();
+  }
 }
 
 TEST(SocketClientConnectionTest, DisconnectTellsTheSubscriberAndForgetsTheServerId) {

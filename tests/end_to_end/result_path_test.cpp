@@ -1,12 +1,16 @@
 // The result path as a user may give it: a link of the user's own is written through (the
 // result lands in the file it leads to, the link stays), and a FIFO, a folder or a link to a
-// device is refused before the login with exit code 2, left as it was.
+// device is refused before the login with exit code 2, left as it was. So is the file of one
+// of the program's standard descriptors (a captured output keeps its log lines); and closed
+// standard descriptors read as an empty input and write nowhere.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "end_to_end/sample_run.h"
 #include "support/temp_env.h"
@@ -70,5 +74,98 @@ TEST(ResultPath, WhatIsNoFileIsRefusedBeforeTheLogin) {
     EXPECT_FALSE(fs::exists(run->error));
   }
 }
+
+constexpr const char kHelloResult[] = R"({"app":"Demo.Hello","count":2,"sum":3})";
+
+struct TDescriptorCase {
+  const char* name;
+  // The shell's redirections of the program's descriptors; "{run}" is <home>/run.txt.
+  std::string redirections;
+  // After "-app Demo.Hello -in …"; "{out}" is the run's result path, "{run}" as above.
+  std::vector<std::string> switches;
+  int exitCode;
+  std::string result;     // the result file's text after its mark; "" when none is written
+  std::string errorFile;  // the error file's text after its mark; "" when none is written
+  std::string runText;    // a text <home>/run.txt holds afterwards ("": not looked at)
+  bool loggedIn;          // the server saw a login
+};
+
+void PrintTo(const TDescriptorCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Filled(std::string text, const std::map<std::string, std::string>& values) {
+  for (const auto& [mark, value] : values)
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  return text;
+}
+
+class StandardDescriptors : public ::testing::TestWithParam<TDescriptorCase> {};
+
+TEST_P(StandardDescriptors, TheRunGoesAsTheDescriptorsAllow) {
+  const TDescriptorCase& c = GetParam();
+#ifndef VELMORAN_END_TO_END
+  if (!c.result.empty()) GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const auto server = test::StartSampleServer({kPassword});
+  std::unique_ptr<test::TAppRun> run = test::NewAppRun();
+  velmoran::testing::WriteFileText(run->in, kArguments);
+  const std::string runFile = run->home / "run.txt";
+  const std::map<std::string, std::string> values = {
+      {"{run}", runFile}, {"{out}", run->out}, {"{host}", test::SampleHost(*server)}};
+  std::vector<std::string> switches = {"-app", "Demo.Hello", "-in", run->in};
+  for (const std::string& s : c.switches) switches.push_back(Filled(s, values));
+  test::TSampleRun sample{run->home.path(), kPassword};
+  sample.redirections = Filled(c.redirections, values);
+  run->process = test::RunSample(*server, sample, switches);
+
+  // A run that waited for ever would end only at the time limit.
+  test::ExpectEnded(*run, c.exitCode);
+  const std::string runText = fs::exists(runFile) ? velmoran::testing::ReadFileText(runFile) : "";
+  if (c.result.empty()) {
+    EXPECT_FALSE(fs::exists(run->out));
+  } else {
+    EXPECT_EQ(run->Result(), kBom + c.result) << run->process.output << runText;
+  }
+  EXPECT_EQ(run->Error(), c.errorFile.empty() ? "" : kBom + Filled(c.errorFile, values));
+  if (!c.runText.empty()) EXPECT_NE(runText.find(Filled(c.runText, values)), std::string::npos) << runText;
+  bool loggedIn = false;
+  for (const auto& request : server->Requests()) loggedIn = loggedIn || request.path == "/login";
+  EXPECT_EQ(loggedIn, c.loggedIn);
+  // What the program wrote to a closed descriptor landed in no file of its own: the log's
+  // record of the user is in the log file once, never echoed into another file (or twice into
+  // the log's own).
+  size_t userRecords = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(run->home.path())) {
+    if (!entry.is_regular_file() || entry.path() == runFile) continue;
+    const std::string text = velmoran::testing::ReadFileText(entry.path());
+    for (size_t at = text.find("  User: demo"); at != std::string::npos; at = text.find("  User: demo", at + 1))
+      ++userRecords;
+  }
+  EXPECT_LE(userRecords, 1u);
+}
+
+const std::string kNoStandardInput =
+    "The server refused the user (from -user) and the empty password: standard input (-passwordstdin) ended before "
+    "its first line.";
+const std::string kTheLogsFile = "' is the file of the program's standard output, which the run writes its log to: "
+                                 "the result needs a file of its own.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StandardDescriptors,
+    ::testing::Values(
+        // A closed standard input reads as an empty one: the empty password, its hint, no wait.
+        TDescriptorCase{"ClosedInputWithPasswordStdin", "<&- >{run}", {"-passwordstdin", "-out", "{out}"}, 3, "",
+                        "Failed login to {host} with demo/****\r\n" + kNoStandardInput, kNoStandardInput, true},
+        // Closed outputs go nowhere; the run and its result are as ever.
+        TDescriptorCase{"ClosedOutputs", ">&- 2>&-", {"-out", "{out}"}, 0, kHelloResult, "", "", true},
+        // The captured output is no result file, by any of its names; the log lines stay.
+        TDescriptorCase{"OutIsDevStdout", ">{run}", {"-out", "/dev/stdout"}, 2, "", "",
+                        "ERROR: 'out: /dev/stdout" + kTheLogsFile, false},
+        TDescriptorCase{"OutIsTheCapturedFile", ">{run}", {"-out", "{run}"}, 2, "", "",
+                        "ERROR: 'out: {run}" + kTheLogsFile, false},
+        // A result file of its own beside the captured output is written.
+        TDescriptorCase{"OutBesideTheCapturedFile", ">{run}", {"-out", "{out}"}, 0, kHelloResult, "", "  User: demo",
+                        true}),
+    [](const ::testing::TestParamInfo<TDescriptorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,6 +21,7 @@ TProcessResult RunSample(const testserver::TestServer& server, const TSampleRun&
                                                     {"VELMORAN_PASSWORD", run.password}};
   for (const auto& [name, value] : run.environment) environment[name] = value;
   std::vector<std::string> args = {ProgramUnderTest(), "-host", SampleHost(server), "-user", run.user};
+  if (!run.redirections.empty()) args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + run.redirections});
   args.insert(args.end(), switches.begin(), switches.end());
   return RunProcess(args, ChangedEnvironment(environment), kSampleRunTimeLimitSeconds, signalWhen, run.input);
 }

@@ -26,6 +26,9 @@ struct TSampleRun {
   std::map<std::string, std::string> environment = {};
   std::string user = testserver::kSampleUser;  // who logs in
   std::string input = {};                      // the program's standard input (empty: none)
+  // Redirections of the program's descriptors, as a shell writes them ("<&- >/x/run.txt"):
+  // the program then runs under /bin/sh -c 'exec "$0" "$@" <redirections>'.
+  std::string redirections = {};
 };
 
 // "127.0.0.1:<port>" of the server.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,33 @@ TEST_F(MainThreadQueueTest, AFailingQueuedItemLeavesTheRestForTheNextDrain) {
   EXPECT_EQ(order, (std::vector<int>{1}));
   MainThreadQueue::Drain();
   EXPECT_EQ(order, (std::vector<int>{1, 3}));
+}
+
+// A teardown's drain: every error is handed over and the rest runs on, also work that the
+// queue's own work queued, until a pass finds nothing.
+TEST_F(MainThreadQueueTest, DrainUntilEmptyRunsPastEachErrorAndWhatWorkQueued) {
+  std::vector<int> order;
+  std::vector<std::string> errors;
+  MainThreadQueue::Queue([&] { order.push_back(1); });
+  MainThreadQueue::Queue([] { throw std::runtime_error("first"); });
+  MainThreadQueue::Queue([&] {
+    order.push_back(3);
+    MainThreadQueue::Queue([&] { order.push_back(5); });
+    MainThreadQueue::Queue([] { throw std::runtime_error("queued by work"); });
+  });
+  MainThreadQueue::Queue([&] { order.push_back(4); });
+  const bool ran = MainThreadQueue::DrainUntilEmpty([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      errors.push_back(e.what());
+    }
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(order, (std::vector<int>{1, 3, 4, 5}));
+  EXPECT_EQ(errors, (std::vector<std::string>{"first", "queued by work"}));
+  EXPECT_EQ(MainThreadQueue::PendingCount(), 0u);
+  EXPECT_FALSE(MainThreadQueue::DrainUntilEmpty(nullptr)) << "nothing left to run";
 }
 
 TEST_F(MainThreadQueueTest, CheckSynchronizeWakesWhenWorkArrives) {

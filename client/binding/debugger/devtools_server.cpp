@@ -1,9 +1,11 @@
 #include "client/binding/debugger/devtools_server.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <system_error>
 
 #include "client/binding/debugger/devtools_http.h"
@@ -31,6 +33,22 @@ const std::string& ProcessTargetId() {
 
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 
+// Answers a refused peer 403 at once, without waiting for its request: it takes neither a
+// place nor a thread. The answer is a few bytes, which an empty socket buffer takes without
+// blocking; what the peer sent already is taken in, so that the close ends the connection
+// with its end of stream rather than a reset that could overtake the answer. The socket is
+// closed with its handle.
+void RefuseAtOnce(const TSocketHandle& socket) {
+  const int fd = socket.Get();
+  const std::string answer = HttpResponse(403, {}, {});
+  [[maybe_unused]] const ssize_t written = ::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  ::shutdown(fd, SHUT_WR);
+  char discard[1024];
+  size_t taken = 0;
+  for (ssize_t n; taken < kMaxHttpRequestHead && (n = ::recv(fd, discard, sizeof discard, MSG_DONTWAIT)) > 0;)
+    taken += static_cast<size_t>(n);
+}
+
 }  // namespace
 
 struct TWebSocketServer::Connection {
@@ -38,7 +56,7 @@ struct TWebSocketServer::Connection {
 
   // A write that fails or times out ends the connection: its thread sees the end.
   void Write(const std::string& bytes) {
-    std::lock_guard lock(write_mutex);
+    TMutexLock lock(write_mutex);
     try {
       stream.WriteAll(bytes);
     } catch (...) {
@@ -52,8 +70,10 @@ struct TWebSocketServer::Connection {
   void* client = nullptr;
   std::atomic<bool> upgraded{false};
   std::atomic<bool> close_sent{false};  // the server began the closing handshake
-  bool refused = false;                 // another user's peer, or one whose user is unknown: answered 403
-  std::mutex write_mutex;
+  // Orders the writes of the connection's and the debugger's threads. It guards no member:
+  // the stream is read by the connection's thread without it, and its socket is written only
+  // under it (Write).
+  TMutex write_mutex;
   std::thread thread;   // set and taken under the server's connection lock
 };
 
@@ -152,22 +172,23 @@ void TWebSocketServer::AcceptLoop() {
 }
 
 void TWebSocketServer::Admit(TSocketHandle socket) {
+  // Asked right after the accept, while the peer is surely still connected, and before a place
+  // is taken: another user's connections never hold one, and never reach the handlers.
+  if (const std::optional<std::string> refusal = PeerRefusal(fPeerOwner(socket.Get()), geteuid())) {
+    LogWarning(*refusal);
+    RefuseAtOnce(socket);
+    return;
+  }
   {
     TMutexLock lock(_connections_mutex);
     if (_open >= _limits.max_connections) return;  // closed with its handle
     ++_open;
   }
-  // Asked while the peer is surely still connected; a refused peer never reaches the handlers.
-  const std::optional<std::string> refusal = PeerRefusal(fPeerOwner(socket.Get()), geteuid());
-  if (refusal) LogWarning(*refusal);
   auto connection = std::make_shared<Connection>(++g_connection_ids, std::move(socket));
   connection->stream.SetWriteTimeout(_limits.send_timeout_ms);
-  connection->refused = refusal.has_value();
-  if (!connection->refused) {
-    WithHandlers([&](const TDevToolsHandlers& h) {
-      if (h.on_connect) connection->client = h.on_connect(connection->id);
-    });
-  }
+  WithHandlers([&](const TDevToolsHandlers& h) {
+    if (h.on_connect) connection->client = h.on_connect(connection->id);
+  });
   TMutexLock lock(_connections_mutex);
   try {
     connection->thread = _thread_start([this, connection] { Serve(connection); });
@@ -199,11 +220,6 @@ void TWebSocketServer::Converse(Connection& connection) {
   while (!connection.upgraded) {
     const std::string head =
         connection.stream.ReadUntil(kHeadEnd, kMaxHttpRequestHead, DeadlineIn(_limits.request_timeout_ms));
-    if (connection.refused) {
-      // Discovery requests and upgrades alike: the peer is not the program's user.
-      connection.Write(HttpResponse(403, {}, {}));
-      return;
-    }
     const TDevToolsAnswer answer = AnswerDevToolsRequest(head, {_target_id, {}, Port(), _v8_version, {}});
     connection.Write(answer.response);
     if (answer.close) return;

@@ -9,12 +9,13 @@
 // process) and come from no Origin or a DevTools front end of this machine, so that no web
 // page can open a debugging session (devtools_http.h). A connection whose peer socket belongs
 // to another user than the one the program runs as (its effective user id), or whose owner
-// cannot be found, is answered 403 to its first request and closed, with one warning in the
-// log naming the user id: a session reads all the program holds and runs code as its user
-// (socket_peer_owner.h).
+// cannot be found, is answered 403 as soon as it is accepted, without waiting for its
+// request, and closed, with one warning in the log naming the user id: a session reads all
+// the program holds and runs code as its user (socket_peer_owner.h). It takes no place among
+// the connections, so no other user can keep the program's own from being served.
 //
-// Limits (TDevToolsLimits, defaults below): at most max_connections connections at once,
-// later ones are closed at once; a connection that has not upgraded must send each whole
+// Limits (TDevToolsLimits, defaults below): at most max_connections connections of the
+// program's user at once, later ones are closed at once; a connection that has not upgraded must send each whole
 // request head within request_timeout_ms; a websocket message, once its first byte has
 // come, must be whole within message_timeout_ms (a session may be quiet between messages
 // for as long as it likes); a write that cannot finish within send_timeout_ms drops its
@@ -25,7 +26,8 @@
 // Threads: one thread accepts, one thread serves each connection; the handlers run on the
 // connection threads. Locks: _connections_mutex guards _connections, _open and _finished,
 // and is never held while writing: SendMessage takes its connection from the list and
-// writes outside the lock; each connection's write mutex orders its writes;
+// writes outside the lock; each connection's write mutex orders its writes (and guards no
+// member: its stream is read without it);
 // _handlers_mutex is held (shared) while a handler runs, so that once ClearHandlers has
 // returned no handler runs any more. Handlers must not call ClearHandlers or Stop.
 #pragma once
@@ -117,8 +119,8 @@ private:
   struct Connection;
 
   void AcceptLoop();
-  // Takes a new connection into the list and starts its thread; closes it when the list is
-  // full or the thread cannot be made.
+  // Refuses another user's connection at once; takes one of the own user into the list and
+  // starts its thread; closes it when the list is full or the thread cannot be made.
   void Admit(TSocketHandle socket);
   void Serve(const std::shared_ptr<Connection>& connection);
   void Converse(Connection& connection);

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <shared_mutex>
 #include <thread>
 
 #include "client/binding/debugger/devtools_local_answers.h"
@@ -63,13 +62,18 @@ constexpr char kConsoleToInspector[] = R"JS((() => {
 }  // namespace
 
 struct Tv8Debugger::Link {
-  std::shared_mutex mutex;
-  V8InspectorClient client = nullptr;  // written under the exclusive lock, on the context's thread
+  TSharedMutex mutex;
+  // Written under the exclusive lock, on the context's thread.
+  V8InspectorClient client GUARDED_BY(mutex) = nullptr;
 
   template <class Fn>
   void WithClient(Fn fn) {
-    std::shared_lock lock(mutex);
+    TSharedMutexReadLock lock(mutex);
     if (client) fn(client);
+  }
+  V8InspectorClient Client() {
+    TSharedMutexReadLock lock(mutex);
+    return client;
   }
 };
 
@@ -96,7 +100,7 @@ void Tv8Debugger::Start(int32_t wait_timeout_ms) {
   bool created;
   {
     // The inspector exists before the server can hand it a session.
-    std::unique_lock lock(_link->mutex);
+    TSharedMutexLock lock(_link->mutex);
     _link->client = v8_debugger_new(_context->Isolate(), _context->Handle(), &Tv8Debugger::DebuggerCallback, this);
     created = _link->client != nullptr;
     if (created) {
@@ -143,7 +147,7 @@ void Tv8Debugger::Stop() {
   const bool current = g_current.load() == this;
   if (current) g_current = nullptr;
   {
-    std::unique_lock lock(_link->mutex);
+    TSharedMutexLock lock(_link->mutex);
     if (_link->client) v8_debugger_free(_context->Isolate(), _context->Handle(), _link->client);
     _link->client = nullptr;
   }
@@ -158,7 +162,8 @@ void Tv8Debugger::Stop() {
 }
 
 bool Tv8Debugger::WaitForDebuggerClient() {
-  V8InspectorClient client = _link->client;  // only this thread changes it
+  // Only this thread changes it: it stays what it is while the wait lasts.
+  V8InspectorClient client = _link->Client();
   if (!client) return false;
   _waiting_for_debugger_client = true;
   // Work handed to the main thread wakes the wait, which then drains the queue.

@@ -1,11 +1,13 @@
 // The debugger's server serves only its own user: the owner of each connection's peer
-// socket is looked up, and another user's peer, or one whose owner cannot be found, is
-// answered 403 on discovery requests and websocket upgrades alike.
+// socket is looked up right after the accept, and another user's peer, or one whose owner
+// cannot be found, is answered 403 at once (discovery requests and websocket upgrades alike)
+// and takes no place among the connections.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "client/binding/debugger/socket_peer_owner.h"
 #include "client/binding/websocket_client.h"
 #include "platform/tcp_listener.h"
+#include "support/process_log_lines.h"
 
 namespace velmoran::test {
 namespace {
@@ -183,18 +186,30 @@ int AnswerStartsWith(uint16_t port, const std::string& request, const char* expe
   return got >= std::strlen(expected) && std::memcmp(answer, expected, std::strlen(expected)) == 0 ? 0 : 5;
 }
 
+// A listening server of the kernel's own peer lookup whose connect handler counts the
+// connections that reach it.
+struct TCountingServer {
+  TCountingServer() {
+    server.SetHandlers({[this](int32_t) {
+                          ++connected;
+                          return static_cast<void*>(this);
+                        },
+                        {},
+                        {},
+                        {}});
+    server.Listen();
+  }
+  ~TCountingServer() { server.Stop(); }
+
+  std::atomic<int> connected{0};
+  TWebSocketServer server{"10.2-test", 0};
+};
+
 TEST(SocketPeerOwnerTest, ARealClientOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another user";
-  TWebSocketServer server("10.2-test", 0);
-  std::atomic<int> connected{0};
-  server.SetHandlers({[&](int32_t) {
-                        ++connected;
-                        return static_cast<void*>(&connected);
-                      },
-                      {},
-                      {},
-                      {}});
-  server.Listen();
+  TCountingServer counting;
+  TWebSocketServer& server = counting.server;
+  const std::atomic<int>& connected = counting.connected;
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
   const std::string list = "GET /json/list HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
   const std::string upgrade = "GET /" + server.TargetId() + " HTTP/1.1\r\nHost: " + host +
@@ -219,6 +234,90 @@ TEST(SocketPeerOwnerTest, ARealClientOfAnotherUserIsRefused) {
   // The program's own user is still served.
   WebSocketClient own(port);
   EXPECT_EQ(own.Get("/json/list", host).rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+  server.Stop();
+}
+
+// Many idle connections of another user: as a user id no other case uses, so that the count
+// of its warnings is this case's.
+constexpr uint32_t kIdleUser = 40440;
+constexpr int kIdleConnections = 40;
+
+// In the forked child, as kIdleUser: opens the connections and sends nothing on them; each
+// must be answered 403 and closed without a request. Only calls that are safe after fork in
+// a process with threads.
+int OpenIdleConnections(uint16_t port, int (&fds)[kIdleConnections]) {
+  static const char kForbidden[] = "HTTP/1.0 403 Forbidden\r\n";
+  for (int& fd : fds) {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 2;
+    // Bounded: a server that waits for a request would hold the read.
+    const timeval wait{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return 3;
+  }
+  for (int fd : fds) {
+    static char answer[256];
+    size_t got = 0;
+    ssize_t n = 0;
+    while (got < sizeof answer && (n = read(fd, answer + got, sizeof answer - got)) > 0) got += static_cast<size_t>(n);
+    if (n != 0) return 4;  // no end: the connection was held
+    if (got < sizeof kForbidden - 1 || std::memcmp(answer, kForbidden, sizeof kForbidden - 1) != 0) return 5;
+  }
+  return 0;
+}
+
+// Another user's connections take no place among the connections: with 40 of them held idle,
+// the program's own user still lists the targets and upgrades, and each refusal, written at
+// once, is one warning.
+TEST(SocketPeerOwnerTest, AnotherUsersIdleConnectionsLeaveTheOwnUserServed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another user";
+  TCountingServer counting;
+  TWebSocketServer& server = counting.server;
+  const std::atomic<int>& connected = counting.connected;
+  const uint16_t port = server.Port();
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  const std::string warning = "WARNING: The debugger refused a connection of user id " + std::to_string(kIdleUser) + ":";
+  const int before = velmoran::testing::ProcessLogLinesWith(warning);
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(release[1]);
+    if (setgid(kIdleUser) != 0 || setuid(kIdleUser) != 0) _exit(1);
+    static int fds[kIdleConnections];
+    const char code = static_cast<char>(OpenIdleConnections(port, fds));
+    if (write(ready[1], &code, 1) != 1) _exit(6);
+    // The connections stay open while the own user is served.
+    char byte;
+    while (read(release[0], &byte, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char code = 1;
+  const bool told = read(ready[0], &code, 1) == 1;
+  close(ready[0]);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(code, 0) << "1: no user change; 2 socket, 3 connect, 4 the connection was held, 5 another answer";
+
+  WebSocketClient list(port);
+  EXPECT_EQ(list.Get("/json/list", host).rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+  WebSocketClient upgrade(port);
+  EXPECT_EQ(upgrade.Upgrade(host, "/" + server.TargetId()).rfind("HTTP/1.1 101 ", 0), 0u);
+  close(release[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(connected, 2) << "only the own user's connections reach the handlers";
+  EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(warning), before + kIdleConnections);
   server.Stop();
 }
 

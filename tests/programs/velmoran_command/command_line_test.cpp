@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -283,6 +284,43 @@ TEST(CommandLine, TheResultPathNamesARegularFileOrALinkToOne) {
                                             "' is a link that belongs neither to this user nor to the owner of its "
                                             "folder: it is not followed.");
   }
+}
+
+// A result path that leads to the file a standard descriptor is open on is refused: its
+// whole replacement would take what the descriptor's file holds (the log lines of a captured
+// output). Shown here on standard input, which the test's own output does not need.
+TEST(CommandLine, TheResultPathIsNoFileOfAStandardDescriptor) {
+  testing::TempDir dir;
+  const std::string captured = dir / "run.txt";
+  testing::WriteFileText(captured, "log line\n");
+  const std::string beside = dir / "beside.json";
+  ASSERT_EQ(::symlink(captured.c_str(), (dir / "run.error").c_str()), 0);
+  const int saved = ::dup(STDIN_FILENO);
+  ASSERT_GE(saved, 0);
+  const int file = ::open(captured.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::dup2(file, STDIN_FILENO), STDIN_FILENO);
+  ::close(file);
+  const std::string why = "' is the file of the program's standard input, which the run reads: the result needs a "
+                          "file of its own.";
+  struct Case {
+    std::string path, complaint;
+  } cases[] = {
+      {captured, "'out: " + captured + why},
+      {"/dev/stdin", "'out: /dev/stdin" + why},
+      {"/dev/fd/0", "'out: /dev/fd/0" + why},
+      {"/proc/self/fd/0", "'out: /proc/self/fd/0" + why},
+      // The error file beside a result path is looked at too: run.json's is run.error, a
+      // link to the captured file.
+      {dir / "run.json", "'out: " + (dir / "run.error") + why},
+      {beside, ""},
+  };
+  std::vector<std::string> complaints;
+  for (const auto& c : cases) complaints.push_back(CheckResultPath(c.path));
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  for (size_t i = 0; i < complaints.size(); ++i) EXPECT_EQ(complaints[i], cases[i].complaint) << cases[i].path;
+  EXPECT_EQ(testing::ReadFileText(captured), "log line\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/services/log.h"
 #include "platform/file_access_switches.h"
 #include "programs/velmoran_command/program.h"
+#include "support/process_log_lines.h"
 #include "support/temp_env.h"
 #include "communication/served_session.h"
 #include "testserver/test_server.h"
@@ -32,14 +33,8 @@ struct TRun {
 
 // The process log's lines that hold the text.
 size_t LogLinesWith(const std::string& text) {
-  auto* log = dynamic_cast<TLog*>(&Log());
-  if (!log) return 0;
-  log->Save();
-  std::ifstream in(log->FileName());
-  size_t count = 0;
-  for (std::string line; std::getline(in, line);)
-    if (line.find(text) != std::string::npos) ++count;
-  return count;
+  const int count = testing::ProcessLogLinesWith(text);
+  return count < 0 ? 0 : static_cast<size_t>(count);
 }
 
 TRun RunWith(const Params& params, const std::string& input = "", bool inputIsTerminal = true) {

@@ -2,6 +2,7 @@
 // the work after it answer or raise reaches the main thread, work the login hands to the main
 // thread runs while the main thread waits, and the standard descriptors are kept open.
 #include "programs/velmoran_command/login_beside_engine.h"
+#include "programs/velmoran_command/standard_descriptors.h"
 
 #include <gtest/gtest.h>
 
