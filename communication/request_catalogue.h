@@ -209,6 +209,8 @@ std::string RequiredName(IStorage* storage, std::string_view operation);
 Variant OptionalName(IStorage* storage);
 // The storages' names as a text array, in order (an empty array for none). A nil storage
 // raises EArgumentException naming the operation, before anything is sent.
+// Takes the operation's name beside the storages for that error: a nil storage's name would
+// otherwise be read through a null pointer.
 Variant GetStorageNames(const TStorageArray& storages, std::string_view operation);
 // An object parameter: the interface as its own JSON object, empty for nil.
 Variant ObjectParam(IInterface* object);

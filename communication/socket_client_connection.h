@@ -29,7 +29,8 @@
 //
 // A second attempt after a transport failure is made only when the request cannot have
 // been applied by the server: it was not completely written, or its row of the request
-// table marks it safe to send again.
+// table marks it safe to send again. A write that the server may already have applied would
+// otherwise be applied twice.
 #pragma once
 
 #include <atomic>
@@ -159,6 +160,8 @@ public:
   // Sends the request and fills the response (two attempts, see the file comment), or
   // raises. Takes the lock, time-out and reconnect of the call; its data and transaction
   // must be left empty (the request carries its own).
+  // Both forms answer nothing: a post fills its response or raises, so a Boolean result would
+  // always be true; lock, retry (reconnect), data and transaction are fields of TPostCall.
   void PostRequest(TSocketRequest* request, TSocketResponse* response, const TPostCall& call = {});
   // Builds the request from the id, the parameters and the call's data and transaction,
   // posts it and appends every result of the response to `results` when given.

@@ -292,8 +292,10 @@ private:
 // The diagnostics text of a message: one line per parameter ("  \"name\": value"), a
 // "transactionId" line when the id is not 0, and the data items (Base64 when encoded,
 // else their bytes as text), enclosed in "{\n" and "\n}". Values of parameters that carry
-// secrets (passwords, tokens, session ids) are shown as "***". The parameters are not
-// changed.
+// secrets (passwords, tokens, session ids) are shown as "***": the text goes to diagnostics,
+// which must never show a secret in the clear. The parameters are not changed: the list is
+// the message's own, and a "transactionId" added to it would travel as a parameter when the
+// request is sent again, or reach the caller as a result the server never sent.
 std::string TransferToPrettyJSON(int64_t transactionID, TParameters* params, TLargeDataList* data);
 
 }  // namespace velmoran

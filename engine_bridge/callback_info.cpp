@@ -63,7 +63,8 @@ void CopyScriptName(v8::Isolate* isolate, v8::Local<v8::Value> name, char16_t* b
     v8::TryCatch trap(isolate);
     if (!name->ToString(context).ToLocal(&text)) return;
   }
-  // One unit is kept for the terminator, however long the name.
+  // One unit is kept for the terminator, however long the name: the host reads the buffer
+  // as a NUL-terminated text, and a full buffer would have it read past its end.
   int length = std::min(text->Length(), kScriptNameBufferLength - 1);
   if (length > 0)
     text->Write(isolate, reinterpret_cast<uint16_t*>(buffer), 0, length, v8::String::NO_NULL_TERMINATION);

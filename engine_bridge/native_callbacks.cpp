@@ -77,7 +77,8 @@ struct THostCall {
 
 // The common start of the instance accessors and the interceptors: the call read from the
 // registration record (pick reads the access's callback from it) and the holder; empty when
-// the record has no callback for the access or the holder no host object.
+// the record has no callback for the access or the holder no host object (the host's
+// callback would work on a null object).
 template <class F, class Record, class Info, class Pick>
 THostCall<F> HolderCall(const Info& info, Pick pick) {
   auto* rec = RecordFrom<Record>(info.Data());
@@ -196,6 +197,8 @@ void MethodDispatch(const v8::FunctionCallbackInfo<v8::Value>& info) {
   // of the class (see v8_class_template_method), so the receiver's wrapper is one read.
   ObjectWrapper* wrapper = WrapperOfInstance(info.This());
   ExternalObject obj = wrapper ? wrapper->host : nullptr;
+  // A receiver without a host object is refused: the host's method would work on a null
+  // object.
   if (!obj) {
     ThrowIllegalInvocation(isolate, rec);
     return;
@@ -309,7 +312,7 @@ bool HostIndex(uint32_t index, int32_t& out) {
 }
 
 // The element count, 0 when it cannot be had (no host object, a host failure, a negative
-// count).
+// count): "length" stays a number, where false would compare unequal to 0.
 int32_t LengthOf(v8::Isolate* isolate, TClassTemplateIndexedPropertyData* rec, ExternalObject obj,
                  V8PropertyCallbackInfo info) {
   auto fn = rec ? Callback<ObjectIndexedPropertyLengthCallback>(VELMORAN_V8_RECORD_GET(rec, _length)) : nullptr;

@@ -17,7 +17,10 @@ struct NodeArguments {
 // (switches in any letter case, platform/file_access_switches.h; other arguments are not
 // passed on) and builds the list. Node.js 18 has no file-system permission model and this
 // library starts no inspector of Node.js's own, so the list carries neither; v8_init refuses
-// to start when a file-access switch was given.
+// to start when a file-access switch was given. Without an inspector "--inspect" would name
+// a port nobody serves, and the list is also the scripts' process.execArgv: a Node.js child
+// that a script starts with those options would open an inspector on port 9229, where any
+// local program can run code with the user's rights.
 NodeArguments BuildNodeArguments(int argc, const char* const* argv);
 
 }  // namespace velmoran::v8bridge

@@ -222,7 +222,8 @@ extern "C" VELMORAN_V8_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_
       ReportToCallback(error_callback, callback_data, u"Cannot create the Node.js environment of a context");
       return nullptr;
     }
-    // A script's process.exit() must not end the host process.
+    // A script's process.exit() must not end the host process: the host would end under its
+    // own feet, without its logout and without writing its result.
     node::SetProcessExitHandler(record->environment, [](node::Environment*, int code) {
       LogLine("a script asked the process to exit with code " + std::to_string(code) +
               "; ignored, the host keeps running");

@@ -24,7 +24,8 @@ enum ScriptErrorKind : int32_t {
 bool ThrowScriptError(v8::Isolate* isolate, int32_t kind, const std::u16string& text) noexcept;
 
 // Runs a call into the host. A C++ exception escaping it becomes a script Error carrying only
-// its message; nothing unwinds through engine frames. Returns false when the host raised.
+// its message; nothing unwinds through engine frames, which are not built to be unwound (the
+// process would end). Returns false when the host raised.
 template <class Fn>
 bool RunHost(v8::Isolate* isolate, Fn&& fn) noexcept {
   try {

@@ -50,6 +50,8 @@ uint32_t ToUint32(double d) {
   return static_cast<uint32_t>(m);
 }
 
+// A number asked for as a 64-bit integer keeps its whole value (saturated at the type's
+// ends): a 32-bit conversion would turn 3000000000 into a negative number.
 int64_t ToInt64(double d) {
   if (std::isnan(d)) return 0;
   d = std::trunc(d);

@@ -30,6 +30,8 @@ const std::vector<TBaseClass>& BaseClasses() {
        "Number",
        {{"Field", "0"}, {"Panel", "1"}, {"Sheet", "2"}, {"Space", "3"}, {"Button", "4"}, {"Image", "5"},
         {"HorizontalSplit", "6"}}},
+      // The design code of image attributes names ImageKind.Binary ... ImageKind.Icon, and
+      // their script text rebuilds with them: without the class both fail.
       {"ImageKind", "Number", {{"Binary", "0"}, {"Base64", "1"}, {"File", "2"}, {"Url", "3"}, {"Icon", "4"}}},
       {"AttributeValueType",
        "Number",

@@ -2,7 +2,7 @@
 // TypeScript declarations for developers.
 //
 // The script begins with "'use strict';" and declares the enumeration classes that scripts
-// and the generated data-class scripts use (AttributeKind, AttributeValueType,
+// and the generated data-class scripts use (AttributeKind, ImageKind, AttributeValueType,
 // AttributeRawType, ApplicationType, DataClassFlags, ClassFieldVisibility, AttributeText,
 // DesignProperty, DesignPropertyValueType, Align, Alignment, VerticalAlignment, SortingOrder,
 // SummaryKind, SummaryPosition, WhereOperator, SortOrder, FileAttribute, LogAction), each

@@ -105,7 +105,8 @@ void TSession::JSContextRunStartupScripts() {
   context->Run(TStartupScriptNames::Container(apps), StartupContainerScript());
   context->Run(TStartupScriptNames::PostInit(cache), StartupPostInitScript(systemClasses, developer));
 
-  // A failing generator script is reported and leaves the context without generator classes.
+  // A failing generator script is reported (as a warning) and leaves the context without
+  // generator classes: dropped without a word, scripts would miss generators.* unexplained.
   JSEvaluateGenerators();
 }
 

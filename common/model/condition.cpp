@@ -118,7 +118,8 @@ VELMORAN_CONDITION_SETTER(SetVisible, fVisible, bool)
 
 // The bound parameters of a relative-date operator are named after the field. An item
 // whose operator is set before its field (as Where and the reader do) gets its bounds
-// renamed when the field arrives, so two such items never share "_L"/"_H" names.
+// renamed when the field arrives, so two such items never share "_L"/"_H" names: ToParams
+// merges by name and would send only the last item's bounds.
 void TConditionItem::SetFieldName(const std::string& value) {
   if (fFieldName == value) return;
   if (fParams && ConditionOperatorIsRelativeDate(fOperator)) {

@@ -14,8 +14,10 @@ class TDataRecord;
 
 // The record's script property "commands" as commands; an empty or null answer gives none,
 // anything but an array raises the command error of TCommand::FromArray.
+// A free function for the record's Commands: records lie below commands and may not include them.
 TCommandArray RecordCommands(TDataRecord* record);
 // The same for the script property "fileCommands", the commands offered on its files.
+// A free function for the record's FileCommands, for the same layer order.
 TCommandArray RecordFileCommands(TDataRecord* record);
 
 }  // namespace velmoran

@@ -28,6 +28,8 @@ void TAsync::Run(Tv8Context* context, TAsyncWork work, TAsyncResolve resolve, TA
   std::weak_ptr<Tv8Context*> alive = context->AliveToken();
   TTaskPool::Run([alive, work = std::move(work), resolve = std::move(resolve), reject = std::move(reject)]() {
     std::exception_ptr failure;
+    // Every exception rejects, whatever its class: one that left the work would be dropped by
+    // the pool's thread and the promise never settled, its script waiting for ever.
     try {
       if (work) work();
     } catch (...) {
