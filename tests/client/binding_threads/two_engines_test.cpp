@@ -93,12 +93,12 @@ TEST(TwoEngines, AnEngineDestroyedOnAnotherThreadLogsTheFaultAndKeepsItsIsolate)
   std::promise<Tv8Engine*> made;
   std::promise<void> destroyed;
   std::string refused;
-  int32_t refs_after = -1;
+  int32_t refsAfter = -1;
   std::thread owner([&] {
     try {
 #ifdef VELMORAN_TEST_LSAN
       // The isolate stays unfreed on purpose: what it holds is no leak of the test's.
-      __lsan::ScopedDisabler kept_isolate;
+      __lsan::ScopedDisabler keptIsolate;
 #endif
       made.set_value(new Tv8Engine());
     } catch (const std::exception& e) {
@@ -107,7 +107,7 @@ TEST(TwoEngines, AnEngineDestroyedOnAnotherThreadLogsTheFaultAndKeepsItsIsolate)
       return;
     }
     destroyed.get_future().wait();
-    refs_after = Tv8Engine::IsolateRefCount();
+    refsAfter = Tv8Engine::IsolateRefCount();
     try {
       Tv8Engine again;
     } catch (const std::exception& e) {
@@ -123,6 +123,6 @@ TEST(TwoEngines, AnEngineDestroyedOnAnotherThreadLogsTheFaultAndKeepsItsIsolate)
   destroyed.set_value();
   owner.join();
   EXPECT_EQ(ErrorRecords(text), before + 1);
-  EXPECT_EQ(refs_after, 0);
+  EXPECT_EQ(refsAfter, 0);
   EXPECT_EQ(refused, "v8 supports multiple contexts per thread, but node.js does not!!!");
 }
