@@ -34,6 +34,8 @@ void InitAccessorRecord(Record& record, const std::u16string& name, void* get, v
 
 }  // namespace property_call
 
+// The generic instance property: the non-generic base TClassPropertyTemplate holds the plain
+// name, as C++ gives a class and a class template no common name.
 template <class T, class V>
 class TClassPropertyTemplateOf : public TClassPropertyTemplate {
 public:

@@ -22,6 +22,8 @@ namespace velmoran {
 
 // One variadic template for the fixed and the open-array constructor (no separate
 // TClassOpenArrayConstructorTemplate): a trailing TRest<E> argument type makes the open array.
+// The suffix Of: the non-generic base TClassConstructorTemplate holds the plain name, as C++
+// gives a class and a class template no common name.
 template <class T, class... A>
 class TClassConstructorTemplateOf : public TClassConstructorTemplate {
 public:

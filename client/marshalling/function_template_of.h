@@ -38,6 +38,8 @@ T* Receiver(v8bridge::ExternalObject obj, void* context_data, void* data) {
 
 // One variadic template for the fixed and the open-array method (no separate
 // TClassFunctionOpenArrayTemplate): a trailing TRest<E> argument type makes the open array.
+// The suffix Of: the non-generic base TClassFunctionTemplate holds the plain name, as C++
+// gives a class and a class template no common name.
 template <class T, class R, class... A>
 class TClassFunctionTemplateOf : public TClassFunctionTemplate {
 public:

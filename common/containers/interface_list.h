@@ -156,7 +156,8 @@ public:
 
   // Unguarded.
   std::vector<RefPtr<T>>& List() noexcept { return fList.List(); }
-  // Enumeration in index order (range-for).
+  // GetEnumerator's C++ form: range-for over begin()/end() walks the inner list's items in
+  // index order (unguarded in TThreadInterfaceList), the same walk for the same callers.
   auto begin() const noexcept { return fList.begin(); }
   auto end() const noexcept { return fList.end(); }
   const TNotifyEvent& GetOnNotify() const noexcept { return fList.GetOnNotify(); }

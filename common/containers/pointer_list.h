@@ -135,7 +135,8 @@ public:
   std::vector<T*>& List() noexcept { return fList.List(); }
   std::vector<T*>* PList() noexcept { return &fList.List(); }
 
-  // Enumeration in index order (range-for).
+  // GetEnumerator's C++ form: range-for over begin()/end() walks the inner list's items in
+  // index order, the same walk for the same callers.
   auto begin() const noexcept { return fList.begin(); }
   auto end() const noexcept { return fList.end(); }
 

@@ -71,6 +71,8 @@ public:
   void Takeover(const Tv8ErrorData& source) { Takeover(&source.fRecord, &source._action_handler); }
   // The record of one stack frame: kind 0, no message, the frame's script, source line,
   // line and column, borrowing the frame's texts.
+  // A named conversion from Tv8StackFrameInfo in place of an implicit one: the record borrows
+  // the frame's texts, which a silent conversion would hide at the call.
   void FromFrame(const v8bridge::Tv8StackFrameInfo& frame) noexcept;
 
   TErrorData* Record() noexcept { return &fRecord; }
@@ -94,6 +96,8 @@ private:
 
 // Up to a number of frames of the running script's stack; the texts belong to the library
 // and are freed with the frames.
+// The library's frame records (Tv8StackFrameInfo) are zeroed and freed here for the whole
+// array, one v8_stack_info_clear for all entries, in place of a set-up and clean-up per record.
 class Tv8StackFrames {
 public:
   Tv8StackFrames() = default;

@@ -170,17 +170,23 @@ Tv8Engine::~Tv8Engine() {
   _classes.clear();
   for (V8FunctionTemplate cell : _host_templates) v8_class_template_free(cell);
   if (_global_template) v8_object_template_free(_global_template);
-  TEngineProcess& process = Process();
-  TMutexLock lock(process.guard);
-  auto& isolates = process.isolates;
-  auto it = isolates.find(_thread);
-  if (it == isolates.end() || --it->second.refCount > 0) return;
-  // An engine destroyed on another thread cannot free the isolate there: it stays with its
-  // thread rather than being freed where the engine would corrupt it.
-  if (std::this_thread::get_id() != _thread) return;
-  isolates.erase(it);
-  v8_isolate_leave(_isolate);
-  v8_isolate_free(_isolate);
+  {
+    TEngineProcess& process = Process();
+    TMutexLock lock(process.guard);
+    auto& isolates = process.isolates;
+    auto it = isolates.find(_thread);
+    if (it == isolates.end() || --it->second.refCount > 0) return;
+    if (std::this_thread::get_id() == _thread) {
+      isolates.erase(it);
+      v8_isolate_leave(_isolate);
+      v8_isolate_free(_isolate);
+      return;
+    }
+  }
+  // The last engine of an isolate destroyed on another thread: the isolate stays with its
+  // thread, unfreed, as freeing it here would corrupt it. A destructor cannot raise (an
+  // exception leaving it ends the process), so the fault goes to the error log instead.
+  Log().LogError("v8Engine must be destroyed in the same thread it was created.", "");
 }
 
 void Tv8Engine::InstallHostFunctions() {

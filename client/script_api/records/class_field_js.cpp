@@ -22,6 +22,13 @@ TClassField* FieldAt(TDataClassJS* dataClass, int32_t index) {
 // A prefix followed by "_" when it is not empty.
 std::string Prefixed(const std::string& prefix) { return prefix.empty() ? prefix : prefix + "_"; }
 
+// What `read` answers for the object's class field; `none` for the all-fields pseudo field.
+template <class V, class Read>
+V OfClassField(const TClassFieldJS& object, Read read, V none) {
+  const TClassField* field = object.Field();
+  return field ? V(read(*field)) : none;
+}
+
 Variant TextArray(const std::vector<std::string>& texts) {
   std::vector<Variant> values;
   for (const std::string& text : texts) values.emplace_back(text);
@@ -42,13 +49,10 @@ TClassFieldJS* TClassFieldJS::_new(TDataClassJS* dataClass, int32_t fieldIndex, 
                   Format("Cannot find data class field at position %d in the data class %s. Check data class "
                          "JavaScript generation.!",
                          {fieldIndex, dataClass->NameJS()}));
-  if (parent) {
-    TClassField* lookup = parent->Field();
-    if (lookup && lookup->IsLookupNotByReference()) {
-      const std::string path = parent->FullNameJS();
-      throw Exception(Format("Cannot use field %s because %s is not-by-reference lookup field. Try using %s if exists.!",
-                             {path + "." + fieldName, path, path + fieldName}));
-    }
+  if (parent && parent->IsLookupNotByReference()) {
+    const std::string path = parent->FullNameJS();
+    throw Exception(Format("Cannot use field %s because %s is not-by-reference lookup field. Try using %s if exists.!",
+                           {path + "." + fieldName, path, path + fieldName}));
   }
   return New<TClassFieldJS>(dataClass, fieldIndex, fieldSource, fieldName, fieldJSname, parent);
 }
@@ -63,13 +67,67 @@ RefPtr<TClassFieldJS> TClassFieldJS::WithAggregate(const std::string& aggregate)
   return copy;
 }
 
+TDataClass* TClassFieldJS::DataClass() const { return _jsDataClass ? _jsDataClass->DataClass() : nullptr; }
+
+TFieldDataType TClassFieldJS::DataType() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.GetDataType(); }, dtVarString);
+}
+
+int32_t TClassFieldJS::Size() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.GetSize(); }, 0);
+}
+
+bool TClassFieldJS::ReadOnly() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.IsReadOnly(); }, true);
+}
+
+std::string TClassFieldJS::FormatDisplay() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.GetFormatDisplay(); }, std::string());
+}
+
+std::string TClassFieldJS::FormatEdit() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.GetFormatEdit(); }, std::string());
+}
+
+std::string TClassFieldJS::Hint() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.GetHint(); }, std::string());
+}
+
 std::string TClassFieldJS::Label() const {
-  const TClassField* field = Field();
-  return field ? field->GetLabel() : std::string();
+  return OfClassField(*this, [](const TClassField& f) { return f.GetLabel(); }, std::string());
+}
+
+Variant TClassFieldJS::DisplayWidth() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.GetDisplayWidth(); }, Variant(std::string()));
+}
+
+Variant TClassFieldJS::DisplayHeight() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.GetDisplayHeight(); }, Variant(std::string()));
+}
+
+std::string TClassFieldJS::DefaultValue() const {
+  return OfClassField(*this, [](const TClassField& f) { return V2Str(f.GetDefaultValue()); }, std::string());
+}
+
+bool TClassFieldJS::IsLookup() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.IsLookup(); }, false);
+}
+
+bool TClassFieldJS::IsLookupByReference() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.IsLookupByReference(); }, false);
+}
+
+bool TClassFieldJS::IsLookupNotByReference() const {
+  return OfClassField(*this, [](const TClassField& f) { return f.IsLookupNotByReference(); }, false);
 }
 
 TDataClassJS* TClassFieldJS::RootDataClassJS() const {
   return _jsParentField ? _jsParentField->RootDataClassJS() : _jsDataClass.get();
+}
+
+TDataClass* TClassFieldJS::RootDataClass() const {
+  TDataClassJS* root = RootDataClassJS();
+  return root ? root->DataClass() : nullptr;
 }
 
 std::string TClassFieldJS::FullName() const {
@@ -139,10 +197,7 @@ namespace {
 // A read-only property of the class field; `none` without class field.
 template <class V>
 TPropertyGetHandler<TClassFieldJS, V> OfField(V (*read)(const TClassField&), V none) {
-  return [read, none](Tv8Context*, TClassFieldJS* object) {
-    const TClassField* field = object->Field();
-    return field ? read(*field) : none;
-  };
+  return [read, none](Tv8Context*, TClassFieldJS* object) { return OfClassField(*object, read, none); };
 }
 
 }  // namespace
@@ -187,17 +242,16 @@ void RegisterClassFieldChain(Tv8Engine& engine) {
           "fieldLabel", [](Tv8Context*, TClassFieldJS* field) { return field->Label(); }, nullptr,
           "readonly fieldLabel: string")
       .Property<std::string>(
-          "fieldHint", OfField<std::string>([](const TClassField& f) { return f.GetHint(); }, ""), nullptr,
+          "fieldHint", [](Tv8Context*, TClassFieldJS* field) { return field->Hint(); }, nullptr,
           "readonly fieldHint: string")
       .Property<std::string>(
-          "fieldDefaultValue",
-          OfField<std::string>([](const TClassField& f) { return V2Str(f.GetDefaultValue()); }, ""), nullptr,
+          "fieldDefaultValue", [](Tv8Context*, TClassFieldJS* field) { return field->DefaultValue(); }, nullptr,
           "readonly fieldDefaultValue: any")
       .Property<int32_t>(
           "fieldType", [](Tv8Context*, TClassFieldJS* field) { return TClassFieldJS::ScriptFieldType(field->Field()); },
           nullptr, "readonly fieldType: AttributeValueType")
       .Property<int32_t>(
-          "fieldSize", OfField<int32_t>([](const TClassField& f) { return f.GetSize(); }, 0), nullptr,
+          "fieldSize", [](Tv8Context*, TClassFieldJS* field) { return field->Size(); }, nullptr,
           "readonly fieldSize: number")
       .Property<int32_t>(
           "fieldIndex", [](Tv8Context*, TClassFieldJS* field) { return field->FieldIndex(); }, nullptr,
@@ -238,7 +292,7 @@ void RegisterClassFieldChain(Tv8Engine& engine) {
           },
           nullptr, "readonly fieldSupportedWhereOperators: WhereOperator[]")
       .Property<bool>(
-          "isLookup", OfField<bool>([](const TClassField& f) { return f.IsLookup(); }, false), nullptr,
+          "isLookup", [](Tv8Context*, TClassFieldJS* field) { return field->IsLookup(); }, nullptr,
           "readonly isLookup: boolean")
       .Property<bool>(
           "isStaticLookup", OfField<bool>([](const TClassField& f) { return f.IsStaticLookup(); }, false), nullptr,

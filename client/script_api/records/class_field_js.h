@@ -23,7 +23,9 @@
 
 #include "client/records/contracts/class_field_object.h"
 #include "client/script_api/records/data_class_js.h"
+#include "common/base/types.h"
 #include "common/base/v8_object.h"
+#include "common/base/variant.h"
 
 namespace velmoran {
 
@@ -53,10 +55,27 @@ public:
   const std::string& sql_Aggregate() const noexcept { return _aggregate; }
   // A new field object for the same column naming the aggregate ("COUNT", ...).
   RefPtr<TClassFieldJS> WithAggregate(const std::string& aggregate) const;
-  std::string Label() const;
 
-  // The wrapper at the root of the lookup chain (this field's own without a parent field).
+  // The class field's values; after each, what the all-fields pseudo field answers.
+  TDataClass* DataClass() const;  // the class of DataClassJS(), always
+  TFieldDataType DataType() const;  // dtVarString
+  int32_t Size() const;  // 0
+  bool ReadOnly() const;  // true
+  std::string FormatDisplay() const;  // ""
+  std::string FormatEdit() const;  // ""
+  std::string Hint() const;  // ""
+  std::string Label() const;  // ""
+  Variant DisplayWidth() const;  // "" (a string, as the class field's text)
+  Variant DisplayHeight() const;  // ""
+  std::string DefaultValue() const;  // "" (the default value as text)
+  bool IsLookup() const;  // false
+  bool IsLookupByReference() const;  // false
+  bool IsLookupNotByReference() const;  // false
+
+  // The wrapper at the root of the lookup chain (this field's own without a parent field),
+  // and its class.
   TDataClassJS* RootDataClassJS() const;
+  TDataClass* RootDataClass() const;
   // Names along the lookup path (parent's first).
   std::string FullName() const;
   // The script names (or aliases) along the lookup path, joined by ".".

@@ -17,6 +17,7 @@
 #include "common/base/format.h"
 #include "common/services/path_helper.h"
 #include "platform/ascii_text.h"
+#include "platform/exception.h"
 #include "platform/mutex.h"
 #include "platform/utf_codec.h"
 
@@ -253,7 +254,7 @@ TLibraryMethodJS::TLibraryMethodJS(RefPtr<TLibraryJS> library, void* code, std::
       fResult(result),
       fArgs(std::move(args)) {}
 
-TLibraryMethodJS::TTypeInfo TLibraryMethodJS::TypeOf(const std::string& text) {
+TLibraryMethodJS::TTypeInfo TLibraryMethodJS::GetType(const std::string& text) {
   struct TBase {
     const char* name;
     TNativeType native;
@@ -297,7 +298,7 @@ TLibraryMethodJS::TTypeInfo TLibraryMethodJS::TypeOf(const std::string& text) {
   for (const char* com : {"variant", "iunknown*", "idispatch*"})
     if (name.starts_with(com))
       throw Exception(Format("Library.getMethod() argument type %s is not supported on this platform", {text}));
-  throw Exception("Not supported Library.getMethod() argument type " + text);
+  throw EAssertionFailed("Not supported Library.getMethod() argument type " + text);
 }
 
 Variant TLibraryMethodJS::Call(const std::vector<Variant>& args) const {
@@ -374,8 +375,8 @@ void RegisterLibraryChain(Tv8Engine& engine) {
             void* code = library->Symbol(name);
             if (!code) return {};
             std::vector<TTypeInfo> args;
-            for (size_t i = 2; i < rest.size(); ++i) args.push_back(TLibraryMethodJS::TypeOf(text(i)));
-            const TTypeInfo result = TLibraryMethodJS::TypeOf(text(1));
+            for (size_t i = 2; i < rest.size(); ++i) args.push_back(TLibraryMethodJS::GetType(text(i)));
+            const TTypeInfo result = TLibraryMethodJS::GetType(text(1));
             RefPtr<TLibraryMethodJS> method(
                 New<TLibraryMethodJS>(RefPtr<TLibraryJS>(library), code, text(0), result, std::move(args)));
             auto bind = Eval<RefPtr<Tv8Function>>(context, "", "( method )=> ( (...args) => method.__call(...args) )");

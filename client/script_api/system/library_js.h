@@ -68,9 +68,10 @@ public:
   TLibraryMethodJS(RefPtr<TLibraryJS> library, void* code, std::string convention, TTypeInfo result,
                    std::vector<TTypeInfo> args);
 
-  // The type of the text (every "const" dropped, case ignored); raises for texts of no
-  // supported type.
-  static TTypeInfo TypeOf(const std::string& text);
+  // The type of the text (every "const" dropped, case ignored). A text of no C type raises
+  // EAssertionFailed "Not supported Library.getMethod() argument type " + the text as given;
+  // the COM interfaces and variants raise that this platform has none.
+  static TTypeInfo GetType(const std::string& text);
   // Converts the arguments, calls and converts the result (undefined for void).
   Variant Call(const std::vector<Variant>& args) const;
 

@@ -3,6 +3,7 @@
 // field objects, and the class's translations.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/script_api/system/object_localization_js.h"
+#include "common/base/var_utils.h"
+#include "common/model/class_fields.h"
 #include "script_class_rows.h"
 #include "support/test_localization.h"
 
@@ -123,6 +126,94 @@ TEST_F(DataClassObjects, FieldObjectsOfAClass) {
       {"new __field(cls, 0, \"\", \"X\", \"x\", cls)", "Error: The parent of a field object must be a __field object."},
   };
   for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression).rfind(c.expected, 0), 0u) << c.expression;
+}
+
+// A field object answers its class field's values; the all-fields pseudo field answers the
+// defaults (a read-only text field of no size). Display width and height are string values.
+TEST_F(DataClassObjects, FieldObjectsAnswerTheirClassFieldsValuesAndTheAllFieldsTheDefaults) {
+  TDataClass* app = session().AppClass();
+  TClassFields* fields = app->GetNormalizedFields();
+  ASSERT_GT(fields->Count(), 1);
+  // One field with texts of its own and its read-only flag turned, put back afterwards.
+  TClassField* shaped = fields->Get(1);
+  const bool wasReadOnly = shaped->IsReadOnly();
+  struct TRestore {
+    TClassField* field;
+    bool readOnly;
+    ~TRestore() {
+      field->SetFormatDisplay("");
+      field->SetFormatEdit("");
+      field->SetDisplayWidth("");
+      field->SetDisplayHeight("");
+      field->SetReadOnly(readOnly);
+    }
+  } restore{shaped, wasReadOnly};
+  shaped->SetFormatDisplay("#,0.00");
+  shaped->SetFormatEdit("0.00");
+  shaped->SetDisplayWidth("12");
+  shaped->SetDisplayHeight("3");
+  shaped->SetReadOnly(!wasReadOnly);
+
+  const auto text = [](const Variant& v) { return v.IsString() ? V2Str(v) : "(not a string) " + V2Str(v); };
+  const auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+  const struct {
+    const char* name;
+    std::function<std::string(const TClassFieldJS&)> ofObject;
+    std::function<std::string(const TClassField&)> ofField;
+    std::string none;
+  } rows[] = {
+      {"DataType", [](const TClassFieldJS& o) { return std::to_string(o.DataType()); },
+       [](const TClassField& f) { return std::to_string(f.GetDataType()); }, std::to_string(dtVarString)},
+      {"Size", [](const TClassFieldJS& o) { return std::to_string(o.Size()); },
+       [](const TClassField& f) { return std::to_string(f.GetSize()); }, "0"},
+      {"ReadOnly", [&](const TClassFieldJS& o) { return flag(o.ReadOnly()); },
+       [&](const TClassField& f) { return flag(f.IsReadOnly()); }, "true"},
+      {"FormatDisplay", [](const TClassFieldJS& o) { return o.FormatDisplay(); },
+       [](const TClassField& f) { return f.GetFormatDisplay(); }, ""},
+      {"FormatEdit", [](const TClassFieldJS& o) { return o.FormatEdit(); },
+       [](const TClassField& f) { return f.GetFormatEdit(); }, ""},
+      {"Hint", [](const TClassFieldJS& o) { return o.Hint(); }, [](const TClassField& f) { return f.GetHint(); }, ""},
+      {"Label", [](const TClassFieldJS& o) { return o.Label(); }, [](const TClassField& f) { return f.GetLabel(); },
+       ""},
+      {"DisplayWidth", [&](const TClassFieldJS& o) { return text(o.DisplayWidth()); },
+       [](const TClassField& f) { return f.GetDisplayWidth(); }, ""},
+      {"DisplayHeight", [&](const TClassFieldJS& o) { return text(o.DisplayHeight()); },
+       [](const TClassField& f) { return f.GetDisplayHeight(); }, ""},
+      {"DefaultValue", [](const TClassFieldJS& o) { return o.DefaultValue(); },
+       [](const TClassField& f) { return V2Str(f.GetDefaultValue()); }, ""},
+      {"IsLookup", [&](const TClassFieldJS& o) { return flag(o.IsLookup()); },
+       [&](const TClassField& f) { return flag(f.IsLookup()); }, "false"},
+      {"IsLookupByReference", [&](const TClassFieldJS& o) { return flag(o.IsLookupByReference()); },
+       [&](const TClassField& f) { return flag(f.IsLookupByReference()); }, "false"},
+      {"IsLookupNotByReference", [&](const TClassFieldJS& o) { return flag(o.IsLookupNotByReference()); },
+       [&](const TClassField& f) { return flag(f.IsLookupNotByReference()); }, "false"},
+  };
+
+  RefPtr<TDataClassJS> cls(TDataClassJS::_new(context(), "SYS$APP", "App", "", nullptr));
+  for (int32_t i = 0; i < fields->Count(); ++i) {
+    RefPtr<TClassFieldJS> object(TClassFieldJS::_new(cls.get(), i, "", "F", "f", nullptr));
+    ASSERT_EQ(object->Field(), fields->Get(i));
+    EXPECT_EQ(object->DataClass(), app);
+    for (const auto& row : rows) EXPECT_EQ(row.ofObject(*object), row.ofField(*fields->Get(i))) << row.name << " " << i;
+  }
+  RefPtr<TClassFieldJS> shapedObject(TClassFieldJS::_new(cls.get(), 1, "", "F", "f", nullptr));
+  EXPECT_EQ(shapedObject->FormatDisplay(), "#,0.00");
+  EXPECT_EQ(shapedObject->DisplayWidth(), Variant(std::string("12")));
+  EXPECT_EQ(shapedObject->ReadOnly(), !wasReadOnly);
+
+  RefPtr<TClassFieldJS> all(TClassFieldJS::_new(cls.get(), -1, "", "*", "All", nullptr));
+  ASSERT_EQ(all->Field(), nullptr);
+  EXPECT_EQ(all->DataClass(), app);
+  for (const auto& row : rows) EXPECT_EQ(row.ofObject(*all), row.none) << row.name;
+
+  // The root of a lookup path: the parent's class object, and its class.
+  RefPtr<TDataClassJS> viaParent(TDataClassJS::_new(context(), "SYS$APP", "App", "a", cls.get()));
+  RefPtr<TClassFieldJS> parent(TClassFieldJS::_new(viaParent.get(), 0, "", "P", "p", nullptr));
+  RefPtr<TClassFieldJS> child(TClassFieldJS::_new(cls.get(), 1, "", "C", "c", parent.get()));
+  EXPECT_EQ(child->RootDataClassJS(), viaParent.get());
+  EXPECT_EQ(child->RootDataClass(), app);
+  EXPECT_EQ(all->RootDataClassJS(), cls.get());
+  EXPECT_EQ(all->RootDataClass(), app);
 }
 
 TEST_F(DataClassObjects, LocalizationTranslatesByTheClassTable) {

@@ -7,6 +7,7 @@
 
 #include "app_engine_fixture.h"
 #include "client/script_api/system/library_js.h"
+#include "platform/exception.h"
 #include "script_class_rows.h"
 #include "support/temp_env.h"
 
@@ -74,13 +75,28 @@ TEST(LibraryTypeTextTest, ConstIsDroppedWhereverItStands) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const TLibraryMethodJS::TTypeInfo type = TLibraryMethodJS::TypeOf(c.text);
+    const TLibraryMethodJS::TTypeInfo type = TLibraryMethodJS::GetType(c.text);
     EXPECT_EQ(type.code, c.code);
     EXPECT_EQ(type.textWidth, c.width);
   }
   // A word that merely contains "const" is no "const".
-  EXPECT_THROW(TLibraryMethodJS::TypeOf("constant char*"), std::exception);
-  EXPECT_THROW(TLibraryMethodJS::TypeOf("charconst*"), std::exception);
+  EXPECT_THROW(TLibraryMethodJS::GetType("constant char*"), std::exception);
+  EXPECT_THROW(TLibraryMethodJS::GetType("charconst*"), std::exception);
+}
+
+// A text of no C type is an internal assertion failure whose message ends with the text as
+// the script gave it (its "const" and letter case kept); the supported forms still answer.
+TEST(LibraryTypeTextTest, ATextOfNoTypeRaisesTheAssertionWithTheTextAsGiven) {
+  for (const char* text : {"foo", "quadruple", "", "Const Foo*", "int**"}) {
+    SCOPED_TRACE(text);
+    try {
+      TLibraryMethodJS::GetType(text);
+      ADD_FAILURE() << "no error";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Not supported Library.getMethod() argument type ") + text);
+    }
+  }
+  EXPECT_EQ(TLibraryMethodJS::GetType("const int").code, 3);
 }
 
 TEST_F(LibraryClassTest, RefusesWhatDoesNotMatch) {
@@ -99,6 +115,7 @@ TEST_F(LibraryClassTest, RefusesWhatDoesNotMatch) {
        "parameters that are miss-matched."},
       {"lib.getMethod('sum_ints', '', 'int', 'quadruple');",
        "error: Not supported Library.getMethod() argument type quadruple"},
+      {"lib.getMethod('sum_ints', 'cdecl', 'foo');", "error: Not supported Library.getMethod() argument type foo"},
       {"lib.getMethod('sum_ints');", "error: Not supported Library.getMethod() argument type "},
       {"lib.getMethod('sum_ints', '', 'int', 'IUnknown*');",
        "error: Library.getMethod() argument type IUnknown* is not supported on this platform"},
