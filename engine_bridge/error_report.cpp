@@ -172,7 +172,6 @@ void ReportFromTrap(TCallContext* call, v8::Isolate* isolate, v8::Local<v8::Cont
     report.has_line_text = true;
     AddFrames(isolate, v8::StackTrace::CurrentStackTrace(isolate, kReportFrames, v8::StackTrace::kDetailed), -1,
               report);
-    if (trap.HasTerminated()) report.text = u"Script execution was terminated";
   }
   Deliver(call, context, report);
 }

@@ -367,7 +367,7 @@ VELMORAN_V8_EXPORT void v8_isolate_leave(V8Isolate isolate);
 VELMORAN_V8_EXPORT int64_t v8_isolate_adjust_amount_of_external_allocated_memory(V8Isolate isolate,
                                                                                 int64_t change_in_bytes);
 /* Ends the script running in the isolate at its next check, as an uncatchable error (the
- * call that ran it fails with "Script execution was terminated"). The one isolate call that
+ * call that ran it fails, its error text empty). The one isolate call that
  * may come from any thread. */
 VELMORAN_V8_EXPORT void v8_isolate_terminate_execution(V8Isolate isolate);
 /* On the isolate's thread, once the ended script has unwound: scripts run again, and a

@@ -115,7 +115,9 @@ public:
   // `new func()`.
   T ConstructorCall(Tv8Callable* func);
   // The named member of a script object (its handle cell). A member of the wrong kind
-  // raises; a getter that throws is reported and gives the empty T.
+  // raises; a getter that throws is reported and gives the empty T. Get and Set are always
+  // synchronous: asynchronous, they would hand the value to a success callback left from an
+  // earlier operation and drop a reference to the evaluator that they never took.
   T Get(void* v8_obj, const std::string& name);
   void Set(void* v8_obj, const std::string& name, const T& value);
 
@@ -320,6 +322,7 @@ void Tv8Eval<T>::EvalSuccessCallback(v8bridge::V8Value value, void* self) noexce
       // The error callback failed as well: the record keeps the error.
     }
   } catch (...) {
+    // Nothing may leave the engine's callback (noexcept): other exceptions end here.
   }
 }
 

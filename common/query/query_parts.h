@@ -33,8 +33,8 @@ class TClassField;
 class TQuery;
 class IQuery;
 
-// True for a field reference that is safe to send: letters, digits, "_" and "$", with at
-// most one "table." prefix, neither part empty.
+// True for a field reference that is safe to send, since the server builds SQL from it:
+// letters, digits, "_" and "$", with at most one "table." prefix, neither part empty.
 bool IsFieldIdentifier(const std::string& text);
 // True for a side of a join condition: a field reference as above, or "." and a field name
 // (a field without its table).

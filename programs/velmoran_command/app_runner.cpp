@@ -87,7 +87,7 @@ void TAppRunner::OnCommand(const std::string& command, const std::string& args, 
           state->terminated = true;
           if (!state->needError) return;
           // A stop ends the command with its own text, not with the error of the script it
-          // ended ("Script execution was terminated").
+          // ended (whose text is empty).
           const int signal = StopSignal();
           state->error = signal != 0 ? StopText(signal) : FormatErrorMessage(data);
         });

@@ -29,7 +29,8 @@ TEST_F(ExecutionStopTest, AnEndlessScriptEndsAndTheIsolateRunsAgainOnceResumed) 
   stopper.join();
   EXPECT_FALSE(ok);
   ASSERT_EQ(call_errors_.size(), 1u);
-  EXPECT_EQ(call_errors_[0].text, u"Script execution was terminated");
+  // A termination carries no message: the call fails with an empty text.
+  EXPECT_TRUE(call_errors_[0].text.empty());
   // A request that came after the script ended would end the next one: resumed, it runs.
   v8_isolate_resume_execution(isolate_);
   EXPECT_EQ(EvalText(u"String(1 + 1)"), "2");
