@@ -15,5 +15,7 @@ namespace velmoran {
 // function.call(self, ...args): the function runs with self as `this` (nil: undefined).
 // A script exception raises.
 Variant CallUnawaited(Tv8Callable* function, Tv8Object* self, const std::vector<Variant>& args);
+// The same with any value as `this`, as it is (a number stays a number for a strict function).
+Variant CallUnawaited(Tv8Callable* function, const Variant& self, const std::vector<Variant>& args);
 
 }  // namespace velmoran

@@ -271,6 +271,7 @@ public:
   // one in the session's context) and lets the object go.
   void UninitClass();
   // The property "attributesLayout" of the class's script object; empty without one.
+  // As the script gives it; typed: the free AttributesLayout of the attributes layer, which records may not include.
   Variant AttributesLayout();
   // Opens the search mask of the class: its static `search` called with the query; the
   // chosen record goes to onSuccess, an error to onError; returns at once. Raises for a

@@ -413,6 +413,7 @@ public:
   // object that gives one. (The record's commands and file commands, "commands" and
   // "fileCommands" of its script object, are made where commands are:
   // client/application/commands/record_commands.h.)
+  // As the script gives it; typed: the free AttributesLayout of the attributes layer, which records may not include.
   Variant AttributesLayout();
 
   // --- Export and import as a folder (data_record_export.cpp) -------------------------------

@@ -107,6 +107,7 @@ public:
   TDataClass* DataClass() const noexcept { return fDataClassObject; }
   // The attributes layout of the data class (its script object's "attributesLayout");
   // empty when the class has no script object.
+  // As the script gives it; typed: the free AttributesLayout of the attributes layer, which records may not include.
   Variant AttributesLayout();
   TRecordSession* RecordSession() const noexcept { return fRecordSession; }
   const std::string& Name() const noexcept { return fName; }

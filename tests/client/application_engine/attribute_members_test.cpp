@@ -1,5 +1,6 @@
 // The attribute model with a script engine: the calls of an attribute's script functions and
-// of the list getters (with an object or a Variant as receiver), the recognisers of values
+// of the list getters (with an object, an interface or a Variant as receiver), the
+// attributes layout of a class, its records and lists, the recognisers of values
 // and lists in their object and interface forms, the kinds and lists made of attributes in
 // the session, the value getter and setter that keep any script object, a font that shares
 // the style object it was read with, the interface Variant of views, and the folder of
@@ -11,12 +12,16 @@
 #include <vector>
 
 #include "app_engine_fixture.h"
+#include "client/application/ui/attributes/attributes_layout.h"
 #include "client/application/ui/attributes/ui_attribute.h"
 #include "client/application/ui/attributes/ui_attribute_kinds.h"
 #include "client/application/ui/attributes/ui_attribute_values.h"
 #include "client/application/ui/ui_view.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/marshalling/script_calls.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/core/data_record.h"
+#include "client/records/list/data_records.h"
 #include "client/session/script_objects/temporary_data_class.h"
 #include "common/services/environment.h"
 
@@ -62,8 +67,12 @@ protected:
   RefPtr<Tv8Callable> fRecorder;
 };
 
-// Getters answer at once with the receiver as this and as their argument.
+// Getters answer at once with the receiver as this and as their argument: an object, the
+// script object behind an interface, or the script object a Variant holds (none for a Variant
+// without one, also for a strict getter, while the Variant is still the argument).
 TEST_F(AttributeMembers, GettersTakeTheObjectOrTheVariantsScriptObject) {
+  RefPtr<Tv8Callable> strict = Eval<RefPtr<Tv8Callable>>(
+      "(function (arg) { 'use strict'; seen.push([name(this), name(arg)]); return 7; })");
   const struct {
     const char* what;
     std::function<Variant()> call;
@@ -71,10 +80,15 @@ TEST_F(AttributeMembers, GettersTakeTheObjectOrTheVariantsScriptObject) {
   } cases[] = {
       {"object", [&] { return TUIAttribute::CallGetter(fRecorder.get(), static_cast<Tv8Object*>(fTarget.get())); },
        R"([["target","target"]])"},
+      {"interface",
+       [&] { return TUIAttribute::CallGetter(fRecorder.get(), static_cast<IUIAttribute*>(fTarget.get())); },
+       R"([["target","target"]])"},
       {"Variant of the object", [&] { return TUIAttribute::CallGetter(fRecorder.get(), fTargetVariant); },
        R"([["target","target"]])"},
       {"Variant without script object", [&] { return TUIAttribute::CallGetter(fRecorder.get(), Variant(5)); },
        R"([["none",5]])"},
+      {"Variant without script object, strict getter",
+       [&] { return TUIAttribute::CallGetter(strict.get(), Variant(5)); }, R"([["none",5]])"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,6 +99,7 @@ TEST_F(AttributeMembers, GettersTakeTheObjectOrTheVariantsScriptObject) {
   RefPtr<Tv8Callable> promising = Eval<RefPtr<Tv8Callable>>("later");
   for (const auto& call : std::vector<std::function<void()>>{
            [&] { TUIAttribute::CallGetter(promising.get(), static_cast<Tv8Object*>(fTarget.get())); },
+           [&] { TUIAttribute::CallGetter(promising.get(), static_cast<IUIAttribute*>(fTarget.get())); },
            [&] { TUIAttribute::CallGetter(promising.get(), fTargetVariant); }}) {
     try {
       call();
@@ -96,16 +111,22 @@ TEST_F(AttributeMembers, GettersTakeTheObjectOrTheVariantsScriptObject) {
 }
 
 // The list getters answer at once with the receiver as this and as their argument, an
-// object or a Variant (whose script object is the receiver), and convert what they answer.
+// object, the script object behind an interface, or a Variant as it is: one without a script
+// object is the receiver too (the strict getters here see this === 5, not undefined nor a
+// Number object), and convert what they answer.
 TEST_F(AttributeMembers, ListGettersTakeTheObjectOrTheVariantsScriptObject) {
   Eval<bool>(
-      "globalThis.valuesOf = function (arg) { seen.push([name(this), name(arg)]);"
+      "globalThis.receiver = function (self) { 'use strict'; return typeof self === 'object' && self !== null &&"
+      "  self !== target && self !== ev ? 'an object' : name(self); };"
+      "globalThis.valuesOf = function (arg) { 'use strict'; seen.push([receiver(this), name(arg)]);"
       "  return ['a', 5, { value: 1, label: 'one' }]; };"
-      "globalThis.attributesOf = function (arg) { seen.push([name(this), name(arg)]); return [{ name: 'x' }, 7]; };"
+      "globalThis.attributesOf = function (arg) { 'use strict'; seen.push([receiver(this), name(arg)]);"
+      "  return [{ name: 'x' }, 7]; };"
       "true");
   RefPtr<Tv8Callable> values = Eval<RefPtr<Tv8Callable>>("valuesOf");
   RefPtr<Tv8Callable> attributes = Eval<RefPtr<Tv8Callable>>("attributesOf");
   auto* self = static_cast<Tv8Object*>(fTarget.get());
+  auto* intf = static_cast<IUIAttribute*>(fTarget.get());
   const Variant plain = Eval<Variant>("ev");
   const auto valueCount = [](const RefPtr<TUIAttributeValues>& list) { return list ? list->Count() : -1; };
   const auto attributeCount = [](const RefPtr<TUIAttributes>& list) { return list ? list->Count() : -1; };
@@ -117,6 +138,8 @@ TEST_F(AttributeMembers, ListGettersTakeTheObjectOrTheVariantsScriptObject) {
   } cases[] = {
       {"values, object", [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), self)); }, 2,
        R"([["target","target"]])"},
+      {"values, interface", [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), intf)); }, 2,
+       R"([["target","target"]])"},
       {"values, Variant of the object",
        [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), fTargetVariant)); }, 2,
        R"([["target","target"]])"},
@@ -125,12 +148,21 @@ TEST_F(AttributeMembers, ListGettersTakeTheObjectOrTheVariantsScriptObject) {
        R"([["event","event"]])"},
       {"values, Variant without script object",
        [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), Variant(5))); }, 2,
-       R"([["none",5]])"},
+       R"([[5,5]])"},
+      {"values, Variant of a text",
+       [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), Variant("five"))); }, 2,
+       R"([["five","five"]])"},
+      {"values, empty Variant",
+       [&] { return valueCount(TUIAttributeValues::CallValuesGetter(values.get(), Variant())); }, 2,
+       R"([["none","none"]])"},
       {"values, an answer that does not convert",
        [&] { return valueCount(TUIAttributeValues::CallValuesGetter(fRecorder.get(), fTargetVariant)); }, -1,
        R"([["target","target"]])"},
       {"attributes, object",
        [&] { return attributeCount(TUIAttributes::CallAttributesGetter(attributes.get(), self)); }, 1,
+       R"([["target","target"]])"},
+      {"attributes, interface",
+       [&] { return attributeCount(TUIAttributes::CallAttributesGetter(attributes.get(), intf)); }, 1,
        R"([["target","target"]])"},
       {"attributes, Variant of the object",
        [&] { return attributeCount(TUIAttributes::CallAttributesGetter(attributes.get(), fTargetVariant)); }, 1,
@@ -140,7 +172,7 @@ TEST_F(AttributeMembers, ListGettersTakeTheObjectOrTheVariantsScriptObject) {
        R"([["event","event"]])"},
       {"attributes, Variant without script object",
        [&] { return attributeCount(TUIAttributes::CallAttributesGetter(attributes.get(), Variant(5))); }, 1,
-       R"([["none",5]])"},
+       R"([[5,5]])"},
       {"attributes, an answer that does not convert",
        [&] { return attributeCount(TUIAttributes::CallAttributesGetter(fRecorder.get(), fTargetVariant)); }, -1,
        R"([["target","target"]])"},
@@ -158,9 +190,14 @@ TEST_F(AttributeMembers, ListGettersTakeTheObjectOrTheVariantsScriptObject) {
   } refused[] = {
       {[&] { TUIAttributeValues::CallValuesGetter(promising.get(), self); },
        "AttributeValues getter cannot return a promise."},
+      {[&] { TUIAttributeValues::CallValuesGetter(promising.get(), intf); },
+       "AttributeValues getter cannot return a promise."},
       {[&] { TUIAttributeValues::CallValuesGetter(promising.get(), fTargetVariant); },
        "AttributeValues getter cannot return a promise."},
+      {[&] { TUIAttributeValues::CallValuesGetter(promising.get(), Variant(5)); },
+       "AttributeValues getter cannot return a promise."},
       {[&] { TUIAttributes::CallAttributesGetter(promising.get(), self); }, "Attributes getter cannot return a promise."},
+      {[&] { TUIAttributes::CallAttributesGetter(promising.get(), intf); }, "Attributes getter cannot return a promise."},
       {[&] { TUIAttributes::CallAttributesGetter(promising.get(), fTargetVariant); },
        "Attributes getter cannot return a promise."},
   };
@@ -261,10 +298,12 @@ TEST_F(AttributeMembers, RecognisersHaveAnObjectAndAnInterfaceForm) {
   }
 }
 
-// Setters and handlers report to their callbacks; the Variant forms hand the Variant itself
+// Setters and handlers report to their callbacks; the interface forms call as the object forms
+// do with the script object behind the interface; the Variant forms hand the Variant itself
 // first.
 TEST_F(AttributeMembers, SettersAndHandlersTakeTheirReceiverAndReportTheEnd) {
   Tv8Object* self = fTarget.get();
+  auto* intf = static_cast<IUIAttribute*>(fTarget.get());
   const struct {
     const char* what;
     std::function<void(TSuccessCallback<Variant>, TErrorCallback)> call;
@@ -273,11 +312,17 @@ TEST_F(AttributeMembers, SettersAndHandlersTakeTheirReceiverAndReportTheEnd) {
       {"setter, object",
        [&](auto ok, auto failed) { TUIAttribute::CallSetter(fRecorder.get(), self, Variant(3), ok, failed); },
        R"([["target","target",3]])"},
+      {"setter, interface",
+       [&](auto ok, auto failed) { TUIAttribute::CallSetter(fRecorder.get(), intf, Variant(3), ok, failed); },
+       R"([["target","target",3]])"},
       {"setter, Variant",
        [&](auto ok, auto failed) { TUIAttribute::CallSetter(fRecorder.get(), fTargetVariant, Variant(3), ok, failed); },
        R"([["target","target",3]])"},
       {"click, object",
        [&](auto ok, auto failed) { TUIAttribute::CallClick(fRecorder.get(), self, fEvent.get(), ok, failed); },
+       R"([["target","event"]])"},
+      {"click, interface",
+       [&](auto ok, auto failed) { TUIAttribute::CallClick(fRecorder.get(), intf, fEvent.get(), ok, failed); },
        R"([["target","event"]])"},
       {"click, Variant",
        [&](auto ok, auto failed) {
@@ -286,6 +331,9 @@ TEST_F(AttributeMembers, SettersAndHandlersTakeTheirReceiverAndReportTheEnd) {
        R"([["target","target","event"]])"},
       {"key down",
        [&](auto ok, auto failed) { TUIAttribute::CallKeyDown(fRecorder.get(), self, fEvent.get(), ok, failed); },
+       R"([["target","event"]])"},
+      {"key down, interface",
+       [&](auto ok, auto failed) { TUIAttribute::CallKeyDown(fRecorder.get(), intf, fEvent.get(), ok, failed); },
        R"([["target","event"]])"},
   };
   for (const auto& c : cases) {
@@ -445,6 +493,36 @@ TEST_F(AttributeMembers, AFontReadFromAnObjectSharesItsStyle) {
     SCOPED_TRACE(c[0]);
     EXPECT_EQ(Outcome(c[0]), c[1]);
   }
+}
+
+// The attributes layout of the class's script object as an attribute list, for the class, its
+// records and its lists: nil without a script object and for a layout that is no list (a
+// script array is not converted here).
+TEST_F(AttributeMembers, TheAttributesLayoutIsTheListOfTheClassesScriptObject) {
+  TDataClass* app = session().AppClass();
+  RefPtr<TDataRecord> record(New<TDataRecord>(&session().RecordGateway(), AsDataClassInterface(app), nullptr));
+  RefPtr<TDataRecords> records(New<TDataRecords>(&session().RecordGateway(), AsDataClassInterface(app)));
+  // The list each answers (the same object for all three), else nil.
+  const auto layouts = [&] {
+    return std::vector<IUIAttributes*>{AttributesLayout(app).get(), AttributesLayout(record.get()).get(),
+                                       AttributesLayout(records.get()).get()};
+  };
+  const std::vector<IUIAttributes*> none{nullptr, nullptr, nullptr};
+  EXPECT_EQ(layouts(), none) << "no script object";
+  EXPECT_EQ(AttributesLayout(static_cast<TDataClass*>(nullptr)), nullptr);
+  Eval<bool>(
+      "globalThis.layout = new Attributes([{ name: 'x' }]);"
+      "globalThis.Application__Class = class extends __class { get attributesLayout() { return layout; } };"
+      "globalThis.appClass = new Application__Class(\"SYS$APP\", \"Application\"); true");
+  ASSERT_NE(app->ScriptClassObject(), nullptr);
+  const RefPtr<IUIAttributes> list = TTypeHelper::VariantAsInterface<IUIAttributes>(Eval<Variant>("layout"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(layouts(), (std::vector<IUIAttributes*>{list.get(), list.get(), list.get()}));
+  EXPECT_EQ(list->Count(), 1);
+  Eval<bool>("globalThis.layout = [{ name: 'x' }]; true");
+  EXPECT_EQ(layouts(), none) << "a script array";
+  app->UninitClass();
+  EXPECT_EQ(layouts(), none) << "the script object let go";
 }
 
 TEST_F(AttributeMembers, InterfacesBecomeUnknownInterfaceValues) {

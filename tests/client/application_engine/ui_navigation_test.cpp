@@ -255,6 +255,39 @@ TEST_F(UINavigation, SearchesMatchNamesExactlyInPreOrder) {
   EXPECT_EQ(top->FindFile(std::string("anything")), nullptr);
 }
 
+// The navigation's search by a file's local path is the root's: without regard to case, the
+// placeholder passed over, nil without a root (which the search does not read).
+TEST_F(UINavigation, TheNavigationFindsAFileByItsPathWithoutCase) {
+  ServeRows(kTree);
+  RefPtr<TApplication> app = Record("Demo.Files", "A", {});
+  RefPtr<TDocumentFile> file(New<TDocumentFile>(&session().LoginState(), nullptr, app.get(), nullptr));
+  file->SetValueByName("NAME", Variant(std::string("a/B.txt")));
+  const std::string path = file->Path();
+  ASSERT_EQ(path.substr(path.size() - 7), "a/B.txt");
+  const std::string otherCase = path.substr(0, path.size() - 7) + "A/b.TXT";
+  EXPECT_EQ(navigation->FindFile(otherCase), nullptr) << "no root";
+  EXPECT_EQ(navigation->ExistingRoot(), nullptr) << "the search does not read the root";
+  TUINavigationNode* root = navigation->Root();
+  ASSERT_NE(root, nullptr);
+  TUINavigationNode* folder = root->Nodes()->Add(app.get(), nullptr);
+  folder->Nodes()->Add(app.get(), navigation->DummyFile());
+  TUINavigationNode* holder = folder->Nodes()->Add(app.get(), file.get());
+  const struct {
+    std::string path;
+    TUINavigationNode* found;
+  } cases[] = {
+      {path, holder},
+      {otherCase, holder},
+      {path.substr(0, path.size() - 7) + "a/C.txt", nullptr},
+      {std::string(), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(navigation->FindFile(c.path), c.found);
+  }
+  EXPECT_EQ(navigation->FindFile(file.get()), holder) << "the object form stays";
+}
+
 TEST_F(UINavigation, HandlersAreStoredRunAsTheNodeAndClearedByAnythingElse) {
   RefPtr<TUINavigationNode> node(New<TUINavigationNode>(navigation, nullptr));
   node->App(Labelled("Demo.Clicked", "Clicked").get(), false);

@@ -520,6 +520,10 @@ RefPtr<TUIAttributes> TUIAttributes::CallAttributesGetter(Tv8Callable* getter, T
   return CallListGetter<TUIAttributes>(&IsAttributesObject, getter, self, kAttributesGetterPromiseText);
 }
 
+RefPtr<TUIAttributes> TUIAttributes::CallAttributesGetter(Tv8Callable* getter, IBaseInterface* self) {
+  return CallAttributesGetter(getter, ScriptObjectBehind(self));
+}
+
 RefPtr<TUIAttributes> TUIAttributes::CallAttributesGetter(Tv8Callable* getter, const Variant& self) {
   return CallListGetter<TUIAttributes>(&IsAttributesObject, getter, self, kAttributesGetterPromiseText);
 }

@@ -244,24 +244,33 @@ public:
   void CallClick(Tv8Callable* handler, Tv8Object* event, TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
 
   // Calling the script functions of an attribute (ui_attribute_calls.cpp). The object form
-  // runs the function with the object's script instance as `this`; the Variant form with
-  // the script object the Variant holds (none: no receiver) and hands the Variant itself
-  // as the first argument. Getters answer synchronously and refuse a promise ("Value getter
-  // cannot return a promise."); the others report to the callbacks (none: synchronous).
+  // runs the function with the object's script instance as `this`; the interface form with
+  // the script object behind the interface, as the object form does with it (an interface
+  // of no script object: no receiver); the Variant form with the script object the Variant
+  // holds (none: no receiver) and hands the Variant itself as the first argument. Getters
+  // answer synchronously and refuse a promise ("Value getter cannot return a promise."); the
+  // others report to the callbacks (none: synchronous).
   static Variant CallGetter(Tv8Callable* getter, Tv8Object* self);
+  static Variant CallGetter(Tv8Callable* getter, IBaseInterface* self);
   static Variant CallGetter(Tv8Callable* getter, const Variant& self);
-  // Arguments: the object (or the Variant) and the value.
+  // Arguments: the object, interface or Variant, and the value.
   static void CallSetter(Tv8Callable* setter, Tv8Object* self, const Variant& value,
+                         TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
+  static void CallSetter(Tv8Callable* setter, IBaseInterface* self, const Variant& value,
                          TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
   static void CallSetter(Tv8Callable* setter, const Variant& self, const Variant& value,
                          TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
-  // Arguments: the event (the object form), or the Variant and the event.
+  // Arguments: the event (the object and interface forms), or the Variant and the event.
   static void CallClick(Tv8Callable* handler, Tv8Object* self, Tv8Object* event, TSuccessCallback<Variant> onSuccess,
                         TErrorCallback onError);
+  static void CallClick(Tv8Callable* handler, IBaseInterface* self, Tv8Object* event,
+                        TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
   static void CallClick(Tv8Callable* handler, const Variant& self, Tv8Object* event,
                         TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
   // Argument: the event.
   static void CallKeyDown(Tv8Callable* handler, Tv8Object* self, Tv8Object* event,
+                          TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
+  static void CallKeyDown(Tv8Callable* handler, IBaseInterface* self, Tv8Object* event,
                           TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
 
   // The value when it holds an IUIAttribute, as an object or an interface reference (no
@@ -372,9 +381,11 @@ public:
   // The value when it holds an IUIAttributes (no conversion).
   static bool IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list);
   // Calls the getter with this as receiver and argument and converts its answer; nil when
-  // it does not convert, a promise raises. this as an object, or as a Variant (the script
-  // object it holds is the receiver, the Variant itself the argument).
+  // it does not convert, a promise raises. this as an object, as an interface (the script
+  // object behind it), or as a Variant, which reaches the getter as it is, a number or a
+  // text as well.
   static RefPtr<TUIAttributes> CallAttributesGetter(Tv8Callable* getter, Tv8Object* self);
+  static RefPtr<TUIAttributes> CallAttributesGetter(Tv8Callable* getter, IBaseInterface* self);
   static RefPtr<TUIAttributes> CallAttributesGetter(Tv8Callable* getter, const Variant& self);
 
 protected:

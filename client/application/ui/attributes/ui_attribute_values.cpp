@@ -253,6 +253,10 @@ RefPtr<TUIAttributeValues> TUIAttributeValues::CallValuesGetter(Tv8Callable* get
   return CallListGetter<TUIAttributeValues>(&IsAttributeValuesObject, getter, self, kValuesGetterPromiseText);
 }
 
+RefPtr<TUIAttributeValues> TUIAttributeValues::CallValuesGetter(Tv8Callable* getter, IBaseInterface* self) {
+  return CallValuesGetter(getter, ScriptObjectBehind(self));
+}
+
 RefPtr<TUIAttributeValues> TUIAttributeValues::CallValuesGetter(Tv8Callable* getter, const Variant& self) {
   return CallListGetter<TUIAttributeValues>(&IsAttributeValuesObject, getter, self, kValuesGetterPromiseText);
 }

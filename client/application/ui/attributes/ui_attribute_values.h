@@ -108,9 +108,11 @@ public:
   static bool IsAttributeValuesObject(TSessionScriptHost* session, const Variant& value,
                                       RefPtr<IUIAttributeValues>& result);
   // Calls the getter with this as receiver and argument and converts its answer; nil when
-  // it does not convert, a promise raises. this as an object, or as a Variant (the script
-  // object it holds is the receiver, the Variant itself the argument).
+  // it does not convert, a promise raises. this as an object, as an interface (the script
+  // object behind it), or as a Variant, which reaches the getter as it is, a number or a
+  // text as well.
   static RefPtr<TUIAttributeValues> CallValuesGetter(Tv8Callable* getter, Tv8Object* self);
+  static RefPtr<TUIAttributeValues> CallValuesGetter(Tv8Callable* getter, IBaseInterface* self);
   static RefPtr<TUIAttributeValues> CallValuesGetter(Tv8Callable* getter, const Variant& self);
 
 private:

@@ -71,19 +71,29 @@ bool IsScriptPromise(const Variant& value) noexcept {
   return value.Type() == varJsPromise || TTypeHelper::VariantAsObject<Tv8Promise>(value) != nullptr;
 }
 
+Tv8Object* ScriptObjectBehind(IBaseInterface* self) noexcept {
+  return self ? dynamic_cast<Tv8Object*>(self->_obj()) : nullptr;
+}
+
+namespace {
+Variant AskGetter(Tv8Callable* getter, const Variant& receiver, const Variant& argument, const char* promiseMessage) {
+  Variant result = CallUnawaited(getter, receiver, {argument});
+  if (IsScriptPromise(result)) throw Exception(promiseMessage);
+  return result;
+}
+}  // namespace
+
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promiseMessage) {
-  return CallScriptGetter(getter, self, TTypeHelper::ObjectAsVariant(self), promiseMessage);
+  return CallScriptGetter(getter, TTypeHelper::ObjectAsVariant(self), promiseMessage);
 }
 
 Variant CallScriptGetter(Tv8Callable* getter, const Variant& self, const char* promiseMessage) {
-  return CallScriptGetter(getter, TTypeHelper::VariantAsV8Object(self), self, promiseMessage);
+  return AskGetter(getter, self, self, promiseMessage);
 }
 
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* receiver, const Variant& argument,
                          const char* promiseMessage) {
-  Variant result = CallUnawaited(getter, receiver, {argument});
-  if (IsScriptPromise(result)) throw Exception(promiseMessage);
-  return result;
+  return AskGetter(getter, TTypeHelper::ObjectAsVariant(receiver), argument, promiseMessage);
 }
 
 }  // namespace velmoran

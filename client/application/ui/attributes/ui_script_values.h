@@ -35,11 +35,13 @@ void HoldScriptValue(RefPtr<Tv8Object>& slot, Tv8Object* value);
 Tv8Callable* ScriptFunctionOrRaise(Tv8Object* object, const char* message);
 // The source text of a script function (its own "toString").
 std::string ScriptFunctionSource(Tv8Callable* function);
+// The script object behind an interface; nil for none or for an object of another kind.
+Tv8Object* ScriptObjectBehind(IBaseInterface* self) noexcept;
 // Calls the getter synchronously with the object as this and as its one argument; a
 // promise raises the message.
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* self, const char* promiseMessage);
-// The same with the Variant as this: the script object it holds is the receiver (none when
-// it holds none) and the Variant itself the argument.
+// The same with the Variant as this and as the argument, as it is: a value that holds no
+// script object (a number, a text) is the receiver too.
 Variant CallScriptGetter(Tv8Callable* getter, const Variant& self, const char* promiseMessage);
 // The same with a receiver of its own (nil: none) and one argument.
 Variant CallScriptGetter(Tv8Callable* getter, Tv8Object* receiver, const Variant& argument,

@@ -234,6 +234,8 @@ std::vector<TUINavigationNode*> TUINavigation::FindApps(const TUINavigationNode:
 
 TUINavigationNode* TUINavigation::FindFile(TDocumentFile* file) { return _Root ? _Root->FindFile(file) : nullptr; }
 
+TUINavigationNode* TUINavigation::FindFile(const std::string& file) { return _Root ? _Root->FindFile(file) : nullptr; }
+
 TUINavigationNode* TUINavigation::Focused() {
   IUINavigationEvents* sink = AnySink();
   return sink ? sink->GetFocused() : nullptr;

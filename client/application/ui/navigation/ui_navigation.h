@@ -58,6 +58,8 @@ public:
   std::vector<TUINavigationNode*> FindApps(const std::string& app);
   std::vector<TUINavigationNode*> FindApps(const TUINavigationNode::TNodeTest& compare);
   TUINavigationNode* FindFile(TDocumentFile* file);
+  // By the file's local path, without regard to case; the placeholder never matches.
+  TUINavigationNode* FindFile(const std::string& file);
 
   // The host's focused node; nil without manager or sink.
   TUINavigationNode* Focused();
