@@ -109,18 +109,6 @@ void AttachRecordCache(v8::Isolate* isolate) {
   if (!CacheOf(isolate)) isolate->SetData(kIsolateRecordCacheSlot, new RecordCache);
 }
 
-void OweCollection(v8::Isolate* isolate) {
-  if (RecordCache* cache = CacheOf(isolate)) cache->collection_owed = true;
-}
-
-void CollectOwed(v8::Isolate* isolate) {
-  RecordCache* cache = CacheOf(isolate);
-  if (!cache || !cache->collection_owed) return;
-  cache->collection_owed = false;
-  isolate->LowMemoryNotification();
-  isolate->MemoryPressureNotification(v8::MemoryPressureLevel::kCritical);
-}
-
 void DropRecordCache(v8::Isolate* isolate) {
   RecordCache* cache = CacheOf(isolate);
   if (!cache) return;

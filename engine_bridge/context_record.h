@@ -92,18 +92,10 @@ struct RecordCache {
   ContextRecord* record = nullptr;
   // Every context of the isolate that has held a record and is not yet collected.
   std::vector<std::unique_ptr<BoundContext>> bound;
-  // A context was freed since the last collections that give a freed context's memory back.
-  bool collection_owed = false;
 };
 void AttachRecordCache(v8::Isolate* isolate);
 void DropRecordCache(v8::Isolate* isolate);
 
-// A freed context's memory is given back by collections forced when the isolate makes its next
-// context (CollectOwed), not when the context is freed: an isolate freed instead (its thread or
-// the process is ending) is spared them, since its memory goes with it and the wrappers never
-// collected are released with it (ReleaseIsolateWrappers).
-void OweCollection(v8::Isolate* isolate);
-void CollectOwed(v8::Isolate* isolate);
 
 // CurrentRecord for a context that the cache does not answer for: reads the context's
 // embedder data and makes the cache answer for it.

@@ -196,7 +196,6 @@ extern "C" VELMORAN_V8_EXPORT V8Context v8_context_new(V8Isolate isolate, int32_
       return nullptr;
     }
     EntryFrame frame(iso);
-    CollectOwed(iso);
     v8::Local<v8::ObjectTemplate> templ;
     v8::Local<v8::Data> given = CellData(iso, global);
     templ = given.IsEmpty() ? v8::ObjectTemplate::New(iso) : given.As<v8::ObjectTemplate>();
@@ -267,7 +266,8 @@ extern "C" VELMORAN_V8_EXPORT void v8_context_free(V8Isolate isolate, V8Context 
     iso->ContextDisposedNotification();
     iso->ClearKeptObjects();
     iso->PerformMicrotaskCheckpoint();
-    OweCollection(iso);
+    iso->LowMemoryNotification();
+    iso->MemoryPressureNotification(v8::MemoryPressureLevel::kCritical);
     Pump(iso, kPumpPasses);
     // The record's destructor frees the environment, its isolate data and the record.
   });
