@@ -18,11 +18,13 @@ RefPtr<TDataClassStorages> TDataClass::ClassStorages(const TStorageType& type) {
 }
 
 TDataClassStorages* TDataClass::GetWorkingStorages() {
+  TMutexLock guard(fStoragesLock);
   if (!fWorkingStorages) fWorkingStorages = ClassStorages("W");
   return fWorkingStorages.get();
 }
 
 TDataClassStorages* TDataClass::GetArchiveStorages() {
+  TMutexLock guard(fStoragesLock);
   if (!fArchiveStorages) fArchiveStorages = ClassStorages("A");
   return fArchiveStorages.get();
 }
