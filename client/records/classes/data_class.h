@@ -33,9 +33,9 @@
 // script class objects, under fScriptClassObjectsLock (an object may go on a thread of the
 // task pool), the storage lists, made on first use under fStoragesLock (query starts and
 // schema reads on pool threads), and the right infos (AvailableRights, made on first use and
-// dropped by ResetSecurity), under a process-wide
-// recursive lock (the asynchronous selects make temporary classes on several pool threads,
-// each checking its rights on the shared class of classes).
+// dropped by ResetSecurity), under a process-wide recursive lock (the asynchronous selects
+// make temporary classes on several pool threads, each checking its rights on the shared
+// class of classes); a caller holds the infos it reads counted.
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/records/classes/ocr_templates.h"
 #include "client/records/contracts/class_field_object.h"
+#include "platform/main_thread_queue.h"
 
 namespace velmoran {
 
@@ -43,11 +44,11 @@ void TDataClass::AssignStoragesAndTemplates(TDataClass& source) {
   // lock at a time.
   RefPtr<TDataClassStorages> working, archive;
   {
-    TMutexLock guard(source.fStoragesLock);
+    TMainThreadServingLock guard(source.fStoragesLock);
     working = source.fWorkingStorages;
     archive = source.fArchiveStorages;
   }
-  TMutexLock guard(fStoragesLock);
+  TMainThreadServingLock guard(fStoragesLock);
   copy(fWorkingStorages, working, [&] { return New<TDataClassStorages>(Session(), true, this, TStorageType("W")); });
   copy(fArchiveStorages, archive, [&] { return New<TDataClassStorages>(Session(), true, this, TStorageType("A")); });
   copy(fOCRTemplates, source.fOCRTemplates, [&] { return New<TOCRTemplates>(RecordSession(), this); });

@@ -14,6 +14,7 @@
 
 #include "client/records/storages/data_class_storage.h"
 #include "common/model/records.h"
+#include "platform/main_thread_queue.h"
 #include "platform/mutex.h"
 
 namespace velmoran {
@@ -101,7 +102,7 @@ public:
   // One opening at a time: the classes of several threads read the list on first use, and
   // those that wait find it open.
   void Open() override {
-    TMutexLock guard(fOpenLock);
+    TMainThreadServingLock guard(fOpenLock);
     TDataClassStorages::Open();
   }
 
