@@ -179,4 +179,15 @@ size_t MainThreadQueue::PendingCount() {
   return s.items.size();
 }
 
+TMainThreadServingLock::TMainThreadServingLock(TMutex& mutex) : fMutex(mutex) {
+  if (!MainThreadQueue::IsMainThread()) {
+    mutex.Lock();
+    return;
+  }
+  for (;;) {
+    if (mutex.TryLock()) return;
+    MainThreadQueue::CheckSynchronize(1);
+  }
+}
+
 }  // namespace velmoran

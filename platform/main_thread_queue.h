@@ -16,6 +16,8 @@
 #include <exception>
 #include <functional>
 
+#include "platform/mutex.h"
+
 namespace velmoran {
 
 using TMainThreadWork = std::function<void()>;
@@ -62,6 +64,21 @@ public:
     TArrivalWatch(const TArrivalWatch&) = delete;
     TArrivalWatch& operator=(const TArrivalWatch&) = delete;
   };
+};
+
+// Holds the mutex for its scope. On the main thread it never blocks on the mutex: while
+// another thread holds it, the main thread runs the work handed over meanwhile (waiting at
+// most 1 ms at a time), so a holder that waits for the main thread still ends. Work that
+// raises there leaves the constructor, the mutex not taken.
+class SCOPED_CAPABILITY TMainThreadServingLock {
+public:
+  explicit TMainThreadServingLock(TMutex& mutex) ACQUIRE(mutex);
+  ~TMainThreadServingLock() RELEASE() { fMutex.Unlock(); }
+  TMainThreadServingLock(const TMainThreadServingLock&) = delete;
+  TMainThreadServingLock& operator=(const TMainThreadServingLock&) = delete;
+
+private:
+  TMutex& fMutex;
 };
 
 }  // namespace velmoran

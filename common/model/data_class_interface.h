@@ -103,8 +103,9 @@ public:
   virtual bool CheckRightSilent(const std::string& right, bool ignoreUnknownRights) = 0;
   virtual bool CheckRight(const std::string& right, bool ignoreUnknownRights) = 0;
   virtual bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights) = 0;
-  // The rights the records of the class offer; owned by the class.
-  virtual TRightInfos* AvailableRights() = 0;
+  // The rights the records of the class offer, counted: a class may drop its table (and make
+  // it anew) while a caller still reads it.
+  virtual RefPtr<TRightInfos> AvailableRights() = 0;
   // The definition's editor and search application names; the effective ones are the
   // class's own when set, else those of its base class.
   virtual std::string EditorApp() = 0;

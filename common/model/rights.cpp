@@ -275,7 +275,8 @@ void TSecurity::Load() {
 
 TRights TSecurity::EffectiveAllowedRights(IGrantee* grantee) {
   if (IsAdministrator()) return MaximumRights();
-  TRights result = fParent ? fParent->EffectiveAllowedRights(grantee) : TRights();
+  TSecurity* parent = Parent();
+  TRights result = parent ? parent->EffectiveAllowedRights(grantee) : TRights();
   if (!grantee) return result;
   for (const TAce& ace : fAcl)
     if (IsMemberOf(grantee, ace.Grantee)) result = result + ace.AllowEffective;
@@ -287,7 +288,8 @@ TRights TSecurity::EffectiveAllowedRights(IGrantee* grantee) {
 
 TRights TSecurity::EffectiveDeniedRights(IGrantee* grantee) {
   if (IsAdministrator()) return TRights();
-  TRights result = fParent ? fParent->EffectiveDeniedRights(grantee) : TRights();
+  TSecurity* parent = Parent();
+  TRights result = parent ? parent->EffectiveDeniedRights(grantee) : TRights();
   if (!grantee) return result;
   for (const TAce& ace : fAcl)
     if (IsMemberOf(grantee, ace.Grantee)) result = result + ace.DenyEffective;

@@ -137,7 +137,9 @@ private:
 // The rights of one grantee on one object.
 class TSecurity : public TObject {
 public:
-  // The parent security and the table must outlive this object; the grantee is weak.
+  // The parent security given here must outlive this object (a subclass may find its parent
+  // anew at each evaluation instead: Parent); the table is counted, so it stays while this
+  // object lives, whatever its data class does with it; the grantee is weak.
   TSecurity(TSecurity* parent, TRightInfos* availableRights, IGrantee* grantee)
       : fAvailableRights(availableRights), fGrantee(grantee), fParent(parent) {}
 
@@ -166,11 +168,15 @@ public:
   bool CheckAnyRight(const std::vector<std::string>& rights);
   // Removes from the list every code of each group it holds; the groups stay.
   TRights CondenseRights(const TRights& rights) const;
-  TRightInfos* AvailableRights() const { return fAvailableRights; }
+  TRightInfos* AvailableRights() const { return fAvailableRights.get(); }
   IGrantee* Grantee() const { return fGrantee; }
   const TAcl& Entries() const { return fAcl; }
 
 protected:
+  // The security of the enclosing object, asked at each evaluation: the one given at
+  // construction here.
+  virtual TSecurity* Parent() { return fParent; }
+
   TAcl fAcl;
 
 private:
@@ -179,9 +185,9 @@ private:
 
   TRights fEffectiveRights;
   TRights fMaximumRights;
-  TRightInfos* fAvailableRights;  // not owned
-  IGrantee* fGrantee;             // weak: not counted
-  TSecurity* fParent;             // not owned
+  RefPtr<TRightInfos> fAvailableRights;  // one reference held
+  IGrantee* fGrantee;                    // weak: not counted
+  TSecurity* fParent;                    // not owned
 };
 
 }  // namespace velmoran

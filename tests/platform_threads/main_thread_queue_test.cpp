@@ -187,6 +187,39 @@ TEST_F(MainThreadQueueTest, MisuseRaisesInsteadOfHanging) {
 
 namespace {
 
+// The holder of a mutex waits for the main thread while the main thread asks for the mutex:
+// the main thread serves the holder's work while it waits, so both end. Off the main thread
+// the lock is a plain one.
+TEST_F(MainThreadQueueTest, TheMainThreadServesTheQueueWhileItWaitsForAMutex) {
+  TMutex mutex;
+  std::atomic<bool> held{false};
+  bool served = false;
+  std::thread holder([&] {
+    TMutexLock guard(mutex);
+    held = true;
+    MainThreadQueue::Synchronize([&] { served = true; });
+  });
+  while (!held) std::this_thread::yield();
+  {
+    TMainThreadServingLock guard(mutex);
+    EXPECT_TRUE(served) << "the holder's work ran before the main thread took the mutex";
+  }
+  holder.join();
+  bool otherHeld = false;
+  std::thread other([&] {
+    TMainThreadServingLock guard(mutex);
+    otherHeld = true;
+  });
+  other.join();
+  EXPECT_TRUE(otherHeld);
+  bool free = false;
+  if (mutex.TryLock()) {
+    free = true;
+    mutex.Unlock();
+  }
+  EXPECT_TRUE(free) << "released";
+}
+
 TEST_F(MainThreadQueueTest, ArrivalHookRunsOnTheQueueingThreadForQueuedAndSynchronisedWork) {
   std::atomic<int> calls{0};
   std::atomic<bool> hookOnWorker{true};

@@ -97,12 +97,12 @@ public:
     throw EArgumentException("You do not have any of '" + rights + "' rights granted on " + GetName());
   }
   // Made on first use from the class.
-  TRightInfos* AvailableRights() override {
+  RefPtr<TRightInfos> AvailableRights() override {
     if (!fRights) {
       fRights = New<TRightInfos>();
       fRights->Init(this);
     }
-    return fRights.get();
+    return fRights;
   }
   std::string EditorApp() override { return fDefinition.GetEditorApp(); }
   std::string EffectiveEditorApp() override { return EditorApp(); }

@@ -122,10 +122,10 @@ RefPtr<TRecords> TFileViewers::CreateRecords() {
 TFileView* TFileViewers::GetByFileType(const std::string& fileType) const {
   const std::string type = WithoutLeadingDots(fileType);
   for (int32_t i = 0; i < Count(); ++i)
-    if (TFileView* viewer = GetViewer(i); viewer && SameFormat(viewer->GetFileType(), type)) return viewer;
+    if (TFileView* viewer = Get(i); viewer && SameFormat(viewer->GetFileType(), type)) return viewer;
   if (type.empty() && fileType.empty()) return nullptr;
   for (int32_t i = 0; i < Count(); ++i)
-    if (TFileView* viewer = GetViewer(i); viewer && viewer->GetFileType() == "*") return viewer;
+    if (TFileView* viewer = Get(i); viewer && viewer->GetFileType() == "*") return viewer;
   return nullptr;
 }
 

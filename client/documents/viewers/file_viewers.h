@@ -80,7 +80,9 @@ public:
   RefPtr<TRecord> CreateRecord() override;
   RefPtr<TRecords> CreateRecords() override;
 
-  TFileView* GetViewer(int32_t index) const { return Get<TFileView>(index); }
+  // The viewer at the index (EListError outside the list); the base's templates stay.
+  using TDataRecords::Get;
+  TFileView* Get(int32_t index) const { return TRecords::Get<TFileView>(index); }
   // The first viewer whose TYP equals the type (leading dots ignored, letter case too); else,
   // for a type that is not empty, the first viewer of TYP "*"; else null.
   TFileView* GetByFileType(const std::string& fileType) const;

@@ -174,6 +174,19 @@ RefPtr<TDataClass> TDataClass::CreateChickenEggLocalization(TRecordSession* sess
   return CreateSecondaryClass(session, "$local.def");
 }
 
+namespace {
+
+// Guards a class's right infos, made on first use and dropped by ResetSecurity: the
+// asynchronous selects make temporary classes on several pool threads at once, and each
+// checks its rights on the shared class of classes. Recursive: making them may ask another class for its own (and so it carries no
+// capability for the compiler's thread-safety analysis, which has no re-entrant one).
+std::recursive_mutex& RightInfosLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+}  // namespace
+
 RefPtr<TDataClass> TDataClass::CreateSecondaryClass(TRecordSession* session, const std::string& fileName) {
   TDataClass* classOfClasses = session->GetChickenEggDataClass();
   VELMORAN_ASSERT(classOfClasses, "The session has no class of classes");
@@ -192,7 +205,10 @@ RefPtr<TDataClass> TDataClass::CreateSecondaryClass(TRecordSession* session, con
   result->SetBootstrapValue(kClassDefinitionFile, "FLAGS", Variant(int32_t{0}));
   // The rights a class offers follow its name: a list made while the definition was set, before
   // the name, goes.
-  result->fRightInfos = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(RightInfosLock());
+    result->fRightInfos = nullptr;
+  }
   // Nothing counts as changed: the fields were written without status bookkeeping.
   for (int32_t k = 0; k < result->FieldCount(); ++k) result->SetValueIsChangedByIndex(k, false);
   result->SetModified(false);
@@ -454,21 +470,8 @@ RefPtr<IObjectLocalization> TDataClass::Localization() {
 
 // ---- Rights ---------------------------------------------------------------------------------
 
-namespace {
-
-// Guards the first making of a class's right infos: the asynchronous selects make temporary
-// classes on several pool threads at once, and each checks its rights on the shared class of
-// classes. Recursive: making them may ask another class for its own (and so it carries no
-// capability for the compiler's thread-safety analysis, which has no re-entrant one).
-std::recursive_mutex& RightInfosLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
-}  // namespace
-
-TRightInfos* TDataClass::AvailableRights() {
-  if (TRightInfos* own = GetDefinition()->Rights(); own && own->Count() > 0) return own;
+RefPtr<TRightInfos> TDataClass::AvailableRights() {
+  if (TRightInfos* own = GetDefinition()->Rights(); own && own->Count() > 0) return RefPtr<TRightInfos>(own);
   std::lock_guard<std::recursive_mutex> guard(RightInfosLock());
   if (!fRightInfos) {
     // Published once whole: no thread meets a list still being filled.
@@ -476,18 +479,21 @@ TRightInfos* TDataClass::AvailableRights() {
     made->Init(this);
     fRightInfos = made;
   }
-  return fRightInfos.get();
+  return fRightInfos;
 }
 
 TSecurity* TDataClass::Security() {
   // The class record's own evaluation, with the rights of the records of THIS class and no
   // parent: a user's rights on a class are expressed in those its records offer.
-  return DataClass()->HasSecurity() ? SecurityWith(nullptr, AvailableRights()) : nullptr;
+  return DataClass()->HasSecurity() ? SecurityWith(false, AvailableRights().get()) : nullptr;
 }
 
 void TDataClass::ResetSecurity() {
-  // The right infos stay: the security objects of the class's records point at them.
   TDataRecord::ResetSecurity();
+  // The next AvailableRights builds them from the class's current label, name and flags. The
+  // evaluations made with the old ones (the records') hold them as long as they need them.
+  std::lock_guard<std::recursive_mutex> guard(RightInfosLock());
+  fRightInfos = nullptr;
 }
 
 // ---- Copying --------------------------------------------------------------------------------

@@ -31,9 +31,11 @@
 //
 // Threads: one thread at a time, except what several threads reach on a shared class: the
 // script class objects, under fScriptClassObjectsLock (an object may go on a thread of the
-// task pool), and the first making of the right infos (AvailableRights), under a process-wide
-// recursive lock (the asynchronous selects make temporary classes on several pool threads,
-// each checking its rights on the shared class of classes).
+// task pool), the storage lists, made on first use under fStoragesLock (query starts and
+// schema reads on pool threads), and the right infos (AvailableRights, made on first use and
+// dropped by ResetSecurity), under a process-wide recursive lock (the asynchronous selects
+// make temporary classes on several pool threads, each checking its rights on the shared
+// class of classes); a caller holds the infos it reads counted.
 #pragma once
 
 #include <array>
@@ -144,8 +146,9 @@ public:
     return TDataRecord::CheckAnyRight(rights, ignoreUnknownRights);
   }
   using TDataRecord::CheckAnyRight;
-  // The definition's rights when it lists one; otherwise made once from the class.
-  TRightInfos* AvailableRights() override;
+  // The definition's rights when it lists one; otherwise made once from the class and kept
+  // until ResetSecurity.
+  RefPtr<TRightInfos> AvailableRights() override;
   std::string EditorApp() override { return GetDefinition()->GetEditorApp(); }
   std::string SearchApp() override { return GetDefinition()->GetSearchApp(); }
   // The class's own application when set, else the base class's; "SYS$APP" always
@@ -218,6 +221,7 @@ public:
   // The ACL evaluation of the class record, whose rights are those its records offer;
   // null unless the class of classes carries ACLs.
   TSecurity* Security() override;
+  // The record's reset, then drops the right infos (made anew from the class on next use).
   void ResetSecurity() override;
 
   // The class's active attachments to working ('W') and archive ('A') storages, taken from
@@ -327,8 +331,11 @@ private:
   RefPtr<TOCRTemplates> fOCRTemplates;
   std::array<int32_t, static_cast<size_t>(TSystemField::Count_)> fIndices;
   RefPtr<TDataClassStorages> ClassStorages(const TStorageType& type);
-  RefPtr<TDataClassStorages> fWorkingStorages;
-  RefPtr<TDataClassStorages> fArchiveStorages;
+  // The storage lists, made on first use under the lock: query starts and schema reads reach
+  // them on pool threads too. A list, once made, is read without it.
+  mutable TMutex fStoragesLock;
+  RefPtr<TDataClassStorages> fWorkingStorages GUARDED_BY(fStoragesLock);
+  RefPtr<TDataClassStorages> fArchiveStorages GUARDED_BY(fStoragesLock);
   RefPtr<TDataClassDependencys> fIDependOnClasses;
   RefPtr<TDataClassDependencys> fClassesDependOnMe;
   // Not counted, oldest first; see SetScriptClassObject. Guarded by the lock: an object may

@@ -5,6 +5,7 @@
 #include "client/binding/engine/type_helper.h"
 #include "client/records/classes/ocr_templates.h"
 #include "client/records/contracts/class_field_object.h"
+#include "platform/main_thread_queue.h"
 
 namespace velmoran {
 
@@ -39,10 +40,17 @@ void TDataClass::AssignStoragesAndTemplates(TDataClass& source) {
     if (!own) own = make();
     if (own != theirs) own->Assign(theirs.get());
   };
-  copy(fWorkingStorages, source.fWorkingStorages,
-       [&] { return New<TDataClassStorages>(Session(), true, this, TStorageType("W")); });
-  copy(fArchiveStorages, source.fArchiveStorages,
-       [&] { return New<TDataClassStorages>(Session(), true, this, TStorageType("A")); });
+  // The source's lists are taken under its lock and this class's replaced under its own, one
+  // lock at a time.
+  RefPtr<TDataClassStorages> working, archive;
+  {
+    TMainThreadServingLock guard(source.fStoragesLock);
+    working = source.fWorkingStorages;
+    archive = source.fArchiveStorages;
+  }
+  TMainThreadServingLock guard(fStoragesLock);
+  copy(fWorkingStorages, working, [&] { return New<TDataClassStorages>(Session(), true, this, TStorageType("W")); });
+  copy(fArchiveStorages, archive, [&] { return New<TDataClassStorages>(Session(), true, this, TStorageType("A")); });
   copy(fOCRTemplates, source.fOCRTemplates, [&] { return New<TOCRTemplates>(RecordSession(), this); });
 }
 

@@ -1,5 +1,6 @@
 // TDataClass: its working and archive storages.
 #include "client/records/classes/data_class.h"
+#include "platform/main_thread_queue.h"
 
 namespace velmoran {
 
@@ -18,11 +19,15 @@ RefPtr<TDataClassStorages> TDataClass::ClassStorages(const TStorageType& type) {
 }
 
 TDataClassStorages* TDataClass::GetWorkingStorages() {
+  // Made under the lock, whose holder may read from the server and wait for the main thread
+  // meanwhile: the main thread serves it while it waits.
+  TMainThreadServingLock guard(fStoragesLock);
   if (!fWorkingStorages) fWorkingStorages = ClassStorages("W");
   return fWorkingStorages.get();
 }
 
 TDataClassStorages* TDataClass::GetArchiveStorages() {
+  TMainThreadServingLock guard(fStoragesLock);
   if (!fArchiveStorages) fArchiveStorages = ClassStorages("A");
   return fArchiveStorages.get();
 }

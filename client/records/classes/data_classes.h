@@ -44,6 +44,8 @@ public:
   void Load(IData* data) override;
   using TDataRecords::Add;
   RefPtr<TRecord> Add() override;
+  // The inherited Add typed as a class, under a name of its own: Add answers RefPtr<TRecord>,
+  // and C++ has no covariant smart pointer.
   RefPtr<TDataClass> AddClass();
   void AfterAdd(TRecord* record) override;
   RefPtr<TRecord> CreateRecord() override;

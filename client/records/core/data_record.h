@@ -430,8 +430,9 @@ protected:
   // class of classes): self is the object under construction, which becomes its own data
   // class without a reference on itself; the fields are its record fields; no list.
   TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields);
-  // The record's own ACL evaluation over the parent and the rights, made once and kept.
-  TSecurity* SecurityWith(TSecurity* parent, TRightInfos* availableRights);
+  // The record's own ACL evaluation over the rights (with classIsParent under the data class's
+  // current evaluation), made once and kept.
+  TSecurity* SecurityWith(bool classIsParent, TRightInfos* availableRights);
 
   // The current time in UTC; one value per operation.
   virtual TDateTime NowUTCTime() const;

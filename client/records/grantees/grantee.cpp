@@ -27,7 +27,16 @@ TGrantee::TGrantee(TRecordSession* session, IDataClass* dataClass, IRecordList* 
   for (int32_t i = 0; i < gfCount; ++i) fIndex[static_cast<size_t>(i)] = IndexOfField(kFieldNames[i]);
 }
 
-TGrantee::~TGrantee() = default;
+TGrantee::~TGrantee() {
+  // What holds the handle (the membership lists, counted, which may outlive the grantee)
+  // answers none from now on.
+  if (fHandle) fHandle->fGrantee.store(nullptr);
+}
+
+RefPtr<TGranteeHandle> TGrantee::Handle() {
+  if (!fHandle) fHandle = New<TGranteeHandle>(this);
+  return fHandle;
+}
 
 RefPtr<TRecord> TGrantee::CreateRecord() {
   return RefPtr<TRecord>(New<TGrantee>(RecordSession(), DataClass(), Records()));
@@ -77,8 +86,7 @@ TGranteeValues TGrantee::Values() const {
 TGranteeMembers* TGrantee::MembershipList(TGranteeContext context, bool open) {
   RefPtr<TGranteeMembers>& list = context == TGranteeContext::mctxMemberOf ? fGranteeMemberOf : fGranteeMembers;
   if (!list) {
-    list = RefPtr<TGranteeMembers>(
-        New<TGranteeMembers>(RecordSession(), DataClass(), TGranteeOwner{ID(), Text(gfDistinguishedName), context}));
+    list = RefPtr<TGranteeMembers>(New<TGranteeMembers>(RecordSession(), this, context));
     if (open) list->Open();
   }
   return list.get();

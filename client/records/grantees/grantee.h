@@ -17,12 +17,13 @@
 // A user loaded at login without member-of data belongs to no group.
 //
 // Ownership: counted records. A grantee owns its membership lists; a membership list keeps
-// the ID and distinguished name of its grantee, not the grantee itself.
+// the ID and distinguished name of its grantee and a weak handle on the grantee itself.
 //
 // Threads: one thread at a time.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,21 @@ struct TGranteeOwner {
   std::string id;
   std::string distinguishedName;
   TGranteeContext context = TGranteeContext::mctxDefault;
+};
+
+class TGrantee;
+
+// A weak handle on a grantee: counted, held by what must not keep the grantee alive (its
+// membership lists, which are counted and may outlive it); the grantee clears it when it
+// ends, and it answers none from then on.
+class TGranteeHandle : public TInterfacedObject {
+public:
+  explicit TGranteeHandle(TGrantee* grantee) noexcept : fGrantee(grantee) {}
+  TGrantee* Grantee() const noexcept { return fGrantee.load(); }
+
+private:
+  friend class TGrantee;
+  std::atomic<TGrantee*> fGrantee;
 };
 
 class TGrantee : public TDataRecord, public virtual IGrantee {
@@ -130,6 +146,8 @@ public:
   // --- Memberships: made and read on first use, then kept as they are.
   TGranteeMembers* GetGranteeMemberOf();
   TGranteeMembers* GetGranteeMembers();
+  // The grantee's weak handle, made on first use.
+  RefPtr<TGranteeHandle> Handle();
 
   // --- Named fields and the grantee's lists (grantee_details.cpp)
   std::string GetOccupation() const { return Text(gfOccupation); }
@@ -167,6 +185,7 @@ private:
   std::array<int32_t, gfCount> fIndex{};
   RefPtr<TGranteeMembers> fGranteeMemberOf;
   RefPtr<TGranteeMembers> fGranteeMembers;
+  RefPtr<TGranteeHandle> fHandle;  // cleared when the grantee ends
   RefPtr<TDataRecords> fDataClasses;  // a TDataClasses once made
   RefPtr<TDataRecords> fSearches;     // a TSearches once made
   bool fIsAdministratorGroup = false;

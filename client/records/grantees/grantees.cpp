@@ -112,8 +112,13 @@ RefPtr<TRecords> TGroups::CreateRecords() { return RefPtr<TRecords>(New<TGroups>
 
 // --- TGranteeMembers
 
-TGranteeMembers::TGranteeMembers(TRecordSession* session, IDataClass* dataClass, TGranteeOwner owner)
-    : TGrantees(session, dataClass), fOwner(std::move(owner)) {}
+TGranteeMembers::TGranteeMembers(TRecordSession* session, TGrantee* grantee, TGranteeContext context)
+    : TGranteeMembers(session, grantee->DataClass(), TGranteeOwner{grantee->ID(), grantee->GetDistinguishedName(), context},
+                      grantee->Handle()) {}
+
+TGranteeMembers::TGranteeMembers(TRecordSession* session, IDataClass* dataClass, TGranteeOwner owner,
+                                 RefPtr<TGranteeHandle> grantee)
+    : TGrantees(session, dataClass), fOwner(std::move(owner)), fGrantee(std::move(grantee)) {}
 
 RefPtr<IData> TGranteeMembers::ReadGrantees() {
   switch (fOwner.context) {
@@ -131,12 +136,15 @@ RefPtr<TRecord> TGranteeMembers::CreateRecord() {
 }
 
 RefPtr<TRecords> TGranteeMembers::CreateRecords() {
-  return RefPtr<TRecords>(New<TGranteeMembers>(RecordSession(), DataClass(), fOwner));
+  return RefPtr<TRecords>(New<TGranteeMembers>(RecordSession(), DataClass(), fOwner, fGrantee));
 }
 
 void TGranteeMembers::Assign(TRecords* source) {
   TGrantees::Assign(source);
-  if (auto* members = dynamic_cast<TGranteeMembers*>(source)) fOwner = members->fOwner;
+  if (auto* members = dynamic_cast<TGranteeMembers*>(source)) {
+    fOwner = members->fOwner;
+    fGrantee = members->fGrantee;
+  }
 }
 
 }  // namespace velmoran

@@ -110,11 +110,18 @@ protected:
 
 class TGranteeMembers : public TGrantees {
 public:
-  // On the class of the grantee it belongs to (the logged user's lists need no class list).
-  TGranteeMembers(TRecordSession* session, IDataClass* dataClass, TGranteeOwner owner);
+  // The list of the grantee in the context (its groups, or the members of its group), on the
+  // grantee's class (the logged user's lists need no class list). The grantee is held by its
+  // weak handle, not counted: it holds its own two lists.
+  TGranteeMembers(TRecordSession* session, TGrantee* grantee, TGranteeContext context);
+  // A list of the owner's memberships on the class given, for the grantee of the handle (none:
+  // no grantee object).
+  TGranteeMembers(TRecordSession* session, IDataClass* dataClass, TGranteeOwner owner,
+                  RefPtr<TGranteeHandle> grantee = nullptr);
   RefPtr<TRecord> CreateRecord() override;
   RefPtr<TRecords> CreateRecords() override;
-  // Takes the owner of a membership-list source as well.
+  // Takes the grantee and the owner (ID, distinguished name, context) of a membership-list
+  // source as well.
   void Assign(TRecords* source) override;
   TGranteeMember* Get(int32_t index) const { return TRecords::Get<TGranteeMember>(index); }
   TGranteeMember* GetByID(const std::string& id) const { return dynamic_cast<TGranteeMember*>(TGrantees::GetByID(id)); }
@@ -122,6 +129,10 @@ public:
     return dynamic_cast<TGranteeMember*>(TGrantees::GetByName(name));
   }
   const TGranteeOwner& Owner() const noexcept { return fOwner; }
+  // The grantee whose list this is; null once that grantee has ended, and for a list made
+  // without one.
+  TGrantee* Grantee() const noexcept { return fGrantee ? fGrantee->Grantee() : nullptr; }
+  TGranteeContext GranteeContext() const noexcept { return fOwner.context; }
 
 protected:
   // Members or groups of the owner; nothing (the list stays closed) for another context.
@@ -129,6 +140,7 @@ protected:
 
 private:
   TGranteeOwner fOwner;
+  RefPtr<TGranteeHandle> fGrantee;  // weak: the grantee holds the list
 };
 
 }  // namespace velmoran

@@ -147,6 +147,14 @@ TDataRecord* TDataRecords::GetByID(const Variant& value) const {
   return dynamic_cast<TDataRecord*>(TRecords::GetByID(value));
 }
 
+TDataRecord* TDataRecords::Get(int32_t index) const { return TRecords::Get<TDataRecord>(index); }
+
+TDataRecord* TDataRecords::GetDeleted(int32_t index) const { return TRecords::GetDeleted<TDataRecord>(index); }
+
+TDataRecord* TDataRecords::First() const { return TRecords::First<TDataRecord>(); }
+
+TDataRecord* TDataRecords::Last() const { return TRecords::Last<TDataRecord>(); }
+
 RefPtr<TRecord> TDataRecords::CreateRecord() { return New<TDataRecord>(fRecordSession, fDataClass.get(), this); }
 
 RefPtr<TRecords> TDataRecords::CreateRecords() {

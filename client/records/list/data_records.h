@@ -159,7 +159,8 @@ public:
   // switch (the base class, also for a subclass).
   RefPtr<TRecords> CreateRecords() override;
   using TRecords::Add;
-  // The base Add typed as a data record.
+  // The base Add typed as a data record, under a name of its own: the inherited Add answers
+  // RefPtr<TRecord>, and C++ has no covariant smart pointer.
   RefPtr<TDataRecord> AddRecord();
   // AddRecord; a document class's new record is then checked out (STATUS 1) or not (0), set
   // without marking the field changed but heard by the record's and the list's listeners.
@@ -170,6 +171,17 @@ public:
   void AfterAdd(TRecord* record) override;
   // The first active record whose ID equals the value; null when none.
   TDataRecord* GetByID(const Variant& value) const;
+  // The active record at the index, the deleted one at the index, the first and the last
+  // active record, each as a data record (EListError for an index outside; null for an
+  // empty list). The base's templates stay for another record type (Get<TGrantee>(i)).
+  using TRecords::First;
+  using TRecords::Get;
+  using TRecords::GetDeleted;
+  using TRecords::Last;
+  TDataRecord* Get(int32_t index) const;
+  TDataRecord* GetDeleted(int32_t index) const;
+  TDataRecord* First() const;
+  TDataRecord* Last() const;
   // Same data class only; takes name, label, options, the source's transaction (borrowed),
   // the records, condition and sorting.
   void Assign(TRecords* source) override;

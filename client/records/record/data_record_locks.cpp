@@ -1,7 +1,10 @@
 // TDataRecord: exclusive server locks on a record group (the record, its masters while it
 // is master-dependent, and on request its master-dependent details), taken and released in
 // one request, with the server's refusals turned into messages that name the holder.
+#include <string>
+#include <utility>
 #include <vector>
+
 #include "client/records/contracts/client_messages.h"
 
 #include "client/records/classes/data_class.h"
@@ -17,10 +20,12 @@ namespace velmoran {
 namespace {
 
 
-// The records of one lock or unlock, in the order they were collected.
+// The records of one lock or unlock, in the order they were collected. Its errors carry the
+// native class name of the record the operation was called on, whichever record raised.
 class TLockGroup {
 public:
-  TLockGroup(TRecordSession* session, bool lock) : fLock(lock) {
+  TLockGroup(TRecordSession* session, bool lock, std::string callerClassName)
+      : fLock(lock), fCallerClassName(std::move(callerClassName)) {
     if (RefPtr<IGrantee> user = session->GetLoggedUser()) fUserName = user->GetName();
   }
 
@@ -30,7 +35,7 @@ public:
   }
   void Test(TDataRecord* record) {
     if (record->IsFinalized())
-      throw EClientError(record->ClassName(), "InternalProtect", -1, esWarning,
+      throw EClientError(fCallerClassName, "InternalProtect", -1, esWarning,
                          Format(SRecordFinalizedCannotLock, {Variant(record->GetCaption()), Variant(ClassLabel(record))}));
     if (record->IsNew() || record->IsNewDeleted()) return;
     if (fLock && record->IsExclusivelyLocked()) return;
@@ -65,6 +70,7 @@ public:
 
 private:
   bool fLock;
+  std::string fCallerClassName;
   std::string fUserName;
   RefPtr<TRecordLockInfos> fEntries{New<TRecordLockInfos>()};
   std::vector<TDataRecord*> fRecords;  // not counted: each is held by its list or the caller
@@ -86,7 +92,7 @@ bool TDataRecord::ExclusiveLock(bool lockDetails) { return InternalProtect(lockD
 void TDataRecord::ExclusiveUnlock() { InternalProtect(true, false, false); }
 
 bool TDataRecord::InternalProtect(bool lockDetails, bool lock, bool force) {
-  TLockGroup group(fRecordSession, lock);
+  TLockGroup group(fRecordSession, lock, ClassName());
   group.Test(this);
   if (lock)
     for (TDataRecord* record = this; record->IsMasterDependent();) {

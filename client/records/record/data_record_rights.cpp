@@ -25,13 +25,15 @@ constexpr const char* kUndefinedRight = "Right '%s' is not defined for %s";
 
 TSecurity* TDataRecord::Security() {
   if (fSecurity || !fDataClass || !fDataClass->HasSecurity()) return fSecurity.get();
-  return SecurityWith(fDataClass->Security(), fDataClass->AvailableRights());
+  // The class's evaluation is the parent, reached through the class at each evaluation: the
+  // class's reset lets its old one go.
+  return SecurityWith(true, fDataClass->AvailableRights().get());
 }
 
-TSecurity* TDataRecord::SecurityWith(TSecurity* parent, TRightInfos* availableRights) {
+TSecurity* TDataRecord::SecurityWith(bool classIsParent, TRightInfos* availableRights) {
   if (!fSecurity) {
     RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
-    fSecurity = std::make_unique<TRecordSecurity>(this, parent, availableRights, user.get());
+    fSecurity = std::make_unique<TRecordSecurity>(this, classIsParent, availableRights, user.get());
     fSecurity->Load();
   }
   return fSecurity.get();
@@ -52,12 +54,15 @@ bool TDataRecord::CheckRightSilent(const std::string& right, bool ignoreUnknownR
   if (TSecurity* own = Security()) rights = rights + own->EffectiveRights();
   rights = rights - DataDenyRights();
   if (rights.Check(right)) return true;
+  // The table is held while it is read: the class's reset may drop it meanwhile (pool
+  // threads check rights on the shared class of classes).
   return ignoreUnknownRights && !fDataClass->AvailableRights()->GetByRight(right);
 }
 
 bool TDataRecord::CheckRight(const std::string& right, bool ignoreUnknownRights) {
   if (CheckRightSilent(right, ignoreUnknownRights)) return true;
-  if (const TRightInfo* info = fDataClass->AvailableRights()->GetByRight(right)) RaiseMissingRight(*this, info->Label());
+  const RefPtr<TRightInfos> available = fDataClass->AvailableRights();
+  if (const TRightInfo* info = available->GetByRight(right)) RaiseMissingRight(*this, info->Label());
   throw EAccessDenied(Format(kUndefinedRight, {Variant(right), Variant(fDataClass->GetJSName())}));
 }
 
@@ -69,7 +74,8 @@ bool TDataRecord::CheckAnyRight(const std::vector<std::string>& rights, bool ign
   std::string labels;
   for (const std::string& right : rights) {
     if (CheckRightSilent(right, ignoreUnknownRights)) return true;
-    const TRightInfo* info = fDataClass->AvailableRights()->GetByRight(right);
+    const RefPtr<TRightInfos> available = fDataClass->AvailableRights();
+    const TRightInfo* info = available->GetByRight(right);
     labels += (info ? info->Label() : right) + ", ";
   }
   while (!labels.empty() && (labels.back() == ',' || labels.back() == ' ')) labels.pop_back();

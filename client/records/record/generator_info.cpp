@@ -50,6 +50,8 @@ void TSystemGeneratorInfo::Assign(const TSystemGeneratorInfo& source) {
   fGeneratorValue = source.fGeneratorValue;
 }
 
+Variant TSystemGeneratorInfo::GetValue(TDataRecord* /*record*/) { return GetValue(); }
+
 Variant TSystemGeneratorInfo::GetValue() {
   if (VarHasValue(fGeneratorValue)) return fGeneratorValue;
   if (!fGenerator) return fGeneratorValue;

@@ -57,6 +57,9 @@ public:
   // name is no script identifier, and when the generator's script object must be made in
   // a session without a script context.
   Variant GetValue();
+  // The same value: the record changes nothing, the value is the info's own, drawn once
+  // through its own record's session.
+  Variant GetValue(TDataRecord* record);
 
 private:
   Variant Draw();

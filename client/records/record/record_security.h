@@ -1,6 +1,9 @@
 // TRecordSecurity: the ACL evaluation of one data record for the logged user. The record's
-// ACL text is read at Load; the data class's own security is the parent. While the record
-// is new it answers the maximum rights of the class (its creator will own it).
+// ACL text is read at Load; the data class's own security is the parent, asked of the
+// record's class at each evaluation (the class makes its evaluation anew when its ACL or its
+// rights change, and lets the old one go). The rights table it was made with is held
+// counted. While the record is new it answers the maximum rights of the class (its creator
+// will own it).
 //
 // Changing the access list (data_record_access_list.cpp) needs the right "m" on the record:
 // without it Save, GrantRights and RevokeRights raise EAccessDenied and change nothing (a
@@ -25,9 +28,10 @@ class TDataRecord;
 // Named apart from its base: the ACL evaluator it completes holds the name TSecurity.
 class TRecordSecurity : public TSecurity {
 public:
-  // The record, the parent and the rights table must outlive the object; the grantee is
-  // held.
-  TRecordSecurity(TDataRecord* record, TSecurity* parent, TRightInfos* availableRights, IGrantee* grantee);
+  // The record must outlive the object (it owns it); with classIsParent the record's data
+  // class's security is the parent (a class record's own evaluation has none). The rights
+  // table and the grantee are held.
+  TRecordSecurity(TDataRecord* record, bool classIsParent, TRightInfos* availableRights, IGrantee* grantee);
 
   bool IsMemberOf(IGrantee* grantee, const std::string& granteeName) override;
   std::string Acl() override;
@@ -44,11 +48,16 @@ public:
   // without a grantee left out).
   static std::string AclText(const TAcl& entries);
 
+protected:
+  // The record's data class's current evaluation with classIsParent; none otherwise.
+  TSecurity* Parent() override;
+
 private:
   // EAccessDenied unless the logged user holds "m" on the record.
   void CheckManage();
 
   TDataRecord* fRecord;     // not counted: the record owns its security
+  bool fClassIsParent;
   RefPtr<IGrantee> fUser;   // keeps the grantee the base knows alive
 };
 

@@ -119,6 +119,8 @@ public:
   void Assign(TRecords* source) override;
 
   TSearch* Get(int32_t index) const { return TRecords::Get<TSearch>(index); }
+  // The inherited Add typed as a search, under a name of its own: Add answers RefPtr<TRecord>,
+  // and C++ has no covariant smart pointer.
   RefPtr<TSearch> AddSearch() { return RefPtr<TSearch>(static_cast<TSearch*>(Add().get())); }
   // The first search with that ID, respectively NAME (exact); null when none.
   TSearch* GetByID(const std::string& id) const;

@@ -2,8 +2,10 @@
 // all storages) or of attachments (the session's list of every class's attachments, or a
 // data class's working or archive storages, filled by the class from the former).
 //
-// Threads: one thread at a time, as every record list (the script layer takes a lock of its
-// own around the first read of a class's storages, which query starts on pool threads share).
+// Threads: one thread at a time, as every record list, except the opening of the session's
+// list of attachments: each class reads it when it makes its own storage lists (under the
+// class's lock), which query starts and schema reads do on pool threads too, so it opens
+// under a lock of its own and once.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,8 @@
 
 #include "client/records/storages/data_class_storage.h"
 #include "common/model/records.h"
+#include "platform/main_thread_queue.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -95,6 +99,17 @@ public:
   static RefPtr<TSessionClassStorages> MakeSessionList(Session& session) {
     return RefPtr<TSessionClassStorages>(New<TSessionClassStorages>(&session));
   }
+  // One opening at a time: the classes of several threads read the list on first use, and
+  // those that wait find it open.
+  void Open() override {
+    TMainThreadServingLock guard(fOpenLock);
+    TDataClassStorages::Open();
+  }
+
+private:
+  // Guards the opening; what it fills (the base list's records and its fetched mark) lies in
+  // the base, which the analysis cannot mark.
+  TMutex fOpenLock;
 };
 
 }  // namespace velmoran

@@ -61,7 +61,9 @@ public:
   std::string CacheDir() override;
 
   TDataRecord* Document() const noexcept { return fDocument; }
-  TDataRecordVersion* Version(int32_t index) const { return TRecords::Get<TDataRecordVersion>(index); }
+  // The version at the index (EListError outside the list); the base's templates stay.
+  using TDataRecords::Get;
+  TDataRecordVersion* Get(int32_t index) const { return TRecords::Get<TDataRecordVersion>(index); }
 
 private:
   TDataRecord* fDocument;  // not counted

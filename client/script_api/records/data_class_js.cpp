@@ -30,13 +30,6 @@ std::string OptionalText(const Variant& value) { return VarHasValue(value) ? V2S
 
 }  // namespace
 
-// The storages of a class are read on first use; query starts and schema reads may come
-// from pool threads.
-TMutex& TDataClassJS::StoragesLock() {
-  static TMutex lock;
-  return lock;
-}
-
 TDataClassJS::TDataClassJS(TDataClass* dataClass, TDataClassJS* parent, std::string name, std::string jsName,
                            std::string alias)
     : _data_class(dataClass), _parent_js_data_class(parent), _name(std::move(name)), _jsName(std::move(jsName)),
@@ -71,11 +64,9 @@ RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {
   auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
   if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
-  TStorageArray storages;
-  {
-    TMutexLock guard(StoragesLock());
-    storages = _data_class->GetWorkingStorages()->ToArray();
-  }
+  // The class makes its storage list under its own lock (query starts come from pool threads
+  // too).
+  const TStorageArray storages = _data_class->GetWorkingStorages()->ToArray();
   TUser* user = session.LoginState().LoggedUser();
   RefPtr<IQuery> made = transaction->Query(storages, _data_class.get(), _alias, !(user && user->IsAdministrator()));
   RefPtr<TQuery> query(dynamic_cast<TQuery*>(made.get()));

@@ -24,7 +24,6 @@
 
 #include "common/query/query.h"
 #include "common/base/v8_object.h"
-#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -66,9 +65,6 @@ public:
   Variant Schema(Tv8Context* context);
 
 private:
-  // Guards the first read of a class's storages.
-  static TMutex& StoragesLock();
-
   RefPtr<TDataClass> _data_class;
   RefPtr<TDataClassJS> _parent_js_data_class;
   std::string _name;

@@ -37,11 +37,9 @@ Variant TDataClassJS::Schema(Tv8Context* context) {
   auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
   if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
-  RefPtr<IStorage> storage;
-  {
-    TMutexLock guard(StoragesLock());
-    storage = _data_class->GetPrimaryStorage();
-  }
+  // The class makes its storage list under its own lock (schema reads come from pool threads
+  // too).
+  RefPtr<IStorage> storage = _data_class->GetPrimaryStorage();
   if (!storage)
     throw EClientError(ClassName(), "Schema", -1, esError,
                        "The data class " + _data_class->GetName() + " has no working storage to read its schema from.");

@@ -32,7 +32,7 @@ TDocumentFile* RowOf(StoredDocumentFixture& fx, TRowKind kind) {
   TDataRecordVersions* versions = fx.document->Versions();
   if (!versions || versions->Count() != 1) return nullptr;
   versions->SetDisableSecurity(true);  // the test server's logged user is not the session's
-  TDocumentFiles* files = FilesOf(*versions->Version(0));
+  TDocumentFiles* files = FilesOf(*versions->Get(0));
   return files ? files->GetByName("terms.txt", false) : nullptr;
 }
 

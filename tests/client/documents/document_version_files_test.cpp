@@ -61,7 +61,7 @@ struct TVersionFilesFixture : StoredDocumentFixture {
     TDataRecordVersions* versions = document->Versions();
     if (!versions || versions->Count() != 1) return nullptr;
     versions->SetDisableSecurity(true);
-    return versions->Version(0);
+    return versions->Get(0);
   }
 };
 

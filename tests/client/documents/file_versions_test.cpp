@@ -173,7 +173,7 @@ TEST(FileVersions, AFailedRevertUndoesTheCheckOutItMade) {
          ASSERT_NE(versions, nullptr);
          ASSERT_EQ(versions->Count(), 1);
          versions->SetDisableSecurity(true);  // the server's logged user is not the session's
-         versions->Version(0)->RevertToThisVersion();
+         versions->Get(0)->RevertToThisVersion();
        }},
       {"a file version row",
        [](FileVersionsFixture& fx) {

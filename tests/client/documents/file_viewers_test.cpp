@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "client/documents/viewers/file_viewers.h"
 #include "client/records/classes/data_class.h"
@@ -66,6 +67,10 @@ TEST_F(FileViewersTest, FindsTheViewerOfATypeElseTheOneForAnyType) {
     ASSERT_NE(found, nullptr) << c.asked;
     EXPECT_EQ(found->GetFileType(), c.found) << c.asked;
   }
+  // The list's Get answers viewers.
+  static_assert(std::is_same_v<decltype(list->Get(0)), TFileView*>);
+  EXPECT_EQ(list->Get(1)->GetFileType(), ".txt.");
+  EXPECT_THROW(list->Get(3), EListError);
 }
 
 TEST_F(FileViewersTest, LoadsTheLibraryOfTheViewersFolderWithItsExtensionReplaced) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
 #include "data_records_fixture.h"
 
@@ -89,6 +90,51 @@ TEST(DataRecordRights, ResetSecurityReadsTheChangedAcl) {
   EXPECT_TRUE(r->CheckRightSilent("w", true));  // the evaluation is kept
   r->ResetSecurity();
   EXPECT_FALSE(r->CheckRightSilent("w", true));
+}
+
+// A record's evaluation reaches its class's current one: the class's ACL changed and its
+// evaluation made anew after the record's was made (the old one is gone by then).
+TEST(DataRecordRights, ARecordsEvaluationFollowsItsClassAfterTheClassReset) {
+  DataRecordsFixture fx(kSecured);
+  SetClassAcl(*fx.dataClass, "");
+  RefPtr<TDataRecord> r = fx.Stored("n1");
+  r->SetAcl("");
+  EXPECT_FALSE(r->CheckRightSilent("d", true));  // the record's evaluation exists now
+  SetClassAcl(*fx.dataClass, "tester:d");
+  EXPECT_TRUE(r->CheckRightSilent("d", true));
+  TSecurity* own = r->Security();
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->EffectiveAllowedRights(own->Grantee()).Have("d")) << "the class's rights reach the record's";
+  SetClassAcl(*fx.dataClass, "tester:w");
+  EXPECT_FALSE(own->EffectiveAllowedRights(own->Grantee()).Have("d"));
+  EXPECT_TRUE(own->EffectiveAllowedRights(own->Grantee()).Have("w"));
+}
+
+// The rights a class offers carry its current label once its evaluation is reset; a record's
+// evaluation made before keeps the table it was made with.
+TEST(DataRecordRights, TheClassResetDropsTheRightInfos) {
+  DataRecordsFixture fx(kSecured);
+  fx.dataClass->SetLabel("Alpha");
+  SetClassAcl(*fx.dataClass, "");  // grants nothing; reset
+  EXPECT_EQ(fx.dataClass->AvailableRights()->GetByRight("c")->Label(), "Create Alpha");
+  RefPtr<TDataRecord> r = fx.Stored("n1");
+  r->SetAcl("tester:w");
+  TSecurity* own = r->Security();
+  ASSERT_NE(own, nullptr);
+  fx.dataClass->SetLabel("Beta");
+  EXPECT_EQ(fx.dataClass->AvailableRights()->GetByRight("c")->Label(), "Create Alpha") << "kept until the reset";
+  fx.dataClass->ResetSecurity();
+  EXPECT_EQ(fx.dataClass->AvailableRights()->GetByRight("c")->Label(), "Create Beta");
+  ASSERT_NE(own->AvailableRights(), nullptr);
+  EXPECT_EQ(own->AvailableRights()->GetByRight("c")->Label(), "Create Alpha");
+  EXPECT_TRUE(own->MaximumRights().Have("d"));
+  EXPECT_TRUE(r->CheckRightSilent("w", true));
+  try {
+    r->CheckRight("d", false);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EAccessDenied& e) {
+    EXPECT_EQ(e.Message(), "You do not have 'Delete Beta' right granted on NOTE: first");
+  }
 }
 
 // The error texts, with the class security granting nothing.

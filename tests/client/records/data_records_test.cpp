@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "client/records/classes/data_class.h"
 #include "client/records/core/data_record.h"
@@ -318,6 +320,29 @@ TEST(DataRecords, ChangesCountDeletedRecordsUnlessLocal) {
   EXPECT_TRUE(fx.details->IsModified());
   EXPECT_FALSE(fx.details->IsChangedLocally());
   EXPECT_FALSE(fx.details->IsModifiedLocally());
+}
+
+// The list's typed access answers data records; the base's templates stay for other types.
+TEST(DataRecords, TypedAccessAnswersDataRecords) {
+  static_assert(std::is_same_v<decltype(std::declval<const TDataRecords&>().Get(0)), TDataRecord*>);
+  static_assert(std::is_same_v<decltype(std::declval<const TDataRecords&>().GetDeleted(0)), TDataRecord*>);
+  static_assert(std::is_same_v<decltype(std::declval<const TDataRecords&>().First()), TDataRecord*>);
+  static_assert(std::is_same_v<decltype(std::declval<const TDataRecords&>().Last()), TDataRecord*>);
+  static_assert(std::is_same_v<decltype(std::declval<const TDataRecords&>().Get<TRecord>(0)), TRecord*>);
+  DetailFixture fx;
+  EXPECT_EQ(fx.details->First(), nullptr);
+  EXPECT_EQ(fx.details->Last(), nullptr);
+  RefPtr<TDataRecord> a = fx.StoredIn(*fx.details, "l1");
+  RefPtr<TDataRecord> b = fx.StoredIn(*fx.details, "l2");
+  RefPtr<TDataRecord> c = fx.StoredIn(*fx.details, "l3");
+  EXPECT_EQ(fx.details->Get(1), b.get());
+  EXPECT_EQ(fx.details->First(), a.get());
+  EXPECT_EQ(fx.details->Last(), c.get());
+  EXPECT_THROW(fx.details->Get(3), EListError);
+  b->Delete();  // kept among the deleted records until the master is saved
+  EXPECT_EQ(fx.details->GetDeleted(0), b.get());
+  EXPECT_EQ(fx.details->Get(1), c.get());
+  EXPECT_THROW(fx.details->GetDeleted(1), EListError);
 }
 
 TEST(DataRecords, ApplyChangesDeletesTheLastDeletedFirstThenSaves) {

@@ -148,6 +148,21 @@ TEST(GeneratorInfo, EachRecordDrawsOnceAndTheScriptObjectIsMadeOnce) {
             velmoran::Environment().AppsRootDir() + "__newGenerator.seqA.js|new generators.seqA()");
 }
 
+// The record given changes nothing: the value is the info's own, drawn once through its own
+// record's session.
+TEST(GeneratorInfo, TheValueForAnotherRecordIsTheInfosOwn) {
+  GeneratorFixture fx;
+  RefPtr<TDataRecord> a = fx.NewRecord();
+  RefPtr<TDataRecord> other = fx.NewRecord();
+  TSystemGeneratorInfo* info = a->GetGeneratorInfos()->Get(0);
+  const Variant forOther = info->GetValue(other.get());
+  EXPECT_TRUE(TVarUtils::IsSame(forOther, int32_t{10}));
+  EXPECT_TRUE(TVarUtils::IsSame(info->GetValue(), forOther));
+  EXPECT_TRUE(TVarUtils::IsSame(info->GetValue(nullptr), forOther));
+  EXPECT_EQ(ScriptCalls::valuesDrawn, 1) << "drawn once";
+  EXPECT_TRUE(other->GetGeneratorInfos()->Get(0)->GeneratorValue().IsNull()) << "the other record draws nothing";
+}
+
 TEST(GeneratorInfo, ANewListsRecordsGenerateNothingUntilSwitchedOn) {
   GeneratorFixture fx;
   fx.list->Options = New<TDataRecordsOptions>();

@@ -182,6 +182,61 @@ TEST_F(Grantees, ListsOpenOnceThroughTheirOwnRequest) {
                                                         std::string("GranteeMembersRead(") + kGroupID + ",cn=staff)"}));
 }
 
+// A membership list knows the grantee whose list it is and what it holds, also in a list made
+// from it; a list held past its grantee answers none.
+TEST_F(Grantees, AMembershipListKnowsItsGranteeWhileTheGranteeLives) {
+  session.Answers["GranteesRead:2"] = GranteeRows(kFields, {{kGroupID, "staff", "", "cn=staff", "T", "2", "0"}});
+  RefPtr<TGroups> groups(New<TGroups>(&session));
+  groups->Open();
+  TGroup* staff = groups->Get(0);
+  struct Case {
+    const char* name;
+    TGranteeMembers* list;
+    TGranteeContext context;
+  };
+  const Case cases[] = {
+      {"members", staff->GetGranteeMembers(), TGranteeContext::mctxMembers},
+      {"member of", staff->GetGranteeMemberOf(), TGranteeContext::mctxMemberOf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.list->Grantee(), staff);
+    EXPECT_EQ(c.list->GranteeContext(), c.context);
+    EXPECT_EQ(c.list->Owner().id, kGroupID);
+    EXPECT_EQ(c.list->Owner().distinguishedName, "cn=staff");
+    RefPtr<TRecords> made = c.list->CreateRecords();
+    auto* kin = dynamic_cast<TGranteeMembers*>(made.get());
+    ASSERT_NE(kin, nullptr);
+    EXPECT_EQ(kin->Grantee(), staff) << "the same grantee and context";
+    EXPECT_EQ(kin->GranteeContext(), c.context);
+  }
+
+  // The constructor form: the grantee's class, ID and distinguished name.
+  RefPtr<TGranteeMembers> own(New<TGranteeMembers>(&session, staff, TGranteeContext::mctxMembers));
+  EXPECT_EQ(own->Grantee(), staff);
+  EXPECT_EQ(own->DataClass(), staff->DataClass());
+  EXPECT_EQ(own->Owner().id, kGroupID);
+  EXPECT_EQ(own->Owner().distinguishedName, "cn=staff");
+
+  // Assign takes the grantee and context of the source.
+  RefPtr<TGranteeMembers> taken(New<TGranteeMembers>(&session, groups->DataClass(), TGranteeOwner{}));
+  EXPECT_EQ(taken->Grantee(), nullptr) << "made without a grantee";
+  taken->Assign(staff->GetGranteeMemberOf());
+  EXPECT_EQ(taken->Grantee(), staff);
+  EXPECT_EQ(taken->GranteeContext(), TGranteeContext::mctxMemberOf);
+
+  // The lists held past their grantee answer none (and nothing reads the grantee's memory).
+  RefPtr<TGranteeMembers> held(staff->GetGranteeMembers());
+  RefPtr<TRecords> heldKin = held->CreateRecords();
+  staff = nullptr;
+  groups = nullptr;
+  EXPECT_EQ(held->Grantee(), nullptr);
+  EXPECT_EQ(held->GranteeContext(), TGranteeContext::mctxMembers);
+  EXPECT_EQ(static_cast<TGranteeMembers&>(*heldKin).Grantee(), nullptr);
+  EXPECT_EQ(own->Grantee(), nullptr);
+  EXPECT_EQ(taken->Grantee(), nullptr);
+}
+
 TEST_F(Grantees, AMembershipIsSentMemberFirstFromEitherSide) {
   session.Answers["GranteesRead:2"] = GranteeRows(kFields, {{kGroupID, "staff", "", "", "T", "2", "0"}});
   RefPtr<TGroups> groups(New<TGroups>(&session));

@@ -412,16 +412,16 @@ TEST(RecordVersions, ReadOnceInTheServersOrder) {
   ASSERT_NE(versions, nullptr);
   EXPECT_EQ(fx.session.Log(), (std::vector<std::string>{"/document/versions tid=0 CLS=DOC ID=d1"}));
   ASSERT_EQ(versions->Count(), 2);
-  EXPECT_EQ(versions->Version(0)->GetVersionComment(), "second");
-  EXPECT_EQ(versions->Version(1)->GetVersionComment(), "");
-  EXPECT_TRUE(IsNoDate(versions->Version(1)->GetVersionCompletitionDate()));
+  EXPECT_EQ(versions->Get(0)->GetVersionComment(), "second");
+  EXPECT_EQ(versions->Get(1)->GetVersionComment(), "");
+  EXPECT_TRUE(IsNoDate(versions->Get(1)->GetVersionCompletitionDate()));
   EXPECT_EQ(versions->ObjectType(), "VERSION");
   EXPECT_EQ(d->Versions(), versions) << "kept";
   EXPECT_EQ(fx.session.Log().size(), 1u);
   EXPECT_THROW(versions->Add(), EAbort);
-  EXPECT_THROW(versions->Version(0)->Edit(), EAbort);
+  EXPECT_THROW(versions->Get(0)->Edit(), EAbort);
   // The cache folder of version 1.0: the document's folder in the temporary folder, then VER1.0.
-  const std::string folder = versions->Version(1)->CacheDir();
+  const std::string folder = versions->Get(1)->CacheDir();
   EXPECT_EQ(folder.substr(folder.size() - std::string("d1/VER1.0/").size()), "d1/VER1.0/");
 }
 
@@ -475,7 +475,7 @@ TEST(RecordVersions, RevertRefusalsAndItsOwnCheckOut) {
   RefPtr<TDataRecord> d = fx.Stored(1, 1);
   TDataRecordVersions* versions = d->Versions();
   ASSERT_EQ(versions->Count(), 2);
-  EXPECT_EQ(ThrownMessage([&] { versions->Version(1)->RevertToThisVersion(); }), "Cannot revert to the last version!");
+  EXPECT_EQ(ThrownMessage([&] { versions->Get(1)->RevertToThisVersion(); }), "Cannot revert to the last version!");
 
   int reverted = 0;
   bool fail = true;
@@ -486,7 +486,7 @@ TEST(RecordVersions, RevertRefusalsAndItsOwnCheckOut) {
   };
   fx.session.ClearLog();
   // A failing revert undoes the check-out it made.
-  EXPECT_EQ(ThrownMessage([&] { versions->Version(0)->RevertToThisVersion(); }), "disk full");
+  EXPECT_EQ(ThrownMessage([&] { versions->Get(0)->RevertToThisVersion(); }), "disk full");
   EXPECT_FALSE(d->IsCheckedOut());
   const auto paths = [&] {
     std::vector<std::string> out;
@@ -500,13 +500,13 @@ TEST(RecordVersions, RevertRefusalsAndItsOwnCheckOut) {
 
   fail = false;
   fx.session.ClearLog();
-  versions->Version(0)->RevertToThisVersion();
+  versions->Get(0)->RevertToThisVersion();
   EXPECT_EQ(paths(), (std::vector<std::string>{"/document/checkout", "/document/versions", "/document/edit",
                                                "/document/checkin", "/document/versions"}));
   EXPECT_FALSE(d->IsCheckedOut());
 
   fx.Set(*d, "STATUS", Variant(int32_t{8}));
-  EXPECT_EQ(ThrownMessage([&] { d->Versions()->Version(0)->RevertToThisVersion(); }),
+  EXPECT_EQ(ThrownMessage([&] { d->Versions()->Get(0)->RevertToThisVersion(); }),
             "Cannot revert to a version on a finalized document!");
 }
 

@@ -10,6 +10,7 @@
 #include "client/records/change_log/log_changes.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/data_records_fixture.h"
+#include "client/records/list/data_records.h"
 #include "common/model/record_lock_info.h"
 
 using namespace velmoran;
@@ -73,6 +74,61 @@ TEST(RecordLocks, AnAnswerOnARecordThatWasNotSentIsPassedOver) {
     }
     EXPECT_EQ(fx.session.SentIDs, std::vector<std::string>{"N1"});
     EXPECT_FALSE(fx.record->IsExclusivelyLocked());
+  }
+}
+
+// A row of the detail class made as a native class of its own.
+class TLineRecord : public TDataRecord {
+public:
+  using TDataRecord::TDataRecord;
+};
+
+// A finalized record anywhere in the group stops the lock before any request, with the native
+// class name of the record the lock was called on.
+TEST(RecordLocks, TheFinalizedErrorCarriesTheCalledRecordsClassName) {
+  struct Case {
+    const char* name;
+    bool lockTheLine;     // else the master, with its details
+    bool finalizedMaster;  // else the line
+    const char* className;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the master itself", false, true, "TDataRecord", "Record 'first' (NOTE) is finalized and cannot be locked."},
+      {"a detail of another native class", false, false, "TDataRecord",
+       "Record 'first' (LINE) is finalized and cannot be locked."},
+      {"the master of a line of another native class", true, true, "TLineRecord",
+       "Record 'first' (NOTE) is finalized and cannot be locked."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MasterFixture fx;
+    RefPtr<TDataRecord> master = fx.Stored("m1");
+    // A detail list of the record list kind (the fixture's stand-in is none), master-dependent.
+    RefPtr<TDataRecords> lines = New<TDataRecords>(&fx.session, fx.lines.get(), false);
+    master->GetDetailRelations()->Add(New<TDataRecordDetailRelation>("lines", true, lines.get()));
+    fx.details->Master = master.get();
+    RefPtr<TLineRecord> line = New<TLineRecord>(&fx.session, fx.lines.get(), fx.details.get());
+    FillStored(*line, "l1");
+    fx.details->Append(line.get(), false, true, true);
+    lines->Append(line.get(), false, true, false);
+    line->SetStatus(usUnmodified);
+    TDataRecord& finalized = c.finalizedMaster ? *master : *line;
+    finalized.InternalSetValueByIndex(finalized.IndexOfField("STATUS"), Variant(int32_t{8}), false);
+    ASSERT_TRUE(finalized.IsFinalized());
+    fx.session.ClearLog();
+    try {
+      if (c.lockTheLine)
+        line->ExclusiveLock(false);
+      else
+        master->ExclusiveLock(true);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EClientError& e) {
+      EXPECT_EQ(e.Class_(), c.className);
+      EXPECT_EQ(e.Method(), "InternalProtect");
+      EXPECT_EQ(e.Description(), c.message);
+    }
+    EXPECT_TRUE(fx.session.Log().empty()) << "nothing is sent";
   }
 }
 

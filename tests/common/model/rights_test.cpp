@@ -188,6 +188,22 @@ TEST(Security, AdministratorParentAndReload) {
   EXPECT_TRUE(reloaded.CheckRight("w"));
 }
 
+// The security holds its rights table: the table's maker may let it go meanwhile (a data
+// class making its table anew).
+TEST(Security, HoldsItsRightsTable) {
+  RefPtr<TRightInfos> table = TableFor("ORDERS");
+  TRightInfos* const held = table.get();
+  RefPtr<TFakeGrantee> bob(New<TFakeGrantee>("bob"));
+  TTestSecurity security(table.get(), bob.get(), "bob:Full,-d");
+  table = nullptr;
+  EXPECT_EQ(security.AvailableRights(), held);
+  EXPECT_EQ(security.AvailableRights()->GetByRight("c")->Label(), "Create Order");
+  EXPECT_TRUE(security.MaximumRights().Have("d"));
+  security.Load();
+  EXPECT_TRUE(security.CheckRight("w"));
+  EXPECT_FALSE(security.CheckRight("d"));
+}
+
 TEST(RightInfos, SerializeAsBareArray) {
   RefPtr<TRightInfos> table = TableFor("ORDERS");
   const std::string json = ObjectToString(table.get(), soJSON);
