@@ -43,6 +43,8 @@ class IRecordLockInfos;
 class IServerMessage;
 class ISessionDiagnostics;
 class ITransactions;
+class IUIAttributeValues;
+class IUIAttributes;
 class TApplicationArguments;
 class TCertificates;
 class TConverters;
@@ -199,10 +201,13 @@ public:
   RefPtr<ILoggedUsers> GetLoggedUsers();
   // Whether the value holds a script object of the attribute classes: the reading forms
   // also take what reads as one (an array or dictionaries); each hands the object back
-  // through its last argument, cleared first.
+  // through its last argument, cleared first. The reading forms come as an object form and
+  // an interface form.
   bool IsAttributeValuesObject(const Variant& value, RefPtr<TUIAttributeValues>& values);
+  bool IsAttributeValuesObject(const Variant& value, RefPtr<IUIAttributeValues>& values);
   bool IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute);
   bool IsAttributesObject(const Variant& value, RefPtr<TUIAttributes>& list);
+  bool IsAttributesObject(const Variant& value, RefPtr<IUIAttributes>& list);
   bool IsAttributesObjectExplicit(const Variant& value, RefPtr<TUIAttributes>& list);
   bool EnableCache() const;
   void SetEnableCache(bool value);

@@ -112,12 +112,22 @@ bool TOrvClient::IsAttributeValuesObject(const Variant& value, RefPtr<TUIAttribu
   return TUIAttributeValues::IsAttributeValuesObject(&Roles().ScriptHost(), value, values);
 }
 
+bool TOrvClient::IsAttributeValuesObject(const Variant& value, RefPtr<IUIAttributeValues>& values) {
+  values = nullptr;
+  return TUIAttributeValues::IsAttributeValuesObject(&Roles().ScriptHost(), value, values);
+}
+
 bool TOrvClient::IsAttributeObjectExplicit(const Variant& value, RefPtr<TUIAttribute>& attribute) {
   attribute = nullptr;
   return TUIAttribute::IsAttributeObjectExplicit(value, attribute);
 }
 
 bool TOrvClient::IsAttributesObject(const Variant& value, RefPtr<TUIAttributes>& list) {
+  list = nullptr;
+  return TUIAttributes::IsAttributesObject(&Roles().ScriptHost(), value, list);
+}
+
+bool TOrvClient::IsAttributesObject(const Variant& value, RefPtr<IUIAttributes>& list) {
   list = nullptr;
   return TUIAttributes::IsAttributesObject(&Roles().ScriptHost(), value, list);
 }

@@ -2,31 +2,18 @@
 
 #include <exception>
 
+#include "common/base/exception_text.h"
 #include "common/services/log.h"
 #include "platform/main_thread_queue.h"
 #include "programs/velmoran_command/program.h"
 
 namespace velmoran {
 
-namespace {
-
-std::string ErrorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "An error of unknown type";
-  }
-}
-
-}  // namespace
-
 TRunTeardownResult TearDownRun(const TRunTeardown& steps, int exitCode, bool resultWritten,
                                const std::function<void(const std::string&)>& writeError) {
   TRunTeardownResult result{exitCode, {}};
   const auto failed = [&result](std::exception_ptr error) {
-    const std::string text = "The end of the run failed: " + ErrorText(error);
+    const std::string text = "The end of the run failed: " + ExceptionText(error, "An error of unknown type");
     Log().LogError(text, "");
     if (result.error.empty()) result.error = text;
   };

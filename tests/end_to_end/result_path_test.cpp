@@ -168,4 +168,24 @@ INSTANTIATE_TEST_SUITE_P(
                         true}),
     [](const ::testing::TestParamInfo<TDescriptorCase>& info) { return std::string(info.param.name); });
 
+// With its outputs closed, what the run writes to standard error is lost and never taken for
+// anything of its own: here every log record fails and is reported there, and the run sleeps
+// past the time a stop signal is given to end (a stop's wake-up would end it with 128).
+TEST(StandardDescriptors, WhatGoesToAClosedStandardErrorIsNoStop) {
+#ifndef VELMORAN_END_TO_END
+  GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
+#endif
+  const auto server = test::StartSampleServer({kPassword});
+  std::unique_ptr<test::TAppRun> run = test::NewAppRun();
+  velmoran::testing::WriteFileText(run->in, R"({"ms":12000})");
+  // A folder where the log file goes: the log cannot write a record.
+  fs::create_directories(run->home / ".local/state/Velmoran/velmoran.command/velmoran.command.log");
+  test::TSampleRun sample{run->home.path(), kPassword};
+  sample.redirections = ">&- 2>&-";
+  run->process = test::RunSample(*server, sample, {"-app", "Demo.Sleeping", "-in", run->in, "-out", run->out});
+  test::ExpectEnded(*run, 0);
+  EXPECT_NE(run->Result().find(R"("app":"Demo.Sleeping")"), std::string::npos) << run->Result();
+  EXPECT_EQ(run->Error(), "");
+}
+
 }  // namespace

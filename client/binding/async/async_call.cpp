@@ -6,23 +6,10 @@
 #include "client/binding/engine/script_error.h"
 #include "client/binding/async/task_pool.h"
 #include "client/binding/engine/v8_context.h"
+#include "common/base/exception_text.h"
 #include "platform/main_thread_queue.h"
 
 namespace velmoran {
-
-namespace {
-
-std::string MessageOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown exception";
-  }
-}
-
-}  // namespace
 
 void TAsync::Run(Tv8Context* context, TAsyncWork work, TAsyncResolve resolve, TAsyncReject reject) {
   std::weak_ptr<Tv8Context*> alive = context->AliveToken();
@@ -41,7 +28,7 @@ void TAsync::Run(Tv8Context* context, TAsyncWork work, TAsyncResolve resolve, TA
       });
       return;
     }
-    std::string message = MessageOf(failure);
+    std::string message = ExceptionText(failure, "Unknown exception");
     MainThreadQueue::Queue([alive, reject, message] {
       std::shared_ptr<Tv8Context*> live = alive.lock();
       if (!live) return;

@@ -157,5 +157,40 @@ TEST_F(OrvClientTest, TheSessionsListsAndSwitchesAreItsProperties) {
   EXPECT_TRUE(client->Session().EnableLocalizationLogging());
 }
 
+// Runs an interface form of the client's attribute tests over a held list and a number; the
+// output holds another list beforehand, so a form that leaves it alone shows.
+template <class I, class T>
+void ExpectTheInterfaceForm(TOrvClient& client, bool (TOrvClient::*test)(const Variant&, RefPtr<I>&), T* held) {
+  const struct {
+    const char* what;
+    Variant value;
+    I* expected;  // null: false
+  } cases[] = {
+      {"the script object of a list", TTypeHelper::ObjectAsVariant(held), static_cast<I*>(held)},
+      {"a number", Variant(5), nullptr},
+      {"a text", Variant("a"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<T> other(New<T>());
+    RefPtr<I> found(static_cast<I*>(other.get()));
+    EXPECT_EQ((client.*test)(c.value, found), c.expected != nullptr);
+    EXPECT_EQ(found.get(), c.expected);
+  }
+}
+
+TEST_F(OrvClientTest, TheAttributeTestsInTheInterfaceFormHandBackTheListOrClearTheirOutput) {
+  {
+    SCOPED_TRACE("attribute lists");
+    RefPtr<TUIAttributes> list(New<TUIAttributes>());
+    ExpectTheInterfaceForm<IUIAttributes>(*client, &TOrvClient::IsAttributesObject, list.get());
+  }
+  {
+    SCOPED_TRACE("value lists");
+    RefPtr<TUIAttributeValues> values(New<TUIAttributeValues>());
+    ExpectTheInterfaceForm<IUIAttributeValues>(*client, &TOrvClient::IsAttributeValuesObject, values.get());
+  }
+}
+
 }  // namespace
 }  // namespace velmoran

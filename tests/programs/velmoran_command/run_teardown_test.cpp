@@ -113,5 +113,15 @@ TEST(RunTeardown, AnEndWithoutErrorsKeepsTheCodeAndWritesNothing) {
   EXPECT_FALSE(written);
 }
 
+// A step that raises what is no error is still told as a failed end, in words of its own.
+TEST(RunTeardown, WhatIsNoErrorIsAnErrorOfUnknownType) {
+  if (!MainThreadQueue::IsMainThread()) MainThreadQueue::SetMainThread();
+  TRunTeardown steps;
+  steps.endRun = [] { throw 42; };
+  const TRunTeardownResult result = TearDownRun(steps, ecSuccess, true, [](const std::string&) {});
+  EXPECT_EQ(result.exitCode, ecFailed);
+  EXPECT_EQ(result.error, "The end of the run failed: An error of unknown type");
+}
+
 }  // namespace
 }  // namespace velmoran
