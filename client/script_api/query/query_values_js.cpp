@@ -248,7 +248,7 @@ void RegisterSummaryChain(Tv8Engine& engine) {
           "format", [](Tv8Context*, TSummaryItem* i) { return i->GetFormat(); }, nullptr, "readonly format: string");
 }
 
-TFiltering* TFilterJS::_new(const Variant& field, const Variant& op, const Variant& value) {
+TFiltering* TFilterJS::NewFilter(const Variant& field, const Variant& op, const Variant& value) {
   std::string name;
   if (TClassFieldJS* fieldJS = TQueryJS::AsField(field)) {
     TClassField* classField = fieldJS->Field();
@@ -258,7 +258,7 @@ TFiltering* TFilterJS::_new(const Variant& field, const Variant& op, const Varia
   } else if (field.IsString()) {
     name = V2Str(field);
   } else if (Tv8JsObject* object = PlainObject(field)) {
-    return _new(Member(object, "field"), Member(object, "operator"), Member(object, "value"));
+    return NewFilter(Member(object, "field"), Member(object, "operator"), Member(object, "value"));
   } else {
     Refuse("new Filter(field, operator, value) is called with unsupported \"field\" value. Use data class field "
            "object or field name for \"field\" parameter.");
@@ -276,7 +276,7 @@ void RegisterFilterChain(Tv8Engine& engine) {
   ScriptClassOf<TFiltering>(engine, "Filter")
       .New<Variant, Variant, Variant>(
           [](Tv8Context*, const std::string&, void*, const Variant& field, const Variant& op, const Variant& value) {
-            return TFilterJS::_new(field, op, value);
+            return TFilterJS::NewFilter(field, op, value);
           },
           "constructor( fieldOrDict: string | __field | FilterIntf, operator?: WhereOperator, value?: any )")
       .Property<std::string>(

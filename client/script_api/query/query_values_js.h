@@ -37,7 +37,7 @@ struct TSummaryItemHelper {
 // A new filter (count 0) of the operator and value for the field: a class field, a `__field`
 // (its class field's name), a text, or a plain object naming field, operator and value.
 struct TFilterJS {
-  static TFiltering* _new(const Variant& field, const Variant& op, const Variant& value);
+  static TFiltering* NewFilter(const Variant& field, const Variant& op, const Variant& value);
 };
 
 void RegisterParameterChain(Tv8Engine& engine);

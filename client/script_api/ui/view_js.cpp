@@ -134,7 +134,7 @@ std::string LibraryPath(Tv8Context* context, const std::string& library) {
 
 }  // namespace
 
-void TUIViewJS::_set_parent(TUIView* view, const Variant& parent) {
+void TUIViewJS::SetParent(TUIView* view, const Variant& parent) {
   auto* parentView = TTypeHelper::VariantAsObject<TUIView>(parent);
   if (!parentView) throw Tv8Exception(3, kParentError);
   view->SetParent(parentView);
@@ -179,7 +179,7 @@ void RegisterViewChain(Tv8Engine& engine) {
             if (v->App()) return TTypeHelper::ObjectAsVariant(v->App());
             return Variant::Null();
           },
-          [](Tv8Context*, T* v, const Variant& value) { TUIViewJS::_set_parent(v, value); },
+          [](Tv8Context*, T* v, const Variant& value) { TUIViewJS::SetParent(v, value); },
           "parent: View")
       .Property<double>(
           "hwnd", [](Tv8Context*, T* v) { return static_cast<double>(v->HWND()); }, nullptr, "readonly hwnd: number")

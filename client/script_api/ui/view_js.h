@@ -30,7 +30,7 @@ struct TUIViewJS {
   static RefPtr<Tv8Promise> _show_modal(Tv8Context* context, TUIView* view, const std::vector<std::string>& buttons);
   // The parent setter: a View becomes the view's parent; anything else is refused with
   // Tv8Exception 3 "View.parent property can only accept View object!".
-  static void _set_parent(TUIView* view, const Variant& parent);
+  static void SetParent(TUIView* view, const Variant& parent);
 };
 
 void RegisterViewChain(Tv8Engine& engine);

@@ -244,7 +244,7 @@ TEST_F(QueryClasses, AFilterTakesTheNameOfAClassField) {
     SCOPED_TRACE(c.what);
     std::string outcome;
     try {
-      RefPtr<TFiltering> filter(TFilterJS::_new(c.field, Variant(int32_t(coNotEqual)), Variant(int32_t(4))));
+      RefPtr<TFiltering> filter(TFilterJS::NewFilter(c.field, Variant(int32_t(coNotEqual)), Variant(int32_t(4))));
       outcome = filter->GetField();
       EXPECT_EQ(filter->GetOperator(), coNotEqual);
       EXPECT_EQ(filter->GetValue().AsInteger(), 4);

@@ -253,7 +253,7 @@ TEST_F(UIViews, TheParentRefusalIsAnArgumentRefusal) {
   int32_t type = 0;
   std::string message;
   try {
-    TUIViewJS::_set_parent(page.get(), Variant(int32_t(5)));
+    TUIViewJS::SetParent(page.get(), Variant(int32_t(5)));
   } catch (const Tv8Exception& e) {
     type = e.Type();
     message = e.Message();
