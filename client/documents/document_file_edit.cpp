@@ -135,7 +135,9 @@ void TDocumentFile::PathChange(const std::string& oldPath, const std::string& ne
   std::error_code error;
   const fs::perms perms = fs::symlink_status(oldPath, error).permissions();
   ForceLocalFolder(TDocumentFile::PathFolder(newPath));
-  // A change of case alone is a rename like any other here.
+  // A change of case alone is a rename like any other, and paths compare with their case: on
+  // Linux file systems names differ by case, so a copy left under the old spelling would not
+  // be found at the new Path (fetched again, its local changes lost).
   if (std::rename(oldPath.c_str(), newPath.c_str()) != 0) {
     PathCopy(oldPath, newPath);
     LeaveToCacheCleaner(oldPath);

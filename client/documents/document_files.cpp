@@ -150,6 +150,8 @@ TDocumentFiles* TDocumentFiles::EnsureFolder(const std::string& folderPath,
   return list;
 }
 
+// A made folder row is named by its whole path, not through Add: Add would name a folder
+// "docs.old/b" as "docs/b" (the parent's name without extension) and break the tree's lookups.
 TDocumentFile* TDocumentFiles::AddFolderRow(const std::string& name) {
   TLoading loading(fLoading);
   RefPtr<TRecord> record = CreateRecord();

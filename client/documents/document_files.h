@@ -128,6 +128,7 @@ public:
   TDocumentFile* GetByShortName(const std::string& shortName, bool recursive) const;
   // Every row of the tree: the list's own rows, then the rows below each folder row.
   std::vector<RefPtr<TDocumentFile>> AllFiles() const;
+  // Any row is changed (as the row answers: its local copy counts); deleted rows do not.
   bool HasChanges() const;
   bool HasDeletedFiles() const { return DeletedCount() > 0; }
   bool IsChanged() const override;

@@ -74,7 +74,7 @@ std::vector<RefPtr<TDocumentFile>> TDocumentFiles::AllFiles() const {
 }
 
 bool TDocumentFiles::HasChanges() const {
-  return Find([](TDocumentFile& row) { return row.TRecord::IsChanged(); }, false) != nullptr;
+  return Find([](TDocumentFile& row) { return row.IsChanged(); }, false) != nullptr;
 }
 
 bool TDocumentFiles::IsChanged() const {
@@ -168,6 +168,7 @@ TDocumentFile* TDocumentFiles::InternalAdd(const std::string& name, const std::s
   ForceLocalFolder(TDocumentFile::PathFolder(path));
   std::error_code error;
   bool copied = false;
+  // Paths compare with their case (see TDocumentFile::PathChange): two spellings are two files.
   if (!sourcePath.empty() && fs::is_regular_file(sourcePath, error)) {
     row->InternalSetValueByIndex(row->IndexOfField("FSIZE"), Variant(GetFileSize(sourcePath)), true);
     if (sourcePath != path) TDocumentFile::PathCopy(sourcePath, path);
@@ -185,6 +186,8 @@ TDocumentFile* TDocumentFiles::InternalAdd(const std::string& name, const std::s
   return row;
 }
 
+// Inside a folder the name below the folder is checked too: a child's NAME is "folder/x", so
+// the bare name alone never matches and two rows would share one NAME and one local copy.
 std::string TDocumentFiles::GetUniqueFileName(const std::string& name, int32_t number) const {
   for (int32_t n = number;; ++n) {
     const std::string ext = ExtensionOfName(name);

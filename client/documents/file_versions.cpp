@@ -31,7 +31,8 @@ constexpr const char* kVersionFields[] = {"NAME", "FSIZE", "ARCHID", "FLAG", "FH
 constexpr const char* kDefinitionFiles[] = {"class.xml", "script.js", "layout.js"};
 
 // The row with the ID (without regard to case) in the list, or with recursive anywhere
-// below it; null when none.
+// below it; null when none. Without case: rows made here have lower-case IDs where the
+// server's may be upper case, and a miss would delete the current row and make it anew.
 TDocumentFile* RowByID(TDocumentFiles& list, const std::string& id, bool recursive) {
   for (TDocumentFile* row : list) {
     if (!row) continue;

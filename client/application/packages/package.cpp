@@ -61,7 +61,8 @@ constexpr const char* kTemplateLines[] = {
 
 std::string Join(const std::string& folder, const char* name) { return (fs::path(folder) / name).string(); }
 
-// The value as the inside of a JSON string literal: plain text stays as it is.
+// The value as the inside of a JSON string literal: plain text stays as it is. Escaped, since
+// a quote or backslash left as it is writes a package.json that no reader can load again.
 std::string JsonInner(const std::string& value) {
   std::string quoted;
   AppendJsonString(quoted, value, false);

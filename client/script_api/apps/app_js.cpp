@@ -46,7 +46,8 @@ Variant DateValue(TDateTime value) { return IsNoDate(value) ? Variant() : Varian
 
 bool IsText(const Variant& value) { return VarTypeIsStr(value.Type()); }
 
-// The handler that an event member was given: a script function, or nil for nothing.
+// The handler that an event member was given: a script function, or nil for nothing; any
+// other value is refused rather than silently removing the handler already set.
 Tv8Object* HandlerOf(const Variant& value, const char* member) {
   return OptionalScriptObject<Tv8Callable>(value, Format("App.%s accepts a function as its handler.", {std::string(member)}));
 }

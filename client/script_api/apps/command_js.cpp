@@ -1,9 +1,10 @@
 #include "client/script_api/apps/command_js.h"
 
 #include <string>
+#include <utility>
 
 #include "client/application/commands/command.h"
-#include "client/binding/engine/type_helper.h"
+#include "client/application/ui/attributes/ui_script_values.h"
 #include "client/records/contracts/record_session.h"
 #include "client/script_api/chain/script_class_chain.h"
 #include "client/script_api/chain/script_role.h"
@@ -13,9 +14,9 @@ namespace velmoran {
 
 TCommand* TCommandJS::_new(Tv8Context* context, const Variant& descriptor) {
   auto& session = ScriptRole<TRecordSession>(context);
-  auto* dict = TTypeHelper::VariantAsObject<Tv8JsObject>(descriptor);
-  if (!dict) throw Exception("Command accepts a command descriptor object: new Command({ label, command, ... }).");
-  return New<TCommand>(&session, nullptr, dict);
+  RefPtr<TCommand> made = TCommand::From(&session, nullptr, descriptor);
+  if (!made) throw Exception("Command accepts a command descriptor object: new Command({ label, command, ... }).");
+  return HandOverToScript(std::move(made));
 }
 
 void RegisterCommandChain(Tv8Engine& engine) {

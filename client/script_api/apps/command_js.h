@@ -17,9 +17,10 @@ class Tv8Engine;
 class TCommand;
 
 struct TCommandJS {
-  // A new command of the context's session, without owner, over the descriptor; anything
-  // but a plain script object is refused with "Command accepts a command descriptor object:
-  // new Command({ label, command, ... })." (a Command is one already).
+  // The command of the context's session, without owner, for the descriptor: a new one over
+  // a plain script object, the command itself for a Command (its owner cleared); anything
+  // else is refused with "Command accepts a command descriptor object: new Command({ label,
+  // command, ... })."
   static TCommand* _new(Tv8Context* context, const Variant& descriptor);
 };
 

@@ -136,6 +136,9 @@ void TQueryJS::_having(TQuery* query, const Variant& field, int32_t op, const Va
 
 void TQueryJS::_where_exists(TQuery* query, const Variant& subQuery) {
   TQuery* sub = TTypeHelper::VariantAsObject<TQuery>(subQuery);
+  // A condition level stands for the query that owns it.
+  if (!sub)
+    if (auto* level = TTypeHelper::VariantAsObject<TQueryWhere>(subQuery)) sub = level->Query();
   if (!sub)
     Refuse("Invalid WhereExists() parameter! Select.WhereExists( sub-query ) must be called with another query as "
            "parameter. NOTE: sub-query does not have Select, Delete or update clause!");
@@ -219,7 +222,7 @@ void TQueryJS::_values(TQuery* query, const std::vector<Variant>& values) {
     if (TDataRecord* record = TDataRecord::FromVariant(value)) {
       TClassFieldJS* field = AsField(parameter->GetValue());
       TClassField* lookup = field ? field->Field() : nullptr;
-      if (!lookup || !lookup->IsLookup()) throw Exception("Record can be used as parameter in Values(...) only for lookup fields!");
+      if (!lookup || !lookup->IsLookup()) Refuse("Record can be used as parameter in Values(...) only for lookup fields!");
       parameter->SetValue(LookupKeyValue(record, lookup));
     } else {
       parameter->SetValue(value);

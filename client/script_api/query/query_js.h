@@ -50,6 +50,7 @@ struct TQueryJS {
 
   static void _where(TQuery* query, const Variant& field, int32_t op, const Variant& value, bool caseIns);
   static void _having(TQuery* query, const Variant& field, int32_t op, const Variant& value, bool caseIns);
+  // The sub-query is a query, or a condition level of one (the query that owns the level).
   static void _where_exists(TQuery* query, const Variant& subQuery);
   static void _join(TQuery* query, const Variant& dataClass, const std::string& kind);
   static void _join_on(TQuery* query, const Variant& left, const Variant& right, const std::string& bind);

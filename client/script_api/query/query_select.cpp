@@ -14,6 +14,7 @@
 #include "common/base/string_helpers.h"
 #include "common/model/class_fields.h"
 #include "platform/ascii_text.h"
+#include "platform/exception.h"
 
 namespace velmoran {
 
@@ -80,8 +81,7 @@ void ShapeAnonymous(TDataClass& cls, int32_t key, TDataClassJS* root, const TQue
 RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const std::vector<Variant>& fields,
                                        bool distinct) {
   auto* root = dynamic_cast<TDataClassJS*>(query->JSDataClass());
-  // A query without its data class is a script error, not an assertion.
-  if (!root || !root->DataClass()) throw Tv8Exception(3, "query must have jsDataClass specified.");
+  VELMORAN_ASSERT(root && root->DataClass(), "query must have jsDataClass specified.");
   auto& session = ScriptRole<TSessionScriptHost>(context);
   TQuerySelectArray selection;
   std::vector<TClassFieldJS*> selected;

@@ -248,13 +248,13 @@ void RegisterSummaryChain(Tv8Engine& engine) {
           "format", [](Tv8Context*, TSummaryItem* i) { return i->GetFormat(); }, nullptr, "readonly format: string");
 }
 
-namespace {
-
-TFiltering* NewFilter(const Variant& field, const Variant& op, const Variant& value) {
+TFiltering* TFilterJS::NewFilter(const Variant& field, const Variant& op, const Variant& value) {
   std::string name;
   if (TClassFieldJS* fieldJS = TQueryJS::AsField(field)) {
     TClassField* classField = fieldJS->Field();
     name = classField ? classField->GetName() : fieldJS->Name();
+  } else if (auto* classField = field.Type() == varObject ? dynamic_cast<TClassField*>(field.Object()) : nullptr) {
+    name = classField->GetName();
   } else if (field.IsString()) {
     name = V2Str(field);
   } else if (Tv8JsObject* object = PlainObject(field)) {
@@ -272,13 +272,11 @@ TFiltering* NewFilter(const Variant& field, const Variant& op, const Variant& va
   return filter;
 }
 
-}  // namespace
-
 void RegisterFilterChain(Tv8Engine& engine) {
   ScriptClassOf<TFiltering>(engine, "Filter")
       .New<Variant, Variant, Variant>(
           [](Tv8Context*, const std::string&, void*, const Variant& field, const Variant& op, const Variant& value) {
-            return NewFilter(field, op, value);
+            return TFilterJS::NewFilter(field, op, value);
           },
           "constructor( fieldOrDict: string | __field | FilterIntf, operator?: WhereOperator, value?: any )")
       .Property<std::string>(

@@ -37,6 +37,11 @@ struct TSummaryItemHelper {
   // The item, or null for false, in place of a Boolean with an out item: the same answer.
   static TSummaryItem* IsSummaryItem(const Variant& value);
 };
+// A new filter (count 0) of the operator and value for the field: a class field, a `__field`
+// (its class field's name), a text, or a plain object naming field, operator and value.
+struct TFilterJS {
+  static TFiltering* NewFilter(const Variant& field, const Variant& op, const Variant& value);
+};
 
 void RegisterParameterChain(Tv8Engine& engine);
 void RegisterQueryParameterChain(Tv8Engine& engine);

@@ -30,7 +30,9 @@ constexpr TFixedGranteeRow kFixedGrantees[] = {
     {"dev", kDevelopersGroupID, "Developers"},
 };
 
-// The session's fixed grantees, made on first use and gone with the session's caches.
+// The session's fixed grantees, made on first use and gone with the session's caches. Per
+// session, not per process: a grantee record holds its session and grantee class without
+// counting, so one kept for the process would outlive the session that made it.
 class TFixedGrantees : public TSessionExtension {
 public:
   std::map<std::string, RefPtr<TGrantee>> Made;
@@ -52,6 +54,8 @@ RefPtr<TGrantee> TGranteeJS::FixedGrantee(TSessionScriptHost& session, const std
   TDataClasses* classes = session.RecordGateway().GetDataClasses();
   RefPtr<TDataClass> granteeClass(classes ? classes->GetByName(kGranteeClassName) : nullptr);
   if (!granteeClass) granteeClass = TDataClass::CreateChickenEggGrantee(&session.RecordGateway());
+  // Groups (TYP "2"): they stand for the administrators', everyone's and developers' groups,
+  // which isGroup and the access lists must see as groups.
   RefPtr<TGrantee> grantee(New<TGroup>(&session.RecordGateway(), granteeClass.get(), nullptr));
   RefPtr<IObjectLocalization> localization = granteeClass->Localization();
   const auto set = [&](const char* field, const std::string& text) {

@@ -11,6 +11,8 @@ namespace velmoran {
 TDataRecordFieldJS::TDataRecordFieldJS(TDataRecord* record, int32_t fieldIndex)
     : _record(record), _fieldIndex(fieldIndex), _field(record->__Fields()->Get(fieldIndex)) {}
 
+TDataRecordFieldJS::~TDataRecordFieldJS() = default;
+
 TDataRecordFieldJS* TDataRecordFieldJS::_field_get(TDataRecord* record, const Variant& fieldIndexOrName) {
   TClassFields* fields = record->__Fields();
   if (!fields) return nullptr;

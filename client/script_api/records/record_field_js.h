@@ -19,10 +19,10 @@ class Tv8Engine;
 
 class TDataRecordFieldJS : public Tv8Object {
 public:
-  // The record is held without counting: the field object is valid while the record lives.
   TDataRecordFieldJS(TDataRecord* record, int32_t fieldIndex);
+  ~TDataRecordFieldJS() override;
 
-  TDataRecord* Record() const noexcept { return _record; }
+  TDataRecord* Record() const noexcept { return _record.get(); }
   int32_t FieldIndex() const noexcept { return _fieldIndex; }
   TClassField* Field() const noexcept { return _field; }
 
@@ -36,7 +36,9 @@ public:
   void SetValue(const Variant& value);
 
 private:
-  TDataRecord* _record;  // not counted
+  // Counted: a field object a script keeps must not outlive its record (the record holds no
+  // field objects, so this makes no cycle).
+  RefPtr<TDataRecord> _record;
   int32_t _fieldIndex;
   TClassField* _field;   // the record's class field at the index
 };

@@ -22,6 +22,9 @@ class Tv8Engine;
 template <class T>
 class TClassTemplateOf;
 
+// A wrapper per script object rather than the generator record itself: a native object has
+// one script object per context, so a second class over one generator (a class derived from
+// `generators.Invoice`) would be handed the first class's object.
 class TSystemGeneratorJS : public Tv8Object {
 public:
   explicit TSystemGeneratorJS(RefPtr<TSystemGenerator> generator);

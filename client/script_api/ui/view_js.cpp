@@ -52,7 +52,8 @@ constexpr const char* kViewDesignSource =
     "    P('tabOrder', T.Integer, a.tabOrder, 0)];\n"
     "})()";
 
-// A handler argument: a script function, or nil for nothing; anything else is refused.
+// A handler argument: a script function, or nil for nothing; anything else is refused, so
+// that a value meant as a handler never silently removes the handler already set.
 Tv8Object* HandlerOf(const Variant& value, const char* member) {
   return OptionalScriptObject<Tv8Callable>(value,
                                            Format("View.%s accepts a function as its handler.", {std::string(member)}));
@@ -133,6 +134,12 @@ std::string LibraryPath(Tv8Context* context, const std::string& library) {
 
 }  // namespace
 
+void TUIViewJS::SetParent(TUIView* view, const Variant& parent) {
+  auto* parentView = TTypeHelper::VariantAsObject<TUIView>(parent);
+  if (!parentView) throw Tv8Exception(3, kParentError);
+  view->SetParent(parentView);
+}
+
 RefPtr<Tv8Promise> TUIViewJS::_show_modal(Tv8Context* context, TUIView* view, const std::vector<std::string>& buttons) {
   RefPtr<Tv8PromiseResolver> resolver = Tv8PromiseResolver::New(context);
   RefPtr<Tv8Promise> promise = resolver->GetPromise();
@@ -172,11 +179,7 @@ void RegisterViewChain(Tv8Engine& engine) {
             if (v->App()) return TTypeHelper::ObjectAsVariant(v->App());
             return Variant::Null();
           },
-          [](Tv8Context*, T* v, const Variant& value) {
-            auto* parent = TTypeHelper::VariantAsObject<TUIView>(value);
-            if (!parent) throw Exception(kParentError);
-            v->SetParent(parent);
-          },
+          [](Tv8Context*, T* v, const Variant& value) { TUIViewJS::SetParent(v, value); },
           "parent: View")
       .Property<double>(
           "hwnd", [](Tv8Context*, T* v) { return static_cast<double>(v->HWND()); }, nullptr, "readonly hwnd: number")

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/binding/handles/script_handles.h"
+#include "common/base/variant.h"
 
 namespace velmoran {
 
@@ -27,6 +28,9 @@ struct TUIViewJS {
   // promise resolves with the close result once the view closed, or is rejected with the
   // message of an error that showing raised.
   static RefPtr<Tv8Promise> _show_modal(Tv8Context* context, TUIView* view, const std::vector<std::string>& buttons);
+  // The parent setter: a View becomes the view's parent; anything else is refused with
+  // Tv8Exception 3 "View.parent property can only accept View object!".
+  static void SetParent(TUIView* view, const Variant& parent);
 };
 
 void RegisterViewChain(Tv8Engine& engine);

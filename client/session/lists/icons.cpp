@@ -41,14 +41,14 @@ TIcon* TIcons::GetByIconID(const std::string& id) {
 RefPtr<IIcon> TIcons::GetByName(const std::string& name) {
   Open();
   for (int32_t i = 0; i < Count(); ++i)
-    if (TIcon* icon = GetIcon(i); icon && AsciiSameText(icon->Name(), name)) return RefPtr<IIcon>(icon);
+    if (TIcon* icon = Get(i); icon && AsciiSameText(icon->Name(), name)) return RefPtr<IIcon>(icon);
   return nullptr;
 }
 
 TIcon* TIcons::GetByIconIndex(int32_t index) {
   Open();
   for (int32_t i = 0; i < Count(); ++i)
-    if (TIcon* icon = GetIcon(i); icon && icon->IconIndex() == index) return icon;
+    if (TIcon* icon = Get(i); icon && icon->IconIndex() == index) return icon;
   return nullptr;
 }
 
@@ -56,7 +56,7 @@ std::vector<std::string> TIcons::Names() {
   Open();
   std::vector<std::string> names;
   for (int32_t i = 0; i < Count(); ++i)
-    if (TIcon* icon = GetIcon(i)) names.push_back(icon->Name());
+    if (TIcon* icon = Get(i)) names.push_back(icon->Name());
   return names;
 }
 

@@ -46,7 +46,8 @@ public:
   RefPtr<TRecord> CreateRecord() override;
   RefPtr<TRecords> CreateRecords() override;
 
-  TIcon* GetIcon(int32_t index) const { return Get<TIcon>(index); }
+  // The icon at the index, typed (hides the base's Get; EListError outside the list).
+  TIcon* Get(int32_t index) const { return TRecords::Get<TIcon>(index); }
   // Each opens the list first.
   TIcon* GetByIconID(const std::string& id);
   RefPtr<IIcon> GetByName(const std::string& name) override;

@@ -51,13 +51,13 @@ void TLinkDestinations::BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISortin
 
 TLinkDestination* TLinkDestinations::GetByName(const std::string& name) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (TLinkDestination* d = GetDestination(i); d && d->GetName() == name) return d;
+    if (TLinkDestination* d = Get(i); d && d->GetName() == name) return d;
   return nullptr;
 }
 
 TLinkDestination* TLinkDestinations::GetBySourceClassName(const std::string& className) const {
   for (int32_t i = 0; i < Count(); ++i) {
-    TLinkDestination* d = GetDestination(i);
+    TLinkDestination* d = Get(i);
     if (!d) continue;
     const Variant source = d->GetValueByName("SCLS");
     if (className.empty() ? (source.IsNull() || source.IsEmpty()) : V2Str(source) == className) return d;
@@ -116,13 +116,13 @@ void TNewFileTemplates::ExcludeFromCache(const std::string& folder) { Cache().Ex
 
 TNewFileTemplate* TNewFileTemplates::GetByName(const std::string& name) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (TNewFileTemplate* t = GetTemplate(i); t && t->GetName() == name) return t;
+    if (TNewFileTemplate* t = Get(i); t && t->GetName() == name) return t;
   return nullptr;
 }
 
 TNewFileTemplate* TNewFileTemplates::GetByFileTypeLabel(const std::string& label) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (TNewFileTemplate* t = GetTemplate(i); t && t->GetFileTypeLabel() == label) return t;
+    if (TNewFileTemplate* t = Get(i); t && t->GetFileTypeLabel() == label) return t;
   return nullptr;
 }
 

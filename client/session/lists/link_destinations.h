@@ -46,7 +46,8 @@ public:
   RefPtr<TRecords> CreateRecords() override;
   void BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting) override;
 
-  TLinkDestination* GetDestination(int32_t index) const { return Get<TLinkDestination>(index); }
+  // The destination at the index, typed (hides the base's Get; EListError outside the list).
+  TLinkDestination* Get(int32_t index) const { return TRecords::Get<TLinkDestination>(index); }
   TLinkDestination* GetByName(const std::string& name) const;
   // An empty name finds a destination without source class.
   TLinkDestination* GetBySourceClassName(const std::string& className) const;
@@ -97,7 +98,8 @@ public:
   RefPtr<TRecords> CreateRecords() override;
   void BeforeOpen(RefPtr<ICondition>& condition, RefPtr<ISorting>& sorting) override;
 
-  TNewFileTemplate* GetTemplate(int32_t index) const { return Get<TNewFileTemplate>(index); }
+  // The template at the index, typed (hides the base's Get; EListError outside the list).
+  TNewFileTemplate* Get(int32_t index) const { return TRecords::Get<TNewFileTemplate>(index); }
   TNewFileTemplate* GetByName(const std::string& name) const;
   TNewFileTemplate* GetByFileTypeLabel(const std::string& label) const;
 

@@ -131,10 +131,24 @@ TEST_F(AppsAndCommands, CommandConstructionRefusesWhatIsNoDescriptor) {
       {"new Command()", noDescriptor},
       {"new Command(5)", noDescriptor},
       {"new Command('Save')", noDescriptor},
-      {"new Command(new Command({}))", noDescriptor},
+      {"new Command(null)", noDescriptor},
       {"new Command({ label: 'Save' })", "Error: Command.command property must be a function!"},
       {"new Command({ label: 'Save', command() {}, commands: () => [] })",
        "Error: Command.commands property cannot be a function!"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression), c.expected) << c.expression;
+}
+
+// A Command given to the constructor is the result itself.
+TEST_F(AppsAndCommands, ACommandMadeFromACommandIsThatCommand) {
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"new Command({ label: 'a', command() {} }).label", "a"},
+      {"(() => { const c = new Command({ label: 'a', command() {} }); return new Command(c) === c; })()", "true"},
+      {"new Command(new Command({ label: 'a', group: 'g', command() {} })).group", "g"},
+      {"(() => { const c = new Command({}); class Mine extends Command {} return new Mine(c) === c; })()", "true"},
   };
   for (const auto& c : cases) EXPECT_EQ(Outcome(c.expression), c.expected) << c.expression;
 }

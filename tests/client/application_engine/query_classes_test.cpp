@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app_engine_fixture.h"
+#include "client/binding/engine/script_error.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/script_api/query/query_js.h"
 #include "client/script_api/query/query_values_js.h"
 #include "client/script_api/records/class_field_js.h"
 #include "client/script_api/records/data_class_js.h"
 #include "client/session/script_objects/temporary_data_class.h"
+#include "common/model/class_fields.h"
+#include "platform/exception.h"
 #include "script_class_rows.h"
 
 namespace velmoran::testing {
@@ -124,6 +129,130 @@ TEST_F(QueryClasses, ItemsMadeFromExistingItemsAreThoseItems) {
 TEST_F(QueryClasses, QueriesComeOnlyFromDataClasses) {
   EXPECT_EQ(Outcome("new __query()"),
             "Error: Cannot create Query object on its own. Use SomeClass.query() or SomeClass.select() method instead.");
+}
+
+// The argument refusals of values() are script errors of code 3 (SyntaxError in the script);
+// the count check stays a plain error.
+TEST_F(QueryClasses, ValuesRefusesItsArgumentsAsScriptErrorsOfCodeThree) {
+  const std::string name = std::to_string(session().AppClass()->GetNormalizedFields()->IndexOfName("NAME"));
+  const Variant field = Eval<Variant>("new __field(new __class('SYS$APP', 'App'), " + name +
+                                      ", 'SYS$APP', 'NAME', 'name')");
+  const Variant record = Eval<Variant>("new __record(new __class('SYS$APP', 'App'))");
+  const std::string noLookup = "Record can be used as parameter in Values(...) only for lookup fields!";
+  constexpr int32_t kPlain = -1;
+  const struct {
+    const char* what;
+    bool update;
+    std::vector<Variant> fields, values;
+    int32_t type;  // the Tv8Exception's code, or kPlain
+    std::string message;
+  } cases[] = {
+      {"a record for a field object that is no lookup", true, {field}, {record}, 3, noLookup},
+      {"a record for a field named by text", true, {Variant(std::string("NAME"))}, {record}, 3, noLookup},
+      {"values without update", false, {}, {Variant(int32_t(1))}, 3,
+       "Values(...) method can be called only afeter Insert(...) or Update(...)!"},
+      {"a value too many", true, {Variant(std::string("NAME"))}, {Variant(int32_t(1)), Variant(int32_t(2))}, kPlain,
+       "Number of passed parameters in Values(...) must correspond to the number of fields passed in Update(...)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<TQuery> query(New<TQuery>(nullptr, TQueryStorageArray{}, "T", "", false));
+    if (c.update) TQueryJS::_update(query.get(), c.fields);
+    int32_t type = 0;
+    std::string message;
+    try {
+      TQueryJS::_values(query.get(), c.values);
+    } catch (const Tv8Exception& e) {
+      type = e.Type();
+      message = e.Message();
+    } catch (const Exception& e) {
+      type = kPlain;
+      message = e.Message();
+    }
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(message, c.message);
+  }
+}
+
+// whereExists takes a query, or a condition level of one for the query that owns it; anything
+// else is refused.
+TEST_F(QueryClasses, WhereExistsTakesAQueryOrOneOfItsConditionLevels) {
+  RefPtr<TQuery> sub(New<TQuery>(nullptr, TQueryStorageArray{}, "S", "", false));
+  const std::string refusal =
+      "Invalid WhereExists() parameter! Select.WhereExists( sub-query ) must be called with another query as "
+      "parameter. NOTE: sub-query does not have Select, Delete or update clause!";
+  const struct {
+    const char* what;
+    Variant value;
+    TQuery* exists;  // null: refused
+  } cases[] = {
+      {"a query", TTypeHelper::ObjectAsVariant(sub.get()), sub.get()},
+      {"a condition level", TTypeHelper::ObjectAsVariant(sub->WhereRoot()), sub.get()},
+      {"a number", Variant(int32_t(5)), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefPtr<TQuery> query(New<TQuery>(nullptr, TQueryStorageArray{}, "T", "", false));
+    std::string message;
+    try {
+      TQueryJS::_where_exists(query.get(), c.value);
+    } catch (const Tv8Exception& e) {
+      message = e.Message();
+    }
+    if (!c.exists) {
+      EXPECT_EQ(message, refusal);
+      EXPECT_EQ(query->WhereRoot()->Count(), 0);
+      continue;
+    }
+    EXPECT_EQ(message, "");
+    ASSERT_EQ(query->WhereRoot()->Count(), 1);
+    EXPECT_EQ(query->WhereRoot()->Child(0)->ExistsQuery(), c.exists);
+  }
+}
+
+// Queries reach scripts from their data classes: one without its class is a fault of the
+// program, which the assertion names.
+TEST_F(QueryClasses, SelectAssertsTheQuerysDataClass) {
+  RefPtr<TQuery> query(New<TQuery>(nullptr, TQueryStorageArray{}, "T", "", false));
+  std::string message;
+  try {
+    TQueryJS::_select(context(), query.get(), {}, false);
+  } catch (const EAssertionFailed& e) {
+    message = e.Message();
+  }
+  EXPECT_EQ(message.rfind("query must have jsDataClass specified. (", 0), 0u) << message;
+}
+
+// A filter's field is the name of a class field given itself, a text unchanged; another
+// native object is refused.
+TEST_F(QueryClasses, AFilterTakesTheNameOfAClassField) {
+  TClassFields* fields = session().AppClass()->GetNormalizedFields();
+  TClassField* name = fields->Get(fields->IndexOfName("NAME"));
+  ASSERT_NE(name, nullptr);
+  const struct {
+    const char* what;
+    Variant field;
+    const char* expected;
+  } cases[] = {
+      {"a class field", Variant::FromObject(name), "NAME"},
+      {"a text", Variant(std::string("Other")), "Other"},
+      {"the field list", Variant::FromObject(fields),
+       "new Filter(field, operator, value) is called with unsupported \"field\" value. Use data class field object "
+       "or field name for \"field\" parameter."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string outcome;
+    try {
+      RefPtr<TFiltering> filter(TFilterJS::NewFilter(c.field, Variant(int32_t(coNotEqual)), Variant(int32_t(4))));
+      outcome = filter->GetField();
+      EXPECT_EQ(filter->GetOperator(), coNotEqual);
+      EXPECT_EQ(filter->GetValue().AsInteger(), 4);
+    } catch (const Tv8Exception& e) {
+      outcome = e.Message();
+    }
+    EXPECT_EQ(outcome, c.expected);
+  }
 }
 
 // The first class gets key 10000; a class whose list went leaves the table at the next

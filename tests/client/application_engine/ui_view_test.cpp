@@ -14,6 +14,7 @@
 #include "client/application/ui/ui_manager.h"
 #include "client/application/ui/ui_view.h"
 #include "client/application/ui/ui_view_font.h"
+#include "client/binding/engine/script_error.h"
 #include "client/script_api/ui/ui_js.h"
 #include "client/script_api/ui/view_js.h"
 #include "script_class_rows.h"
@@ -243,6 +244,22 @@ TEST_F(UIViews, WithoutAHostViewsAndTheManagerAnswerTheirDefaults) {
     EXPECT_EQ(Outcome(c[0]), c[1]);
   }
   Eval<bool>("delete globalThis.box; delete globalThis.ui; true");
+}
+
+// The parent refusal is a script error of code 3, as the other argument refusals.
+TEST_F(UIViews, TheParentRefusalIsAnArgumentRefusal) {
+  RefPtr<TUIView> page = Eval<RefPtr<TUIView>>("globalThis.page = new Page(app); page");
+  ASSERT_NE(page, nullptr);
+  int32_t type = 0;
+  std::string message;
+  try {
+    TUIViewJS::SetParent(page.get(), Variant(int32_t(5)));
+  } catch (const Tv8Exception& e) {
+    type = e.Type();
+    message = e.Message();
+  }
+  EXPECT_EQ(type, 3);
+  EXPECT_EQ(message, "View.parent property can only accept View object!");
 }
 
 TEST_F(UIViews, ATopmostViewRegistersItsApplicationOncePerViewUntilItCloses) {

@@ -15,6 +15,7 @@
 #include "client/documents/documents_fixture.h"
 #include "client/documents/local_copy.h"
 #include "client/documents/stored_document_fixture.h"
+#include "common/services/cache_folders.h"
 #include "common/serialization/json_text.h"
 
 using namespace velmoran;
@@ -106,6 +107,42 @@ TEST(DocumentFileEdit, AChangedRowCountsWhileTheUserHoldsTheDocument) {
   EXPECT_FALSE(terms->IsChanged()) << "neither";
   EXPECT_FALSE(terms->IsModified());
   EXPECT_TRUE(terms->IsChangedLocally());
+}
+
+// The list has changes while one of its rows is changed as the row answers: a writable local
+// copy newer than the row's time counts, one as old as the row does not. A deleted row alone
+// changes the list but is no changed row.
+TEST(DocumentFileEdit, TheListHasChangesWhileARowIsChanged) {
+  const struct {
+    const char* what;
+    double daysNewer;
+    bool changed;
+  } cases[] = {
+      {"a local copy newer than the row", 1, true},
+      {"a local copy as old as the row", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoredDocumentFixture fx;
+    fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms");
+    fx.document->CheckOut();
+    TDocumentFile* terms = fx.Files()->GetByName("terms.txt", false);
+    ASSERT_NE(terms, nullptr);
+    ASSERT_FALSE(terms->TRecord::IsChanged()) << "the row itself is unchanged";
+    const std::string path = terms->Path();
+    ForceLocalFolder(TDocumentFile::PathFolder(path));
+    velmoran::testing::WriteFileText(path, "Terms edited");
+    SetLastWriteTimeUTC(path, terms->LastWriteTime() + c.daysNewer);
+    EXPECT_EQ(fx.Files()->HasChanges(), c.changed);
+    EXPECT_EQ(fx.Files()->IsChanged(), c.changed);
+  }
+  StoredDocumentFixture fx;
+  fx.Put("F1000000000000000000000000000001", "terms.txt", "Terms");
+  fx.document->CheckOut();
+  fx.Files()->Delete(0);
+  ASSERT_TRUE(fx.Files()->HasDeletedFiles());
+  EXPECT_FALSE(fx.Files()->HasChanges());
+  EXPECT_TRUE(fx.Files()->IsChanged());
 }
 
 // The record answers for its files list: a row added while the user holds the document keeps

@@ -73,9 +73,9 @@ TEST_F(SessionServerLists, IconsAreSortedAndFoundWithoutRegardToCase) {
   auto* list = dynamic_cast<TIcons*>(icons.get());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetByIconIndex(3), nullptr) << "no icon carries the index";
-  list->GetIcon(1)->SetIconIndex(3);
-  EXPECT_EQ(list->GetByIconIndex(3), list->GetIcon(1));
-  EXPECT_EQ(list->GetByIconID("I2"), list->GetIcon(0));
+  list->Get(1)->SetIconIndex(3);
+  EXPECT_EQ(list->GetByIconIndex(3), list->Get(1));
+  EXPECT_EQ(list->GetByIconID("I2"), list->Get(0));
   EXPECT_EQ(SortsOf("SYS$ICON").size(), 1u);
 }
 
@@ -106,6 +106,31 @@ TEST_F(SessionServerLists, IconsWriteTheirImageAndShowTheirIndex) {
   stream.SetPosition(0);
   ASSERT_EQ(stream.Read(written.data(), stream.Size()), stream.Size());
   EXPECT_EQ(written, "head" + png);
+}
+
+// Each list answers its rows by index as its own record type, in the order it read them.
+TEST_F(SessionServerLists, ListsAnswerTheirOwnRowsByIndex) {
+  LogIn(true);
+  RefPtr<IIconList> iconList = session->GetIcons();
+  auto* icons = dynamic_cast<TIcons*>(iconList.get());
+  RefPtr<TLinkDestinations> links = session->List<TLinkDestinations>();
+  RefPtr<TNewFileTemplates> templates = session->List<TNewFileTemplates>();
+  ASSERT_NE(icons, nullptr);
+  ASSERT_NE(links, nullptr);
+  ASSERT_NE(templates, nullptr);
+  const struct {
+    const char* what;
+    std::string name;
+    const char* expected;
+  } rows[] = {
+      {"icon 0", icons->Get(0)->Name(), "Archive"},
+      {"icon 1", icons->Get(1)->Name(), "folder"},
+      {"link destination 0", links->Get(0)->GetName(), "anywhere"},
+      {"link destination 1", links->Get(1)->GetName(), "to orders"},
+      {"new-file template 0", templates->Get(0)->GetName(), "Sheet"},
+      {"new-file template 1", templates->Get(1)->GetName(), "Text"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.name, row.expected) << row.what;
 }
 
 TEST_F(SessionServerLists, LinkDestinationsAndTemplatesAreFoundByTheirExactTexts) {
