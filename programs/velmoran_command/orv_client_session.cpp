@@ -60,7 +60,7 @@ RefPtr<TSearch> TOrvClient::CreateSearch() {
   return user ? user->CreateSearch() : nullptr;
 }
 
-RefPtr<ITransaction> TOrvClient::AcquireTransaction() { return Roles().RecordGateway().AcquireTransaction(); }
+RefPtr<ITransaction> TOrvClient::AcquireTransaction() { return Roles().RecordGateway().op()->AcquireTransaction(); }
 
 RefPtr<ITransactions> TOrvClient::Transactions() {
   return Roles().LoginState().op() ? Roles().LoginState().op()->Transactions() : nullptr;
@@ -77,7 +77,7 @@ TUser* TOrvClient::LoggedUser() const noexcept { return Roles().LoginState().Log
 TUser* TOrvClient::AdministrationUser() const noexcept { return Roles().LoginState().AdministrationUser(); }
 bool TOrvClient::IsLoggedAdministrator() const noexcept { return Roles().LoginState().AdministrationUser() != nullptr; }
 RefPtr<INamedProperties> TOrvClient::ServerInfo() const { return Roles().LoginState().ServerInfo(); }
-TDateTime TOrvClient::ServerTime() { return Roles().RecordGateway().ServerTime(); }
+TDateTime TOrvClient::ServerTime() { return Roles().RecordGateway().op()->ServerTime(); }
 bool TOrvClient::ServerHasCommand() { return Roles().LoginState().ServerHasCommand(); }
 bool TOrvClient::IsDeveloperMode() { return Roles().RecordGateway().IsDeveloperMode(); }
 bool TOrvClient::IsIDEMode() const noexcept { return Roles().ScriptHost().IsIDEMode(); }

@@ -61,7 +61,7 @@ RefPtr<TParameters> ParametersOf(const char* function, const std::vector<Variant
 
 RefPtr<ITransaction> TransactionOf(TSessionCachesAndSettings& session) {
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  return transaction ? transaction : session.RecordGateway().AcquireTransaction();
+  return transaction ? transaction : session.RecordGateway().op()->AcquireTransaction();
 }
 
 }  // namespace

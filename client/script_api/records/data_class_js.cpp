@@ -70,7 +70,7 @@ TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBNam
 RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {
   auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
+  if (!transaction) transaction = session.RecordGateway().op()->AcquireTransaction();
   TStorageArray storages;
   {
     TMutexLock guard(StoragesLock());
