@@ -170,9 +170,7 @@ void TOrvClient::JSCheck() {
 template <class T>
 T TOrvClient::JSEval(const std::string& scriptName, const std::string& code, TSuccessCallback<T> onSuccess,
                      TErrorCallback onError) {
-  if (!onSuccess && !onError) return Roles().ScriptHost().template JSEval<T>(scriptName, code);
-  VELMORAN_ASSERT(Roles().ScriptHost().JSContext() != nullptr, "Cannot evaluate a script without JSContext!");
-  return Eval<T>(Roles().ScriptHost().JSContext(), scriptName, code, std::move(onSuccess), std::move(onError));
+  return Roles().ScriptHost().template JSEval<T>(scriptName, code, std::move(onSuccess), std::move(onError));
 }
 
 template Variant TOrvClient::JSEval<Variant>(const std::string&, const std::string&, TSuccessCallback<Variant>,

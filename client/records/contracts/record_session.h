@@ -118,7 +118,8 @@ public:
 
   // The communication session: every request records send as they are is its own
   // (common/contracts/*_requests.h), op()->RecordEdit(...); the members below are only the
-  // requests the session adapts first.
+  // requests the session adapts first. The login hands out the same accessor
+  // (TSessionLoginState::op(), whose declaration names the requests it serves).
   virtual ISession* op() const noexcept = 0;
   // The logged user; null before login.
   virtual RefPtr<IGrantee> GetLoggedUser() = 0;

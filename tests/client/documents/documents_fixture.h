@@ -4,6 +4,7 @@
 // stored application records, and file rows with their content put on the server.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
