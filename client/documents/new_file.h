@@ -9,7 +9,8 @@ namespace velmoran {
 
 class TSessionLoginState;
 
-// Made like New<T>: nobody holds a reference yet.
+// Made like New<T>: nobody holds a reference yet. A free function of this layer taking the
+// session, not a session member: the session lies in a lower layer than TDocumentFile.
 TDocumentFile* NewFile(TSessionLoginState& session);
 
 }  // namespace velmoran

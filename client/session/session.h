@@ -17,8 +17,7 @@
 //   session.cpp             construction, destruction, clone, server information and the
 //                           version checks
 //   session_login.cpp       login, logout, re-login and the cache folders of a login
-//   session_forwarders.cpp  the requests of records (TRecordSession) and the requests the
-//                           session adapts
+//   session_forwarders.cpp  the requests the session adapts (the others are op()'s own)
 //   session_caches.cpp      the lazily built caches and the lists of the session
 //   session_engine.cpp      the script engine and context, the script class of a native
 //                           object and the error reports
@@ -161,7 +160,6 @@ public:
   // "systemName", or "Velmoran" when absent or empty.
   std::string SystemName() override;
   std::string SystemVersion() override;
-  TDateTime ServerTime() override { return fOp->ServerTime(); }
   // The system the communication session is connected to.
   std::string GetSystem() { return fOp->System(); }
 
@@ -173,7 +171,8 @@ public:
   TSessionTypedLists& TypedLists() noexcept override { return *this; }
 
   // --- Other values
-  // The communication session: every request that the session does not adapt is its own.
+  // The communication session: every request that the session does not adapt is its own
+  // (the reason for this one accessor: client/session/roles/login_state.h).
   ISession* op() const noexcept override { return fOp.get(); }
   const TErrorCallback& ErrorCallback() const noexcept { return fErrorCallback; }
   // What the session was made with (client/session/session_services.h); the part of its
@@ -269,91 +268,23 @@ public:
   // The position of "SYS$APP" in the logged user's list of data classes, taken when the
   // session makes its context; -1 before, or while the user sees no such class.
   int32_t AppDataClassPosition() const noexcept override { return fAppDataClassPosition.load(); }
-  // --- TRecordSession (session_forwarders.cpp): the communication session's request of the
-  // same name with the same arguments; the class requests in the given transaction or, when
-  // none is given, a newly acquired one.
-  RefPtr<ITransaction> AcquireTransaction() override;
   RefPtr<IGrantee> GetLoggedUser() override { return fLoggedGrantee; }
-  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
-                         ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
-  void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
-                 ILogAttributes* changeLog) override;
-  void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
-                  bool unlockRecord, ILogAttributes* changeLog) override;
-  void RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
-                    ILogAttributes* changeLog) override;
-  void RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                     const std::string& newID, bool takeOverDetails) override;
-  void DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
-                   IFileTransfer* fileTransfer, bool checkIn, ILogAttributes* changeLog) override;
-  void DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                    const std::string& versionID, IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
-                    bool unlockRecord, ILogAttributes* changeLog) override;
-  void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
-                      ILogAttributes* changeLog) override;
-  void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
-                    TStream* definition, TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer,
-                    ILogAttributes* changeLog) override;
-  void DataClassEdit(ITransaction* transaction, const std::string& dataClassID,
-                     const std::string& dataClassVersionID, IParameters* attributes, TStream* definition,
-                     TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer, bool unlockRecord,
-                     ILogAttributes* changeLog) override;
-  void DataClassDelete(ITransaction* transaction, const std::string& dataClassID, const std::string& dataClassName,
-                       ILogAttributes* changeLog) override;
-  RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
-                                               TDateTime modifiedAfter) override;
-
-  // --- Record state and locks (session_record_state.cpp): passed on as they are.
-  RefPtr<IData> RecordGet(ITransaction* transaction, IDataClass* dataClass, const std::string& id) override;
-  RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                           const std::string& id) override;
-  void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                        TDateTime accessDate) override;
-  void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id) override;
-  void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                        const TStringArray& versionIDs) override;
-  bool RecordsLock(IRecordLockInfos* lockInfos) override;
-  bool RecordsUnlock(bool force, IRecordLockInfos* lockInfos) override;
-
-  // --- Check-in, check-out and versions of documents (session_document_versions.cpp):
-  // passed on as they are.
-  RefPtr<IData> DocumentCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                 const std::string& versionID, const std::string& workingVersionID,
-                                 const std::string& displayLabel) override;
-  void DocumentCheckIn(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                       const std::string& workingVersionID, int32_t majorVersion, int32_t minorVersion,
-                       const std::string& versionComment) override;
-  void DocumentUndoCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                            const std::string& workingVersionID) override;
-  void DocumentPack(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                    const TStringArray& versionIDs) override;
-  TDataArray DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                                  const std::string& id) override;
-
-  // --- Storages (session_storages.cpp): the two kept lists and the requests of storage
-  // records.
-  RefPtr<TDataClassStorages> GetStorages() override;
-  RefPtr<TDataClassStorages> GetDataClassStorages() override;
-  void CheckStorageRight() override;
-  ISession* StructureSession() override { return fOp.get(); }
-  RefPtr<IData> StoragesRead() override;
-  RefPtr<IData> ClassStoragesRead(IDataClass* dataClass) override;
-  void StorageAdd(const TStorageSettings& settings) override;
-  void StorageEdit(const TStorageSettings& settings) override;
-  void StorageDelete(const std::string& id) override;
-  bool StorageTestDataStorageConnection(const std::string& id) override;
-  bool StorageTestFileStorageConnection(const std::string& id) override;
-  bool StorageBackupDataStorage(const std::string& id, const std::string& path) override;
-  bool StorageBackupFileStorage(const std::string& id, const std::string& path) override;
-  RefPtr<ISchemaVerifies> DataClassStorageAttach(IDataClass* dataClass, IStorage* storage, bool createSchema,
-                                                 bool active) override;
-  void DataClassStorageUpdate(IDataClass* dataClass, IStorage* storage, bool active) override;
-  void DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema) override;
 
   // --- Requests the session adapts (session_forwarders.cpp) before they reach the
-  // communication session's request of the same name.
+  // communication session's request of the same name; every other request is op()'s own.
+  // The definition as its text, the layout and the script as UTF-8 text; in the given
+  // transaction or, when none is given, a newly acquired one.
+  void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
+                    TClassDefinition* definition, const std::string& attributesLayout, const std::string& script,
+                    IFileTransfer* fileTransfer, ILogAttributes* changeLog) override;
+  void DataClassEdit(ITransaction* transaction, const std::string& dataClassID, const std::string& dataClassVersionID,
+                     IParameters* attributes, TClassDefinition* definition, const std::string& attributesLayout,
+                     const std::string& script, IFileTransfer* fileTransfer, bool unlockRecord,
+                     ILogAttributes* changeLog) override;
+  // The class's ID and name; in the given transaction or a newly acquired one.
+  void DataClassDelete(ITransaction* transaction, IDataClass* dataClass, ILogAttributes* changeLog) override;
   // The storages of the data class (its ID; an empty text for null).
-  RefPtr<IData> StoragesRead(IDataClass* dataClass);
+  RefPtr<IData> StoragesRead(IDataClass* dataClass) override;
   // Each in a newly acquired transaction.
   RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation) override;
   void DataClassDependencyEdit(const std::string& label, const std::string& scriptName, IDataClass* dataClass,
@@ -368,37 +299,31 @@ public:
   // The grantee's ID and distinguished name.
   RefPtr<IData> GranteeMembersRead(IGrantee* grantee);
   RefPtr<IData> GranteeMemberOfRead(IGrantee* grantee);
-  // Both passwords travel encrypted.
-  void GranteeChangePassword(const std::string& id, const std::string& password,
-                             const std::string& oldPassword) override;
-  // Only for an administrator; the password travels encrypted.
-  void GranteeResetPassword(const std::string& id, const std::string& password) override;
-  // The other grantee requests of records (session_grantees.cpp), passed on as they are.
-  RefPtr<IData> GranteesRead(int16_t granteeType) override;
+  // The values of a user or group (session_grantees.cpp).
   void GranteeAdd(const TGranteeValues& values) override;
   void GranteeEdit(const TGranteeValues& values) override;
-  void GranteeDelete(const std::string& id) override;
-  RefPtr<IData> GranteeMembersRead(const std::string& id, const std::string& distinguishedName) override;
-  RefPtr<IData> GranteeMemberOfRead(const std::string& id, const std::string& distinguishedName) override;
-  void GranteeRelationAdd(const std::string& memberID, const std::string& groupID) override;
-  void GranteeRelationDelete(const std::string& memberID, const std::string& groupID) override;
-  void GranteeChangeLanguage(const std::string& id, const std::string& language) override;
+  // Both passwords travel encrypted.
+  void GranteeChangePassword(const std::string& id, const std::string& password, const std::string& oldPassword);
+  void GranteeChangePassword(IGrantee* grantee, const std::string& password, const std::string& oldPassword) override;
+  // Only for an administrator; the password travels encrypted.
+  void GranteeResetPassword(const std::string& id, const std::string& password);
+  void GranteeResetPassword(IGrantee* grantee, const std::string& password) override;
   // List<TUsers>() or List<TGroups>(), opened; null for another type.
   TGrantees* GranteeList(int16_t granteeType) override;
-  void RightsOnObjectGrant(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
-                           const std::string& acl) override;
-  void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
-                            const std::string& acl) override;
   // The saved-search requests of records (session_searches.cpp): the queries travel as the
   // JSON text of their top level.
   void SearchAdd(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) override;
   void SearchEdit(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) override;
-  void SearchDelete(const std::string& searchID) override;
   void SearchGetDefinition(const std::string& searchID, TSearchQueries* queries) override;
   void SearchSetDefinition(const std::string& searchID, TSearchQueries* queries) override;
   // Only for an administrator; null otherwise, without asking the server.
   RefPtr<IRecordLockInfos> GetLockedRecords() override;
   RefPtr<ILoggedUsers> GetLoggedUsers() override;
+
+  // --- Storages (session_storages.cpp): the two kept lists and the right to manage them.
+  RefPtr<TDataClassStorages> GetStorages() override;
+  RefPtr<TDataClassStorages> GetDataClassStorages() override;
+  void CheckStorageRight() override;
 
 protected:
   // Evaluates the start-up scripts of a new context (session_startup.cpp), in their order;

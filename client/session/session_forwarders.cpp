@@ -1,11 +1,12 @@
-// The requests of records (TRecordSession), passed on to the communication session, and the
-// requests the session adapts before they reach it (their own transaction, the
-// administrator's check, the encrypted passwords, the texts of objects). Every other request
-// is the communication session's own, reached through op().
+// The requests the session adapts before they reach the communication session (their own
+// transaction, the administrator's check, the encrypted passwords, the texts of objects, the
+// data class or grantee given as an object). Every other request is the communication
+// session's own, reached through op() by records and the session's users alike.
 #include "client/session/session.h"
 
 #include "common/base/base_error.h"
 #include "common/model/class_definition.h"
+#include "common/model/data_interface.h"
 #include "common/model/record_lock_info.h"
 #include "common/model/user_statistics.h"
 #include "common/services/crypto.h"
@@ -17,67 +18,43 @@ RefPtr<ITransaction> TSession::GivenOrAcquired(ITransaction* transaction) {
   return transaction ? RefPtr<ITransaction>(transaction) : fOp->AcquireTransaction();
 }
 
-// --- TRecordSession
+// --- Data classes
 
-RefPtr<ITransaction> TSession::AcquireTransaction() { return fOp->AcquireTransaction(); }
+namespace {
 
-TDataArray TSession::RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                                 bool searchArchive, ICondition* condition, ISorting* sorting, int32_t maxRecords,
-                                 bool checkSecurity) {
-  return fOp->RecordsRead(transaction, dataClass, storage, searchArchive, condition, sorting, maxRecords,
-                          checkSecurity);
-}
-void TSession::RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                         IParameters* attributes, ILogAttributes* changeLog) {
-  fOp->RecordAdd(transaction, dataClass, id, attributes, changeLog);
-}
-void TSession::RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                          IParameters* attributes, bool unlockRecord, ILogAttributes* changeLog) {
-  fOp->RecordEdit(transaction, dataClass, id, attributes, unlockRecord, changeLog);
-}
-void TSession::RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                            bool unlockRecord, ILogAttributes* changeLog) {
-  fOp->RecordDelete(transaction, dataClass, id, unlockRecord, changeLog);
-}
-void TSession::RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                             const std::string& newID, bool takeOverDetails) {
-  fOp->RecordReplace(transaction, dataClass, id, newID, takeOverDetails);
-}
-void TSession::DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                           IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
-                           ILogAttributes* changeLog) {
-  fOp->DocumentAdd(transaction, dataClass, id, attributes, fileTransfer, checkIn, changeLog);
-}
-void TSession::DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                            const std::string& versionID, IParameters* attributes, IFileTransfer* fileTransfer,
-                            bool checkIn, bool unlockRecord, ILogAttributes* changeLog) {
-  fOp->DocumentEdit(transaction, dataClass, id, versionID, attributes, fileTransfer, checkIn, unlockRecord,
-                    changeLog);
-}
-void TSession::DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                              bool unlockRecord, ILogAttributes* changeLog) {
-  fOp->DocumentDelete(transaction, dataClass, id, unlockRecord, changeLog);
-}
+// The class texts as the streams the communication session sends: the definition's text form
+// (none for a null definition), the layout and the script as UTF-8 text.
+struct TClassStreams {
+  TMemoryStream definition, layout, script;
+  bool hasDefinition;
+  TClassStreams(TClassDefinition* def, const std::string& attributesLayout, const std::string& scriptText)
+      : definition(def ? def->ToString() : std::string()),
+        layout(attributesLayout),
+        script(scriptText),
+        hasDefinition(def != nullptr) {}
+  TStream* Definition() { return hasDefinition ? &definition : nullptr; }
+};
+
+}  // namespace
+
 void TSession::DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
-                            TStream* definition, TStream* attributesLayout, TStream* script,
-                            IFileTransfer* fileTransfer, ILogAttributes* changeLog) {
-  fOp->DataClassAdd(GivenOrAcquired(transaction).get(), dataClassID, attributes, definition, attributesLayout, script,
-                    fileTransfer, changeLog);
+                            TClassDefinition* definition, const std::string& attributesLayout,
+                            const std::string& script, IFileTransfer* fileTransfer, ILogAttributes* changeLog) {
+  TClassStreams streams(definition, attributesLayout, script);
+  fOp->DataClassAdd(GivenOrAcquired(transaction).get(), dataClassID, attributes, streams.Definition(), &streams.layout,
+                    &streams.script, fileTransfer, changeLog);
 }
 void TSession::DataClassEdit(ITransaction* transaction, const std::string& dataClassID,
-                             const std::string& dataClassVersionID, IParameters* attributes, TStream* definition,
-                             TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer,
-                             bool unlockRecord, ILogAttributes* changeLog) {
-  fOp->DataClassEdit(GivenOrAcquired(transaction).get(), dataClassID, dataClassVersionID, attributes, definition,
-                     attributesLayout, script, fileTransfer, unlockRecord, changeLog);
+                             const std::string& dataClassVersionID, IParameters* attributes,
+                             TClassDefinition* definition, const std::string& attributesLayout,
+                             const std::string& script, IFileTransfer* fileTransfer, bool unlockRecord,
+                             ILogAttributes* changeLog) {
+  TClassStreams streams(definition, attributesLayout, script);
+  fOp->DataClassEdit(GivenOrAcquired(transaction).get(), dataClassID, dataClassVersionID, attributes,
+                     streams.Definition(), &streams.layout, &streams.script, fileTransfer, unlockRecord, changeLog);
 }
-void TSession::DataClassDelete(ITransaction* transaction, const std::string& dataClassID,
-                               const std::string& dataClassName, ILogAttributes* changeLog) {
-  fOp->DataClassDelete(GivenOrAcquired(transaction).get(), dataClassID, dataClassName, changeLog);
-}
-RefPtr<IClassMetadatas> TSession::DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
-                                                       TDateTime modifiedAfter) {
-  return fOp->DataClassGetMetadata(GivenOrAcquired(transaction).get(), dataClass, modifiedAfter);
+void TSession::DataClassDelete(ITransaction* transaction, IDataClass* dataClass, ILogAttributes* changeLog) {
+  fOp->DataClassDelete(GivenOrAcquired(transaction).get(), dataClass->GetID(), dataClass->GetName(), changeLog);
 }
 
 // --- Storages and data classes
@@ -117,11 +94,17 @@ void TSession::GranteeChangePassword(const std::string& id, const std::string& p
                                      const std::string& oldPassword) {
   fOp->GranteeChangePassword(id, CryptPassword(password), CryptPassword(oldPassword));
 }
+void TSession::GranteeChangePassword(IGrantee* grantee, const std::string& password, const std::string& oldPassword) {
+  GranteeChangePassword(grantee->GetID(), password, oldPassword);
+}
 // The server enforces the administrator's right as well; the check here spares the request.
 void TSession::GranteeResetPassword(const std::string& id, const std::string& password) {
   if (!LoggedAdministrator())
     throw EClientError("TSession", "ResetPassword", -1, esWarning, "Only administrators can resset user passwords!");
   fOp->GranteeResetPassword(id, CryptPassword(password));
+}
+void TSession::GranteeResetPassword(IGrantee* grantee, const std::string& password) {
+  GranteeResetPassword(grantee->GetID(), password);
 }
 
 // --- What only an administrator may see. The server enforces the right as well; these

@@ -27,8 +27,6 @@ void TSession::SearchEdit(const std::string& searchID, IParameters* attributes, 
   fOp->SearchEdit(searchID, attributes, &definition);
 }
 
-void TSession::SearchDelete(const std::string& searchID) { fOp->SearchDelete(searchID); }
-
 void TSession::SearchGetDefinition(const std::string& searchID, TSearchQueries* queries) {
   TMemoryStream definition;
   fOp->SearchGetDefinition(searchID, &definition);

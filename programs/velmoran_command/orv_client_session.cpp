@@ -60,7 +60,7 @@ RefPtr<TSearch> TOrvClient::CreateSearch() {
   return user ? user->CreateSearch() : nullptr;
 }
 
-RefPtr<ITransaction> TOrvClient::AcquireTransaction() { return Roles().RecordGateway().AcquireTransaction(); }
+RefPtr<ITransaction> TOrvClient::AcquireTransaction() { return Roles().RecordGateway().op()->AcquireTransaction(); }
 
 RefPtr<ITransactions> TOrvClient::Transactions() {
   return Roles().LoginState().op() ? Roles().LoginState().op()->Transactions() : nullptr;
@@ -77,7 +77,7 @@ TUser* TOrvClient::LoggedUser() const noexcept { return Roles().LoginState().Log
 TUser* TOrvClient::AdministrationUser() const noexcept { return Roles().LoginState().AdministrationUser(); }
 bool TOrvClient::IsLoggedAdministrator() const noexcept { return Roles().LoginState().AdministrationUser() != nullptr; }
 RefPtr<INamedProperties> TOrvClient::ServerInfo() const { return Roles().LoginState().ServerInfo(); }
-TDateTime TOrvClient::ServerTime() { return Roles().RecordGateway().ServerTime(); }
+TDateTime TOrvClient::ServerTime() { return Roles().RecordGateway().op()->ServerTime(); }
 bool TOrvClient::ServerHasCommand() { return Roles().LoginState().ServerHasCommand(); }
 bool TOrvClient::IsDeveloperMode() { return Roles().RecordGateway().IsDeveloperMode(); }
 bool TOrvClient::IsIDEMode() const noexcept { return Roles().ScriptHost().IsIDEMode(); }
@@ -180,9 +180,7 @@ void TOrvClient::JSCheck() {
 template <class T>
 T TOrvClient::JSEval(const std::string& scriptName, const std::string& code, TSuccessCallback<T> onSuccess,
                      TErrorCallback onError) {
-  if (!onSuccess && !onError) return Roles().ScriptHost().template JSEval<T>(scriptName, code);
-  VELMORAN_ASSERT(Roles().ScriptHost().JSContext() != nullptr, "Cannot evaluate a script without JSContext!");
-  return Eval<T>(Roles().ScriptHost().JSContext(), scriptName, code, std::move(onSuccess), std::move(onError));
+  return Roles().ScriptHost().template JSEval<T>(scriptName, code, std::move(onSuccess), std::move(onError));
 }
 
 template Variant TOrvClient::JSEval<Variant>(const std::string&, const std::string&, TSuccessCallback<Variant>,

@@ -16,16 +16,6 @@ std::string Flag(bool value) { return value ? "true" : "false"; }
 
 std::string Head(const std::string& id) { return " ID=" + id; }
 
-// The whole content of a stream, read from its beginning; the position is kept.
-std::string StreamText(TStream* stream) {
-  if (!stream) return {};
-  const int64_t position = stream->Position();
-  stream->SetPosition(0);
-  std::string text = stream->ReadRest();
-  stream->SetPosition(position);
-  return text;
-}
-
 }  // namespace
 
 // ---- Transactions -----------------------------------------------------------------------------
@@ -50,6 +40,7 @@ void TFakeLogTransaction::Rollback() {
 
 TFakeRecordSession::TFakeRecordSession() : User(New<TFakeGrantee>("tester")) {
   User->ID = "0123456789abcdef0123456789abcdef";
+  SetOp(New<TFakeRecordRequests>(this));
 }
 
 TFakeRecordSession::~TFakeRecordSession() = default;
@@ -81,7 +72,7 @@ RefPtr<TDataClass> NewTestClass(TRecordSession& session, const std::string& name
   return c;
 }
 
-RefPtr<ITransaction> TFakeRecordSession::AcquireTransaction() { return New<TFakeLogTransaction>(this); }
+RefPtr<ITransaction> TFakeRecordRequests::AcquireTransaction() { return New<TFakeLogTransaction>(fSession); }
 
 void TFakeRecordSession::Request(const std::string& path, ITransaction* transaction, IDataClass* dataClass,
                                  const std::string& params) {
@@ -127,86 +118,90 @@ std::string TFakeRecordSession::ChangeLogText(ILogAttributes* changeLog) {
   return text + "}";
 }
 
-void TFakeRecordSession::RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                   IParameters* attributes, ILogAttributes* changeLog) {
-  Request("/record/add", transaction, dataClass,
-          Head(id) + " " + FieldsText(attributes) + " " + ChangeLogText(changeLog));
+void TFakeRecordRequests::RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                    IParameters* attributes, ILogAttributes* changeLog) {
+  fSession->Request(
+      "/record/add", transaction, dataClass,
+      Head(id) + " " + TFakeRecordSession::FieldsText(attributes) + " " + TFakeRecordSession::ChangeLogText(changeLog));
 }
 
-void TFakeRecordSession::RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                    IParameters* attributes, bool unlockRecord, ILogAttributes* changeLog) {
-  Request("/record/edit", transaction, dataClass,
-          Head(id) + " unlock=" + Flag(unlockRecord) + " " + FieldsText(attributes) + " " +
-              ChangeLogText(changeLog));
+void TFakeRecordRequests::RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                     IParameters* attributes, bool unlockRecord, ILogAttributes* changeLog) {
+  fSession->Request("/record/edit", transaction, dataClass,
+                    Head(id) + " unlock=" + Flag(unlockRecord) + " " + TFakeRecordSession::FieldsText(attributes) +
+                        " " + TFakeRecordSession::ChangeLogText(changeLog));
 }
 
-void TFakeRecordSession::RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                      bool unlockRecord, ILogAttributes* changeLog) {
-  Request("/record/delete", transaction, dataClass,
-          Head(id) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
+void TFakeRecordRequests::RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                       bool unlockRecord, ILogAttributes* changeLog) {
+  fSession->Request("/record/delete", transaction, dataClass,
+                    Head(id) + " unlock=" + Flag(unlockRecord) + " " + TFakeRecordSession::ChangeLogText(changeLog));
 }
 
-void TFakeRecordSession::RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                       const std::string& newID, bool takeOverDetails) {
-  Request("/record/replace", transaction, dataClass,
-          Head(id) + " NEW_ID=" + newID + " takeoverDetails=" + Flag(takeOverDetails));
+void TFakeRecordRequests::RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                        const std::string& newID, bool takeOverDetails) {
+  fSession->Request("/record/replace", transaction, dataClass,
+                    Head(id) + " NEW_ID=" + newID + " takeoverDetails=" + Flag(takeOverDetails));
 }
 
-void TFakeRecordSession::DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                     IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
-                                     ILogAttributes* changeLog) {
-  Request("/document/add", transaction, dataClass,
-          Head(id) + " CHECKIN=" + Flag(checkIn) + " " + FieldsText(attributes) + " " +
-              ChangeLogText(changeLog) + (fileTransfer ? " files" : ""));
-}
-
-void TFakeRecordSession::DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                      const std::string& versionID, IParameters* attributes,
-                                      IFileTransfer* fileTransfer, bool checkIn, bool unlockRecord,
+void TFakeRecordRequests::DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                      IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
                                       ILogAttributes* changeLog) {
-  Request("/document/edit", transaction, dataClass,
-          Head(id) + " " + FieldsText(attributes) + " VER=" + versionID + (fileTransfer ? " files" : "") +
-              " CHECKIN=" + Flag(checkIn) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
+  fSession->Request("/document/add", transaction, dataClass,
+                    Head(id) + " CHECKIN=" + Flag(checkIn) + " " + TFakeRecordSession::FieldsText(attributes) + " " +
+                        TFakeRecordSession::ChangeLogText(changeLog) + (fileTransfer ? " files" : ""));
 }
 
-void TFakeRecordSession::DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                        bool unlockRecord, ILogAttributes* changeLog) {
-  Request("/document/delete", transaction, dataClass,
-          Head(id) + " unlock=" + Flag(unlockRecord) + " " + ChangeLogText(changeLog));
+void TFakeRecordRequests::DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                       const std::string& versionID, IParameters* attributes,
+                                       IFileTransfer* fileTransfer, bool checkIn, bool unlockRecord,
+                                       ILogAttributes* changeLog) {
+  fSession->Request("/document/edit", transaction, dataClass,
+                    Head(id) + " " + TFakeRecordSession::FieldsText(attributes) + " VER=" + versionID +
+                        (fileTransfer ? " files" : "") + " CHECKIN=" + Flag(checkIn) + " unlock=" + Flag(unlockRecord) +
+                        " " + TFakeRecordSession::ChangeLogText(changeLog));
 }
 
-TDataArray TFakeRecordSession::RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                                           bool searchArchive, ICondition* condition, ISorting* sorting,
-                                           int32_t maxRecords, bool checkSecurity) {
-  Request("/record/read", transaction, dataClass,
-          " storage=" + (storage ? storage->GetName() : std::string("-")) + " includeArchive=" + Flag(searchArchive) +
-              " maxRecordsCount=" + std::to_string(maxRecords) +
-              " condition=" + (condition ? condition->ToString() : std::string("-")) +
-              " sort=" + (sorting ? sorting->ToString() : std::string("-")) + " security=" + Flag(checkSecurity));
-  if (ReadResults.empty()) return {};
-  TDataArray result = std::move(ReadResults.front());
-  ReadResults.pop_front();
+void TFakeRecordRequests::DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                         bool unlockRecord, ILogAttributes* changeLog) {
+  fSession->Request("/document/delete", transaction, dataClass,
+                    Head(id) + " unlock=" + Flag(unlockRecord) + " " + TFakeRecordSession::ChangeLogText(changeLog));
+}
+
+TDataArray TFakeRecordRequests::RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                            bool searchArchive, ICondition* condition, ISorting* sorting,
+                                            int32_t maxRecords, bool checkSecurity) {
+  fSession->Request("/record/read", transaction, dataClass,
+                    " storage=" + (storage ? storage->GetName() : std::string("-")) +
+                        " includeArchive=" + Flag(searchArchive) + " maxRecordsCount=" + std::to_string(maxRecords) +
+                        " condition=" + (condition ? condition->ToString() : std::string("-")) + " sort=" +
+                        (sorting ? sorting->ToString() : std::string("-")) + " security=" + Flag(checkSecurity));
+  if (fSession->ReadResults.empty()) return {};
+  TDataArray result = std::move(fSession->ReadResults.front());
+  fSession->ReadResults.pop_front();
   return result;
 }
 
-RefPtr<IData> TFakeRecordSession::RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                                             const std::string& id) {
-  Request("/record/read", transaction, dataClass,
-          " storage=" + (storage ? storage->GetName() : std::string("-")) + " ID=" + id);
-  if (RecordReadResults.empty()) return nullptr;
-  RefPtr<IData> result = RecordReadResults.front();
-  RecordReadResults.pop_front();
+RefPtr<IData> TFakeRecordRequests::RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                                              const std::string& id) {
+  fSession->Request("/record/read", transaction, dataClass,
+                    " storage=" + (storage ? storage->GetName() : std::string("-")) + " ID=" + id);
+  if (fSession->RecordReadResults.empty()) return nullptr;
+  RefPtr<IData> result = fSession->RecordReadResults.front();
+  fSession->RecordReadResults.pop_front();
   return result;
 }
 
-std::string TFakeRecordSession::ClassStreams(TStream* definition, TStream* attributesLayout, TStream* script) {
-  ClassTexts = {StreamText(definition), StreamText(attributesLayout), StreamText(script)};
-  return std::string(definition ? " definition" : "") + (attributesLayout ? " layout" : "") + (script ? " SCRIPT" : "");
+std::string TFakeRecordSession::ClassStreams(TClassDefinition* definition, const std::string& attributesLayout,
+                                             const std::string& script) {
+  ClassTexts = {definition ? definition->ToString() : std::string(), attributesLayout, script};
+  return std::string(definition ? " definition" : "") + " layout SCRIPT";
 }
 
 void TFakeRecordSession::DataClassAdd(ITransaction* transaction, const std::string& dataClassID,
-                                      IParameters* attributes, TStream* definition, TStream* attributesLayout,
-                                      TStream* script, IFileTransfer* fileTransfer, ILogAttributes* changeLog) {
+                                      IParameters* attributes, TClassDefinition* definition,
+                                      const std::string& attributesLayout, const std::string& script,
+                                      IFileTransfer* fileTransfer, ILogAttributes* changeLog) {
   Request("/dataclass/add", transaction, nullptr,
           Head(dataClassID) + " " + FieldsText(attributes) + ClassStreams(definition, attributesLayout, script) +
               " " + ChangeLogText(changeLog) + (fileTransfer ? " files" : ""));
@@ -214,25 +209,26 @@ void TFakeRecordSession::DataClassAdd(ITransaction* transaction, const std::stri
 
 void TFakeRecordSession::DataClassEdit(ITransaction* transaction, const std::string& dataClassID,
                                        const std::string& dataClassVersionID, IParameters* attributes,
-                                       TStream* definition, TStream* attributesLayout, TStream* script,
-                                       IFileTransfer* fileTransfer, bool unlockRecord, ILogAttributes* changeLog) {
+                                       TClassDefinition* definition, const std::string& attributesLayout,
+                                       const std::string& script, IFileTransfer* fileTransfer, bool unlockRecord,
+                                       ILogAttributes* changeLog) {
   Request("/dataclass/edit", transaction, nullptr,
           Head(dataClassID) + " unlock=" + Flag(unlockRecord) + " " + FieldsText(attributes) +
               " VER=" + dataClassVersionID + ClassStreams(definition, attributesLayout, script) + " " +
               ChangeLogText(changeLog) + (fileTransfer ? " files" : ""));
 }
 
-void TFakeRecordSession::DataClassDelete(ITransaction* transaction, const std::string& dataClassID,
-                                         const std::string& dataClassName, ILogAttributes* changeLog) {
+void TFakeRecordSession::DataClassDelete(ITransaction* transaction, IDataClass* dataClass, ILogAttributes* changeLog) {
   Request("/dataclass/delete", transaction, nullptr,
-          Head(dataClassID) + " NAME=" + dataClassName + " " + ChangeLogText(changeLog));
+          Head(dataClass->GetID()) + " NAME=" + dataClass->GetName() + " " + ChangeLogText(changeLog));
 }
 
-RefPtr<IClassMetadatas> TFakeRecordSession::DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
-                                                                 TDateTime modifiedAfter) {
-  Request("/dataclass/metadata", transaction, nullptr,
-          (dataClass ? Head(dataClass->GetID()) : std::string()) + (modifiedAfter != 0.0 ? " MDAT=<date>" : ""));
-  return Metadata;
+RefPtr<IClassMetadatas> TFakeRecordRequests::DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                                                  TDateTime modifiedAfter) {
+  fSession->Request(
+      "/dataclass/metadata", transaction, nullptr,
+      (dataClass ? Head(dataClass->GetID()) : std::string()) + (modifiedAfter != 0.0 ? " MDAT=<date>" : ""));
+  return fSession->Metadata;
 }
 
 void TFakeRecordSession::DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass,

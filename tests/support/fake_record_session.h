@@ -1,5 +1,6 @@
-// A recording fake of the session that data records talk to. Every request and every
-// transaction step is written to one log, in order, as the request path followed by its
+// A recording fake of the session that data records talk to. Every request (those of its op(),
+// TFakeRecordRequests, and those the session adapts) and every transaction step is written to
+// one log, in order, as the request path followed by its
 // parameters in the order the request sends them:
 //
 //   /transaction/start tid=1
@@ -36,14 +37,15 @@
 #include <string>
 #include <vector>
 
-#include "client/records/contracts/record_session.h"
 #include "client/records/contracts/object_localization.h"
-#include "common/query/schema_interfaces.h"
+#include "client/records/contracts/record_session.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/transaction_nesting.h"
 #include "common/query/query_interfaces.h"  // IQuery, handed out by Query()
+#include "common/query/schema_interfaces.h"
 #include "support/fake_data_class.h"
 #include "support/record_session_stub.h"
+#include "support/session_stub.h"
 #include "support/transaction_without_work.h"
 
 namespace velmoran {
@@ -85,6 +87,40 @@ private:
   int64_t fID = 0;
 };
 
+// The communication session of the fake (its op()): the requests records send as they are,
+// written to the fake's log; the server's time is 0.
+class TFakeRecordRequests : public TSessionStub {
+public:
+  explicit TFakeRecordRequests(TFakeRecordSession* session) : fSession(session) {}
+
+  TDateTime ServerTime() override { return 0; }
+  RefPtr<ITransaction> AcquireTransaction() override;
+  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
+                         ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
+  RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
+                           const std::string& id) override;
+  void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
+                 ILogAttributes* changeLog) override;
+  void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
+                  bool unlockRecord, ILogAttributes* changeLog) override;
+  void RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
+                    ILogAttributes* changeLog) override;
+  void RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id, const std::string& newID,
+                     bool takeOverDetails) override;
+  void DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
+                   IFileTransfer* fileTransfer, bool checkIn, ILogAttributes* changeLog) override;
+  void DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                    const std::string& versionID, IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
+                    bool unlockRecord, ILogAttributes* changeLog) override;
+  void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
+                      ILogAttributes* changeLog) override;
+  RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                               TDateTime modifiedAfter) override;
+
+protected:
+  TFakeRecordSession* fSession;  // not counted: the fake holds this
+};
+
 class TFakeRecordSession : public TRecordSessionStub {
 public:
   TFakeRecordSession();
@@ -124,7 +160,6 @@ public:
   } ClassTexts;
 
   // --- TRecordSession
-  RefPtr<ITransaction> AcquireTransaction() override;
   RefPtr<IGrantee> GetLoggedUser() override { return User; }
   TDataClasses* GetDataClasses() override { return DataClasses; }
   TDataClasses* GetUserDataClasses() override { return UserDataClasses; }
@@ -136,35 +171,14 @@ public:
     return New<TFakeObjectLocalization>(found == Translations.end() ? std::map<std::string, std::string>{}
                                                                     : found->second);
   }
-  TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage, bool searchArchive,
-                         ICondition* condition, ISorting* sorting, int32_t maxRecords, bool checkSecurity) override;
-  RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                           const std::string& id) override;
-  void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
-                 ILogAttributes* changeLog) override;
-  void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
-                  bool unlockRecord, ILogAttributes* changeLog) override;
-  void RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
-                    ILogAttributes* changeLog) override;
-  void RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                     const std::string& newID, bool takeOverDetails) override;
-  void DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id, IParameters* attributes,
-                   IFileTransfer* fileTransfer, bool checkIn, ILogAttributes* changeLog) override;
-  void DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                    const std::string& versionID, IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
-                    bool unlockRecord, ILogAttributes* changeLog) override;
-  void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id, bool unlockRecord,
-                      ILogAttributes* changeLog) override;
   void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
-                    TStream* definition, TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer,
-                    ILogAttributes* changeLog) override;
+                    TClassDefinition* definition, const std::string& attributesLayout, const std::string& script,
+                    IFileTransfer* fileTransfer, ILogAttributes* changeLog) override;
   void DataClassEdit(ITransaction* transaction, const std::string& dataClassID, const std::string& dataClassVersionID,
-                     IParameters* attributes, TStream* definition, TStream* attributesLayout, TStream* script,
-                     IFileTransfer* fileTransfer, bool unlockRecord, ILogAttributes* changeLog) override;
-  void DataClassDelete(ITransaction* transaction, const std::string& dataClassID, const std::string& dataClassName,
-                       ILogAttributes* changeLog) override;
-  RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
-                                               TDateTime modifiedAfter) override;
+                     IParameters* attributes, TClassDefinition* definition, const std::string& attributesLayout,
+                     const std::string& script, IFileTransfer* fileTransfer, bool unlockRecord,
+                     ILogAttributes* changeLog) override;
+  void DataClassDelete(ITransaction* transaction, IDataClass* dataClass, ILogAttributes* changeLog) override;
   void DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, const std::string& script) override;
 
   // Used by the transactions.
@@ -177,10 +191,11 @@ public:
   static std::string ChangeLogText(ILogAttributes* changeLog);
 
 private:
-  // The stream names that were given, and the kept texts of a class add or edit.
-  std::string ClassStreams(TStream* definition, TStream* attributesLayout, TStream* script);
+  // The names of the class texts sent (the definition when given), and the kept texts of a
+  // class add or edit.
+  std::string ClassStreams(TClassDefinition* definition, const std::string& attributesLayout,
+                           const std::string& script);
 
-private:
   std::vector<std::string> fLog;
   struct TRefusal {
     std::string Path, ClassName, Text, RecordID;

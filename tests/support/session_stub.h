@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "common/query/schema_interfaces.h"
 #include "common/base/interfaced_object.h"
 #include "common/contracts/session_contract.h"
+#include "common/model/named_properties.h"  // the counted results the stub answers empty
+#include "common/model/record_lock_info.h"
+#include "common/model/user_statistics.h"
+#include "common/query/schema_interfaces.h"
 #include "support/not_implemented.h"
 
 namespace velmoran::test {

@@ -71,7 +71,9 @@ private:
 
 class TSessionScriptHost;
 
-// The session's cache and its entries.
+// The session's cache and its entries: the entry of the named application, its running
+// instances, and all running instances of the session. A free function of this layer taking the
+// session, not a session member: the session lies in a lower layer than the application cache.
 TApplicationCache& ApplicationCacheOf(TSessionScriptHost* session);
 TApplicationCacheEntry* ApplicationCache(TSessionScriptHost* session, const std::string& name);
 TApplicationInstances& ApplicationInstances(TSessionScriptHost* session, const std::string& name);

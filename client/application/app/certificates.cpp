@@ -93,4 +93,6 @@ void TCertificates::CompleteSessionList(TSessionTypedLists&, TCertificates& list
   Cache().Exclude(list.CacheDir());
 }
 
+RefPtr<TCertificates> GetCertificates(TSessionTypedLists& session) { return session.List<TCertificates>(); }
+
 }  // namespace velmoran

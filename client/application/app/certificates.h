@@ -61,4 +61,9 @@ private:
   TRecordSession* fSession;  // not owned
 };
 
+// The session's list of the logged user's certificates (List<TCertificates>()); null while the
+// session has no "SYS$CERT". A free function of this layer taking the session, not a session
+// member: the session lies in a lower layer than TCertificates.
+RefPtr<TCertificates> GetCertificates(TSessionTypedLists& session);
+
 }  // namespace velmoran

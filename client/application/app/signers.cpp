@@ -221,4 +221,7 @@ void TConverters::CompleteSessionList(TSessionTypedLists&, TConverters& list) {
   ExcludeCacheFolder(list);
 }
 
+RefPtr<TSigners> GetSigners(TSessionTypedLists& session) { return session.List<TSigners>(); }
+RefPtr<TConverters> GetConverters(TSessionTypedLists& session) { return session.List<TConverters>(); }
+
 }  // namespace velmoran

@@ -113,4 +113,10 @@ public:
   static void CompleteSessionList(TSessionTypedLists& session, TConverters& list);
 };
 
+// The session's lists of signers and of converters (List<TSigners>(), List<TConverters>()). A
+// free function of this layer taking the session, not a session member: the session lies in a
+// lower layer than these lists.
+RefPtr<TSigners> GetSigners(TSessionTypedLists& session);
+RefPtr<TConverters> GetConverters(TSessionTypedLists& session);
+
 }  // namespace velmoran

@@ -160,7 +160,9 @@ private:
   std::string fPath;
 };
 
-// The session's new package, handed out as IPackage (mode -1, version "0.0.1").
+// The session's new package, handed out as IPackage (mode -1, version "0.0.1"). A free function
+// of this layer taking the session, not a session member: the session lies in a lower layer
+// than TPackage.
 RefPtr<IPackage> NewPackage(TSessionCachesAndSettings& session);
 
 }  // namespace velmoran

@@ -205,7 +205,8 @@ public:
   RefPtr<TUIManager> manager;
 };
 
-// The session's manager, made on first use.
+// The session's manager, made on first use. A free function of this layer taking the session,
+// not a session member: the session lies in a lower layer than TUIManager.
 TUIManager* GetUIManager(TSessionCachesAndSettings* session);
 // The session's manager when it was made already; nil otherwise.
 TUIManager* ExistingUIManager(TSessionCachesAndSettings* session);

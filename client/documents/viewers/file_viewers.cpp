@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "client/documents/file_formats.h"
+#include "client/records/classes/data_class.h"
+#include "client/records/classes/data_classes.h"
+#include "client/session/roles/typed_lists.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 #include "common/services/cache.h"
@@ -130,5 +133,7 @@ TFileView* TFileViewers::GetByFileType(const std::string& fileType) const {
 }
 
 void TFileViewers::ExcludeFromCache(const std::string& folder) { Cache().Exclude(folder); }
+
+RefPtr<TFileViewers> GetFileViewers(TSessionTypedLists& session) { return session.List<TFileViewers>(); }
 
 }  // namespace velmoran

@@ -105,4 +105,11 @@ private:
   static void ExcludeFromCache(const std::string& folder);
 };
 
+class TSessionTypedLists;
+
+// The session's list of file viewers (List<TFileViewers>()); null while the session has no
+// "SYS$VIEWER". A free function of this layer taking the session, not a session member: the
+// session lies in a lower layer than TFileViewers.
+RefPtr<TFileViewers> GetFileViewers(TSessionTypedLists& session);
+
 }  // namespace velmoran

@@ -604,21 +604,20 @@ void TDataClass::ServerRecordEdit(IParameters* attributes, bool unlock, bool, IL
 void TDataClass::SendClass(bool adding, IParameters* attributes, bool unlock, ILogAttributes* changeLog) {
   DropCustomClassBits();
   SaveClassMeta();
-  TMemoryStream definition(GetDefinition()->ToString()), layout(GetAttributesLayoutCode()), script(GetScript());
   // The class definition files travel as the plan of the class record's own files.
   TDocumentFilesPlan plan(*this, true);
   if (adding)
-    RecordSession()->DataClassAdd(GetTransaction().get(), ID(), attributes, &definition, &layout, &script, plan.Get(),
-                                  changeLog);
+    RecordSession()->DataClassAdd(GetTransaction().get(), ID(), attributes, GetDefinition(), GetAttributesLayoutCode(),
+                                  GetScript(), plan.Get(), changeLog);
   else
-    RecordSession()->DataClassEdit(GetTransaction().get(), ID(), VersionID(), attributes, &definition, &layout,
-                                   &script, plan.Get(), unlock, changeLog);
+    RecordSession()->DataClassEdit(GetTransaction().get(), ID(), VersionID(), attributes, GetDefinition(),
+                                   GetAttributesLayoutCode(), GetScript(), plan.Get(), unlock, changeLog);
   plan.End();
   GetDefinition()->SetIsModified(false);
 }
 
 void TDataClass::ServerRecordDelete(ILogAttributes* changeLog) {
-  RecordSession()->DataClassDelete(GetTransaction().get(), ID(), GetName(), changeLog);
+  RecordSession()->DataClassDelete(GetTransaction().get(), this, changeLog);
   LeaveClassLists();
   UnloadClass(false);
   const std::string folder = WithoutDelimiter(CacheDir());

@@ -77,7 +77,7 @@ void TDataClass::SetScript(const std::string& value) {
 }
 
 void TDataClass::RetrieveClassMeta() {
-  RefPtr<IClassMetadatas> metas = RecordSession()->DataClassGetMetadata(GetTransaction().get(), this, 0.0);
+  RefPtr<IClassMetadatas> metas = RecordSession()->op()->DataClassGetMetadata(GetTransaction().get(), this, 0.0);
   if (metas && metas->Count() > 0) LoadClassMeta(metas->Get(0));
 }
 

@@ -160,13 +160,13 @@ void TDataClasses::RemoveClass(TDataClass* dataClass) { Remove(dataClass); }
 // ---- Metadata of changed classes ------------------------------------------------------------
 
 void TDataClasses::RetrieveClassMetas() {
-  const TDateTime serverTime = RecordSession()->ServerTime();
+  const TDateTime serverTime = RecordSession()->op()->ServerTime();
   const TDateTime mark = (serverTime != 0 ? serverTime : NowUTC()) - kClassMetasMargin;
   TIniFile cache(ClassMetasFile());
   // A missing or unreadable time fetches every class.
   TDateTime since = 0;
   if (!TryISO8601ToDate(cache.ReadString(kClassMetasSection, kClassMetasKey, ""), since)) since = 0;
-  RefPtr<IClassMetadatas> metas = RecordSession()->DataClassGetMetadata(GetTransaction().get(), nullptr, since);
+  RefPtr<IClassMetadatas> metas = RecordSession()->op()->DataClassGetMetadata(GetTransaction().get(), nullptr, since);
   if (!metas || metas->Count() == 0) return;
   ForceClassFolder(CacheDir());
   for (int32_t k = 0; k < metas->Count(); ++k) {

@@ -1,6 +1,8 @@
-// TRecordSession: what data records and their lists ask of the logged user's session.
-// The client session (client/session) implements it over the communication session;
-// tests use a fake that records every request it is given.
+// TRecordSession: what data records and their lists ask of the logged user's session: the
+// communication session (op()), whose requests they send as they are, the requests the
+// session adapts first, and what the session keeps (the logged user, the lists of classes).
+// The client session (client/session) implements it over the communication session; tests
+// use a fake whose op() records every request it is given.
 //
 // Every request runs within the given transaction (null: none) and raises the server's
 // structured error when the server refuses it. changeLog may be null; fileTransfer may be
@@ -25,6 +27,7 @@
 #include "common/base/smart_pointer.h"
 #include "common/base/v8_object.h"
 #include "common/contracts/data_array.h"
+#include "common/contracts/session_contract.h"  // op()
 
 namespace velmoran {
 
@@ -43,6 +46,7 @@ class IRecordLockInfos;
 class ISorting;
 class IStorage;
 class ITransaction;
+class TClassDefinition;
 class TDataClass;
 class TDataClasses;
 class TDataRecord;
@@ -112,8 +116,11 @@ public:
   // What the session was made with.
   const TRecordSessionOptions& RecordOptions() const noexcept { return fRecordOptions; }
 
-  // A new transaction of the communication session, not yet started.
-  virtual RefPtr<ITransaction> AcquireTransaction() = 0;
+  // The communication session: every request records send as they are is its own
+  // (common/contracts/*_requests.h), op()->RecordEdit(...); the members below are only the
+  // requests the session adapts first. The login hands out the same accessor
+  // (TSessionLoginState::op(), whose declaration names the requests it serves).
+  virtual ISession* op() const noexcept = 0;
   // The logged user; null before login.
   virtual RefPtr<IGrantee> GetLoggedUser() = 0;
   // The session's system generator of that name; null when it has none.
@@ -137,132 +144,46 @@ public:
   virtual TDataClass* GetChickenEggDataClass() = 0;
   // Whether the session runs in developer mode.
   virtual bool IsDeveloperMode() { return false; }
-  // The server's current time (UTC); 0 while it is not known.
-  virtual TDateTime ServerTime() { return 0; }
 
   // Hands an error to the session's error channel (kind 2: a configuration fault of a
   // data class, reported rather than raised) with that many script stack frames.
   virtual void ReportError(int32_t kind, const std::string& text, int32_t callStackDepth) {}
 
-  // "/dataclass/dependency/read": the dependency rows of the class in that direction; null
-  // when the session reads none.
+  // --- The requests the session adapts before they reach op()'s request of the same name.
+  // "/dataclass/dependency/read" in a newly acquired transaction: the dependency rows of the
+  // class in that direction; null when the session reads none.
   virtual RefPtr<IData> DataClassDependencysRead(IDataClass* dataClass, TDataClassTypes::DependencyRelation relation);
-  // "/dataclass/dependency/edit": one stored dependency row.
+  // "/dataclass/dependency/edit" in a newly acquired transaction: one stored dependency row.
   virtual void DataClassDependencyEdit(const std::string& label, const std::string& scriptName, IDataClass* dataClass,
                                        const std::string& fieldName, IDataClass* refDataClass,
                                        const std::string& refFieldName, TDataClassTypes::DependencyType type,
                                        TDataClassTypes::DependencyRelation relation, int32_t position) {}
-
-  // "/record/read": CLS, storage when given, includeArchive, maxRecordsCount when above 0,
-  // condition, sort, security. One IData per data part of the answer.
-  virtual TDataArray RecordsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                                 bool searchArchive, ICondition* condition, ISorting* sorting, int32_t maxRecords,
-                                 bool checkSecurity) = 0;
-
-  // "/record/add": CLS, ID, fields, changedFields when given.
-  virtual void RecordAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                         IParameters* attributes, ILogAttributes* changeLog) = 0;
-  // "/record/edit": CLS, ID, unlock, fields, changedFields when given.
-  virtual void RecordEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                          IParameters* attributes, bool unlockRecord, ILogAttributes* changeLog) = 0;
-  // "/record/delete": CLS, ID, unlock, changedFields when given.
-  virtual void RecordDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                            bool unlockRecord, ILogAttributes* changeLog) = 0;
-  // "/record/replace": CLS, ID, NEW_ID, takeoverDetails.
-  virtual void RecordReplace(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                             const std::string& newID, bool takeOverDetails) = 0;
-  // "/document/add": CLS, ID, CHECKIN, fields, changedFields when given, files when a
-  // transfer is given (the server's answer on the files goes back to the transfer).
-  virtual void DocumentAdd(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                           IParameters* attributes, IFileTransfer* fileTransfer, bool checkIn,
-                           ILogAttributes* changeLog) = 0;
-  // "/document/edit": CLS, ID, fields, VER, files when given, CHECKIN, unlock, changedFields
-  // when given.
-  virtual void DocumentEdit(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                            const std::string& versionID, IParameters* attributes, IFileTransfer* fileTransfer,
-                            bool checkIn, bool unlockRecord, ILogAttributes* changeLog) = 0;
-  // "/document/delete": CLS, ID, unlock, changedFields when given.
-  virtual void DocumentDelete(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                              bool unlockRecord, ILogAttributes* changeLog) = 0;
-
-  // --- Record state and locks.
-  // "/record/get" without the archive: the record of the class with the ID; no row when
-  // the server has none.
-  virtual RefPtr<IData> RecordGet(ITransaction* transaction, IDataClass* dataClass, const std::string& id) = 0;
-  // "/record/read" of one record by its ID in the storage: CLS, storage, ID; no row when the
-  // server has none.
-  virtual RefPtr<IData> RecordRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                                   const std::string& id) = 0;
-  // "/record/markread": CLS, ID, ACSDAT.
-  virtual void RecordMarkAsRead(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                TDateTime accessDate) = 0;
-  // "/record/finalize": CLS, ID.
-  virtual void RecordFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id) = 0;
-  // "/document/finalize": CLS, ID and the version IDs.
-  virtual void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                const std::vector<std::string>& versionIDs) = 0;
-  // --- Check-in, check-out and versions of documents.
-  // "/document/checkout": CLS, ID, VER, WVER, CAPT; the record's row, null when the answer
-  // has no data.
-  virtual RefPtr<IData> DocumentCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                         const std::string& versionID, const std::string& workingVersionID,
-                                         const std::string& displayLabel) = 0;
-  // "/document/checkin": CLS, ID, WVER, MAJOR, MINOR, CMNT.
-  virtual void DocumentCheckIn(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                               const std::string& workingVersionID, int32_t majorVersion, int32_t minorVersion,
-                               const std::string& versionComment) = 0;
-  // "/document/undocheckout": CLS, ID, WVER.
-  virtual void DocumentUndoCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                    const std::string& workingVersionID) = 0;
-  // "/document/pack": CLS, ID and the version IDs.
-  virtual void DocumentPack(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                            const std::vector<std::string>& versionIDs) = 0;
-  // "/document/versions": CLS, storage when given, ID; one IData per data part.
-  virtual TDataArray DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage* storage,
-                                          const std::string& id) = 0;
-  // "/record/lock" and "/record/unlock": true when the server did it for every entry; the
-  // entries are replaced by the server's answer on them.
-  virtual bool RecordsLock(IRecordLockInfos* lockInfos) = 0;
-  virtual bool RecordsUnlock(bool force, IRecordLockInfos* lockInfos) = 0;
-
-  // "/dataclass/add": ID, fields, definition, layout, SCRIPT, changedFields when given,
-  // files when a transfer is given.
+  // "/dataclass/add" and "/dataclass/edit" with the definition as its text, the layout and
+  // the script as UTF-8 text (a null definition sends none); in the given transaction or,
+  // when none is given, a newly acquired one. Files travel when a transfer is given.
   virtual void DataClassAdd(ITransaction* transaction, const std::string& dataClassID, IParameters* attributes,
-                            TStream* definition, TStream* attributesLayout, TStream* script,
-                            IFileTransfer* fileTransfer, ILogAttributes* changeLog) = 0;
-  // "/dataclass/edit": ID, unlock, fields, VER, definition, layout, SCRIPT, changedFields
-  // when given, files when a transfer is given.
+                            TClassDefinition* definition, const std::string& attributesLayout,
+                            const std::string& script, IFileTransfer* fileTransfer, ILogAttributes* changeLog) = 0;
   virtual void DataClassEdit(ITransaction* transaction, const std::string& dataClassID,
-                             const std::string& dataClassVersionID, IParameters* attributes, TStream* definition,
-                             TStream* attributesLayout, TStream* script, IFileTransfer* fileTransfer,
-                             bool unlockRecord, ILogAttributes* changeLog) = 0;
-  // "/dataclass/delete": ID, NAME, the change log as fields when given.
-  virtual void DataClassDelete(ITransaction* transaction, const std::string& dataClassID,
-                               const std::string& dataClassName, ILogAttributes* changeLog) = 0;
-  // "/dataclass/metadata": ID when a class is given, MDAT when not 0. Null when the server
-  // sends no metadata.
-  virtual RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
-                                                       TDateTime modifiedAfter) = 0;
+                             const std::string& dataClassVersionID, IParameters* attributes,
+                             TClassDefinition* definition, const std::string& attributesLayout,
+                             const std::string& script, IFileTransfer* fileTransfer, bool unlockRecord,
+                             ILogAttributes* changeLog) = 0;
+  // "/dataclass/delete" of the class (its ID and NAME), the change log as fields when given;
+  // in the given transaction or a newly acquired one.
+  virtual void DataClassDelete(ITransaction* transaction, IDataClass* dataClass, ILogAttributes* changeLog) = 0;
   // "/dataclass/savescript": the class's script alone, as UTF-8 text.
   virtual void DataClassSaveScript(ITransaction* transaction, IDataClass* dataClass, const std::string& script) = 0;
 
   // --- Grantees ("/grantee/..."); each raises the server's structured error when refused.
-  // Every grantee (type 0), or those of the type (1 users, 2 groups).
-  virtual RefPtr<IData> GranteesRead(int16_t granteeType) = 0;
+  // The values of a user or group.
   virtual void GranteeAdd(const TGranteeValues& values) = 0;
   virtual void GranteeEdit(const TGranteeValues& values) = 0;
-  virtual void GranteeDelete(const std::string& id) = 0;
-  // The members of a group, and the groups of a grantee: by its ID and distinguished name.
-  virtual RefPtr<IData> GranteeMembersRead(const std::string& id, const std::string& distinguishedName) = 0;
-  virtual RefPtr<IData> GranteeMemberOfRead(const std::string& id, const std::string& distinguishedName) = 0;
-  // A membership: the member first, the group second.
-  virtual void GranteeRelationAdd(const std::string& memberID, const std::string& groupID) = 0;
-  virtual void GranteeRelationDelete(const std::string& memberID, const std::string& groupID) = 0;
-  // The passwords in clear: the session encrypts them for the request.
-  virtual void GranteeChangePassword(const std::string& id, const std::string& password,
+  // The grantee's password (its ID), in clear: the session encrypts both for the request.
+  virtual void GranteeChangePassword(IGrantee* grantee, const std::string& password,
                                      const std::string& oldPassword) = 0;
-  virtual void GranteeResetPassword(const std::string& id, const std::string& password) = 0;
-  virtual void GranteeChangeLanguage(const std::string& id, const std::string& language) = 0;
+  // Only an administrator may; the password in clear: the session encrypts it.
+  virtual void GranteeResetPassword(IGrantee* grantee, const std::string& password) = 0;
   // The session's list of users (type 1) or of groups (type 2), opened; null while it has none.
   virtual TGrantees* GranteeList(int16_t granteeType) { return nullptr; }
 
@@ -270,18 +191,10 @@ public:
   // queries' top level; each raises the server's structured error when refused.
   virtual void SearchAdd(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) = 0;
   virtual void SearchEdit(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) = 0;
-  virtual void SearchDelete(const std::string& searchID) = 0;
   // Loads the stored definition into the queries; none stored empties them.
   virtual void SearchGetDefinition(const std::string& searchID, TSearchQueries* queries) = 0;
   // Null queries send no definition.
   virtual void SearchSetDefinition(const std::string& searchID, TSearchQueries* queries) = 0;
-
-  // --- Access lists ("/right/grant", "/right/revoke"): the access-list text (UTF-8) of the
-  // object of the class, for the grantee's ID.
-  virtual void RightsOnObjectGrant(IDataClass* dataClass, const std::string& objectID, const std::string& granteeID,
-                                   const std::string& acl) = 0;
-  virtual void RightsOnObjectRevoke(IDataClass* dataClass, const std::string& objectID,
-                                    const std::string& granteeID, const std::string& acl) = 0;
 
 protected:
   // Set by the concrete session when it is made, before its first record; the program's

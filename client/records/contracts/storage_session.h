@@ -1,22 +1,19 @@
-// What storage records need of the session: the server's storages and the attachments of
-// data classes to them are read, saved and deleted through it, and it checks the logged
-// user's right to manage storages.
+// What storage records need of the session besides its requests: the session's kept lists of
+// storages, the storages of one data class, and the check of the logged user's right to manage
+// storages. The storage requests themselves (read, save, delete, test, back up, attach, and
+// the structure of a class's tables) are the communication session's, reached through the
+// record session's op() (client/records/contracts/record_session.h).
 #pragma once
 
-#include <string>
-
-#include "common/base/base_interface.h"
-#include "common/base/types.h"
-#include "common/contracts/session_contract.h"
-#include "common/contracts/storage_settings.h"
-#include "common/model/data_class_interface.h"
-#include "common/model/data_interface.h"
-#include "common/query/schema_interfaces.h"
-#include "common/query/storage_interface.h"
+#include "common/base/smart_pointer.h"
 
 namespace velmoran {
 
+class IData;
+class IDataClass;
+class ISession;
 class TDataClassStorages;
+class TSessionBase;
 
 class IStorageSession {
 public:
@@ -26,23 +23,14 @@ public:
   virtual RefPtr<TDataClassStorages> GetDataClassStorages() = 0;
   // Raises the access-denied error when the logged user may not manage storages ("s").
   virtual void CheckStorageRight() = 0;
-  // All storages; the attachments of one data class, or of every class for null.
-  virtual RefPtr<IData> StoragesRead() = 0;
-  virtual RefPtr<IData> ClassStoragesRead(IDataClass* dataClass) = 0;
-  virtual void StorageAdd(const TStorageSettings& settings) = 0;
-  virtual void StorageEdit(const TStorageSettings& settings) = 0;
-  virtual void StorageDelete(const std::string& id) = 0;
-  virtual bool StorageTestDataStorageConnection(const std::string& id) = 0;
-  virtual bool StorageTestFileStorageConnection(const std::string& id) = 0;
-  virtual bool StorageBackupDataStorage(const std::string& id, const std::string& path) = 0;
-  virtual bool StorageBackupFileStorage(const std::string& id, const std::string& path) = 0;
-  virtual RefPtr<ISchemaVerifies> DataClassStorageAttach(IDataClass* dataClass, IStorage* storage, bool createSchema,
-                                                         bool active) = 0;
-  virtual void DataClassStorageUpdate(IDataClass* dataClass, IStorage* storage, bool active) = 0;
-  virtual void DataClassStorageDetach(IDataClass* dataClass, IStorage* storage, bool deleteSchema) = 0;
-  // The server's session that the structure requests of a class's storages go to; null when
-  // the session reaches no server.
-  virtual ISession* StructureSession() { return nullptr; }
+  // The attachments of one data class (its ID), or of every class for null.
+  virtual RefPtr<IData> StoragesRead(IDataClass* dataClass) = 0;
 };
+
+// The session of a storage record or list as IStorageSession, and the communication session
+// its requests go to (the record session's op()); each raises "Storages need a session that
+// reaches the server" when the session has none.
+IStorageSession& StorageSessionOf(TSessionBase* session);
+ISession& StorageRequestsOf(TSessionBase* session);
 
 }  // namespace velmoran

@@ -70,7 +70,7 @@ void TTransactionChanges::End(bool committed) {
 }
 
 void StartOwnTransaction(TRecordSession& session, RefPtr<ITransaction>& transaction, bool& owner) {
-  RefPtr<ITransaction> started = session.AcquireTransaction();
+  RefPtr<ITransaction> started = session.op()->AcquireTransaction();
   started->Start();
   transaction = started;
   owner = true;

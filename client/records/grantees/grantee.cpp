@@ -136,7 +136,7 @@ void TGrantee::ServerRecordAdd(IParameters*, ILogAttributes*) { RecordSession()-
 void TGrantee::ServerRecordEdit(IParameters*, bool, bool, ILogAttributes*) { RecordSession()->GranteeEdit(Values()); }
 
 // The data record's delete has checked "d" already and reaches here only for a stored grantee.
-void TGrantee::ServerRecordDelete(ILogAttributes*) { RecordSession()->GranteeDelete(ID()); }
+void TGrantee::ServerRecordDelete(ILogAttributes*) { RecordSession()->op()->GranteeDelete(ID()); }
 
 // --- TUser
 
@@ -163,15 +163,17 @@ void TUser::Load(IData* data, int32_t index, IData* memberOf) {
 
 void TGrantee::ChangePassword(const std::string& password, const std::string& oldPassword) {
   CheckRight("p", true);
-  RecordSession()->GranteeChangePassword(ID(), password, oldPassword);
+  RecordSession()->GranteeChangePassword(this, password, oldPassword);
 }
 
 void TGrantee::ResetPassword(const std::string& newPassword) {
   CheckRight("p", true);
-  RecordSession()->GranteeResetPassword(ID(), newPassword);
+  RecordSession()->GranteeResetPassword(this, newPassword);
 }
 
-void TGrantee::ChangeLanguage(const std::string& language) { RecordSession()->GranteeChangeLanguage(ID(), language); }
+void TGrantee::ChangeLanguage(const std::string& language) {
+  RecordSession()->op()->GranteeChangeLanguage(ID(), language);
+}
 
 // --- TGroup
 
@@ -194,9 +196,9 @@ void TGranteeMember::BeforeSave(bool& allowSave) {
   VELMORAN_ASSERT(!IsStored(), "Cannot edit existing grantee relation. Just delete and add new.");
   CheckRight("c", true);
   if (members)
-    RecordSession()->GranteeRelationAdd(ID(), fOwner.id);
+    RecordSession()->op()->GranteeRelationAdd(ID(), fOwner.id);
   else
-    RecordSession()->GranteeRelationAdd(fOwner.id, ID());
+    RecordSession()->op()->GranteeRelationAdd(fOwner.id, ID());
 }
 
 void TGranteeMember::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
@@ -207,12 +209,12 @@ void TGranteeMember::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
       throw EClientError(ClassName(), "BeforeDelete", -1, esWarning,
                          "You cannot delete members from 'Everyone' group.");
     CheckRight("d", true);
-    RecordSession()->GranteeRelationDelete(ID(), fOwner.id);
+    RecordSession()->op()->GranteeRelationDelete(ID(), fOwner.id);
   } else if (fOwner.context == TGranteeContext::mctxMemberOf) {
     if (ID() == kEveryoneGroupID)
       throw EClientError(ClassName(), "BeforeDelete", -1, esWarning, "You cannot delete 'Everyone' group ");
     CheckRight("d", true);
-    RecordSession()->GranteeRelationDelete(fOwner.id, ID());
+    RecordSession()->op()->GranteeRelationDelete(fOwner.id, ID());
   }
 }
 

@@ -24,7 +24,7 @@ TGrantees::TGrantees(TRecordSession* session) : TDataRecords(session, GranteeCla
 
 TGrantees::TGrantees(TRecordSession* session, IDataClass* dataClass) : TDataRecords(session, dataClass, false) {}
 
-RefPtr<IData> TGrantees::ReadGrantees() { return RecordSession()->GranteesRead(0); }
+RefPtr<IData> TGrantees::ReadGrantees() { return RecordSession()->op()->GranteesRead(); }
 
 void TGrantees::Open() {
   if (IsOpened()) return;
@@ -98,13 +98,13 @@ RefPtr<TGrantee> TGrantees::Add(TGrantee* source) {
 
 // --- TUsers and TGroups
 
-RefPtr<IData> TUsers::ReadGrantees() { return RecordSession()->GranteesRead(1); }
+RefPtr<IData> TUsers::ReadGrantees() { return RecordSession()->op()->GranteesRead(1); }
 
 RefPtr<TRecord> TUsers::CreateRecord() { return RefPtr<TRecord>(New<TUser>(RecordSession(), DataClass(), this)); }
 
 RefPtr<TRecords> TUsers::CreateRecords() { return RefPtr<TRecords>(New<TUsers>(RecordSession())); }
 
-RefPtr<IData> TGroups::ReadGrantees() { return RecordSession()->GranteesRead(2); }
+RefPtr<IData> TGroups::ReadGrantees() { return RecordSession()->op()->GranteesRead(2); }
 
 RefPtr<TRecord> TGroups::CreateRecord() { return RefPtr<TRecord>(New<TGroup>(RecordSession(), DataClass(), this)); }
 
@@ -123,9 +123,9 @@ TGranteeMembers::TGranteeMembers(TRecordSession* session, IDataClass* dataClass,
 RefPtr<IData> TGranteeMembers::ReadGrantees() {
   switch (fOwner.context) {
     case TGranteeContext::mctxMembers:
-      return RecordSession()->GranteeMembersRead(fOwner.id, fOwner.distinguishedName);
+      return RecordSession()->op()->GranteeMembersRead(fOwner.id, fOwner.distinguishedName);
     case TGranteeContext::mctxMemberOf:
-      return RecordSession()->GranteeMemberOfRead(fOwner.id, fOwner.distinguishedName);
+      return RecordSession()->op()->GranteeMemberOfRead(fOwner.id, fOwner.distinguishedName);
     default:
       return nullptr;
   }

@@ -85,8 +85,8 @@ void TDataRecords::Read() {
   RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
   const bool checkSecurity = !DisableSecurity() && !(user && user->IsAdministrator());
   const TDataArray blocks =
-      fRecordSession->RecordsRead(GetTransaction().get(), fDataClass.get(), storage.get(), searchArchive, condition.get(),
-                                  sorting.get(), fOptions->MaxRecordCount, checkSecurity);
+      fRecordSession->op()->RecordsRead(GetTransaction().get(), fDataClass.get(), storage.get(), searchArchive,
+                                        condition.get(), sorting.get(), fOptions->MaxRecordCount, checkSecurity);
   try {
     for (const RefPtr<IData>& block : blocks)
       if (block) Load(block.get());

@@ -49,8 +49,8 @@ void TRecordSecurity::GrantRights(IGrantee* grantee, const TRights& allowed, con
   entry->Deny = CondenseRights(denied);
   Save();
   if (!fRecord->IsNew())
-    fRecord->RecordSession()->RightsOnObjectGrant(AsDataClassInterface(fRecord->DataClass()), fRecord->ID(),
-                                                  grantee->GetID(), fRecord->Acl());
+    fRecord->RecordSession()->op()->RightsOnObjectGrant(AsDataClassInterface(fRecord->DataClass()), fRecord->ID(),
+                                                        grantee->GetID(), fRecord->Acl());
   Load();
 }
 
@@ -63,8 +63,8 @@ void TRecordSecurity::RevokeRights(IGrantee* grantee) {
   if (TAce* entry = TAclUtils::AceFind(fAcl, grantee->GetName())) *entry = TAce();
   Save();
   if (!fRecord->IsNew())
-    fRecord->RecordSession()->RightsOnObjectRevoke(AsDataClassInterface(fRecord->DataClass()), fRecord->ID(),
-                                                   grantee->GetID(), fRecord->Acl());
+    fRecord->RecordSession()->op()->RightsOnObjectRevoke(AsDataClassInterface(fRecord->DataClass()), fRecord->ID(),
+                                                         grantee->GetID(), fRecord->Acl());
   Load();
 }
 

@@ -138,9 +138,9 @@ void TDataRecord::ServerDelete() {
 void TDataRecord::ServerRecordDelete(ILogAttributes* changeLog) {
   RefPtr<ITransaction> transaction = GetTransaction();
   if (fDataClass->IsDocumentClass())
-    fRecordSession->DocumentDelete(transaction.get(), fDataClass, ID(), fExclusivelyLocked, changeLog);
+    fRecordSession->op()->DocumentDelete(transaction.get(), fDataClass, ID(), fExclusivelyLocked, changeLog);
   else
-    fRecordSession->RecordDelete(transaction.get(), fDataClass, ID(), fExclusivelyLocked, changeLog);
+    fRecordSession->op()->RecordDelete(transaction.get(), fDataClass, ID(), fExclusivelyLocked, changeLog);
 }
 
 }  // namespace velmoran

@@ -103,7 +103,8 @@ bool TDataRecord::InternalProtect(bool lockDetails, bool lock, bool force) {
   if (lockDetails) group.CollectDetails(this);
 
   TRecordLockInfos* entries = group.Entries();
-  const bool done = lock ? fRecordSession->RecordsLock(entries) : fRecordSession->RecordsUnlock(force, entries);
+  const bool done =
+      lock ? fRecordSession->op()->RecordsLock(entries) : fRecordSession->op()->RecordsUnlock(force, entries);
   if (done) {
     for (TDataRecord* record : group.Records()) record->SetExclusivelyLocked(lock);
     return true;

@@ -155,22 +155,22 @@ void TDataRecord::ServerRecordAdd(IParameters* attributes, ILogAttributes* chang
   RefPtr<ITransaction> transaction = GetTransaction();
   if (fDataClass->IsDocumentClass()) {
     TDocumentFilesPlan plan(*this, false);
-    fRecordSession->DocumentAdd(transaction.get(), fDataClass, ID(), attributes, plan.Get(), !IsCheckedOut(),
-                                changeLog);
+    fRecordSession->op()->DocumentAdd(transaction.get(), fDataClass, ID(), attributes, plan.Get(), !IsCheckedOut(),
+                                      changeLog);
     plan.End();
   } else
-    fRecordSession->RecordAdd(transaction.get(), fDataClass, ID(), attributes, changeLog);
+    fRecordSession->op()->RecordAdd(transaction.get(), fDataClass, ID(), attributes, changeLog);
 }
 
 void TDataRecord::ServerRecordEdit(IParameters* attributes, bool unlock, bool checkIn, ILogAttributes* changeLog) {
   RefPtr<ITransaction> transaction = GetTransaction();
   if (fDataClass->IsDocumentClass()) {
     TDocumentFilesPlan plan(*this, false);
-    fRecordSession->DocumentEdit(transaction.get(), fDataClass, ID(), VersionID(), attributes, plan.Get(), checkIn,
-                                 unlock, changeLog);
+    fRecordSession->op()->DocumentEdit(transaction.get(), fDataClass, ID(), VersionID(), attributes, plan.Get(),
+                                       checkIn, unlock, changeLog);
     plan.End();
   } else
-    fRecordSession->RecordEdit(transaction.get(), fDataClass, ID(), attributes, unlock, changeLog);
+    fRecordSession->op()->RecordEdit(transaction.get(), fDataClass, ID(), attributes, unlock, changeLog);
 }
 
 }  // namespace velmoran

@@ -39,9 +39,9 @@ void TDataRecord::Finalize() {
   CheckRight("f", false);
   RefPtr<ITransaction> transaction = GetTransaction();
   if (fDataClass->IsDocumentClass())
-    fRecordSession->DocumentFinalize(transaction.get(), fDataClass, ID(), {VersionID()});
+    fRecordSession->op()->DocumentFinalize(transaction.get(), fDataClass, ID(), {VersionID()});
   else
-    fRecordSession->RecordFinalize(transaction.get(), fDataClass, ID());
+    fRecordSession->op()->RecordFinalize(transaction.get(), fDataClass, ID());
   SetSystemValue(TSystemField::STATUS, Variant(int32_t{RecordStatus() | 8}), true);
 }
 
@@ -58,7 +58,7 @@ void TDataRecord::MarkAsRead() {
     return;
   const TDateTime now = NowUTCTime();
   RefPtr<ITransaction> transaction = GetTransaction();
-  fRecordSession->RecordMarkAsRead(transaction.get(), fDataClass, ID(), now);
+  fRecordSession->op()->RecordMarkAsRead(transaction.get(), fDataClass, ID(), now);
   const uint16_t previous = AccessStatus();
   SetSystemValue(TSystemField::ACSDAT, Variant::FromDate(now), true);
   CalcUserAccessStatus();
@@ -72,7 +72,7 @@ void TDataRecord::MarkAsUnRead() {
     return;
   const TDateTime accessDate = GetModificationDate() - 1;
   RefPtr<ITransaction> transaction = GetTransaction();
-  fRecordSession->RecordMarkAsRead(transaction.get(), fDataClass, ID(), accessDate);
+  fRecordSession->op()->RecordMarkAsRead(transaction.get(), fDataClass, ID(), accessDate);
   SetSystemValue(TSystemField::ACSDAT, Variant::FromDate(accessDate), true);
   CalcUserAccessStatus();
 }
@@ -103,7 +103,7 @@ void TDataRecord::EnsureUniqueID() {
   const std::string current = ID();
   std::string candidate = current;
   for (int32_t attempt = 0;; ++attempt) {
-    RefPtr<IData> found = fRecordSession->RecordGet(GetTransaction().get(), fDataClass, candidate);
+    RefPtr<IData> found = fRecordSession->op()->RecordRead(GetTransaction().get(), fDataClass, false, candidate);
     if (!found || found->GetRecordsCount() == 0) break;
     if (attempt + 1 >= kMaxUniqueIDAttempts)
       throw EClientError(ClassName(), "EnsureUniqueID", -1, esWarning,

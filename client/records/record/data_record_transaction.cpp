@@ -77,7 +77,7 @@ void TDataRecord::Refresh() {
 
 void TDataRecord::Replace(TDataRecord* withRecord, bool takeOverDetails) {
   CheckRight("w", true);
-  fRecordSession->RecordReplace(GetTransaction().get(), fDataClass, ID(), withRecord->ID(), takeOverDetails);
+  fRecordSession->op()->RecordReplace(GetTransaction().get(), fDataClass, ID(), withRecord->ID(), takeOverDetails);
 }
 
 // ---- Hash and integrity -------------------------------------------------------------------------

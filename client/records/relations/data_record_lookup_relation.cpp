@@ -38,7 +38,7 @@ RefPtr<TDataRecord> ReadLinked(TDataRecord& owner, TDataClass& dataClass, const 
   RefPtr<IStorage> storage = owner.GetStorage();
   if (!storage) return nullptr;
   RefPtr<IData> data =
-      owner.RecordSession()->RecordRead(owner.GetTransaction().get(), &dataClass, storage.get(), V2Str(key));
+      owner.RecordSession()->op()->RecordRead(owner.GetTransaction().get(), &dataClass, storage.get(), V2Str(key));
   if (!data || data->GetRecordsCount() < 1) return nullptr;
   RefPtr<TDataRecord> record = NewDataRecordOf(owner.RecordSession(), &dataClass, nullptr);
   record->SetTransaction(owner.GetTransaction().get());

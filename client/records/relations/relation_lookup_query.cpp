@@ -114,7 +114,7 @@ RefPtr<IQuery> TDataRecordLookupRelation::LookupQuery() {
 
 RefPtr<IQuery> TDataRecordLookupRelation::BuildLookupQuery(TDataClass& lookedUp, Tv8Object* scriptDataClass) {
   RefPtr<ITransaction> transaction = fOwnerRecord->GetTransaction();
-  if (!transaction) transaction = fOwnerRecord->RecordSession()->AcquireTransaction();
+  if (!transaction) transaction = fOwnerRecord->RecordSession()->op()->AcquireTransaction();
   RefPtr<IQuery> query = transaction->Query(lookedUp.GetWorkingStorages()->ToArray(), &lookedUp, "", false);
   if (!query) return nullptr;
   if (auto* made = dynamic_cast<TQuery*>(query.get())) {

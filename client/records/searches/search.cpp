@@ -162,7 +162,7 @@ void TSearch::ServerRecordEdit(IParameters* attributes, bool, bool, ILogAttribut
   queries->SetModified(false);
 }
 
-void TSearch::ServerRecordDelete(ILogAttributes*) { RecordSession()->SearchDelete(ID()); }
+void TSearch::ServerRecordDelete(ILogAttributes*) { RecordSession()->op()->SearchDelete(ID()); }
 
 // --- TSearches
 

@@ -15,11 +15,9 @@ TDataClassStorage::TDataClassStorage(TSessionBase* session, TClassFields* fields
       fDataClass(dataClass),
       fIsClassStorage(records && records->IsClassStorages()) {}
 
-IStorageSession& TDataClassStorage::StorageSession() const {
-  auto* session = dynamic_cast<IStorageSession*>(Session());
-  if (!session) throw Exception("Storages need a session that reaches the server");
-  return *session;
-}
+IStorageSession& TDataClassStorage::StorageSession() const { return StorageSessionOf(Session()); }
+
+ISession& TDataClassStorage::Requests() const { return StorageRequestsOf(Session()); }
 
 std::string TDataClassStorage::Text(const char* field) const { return V2Str(GetValueByName(field)); }
 void TDataClassStorage::SetText(const char* field, const std::string& value) { SetValueByName(field, Variant(value)); }
@@ -131,13 +129,13 @@ RefPtr<TRecord> TDataClassStorage::CreateRecord() {
 }
 
 void TDataClassStorage::BeforeSave(bool& allowSave) {
-  IStorageSession& session = StorageSession();
-  session.CheckStorageRight();
+  StorageSession().CheckStorageRight();
+  ISession& session = Requests();
   TRecord::BeforeSave(allowSave);
   if (!allowSave) return;
   if (fDataClass) {
     if (IsNew())
-      session.DataClassStorageAttach(fDataClass, this, false, GetActive());
+      session.DataClassStorageAttach(fDataClass, this, false, GetActive(), nullptr);
     else if (IsModified())
       session.DataClassStorageUpdate(fDataClass, this, GetActive());
     return;
@@ -173,12 +171,12 @@ void TDataClassStorage::BeforeSave(bool& allowSave) {
 }
 
 void TDataClassStorage::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
-  IStorageSession& session = StorageSession();
-  session.CheckStorageRight();
+  StorageSession().CheckStorageRight();
+  ISession& session = Requests();
   TRecord::BeforeDelete(allowDelete, keepDeleted);
   if (!allowDelete || IsNew()) return;
   if (fDataClass)
-    session.DataClassStorageDetach(fDataClass, this, true);
+    session.DataClassStorageDetach(fDataClass, this, true, nullptr);
   else
     session.StorageDelete(GetID());
 }

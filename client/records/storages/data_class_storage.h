@@ -10,7 +10,12 @@
 #include <string>
 
 #include "client/records/contracts/storage_session.h"
+#include "common/contracts/session_contract.h"
+#include "common/contracts/storage_settings.h"
+#include "common/model/data_class_interface.h"
+#include "common/model/data_interface.h"
 #include "common/model/record.h"
+#include "common/query/schema_interfaces.h"
 #include "common/query/storage_interface.h"
 
 namespace velmoran {
@@ -89,6 +94,8 @@ public:
   void Assign(TRecord* source) override;
 
   IStorageSession& StorageSession() const;
+  // The communication session that the storage's requests go to.
+  ISession& Requests() const;
 
 protected:
   void BeforeSave(bool& allowSave) override;

@@ -12,9 +12,7 @@ ISession& TDataClassStorage::StructureSession(const char* operation) {
   // Only a storage of a data class's own list knows the class whose tables are meant.
   VELMORAN_ASSERT(fDataClass != nullptr,
                   std::string(operation) + "() is available only via DataClass.WorkingStorages/ArchiveStorages!");
-  ISession* session = StorageSession().StructureSession();
-  if (!session) throw Exception("Storages need a session that reaches the server");
-  return *session;
+  return Requests();
 }
 
 RefPtr<ISchemaVerifies> TDataClassStorage::StructureVerify() {

@@ -29,9 +29,8 @@ std::string TDataClassStorages::CacheDir() { return Environment().CacheRootDir()
 
 void TDataClassStorages::Open() {
   if (IsOpened()) return;
-  auto* session = dynamic_cast<IStorageSession*>(Session());
-  if (!session) throw Exception("Storages need a session that reaches the server");
-  RefPtr<IData> rows = fIsClassStorages ? session->ClassStoragesRead(fDataClass) : session->StoragesRead();
+  RefPtr<IData> rows = fIsClassStorages ? StorageSessionOf(Session()).StoragesRead(fDataClass)
+                                        : StorageRequestsOf(Session()).StoragesRead();
   if (rows) Load(rows.get());
   TRecords::Open();
 }

@@ -40,10 +40,10 @@ void TDataStorage::SetUTC(bool value) {
   if (CarriesSettings(*fDataClassStorage)) fDataClassStorage->SetValueByName("DSUTC", Variant(value));
 }
 bool TDataStorage::TestConnection() {
-  return fDataClassStorage->StorageSession().StorageTestDataStorageConnection(fDataClassStorage->GetID());
+  return fDataClassStorage->Requests().StorageTestDataStorageConnection(fDataClassStorage->GetID());
 }
 bool TDataStorage::Backup(const std::string& path) {
-  return fDataClassStorage->StorageSession().StorageBackupDataStorage(fDataClassStorage->GetID(), path);
+  return fDataClassStorage->Requests().StorageBackupDataStorage(fDataClassStorage->GetID(), path);
 }
 void TDataStorage::Save() { fDataClassStorage->Save(); }
 
@@ -67,10 +67,10 @@ void TFileStorage::FileDelete(const std::string&) {
   throw Exception("FileStorage.FileDelete cannot be used on the client side!");
 }
 bool TFileStorage::TestConnection() {
-  return fDataClassStorage->StorageSession().StorageTestFileStorageConnection(fDataClassStorage->GetID());
+  return fDataClassStorage->Requests().StorageTestFileStorageConnection(fDataClassStorage->GetID());
 }
 bool TFileStorage::Backup(const std::string& path) {
-  return fDataClassStorage->StorageSession().StorageBackupFileStorage(fDataClassStorage->GetID(), path);
+  return fDataClassStorage->Requests().StorageBackupFileStorage(fDataClassStorage->GetID(), path);
 }
 void TFileStorage::Save() { fDataClassStorage->Save(); }
 

@@ -224,8 +224,8 @@ void TDataRecord::CheckOut() {
   std::string workingVersion = ID();
   if (stored) {
     workingVersion = AsciiLowerCase(NewGuid());
-    RefPtr<IData> row = fRecordSession->DocumentCheckOut(GetTransaction().get(), fDataClass, ID(), VersionID(),
-                                                         workingVersion, GetCaption());
+    RefPtr<IData> row = fRecordSession->op()->DocumentCheckOut(GetTransaction().get(), fDataClass, ID(), VersionID(),
+                                                               workingVersion, GetCaption());
     if (row && row->GetRecordsCount() > 0) {
       const TStrings* columns = row->GetFields();
       if (columns && columns->IndexOf("WVER") >= 0) {
@@ -282,8 +282,8 @@ void TDataRecord::CheckIn(int32_t versionMajor, int32_t versionMinor, const std:
   const std::string workingVersion = VersionID();
   // The request goes first, so that a refusal leaves the record checked out as it was.
   if (sendsNow)
-    fRecordSession->DocumentCheckIn(GetTransaction().get(), fDataClass, ID(), workingVersion, versionMajor,
-                                    versionMinor, comment);
+    fRecordSession->op()->DocumentCheckIn(GetTransaction().get(), fDataClass, ID(), workingVersion, versionMajor,
+                                          versionMinor, comment);
   TVersionFieldsSnapshot before(*this);
   {
     TListEventsLocked locked(Records());
@@ -335,7 +335,7 @@ void TDataRecord::UndoCheckOut() {
   // user's check-out (for whom VersionID names the current version).
   const std::string workingVersion =
       fDataClass->FieldIndex(TSystemField::WVER) < 0 ? VersionID() : V2Guid(SystemValue(TSystemField::WVER));
-  fRecordSession->DocumentUndoCheckOut(GetTransaction().get(), fDataClass, ID(), workingVersion);
+  fRecordSession->op()->DocumentUndoCheckOut(GetTransaction().get(), fDataClass, ID(), workingVersion);
   if (auto* files = dynamic_cast<TRecords*>(fFiles.get())) files->ClearCache(true);
   SetSystemValue(TSystemField::WVER, Variant::Null(), false);
   SetSystemValue(TSystemField::WVERC, Variant::Null(), false);
@@ -361,7 +361,7 @@ void TDataRecord::Finalize(const TStringArray* versionIDs) {
   if (IsCheckedOut()) throw EClientError(ClassName(), "Finalize", -1, esWarning, SCannotFinalizeCheckedOut);
   CheckRight("f", false);
   const TStringArray ids = versionIDs ? *versionIDs : TStringArray{VersionID()};
-  fRecordSession->DocumentFinalize(GetTransaction().get(), fDataClass, ID(), ids);
+  fRecordSession->op()->DocumentFinalize(GetTransaction().get(), fDataClass, ID(), ids);
   SetSystemValue(TSystemField::STATUS, Variant(int32_t{RecordStatus() | 8}), true);
 }
 
@@ -375,7 +375,7 @@ void TDataRecord::Pack(const std::vector<RefPtr<TDataRecord>>& versions) {
   TStringArray ids;
   for (const RefPtr<TDataRecord>& version : versions)
     if (version) ids.push_back(version->ID());
-  fRecordSession->DocumentPack(GetTransaction().get(), fDataClass, ID(), ids);
+  fRecordSession->op()->DocumentPack(GetTransaction().get(), fDataClass, ID(), ids);
 }
 
 }  // namespace velmoran

@@ -32,9 +32,9 @@ TDataRecordVersions::TDataRecordVersions(TRecordSession* session, TDataRecord* d
 
 void TDataRecordVersions::Open() {
   if (IsOpened() || !fDocument || !IsStoredRecord(*fDocument)) return;
-  const TDataArray blocks = RecordSession()->DocumentVersionsRead(fDocument->GetTransaction().get(),
-                                                                  AsDataClassInterface(fDocument->DataClass()),
-                                                                  fDocument->Storage(), fDocument->ID());
+  const TDataArray blocks = RecordSession()->op()->DocumentVersionsRead(fDocument->GetTransaction().get(),
+                                                                        AsDataClassInterface(fDocument->DataClass()),
+                                                                        fDocument->Storage(), fDocument->ID());
   bool loaded = false;
   try {
     for (const RefPtr<IData>& block : blocks) {

@@ -61,7 +61,7 @@ RefPtr<TParameters> ParametersOf(const char* function, const std::vector<Variant
 
 RefPtr<ITransaction> TransactionOf(TSessionCachesAndSettings& session) {
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  return transaction ? transaction : session.RecordGateway().AcquireTransaction();
+  return transaction ? transaction : session.RecordGateway().op()->AcquireTransaction();
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void RegisterExecuteSQLFunction(Tv8Engine& engine) {
         RefPtr<TParameters> parameters = ParametersOf("executeSQL", params);
         auto& session = ScriptRole<TSessionCachesAndSettings>(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
-        return ExecuteSQLRecords(session.LoginState(), StoragesOf(storages), sql, parameters.get(), transaction.get());
+        return session.LoginState().ExecuteSQL(StoragesOf(storages), sql, parameters.get(), transaction.get());
       },
       "");
 }
@@ -86,8 +86,8 @@ void RegisterExecuteSQLProcedureFunction(Tv8Engine& engine) {
         RefPtr<TParameters> parameters = ParametersOf("executeSQLProcedure", params);
         auto& session = ScriptRole<TSessionCachesAndSettings>(context);
         RefPtr<ITransaction> transaction = TransactionOf(session);
-        return ExecuteSQLProcedureRecords(session.LoginState(), StoragesOf(storages), procedure, parameters.get(),
-                                          transaction.get());
+        return session.LoginState().ExecuteSQLProcedure(StoragesOf(storages), procedure, parameters.get(),
+                                                        transaction.get());
       },
       "");
 }

@@ -63,7 +63,7 @@ TDataClassJS* TDataClassJS::_new(Tv8Context* context, const std::string& dcDBNam
 RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {
   auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
+  if (!transaction) transaction = session.RecordGateway().op()->AcquireTransaction();
   // The class makes its storage list under its own lock (query starts come from pool threads
   // too).
   const TStorageArray storages = _data_class->GetWorkingStorages()->ToArray();

@@ -36,7 +36,7 @@ Variant ParsedJson(Tv8Context* context, const std::string& text) {
 Variant TDataClassJS::Schema(Tv8Context* context) {
   auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
-  if (!transaction) transaction = session.RecordGateway().AcquireTransaction();
+  if (!transaction) transaction = session.RecordGateway().op()->AcquireTransaction();
   // The class makes its storage list under its own lock (schema reads come from pool threads
   // too).
   RefPtr<IStorage> storage = _data_class->GetPrimaryStorage();

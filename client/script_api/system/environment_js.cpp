@@ -88,7 +88,7 @@ void UnlockRecord(TSessionLoginState& session, const Str& id) {
     throw Tv8Exception(3, "Forced unlocking of records is reserved for administrators only!");
   RefPtr<TRecordLockInfos> locks(New<TRecordLockInfos>());
   locks->Add()->SetID(id);
-  session.RecordGateway().RecordsUnlock(true, locks.get());
+  session.RecordGateway().op()->RecordsUnlock(true, locks.get());
 }
 
 Str ThemeSetting(Tv8Context* context) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/binding/engine/script_callbacks.h"
 #include "client/session/roles/session_roles.h"
 #include "client/session/session_extension.h"
 #include "common/base/smart_pointer.h"
@@ -54,9 +55,13 @@ public:
   // Waits for a debugger client as the debugger was started to (session_engine.cpp).
   virtual bool JSDebuggerWaitForDebuggerClient() = 0;
 
-  // Evaluates the script in the session's context and answers its value as T.
+  // Evaluates the script in the session's context and answers its value as T. With a success
+  // callback it completes through the callbacks (the value, or the script's error, goes to
+  // them; it answers the empty T at once); with only an error callback the callback sees the
+  // error before it is raised; without either an error raises (client/marshalling/evaluator.h).
   template <class T>
-  T JSEval(const std::string& scriptName, const std::string& source);
+  T JSEval(const std::string& scriptName, const std::string& source, TSuccessCallback<T> onSuccess = nullptr,
+           TErrorCallback onError = nullptr);
   // A new native script object of class T in the session's context.
   template <class T, class... A>
   RefPtr<T> NewV8Object(A&&... args) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/handles/script_handles.h"
@@ -15,9 +16,10 @@
 namespace velmoran {
 
 template <class T>
-T TSessionScriptHost::JSEval(const std::string& scriptName, const std::string& source) {
+T TSessionScriptHost::JSEval(const std::string& scriptName, const std::string& source, TSuccessCallback<T> onSuccess,
+                             TErrorCallback onError) {
   VELMORAN_ASSERT(_js_context != nullptr, "Cannot evaluate a script without JSContext!");
-  return Eval<T>(_js_context, scriptName, source);
+  return _js_context->Eval<T>(scriptName, source, std::move(onSuccess), std::move(onError));
 }
 
 inline RefPtr<Tv8JsObject> TSessionScriptHost::NewV8jsObject() {

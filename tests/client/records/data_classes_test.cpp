@@ -26,14 +26,24 @@ using Log = std::vector<std::string>;
 // request was given.
 class TClockSession : public TFakeRecordSession {
 public:
-  TDateTime ServerTime() override { return ServerNow; }
-  RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
-                                               TDateTime modifiedAfter) override {
-    Since.push_back(modifiedAfter);
-    return TFakeRecordSession::DataClassGetMetadata(transaction, dataClass, modifiedAfter);
-  }
+  TClockSession() { SetOp(New<TClockRequests>(this)); }
   TDateTime ServerNow = 0;
   std::vector<TDateTime> Since;
+
+private:
+  class TClockRequests : public TFakeRecordRequests {
+  public:
+    explicit TClockRequests(TClockSession* session) : TFakeRecordRequests(session), fClock(session) {}
+    TDateTime ServerTime() override { return fClock->ServerNow; }
+    RefPtr<IClassMetadatas> DataClassGetMetadata(ITransaction* transaction, IDataClass* dataClass,
+                                                 TDateTime modifiedAfter) override {
+      fClock->Since.push_back(modifiedAfter);
+      return TFakeRecordRequests::DataClassGetMetadata(transaction, dataClass, modifiedAfter);
+    }
+
+  private:
+    TClockSession* fClock;  // not counted: the session holds this
+  };
 };
 
 // Class rows as the server sends them: ID, NAME, BASE, then optionally ACL.

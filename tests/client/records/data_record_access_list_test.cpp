@@ -16,15 +16,25 @@ const uint32_t kSecured = DataClassFlag(dcfSecurity);
 // Logs the access-list requests as "<request> <object> <grantee> <text>".
 class TAclSession : public TFakeRecordSession {
 public:
+  TAclSession() { SetOp(New<TAclRequests>(this)); }
   std::vector<std::string> Sent;
-  void RightsOnObjectGrant(IDataClass*, const std::string& id, const std::string& grantee,
-                           const std::string& acl) override {
-    Sent.push_back("grant " + id + " " + grantee + " " + acl);
-  }
-  void RightsOnObjectRevoke(IDataClass*, const std::string& id, const std::string& grantee,
-                            const std::string& acl) override {
-    Sent.push_back("revoke " + id + " " + grantee + " " + acl);
-  }
+
+private:
+  class TAclRequests : public TFakeRecordRequests {
+  public:
+    explicit TAclRequests(TAclSession* session) : TFakeRecordRequests(session), fAcl(session) {}
+    void RightsOnObjectGrant(IDataClass*, const std::string& id, const std::string& grantee,
+                             const std::string& acl) override {
+      fAcl->Sent.push_back("grant " + id + " " + grantee + " " + acl);
+    }
+    void RightsOnObjectRevoke(IDataClass*, const std::string& id, const std::string& grantee,
+                              const std::string& acl) override {
+      fAcl->Sent.push_back("revoke " + id + " " + grantee + " " + acl);
+    }
+
+  private:
+    TAclSession* fAcl;  // not counted: the session holds this
+  };
 };
 
 // A stored or new record of a secured class; the logged user "tester" holds the rights

@@ -118,7 +118,7 @@ TEST(DataRecordFailure, RefusedDetailRollsBackAndTheNextSaveSendsTheMasterAgain)
 
 TEST(DataRecordFailure, BorrowedTransactionIsNeitherCommittedNorRolledBack) {
   MasterFixture fx;
-  RefPtr<ITransaction> borrowed = fx.session.AcquireTransaction();
+  RefPtr<ITransaction> borrowed = fx.session.op()->AcquireTransaction();
   borrowed->Start();
   fx.list->Transaction = borrowed;
   RefPtr<TDataRecord> master = fx.Added("m1");

@@ -50,11 +50,11 @@ TEST(DataRecordTransaction, WhoseTransactionCounts) {
   DataRecordsFixture fx(0);
   RefPtr<TDataRecord> r = fx.Stored("n1");
   EXPECT_EQ(r->TransactionID(), 0);
-  RefPtr<ITransaction> listTransaction = fx.session.AcquireTransaction();
+  RefPtr<ITransaction> listTransaction = fx.session.op()->AcquireTransaction();
   listTransaction->Start();
   fx.list->Transaction = listTransaction;
   EXPECT_FALSE(r->StartTransaction());  // the list's is in force: nothing started
-  RefPtr<ITransaction> other = fx.session.AcquireTransaction();
+  RefPtr<ITransaction> other = fx.session.op()->AcquireTransaction();
   r->SetTransaction(other.get());  // ignored while one is in force
   EXPECT_EQ(r->GetTransaction(), listTransaction);
   r->CommitTransaction();  // not the record's own: nothing
@@ -155,7 +155,7 @@ TEST(DataRecordCopy, AssignTakesValuesOptionsAndDrawnValues) {
   RefPtr<TDataRecord> source = fx.Stored("n1");
   source->GetOptions()->MaxRecordCount = 3;
   source->SetExclusivelyLocked(true);
-  RefPtr<ITransaction> t = fx.session.AcquireTransaction();
+  RefPtr<ITransaction> t = fx.session.op()->AcquireTransaction();
   source->SetTransaction(t.get());
   source->GetGeneratorInfos()->Add("AMOUNT", nullptr)->SetGeneratorValue(int32_t{42});
   RefPtr<TDataRecord> target = New<TDataRecord>(&fx.session, fx.dataClass.get(), nullptr);

@@ -267,7 +267,7 @@ TEST(DataRecords, TransactionsOwnedBorrowedAndTheMasters) {
   ASSERT_TRUE(own);
   EXPECT_TRUE(fx.notes->TransactionOwner());
   EXPECT_EQ(fx.notes->StartTransaction(), own);  // in force: nothing started
-  RefPtr<ITransaction> other = fx.session.AcquireTransaction();
+  RefPtr<ITransaction> other = fx.session.op()->AcquireTransaction();
   fx.notes->SetTransaction(other.get());  // kept the old one
   EXPECT_EQ(fx.notes->GetTransaction(), own);
   EXPECT_EQ(fx.notes->TransactionID(), own->ID());
@@ -402,7 +402,7 @@ struct MasterSaveFixture : DetailFixture {
   RefPtr<ITransaction> Prepare(const MasterSaveCase& c) {
     RefPtr<ITransaction> borrowed;
     if (c.borrowed) {
-      borrowed = session.AcquireTransaction();
+      borrowed = session.op()->AcquireTransaction();
       borrowed->Start();
       master->SetTransaction(borrowed.get());
     }

@@ -1,4 +1,5 @@
-// A recording session for the grantee tests: the grantee requests are logged as
+// A recording session for the grantee tests: the grantee requests (its own and its op()'s) are
+// logged as
 // "<request>(<arguments separated by commas>)" in the order they are made, and the reads
 // answer from the tables given for them (none: no data). Everything else as
 // TFakeRecordSession: the logged user is User, the session has no class list, so grantee
@@ -34,30 +35,15 @@ public:
   // The next request of that name raises this text after it is logged.
   std::map<std::string, std::string> Refusals;
 
-  RefPtr<IData> GranteesRead(int16_t type) override { return Read("GranteesRead", std::to_string(type), {}); }
+  TGranteeSessionFake() { SetOp(New<TGranteeRequests>(this)); }
+
   void GranteeAdd(const TGranteeValues& v) override { Note("GranteeAdd", Values(v)); }
   void GranteeEdit(const TGranteeValues& v) override { Note("GranteeEdit", Values(v)); }
-  void GranteeDelete(const std::string& id) override { Note("GranteeDelete", {id}); }
-  RefPtr<IData> GranteeMembersRead(const std::string& id, const std::string& dn) override {
-    return Read("GranteeMembersRead", id, dn);
+  void GranteeChangePassword(IGrantee* grantee, const std::string& password, const std::string& old) override {
+    Note("GranteeChangePassword", {grantee->GetID(), password, old});
   }
-  RefPtr<IData> GranteeMemberOfRead(const std::string& id, const std::string& dn) override {
-    return Read("GranteeMemberOfRead", id, dn);
-  }
-  void GranteeRelationAdd(const std::string& member, const std::string& group) override {
-    Note("GranteeRelationAdd", {member, group});
-  }
-  void GranteeRelationDelete(const std::string& member, const std::string& group) override {
-    Note("GranteeRelationDelete", {member, group});
-  }
-  void GranteeChangePassword(const std::string& id, const std::string& password, const std::string& old) override {
-    Note("GranteeChangePassword", {id, password, old});
-  }
-  void GranteeResetPassword(const std::string& id, const std::string& password) override {
-    Note("GranteeResetPassword", {id, password});
-  }
-  void GranteeChangeLanguage(const std::string& id, const std::string& language) override {
-    Note("GranteeChangeLanguage", {id, language});
+  void GranteeResetPassword(IGrantee* grantee, const std::string& password) override {
+    Note("GranteeResetPassword", {grantee->GetID(), password});
   }
 
 private:
@@ -90,6 +76,33 @@ private:
     const auto it = Answers.find(name + ":" + key);
     return it == Answers.end() ? RefPtr<IData>(New<TData>()) : it->second;
   }
+
+  // The grantee requests of op(), logged by the fake; every grantee (no type) as type 0.
+  class TGranteeRequests : public TFakeRecordRequests {
+  public:
+    explicit TGranteeRequests(TGranteeSessionFake* fake) : TFakeRecordRequests(fake), fFake(fake) {}
+    RefPtr<IData> GranteesRead() override { return fFake->Read("GranteesRead", "0", {}); }
+    RefPtr<IData> GranteesRead(int16_t type) override { return fFake->Read("GranteesRead", std::to_string(type), {}); }
+    void GranteeDelete(const std::string& id) override { fFake->Note("GranteeDelete", {id}); }
+    RefPtr<IData> GranteeMembersRead(const std::string& id, const std::string& dn) override {
+      return fFake->Read("GranteeMembersRead", id, dn);
+    }
+    RefPtr<IData> GranteeMemberOfRead(const std::string& id, const std::string& dn) override {
+      return fFake->Read("GranteeMemberOfRead", id, dn);
+    }
+    void GranteeRelationAdd(const std::string& member, const std::string& group) override {
+      fFake->Note("GranteeRelationAdd", {member, group});
+    }
+    void GranteeRelationDelete(const std::string& member, const std::string& group) override {
+      fFake->Note("GranteeRelationDelete", {member, group});
+    }
+    void GranteeChangeLanguage(const std::string& id, const std::string& language) override {
+      fFake->Note("GranteeChangeLanguage", {id, language});
+    }
+
+  private:
+    TGranteeSessionFake* fFake;  // not counted: the fake holds this
+  };
 };
 
 }  // namespace velmoran::test

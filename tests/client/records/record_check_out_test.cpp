@@ -31,41 +31,50 @@ std::string Join(const TStringArray& values) {
 // <new>) and refused as Refuse asks.
 class TVersionSession : public TFakeRecordSession {
 public:
+  TVersionSession() { SetOp(New<TVersionRequests>(this)); }
   RefPtr<IData> CheckOutAnswer;
   TDataArray VersionBlocks;
 
-  RefPtr<IData> DocumentCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                                 const std::string& versionID, const std::string& workingVersionID,
-                                 const std::string& displayLabel) override {
-    Request("/document/checkout", transaction, dataClass,
-            " ID=" + id + " VER=" + versionID + " WVER=" + (workingVersionID.size() == 32 ? "<new>" : workingVersionID) +
-                " CAPT=" + displayLabel);
-    return CheckOutAnswer;
-  }
-  void DocumentCheckIn(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                       const std::string& workingVersionID, int32_t major, int32_t minor,
-                       const std::string& comment) override {
-    Request("/document/checkin", transaction, dataClass,
-            " ID=" + id + " WVER=" + workingVersionID + " MAJOR=" + std::to_string(major) +
-                " MINOR=" + std::to_string(minor) + " CMNT=" + comment);
-  }
-  void DocumentUndoCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                            const std::string& workingVersionID) override {
-    Request("/document/undocheckout", transaction, dataClass, " ID=" + id + " WVER=" + workingVersionID);
-  }
-  void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                        const TStringArray& versionIDs) override {
-    Request("/document/finalize", transaction, dataClass, " ID=" + id + " VERS=" + Join(versionIDs));
-  }
-  void DocumentPack(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
-                    const TStringArray& versionIDs) override {
-    Request("/document/pack", transaction, dataClass, " ID=" + id + " VERS=" + Join(versionIDs));
-  }
-  TDataArray DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage*,
-                                  const std::string& id) override {
-    Request("/document/versions", transaction, dataClass, " ID=" + id);
-    return VersionBlocks;
-  }
+private:
+  class TVersionRequests : public TFakeRecordRequests {
+  public:
+    explicit TVersionRequests(TVersionSession* session) : TFakeRecordRequests(session), fOwner(session) {}
+    RefPtr<IData> DocumentCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                                   const std::string& versionID, const std::string& workingVersionID,
+                                   const std::string& displayLabel) override {
+      fOwner->Request("/document/checkout", transaction, dataClass,
+                      " ID=" + id + " VER=" + versionID + " WVER=" +
+                          (workingVersionID.size() == 32 ? "<new>" : workingVersionID) + " CAPT=" + displayLabel);
+      return fOwner->CheckOutAnswer;
+    }
+    void DocumentCheckIn(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                         const std::string& workingVersionID, int32_t major, int32_t minor,
+                         const std::string& comment) override {
+      fOwner->Request("/document/checkin", transaction, dataClass,
+                      " ID=" + id + " WVER=" + workingVersionID + " MAJOR=" + std::to_string(major) +
+                          " MINOR=" + std::to_string(minor) + " CMNT=" + comment);
+    }
+    void DocumentUndoCheckOut(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                              const std::string& workingVersionID) override {
+      fOwner->Request("/document/undocheckout", transaction, dataClass, " ID=" + id + " WVER=" + workingVersionID);
+    }
+    void DocumentFinalize(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                          const TStringArray& versionIDs) override {
+      fOwner->Request("/document/finalize", transaction, dataClass, " ID=" + id + " VERS=" + Join(versionIDs));
+    }
+    void DocumentPack(ITransaction* transaction, IDataClass* dataClass, const std::string& id,
+                      const TStringArray& versionIDs) override {
+      fOwner->Request("/document/pack", transaction, dataClass, " ID=" + id + " VERS=" + Join(versionIDs));
+    }
+    TDataArray DocumentVersionsRead(ITransaction* transaction, IDataClass* dataClass, IStorage*,
+                                    const std::string& id) override {
+      fOwner->Request("/document/versions", transaction, dataClass, " ID=" + id);
+      return fOwner->VersionBlocks;
+    }
+
+  private:
+    TVersionSession* fOwner;  // not counted: the session holds this
+  };
 };
 
 // The notes class as a document class with the version fields.

@@ -21,20 +21,30 @@ namespace {
 // Refuses every lock with the entries it is given.
 class TRefusingSession : public TFakeRecordSession {
 public:
+  TRefusingSession() { SetOp(New<TRefusingRequests>(this)); }
   std::vector<std::pair<std::string, std::string>> Answer;  // record ID and status
   std::vector<std::string> SentIDs;
-  bool RecordsLock(IRecordLockInfos* locks) override {
-    SentIDs.clear();
-    for (int32_t k = 0; k < locks->Count(); ++k) SentIDs.push_back(locks->Get(k)->GetID());
-    locks->Clear();
-    for (const auto& [id, status] : Answer) {
-      IRecordLockInfo* entry = locks->Add();
-      entry->SetID(id);
-      entry->SetStatus(status);
-      entry->SetUser("someone");
+
+private:
+  class TRefusingRequests : public TFakeRecordRequests {
+  public:
+    explicit TRefusingRequests(TRefusingSession* session) : TFakeRecordRequests(session), fOwner(session) {}
+    bool RecordsLock(IRecordLockInfos* locks) override {
+      fOwner->SentIDs.clear();
+      for (int32_t k = 0; k < locks->Count(); ++k) fOwner->SentIDs.push_back(locks->Get(k)->GetID());
+      locks->Clear();
+      for (const auto& [id, status] : fOwner->Answer) {
+        IRecordLockInfo* entry = locks->Add();
+        entry->SetID(id);
+        entry->SetStatus(status);
+        entry->SetUser("someone");
+      }
+      return false;
     }
-    return false;
-  }
+
+  private:
+    TRefusingSession* fOwner;  // not counted
+  };
 };
 
 struct LockFixture {

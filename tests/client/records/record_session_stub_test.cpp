@@ -1,5 +1,6 @@
-// The stub that doubles of the record session derive from: a request the double does not
-// override raises "not implemented" with its name.
+// The stub that doubles of the record session derive from: an operation the double does not
+// override, and a request of its op() that it does not serve, raise "not implemented" with
+// their name and the double's class.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,11 +21,13 @@ TEST(RecordSessionStub, ARequestTheDoubleDoesNotServeRaisesWithItsName) {
   struct Case {
     const char* name;
     std::function<void()> call;
+    const char* contract;
   };
   const std::vector<Case> cases = {
-      {"RecordAdd", [&] { session.RecordAdd(nullptr, nullptr, "r1", nullptr, nullptr); }},
-      {"AcquireTransaction", [&] { session.AcquireTransaction(); }},
-      {"GetDataClasses", [&] { session.GetDataClasses(); }},
+      {"RecordAdd", [&] { session.op()->RecordAdd(nullptr, nullptr, "r1", nullptr, nullptr); }, "ISession"},
+      {"AcquireTransaction", [&] { session.op()->AcquireTransaction(); }, "ISession"},
+      {"GetDataClasses", [&] { session.GetDataClasses(); }, "TRecordSession"},
+      {"SearchAdd", [&] { session.SearchAdd("s1", nullptr, nullptr); }, "TRecordSession"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -32,7 +35,7 @@ TEST(RecordSessionStub, ARequestTheDoubleDoesNotServeRaisesWithItsName) {
       c.call();
       ADD_FAILURE() << "nothing raised";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), std::string("TRecordSession.") + c.name + " is not implemented by TBareRecordSession");
+      EXPECT_EQ(e.Message(), std::string(c.contract) + "." + c.name + " is not implemented by TBareRecordSession");
     }
   }
   // What the contract answers itself stays: no generator, no developer mode.

@@ -52,6 +52,7 @@ public:
 
 class TSearchSessionFake : public TFakeRecordSession {
 public:
+  TSearchSessionFake() { SetOp(New<TSearchRequests>(this)); }
   std::vector<std::string> Requests;
   std::map<std::string, std::string> Definitions;
   RefPtr<IIconList> Icons;
@@ -64,7 +65,6 @@ public:
   void SearchEdit(const std::string& id, IParameters*, TSearchQueries* queries) override {
     Keep("SearchEdit", id, queries);
   }
-  void SearchDelete(const std::string& id) override { Requests.push_back("SearchDelete(" + id + ")"); }
   void SearchGetDefinition(const std::string& id, TSearchQueries* queries) override {
     Requests.push_back("SearchGetDefinition(" + id + ")");
     TMemoryStream stream;
@@ -79,6 +79,16 @@ private:
     Definitions[id] = queries->ToJSON();
     Requests.push_back(std::string(request) + "(" + id + "," + Definitions[id] + ")");
   }
+
+  // The delete of a search: op()'s, noted with the others.
+  class TSearchRequests : public TFakeRecordRequests {
+  public:
+    explicit TSearchRequests(TSearchSessionFake* fake) : TFakeRecordRequests(fake), fFake(fake) {}
+    void SearchDelete(const std::string& id) override { fFake->Requests.push_back("SearchDelete(" + id + ")"); }
+
+  private:
+    TSearchSessionFake* fFake;  // not counted: the fake holds this
+  };
 };
 
 struct SearchFixture {

@@ -24,9 +24,34 @@ namespace {
 
 // The server's side of the structure requests of class storages: each request is noted as
 // "<request> <class> <storage>[ <kinds or names>]"; a verify finds one missing table, the
-// others answer the server's message "done".
+// others answer the server's message "done". The storage requests of storage records are
+// noted in the storage session's list (StorageCalls, with the last settings in LastStorage).
 class TStructureServer : public TSessionStub {
 public:
+  std::vector<std::string>* StorageCalls = nullptr;
+  TStorageSettings* LastStorage = nullptr;
+
+  RefPtr<IData> StoragesRead() override { return nullptr; }
+  void StorageAdd(const TStorageSettings& s) override { NoteStorage("add", s); }
+  void StorageEdit(const TStorageSettings& s) override { NoteStorage("edit", s); }
+  void StorageDelete(const std::string& id) override { StorageCalls->push_back("delete " + id); }
+  bool StorageTestDataStorageConnection(const std::string&) override { return true; }
+  bool StorageTestFileStorageConnection(const std::string&) override { return false; }
+  bool StorageBackupDataStorage(const std::string&, const std::string&) override { return true; }
+  bool StorageBackupFileStorage(const std::string&, const std::string&) override { return true; }
+  RefPtr<ISchemaVerifies> DataClassStorageAttach(IDataClass* c, IStorage* s, bool, bool active,
+                                                 TStringArray*) override {
+    StorageCalls->push_back("attach " + c->GetName() + " " + s->GetName() + (active ? " active" : ""));
+    return nullptr;
+  }
+  void DataClassStorageUpdate(IDataClass* c, IStorage* s, bool active) override {
+    StorageCalls->push_back("update " + c->GetName() + " " + s->GetName() + (active ? " active" : " inactive"));
+  }
+  bool DataClassStorageDetach(IDataClass* c, IStorage* s, bool, TStringArray*) override {
+    StorageCalls->push_back("detach " + c->GetName() + " " + s->GetName());
+    return true;
+  }
+
   RefPtr<ISchemaVerifies> DataClassStorageVerify(IDataClass* c, IStorage* s) override {
     Note("verify", c, s, "");
     RefPtr<TSchemaVerifies> found(New<TSchemaVerifies>(nullptr, s, c));
@@ -68,6 +93,10 @@ public:
   std::vector<std::string> Calls;
 
 private:
+  void NoteStorage(const char* what, const TStorageSettings& s) {
+    StorageCalls->push_back(std::string(what) + " " + s.Type + " " + s.Name + " " + s.Label);
+    *LastStorage = s;
+  }
   static std::string Names(const TStringArray& fields, const TStringArray& indices) {
     std::string out;
     for (const std::string& name : fields) out += name + ",";
@@ -80,45 +109,26 @@ private:
   }
 };
 
-// Notes every storage request; refuses the right to manage storages when told.
+// Notes every storage request (through its op(), the server above); refuses the right to
+// manage storages when told.
 class TStorageSession : public TRecordSessionStub, public IStorageSession {
 public:
-  ISession* StructureSession() override { return Server.get(); }
+  TStorageSession() {
+    Server->StorageCalls = &Calls;
+    Server->LastStorage = &Last;
+    SetOp(Server);
+  }
   RefPtr<TDataClassStorages> GetStorages() override { return nullptr; }
   RefPtr<TDataClassStorages> GetDataClassStorages() override { return nullptr; }
   void CheckStorageRight() override {
     if (Denied) throw Exception("You do not have 's' right granted");
   }
-  RefPtr<IData> StoragesRead() override { return nullptr; }
-  RefPtr<IData> ClassStoragesRead(IDataClass*) override { return nullptr; }
-  void StorageAdd(const TStorageSettings& s) override { Note("add", s); }
-  void StorageEdit(const TStorageSettings& s) override { Note("edit", s); }
-  void StorageDelete(const std::string& id) override { Calls.push_back("delete " + id); }
-  bool StorageTestDataStorageConnection(const std::string&) override { return true; }
-  bool StorageTestFileStorageConnection(const std::string&) override { return false; }
-  bool StorageBackupDataStorage(const std::string&, const std::string&) override { return true; }
-  bool StorageBackupFileStorage(const std::string&, const std::string&) override { return true; }
-  RefPtr<ISchemaVerifies> DataClassStorageAttach(IDataClass* c, IStorage* s, bool, bool active) override {
-    Calls.push_back("attach " + c->GetName() + " " + s->GetName() + (active ? " active" : ""));
-    return nullptr;
-  }
-  void DataClassStorageUpdate(IDataClass* c, IStorage* s, bool active) override {
-    Calls.push_back("update " + c->GetName() + " " + s->GetName() + (active ? " active" : " inactive"));
-  }
-  void DataClassStorageDetach(IDataClass* c, IStorage* s, bool) override {
-    Calls.push_back("detach " + c->GetName() + " " + s->GetName());
-  }
+  RefPtr<IData> StoragesRead(IDataClass*) override { return nullptr; }
 
   bool Denied = false;
   std::vector<std::string> Calls;
   TStorageSettings Last;
   RefPtr<TStructureServer> Server{New<TStructureServer>()};
-
-private:
-  void Note(const char* what, const TStorageSettings& s) {
-    Calls.push_back(std::string(what) + " " + s.Type + " " + s.Name + " " + s.Label);
-    Last = s;
-  }
 };
 
 struct Fixture {

@@ -51,9 +51,16 @@ public:
   }
 };
 
+// Its transactions make the queries above.
+class TLookupRequests : public TFakeRecordRequests {
+public:
+  using TFakeRecordRequests::TFakeRecordRequests;
+  RefPtr<ITransaction> AcquireTransaction() override { return RefPtr<ITransaction>(New<TQueryTransaction>()); }
+};
+
 class TLookupSession : public TFakeRecordSession {
 public:
-  RefPtr<ITransaction> AcquireTransaction() override { return RefPtr<ITransaction>(New<TQueryTransaction>()); }
+  TLookupSession() { SetOp(New<TLookupRequests>(this)); }
   void ReportError(int32_t kind, const std::string& text, int32_t depth) override {
     Reports.push_back(std::to_string(kind) + "/" + std::to_string(depth) + " " + text);
   }

@@ -1,7 +1,7 @@
-// The requests of records and the requests the session adapts: each reaches the
-// communication session's operation with its arguments in order, adapted where the session
-// adapts them. A request the session does not adapt is the communication session's own
-// (op()): it reaches the server as the caller sent it.
+// The requests the session adapts, and those it does not: each reaches the communication
+// session's operation with its arguments in order, adapted where the session adapts them. A
+// request the session does not adapt is the communication session's own (op()), for the
+// session's users and its records alike: it reaches the server as the caller sent it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -55,45 +55,53 @@ TEST_F(SessionForwarders, EachReachesItsOperationWithItsArgumentsInOrder) {
   RefPtr<ITransaction> given = op->AcquireTransaction();  // "acquired1" in the log: the given one
   ITransaction* tx = given.get();
   TClassDefinition definition;
-  TMemoryStream definitionStream("D"), layout("layout"), script("script");
   struct Case {
     const char* name;
     std::function<void(TSession&)> call;
     std::vector<std::string> sent;
   };
   const std::vector<Case> cases = {
-      {"RecordsRead", [&](TSession& s) { s.RecordsRead(tx, dc, nullptr, true, nullptr, nullptr, 5, false); },
+      {"RecordsRead",
+       [&](TSession& s) { s.op()->RecordsRead(tx, dc, nullptr, true, nullptr, nullptr, 5, false); },
        {"RecordsRead(acquired1,NOTE,-,true,-,-,5,false)"}},
-      {"RecordAdd", [&](TSession& s) { s.RecordAdd(nullptr, dc, "r1", nullptr, nullptr); },
+      {"RecordAdd",
+       [&](TSession& s) { s.op()->RecordAdd(nullptr, dc, "r1", nullptr, nullptr); },
        {"RecordAdd(-,NOTE,r1,-,-)"}},
-      {"RecordEdit", [&](TSession& s) { s.RecordEdit(tx, dc, "r1", nullptr, true, nullptr); },
+      {"RecordEdit",
+       [&](TSession& s) { s.op()->RecordEdit(tx, dc, "r1", nullptr, true, nullptr); },
        {"RecordEdit(acquired1,NOTE,r1,-,true,-)"}},
-      {"RecordReplace", [&](TSession& s) { s.RecordReplace(tx, dc, "r1", "r2", true); },
+      {"RecordReplace",
+       [&](TSession& s) { s.op()->RecordReplace(tx, dc, "r1", "r2", true); },
        {"RecordReplace(acquired1,NOTE,r1,r2,true)"}},
-      {"DocumentCheckIn", [&](TSession& s) { s.op()->DocumentCheckIn(tx, dc, "d1", "w1", 2, 3, "fixed"); },
+      {"DocumentCheckIn",
+       [&](TSession& s) { s.op()->DocumentCheckIn(tx, dc, "d1", "w1", 2, 3, "fixed"); },
        {"DocumentCheckIn(acquired1,NOTE,d1,w1,2,3,fixed)"}},
       {"StoragesRead of a class", [&](TSession& s) { s.StoragesRead(dc); }, {"StoragesRead(C1)"}},
       {"StoragesRead of no class", [&](TSession& s) { s.StoragesRead(nullptr); }, {"StoragesRead()"}},
-      {"GeneratorEdit", [&](TSession& s) { s.op()->GeneratorEdit("g1", "N", "C", 10, 2, true); },
+      {"GeneratorEdit",
+       [&](TSession& s) { s.op()->GeneratorEdit("g1", "N", "C", 10, 2, true); },
        {"GeneratorEdit(g1,N,C,10,2,true)"}},
-      {"GranteeMembersRead", [&](TSession& s) { s.GranteeMembersRead(s.GetLoggedUser().get()); },
+      {"GranteeMembersRead",
+       [&](TSession& s) { s.GranteeMembersRead(s.GetLoggedUser().get()); },
        {"GranteeMembersRead(U1,cn=bob)"}},
-      {"GranteeMemberOfRead", [&](TSession& s) { s.GranteeMemberOfRead(s.GetLoggedUser().get()); },
+      {"GranteeMemberOfRead",
+       [&](TSession& s) { s.GranteeMemberOfRead(s.GetLoggedUser().get()); },
        {"GranteeMemberOfRead(U1,cn=bob)"}},
-      {"GranteeRelationAdd", [&](TSession& s) { s.op()->GranteeRelationAdd("member", "group"); },
+      {"GranteeRelationAdd",
+       [&](TSession& s) { s.op()->GranteeRelationAdd("member", "group"); },
        {"GranteeRelationAdd(member,group)"}},
-      {"RightsOnObjectGrant", [&](TSession& s) { s.op()->RightsOnObjectGrant(dc, "o1", "U1", "rw"); },
+      {"RightsOnObjectGrant",
+       [&](TSession& s) { s.op()->RightsOnObjectGrant(dc, "o1", "U1", "rw"); },
        {"RightsOnObjectGrant(NOTE,o1,U1,rw)"}},
       {"DataClassAdd in the given transaction",
-       [&](TSession& s) {
-         s.DataClassAdd(tx, "C9", nullptr, &definitionStream, &layout, &script, nullptr, nullptr);
-       },
-       {"DataClassAdd(acquired1,C9,-,D,layout,script,-,-)"}},
+       [&](TSession& s) { s.DataClassAdd(tx, "C9", nullptr, &definition, "layout", "script", nullptr, nullptr); },
+       {"DataClassAdd(acquired1,C9,-," + definition.ToString() + ",layout,script,-,-)"}},
       {"DataClassAdd without a transaction",
-       [&](TSession& s) { s.DataClassAdd(nullptr, "C9", nullptr, nullptr, nullptr, &script, nullptr, nullptr); },
-       {"DataClassAdd(acquired2,C9,-,-,-,script,-,-)"}},
-      {"DataClassDelete without a transaction", [&](TSession& s) { s.DataClassDelete(nullptr, "C9", "N", nullptr); },
-       {"DataClassDelete(acquired3,C9,N,-)"}},
+       [&](TSession& s) { s.DataClassAdd(nullptr, "C9", nullptr, nullptr, "", "script", nullptr, nullptr); },
+       {"DataClassAdd(acquired2,C9,-,-,,script,-,-)"}},
+      {"DataClassDelete without a transaction",
+       [&](TSession& s) { s.DataClassDelete(nullptr, dc, nullptr); },
+       {"DataClassDelete(acquired3,C1,NOTE,-)"}},
       {"DataClassSetMetadata",
        [&](TSession& s) { s.DataClassSetMetadata(nullptr, dc, &definition, "layout", "script"); },
        {"DataClassSetMetadata(acquired4,NOTE,<definition>,layout,script)"}},
@@ -103,7 +111,8 @@ TEST_F(SessionForwarders, EachReachesItsOperationWithItsArgumentsInOrder) {
       {"DataClassDependencysRead in a new transaction",
        [&](TSession& s) { s.DataClassDependencysRead(dc, TDataClassTypes::DependencyRelation(1)); },
        {"DataClassDependencysRead(acquired5,NOTE,1)"}},
-      {"RemarkDelete", [&](TSession& s) { s.op()->RemarkDelete(tx, dc, "r1", 2.5); },
+      {"RemarkDelete",
+       [&](TSession& s) { s.op()->RemarkDelete(tx, dc, "r1", 2.5); },
        {"RemarkDelete(acquired1,NOTE,r1,2.5)"}},
       {"PostServerMessage",
        [&](TSession& s) {
@@ -111,7 +120,8 @@ TEST_F(SessionForwarders, EachReachesItsOperationWithItsArgumentsInOrder) {
          s.op()->PostServerMessage(9, "bob", "pc", message.get(), true);
        },
        {R"(PostServerMessage(9,bob,pc,{"_type":100002,"_message":"hi"},true))"}},
-      {"AppRun", [&](TSession& s) {
+      {"AppRun",
+       [&](TSession& s) {
          std::string result;
          s.op()->AppRun("a1", "App", "{}", "de", true, &result, nullptr);
        },
@@ -140,6 +150,14 @@ TEST_F(SessionForwarders, PasswordsTravelEncrypted) {
     EXPECT_EQ(s.find("-pw"), std::string::npos) << s;
   }
   EXPECT_EQ(DecryptPassword(CryptPassword("new-pw")), "new-pw");
+  // A grantee record's form: the grantee's ID, the passwords as above.
+  op->ClearSent();
+  TRecordSession& records = *session;
+  records.GranteeChangePassword(session->GetLoggedUser().get(), "new-pw", "old-pw");
+  records.GranteeResetPassword(session->GetLoggedUser().get(), "reset-pw");
+  EXPECT_EQ(op->Sent(), std::vector<std::string>({"GranteeChangePassword(U1," + CryptPassword("new-pw") + "," +
+                                                      CryptPassword("old-pw") + ")",
+                                                  "GranteeResetPassword(U1," + CryptPassword("reset-pw") + ")"}));
 }
 
 TEST_F(SessionForwarders, AdministratorOperationsOfOtherUsersSendNothing) {
@@ -168,10 +186,11 @@ TEST_F(SessionForwarders, RecordsReachTheServerThroughTheRecordSession) {
   LogIn("");
   RefPtr<test::TFakeDataClass> notes(New<test::TFakeDataClass>("NOTE"));
   TRecordSession& records = *session;
-  records.RecordEdit(nullptr, notes.get(), "r1", nullptr, false, nullptr);
+  records.op()->RecordEdit(nullptr, notes.get(), "r1", nullptr, false, nullptr);
   EXPECT_EQ(op->Sent(), std::vector<std::string>{"RecordEdit(-,NOTE,r1,-,false,-)"});
   EXPECT_EQ(records.GetLoggedUser()->GetName(), "bob");
-  EXPECT_NE(records.AcquireTransaction(), nullptr);
+  EXPECT_EQ(records.op(), session->op());
+  EXPECT_NE(records.op()->AcquireTransaction(), nullptr);
 }
 
 }  // namespace

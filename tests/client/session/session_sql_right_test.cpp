@@ -73,18 +73,18 @@ TEST_F(SessionSQLRight, TheUsersOwnRecordGrantsTheRight) {
     RefPtr<TParameters> parameters(New<TParameters>());
     parameters->Add("N", Variant(std::string("a")));
     if (c.granted) {
-      EXPECT_EQ(ExecuteSQLRecords(*fSession, {}, "select NAME from Customer", parameters.get(), nullptr), nullptr);
-      EXPECT_EQ(ExecuteSQLProcedureRecords(*fSession, {}, "TIDY", parameters.get(), nullptr), nullptr);
+      EXPECT_EQ(fSession->ExecuteSQL({}, "select NAME from Customer", parameters.get(), nullptr), nullptr);
+      EXPECT_EQ(fSession->ExecuteSQLProcedure({}, "TIDY", parameters.get(), nullptr), nullptr);
       EXPECT_EQ(SQLCalls(), 2u);
       EXPECT_EQ(fOp->LastSQL().Text, "TIDY");
     } else {
       try {
-        ExecuteSQLRecords(*fSession, {}, "select NAME from Customer", parameters.get(), nullptr);
+        fSession->ExecuteSQL({}, "select NAME from Customer", parameters.get(), nullptr);
         ADD_FAILURE() << "no access-denied error";
       } catch (const EAccessDenied& e) {
         EXPECT_EQ(std::string(e.what()), "You do not have 'Execute SQL/DDL' right granted on Grantee: Bob");
       }
-      EXPECT_THROW(ExecuteSQLProcedureRecords(*fSession, {}, "TIDY", parameters.get(), nullptr), EAccessDenied);
+      EXPECT_THROW(fSession->ExecuteSQLProcedure({}, "TIDY", parameters.get(), nullptr), EAccessDenied);
       EXPECT_EQ(SQLCalls(), 0u) << "nothing is sent";
     }
   }

@@ -168,6 +168,32 @@ TEST_F(SessionEngine, ScriptObjectsAndEvaluationNeedAContext) {
   }
 }
 
+// The session's evaluation with callbacks: a value reaches the success callback; a script whose
+// work fails later (a rejected promise) reaches the error callback and nothing is raised. A
+// script that throws at once is the evaluator's synchronous failure: the error callback sees it,
+// then it raises.
+TEST_F(SessionEngine, EvaluationWithCallbacksCompletesThroughThem) {
+  const std::string name = g_dir->path() + "/callbacks.js";
+  int32_t value = 0;
+  g_session->JSEval<int32_t>(name, "40 + 2", [&](const int32_t& v) { value = v; });
+  EXPECT_EQ(value, 42);
+  bool succeeded = false;
+  std::string error;
+  const auto onSuccess = [&](const int32_t&) { succeeded = true; };
+  const auto onError = [&](TErrorData* data) { error = ScriptText(VELMORAN_V8_RECORD_GET(data, _error)); };
+  EXPECT_NO_THROW(g_session->JSEval<int32_t>(
+      name, "new Promise((resolve, reject) => { globalThis.failLater = reject; })", onSuccess, onError));
+  EXPECT_TRUE(error.empty());
+  Run("failLater(new TypeError('no value here'));");
+  for (int pump = 0; pump < 100 && error.empty(); ++pump) g_session->JSContextProcessMessages(true);
+  EXPECT_FALSE(succeeded);
+  EXPECT_THAT(error, HasSubstr("no value here"));
+  error.clear();
+  EXPECT_THROW(g_session->JSEval<int32_t>(name, "throw new TypeError('at once')", onSuccess, onError), Exception);
+  EXPECT_THAT(error, HasSubstr("at once"));
+  EXPECT_FALSE(succeeded);
+}
+
 TEST_F(SessionEngine, TheTemplateOfADataClassIsLookedUpOnce) {
   RefPtr<TDataClass> memo = ClassNamed("Memo");
   RefPtr<TDataRecord> first(New<TDataRecord>(g_session, memo.get(), nullptr));
