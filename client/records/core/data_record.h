@@ -72,6 +72,7 @@ namespace velmoran {
 // (client/records/classes/data_class.h, client/records/record/, client/records/list/, ...),
 // which a unit that uses their members includes.
 class TDataClass;
+class TDataRecordVersion;
 class TRecordSession;
 class IDataClass;
 class IGrantee;
@@ -148,7 +149,8 @@ public:
   // --- Identity and state (what saving reads) ----------------------------------------------
   TDataClass* DataClass() const noexcept { return fDataClass; }
   TRecordSession* RecordSession() const noexcept { return fRecordSession; }
-  // The list as a data record list; null without one.
+  // Records as TDataRecords, seen through its contract IDataRecordList: core/ lies below list/
+  // and may not include the list's header. Null without a list.
   IDataRecordList* DataRecords() const;
   // The rights the record's list withholds from every record; none without a list.
   TRights DataDenyRights() const;
@@ -251,7 +253,7 @@ public:
   // checked out; for other classes Finalize().
   void Finalize(const TStringArray* versionIDs);
   // Packs the given versions on the server; administrators only.
-  void Pack(const std::vector<RefPtr<TDataRecord>>& versions);
+  void Pack(const std::vector<RefPtr<TDataRecordVersion>>& versions);
   bool CanCheckIn();
   bool CanCheckOut();
   bool CanCheckUndoOut();
