@@ -63,6 +63,7 @@ class TDataClasses;
 
 class TDataClassDependencys;
 class TOCRTemplates;
+class IQuery;
 
 class TDataClass : public TDataRecord, public virtual IDataClass {
 public:
@@ -156,11 +157,13 @@ public:
   std::string EffectiveEditorApp() override;
   // The class's localisation table (the translations of the object of its NAME), kept once
   // found; null while the session reads none.
+  // Answers the interface: the table class, TObjectLocalization, is one of the session's lists, a layer above records.
   virtual RefPtr<IObjectLocalization> Localization();
   // Points the lookup of each lookup field of the list at its class in the session's list
   // (null when the list has none) and, with a localisation, translates each field's label.
   // While the session reads translations, the fields of each lookup are translated in turn
   // by the lookup class's table and then by this class's; depth counts the nesting.
+  // Takes the translations through their interface, for the same layer order.
   void InitLookupClassAndLocalize(TClassFields* fields, IObjectLocalization* localization, int32_t depth);
   std::string EffectiveSearchApp() override;
 
@@ -277,10 +280,11 @@ public:
   // The property "attributesLayout" of the class's script object; empty without one.
   // As the script gives it; typed: the free AttributesLayout of the attributes layer, which records may not include.
   Variant AttributesLayout();
-  // Opens the search mask of the class: its static `search` called with the query; the
-  // chosen record goes to onSuccess, an error to onError; returns at once. Raises for a
-  // script name that is no identifier, and without a script context.
-  void ShowSearchMask(const Variant& query, TSuccessCallback<Variant> onSuccess, TErrorCallback onError);
+  // Opens the search mask of the class: its static `search` called with the query (none
+  // crosses as undefined); the chosen record goes to onSuccess (none when the search chose
+  // none), an error to onError; returns at once. Raises for a script name that is no
+  // identifier, and without a script context.
+  void ShowSearchMask(IQuery* query, TSuccessCallback<RefPtr<TDataRecord>> onSuccess, TErrorCallback onError);
   // The class's values, flags and a copy of its definition in the form packages keep.
   std::unique_ptr<TDataClassPersistence> ExportMetadata();
   // Takes the values of the form (the category from its definition, "System" when empty),

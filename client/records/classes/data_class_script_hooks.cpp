@@ -13,6 +13,7 @@
 #include "client/records/classes/data_class_dependencies.h"
 #include "client/records/list/data_records.h"
 #include "client/script_text/js_text.h"
+#include "common/query/query_interfaces.h"
 #include "common/services/log.h"
 #include "common/services/path_helper.h"
 
@@ -125,7 +126,8 @@ Variant TDataClass::AttributesLayout() {
 
 Variant TDataRecords::AttributesLayout() { return DataClass()->AttributesLayout(); }
 
-void TDataClass::ShowSearchMask(const Variant& query, TSuccessCallback<Variant> onSuccess, TErrorCallback onError) {
+void TDataClass::ShowSearchMask(IQuery* query, TSuccessCallback<RefPtr<TDataRecord>> onSuccess,
+                                TErrorCallback onError) {
   Tv8Context* context = SessionContext(RecordSession());
   VELMORAN_ASSERT(context != nullptr, "Cannot open the search mask without JSContext!");
   const std::string jsName = GetJSName();
@@ -137,8 +139,9 @@ void TDataClass::ShowSearchMask(const Variant& query, TSuccessCallback<Variant> 
   RefPtr<Tv8Function> search = Eval<RefPtr<Tv8Function>>(context, CacheDir() + "_showSearchMask.js", text);
   if (!search) return;
   // A success callback makes the call asynchronous; without one the result is dropped.
-  if (!onSuccess) onSuccess = [](const Variant&) {};
-  search->CallAsFunction<Variant, Variant>(nullptr, query, std::move(onSuccess), std::move(onError));
+  if (!onSuccess) onSuccess = [](const RefPtr<TDataRecord>&) {};
+  search->CallAsFunction<RefPtr<TDataRecord>, RefPtr<IQuery>>(nullptr, RefPtr<IQuery>(query), std::move(onSuccess),
+                                                              std::move(onError));
 }
 
 std::unique_ptr<TDataClassPersistence> TDataClass::ExportMetadata() {

@@ -43,7 +43,11 @@
 // relations and transaction; it owns its security object; it does not hold its list or
 // its session.
 //
-// Threads: one thread at a time.
+// Threads: one thread at a time, except the record's security object: the task pool's
+// threads check rights on records they share (a class record, such as the class of classes
+// that every temporary class of an asynchronous select belongs to), so the object is made
+// once, evaluated for a rights check and dropped under fSecurityLock. The object that
+// Security() answers stays until ResetSecurity, which runs on the record's own thread.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +69,7 @@
 #include "common/base/date_time.h"
 #include "common/model/record.h"
 #include "common/model/records.h"
+#include "platform/mutex.h"
 
 namespace velmoran {
 
@@ -72,6 +77,7 @@ namespace velmoran {
 // (client/records/classes/data_class.h, client/records/record/, client/records/list/, ...),
 // which a unit that uses their members includes.
 class TDataClass;
+class TDataRecordVersion;
 class TRecordSession;
 class IDataClass;
 class IGrantee;
@@ -148,7 +154,8 @@ public:
   // --- Identity and state (what saving reads) ----------------------------------------------
   TDataClass* DataClass() const noexcept { return fDataClass; }
   TRecordSession* RecordSession() const noexcept { return fRecordSession; }
-  // The list as a data record list; null without one.
+  // Records as TDataRecords, seen through its contract IDataRecordList: core/ lies below list/
+  // and may not include the list's header. Null without a list.
   IDataRecordList* DataRecords() const;
   // The rights the record's list withholds from every record; none without a list.
   TRights DataDenyRights() const;
@@ -251,7 +258,7 @@ public:
   // checked out; for other classes Finalize().
   void Finalize(const TStringArray* versionIDs);
   // Packs the given versions on the server; administrators only.
-  void Pack(const std::vector<RefPtr<TDataRecord>>& versions);
+  void Pack(const std::vector<RefPtr<TDataRecordVersion>>& versions);
   bool CanCheckIn();
   bool CanCheckOut();
   bool CanCheckUndoOut();
@@ -431,7 +438,7 @@ protected:
   // class without a reference on itself; the fields are its record fields; no list.
   TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields);
   // The record's own ACL evaluation over the rights (with classIsParent under the data class's
-  // current evaluation), made once and kept.
+  // current evaluation), made once and kept; a thread that finds it made takes that one.
   TSecurity* SecurityWith(bool classIsParent, TRightInfos* availableRights);
 
   // The current time in UTC; one value per operation.
@@ -466,6 +473,10 @@ private:
   bool ReachesServerOnDelete() const;
   // The lock or unlock of the record group; see ExclusiveLock.
   bool InternalProtect(bool lockDetails, bool lock, bool force);
+  // The effective rights that the record's security object grants the logged user, the
+  // object made when missing; none without one. Evaluated under fSecurityLock, since the
+  // evaluation keeps what it found in the object.
+  TRights SecurityRights();
 
   TDataClass* fDataClass;              // one reference held, none when it is the record itself
   bool fOwnDataClass = false;          // the record is its own data class
@@ -484,7 +495,9 @@ private:
   bool fExclusivelyLocked = false;
   RefPtr<TLogChanges> fLogChanges;  // made on first use, dropped by an edit
   RefPtr<TRecords> fRemarks;        // made on first use
-  std::unique_ptr<TSecurity> fSecurity;
+  // Guards the security object (see Threads above).
+  mutable TMutex fSecurityLock;
+  std::unique_ptr<TSecurity> fSecurity GUARDED_BY(fSecurityLock);
   RefPtr<TDataRecordsOptions> fOptions;
   RefPtr<IDocumentFiles> fFiles;
   int32_t fDisableSecurity = 0;

@@ -38,6 +38,12 @@ RefPtr<TGranteeHandle> TGrantee::Handle() {
   return fHandle;
 }
 
+RefPtr<TGrantee> TGrantee::CreateOnBootstrapClass(TRecordSession* session,
+                                                   RefPtr<TGrantee> (*make)(TRecordSession*, IDataClass*)) {
+  RefPtr<TDataClass> granteeClass = TDataClass::CreateChickenEggGrantee(session);
+  return make(session, granteeClass.get());
+}
+
 RefPtr<TRecord> TGrantee::CreateRecord() {
   return RefPtr<TRecord>(New<TGrantee>(RecordSession(), DataClass(), Records()));
 }
@@ -130,20 +136,27 @@ void TGrantee::Assign(TRecord* source) {
   fIsDeveloperGroupInitialized = grantee->fIsDeveloperGroupInitialized;
 }
 
-// The data record's save has checked "c" or "w" already.
-void TGrantee::ServerRecordAdd(IParameters*, ILogAttributes*) { RecordSession()->GranteeAdd(Values()); }
+// The save's continue flag stays set: the record's save then completes as for any record.
+void TGrantee::BeforeSave(bool& allowSave) {
+  if (!allowSave) return;
+  if (!IsStored()) {
+    CheckRight("c", true);
+    RecordSession()->GranteeAdd(Values());
+  } else {
+    CheckRight("w", true);
+    RecordSession()->GranteeEdit(Values());
+  }
+}
 
-void TGrantee::ServerRecordEdit(IParameters*, bool, bool, ILogAttributes*) { RecordSession()->GranteeEdit(Values()); }
-
-// The data record's delete has checked "d" already and reaches here only for a stored grantee.
-void TGrantee::ServerRecordDelete(ILogAttributes*) { RecordSession()->op()->GranteeDelete(ID()); }
+// Both flags stay as they are.
+void TGrantee::BeforeDelete(bool&, bool&) {
+  if (!IsStored()) return;
+  CheckRight("d", true);
+  RecordSession()->op()->GranteeDelete(ID());
+}
 
 // --- TUser
 
-RefPtr<TUser> TUser::Create(TRecordSession* session) {
-  RefPtr<TDataClass> granteeClass = TDataClass::CreateChickenEggGrantee(session);
-  return RefPtr<TUser>(New<TUser>(session, granteeClass.get(), nullptr));
-}
 
 RefPtr<TRecord> TUser::CreateRecord() { return RefPtr<TRecord>(New<TUser>(RecordSession(), DataClass(), Records())); }
 

@@ -91,12 +91,28 @@ public:
   // A grantee of the class in the list (null: none); the field indexes are resolved here.
   TGrantee(TRecordSession* session, IDataClass* dataClass, IRecordList* records);
   ~TGrantee() override;
+  // A grantee outside any list on a new bootstrap grantee class ("$grantee.def"). The kind
+  // made is the template argument, in place of a class reference whose constructor is virtual.
+  template <class T = TGrantee>
+  static RefPtr<T> Create(TRecordSession* session) {
+    RefPtr<TGrantee> made = CreateOnBootstrapClass(session, [](TRecordSession* s, IDataClass* dataClass) {
+      return RefPtr<TGrantee>(New<T>(s, dataClass, nullptr));
+    });
+    return RefPtr<T>(static_cast<T*>(made.get()));
+  }
 
   RefPtr<TRecord> CreateRecord() override;
   std::string ObjectType() const override { return "GRANTEE"; }
   std::string KeyField() const override { return "ID"; }
   // Takes the source's membership lists (when it holds them) and cached answers.
   void Assign(TRecord* source) override;
+  // In place of the record's save road: right "c" and the grantee add for a new grantee,
+  // right "w" and the grantee edit for a stored one; none of the road's steps (system
+  // dates, hash, change log, permanent-change events) runs.
+  void BeforeSave(bool& allowSave) override;
+  // In place of the record's delete road: right "d" and the grantee delete for a stored
+  // grantee, nothing for one never stored; the grantee then leaves its list at once.
+  void BeforeDelete(bool& allowDelete, bool& keepDeleted) override;
 
   // --- Fields (empty text, false or 0 for a field the class lacks; setters then store nothing)
   std::string Text(TGranteeField field) const;
@@ -173,11 +189,11 @@ public:
 protected:
   // The membership list of the context, made now (not read) when missing.
   TGranteeMembers* MembershipList(TGranteeContext context, bool open);
-  void ServerRecordAdd(IParameters* attributes, ILogAttributes* changeLog) override;
-  void ServerRecordEdit(IParameters* attributes, bool unlock, bool checkIn, ILogAttributes* changeLog) override;
-  void ServerRecordDelete(ILogAttributes* changeLog) override;
 
 private:
+  // The grantee that `make` builds on a new bootstrap grantee class.
+  static RefPtr<TGrantee> CreateOnBootstrapClass(TRecordSession* session,
+                                                 RefPtr<TGrantee> (*make)(TRecordSession*, IDataClass*));
   // Whether the user is in the group of that ID (computed once).
   bool InGroup(const char* groupID, bool& answer, bool& computed);
   const Variant& Value(TGranteeField field) const;
@@ -201,8 +217,9 @@ public:
   std::string GetLanguage() override { return Language(); }
   void ChangeLanguage(const std::string& language) override { TGrantee::ChangeLanguage(language); }
 
-  // A user outside any list on a new bootstrap grantee class ("$grantee.def").
-  static RefPtr<TUser> Create(TRecordSession* session);
+  // A user outside any list on a new bootstrap grantee class: TGrantee::Create<TUser>, in
+  // the form the session builds the logged user with.
+  static RefPtr<TUser> Create(TRecordSession* session) { return TGrantee::Create<TUser>(session); }
   RefPtr<TRecord> CreateRecord() override;
 
   using TDataRecord::Load;

@@ -286,6 +286,10 @@ bool TDataRecords::CheckAnyRight(const std::string& rights, bool ignoreUnknownRi
   return DisableSecurity() || fDataClass->CheckAnyRight(rights, ignoreUnknownRights);
 }
 
+bool TDataRecords::CheckAnyRight(const std::vector<std::string>& rights, bool ignoreUnknownRights) {
+  return CheckAnyRight(TRights::FromArray(rights).ToString(), ignoreUnknownRights);
+}
+
 // ---- Transactions ---------------------------------------------------------------------------
 
 RefPtr<ITransaction> TDataRecords::GetTransaction() {

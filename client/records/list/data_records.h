@@ -226,6 +226,9 @@ public:
   virtual bool CheckRight(const std::string& right, bool ignoreUnknownRights);
   // rights: codes separated by commas.
   virtual bool CheckAnyRight(const std::string& rights, bool ignoreUnknownRights);
+  // The first right of the codes that the class grants; none granted (no codes too) raises
+  // EAccessDenied naming them.
+  virtual bool CheckAnyRight(const std::vector<std::string>& rights, bool ignoreUnknownRights);
 
   // --- Export and import as folders (client/records/record/data_record_export.cpp) ----------
   // Checks the right "fe", then writes one record folder per record held, named by its ID,

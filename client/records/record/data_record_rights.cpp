@@ -24,22 +24,45 @@ constexpr const char* kUndefinedRight = "Right '%s' is not defined for %s";
 }  // namespace
 
 TSecurity* TDataRecord::Security() {
-  if (fSecurity || !fDataClass || !fDataClass->HasSecurity()) return fSecurity.get();
+  const bool hasSecurity = fDataClass && fDataClass->HasSecurity();
+  {
+    TMutexLock guard(fSecurityLock);
+    if (fSecurity || !hasSecurity) return fSecurity.get();
+  }
   // The class's evaluation is the parent, reached through the class at each evaluation: the
   // class's reset lets its old one go.
   return SecurityWith(true, fDataClass->AvailableRights().get());
 }
 
 TSecurity* TDataRecord::SecurityWith(bool classIsParent, TRightInfos* availableRights) {
+  RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
+  TMutexLock guard(fSecurityLock);
   if (!fSecurity) {
-    RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
-    fSecurity = std::make_unique<TRecordSecurity>(this, classIsParent, availableRights, user.get());
-    fSecurity->Load();
+    // Published once loaded: no thread meets an object still being filled.
+    auto made = std::make_unique<TRecordSecurity>(this, classIsParent, availableRights, user.get());
+    made->Load();
+    fSecurity = std::move(made);
   }
   return fSecurity.get();
 }
 
-void TDataRecord::ResetSecurity() { fSecurity.reset(); }
+void TDataRecord::ResetSecurity() {
+  std::unique_ptr<TSecurity> old;
+  {
+    TMutexLock guard(fSecurityLock);
+    old.swap(fSecurity);
+  }
+  // The old object goes here, outside the lock: it lets its grantee and rights table go.
+}
+
+TRights TDataRecord::SecurityRights() {
+  // A reset that comes in between makes the object anew.
+  while (Security()) {
+    TMutexLock guard(fSecurityLock);
+    if (fSecurity) return fSecurity->EffectiveRights();
+  }
+  return TRights();
+}
 
 bool TDataRecord::CheckRightSilent(const std::string& right, bool ignoreUnknownRights) {
   IDataRecordList* list = DataRecords();
@@ -49,9 +72,8 @@ bool TDataRecord::CheckRightSilent(const std::string& right, bool ignoreUnknownR
   if (RefPtr<IGrantee> user = fRecordSession->GetLoggedUser())
     if (user->IsAdministrator()) return true;
   // A class without a security object of its own grants nothing; the record's ACL may.
-  TSecurity* classSecurity = fDataClass->Security();
-  TRights rights = classSecurity ? classSecurity->EffectiveRights() : TRights();
-  if (TSecurity* own = Security()) rights = rights + own->EffectiveRights();
+  // The class record is shared by the threads that check rights on its records.
+  TRights rights = static_cast<TDataRecord*>(fDataClass)->SecurityRights() + SecurityRights();
   rights = rights - DataDenyRights();
   if (rights.Check(right)) return true;
   // The table is held while it is read: the class's reset may drop it meanwhile (pool

@@ -362,7 +362,7 @@ TSearchQueries::~TSearchQueries() {
   TOrvCollection<TSearchQuery>::Clear();
 }
 
-TSearchQuery* TSearchQueries::Add(IDataClass* dataClass) {
+TSearchQuery* TSearchQueries::Add(IDataClass* dataClass, IStorage*) {
   VELMORAN_ASSERT(dataClass != nullptr, "Data class is not set to a query in (Queries.Add...)!");
   TSearchQuery* query = TOrvCollection<TSearchQuery>::Add();
   query->SetType(fParentQuery ? qtSubqry : qtNormal);
@@ -371,7 +371,9 @@ TSearchQuery* TSearchQueries::Add(IDataClass* dataClass) {
   return query;
 }
 
-TSearchQuery* TSearchQueries::Add(const std::string& dataClassName) { return Add(ClassNamed(fSession, dataClassName)); }
+TSearchQuery* TSearchQueries::Add(const std::string& dataClassName, IStorage* storage) {
+  return Add(ClassNamed(fSession, dataClassName), storage);
+}
 
 TSearchQuery* TSearchQueries::GetByDataClassName(const std::string& name) const {
   for (TSearchQuery* query : *this)

@@ -38,6 +38,7 @@
 #include "common/model/condition.h"
 #include "common/model/grouping.h"
 #include "common/model/sorting.h"
+#include "common/query/storage_interface.h"
 #include "common/serialization/orv_collection.h"
 
 namespace velmoran {
@@ -199,10 +200,11 @@ public:
   TSearchQuery* ParentQuery() const noexcept { return fParentQuery; }
 
   // A new query of the class (EAssertionFailed "Data class is not set to a query in
-  // (Queries.Add...)!" for null): qtSubqry below a parent query, else qtNormal.
-  TSearchQuery* Add(IDataClass* dataClass);
+  // (Queries.Add...)!" for null): qtSubqry below a parent query, else qtNormal. The storage
+  // is taken and not used: a query searches the storages its class gives it.
+  TSearchQuery* Add(IDataClass* dataClass, IStorage* storage = nullptr);
   // The class named so (exact) in the session's class list; an unknown name fails as null.
-  TSearchQuery* Add(const std::string& dataClassName);
+  TSearchQuery* Add(const std::string& dataClassName, IStorage* storage = nullptr);
   // Null when none. Class names exact; IDs and names without regard to ASCII case.
   TSearchQuery* GetByDataClassName(const std::string& name) const;
   TSearchQuery* GetByDataClassName(IDataClass* dataClass) const;

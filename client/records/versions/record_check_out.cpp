@@ -365,7 +365,7 @@ void TDataRecord::Finalize(const TStringArray* versionIDs) {
   SetSystemValue(TSystemField::STATUS, Variant(int32_t{RecordStatus() | 8}), true);
 }
 
-void TDataRecord::Pack(const std::vector<RefPtr<TDataRecord>>& versions) {
+void TDataRecord::Pack(const std::vector<RefPtr<TDataRecordVersion>>& versions) {
   if (IsFinalized()) return;
   if (!IsStored(*this)) throw EClientError(ClassName(), "Pack", -1, esWarning, kPackNew);
   if (IsCheckedOut()) throw EClientError(ClassName(), "Pack", -1, esWarning, kPackCheckedOut);
@@ -373,7 +373,7 @@ void TDataRecord::Pack(const std::vector<RefPtr<TDataRecord>>& versions) {
   RefPtr<IGrantee> user = fRecordSession->GetLoggedUser();
   if (!user || !user->IsAdministrator()) throw EClientError(ClassName(), "Pack", -1, esWarning, kPackRights);
   TStringArray ids;
-  for (const RefPtr<TDataRecord>& version : versions)
+  for (const RefPtr<TDataRecordVersion>& version : versions)
     if (version) ids.push_back(version->ID());
   fRecordSession->op()->DocumentPack(GetTransaction().get(), fDataClass, ID(), ids);
 }

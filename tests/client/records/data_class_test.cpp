@@ -407,6 +407,24 @@ TEST(DataClass, DependencyListsAnswerEmpty) {
   EXPECT_EQ(c->GetIDependOnClasses()->Count(), 0);
 }
 
+// The search mask takes a query and hands the chosen record on; without the session's script
+// context it fails its assertion and calls neither callback.
+TEST(DataClass, TheSearchMaskNeedsTheScriptContext) {
+  DataClassFixture fx;
+  RefPtr<TDataClass> c = fx.NewClass();
+  bool called = false;
+  try {
+    c->ShowSearchMask(
+        static_cast<IQuery*>(nullptr), [&](const RefPtr<TDataRecord>&) { called = true; },
+        [&](TErrorData*) { called = true; });
+    ADD_FAILURE() << "opened";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot open the search mask without JSContext!"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(called);
+}
+
 // ---- Saving and deleting --------------------------------------------------------------------
 
 // A new class record with its definition, ID, NAME and FLAGS, in edit.

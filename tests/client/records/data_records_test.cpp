@@ -660,6 +660,40 @@ TEST(DataRecords, RightsAreTheClassRecordsUnlessSecurityIsOff) {
   EXPECT_FALSE(fx.notes->CheckRightSilent("w", false));
 }
 
+// Any of several right codes, given as codes: the class record's answer unless the list's
+// security is off; no codes grant nothing.
+TEST(DataRecords, AnyOfTheRightCodesIsTheClassRecordsUnlessSecurityIsOff) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rights;
+    bool securityOff;
+    bool granted;
+  };
+  const Case cases[] = {
+      {"one granted", {"w", "d"}, false, true},
+      {"none granted", {"w", "c"}, false, false},
+      {"no codes", {}, false, false},
+      {"security off", {"w", "c"}, true, true},
+      {"security off, no codes", {}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListFixture fx;
+    SetClassAcl(*fx.dataClass, "tester:d");
+    if (c.securityOff) fx.notes->SetDisableSecurity(true);
+    if (c.granted) {
+      EXPECT_TRUE(fx.notes->CheckAnyRight(c.rights, false));
+      continue;
+    }
+    try {
+      fx.notes->CheckAnyRight(c.rights, false);
+      ADD_FAILURE() << "granted";
+    } catch (const EAccessDenied& e) {
+      if (c.rights.empty()) EXPECT_EQ(e.Message().rfind("You do not have '' right granted on ", 0), 0u) << e.Message();
+    }
+  }
+}
+
 TEST(DataRecords, CreateRecordsKeepsClassRightsRelationAndArchive) {
   ListFixture fx;
   RefPtr<TDataRecord> master = fx.StoredIn(*fx.notes, "m1");

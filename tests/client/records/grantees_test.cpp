@@ -7,6 +7,8 @@
 #include "client/records/grantees/grantees.h"
 #include "client/records/classes/data_class.h"
 #include "common/base/base_error.h"
+#include "common/base/var_utils.h"
+#include "data_records_fixture.h"
 #include "grantee_session_fake.h"
 
 namespace velmoran::test {
@@ -104,6 +106,51 @@ TEST_F(Grantees, SavingAStoredGranteeAlwaysSendsAnEdit) {
   EXPECT_EQ(session.Requests, (std::vector<std::string>{
                                   "GranteeEdit(0000000000000000000000000000000B,bob,Bob,cn=bob,false,1,,,,,7)",
                                   "GranteeEdit(0000000000000000000000000000000B,bob,Robert,cn=bob,false,1,,,,,7)"}));
+}
+
+// A grantee's save and delete send their grantee request and nothing of the record road:
+// no permanent-change event, no creation or modification date or modifier set; the save and
+// delete events of any record are raised.
+TEST_F(Grantees, SaveAndDeleteTakeOnlyTheGranteeRequest) {
+  struct Case {
+    const char* name;
+    bool fresh;  // a new grantee, else the stored "anna"
+    bool remove;  // deleted, else saved
+    std::string request;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"add", true, false, "GranteeAdd(", {"list:BeforeSave", "list:AfterSave"}},
+      {"edit", false, false, "GranteeEdit(", {"list:BeforeSave", "list:AfterSave"}},
+      {"delete", false, true, "GranteeDelete(", {"list:BeforeDelete", "list:AfterDelete"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RefPtr<TUsers> users = OpenUsers();
+    RefPtr<TGrantee> grantee = c.fresh ? users->Add("carl", "Carl") : RefPtr<TGrantee>(users->Get(0));
+    testing::EventLog events;
+    RefPtr<TPermanentRecorder> recorder = New<TPermanentRecorder>("list", &events);
+    users->Subscribe(recorder.get(), true);
+    const std::vector<std::string> system = {"CDAT", "MDAT", "MUSR"};
+    std::vector<Variant> before;
+    for (const std::string& field : system) before.push_back(grantee->GetValueByName(field));
+    if (c.remove)
+      grantee->Delete();
+    else
+      grantee->Save();
+    ASSERT_EQ(session.Requests.size(), 1u);
+    EXPECT_EQ(session.Requests[0].rfind(c.request, 0), 0u) << session.Requests[0];
+    std::vector<std::string> heard;
+    for (const std::string& e : events)
+      if (e.find("Permanent") != std::string::npos || e.find("Save") != std::string::npos ||
+          e.find("Delete") != std::string::npos)
+        heard.push_back(e);
+    EXPECT_EQ(heard, c.events);
+    for (size_t k = 0; k < system.size(); ++k)
+      EXPECT_TRUE(TVarUtils::IsSame(grantee->GetValueByName(system[k]), before[k])) << system[k];
+    EXPECT_EQ(users->Count(), c.remove ? 1 : c.fresh ? 3 : 2);
+    users->Unsubscribe(recorder.get());
+  }
 }
 
 TEST_F(Grantees, AStoredGranteeKeepsItsName) {
@@ -324,6 +371,34 @@ TEST_F(Grantees, TheLoggedUserBelongsOnlyToTheGroupsItWasLoadedWith) {
   EXPECT_FALSE(without->IsMemberOf("admin"));
   EXPECT_TRUE(with->IsAdministrator());
   EXPECT_TRUE(with->IsMemberOf("admin"));
+  EXPECT_TRUE(session.Requests.empty());
+}
+
+// A grantee made outside any list is of the kind asked for, on a bootstrap grantee class of
+// its own, without a request.
+TEST_F(Grantees, AGranteeMadeOutsideAListIsOfTheKindAskedFor) {
+  struct Case {
+    const char* name;
+    std::function<RefPtr<TGrantee>()> create;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"grantee", [&] { return TGrantee::Create(&session); }, "TGrantee"},
+      {"group", [&] { return RefPtr<TGrantee>(TGrantee::Create<TGroup>(&session)); }, "TGroup"},
+      {"user", [&] { return RefPtr<TGrantee>(TGrantee::Create<TUser>(&session)); }, "TUser"},
+      {"the session's user", [&] { return RefPtr<TGrantee>(TUser::Create(&session)); }, "TUser"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RefPtr<TGrantee> grantee = c.create();
+    EXPECT_EQ(grantee->ClassName(), c.kind);
+    EXPECT_EQ(grantee->Records(), nullptr);
+    ASSERT_NE(grantee->DataClass(), nullptr);
+    EXPECT_EQ(grantee->DataClass()->GetName(), kGranteeClassName);
+    grantee->SetText(TGrantee::gfName, "carl");
+    EXPECT_EQ(grantee->Name(), "carl") << "the fields of the grantee class";
+  }
+  EXPECT_NE(TGrantee::Create(&session)->DataClass(), TGrantee::Create(&session)->DataClass()) << "a class each";
   EXPECT_TRUE(session.Requests.empty());
 }
 

@@ -361,7 +361,9 @@ TEST(RecordFinalize, VersionsOfADocument) {
 TEST(RecordPack, RefusalsAndTheRequest) {
   DocumentsFixture fx;
   RefPtr<TDataRecord> d = fx.Stored(1, 3);
-  RefPtr<TDataRecord> v1 = fx.Stored(1, 0), v2 = fx.Stored(1, 1);
+  // Two versions of the document, as its versions list holds them.
+  RefPtr<TDataRecordVersion> v1 = New<TDataRecordVersion>(&fx.session, fx.dataClass.get(), nullptr, d.get());
+  RefPtr<TDataRecordVersion> v2 = New<TDataRecordVersion>(&fx.session, fx.dataClass.get(), nullptr, d.get());
   fx.Set(*v1, "ID", Variant("v1"));
   fx.Set(*v2, "ID", Variant("v2"));
   fx.session.User->SetAdministrator(true);

@@ -19,6 +19,7 @@
 #include "common/base/var_utils.h"
 #include "platform/ascii_text.h"
 #include "platform/stream.h"
+#include "support/storage_stub.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
@@ -130,6 +131,24 @@ struct SearchFixture {
 };
 
 }  // namespace
+
+// A storage given to Add is not used (the stub raises at any use): the queries are those of
+// the forms without it, at the top level and below a query.
+TEST(SearchQueriesTest, TheStorageGivenToAddIsNotUsed) {
+  SearchFixture f;
+  RefPtr<TStorageStub> storage = New<TStorageStub>();
+  TSearchQueries queries(&f.session, nullptr);
+  TSearchQuery* byClass = queries.Add(f.orders.get(), storage.get());
+  TSearchQuery* byName = queries.Add("ITEM", storage.get());
+  TSearchQuery* sub = byClass->GetSubQueries()->Add("ITEM", storage.get());
+  ASSERT_EQ(queries.Count(), 2);
+  EXPECT_EQ(byClass->GetDataClassName(), "ORDER");
+  EXPECT_EQ(byName->GetDataClassName(), "ITEM");
+  EXPECT_EQ(byClass->GetType(), qtNormal);
+  EXPECT_EQ(sub->GetType(), qtSubqry);
+  EXPECT_TRUE(queries.IsModified());
+  EXPECT_THROW(queries.Add(static_cast<IDataClass*>(nullptr), storage.get()), EAssertionFailed);
+}
 
 TEST(SearchQueriesTest, DefinitionJsonIsExact) {
   struct Case {
