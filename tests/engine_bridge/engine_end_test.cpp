@@ -1,6 +1,6 @@
-// The end of an engine: freeing a context forces no collection of its own, the next context of
-// the isolate makes the collections owed, and an isolate freed instead releases every wrapped
-// object it still holds without reading the host's class record, which the host frees first.
+// The end of an engine: freeing a context forces the collections that give its memory back, and
+// a freed isolate releases every wrapped object it still holds without reading the host's class
+// record, which the host frees first.
 #include <cstring>
 #include <memory>
 
@@ -78,7 +78,7 @@ class EngineEnd {
 
 }  // namespace
 
-TEST(EngineEndTest, FreedContextThenFreedIsolateReleasesEveryHostObjectWithoutCollecting) {
+TEST(EngineEndTest, FreedContextCollectsItsGarbageAndTheFreedIsolateReleasesTheRest) {
   ASSERT_TRUE(EngineProcess::initialised);
   g_tally = Tally();
   const int32_t live = v8_object_count(nullptr, nullptr);
@@ -87,15 +87,15 @@ TEST(EngineEndTest, FreedContextThenFreedIsolateReleasesEveryHostObjectWithoutCo
   ASSERT_NE(context, nullptr);
   ASSERT_EQ(g_tally.made, kGarbage + 1);
   v8_context_free(engine.isolate(), context);
-  // No collection was forced: the objects nobody keeps are not all gone yet.
-  EXPECT_LT(g_tally.freed, kGarbage);
+  // The collections forced by the free give back the objects nobody keeps.
+  EXPECT_GE(g_tally.freed, kGarbage);
   // The class record is freed before the isolate (sanitizer builds catch any read of it).
   engine.FreeAll();
   EXPECT_EQ(g_tally.freed, g_tally.made);
   EXPECT_EQ(v8_object_count(nullptr, nullptr), live);
 }
 
-TEST(EngineEndTest, NextContextOfTheIsolateMakesTheCollectionsOwed) {
+TEST(EngineEndTest, ANextContextOfTheIsolateStartsWithoutTheFreedContextsGarbage) {
   ASSERT_TRUE(EngineProcess::initialised);
   g_tally = Tally();
   const int32_t live = v8_object_count(nullptr, nullptr);
@@ -105,7 +105,7 @@ TEST(EngineEndTest, NextContextOfTheIsolateMakesTheCollectionsOwed) {
   v8_context_free(engine.isolate(), first);
   V8Context second = engine.NewContext();
   ASSERT_NE(second, nullptr);
-  // The garbage of the freed context is collected before the new context is made.
+  // The garbage of the freed context was collected when it was freed.
   EXPECT_GE(g_tally.freed, kGarbage);
   ASSERT_TRUE(EvalIn(engine.isolate(), second, u"new Counter(); 'made'"));
   v8_context_free(engine.isolate(), second);
