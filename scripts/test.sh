@@ -8,7 +8,10 @@
 #     optimised. In turn, not side by side: on a fresh clone with 8 cores the whole command
 #     took 612 s so, and 727 s with this build beside the tests and 697 s with it beside
 #     the sanitizer build (each slowed the other more than the idle cores gained);
-#  3. every test of the sanitizer build through CTest, the fuzz corpora replayed among them;
+#     The package test of the sanitizer build runs beside that build: it needs build/test
+#     alone and, as the longest test, held the end of the test phase (step 3);
+#  3. every other test of the sanitizer build through CTest, the fuzz corpora replayed among
+#     them;
 #  4. the ThreadSanitizer tests and every fuzz target for a short time (scripts/fuzz.sh).
 #  Beside the tests too: the naming rule over the files the change touches
 #  (scripts/check_names.sh; its head says what "the change" is).
@@ -30,7 +33,19 @@ cmake --build "$root/build/test" -j "$jobs"
 # as much compile time as the sanitizer tree; scripts/build.sh makes that one). libnode is not
 # instrumented: tests/tsan_libnode.supp names the functions of its own that the sanitizer
 # cannot see synchronised.
-phase "ThreadSanitizer executables and optimised program (build/tsan)"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+# The package test (cpack, dpkg-shlibdeps and lintian over the sanitizer build, then the
+# unpacked program's sample run) needs only build/test and takes most of a core for about
+# 100 s, longer than any other test: it runs beside the ThreadSanitizer build instead of
+# holding the end of the test phase.
+package_log="$root/build/package_test.log"
+ctest --test-dir "$root/build/test" --output-on-failure -R '^Package\.' >"$package_log" 2>&1 &
+package_pid=$!
+trap 'kill "$package_pid" 2>/dev/null || true' EXIT
+
+phase "ThreadSanitizer executables and optimised program (build/tsan), the package test beside it"
 bash "$root/scripts/configure_clang.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
   -DVELMORAN_SANITIZE=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_BENCH=OFF
 cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests velmoran_command
@@ -40,12 +55,19 @@ cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests velm
 names_log="$root/build/check_names.log"
 NAMES_JOBS=2 setsid nice -n 10 bash "$root/scripts/check_names.sh" >"$names_log" 2>&1 &
 names_pid=$!
-trap 'kill -- -"$names_pid" 2>/dev/null || true' EXIT
+trap 'kill -- -"$names_pid" 2>/dev/null || true; kill "$package_pid" 2>/dev/null || true' EXIT
 
-phase "tests of the sanitizer build"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+phase "tests of the sanitizer build (the package test's beside the ThreadSanitizer build)"
+ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" -E '^Package\.'
+
+phase "the package test (started beside the ThreadSanitizer build)"
+package_rc=0
+wait "$package_pid" || package_rc=$?
+cat "$package_log"
+if [ "$package_rc" != 0 ]; then
+  echo "test: the package test failed (build/package_test.log)" >&2
+  exit 1
+fi
 
 phase "naming rule over the touched files (checked beside the tests)"
 if ! wait "$names_pid"; then
