@@ -100,7 +100,7 @@ void TFileView::LoadViewer() {
   }
 }
 
-void* TFileView::CreateViewer(uint64_t parentWindow) {
+IFileViewer* TFileView::CreateViewer(uint64_t parentWindow) {
   LoadViewer();
   if (!fCreateViewer) return nullptr;
   const std::u16string type = Utf8ToUtf16(GetFileType());

@@ -9,10 +9,9 @@
 // several library files of a record keeps the last and unloads the earlier ones. The
 // library exports, with C linkage,
 //
-//   void* CreateViewer(const char16_t* fileType, uint64_t parentWindow);
+//   IFileViewer* CreateViewer(const char16_t* fileType, uint64_t parentWindow);
 //
-// which answers the viewer object (owned by the caller; opaque here: nothing in this
-// program uses its operations) or null.
+// which answers the viewer object (owned by the caller) or null.
 //
 // Ownership: counted, like every record; a viewer record unloads its library when it goes.
 // Threads: the session's thread; nothing is locked.
@@ -32,8 +31,13 @@ namespace velmoran {
 
 inline constexpr const char* kFileViewerClass = "SYS$VIEWER";
 
+// The viewer object a library makes. Declared only: its operations belong to the library and
+// the hosting program, and nothing in this program calls them, so it stays opaque here.
+struct IFileViewer;
+inline constexpr const char* IID_IFileViewer = "{ED000000-0000-46C7-BFB7-4F732CEA14D6}";
+
 // The export of a viewer library.
-using TCreateViewer = void* (*)(const char16_t* fileType, uint64_t parentWindow);
+using TCreateViewer = IFileViewer* (*)(const char16_t* fileType, uint64_t parentWindow);
 
 class TFileView : public TDataRecord {
 public:
@@ -59,9 +63,8 @@ public:
   bool Loaded() const noexcept { return fLibraryHandle && fCreateViewer; }
   bool IsValid() const noexcept { return fCreateViewer != nullptr; }
   // LoadViewer, then the export called with TYP and the parent window; null when it
-  // answers none. An opaque pointer, not an IFileViewer: the viewer's operations are the
-  // plug-in library's own, and nothing of this program calls them.
-  void* CreateViewer(uint64_t parentWindow);
+  // answers none; the caller owns the viewer.
+  IFileViewer* CreateViewer(uint64_t parentWindow);
   // The folder of the libraries that no record holds.
   std::string ViewersDir() const;
 

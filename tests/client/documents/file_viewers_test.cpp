@@ -78,7 +78,7 @@ TEST_F(FileViewersTest, LoadsTheLibraryOfTheViewersFolderWithItsExtensionReplace
   viewersDir = std::filesystem::path(sample).parent_path().string();
   RefPtr<TFileView> viewer = Viewer("pdf", "viewer_sample.old");
   EXPECT_FALSE(viewer->Loaded());
-  auto* made = static_cast<TSampleViewer*>(viewer->CreateViewer(42));
+  auto* made = reinterpret_cast<TSampleViewer*>(viewer->CreateViewer(42));
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(viewer->Loaded());
   EXPECT_TRUE(viewer->IsValid());
@@ -131,7 +131,7 @@ TEST_F(FileViewersTest, LoadsTheLastLibraryAmongTheRecordsFilesAndNeverTheViewer
   if (viewer->IndexOfField("VER") >= 0)
     viewer->InternalSetValueByIndex(viewer->IndexOfField("VER"), Variant(DocumentsFixture::kVersion), false);
   viewer->SetModified(false);
-  auto* made = static_cast<TSampleViewer*>(viewer->CreateViewer(1));
+  auto* made = reinterpret_cast<TSampleViewer*>(viewer->CreateViewer(1));
   ASSERT_NE(made, nullptr);
   EXPECT_STREQ(made->fileType, "png");
 }
