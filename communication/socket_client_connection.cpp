@@ -188,19 +188,6 @@ void TSocketClientConnection::ExchangeConnectionInfo(TConnectionReason reason) {
 
 // ---- Requests ---------------------------------------------------------------------------
 
-void TSocketClientConnection::LockRequests() {
-  if (!MainThreadQueue::IsMainThread()) {
-    fRequestSync.Lock();
-    return;
-  }
-  // The holder may be a pool thread waiting for the main thread: keep serving it (each
-  // pass waits up to 1 ms for work to arrive).
-  for (;;) {
-    if (fRequestSync.TryLock()) return;
-    MainThreadQueue::CheckSynchronize(1);
-  }
-}
-
 void TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) {
   VELMORAN_ASSERT(!call.data && call.transactionID == 0, "The request carries its own data and transaction");
   Post(request, response, call);
@@ -217,7 +204,7 @@ void TSocketClientConnection::Post(TSocketRequest* request, TSocketResponse* res
   if (call.pastStop) pastStop.emplace();
   try {
     if (!call.lock) return PostAttempts(request, response, call);
-    TRequestLock requestLock(*this);
+    TMainThreadServingLock requestLock(fRequestSync);
     PostAttempts(request, response, call);
   } catch (const EBaseError& e) {
     if (e.Data() && e.ErrorCode() == kErrorCodeSessionEnded && fOnServerMessage) {
@@ -414,7 +401,7 @@ void TSocketClientConnection::DispatchServerMessage(IServerMessage* message) {
 }
 
 void TSocketClientConnection::ProcessServerMessages() {
-  TRequestLock requestLock(*this);
+  TMainThreadServingLock requestLock(fRequestSync);
   try {
     if (Connected()) ReadServerMessages();
   } catch (const ESocketError&) {
