@@ -256,9 +256,8 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
     } catch (const EConnClosedGracefully&) {
       failure = std::current_exception();
     } catch (const EReadTimeout&) {
-      // Late bytes (the rest of a frame cut off, or the whole answer) must never be read as the
-      // next request's answer.
-      fTCPConnection->Disconnect();
+      // The read that timed out closed the connection already (AwaitResponse, a pushed
+      // message's read, the response's Receive): late bytes are never read as the next answer.
       TRequestMapping mapping;
       const int32_t id = request->GetRequestID();
       throw NoAnswer("the request " + (TRequestMappings::Find(id, mapping) ? mapping.Name : std::to_string(id)),
