@@ -68,8 +68,8 @@ public:
   // The storages of the system (session_storages.cpp).
   virtual RefPtr<TDataClassStorages> GetStorages() = 0;
   // Only for an administrator; null otherwise, without asking the server (which enforces the
-  // right as well). Not virtual: they add the administrator check to op()'s requests of the
-  // same name and declare no request of their own (caches_and_settings.cpp).
+  // right as well); caches_and_settings.cpp.
+  // Non-virtual adapting forwarders: they add the administrator check to op()'s requests of the same name.
   RefPtr<IRecordLockInfos> GetLockedRecords();
   RefPtr<ILoggedUsers> GetLoggedUsers();
 
