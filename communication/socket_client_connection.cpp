@@ -188,19 +188,6 @@ void TSocketClientConnection::ExchangeConnectionInfo(TConnectionReason reason) {
 
 // ---- Requests ---------------------------------------------------------------------------
 
-void TSocketClientConnection::LockRequests() {
-  if (!MainThreadQueue::IsMainThread()) {
-    fRequestSync.Lock();
-    return;
-  }
-  // The holder may be a pool thread waiting for the main thread: keep serving it (each
-  // pass waits up to 1 ms for work to arrive).
-  for (;;) {
-    if (fRequestSync.TryLock()) return;
-    MainThreadQueue::CheckSynchronize(1);
-  }
-}
-
 void TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) {
   VELMORAN_ASSERT(!call.data && call.transactionID == 0, "The request carries its own data and transaction");
   Post(request, response, call);
@@ -217,7 +204,7 @@ void TSocketClientConnection::Post(TSocketRequest* request, TSocketResponse* res
   if (call.pastStop) pastStop.emplace();
   try {
     if (!call.lock) return PostAttempts(request, response, call);
-    TRequestLock requestLock(*this);
+    TMainThreadServingLock requestLock(fRequestSync);
     PostAttempts(request, response, call);
   } catch (const EBaseError& e) {
     if (e.Data() && e.ErrorCode() == kErrorCodeSessionEnded && fOnServerMessage) {
@@ -269,9 +256,8 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
     } catch (const EConnClosedGracefully&) {
       failure = std::current_exception();
     } catch (const EReadTimeout&) {
-      // Late bytes (the rest of a frame cut off, or the whole answer) must never be read as the
-      // next request's answer.
-      fTCPConnection->Disconnect();
+      // The read that timed out closed the connection already (AwaitResponse, a pushed
+      // message's read, the response's Receive): late bytes are never read as the next answer.
       TRequestMapping mapping;
       const int32_t id = request->GetRequestID();
       throw NoAnswer("the request " + (TRequestMappings::Find(id, mapping) ? mapping.Name : std::to_string(id)),
@@ -414,7 +400,7 @@ void TSocketClientConnection::DispatchServerMessage(IServerMessage* message) {
 }
 
 void TSocketClientConnection::ProcessServerMessages() {
-  TRequestLock requestLock(*this);
+  TMainThreadServingLock requestLock(fRequestSync);
   try {
     if (Connected()) ReadServerMessages();
   } catch (const ESocketError&) {

@@ -16,8 +16,9 @@
 //
 // Requests: PostRequest sends one request and reads its response under the request lock
 // fRequestSync (a plain exclusive lock; it does not nest: code that holds it posts with
-// lock false). A main-thread wait for the lock drains the main-thread queue, so a pool
-// thread that holds the lock while handing work to the main thread cannot deadlock.
+// lock false). A main-thread wait for the lock drains the main-thread queue (it is taken
+// as a TMainThreadServingLock), so a pool thread that holds the lock while handing work to
+// the main thread cannot deadlock.
 // The lock guards the transport, the server time and the connection ids while a request
 // runs; pushed messages are read only under it, so they never interleave with a response.
 //
@@ -211,23 +212,6 @@ protected:
   virtual void OnConnected(TObject* sender) {}
   virtual void OnDisconnected(TObject* sender);
 
-  // The request lock; a main-thread wait drains the main-thread queue.
-  void LockRequests() ACQUIRE(fRequestSync);
-  void UnlockRequests() RELEASE(fRequestSync) { fRequestSync.Unlock(); }
-  // Holds the request lock for its scope.
-  class SCOPED_CAPABILITY TRequestLock {
-  public:
-    explicit TRequestLock(TSocketClientConnection& connection) ACQUIRE(connection.fRequestSync)
-        : fConnection(connection) {
-      fConnection.LockRequests();
-    }
-    ~TRequestLock() RELEASE() { fConnection.UnlockRequests(); }
-    TRequestLock(const TRequestLock&) = delete;
-    TRequestLock& operator=(const TRequestLock&) = delete;
-
-  private:
-    TSocketClientConnection& fConnection;
-  };
   // Reads the pushed messages already received (the caller holds the request lock).
   void ReadServerMessages();
   // Reads one pushed message that starts at the next byte and dispatches it.

@@ -316,9 +316,6 @@ public:
   void SearchEdit(const std::string& searchID, IParameters* attributes, TSearchQueries* queries) override;
   void SearchGetDefinition(const std::string& searchID, TSearchQueries* queries) override;
   void SearchSetDefinition(const std::string& searchID, TSearchQueries* queries) override;
-  // Only for an administrator; null otherwise, without asking the server.
-  RefPtr<IRecordLockInfos> GetLockedRecords() override;
-  RefPtr<ILoggedUsers> GetLoggedUsers() override;
 
   // --- Storages (session_storages.cpp): the two kept lists and the right to manage them.
   RefPtr<TDataClassStorages> GetStorages() override;

@@ -45,7 +45,7 @@ public:
   template <class Make, class Complete>
   RefPtr<T> Get(Make&& make, Complete&& complete) {
     if (BuildingHere()) return fBuilding;
-    TLock lock(*this);
+    TMainThreadServingLock lock(fLock);
     if (!fValue) {
       RefPtr<T> value = std::forward<Make>(make)();
       // Kept before it is filled: an object whose filling raises (a list whose opening
@@ -61,12 +61,12 @@ public:
   // The kept object without building it; null when none.
   RefPtr<T> Peek() {
     if (BuildingHere()) return fBuilding;
-    TLock lock(*this);
+    TMainThreadServingLock lock(fLock);
     return fValue;
   }
   // Hands the kept object over and leaves the cache empty (the next Get builds again).
   RefPtr<T> Take() {
-    TLock lock(*this);
+    TMainThreadServingLock lock(fLock);
     return std::exchange(fValue, RefPtr<T>());
   }
 
@@ -90,30 +90,6 @@ private:
   };
 
   bool BuildingHere() const { return fBuilder.load() == std::this_thread::get_id(); }
-
-  void Acquire() ACQUIRE(fLock) {
-    if (!MainThreadQueue::IsMainThread()) {
-      fLock.Lock();
-      return;
-    }
-    // Waits in steps of at most 1 ms, running the work other threads hand over meanwhile.
-    for (;;) {
-      if (fLock.TryLock()) return;
-      MainThreadQueue::CheckSynchronize(1);
-    }
-  }
-
-  // Holds fLock for its scope, taken as Acquire takes it.
-  class SCOPED_CAPABILITY TLock {
-  public:
-    explicit TLock(TSessionCache& cache) ACQUIRE(cache.fLock) : fCache(cache) { fCache.Acquire(); }
-    ~TLock() RELEASE() { fCache.fLock.Unlock(); }
-    TLock(const TLock&) = delete;
-    TLock& operator=(const TLock&) = delete;
-
-  private:
-    TSessionCache& fCache;
-  };
 
   TMutex fLock;
   RefPtr<T> fValue GUARDED_BY(fLock);

@@ -7,8 +7,6 @@
 #include "common/base/base_error.h"
 #include "common/model/class_definition.h"
 #include "common/model/data_interface.h"
-#include "common/model/record_lock_info.h"
-#include "common/model/user_statistics.h"
 #include "common/services/crypto.h"
 #include "platform/stream.h"
 
@@ -106,13 +104,5 @@ void TSession::GranteeResetPassword(const std::string& id, const std::string& pa
 void TSession::GranteeResetPassword(IGrantee* grantee, const std::string& password) {
   GranteeResetPassword(grantee->GetID(), password);
 }
-
-// --- What only an administrator may see. The server enforces the right as well; these
-// spare the request.
-
-RefPtr<IRecordLockInfos> TSession::GetLockedRecords() {
-  return LoggedAdministrator() ? fOp->GetLockedRecords() : nullptr;
-}
-RefPtr<ILoggedUsers> TSession::GetLoggedUsers() { return LoggedAdministrator() ? fOp->GetLoggedUsers() : nullptr; }
 
 }  // namespace velmoran

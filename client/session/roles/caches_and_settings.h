@@ -67,9 +67,11 @@ public:
 
   // The storages of the system (session_storages.cpp).
   virtual RefPtr<TDataClassStorages> GetStorages() = 0;
-  // Only for an administrator; null otherwise, without asking the server.
-  virtual RefPtr<IRecordLockInfos> GetLockedRecords() = 0;
-  virtual RefPtr<ILoggedUsers> GetLoggedUsers() = 0;
+  // Only for an administrator; null otherwise, without asking the server (which enforces the
+  // right as well); caches_and_settings.cpp.
+  // Non-virtual adapting forwarders: they add the administrator check to op()'s requests of the same name.
+  RefPtr<IRecordLockInfos> GetLockedRecords();
+  RefPtr<ILoggedUsers> GetLoggedUsers();
 
 protected:
   TSessionCachesAndSettings() = default;
