@@ -31,7 +31,8 @@ public:
                                             const std::string& procedureName, IParameters* parameters) = 0;
   virtual RefPtr<IData> StoragesRead() = 0;
   virtual RefPtr<IData> StoragesRead(const std::string& dataClassID) = 0;
-  // The twenty values of a storage (its own, its data storage's, its file storage's) travel as one TStorageSettings, in the order the server receives them.
+  // The twenty values of a storage (its own, its data storage's, its file storage's) travel as
+  // one TStorageSettings, in the order the server receives them.
   virtual void StorageAdd(const TStorageSettings& storage) = 0;
   virtual void StorageEdit(const TStorageSettings& storage) = 0;
   virtual void StorageDelete(const std::string& id) = 0;

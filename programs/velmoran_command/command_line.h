@@ -90,7 +90,8 @@ void WriteUsage(std::ostream& out);
 // leaves host and port as they were.
 void ParseHost(const std::string& value, std::string& host, int32_t& port);
 
-// Whether a path is absolute: it begins with "/", the one root of Linux paths (a drive letter or a leading backslash names no root here).
+// Whether a path is absolute: it begins with "/", the one root of Linux paths (a drive letter
+// or a leading backslash names no root here).
 bool IsAbsolutePath(const std::string& path);
 // The complaint about the -in file, empty when it is fit: a relative path, a file that does
 // not exist (or a folder), something other than a regular file (a FIFO, a device), a file

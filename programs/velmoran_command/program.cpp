@@ -544,7 +544,8 @@ int RunProgram(const std::vector<std::string>& params, std::istream& input, std:
   const TCommandLine line = ReadCommandLine(params);
   if (WantsUsage(line)) {
     WriteUsage(output);
-    // Waits only at a terminal: a pipe or a closed input has nobody to press a key, and reading it would block the run or take input meant for something else.
+    // Waits only at a terminal: a pipe or a closed input has nobody to press a key, and
+    // reading it would block the run or take input meant for something else.
     if (inputIsTerminal) ReadFirstLine(input);
     return line.help ? ecSuccess : ecBadCommandLine;
   }
