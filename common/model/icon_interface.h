@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/base/base_interface.h"
+#include "common/base/variant.h"
 
 namespace velmoran {
 
@@ -20,8 +21,8 @@ public:
   virtual std::string Name() = 0;
   // The file extension of the image.
   virtual std::string Format() = 0;
-  // The image bytes.
-  virtual std::string IconData() = 0;
+  // The image bytes as a byte array; null or unassigned when the icon has no image.
+  virtual Variant IconData() = 0;
   // The icon's place in the user interface's image list; -1 while it has none (an icon
   // that no image list shows).
   virtual int32_t IconIndex() { return -1; }

@@ -1,5 +1,5 @@
-// Icon doubles: an icon of a name, and a list of the icons of given names (looked up with
-// case, listed in name order).
+// Icon doubles: an icon of a name (with the image bytes put into its data), and a list of the
+// icons of given names (looked up with case, listed in name order).
 #pragma once
 
 #include <map>
@@ -17,7 +17,10 @@ public:
   explicit TTestIcon(std::string name) : fName(std::move(name)) {}
   std::string Name() override { return fName; }
   std::string Format() override { return "png"; }
-  std::string IconData() override { return {}; }
+  // The image bytes; none while empty.
+  Variant IconData() override { return data.empty() ? Variant() : Variant::FromBytes(data); }
+
+  std::string data;
 
 private:
   std::string fName;

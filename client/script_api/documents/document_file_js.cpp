@@ -22,7 +22,6 @@
 #include "client/script_api/chain/script_role.h"
 #include "client/script_text/js_class_declarations.h"
 #include "client/session/roles/login_state.h"
-#include "client/session/roles/script_host.h"
 #include "common/base/format.h"
 #include "common/base/var_utils.h"
 
@@ -31,6 +30,15 @@ namespace velmoran {
 namespace {
 
 Variant DateValue(TDateTime value) { return IsNoDate(value) ? Variant() : Variant::FromDate(value); }
+
+// The commands as the script array of their `Command` objects (an element that made no
+// command is left out).
+Variant CommandObjects(const TCommandArray& commands) {
+  std::vector<Variant> items;
+  for (const RefPtr<ICommand>& command : commands)
+    if (command) items.push_back(TTypeHelper::ObjectAsVariant(dynamic_cast<Tv8Object*>(command->_obj())));
+  return VarArrayOf(items);
+}
 
 // The promise of a signing or a conversion: resolved with undefined on success, rejected
 // with the error's message; a program error raised before the module is called rejects it
@@ -80,17 +88,10 @@ Variant TDocumentFileHelper::Container(TDocumentFile* file) {
 
 bool TDocumentFileHelper::IsLatestVersion(TDocumentFile* file) { return velmoran::IsLatestVersion(*file); }
 
-Variant TDocumentFileHelper::Commands(TDocumentFile* file) {
-  std::vector<Variant> items;
+TCommandArray TDocumentFileHelper::Commands(TDocumentFile* file) {
   TDataRecord* document = Document(file);
-  if (document) {
-    const Variant value = Tv8ObjectHelper::Get<Variant>(document, "fileCommands");
-    auto* session = dynamic_cast<TSessionScriptHost*>(document->RecordSession());
-    if (session)
-      for (const RefPtr<ICommand>& command : TCommand::FromArray(&session->RecordGateway(), file, value))
-        if (command) items.push_back(TTypeHelper::ObjectAsVariant(dynamic_cast<Tv8Object*>(command->_obj())));
-  }
-  return VarArrayOf(items);
+  if (!document) return {};
+  return TCommand::FromArray(document->RecordSession(), file, Tv8ObjectHelper::Get<Variant>(document, "fileCommands"));
 }
 
 std::string DocumentFileIcon(TDocumentFile* file) {
@@ -238,7 +239,8 @@ void RegisterDocumentFileChain(Tv8Engine& engine) {
           "versions", [](Tv8Context*, F* file) { return RefPtr<TDocumentFiles>(file->Versions()); }, nullptr,
           "readonly versions: DocumentFiles")
       .Property<Variant>(
-          "commands", [](Tv8Context*, F* file) { return TDocumentFileHelper::Commands(file); }, nullptr,
+          "commands", [](Tv8Context*, F* file) { return CommandObjects(TDocumentFileHelper::Commands(file)); },
+          nullptr,
           "readonly commands: Command[]")
       .Function<void>(
           "revertoToThis", [](Tv8Context*, F* file) { file->RevertToThisVersion(); }, "revertoToThis(): void")

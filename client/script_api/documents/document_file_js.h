@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "client/application/commands/command.h"
 #include "common/base/variant.h"
 
 namespace velmoran {
@@ -29,9 +30,10 @@ struct TDocumentFileHelper {
   static Variant Container(TDocumentFile* file);
   // False for a file of a stored version of a document.
   static bool IsLatestVersion(TDocumentFile* file);
-  // The commands of the document's script property "fileCommands" for this file, as an
-  // array of `Command` objects; empty for a file of no document.
-  static Variant Commands(TDocumentFile* file);
+  // The commands of the document's script property "fileCommands", owned by this file (their
+  // functions run with the file as `this`); none for a file of no document. An answer that is
+  // neither empty nor an array raises the command error of TCommand::FromArray.
+  static TCommandArray Commands(TDocumentFile* file);
 };
 
 // "folder" for a folder, else "file" followed by the extension with its dot, in lower case

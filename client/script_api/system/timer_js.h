@@ -18,6 +18,8 @@
 //
 // An error that the callback raises reaches the context's error callback (with the script's
 // position); the timer goes on ticking.
+// A native failure of the callback is reported as well: leaving OnTimer, it would end in the
+// thread timer's worker, which drops it.
 //
 // Threads: everything here runs on the thread of the script engine (the main thread); only
 // the thread timer's worker runs elsewhere, and it touches nothing of this class.

@@ -95,9 +95,8 @@ TToastImage::TToastImage(Tv8Context* context, const Variant& image) {
         for (char ch : icon->Format())
           if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) extension += ch;
         file = Environment().TemporaryFile(extension.empty() ? std::string(".img") : "." + extension);
-        const std::string data = icon->IconData();
         TFileStream stream(file, fmCreate | fmExclusive);
-        stream.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+        TVarUtils::VariantToStream(icon->IconData(), &stream, false);
         address = FileNameToUriWideStr(file);
         return;
       }

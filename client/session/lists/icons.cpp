@@ -19,9 +19,14 @@ void TIcon::SetFormat(const std::string& ext) {
   const int32_t index = __Fields()->IndexOfName("EXT");
   if (index >= 0) InternalSetValueByIndex(index, Variant(ext), false);
 }
-std::string TIcon::IconData() { return V2Str(GetValueByName("DATA")); }
+Variant TIcon::IconData() {
+  Variant data = GetValueByName("DATA");
+  if (data.IsString())
+    if (TClassField* field = __Fields()->ByName("DATA")) EnsureValueType(data, field->GetDataType(), false);
+  return data;
+}
 
-void TIcon::SaveToStream(TStream* stream) { TVarUtils::VariantToStream(GetValueByName("DATA"), stream); }
+void TIcon::SaveToStream(TStream* stream) { TVarUtils::VariantToStream(IconData(), stream); }
 
 TIcons::TIcons(TRecordSession* session, IDataClass* dataClass) : TDataRecords(session, dataClass, false) {}
 

@@ -28,8 +28,11 @@ public:
   std::string Format() override;
   // Writes the format without change marks or events.
   void SetFormat(const std::string& ext);
-  std::string IconData() override;
-  // Writes DATA (the image bytes) into the stream at its position and rewinds the stream.
+  // DATA, the image bytes, as a byte array. A text in DATA (rows read from the server are not
+  // converted to the fields' types) is read as a stream's text is read into the field: for a
+  // byte field its hexadecimal digits.
+  Variant IconData() override;
+  // Writes the image bytes (IconData) into the stream at its position and rewinds the stream.
   void SaveToStream(TStream* stream);
   // Set by the user interface model; -1 until then.
   int32_t IconIndex() override { return fIconIndex; }

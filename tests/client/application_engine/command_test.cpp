@@ -35,7 +35,7 @@ public:
   explicit TIcon(std::string name) : fName(std::move(name)) {}
   std::string Name() override { return fName; }
   std::string Format() override { return "png"; }
-  std::string IconData() override { return {}; }
+  Variant IconData() override { return {}; }
 
 private:
   std::string fName;

@@ -1,11 +1,16 @@
 // The script classes DocumentFile and DocumentFiles on objects made by scripts: they belong
 // to no document, so the members that need one raise a clear error; an index outside a list
-// reads as undefined; the icon names the extension.
+// reads as undefined; the icon names the extension. A file of a document offers the commands
+// of the document's "fileCommands", owned by the file.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app_engine_fixture.h"
+#include "app_instance_fixture.h"
+#include "client/application/commands/command.h"
+#include "client/marshalling/script_calls.h"
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
 #include "client/script_api/documents/document_file_js.h"
@@ -54,6 +59,59 @@ TEST_F(DocumentFileClassesTest, ObjectsMadeByScripts) {
        "error: Invalid parameter! DocumentFiles.link(file) accepts only a DocumentFile object."},
   };
   for (const auto& c : cases) EXPECT_EQ(Run(c.statements), c.answer) << c.statements;
+}
+
+using DocumentFileCommandsTest = velmoran::testing::AppInstanceTest;
+
+// The commands answer what the document's "fileCommands" holds, each with the file as owner
+// (its functions see the file as `this`); the script property shows them as Command objects.
+TEST_F(DocumentFileCommandsTest, TheDocumentsFileCommandsOwnedByTheFile) {
+  RefPtr<TApplication> document = Construct(
+      "globalThis.documentOfFiles = new (class Demo extends __app {\n"
+      "  get fileCommands() { return globalThis.fileCommands; }\n"
+      "})()");
+  ASSERT_NE(document, nullptr);
+  RefPtr<TDocumentFile> folder(New<TDocumentFile>(&session().LoginState(), nullptr, document.get(), nullptr));
+  folder->SetIsFolder(true);
+  RefPtr<TDocumentFile> file(New<TDocumentFile>(&session().LoginState(), nullptr, document.get(), folder.get()));
+  file->InternalSetValueByIndex(file->IndexOfField("NAME"), Variant(std::string("a.txt")), false);
+  RefPtr<Tv8Function> labels = Eval<RefPtr<Tv8Function>>(
+      "(function () { return this.commands.map(c => c.label).join('|'); })");
+  const struct {
+    const char* fileCommands;
+    std::vector<std::string> labels;
+    const char* error;
+  } cases[] = {
+      {"[{ label: function () { return 'Sign ' + this.name; }, command() {} }, { label: 'Mail', command() {} }]",
+       {"Sign a.txt", "Mail"}, ""},
+      {"undefined", {}, ""},
+      {"null", {}, ""},
+      {"'x'", {}, "commans handler must return array of { Label: <text>, Icon: <icon>, Command: <function> } objects."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileCommands);
+    Eval<Variant>(std::string("globalThis.fileCommands = ") + c.fileCommands);
+    std::vector<std::string> seen;
+    std::string error;
+    try {
+      for (const RefPtr<ICommand>& command : TDocumentFileHelper::Commands(file.get())) {
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(dynamic_cast<TCommand&>(*command->_obj()).Owner(), file.get());
+        seen.push_back(command->Label());
+      }
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(seen, c.labels);
+    EXPECT_EQ(error, c.error);
+    if (*c.error) continue;
+    std::string shown;
+    for (const std::string& label : c.labels) shown += (shown.empty() ? "" : "|") + label;
+    EXPECT_EQ(labels->CallAsFunction<std::string>(file.get(), nullptr, nullptr), shown);
+  }
+  RefPtr<TDocumentFile> loose(New<TDocumentFile>(&session().LoginState(), nullptr, nullptr, nullptr));
+  EXPECT_TRUE(TDocumentFileHelper::Commands(loose.get()).empty()) << "a file of no document";
+  Eval<Variant>("delete globalThis.fileCommands; delete globalThis.documentOfFiles");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,8 @@ TEST_F(UINavigation, ScriptMembersFindAddAndRefuse) {
 
 TEST_F(UINavigation, AToastImageNamedAfterAnIconIsAPrivateTemporaryFileForTheCallOnly) {
   session().icons = RefPtr<IIconList>(New<test::TTestIcons>(std::vector<std::string>{"bell"}));
+  const std::string png("\x89PNG\r\n\x1a\n\0\x01", 10);
+  dynamic_cast<test::TTestIcon&>(*session().icons->GetByName("bell")).data = png;
   std::string file;
   {
     TToastImage image(context(), Variant(std::string("bell")));
@@ -568,7 +571,8 @@ TEST_F(UINavigation, AToastImageNamedAfterAnIconIsAPrivateTemporaryFileForTheCal
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.rfind(Environment().TemporaryDir(), 0), 0u) << file;
     EXPECT_TRUE(file.ends_with(".png")) << file;
-    EXPECT_TRUE(std::filesystem::exists(file));
+    std::ifstream written(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), png) << "the icon's image bytes";
     EXPECT_EQ(image.address.rfind("file://", 0), 0u) << image.address;
   }
   EXPECT_FALSE(std::filesystem::exists(file)) << "the image goes after the call";

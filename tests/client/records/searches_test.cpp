@@ -34,7 +34,7 @@ public:
   explicit TNamedIcon(std::string name) : fName(std::move(name)) {}
   std::string Name() override { return fName; }
   std::string Format() override { return "png"; }
-  std::string IconData() override { return {}; }
+  Variant IconData() override { return {}; }
 
 private:
   std::string fName;

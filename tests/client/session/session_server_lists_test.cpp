@@ -108,6 +108,42 @@ TEST_F(SessionServerLists, IconsWriteTheirImageAndShowTheirIndex) {
   EXPECT_EQ(written, "head" + png);
 }
 
+// An icon answers its image as a byte array: the bytes it holds, or those of the hexadecimal
+// text the server's row carries; nothing for no image.
+TEST_F(SessionServerLists, IconsAnswerTheirImageAsAByteArray) {
+  LogIn(true);
+  RefPtr<IIconList> icons = session->GetIcons();
+  ASSERT_NE(icons, nullptr);
+  RefPtr<IIcon> archive = icons->GetByName("Archive");
+  ASSERT_NE(archive, nullptr);
+  const std::string png("\x89PNG\r\n\x1a\n\0\x01", 10);
+  ASSERT_EQ(archive->IconData().Type(), varArray | varByte) << "the server's row holds the digits";
+  EXPECT_EQ(archive->IconData().Bytes(), png);
+
+  auto* icon = dynamic_cast<TIcon*>(icons->GetByName("folder").get());
+  ASSERT_NE(icon, nullptr);
+  const struct {
+    const char* name;
+    Variant data;
+    std::string bytes;
+  } cases[] = {
+      {"byte array", Variant::FromBytes(png), png},
+      {"hexadecimal text", Variant(std::string("89504e470d0a1a0a0001")), png},
+      {"null", Variant::Null(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    icon->InternalSetValueByIndex(icon->IndexOfField("DATA"), c.data, false);
+    const Variant data = icon->IconData();
+    if (c.bytes.empty()) {
+      EXPECT_FALSE(data.IsArray());
+      continue;
+    }
+    ASSERT_EQ(data.Type(), varArray | varByte);
+    EXPECT_EQ(data.Bytes(), c.bytes);
+  }
+}
+
 // Each list answers its rows by index as its own record type, in the order it read them.
 TEST_F(SessionServerLists, ListsAnswerTheirOwnRowsByIndex) {
   LogIn(true);
