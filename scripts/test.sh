@@ -41,9 +41,9 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # 100 s, longer than any other test: it runs beside the ThreadSanitizer build instead of
 # holding the end of the test phase.
 package_log="$root/build/package_test.log"
-ctest --test-dir "$root/build/test" --output-on-failure -R '^Package\.' >"$package_log" 2>&1 &
+setsid ctest --test-dir "$root/build/test" --output-on-failure -R '^Package\.' >"$package_log" 2>&1 &
 package_pid=$!
-trap 'kill "$package_pid" 2>/dev/null || true' EXIT
+trap 'kill -- -"$package_pid" 2>/dev/null || true' EXIT
 
 phase "ThreadSanitizer executables and optimised program (build/tsan), the package test beside it"
 bash "$root/scripts/configure_clang.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_TSAN=ON \
@@ -55,7 +55,7 @@ cmake --build "$root/build/tsan" -j "$jobs" --target velmoran_threads_tests velm
 names_log="$root/build/check_names.log"
 NAMES_JOBS=2 setsid nice -n 10 bash "$root/scripts/check_names.sh" >"$names_log" 2>&1 &
 names_pid=$!
-trap 'kill -- -"$names_pid" 2>/dev/null || true; kill "$package_pid" 2>/dev/null || true' EXIT
+trap 'kill -- -"$names_pid" 2>/dev/null || true; kill -- -"$package_pid" 2>/dev/null || true' EXIT
 
 phase "tests of the sanitizer build (the package test's beside the ThreadSanitizer build)"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" -E '^Package\.'
