@@ -38,7 +38,7 @@ set(VELMORAN_LAYERS
 # into core/); a member that needs more than its folder sees is defined in the folder that
 # sees it (the header says where).
 set(VELMORAN_SUBLAYERS
-  "client/binding: engine handles templates debugger | async"
+  "client/binding: handles | templates | engine | debugger | async"
   "client/records: contracts | events | storages | core | list | classes | relations | searches | grantees | versions | change_log | record"
   "client/application: events commands | app ui | packages"
   "client/script_api: chain | global session records query attributes documents apps ui system management | registry")

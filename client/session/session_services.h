@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "client/binding/debugger/debugger_options.h"
+#include "client/binding/engine/debugger_options.h"
 #include "client/records/contracts/record_session.h"
 #include "common/services/environment.h"
 

@@ -22,6 +22,13 @@ function(make_tree dir)
   file(WRITE "${dir}/client/records/record/data_record.h" "#include \"../core/record_core.h\"\n#include \"record_hash.h\"\n")
   file(WRITE "${dir}/client/records/core/record_core.h" "#include <string>\n")
   file(WRITE "${dir}/client/session/session.h" "#include <string>\n")
+  # client/binding: each folder includes the ones below it (handles, templates, engine,
+  # debugger, async).
+  file(WRITE "${dir}/client/binding/handles/script_handles.h" "#include \"client/binding/handles/script_callbacks.h\"\n")
+  file(WRITE "${dir}/client/binding/templates/class_template.h" "#include \"client/binding/handles/script_handles.h\"\n")
+  file(WRITE "${dir}/client/binding/engine/v8_context.h" "#include \"client/binding/templates/class_template.h\"\n#include \"../handles/script_handles.h\"\n")
+  file(WRITE "${dir}/client/binding/debugger/v8_debugger.cpp" "#include \"client/binding/engine/v8_context.h\"\n")
+  file(WRITE "${dir}/client/binding/async/async_call.cpp" "#include \"client/binding/debugger/v8_debugger.h\"\n#include \"client/binding/engine/v8_context.h\"\n")
   # The compiler finds a quoted name beside the includer first: this one is communication's
   # own file, not the layer above of the same name from the root.
   file(WRITE "${dir}/communication/client/binding/engine.h" "#include <string>\n")
@@ -66,6 +73,14 @@ set(cases
   "client/records/grantees/grantee.cpp|#include \"client/records/versions/record_versions.h\"|client/records/grantees/grantee.cpp: includes client/records/versions/record_versions.h: client/records/versions lies above client/records/grantees"
   "client/records/versions/record_versions.cpp|#include \"client/records/change_log/log_changes.h\"|client/records/versions/record_versions.cpp: includes client/records/change_log/log_changes.h: client/records/change_log lies above client/records/versions"
   "client/records/change_log/log_changes.cpp|#include \"client/records/record/document_files_plan.h\"|client/records/change_log/log_changes.cpp: includes client/records/record/document_files_plan.h: client/records/record lies above client/records/change_log"
+  # One case for each boundary between the folders of client/binding, and a folder it does
+  # not list.
+  "client/binding/handles/script_handles.cpp|#include \"client/binding/templates/class_template.h\"|client/binding/handles/script_handles.cpp: includes client/binding/templates/class_template.h: client/binding/templates lies above client/binding/handles"
+  "client/binding/templates/class_template.cpp|#include \"client/binding/engine/v8_engine.h\"|client/binding/templates/class_template.cpp: includes client/binding/engine/v8_engine.h: client/binding/engine lies above client/binding/templates"
+  "client/binding/engine/v8_context.cpp|#include \"client/binding/debugger/v8_debugger.h\"|client/binding/engine/v8_context.cpp: includes client/binding/debugger/v8_debugger.h: client/binding/debugger lies above client/binding/engine"
+  "client/binding/debugger/devtools_server.cpp|#include \"client/binding/async/task_pool.h\"|client/binding/debugger/devtools_server.cpp: includes client/binding/async/task_pool.h: client/binding/async lies above client/binding/debugger"
+  "client/binding/handles/context_bound.cpp|#include \"../engine/v8_context.h\"|client/binding/handles/context_bound.cpp: includes client/binding/engine/v8_context.h: client/binding/engine lies above client/binding/handles"
+  "client/binding/stray/x.cpp|#include <string>|client/binding/stray/x.cpp: lies in client/binding/stray, which has no place in the sub-folder order of client/binding"
   # A quoted name is found as the compiler finds it: beside the including file when it is
   # there, so a path up and across is ranked by the file it reaches.
   "client/records/list/list_rows.cpp|#include \"../record/data_record.h\"|client/records/list/list_rows.cpp: includes client/records/record/data_record.h: client/records/record lies above client/records/list"

@@ -40,7 +40,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/binding/debugger/debugger_options.h"
+#include "client/binding/engine/debugger_options.h"
 #include "client/binding/debugger/socket_peer_owner.h"
 #include "platform/mutex.h"
 #include "platform/tcp_listener.h"

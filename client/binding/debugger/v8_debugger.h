@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "client/binding/debugger/debugger_options.h"
+#include "client/binding/engine/debugger_options.h"
 #include "client/binding/debugger/devtools_server.h"
 #include "engine_bridge/v8_api.h"
 #include "platform/mutex.h"
@@ -33,7 +33,7 @@ class Tv8Context;
 
 class Tv8Debugger {
 public:
-  Tv8Debugger(Tv8Context* context, TDebuggerOptions options);
+  explicit Tv8Debugger(Tv8Context* context, TDebuggerOptions options = {});
   ~Tv8Debugger();
   Tv8Debugger(const Tv8Debugger&) = delete;
   Tv8Debugger& operator=(const Tv8Debugger&) = delete;

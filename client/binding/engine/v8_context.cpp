@@ -2,7 +2,7 @@
 
 #include "client/binding/engine/bootstrap_loader.h"
 #include "client/binding/engine/call_context.h"
-#include "client/binding/debugger/v8_debugger.h"
+#include "client/binding/handles/context_access.h"
 #include "client/binding/handles/script_handles.h"
 #include "common/base/live_script_contexts.h"
 #include "common/services/environment.h"
@@ -139,14 +139,6 @@ TClassTemplate* Tv8Context::GetClassTemplate(Tv8Object* obj, TClassTemplate* def
   return default_template;
 }
 
-Tv8Debugger* Tv8Context::DebuggerStart(int32_t wait_timeout_ms, const TDebuggerOptions& options) {
-  if (!_debugger) _debugger = std::make_unique<Tv8Debugger>(this, options);
-  _debugger->Start(wait_timeout_ms);
-  return _debugger.get();
-}
-
-void Tv8Context::DebuggerStop() { _debugger.reset(); }
-
 void Tv8Context::Enter() { v8_context_enter(Isolate(), _context); }
 void Tv8Context::Leave() { v8_context_leave(Isolate(), _context); }
 
@@ -205,6 +197,16 @@ void Tv8Context::ErrorCallback(TErrorData* data, void* self) {
     if (auto* context = static_cast<Tv8Context*>(self)) context->Error(data);
   } catch (...) {
   }
+}
+
+V8Isolate ContextIsolate(const Tv8Context* context) noexcept { return context->Isolate(); }
+V8Context ContextHandle(const Tv8Context* context) noexcept { return context->Handle(); }
+bool ContextDeveloperMode(const Tv8Context* context) noexcept { return context->DeveloperMode(); }
+TContextBoundList& ContextBoundHolders(Tv8Context* context) noexcept { return context->BoundHolders(); }
+RefPtr<Tv8JsObject> ContextNewObject(Tv8Context* context) { return context->NewObject(); }
+RefPtr<Tv8PromiseResolver> ContextNewPromiseResolver(Tv8Context* context) { return context->NewPromiseResolver(); }
+TClassTemplate* ContextClassTemplate(const Tv8Context* context, Tv8Object* obj, TClassTemplate* default_template) {
+  return context->GetClassTemplate(obj, default_template);
 }
 
 }  // namespace velmoran

@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "client/binding/debugger/debugger_options.h"
+#include "client/binding/engine/debugger_options.h"
 #include "client/binding/handles/context_bound.h"
 #include "client/binding/engine/script_error.h"
 #include "client/binding/engine/script_member_access.h"
@@ -126,7 +126,9 @@ public:
   static Variant InvokeGet(Tv8Object* obj, const std::string& name);
   static Variant InvokeCall(Tv8Object* obj, const std::string& name, const std::vector<Variant>& args);
   // The context's debugger, made on first use with the options and started with the wait
-  // time-out (see Tv8Debugger::Start); DebuggerStop frees it.
+  // time-out (see Tv8Debugger::Start); DebuggerStop frees it. The debugger lies above the
+  // engine in the binding's folder order: these two and the debugger's deleter are defined
+  // with it (client/binding/debugger/context_debugger.cpp).
   Tv8Debugger* DebuggerStart(int32_t wait_timeout_ms, const TDebuggerOptions& options = {});
   void DebuggerStop();
   bool IsDebugging() const noexcept { return _debugger != nullptr; }
@@ -188,7 +190,11 @@ private:
   TMakeWeakCall fMakeWeak;
   TScriptMemberAccess fMembers;
   std::shared_ptr<Tv8Context*> _alive;
-  std::unique_ptr<Tv8Debugger> _debugger;  // freed (and so stopped) before the context
+  // Frees (and so stops) the debugger; defined with the debugger.
+  struct TDebuggerDeleter {
+    void operator()(Tv8Debugger* debugger) const noexcept;
+  };
+  std::unique_ptr<Tv8Debugger, TDebuggerDeleter> _debugger;  // freed (and so stopped) before the context
   TContextBoundList _bound_holders;
 };
 

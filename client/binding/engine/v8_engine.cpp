@@ -10,6 +10,7 @@
 
 #include "client/binding/engine/bootstrap_loader.h"
 #include "client/binding/engine/script_error.h"
+#include "client/binding/handles/context_access.h"
 #include "client/binding/templates/class_template.h"
 #include "client/binding/templates/member_templates.h"
 #include "client/binding/handles/script_handles.h"
@@ -326,5 +327,11 @@ int32_t Tv8Engine::IsolateRefCount() {
   auto it = isolates.find(std::this_thread::get_id());
   return it == isolates.end() ? 0 : it->second.refCount;
 }
+
+V8Isolate EngineIsolate(const Tv8Engine* engine) noexcept { return engine->Isolate(); }
+V8ObjectTemplate EngineGlobalTemplate(const Tv8Engine* engine) noexcept { return engine->GlobalTemplate(); }
+int32_t EngineContextsMade(const Tv8Engine* engine) noexcept { return engine->ContextsMade(); }
+void EngineRequireNoContext(const Tv8Engine* engine, const std::string& what) { engine->RequireNoContext(what); }
+int32_t EngineNextContextId() { return Tv8Engine::PeekNextContextId(); }
 
 }  // namespace velmoran

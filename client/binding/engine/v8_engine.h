@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/engine/script_callbacks.h"
+#include "client/binding/handles/script_callbacks.h"
 #include "client/binding/engine/script_member_access.h"
 #include "client/binding/templates/member_handlers.h"
 #include "common/base/v8_object.h"

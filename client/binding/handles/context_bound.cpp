@@ -1,17 +1,17 @@
 #include "client/binding/handles/context_bound.h"
 
-#include "client/binding/engine/v8_context.h"
+#include "client/binding/handles/context_access.h"
 
 namespace velmoran {
 
 void TContextBound::Bind(Tv8Context* context) noexcept {
   if (context == _bound_context) return;
   Unbind();
-  if (context) context->BoundHolders().Add(this, context);
+  if (context) ContextBoundHolders(context).Add(this, context);
 }
 
 void TContextBound::Unbind() noexcept {
-  if (_bound_context) _bound_context->BoundHolders().Remove(this);
+  if (_bound_context) ContextBoundHolders(_bound_context).Remove(this);
 }
 
 void TContextBoundList::Add(TContextBound* holder, Tv8Context* context) noexcept {

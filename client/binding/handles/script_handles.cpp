@@ -1,7 +1,6 @@
 #include "client/binding/handles/script_handles.h"
 
-#include "client/binding/templates/class_template.h"
-#include "client/binding/engine/v8_context.h"
+#include "client/binding/handles/context_access.h"
 #include "platform/utf_codec.h"
 
 namespace velmoran {
@@ -49,13 +48,13 @@ void Tv8JsObject::FreeCell() noexcept {
   }
 }
 
-RefPtr<Tv8JsObject> Tv8JsObject::New(Tv8Context* context) { return context->NewObject(); }
+RefPtr<Tv8JsObject> Tv8JsObject::New(Tv8Context* context) { return ContextNewObject(context); }
 
-RefPtr<Tv8PromiseResolver> Tv8PromiseResolver::New(Tv8Context* context) { return context->NewPromiseResolver(); }
+RefPtr<Tv8PromiseResolver> Tv8PromiseResolver::New(Tv8Context* context) { return ContextNewPromiseResolver(context); }
 
 RefPtr<Tv8Promise> Tv8PromiseResolver::GetPromise() {
   Tv8Context* context = js_context();
-  V8Object cell = v8_promise_resolver_get(context->Isolate(), context->Handle(),
+  V8Object cell = v8_promise_resolver_get(ContextIsolate(context), ContextHandle(context),
                                           static_cast<V8PromiseResolver>(js_instance()));
   if (!cell) return nullptr;
   return RefPtr<Tv8Promise>(velmoran::New<Tv8Promise>(context, cell, kV8Promise));
@@ -65,18 +64,18 @@ void Tv8PromiseResolver::Reject(const std::string& message) {
   Tv8Context* context = js_context();
   if (!context || !js_instance()) return;
   const std::u16string text = Utf8ToUtf16(message);
-  v8_promise_reject(context->Isolate(), context->Handle(), static_cast<V8PromiseResolver>(js_instance()),
+  v8_promise_reject(ContextIsolate(context), ContextHandle(context), static_cast<V8PromiseResolver>(js_instance()),
                     text.c_str(), 0);
 }
 
 RefPtr<TV8Array> TV8Array::New(Tv8Context* context, int32_t type, int32_t length) {
-  V8Object cell = v8_array_new(context->Isolate(), context->Handle(), length);
+  V8Object cell = v8_array_new(ContextIsolate(context), ContextHandle(context), length);
   if (!cell) throw Exception("The script engine could not create an array");
   return RefPtr<TV8Array>(velmoran::New<TV8Array>(context, cell, type));
 }
 
 uint32_t TV8Array::Count() const {
-  return js_instance() ? v8_array_length(js_context()->Isolate(), nullptr, Instance(this)) : 0;
+  return js_instance() ? v8_array_length(ContextIsolate(js_context()), nullptr, Instance(this)) : 0;
 }
 
 RefPtr<Tv8JsObject> NewHandleObject(Tv8Context* context, void* cell, int32_t type) {
@@ -108,12 +107,7 @@ void Tv8ObjectHelper::EnsureV8Object(Tv8Object* obj) {
   if (!obj->js_context()) obj->RaiseNoScriptContext();
   Tv8Context* context = obj->js_context();
   auto* tmpl = static_cast<TClassTemplate*>(obj->js_class_template());
-  WrapWith(tmpl ? tmpl : context->GetClassTemplate(obj, nullptr), context, obj);
-}
-
-void Tv8ObjectHelper::WrapWith(TClassTemplate* tmpl, Tv8Context* context, Tv8Object* obj) {
-  if (!tmpl) throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
-  tmpl->NewV8AndWrap(context, obj, obj->js_strong_counter() > 0, true);
+  WrapWith(tmpl ? tmpl : ContextClassTemplate(context, obj, nullptr), context, obj);
 }
 
 void Tv8ObjectHelper::Seal(Tv8Object* obj) {

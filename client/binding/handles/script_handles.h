@@ -24,12 +24,14 @@
 #include <vector>
 
 #include "client/binding/handles/context_bound.h"
-#include "client/binding/engine/v8_engine.h"
+#include "client/binding/handles/script_callbacks.h"
 #include "common/base/v8_object.h"
 #include "common/base/variant.h"
 #include "engine_bridge/v8_api.h"
 
 namespace velmoran {
+
+class TClassTemplate;
 
 class Tv8JsObject : public Tv8Object, private TContextBound {
 public:
@@ -166,6 +168,7 @@ struct Tv8ObjectHelper {
   static void EnsureV8Object(Tv8Object* obj);
   // Gives obj its script instance on the context through tmpl; raises "<class> class is not
   // published to javascript environment." when there is no template.
+  // Defined with the class templates (client/binding/templates/class_template.cpp).
   static void WrapWith(TClassTemplate* tmpl, Tv8Context* context, Tv8Object* obj);
   // Reads, writes or calls the named member of the object's script instance (made first
   // when missing); a success callback makes a call asynchronous. Defined with the value

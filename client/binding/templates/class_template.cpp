@@ -4,8 +4,7 @@
 #include <atomic>
 #include <string_view>
 
-#include "client/binding/engine/v8_context.h"
-#include "client/binding/engine/v8_engine.h"
+#include "client/binding/handles/context_access.h"
 #include "common/base/string_helpers.h"
 #include "platform/exception.h"
 #include "platform/utf_codec.h"
@@ -79,10 +78,10 @@ std::atomic<int32_t> g_class_id{1};
 }  // namespace
 
 TClassTemplate::TClassTemplate(Tv8Engine* engine, std::string name, std::string impl_name)
-    : _engine(engine), _isolate(engine->Isolate()), _name(name.empty() ? impl_name : std::move(name)),
+    : _engine(engine), _isolate(EngineIsolate(engine)), _name(name.empty() ? impl_name : std::move(name)),
       _name16(Utf8ToUtf16(_name)), _impl_name(std::move(impl_name)) {
   VELMORAN_V8_RECORD_SET(&_class_data, _id, NextClassId());
-  VELMORAN_V8_RECORD_SET(&_class_data, _context_id, Tv8Engine::PeekNextContextId());
+  VELMORAN_V8_RECORD_SET(&_class_data, _context_id, EngineNextContextId());
   VELMORAN_V8_RECORD_SET(&_class_data, _name, _name16.c_str());
   VELMORAN_V8_RECORD_SET(&_class_data, _flags, int32_t{1});
   VELMORAN_V8_RECORD_SET(&_class_data, _free, reinterpret_cast<void*>(&TClassTemplate::ObjectFreeCallback));
@@ -120,7 +119,7 @@ int32_t TClassTemplate::NextClassId() noexcept { return g_class_id.fetch_add(1) 
 V8ClassTemplate TClassTemplate::V8Template() const noexcept { return VELMORAN_V8_RECORD_GET(&_class_data, _template); }
 
 bool TClassTemplate::IsOpen() const noexcept {
-  return !_instantiated && _engine->ContextsMade() == _contexts_at_creation;
+  return !_instantiated && EngineContextsMade(_engine) == _contexts_at_creation;
 }
 
 void TClassTemplate::RequireOpen(const std::string& member) const {
@@ -201,12 +200,12 @@ void TClassTemplate::InitConstructor(std::unique_ptr<TClassConstructorTemplate> 
   VELMORAN_V8_RECORD_SET(&_class_data, _data, static_cast<void*>(constructor.get()));
   VELMORAN_V8_RECORD_SET(&_class_data, _base, static_cast<TClassTemplateClassData*>(nullptr));
   VELMORAN_V8_RECORD_SET(&_class_data, _id, NextClassId());
-  VELMORAN_V8_RECORD_SET(&_class_data, _context_id, Tv8Engine::PeekNextContextId());
+  VELMORAN_V8_RECORD_SET(&_class_data, _context_id, EngineNextContextId());
   V8ClassTemplate cell = v8_class_template_new(_isolate, &_class_data);
   if (!cell) throw Exception("The script engine could not make the class " + _name);
   VELMORAN_V8_RECORD_SET(&_class_data, _template, cell);
   VELMORAN_V8_RECORD_SET(&_class_data, _constructor, static_cast<V8ClassConstructor>(nullptr));
-  _contexts_at_creation = _engine->ContextsMade();
+  _contexts_at_creation = EngineContextsMade(_engine);
   _constructor = std::move(constructor);
 }
 
@@ -229,7 +228,7 @@ void TClassTemplate::NewV8AndWrap(Tv8Context* context, Tv8Object* obj, bool stro
   obj->js_context(context);
   obj->js_class_template(this);
   const int32_t flags = kWrapByHost | (owner ? 0 : kWrapNoFree) | (strong ? kWrapStrong : 0);
-  V8Object instance = v8_object_new(_isolate, context->Handle(), V8Template(),
+  V8Object instance = v8_object_new(_isolate, ContextHandle(context), V8Template(),
                                     VELMORAN_V8_RECORD_GET(&_class_data, _constructor), static_cast<TObject*>(obj),
                                     &_class_data, flags);
   if (!instance) throw Exception("The script engine could not make an object of the class " + _name);
@@ -237,7 +236,12 @@ void TClassTemplate::NewV8AndWrap(Tv8Context* context, Tv8Object* obj, bool stro
   obj->js_instance(instance);
   BindInvokeProcs(obj);
   if (owner) obj->_AddRef();  // held by the script instance until ObjectFreeCallback
-  if (_sealable && context->DeveloperMode()) Tv8ObjectHelper::Seal(obj);
+  if (_sealable && ContextDeveloperMode(context)) Tv8ObjectHelper::Seal(obj);
+}
+
+void Tv8ObjectHelper::WrapWith(TClassTemplate* tmpl, Tv8Context* context, Tv8Object* obj) {
+  if (!tmpl) throw EAssertionFailed(obj->ClassName() + " class is not published to javascript environment.");
+  tmpl->NewV8AndWrap(context, obj, obj->js_strong_counter() > 0, true);
 }
 
 void TClassTemplate::ObjectFreeCallback(ExternalObject host) {

@@ -1,7 +1,6 @@
 #include "client/binding/templates/member_templates.h"
 
-#include "client/binding/engine/v8_context.h"
-#include "client/binding/engine/v8_engine.h"
+#include "client/binding/handles/context_access.h"
 #include "client/binding/templates/class_template.h"
 #include "client/binding/templates/member_handlers.h"
 #include "platform/exception.h"
@@ -52,7 +51,7 @@ bool TClassConstructorTemplate::GiveExistingInstance(Tv8Context* context, V8Func
                                                      void* instance) {
   if (!obj || !obj->js_instance() || obj->js_instance() == instance || obj->js_context() != context) return false;
   TArg record{kV8Object, obj->js_instance_ptr(), 0, nullptr};
-  v8_function_result_set(context->Isolate(), context->Handle(), info, &record);
+  v8_function_result_set(ContextIsolate(context), ContextHandle(context), info, &record);
   return true;
 }
 
@@ -66,10 +65,10 @@ TFunctionTemplate::~TFunctionTemplate() {
 }
 
 void TFunctionTemplate::Register(bool install) {
-  if (install) _engine->RequireNoContext("add the global function " + _name);
-  _v8_template = v8_function_template_new(_engine->Isolate(), &_func_data);
+  if (install) EngineRequireNoContext(_engine, "add the global function " + _name);
+  _v8_template = v8_function_template_new(EngineIsolate(_engine), &_func_data);
   if (!_v8_template) throw Exception("The script engine could not register the function " + _name);
-  if (install) v8_global_add_function(_engine->Isolate(), _engine->GlobalTemplate(), _name16.c_str(), _v8_template);
+  if (install) v8_global_add_function(EngineIsolate(_engine), EngineGlobalTemplate(_engine), _name16.c_str(), _v8_template);
 }
 
 }  // namespace velmoran

@@ -56,7 +56,7 @@
 #include <string>
 #include <vector>
 
-#include "client/binding/engine/script_callbacks.h"
+#include "client/binding/handles/script_callbacks.h"
 #include "client/records/contracts/access_denied.h"
 #include "client/records/core/data_class_flags.h"
 #include "client/records/events/data_record_event_dispatcher.h"

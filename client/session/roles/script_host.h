@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/binding/engine/script_callbacks.h"
+#include "client/binding/handles/script_callbacks.h"
 #include "client/session/roles/session_roles.h"
 #include "client/session/session_extension.h"
 #include "common/base/smart_pointer.h"
