@@ -149,7 +149,7 @@ namespace velmoran {
 
 template <class T>
 TClassTemplateOf<T>::TClassTemplateOf(Tv8Engine* engine, const std::string& name)
-    : TClassTemplate(engine, name, TObject::ClassNameOf(typeid(T))) {}
+    : TClassTemplate(engine, name, TObject::ClassNameOf(typeid(T)), typeid(T)) {}
 
 template <class T>
 TClassTemplateOf<T>::~TClassTemplateOf() {
@@ -221,7 +221,7 @@ TClassTemplateOf<T>& TClassTemplateOf<T>::Inherits(TClassTemplate& parent) {
 template <class T>
 TClassTemplateOf<T>& Tv8Engine::AddClass(const std::string& name) {
   auto* tmpl = velmoran::New<TClassTemplateOf<T>>(this, name);
-  RegisterClass(tmpl, std::type_index(typeid(T)));
+  RegisterClass(tmpl);
   return *tmpl;
 }
 

@@ -11,7 +11,6 @@
 #include "client/binding/debugger/devtools_http.h"
 #include "client/binding/debugger/websocket_frame.h"
 #include "common/services/guid.h"
-#include "common/services/log_warning.h"
 #include "platform/ascii_text.h"
 
 namespace velmoran {
@@ -84,7 +83,8 @@ TWebSocketServer::TWebSocketServer(std::string v8_version, uint16_t port, TDevTo
       _port(port),
       _limits(limits),
       _thread_start(std::move(thread_start)),
-      fPeerOwner(std::move(peerOwner)) {
+      fPeerOwner(std::move(peerOwner)),
+      fWarnings(_limits.warning_interval) {
   if (!_thread_start) _thread_start = [](std::function<void()> body) { return std::thread(std::move(body)); };
   if (!fPeerOwner) fPeerOwner = SocketPeerOwner;
 }
@@ -116,6 +116,7 @@ void TWebSocketServer::Stop() {
   lock.Wait(_connection_ended, [this]() REQUIRES(_connections_mutex) { return _connections.empty(); });
   lock.Unlock();
   JoinFinished();
+  fWarnings.Flush();
 }
 
 void TWebSocketServer::SetHandlers(TDevToolsHandlers handlers) {
@@ -174,14 +175,23 @@ void TWebSocketServer::AcceptLoop() {
 void TWebSocketServer::Admit(TSocketHandle socket) {
   // Asked right after the accept, while the peer is surely still connected, and before a place
   // is taken: another user's connections never hold one, and never reach the handlers.
-  if (const std::optional<std::string> refusal = PeerRefusal(fPeerOwner(socket.Get()), geteuid())) {
-    LogWarning(*refusal);
+  const TPeerOwner owner = fPeerOwner(socket.Get());
+  if (const std::optional<std::string> refusal = PeerRefusal(owner, geteuid())) {
+    fWarnings.Note(owner.found ? int64_t{owner.uid} : int64_t{-1}, *refusal);  // counted, or one line
     RefuseAtOnce(socket);
     return;
   }
   {
     TMutexLock lock(_connections_mutex);
-    if (_open >= _limits.max_connections) return;  // closed with its handle
+    if (_open >= _limits.max_connections) {
+      lock.Unlock();
+      // Written before the close (the handle's, on return), so that a peer that saw it
+      // finds it in the log.
+      fWarnings.Note(int64_t{owner.uid}, "The debugger closed a connection of its own user (user id " +
+                                             std::to_string(owner.uid) + "): it serves at most " +
+                                             std::to_string(_limits.max_connections) + " connections at once.");
+      return;
+    }
     ++_open;
   }
   auto connection = std::make_shared<Connection>(++g_connection_ids, std::move(socket));

@@ -12,10 +12,13 @@
 // cannot be found, is answered 403 as soon as it is accepted, without waiting for its
 // request, and closed, with one warning in the log naming the user id: a session reads all
 // the program holds and runs code as its user (socket_peer_owner.h). It takes no place among
-// the connections, so no other user can keep the program's own from being served.
+// the connections, so no other user can keep the program's own from being served. The
+// warnings of refused and closed connections are written once per user id and
+// warning_interval, with the count of their repeats (repeated_warning.h), so that no peer can
+// flood the log.
 //
 // Limits (TDevToolsLimits, defaults below): at most max_connections connections of the
-// program's user at once, later ones are closed at once; a connection that has not upgraded must send each whole
+// program's user at once, later ones are closed at once with a warning in the log; a connection that has not upgraded must send each whole
 // request head within request_timeout_ms; a websocket message, once its first byte has
 // come, must be whole within message_timeout_ms (a session may be quiet between messages
 // for as long as it likes); a write that cannot finish within send_timeout_ms drops its
@@ -32,6 +35,7 @@
 // returned no handler runs any more. Handlers must not call ClearHandlers or Stop.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -41,6 +45,7 @@
 #include <vector>
 
 #include "client/binding/engine/debugger_options.h"
+#include "client/binding/debugger/repeated_warning.h"
 #include "client/binding/debugger/socket_peer_owner.h"
 #include "platform/mutex.h"
 #include "platform/tcp_listener.h"
@@ -67,6 +72,7 @@ struct TDevToolsLimits {
   int message_timeout_ms = kDevToolsMessageTimeoutMs;
   int send_timeout_ms = kDevToolsSendTimeoutMs;
   uint64_t max_message = kMaxDevToolsMessage;
+  std::chrono::milliseconds warning_interval = kDevToolsWarningInterval;
 };
 
 // Starts the thread of one connection; raises std::system_error when it cannot.
@@ -96,7 +102,8 @@ public:
   // Starts listening unless it does already; answers whether it was listening before.
   // Raises ESocketError when the port cannot be had.
   bool Listen();
-  // Stops listening and ends every connection (waiting for their threads).
+  // Stops listening and ends every connection (waiting for their threads); writes the counts
+  // of the repeated warnings not yet written.
   void Stop();
   bool Listening() const;
   // The port listened on (the configured one while not listening).
@@ -141,6 +148,7 @@ private:
   TDevToolsLimits _limits;
   TDevToolsThreadStart _thread_start;
   TPeerOwnerLookup fPeerOwner;
+  TRepeatedWarning fWarnings;  // keyed by user id (-1: a peer whose owner cannot be found)
   TTcpListener _listener;
   std::thread _accept_thread;
   mutable TMutex _connections_mutex;

@@ -8,6 +8,23 @@ namespace velmoran {
 
 using namespace v8bridge;
 
+namespace {
+
+// Notes the holder of the action handler in the record's bytes reserved for it.
+void NoteActionHandler(TErrorData* record, const Variant* handler) noexcept {
+  static_assert(sizeof(TErrorData::_action_handler) >= sizeof handler);
+  std::memcpy(record->_action_handler, &handler, sizeof handler);
+}
+
+}  // namespace
+
+const Variant* ActionHandlerOf(const TErrorData* data) noexcept {
+  if (!data) return nullptr;
+  const Variant* handler = nullptr;
+  std::memcpy(&handler, data->_action_handler, sizeof handler);
+  return handler && !handler->IsEmpty() ? handler : nullptr;
+}
+
 std::string ScriptText(const char16_t* text) {
   return text ? Utf16ToUtf8(std::u16string_view(text)) : std::string();
 }
@@ -16,6 +33,7 @@ Tv8ErrorData::Tv8ErrorData() noexcept {
   std::memset(&fRecord, 0, sizeof fRecord);
   VELMORAN_V8_RECORD_SET(&fRecord, _line, int32_t{-1});
   VELMORAN_V8_RECORD_SET(&fRecord, _column, int32_t{-1});
+  NoteActionHandler(&fRecord, &_action_handler);
 }
 
 Tv8ErrorData::~Tv8ErrorData() { Clear(); }
@@ -29,6 +47,7 @@ void Tv8ErrorData::Clear() noexcept {
   std::memset(&fRecord, 0, sizeof fRecord);
   VELMORAN_V8_RECORD_SET(&fRecord, _line, int32_t{-1});
   VELMORAN_V8_RECORD_SET(&fRecord, _column, int32_t{-1});
+  NoteActionHandler(&fRecord, &_action_handler);
 }
 
 bool Tv8ErrorData::IsEmpty() const noexcept {
@@ -36,7 +55,7 @@ bool Tv8ErrorData::IsEmpty() const noexcept {
   return !text || *text == u'\0';
 }
 
-void Tv8ErrorData::Takeover(const TErrorData* source, const Variant* action_handler) {
+void Tv8ErrorData::Takeover(const TErrorData* source) {
   Clear();
   if (!source) return;
   auto copy = [](const char16_t* text, std::u16string& into) -> char16_t* {
@@ -53,7 +72,7 @@ void Tv8ErrorData::Takeover(const TErrorData* source, const Variant* action_hand
   VELMORAN_V8_RECORD_SET(&fRecord, _column, VELMORAN_V8_RECORD_GET(source, _column));
   VELMORAN_V8_RECORD_SET(&fRecord, _handled, VELMORAN_V8_RECORD_GET(source, _handled));
   VELMORAN_V8_RECORD_SET(&fRecord, _own_data, uint8_t{1});
-  if (action_handler) _action_handler = *action_handler;
+  if (const Variant* handler = ActionHandlerOf(source)) _action_handler = *handler;
 }
 
 void Tv8ErrorData::FromFrame(const Tv8StackFrameInfo& frame) noexcept {

@@ -52,8 +52,11 @@ std::string ScriptText(const char16_t* text);
 
 // One script error record. A record filled by the library borrows its texts; Takeover
 // makes a record with texts of its own that outlive the source. The action handler (a
-// script function given with a message) is kept beside the boundary record, whose 24 bytes
-// for it stay zero. Records are neither copied nor moved: Takeover is the copy.
+// script function given with a message) is kept beside the boundary record, and the
+// record's 24 bytes reserved for it hold the address of that Variant, so that whoever
+// receives the boundary record (an error callback) reaches the handler through
+// ActionHandlerOf. The library zeroes those bytes in every record it makes and reads them
+// nowhere. Records are neither copied nor moved: Takeover is the copy.
 class Tv8ErrorData {
 public:
   Tv8ErrorData() noexcept;
@@ -66,9 +69,10 @@ public:
   // True when there is no message or it is empty.
   bool IsEmpty() const noexcept;
   // Clears, then copies kind, texts (as own copies), line, column, handled flag and the
-  // action handler of the source; the source's frames are not taken over. Null: only Clear.
-  void Takeover(const TErrorData* source, const Variant* action_handler = nullptr);
-  void Takeover(const Tv8ErrorData& source) { Takeover(&source.fRecord, &source._action_handler); }
+  // action handler of the source (ActionHandlerOf); the source's frames are not taken over.
+  // Null: only Clear.
+  void Takeover(const TErrorData* source);
+  void Takeover(const Tv8ErrorData& source) { Takeover(&source.fRecord); }
   // The record of one stack frame: kind 0, no message, the frame's script, source line,
   // line and column, borrowing the frame's texts.
   // A named conversion from Tv8StackFrameInfo in place of an implicit one: the record borrows
@@ -93,6 +97,12 @@ private:
   TErrorData fRecord;
   std::u16string fError, fSourceUrl, fSourceLine;  // the texts of an owning record
 };
+
+// The action handler of the Tv8ErrorData whose boundary record this is; nil for a record
+// without one (its reserved bytes zero, as in every record the library makes, or its handler
+// empty) and for nil. The handler lives as long as the record, that is, for the callback
+// that received it: a receiver that keeps it takes the record over (Takeover).
+const Variant* ActionHandlerOf(const TErrorData* data) noexcept;
 
 // Up to a number of frames of the running script's stack; the texts belong to the library
 // and are freed with the frames.

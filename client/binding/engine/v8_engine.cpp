@@ -166,7 +166,6 @@ Tv8Engine::~Tv8Engine() {
   // Templates that others still hold lose their engine parts now, while the isolate lives.
   _functions.clear();
   _classes_cache_n.clear();
-  _classes_cache_c.clear();
   for (RefPtr<TClassTemplate>& tmpl : _classes) tmpl->DetachEngine();
   _classes.clear();
   for (V8FunctionTemplate cell : _host_templates) v8_class_template_free(cell);
@@ -205,12 +204,9 @@ void Tv8Engine::InstallHostFunctions() {
   }
 }
 
-void Tv8Engine::RegisterClass(TClassTemplate* tmpl, std::type_index native) {
+void Tv8Engine::RegisterClass(TClassTemplate* tmpl) {
   tmpl->Index(static_cast<int32_t>(_classes.size()));
   _classes.emplace_back(tmpl);
-  auto known = std::find_if(_classes_cache_c.begin(), _classes_cache_c.end(),
-                            [&](const auto& entry) { return entry.first == native; });
-  if (known == _classes_cache_c.end()) _classes_cache_c.emplace_back(native, tmpl);
   _classes_cache_n.emplace(tmpl->Name(), tmpl);
 }
 
@@ -221,8 +217,8 @@ TClassTemplate* Tv8Engine::GetClass(const std::string& name) const {
 
 TClassTemplate* Tv8Engine::GetClass(const std::type_info& native) const {
   const std::type_index key(native);
-  for (const auto& [type, tmpl] : _classes_cache_c)
-    if (type == key) return tmpl;
+  for (const RefPtr<TClassTemplate>& tmpl : _classes)
+    if (tmpl->NativeType() == key) return tmpl.get();
   return nullptr;
 }
 
@@ -230,11 +226,11 @@ TClassTemplate* Tv8Engine::GetClassOf(TObject* obj) const {
   if (!obj) return nullptr;
   if (TClassTemplate* own = GetClass(typeid(*obj))) return own;
   // The nearest registered base class: of the classes obj is an instance of, the one that
-  // derives from all the others.
+  // derives from all the others; of the templates of one native class the first listed.
   TClassTemplate* best = nullptr;
-  for (const auto& entry : _classes_cache_c) {
-    TClassTemplate* tmpl = entry.second;
-    if (tmpl->IsInstance(obj) && (!best || tmpl->DerivesFrom(*best))) best = tmpl;
+  for (const RefPtr<TClassTemplate>& tmpl : _classes) {
+    if (best && tmpl->NativeType() == best->NativeType()) continue;
+    if (tmpl->IsInstance(obj) && (!best || tmpl->DerivesFrom(*best))) best = tmpl.get();
   }
   return best;
 }
@@ -245,8 +241,6 @@ void Tv8Engine::RemoveClasses(const std::vector<std::string>& names) {
   if (names.empty()) return;
   const std::unordered_set<std::string> gone(names.begin(), names.end());
   for (const std::string& name : gone) _classes_cache_n.erase(name);
-  // No index entry may outlive the template it points at.
-  std::erase_if(_classes_cache_c, [&](const auto& entry) { return gone.contains(entry.second->Name()); });
   std::erase_if(_classes, [&](const RefPtr<TClassTemplate>& tmpl) { return gone.contains(tmpl->Name()); });
 }
 

@@ -73,13 +73,14 @@ public:
   // native name when empty); defined in client/marshalling/class_template_of.h.
   template <class T>
   TClassTemplateOf<T>& AddClass(const std::string& name = std::string());
-  // The untyped step of AddClass: lists the template, indexes it by name and by native class.
-  void RegisterClass(TClassTemplate* tmpl, std::type_index native);
+  // The untyped step of AddClass: lists the template and indexes it by name.
+  void RegisterClass(TClassTemplate* tmpl);
   // The template registered under the script name, or nil.
   TClassTemplate* GetClass(const std::string& name) const;
   template <class T>
   TClassTemplateOf<T>* GetClass(const std::string& name) const;
-  // The first template registered for the native class, or nil.
+  // The first template of the list (registration order) whose native class is that one, or
+  // nil: after its own template was removed, the first class that scripts derived from it.
   TClassTemplate* GetClass(const std::type_info& native) const;
   // The template of the object's own class or of its nearest registered base class, or nil.
   TClassTemplate* GetClassOf(TObject* obj) const;
@@ -152,10 +153,11 @@ private:
   std::thread::id _thread;
   TResolveJavaClassCallback _resolve;
   TRegisterJavaClassCallback _register;
+  // Each template carries its native class (TClassTemplate::NativeType): the look-ups by
+  // native class walk this list in registration order, so that no index by native class can
+  // lose a class whose first template was removed while another of it is still listed.
   std::vector<RefPtr<TClassTemplate>> _classes;
   std::map<std::string, TClassTemplate*> _classes_cache_n;  // not owning: _classes holds them
-  // Native class -> its first template, in registration order.
-  std::vector<std::pair<std::type_index, TClassTemplate*>> _classes_cache_c;
   std::vector<std::unique_ptr<TFunctionTemplate>> _functions;
   int32_t _contexts_made = 0;
   std::vector<TSessionBase*> _session_stack;  // not owned

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "client/binding/templates/member_templates.h"
@@ -38,8 +40,9 @@ class Tv8Engine;
 
 class TClassTemplate : public TInterfacedObject {
 public:
-  // name: the script name (the native name when empty); impl_name: the native class name.
-  TClassTemplate(Tv8Engine* engine, std::string name, std::string impl_name);
+  // name: the script name (the native name when empty); impl_name: the native class name;
+  // native: the native class itself, as the engine finds its templates by type.
+  TClassTemplate(Tv8Engine* engine, std::string name, std::string impl_name, const std::type_info& native);
   ~TClassTemplate() override;
 
   Tv8Engine* Engine() const noexcept { return _engine; }
@@ -47,6 +50,9 @@ public:
   const std::string& Name() const noexcept { return _name; }
   const std::u16string& Name16() const noexcept { return _name16; }
   const std::string& ImplName() const noexcept { return _impl_name; }
+  // The native class whose objects the template shows (for a class derived in script: the
+  // native class it derives from).
+  std::type_index NativeType() const noexcept { return _native; }
   int32_t Index() const noexcept { return _index; }
   void Index(int32_t index) noexcept { _index = index; }
   bool IsSealable() const noexcept { return _sealable; }
@@ -170,6 +176,7 @@ protected:
   std::string _name;
   std::u16string _name16;  // what _class_data._name points at
   std::string _impl_name;
+  std::type_index _native;
   int32_t _index = 0;
   bool _sealable = true;
   // The engine template has been used to make an object.

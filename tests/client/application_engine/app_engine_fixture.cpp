@@ -26,6 +26,7 @@ namespace {
 TAppEngineSession* g_session = nullptr;
 TempDir* g_dir = nullptr;
 std::vector<std::pair<int32_t, std::string>> g_reports;
+std::vector<Variant> g_report_handlers;  // the action handler of each report (empty: none)
 std::vector<std::pair<std::string, std::string>> g_server_settings;
 
 
@@ -104,6 +105,7 @@ public:
                                         Tv8ErrorData record;
                                         record.Takeover(data);
                                         g_reports.emplace_back(record.Kind(), record.Message());
+                                        g_report_handlers.push_back(record._action_handler);
                                       });
     g_session->JSEngineCreate();
     Tv8Engine* engine = g_session->JSEngine();
@@ -261,7 +263,11 @@ TAppEngineServer& AppServer() { return *dynamic_cast<TAppEngineServer*>(g_sessio
 const std::string& AppDir() { return g_dir->path(); }
 
 std::vector<std::pair<int32_t, std::string>> AppReports() { return g_reports; }
-void ClearAppReports() { g_reports.clear(); }
+std::vector<Variant> AppReportHandlers() { return g_report_handlers; }
+void ClearAppReports() {
+  g_reports.clear();
+  g_report_handlers.clear();
+}
 
 void SetAppServerSettings(std::vector<std::pair<std::string, std::string>> rows) {
   g_server_settings = std::move(rows);

@@ -132,6 +132,8 @@ void SetAppServerSettings(std::vector<std::pair<std::string, std::string>> rows)
 
 // What the session's error callback heard (kind and text) since the last clearing.
 std::vector<std::pair<int32_t, std::string>> AppReports();
+// The action handler each of those reports carried, in the same order (empty: none).
+std::vector<Variant> AppReportHandlers();
 void ClearAppReports();
 
 // The file that "velmoran:<name>" names: <applications root>/<name with "." as "/">/index.mjs.

@@ -22,6 +22,7 @@
 #include "client/documents/document_files.h"
 #include "common/services/environment.h"
 #include "common/services/settings_storage.h"
+#include "client/binding/engine/type_helper.h"
 #include "client/marshalling/evaluator.h"
 #include "client/script_api/global/velmoran_modules.h"
 #include "client/script_api/ui/navigation_js.h"
@@ -599,6 +600,29 @@ TEST_F(UINavigation, PanesAndMessages) {
   EXPECT_EQ(reports[0].second, "note");
   EXPECT_EQ(reports[1].first, 1);
   EXPECT_EQ(reports[1].second.rfind("careful", 0), 0u) << reports[1].second;
+}
+
+// A message's click handler reaches whoever receives the report, and runs the script's
+// function when called.
+TEST_F(UINavigation, MessageHandlerReachesTheErrorCallback) {
+  Attach();
+  ClearAppReports();
+  Eval<Variant>("globalThis.__clicked = 0; UI.messages.addWarning('w', () => { globalThis.__clicked++; return 7; })");
+  const auto reports = AppReports();
+  const auto handlers = AppReportHandlers();
+  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_EQ(handlers.size(), 1u);
+  EXPECT_EQ(reports[0].first, 1);
+  EXPECT_EQ(reports[0].second.rfind("w", 0), 0u) << reports[0].second;
+  RefPtr<ICallable> handler = TTypeHelper::VariantAsInterface<ICallable>(handlers[0]);
+  ASSERT_NE(handler, nullptr) << "the report carries the handler";
+  EXPECT_EQ(handler->Call0().AsInteger(), 7);
+  EXPECT_EQ(Outcome("globalThis.__clicked"), "1");
+  // A message without a handler carries none.
+  ClearAppReports();
+  Eval<Variant>("UI.messages.addInfo('plain')");
+  ASSERT_EQ(AppReportHandlers().size(), 1u);
+  EXPECT_TRUE(AppReportHandlers()[0].IsEmpty());
 }
 
 }  // namespace

@@ -64,6 +64,34 @@ TEST(Tv8ErrorDataTest, TakeoverCopiesTextsButNotFrames) {
   EXPECT_TRUE(second.IsEmpty());
 }
 
+// The action handler travels with the boundary record: a receiver of the record reaches it,
+// and a takeover copies it.
+TEST(Tv8ErrorDataTest, ActionHandlerIsReachedThroughTheBoundaryRecord) {
+  Tv8ErrorData record;
+  EXPECT_EQ(ActionHandlerOf(record.Record()), nullptr) << "no handler";
+  record._action_handler = Variant(std::string("handler"));
+  const Variant* reached = ActionHandlerOf(record.Record());
+  ASSERT_EQ(reached, &record._action_handler);
+
+  Tv8ErrorData copy;
+  copy.Takeover(record.Record());
+  ASSERT_NE(ActionHandlerOf(copy.Record()), nullptr);
+  EXPECT_EQ(ActionHandlerOf(copy.Record()), &copy._action_handler) << "the copy's own";
+  EXPECT_EQ(copy._action_handler.AsString(), "handler");
+  Tv8ErrorData second;
+  second.Takeover(copy);
+  EXPECT_EQ(second._action_handler.AsString(), "handler");
+
+  record.Clear();
+  EXPECT_EQ(ActionHandlerOf(record.Record()), nullptr) << "cleared";
+  TErrorData library;  // as the library makes its records: zeroed
+  std::memset(&library, 0, sizeof library);
+  EXPECT_EQ(ActionHandlerOf(&library), nullptr);
+  EXPECT_EQ(ActionHandlerOf(nullptr), nullptr);
+  copy.Takeover(&library);
+  EXPECT_TRUE(copy._action_handler.IsEmpty()) << "a takeover of a record without one drops the old";
+}
+
 TEST(Tv8ErrorDataTest, ClearOfABorrowingRecordLeavesTheOwnerAlone) {
   std::u16string url = u"frame.js", line = u"f()";
   Tv8StackFrameInfo frame;

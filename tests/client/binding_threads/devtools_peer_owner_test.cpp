@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -144,6 +145,33 @@ TEST_F(InjectedOwnerTest, OwnUserServedOtherUserAndUnknownUserRefused) {
   }
 }
 
+// Each of another user's connections is refused at once; the log gets one warning of that
+// user per interval, and the count of the others when the server stops.
+TEST(RefusalWarningTest, AnotherUsersRefusalsAreLoggedOncePerIntervalWithTheirCount) {
+  const uint32_t other = static_cast<uint32_t>(geteuid()) + 7;
+  TDevToolsLimits limits;
+  limits.warning_interval = std::chrono::hours(24);  // all refusals of the test fall in one
+  TWebSocketServer server{"10.2-test", 0, limits, {}, [other](int) { return TPeerOwner{true, other, {}}; }};
+  server.Listen();
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  const std::string warning = "WARNING: The debugger refused a connection of user id " + std::to_string(other) + ":";
+  const std::string repeats = "WARNING: Repeated 4 times since it was written: The debugger refused a connection of user id " +
+                              std::to_string(other) + ":";
+  const int before = velmoran::testing::ProcessLogLinesWith(warning);
+  const int repeats_before = velmoran::testing::ProcessLogLinesWith(repeats);
+  ASSERT_GE(before, 0) << "the process log is a file";
+  constexpr int kRefused = 5;
+  for (int i = 0; i < kRefused; ++i) {
+    WebSocketClient client(server.Port());
+    const std::string list = client.Get("/json/list", host);
+    EXPECT_EQ(list.rfind("HTTP/1.0 403 Forbidden\r\n", 0), 0u) << list;
+  }
+  EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(warning), before + 1);
+  server.Stop();
+  EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(repeats), repeats_before + 1);
+  EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(warning), before + 1);
+}
+
 TEST(SocketPeerOwnerTest, AConnectionOfThisProcessBelongsToItsUser) {
   TTcpListener listener;
   listener.Listen(0);
@@ -271,8 +299,8 @@ int OpenIdleConnections(uint16_t port, int (&fds)[kIdleConnections]) {
 }
 
 // Another user's connections take no place among the connections: with 40 of them held idle,
-// the program's own user still lists the targets and upgrades, and each refusal, written at
-// once, is one warning.
+// the program's own user still lists the targets and upgrades, and each is refused at once,
+// with one warning for all of them (the server's interval).
 TEST(SocketPeerOwnerTest, AnotherUsersIdleConnectionsLeaveTheOwnUserServed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another user";
   TCountingServer counting;
@@ -317,7 +345,7 @@ TEST(SocketPeerOwnerTest, AnotherUsersIdleConnectionsLeaveTheOwnUserServed) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(connected, 2) << "only the own user's connections reach the handlers";
-  EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(warning), before + kIdleConnections);
+  EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(warning), before + 1);
   server.Stop();
 }
 

@@ -4,6 +4,8 @@
 // client from exhausting the server or holding up the others.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +20,7 @@
 
 #include "client/binding/debugger/devtools_server.h"
 #include "client/binding/websocket_client.h"
+#include "support/process_log_lines.h"
 
 namespace velmoran::test {
 namespace {
@@ -319,9 +322,13 @@ TEST_F(DevToolsLimitsTest, ConnectionsBeyondTheCapAreClosedAtOnceUntilAPlaceIsFr
   WebSocketClient first(server_->Port()), second(server_->Port());
   Upgraded(first);
   Upgraded(second);
+  const std::string warning = "WARNING: The debugger closed a connection of its own user (user id " +
+                              std::to_string(geteuid()) + "): it serves at most 2 connections at once.";
+  const int before = velmoran::testing::ProcessLogLinesWith(warning);
   WebSocketClient third(server_->Port());
   EXPECT_TRUE(third.ClosedByServer());
   EXPECT_EQ(recorder_.Copy(recorder_.connected).size(), 2u);  // the third was never taken in
+  EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(warning), before + 1) << "closed with a word in the log";
 
   // A client that has seen its connection end finds its place free.
   first.SendRaw(WebSocketClient::MaskedFrame(TWebSocketOpcode::kClose, std::string("\x03\xE8", 2)));

@@ -186,6 +186,29 @@ TEST_F(ClassTemplateTest, DerivedClassesAreRemovedTogether) {
             0);
 }
 
+// Two templates of one native class: the look-ups by native class answer the first one
+// listed, then the second once the first is removed, then none.
+class TTwice : public Tv8Object {};
+class TTwiceChild : public TTwice {};
+
+TEST_F(ClassTemplateTest, LookUpByNativeClassFollowsTheListAfterARemoval) {
+  Tv8Engine* engine = BindingProcess::engine;
+  TClassTemplate* first = &engine->AddClass<TTwice>("TwiceFirst");
+  TClassTemplate* second = &engine->AddClass<TTwice>("TwiceSecond");
+  RefPtr<TTwiceChild> child(New<TTwiceChild>());
+  const struct {
+    const char* removed;
+    TClassTemplate* expected;
+  } steps[] = {{nullptr, first}, {"TwiceFirst", second}, {"TwiceSecond", nullptr}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.removed ? step.removed : "both listed");
+    if (step.removed) engine->RemoveClass(step.removed);
+    EXPECT_EQ(engine->GetClass(typeid(TTwice)), step.expected);
+    // An object of an unlisted subclass falls back to its nearest listed base class.
+    EXPECT_EQ(engine->GetClassOf(child.get()), step.expected);
+  }
+}
+
 TEST_F(ClassTemplateTest, WrappedObjectsAreReadBackAndFreedByTheEngine) {
   const std::string gc = Run("typeof gc === 'function' ? 'ok' : (globalThis.gc = require('vm').runInNewContext('gc'), typeof gc)");
   ASSERT_TRUE(gc == "ok" || gc == "function") << gc;
