@@ -84,7 +84,7 @@ TWebSocketServer::TWebSocketServer(std::string v8_version, uint16_t port, TDevTo
       _limits(limits),
       _thread_start(std::move(thread_start)),
       fPeerOwner(std::move(peerOwner)),
-      fWarnings(_limits.warning_interval) {
+      fWarnings(_limits.WarningInterval) {
   if (!_thread_start) _thread_start = [](std::function<void()> body) { return std::thread(std::move(body)); };
   if (!fPeerOwner) fPeerOwner = SocketPeerOwner;
 }

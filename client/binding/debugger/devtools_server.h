@@ -14,7 +14,7 @@
 // the program holds and runs code as its user (socket_peer_owner.h). It takes no place among
 // the connections, so no other user can keep the program's own from being served. The
 // warnings of refused and closed connections are written once per user id and
-// warning_interval, with the count of their repeats (repeated_warning.h), so that no peer can
+// WarningInterval, with the count of their repeats (repeated_warning.h), so that no peer can
 // flood the log.
 //
 // Limits (TDevToolsLimits, defaults below): at most max_connections connections of the
@@ -72,7 +72,7 @@ struct TDevToolsLimits {
   int message_timeout_ms = kDevToolsMessageTimeoutMs;
   int send_timeout_ms = kDevToolsSendTimeoutMs;
   uint64_t max_message = kMaxDevToolsMessage;
-  std::chrono::milliseconds warning_interval = kDevToolsWarningInterval;
+  std::chrono::milliseconds WarningInterval = kDevToolsWarningInterval;
 };
 
 // Starts the thread of one connection; raises std::system_error when it cannot.

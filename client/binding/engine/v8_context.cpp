@@ -205,8 +205,8 @@ bool ContextDeveloperMode(const Tv8Context* context) noexcept { return context->
 TContextBoundList& ContextBoundHolders(Tv8Context* context) noexcept { return context->BoundHolders(); }
 RefPtr<Tv8JsObject> ContextNewObject(Tv8Context* context) { return context->NewObject(); }
 RefPtr<Tv8PromiseResolver> ContextNewPromiseResolver(Tv8Context* context) { return context->NewPromiseResolver(); }
-TClassTemplate* ContextClassTemplate(const Tv8Context* context, Tv8Object* obj, TClassTemplate* default_template) {
-  return context->GetClassTemplate(obj, default_template);
+TClassTemplate* ContextClassTemplate(const Tv8Context* context, Tv8Object* obj, TClassTemplate* defaultTemplate) {
+  return context->GetClassTemplate(obj, defaultTemplate);
 }
 
 }  // namespace velmoran

@@ -32,7 +32,7 @@ bool ContextDeveloperMode(const Tv8Context* context) noexcept;
 TContextBoundList& ContextBoundHolders(Tv8Context* context) noexcept;
 RefPtr<Tv8JsObject> ContextNewObject(Tv8Context* context);
 RefPtr<Tv8PromiseResolver> ContextNewPromiseResolver(Tv8Context* context);
-TClassTemplate* ContextClassTemplate(const Tv8Context* context, Tv8Object* obj, TClassTemplate* default_template);
+TClassTemplate* ContextClassTemplate(const Tv8Context* context, Tv8Object* obj, TClassTemplate* defaultTemplate);
 
 // Of an engine (Tv8Engine's members Isolate, GlobalTemplate, ContextsMade, RequireNoContext
 // and PeekNextContextId). The layer order: each is a free function of the engine's folder

@@ -80,7 +80,7 @@ std::atomic<int32_t> g_class_id{1};
 TClassTemplate::TClassTemplate(Tv8Engine* engine, std::string name, std::string impl_name,
                                const std::type_info& native)
     : _engine(engine), _isolate(EngineIsolate(engine)), _name(name.empty() ? impl_name : std::move(name)),
-      _name16(Utf8ToUtf16(_name)), _impl_name(std::move(impl_name)), _native(native) {
+      _name16(Utf8ToUtf16(_name)), _impl_name(std::move(impl_name)), fNative(native) {
   VELMORAN_V8_RECORD_SET(&_class_data, _id, NextClassId());
   VELMORAN_V8_RECORD_SET(&_class_data, _context_id, EngineNextContextId());
   VELMORAN_V8_RECORD_SET(&_class_data, _name, _name16.c_str());

@@ -52,7 +52,7 @@ public:
   const std::string& ImplName() const noexcept { return _impl_name; }
   // The native class whose objects the template shows (for a class derived in script: the
   // native class it derives from).
-  std::type_index NativeType() const noexcept { return _native; }
+  std::type_index NativeType() const noexcept { return fNative; }
   int32_t Index() const noexcept { return _index; }
   void Index(int32_t index) noexcept { _index = index; }
   bool IsSealable() const noexcept { return _sealable; }
@@ -176,7 +176,7 @@ protected:
   std::string _name;
   std::u16string _name16;  // what _class_data._name points at
   std::string _impl_name;
-  std::type_index _native;
+  std::type_index fNative;
   int32_t _index = 0;
   bool _sealable = true;
   // The engine template has been used to make an object.

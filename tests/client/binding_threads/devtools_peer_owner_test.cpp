@@ -150,7 +150,7 @@ TEST_F(InjectedOwnerTest, OwnUserServedOtherUserAndUnknownUserRefused) {
 TEST(RefusalWarningTest, AnotherUsersRefusalsAreLoggedOncePerIntervalWithTheirCount) {
   const uint32_t other = static_cast<uint32_t>(geteuid()) + 7;
   TDevToolsLimits limits;
-  limits.warning_interval = std::chrono::hours(24);  // all refusals of the test fall in one
+  limits.WarningInterval = std::chrono::hours(24);  // all refusals of the test fall in one
   TWebSocketServer server{"10.2-test", 0, limits, {}, [other](int) { return TPeerOwner{true, other, {}}; }};
   server.Listen();
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
@@ -158,7 +158,7 @@ TEST(RefusalWarningTest, AnotherUsersRefusalsAreLoggedOncePerIntervalWithTheirCo
   const std::string repeats = "WARNING: Repeated 4 times since it was written: The debugger refused a connection of user id " +
                               std::to_string(other) + ":";
   const int before = velmoran::testing::ProcessLogLinesWith(warning);
-  const int repeats_before = velmoran::testing::ProcessLogLinesWith(repeats);
+  const int repeatsBefore = velmoran::testing::ProcessLogLinesWith(repeats);
   ASSERT_GE(before, 0) << "the process log is a file";
   constexpr int kRefused = 5;
   for (int i = 0; i < kRefused; ++i) {
@@ -168,7 +168,7 @@ TEST(RefusalWarningTest, AnotherUsersRefusalsAreLoggedOncePerIntervalWithTheirCo
   }
   EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(warning), before + 1);
   server.Stop();
-  EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(repeats), repeats_before + 1);
+  EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(repeats), repeatsBefore + 1);
   EXPECT_EQ(velmoran::testing::ProcessLogLinesWith(warning), before + 1);
 }
 
