@@ -13,8 +13,8 @@ IUIViewEvents* SinkOf(TUIView* view) noexcept {
 
 }  // namespace
 
-TUIViewFontStyle::TUIViewFontStyle(Tv8Context* js_context, void* js_instance, TUIFont* font)
-    : TUIFontStyle(js_context, js_instance, font) {
+TUIViewFontStyle::TUIViewFontStyle(Tv8Context* js_context, void* instance, TUIFont* font)
+    : TUIFontStyle(js_context, instance, font) {
   if (auto* viewFont = dynamic_cast<TUIViewFont*>(font)) _view = viewFont->_view;
 }
 
@@ -78,8 +78,8 @@ void TUIViewFontStyle::SetUnderline(bool value) {
   SendFlag(fsUnderline, value);
 }
 
-TUIViewFont::TUIViewFont(Tv8Context* js_context, void* js_instance, TUIView* view)
-    : TUIFont(js_context, js_instance), _view(std::make_shared<TUIView*>(view)) {
+TUIViewFont::TUIViewFont(Tv8Context* js_context, void* instance, TUIView* view)
+    : TUIFont(js_context, instance), _view(std::make_shared<TUIView*>(view)) {
   GetStyle();
 }
 

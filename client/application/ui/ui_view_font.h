@@ -26,7 +26,7 @@ class TUIViewFontStyle : public TUIFontStyle {
 public:
   // A style made for a view's font goes to that font's view; for any other font (or none) it
   // has no view and answers its stored flags.
-  TUIViewFontStyle(Tv8Context* js_context, void* js_instance, TUIFont* font);
+  TUIViewFontStyle(Tv8Context* js_context, void* instance, TUIFont* font);
   bool GetBold() override;
   bool GetItalic() override;
   bool GetUnderline() override;
@@ -46,7 +46,7 @@ private:
 class TUIViewFont : public TUIFont {
 public:
   // The font "Tahoma" 10 with a style of its own that goes to the host.
-  TUIViewFont(Tv8Context* js_context, void* js_instance, TUIView* view);
+  TUIViewFont(Tv8Context* js_context, void* instance, TUIView* view);
   std::string GetName() override;
   int32_t GetSize() override;
   void SetName(const std::string& value) override;

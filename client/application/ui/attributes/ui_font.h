@@ -33,8 +33,8 @@ public:
   explicit TUIFontStyle(TSessionBase* session) : Tv8Object(session) {}
   // Bound to the script context and instance (either may be nil); the font it belongs to is
   // not kept.
-  TUIFontStyle(Tv8Context* js_context, void* js_instance, TUIFont* /*font*/) noexcept
-      : Tv8Object(js_context, js_instance) {}
+  TUIFontStyle(Tv8Context* js_context, void* instance, TUIFont* /*font*/) noexcept
+      : Tv8Object(js_context, instance) {}
 
   virtual bool GetBold() { return _bold; }
   virtual bool GetItalic() { return _italic; }
@@ -69,7 +69,7 @@ public:
   TUIFont() = default;
   explicit TUIFont(TSessionBase* session) : Tv8Object(session) {}
   // Bound to the script context and instance (either may be nil).
-  TUIFont(Tv8Context* js_context, void* js_instance) noexcept : Tv8Object(js_context, js_instance) {}
+  TUIFont(Tv8Context* js_context, void* instance) noexcept : Tv8Object(js_context, instance) {}
 
   virtual std::string GetName() { return _name; }
   virtual int32_t GetSize() { return _size; }
