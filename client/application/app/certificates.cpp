@@ -54,6 +54,9 @@ std::string TCertificate::GetCertKey() {
   return FetchedFile(*this, "key", "GetCertKey", "Certificate file %s does not exist in the system!");
 }
 
+TCertificates::TCertificates(TRecordSession* session)
+    : TCertificates(session, RequireSessionDataClass(session, kCertificateClass, "TCertificates")) {}
+
 TCertificates::TCertificates(TRecordSession* session, IDataClass* dataClass)
     : TDataRecords(session, dataClass, false), fSession(session) {
   Options()->ForceAllFieldsUpdate = true;

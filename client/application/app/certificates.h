@@ -46,6 +46,8 @@ public:
 
 class TCertificates : public TDataRecords {
 public:
+  // Over the session's "SYS$CERT" (EClientError when it has none), every certificate of it.
+  explicit TCertificates(TRecordSession* session);
   TCertificates(TRecordSession* session, IDataClass* dataClass);
   RefPtr<TRecord> CreateRecord() override;
   RefPtr<TRecords> CreateRecords() override;

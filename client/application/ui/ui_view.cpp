@@ -407,7 +407,7 @@ void TUIView::Resize() {
 }
 
 TUIFont* TUIView::GetFont() {
-  if (!_font) _font = RefPtr<TUIViewFont>(New<TUIViewFont>(js_context(), this));
+  if (!_font) _font = RefPtr<TUIViewFont>(New<TUIViewFont>(js_context(), nullptr, this));
   return _font.get();
 }
 

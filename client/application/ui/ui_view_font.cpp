@@ -13,8 +13,9 @@ IUIViewEvents* SinkOf(TUIView* view) noexcept {
 
 }  // namespace
 
-TUIViewFontStyle::TUIViewFontStyle(Tv8Context* js_context, TUIViewLink view) : _view(std::move(view)) {
-  this->js_context(js_context);
+TUIViewFontStyle::TUIViewFontStyle(Tv8Context* js_context, void* instance, TUIFont* font)
+    : TUIFontStyle(js_context, instance, font) {
+  if (auto* viewFont = dynamic_cast<TUIViewFont*>(font)) _view = viewFont->_view;
 }
 
 bool TUIViewFontStyle::HostFlag(TFlag flag, bool stored) {
@@ -77,13 +78,13 @@ void TUIViewFontStyle::SetUnderline(bool value) {
   SendFlag(fsUnderline, value);
 }
 
-TUIViewFont::TUIViewFont(Tv8Context* js_context, TUIView* view) : _view(std::make_shared<TUIView*>(view)) {
-  this->js_context(js_context);
+TUIViewFont::TUIViewFont(Tv8Context* js_context, void* instance, TUIView* view)
+    : TUIFont(js_context, instance), _view(std::make_shared<TUIView*>(view)) {
   GetStyle();
 }
 
 RefPtr<TUIFontStyle> TUIViewFont::NewStyle() {
-  return RefPtr<TUIFontStyle>(New<TUIViewFontStyle>(js_context(), _view));
+  return RefPtr<TUIFontStyle>(New<TUIViewFontStyle>(js_context(), nullptr, this));
 }
 
 IUIViewEvents* TUIViewFont::Sink() const noexcept { return SinkOf(*_view); }

@@ -24,7 +24,9 @@ using TUIViewLink = std::shared_ptr<TUIView*>;
 // each setter stores the flag and sends it to the host.
 class TUIViewFontStyle : public TUIFontStyle {
 public:
-  TUIViewFontStyle(Tv8Context* js_context, TUIViewLink view);
+  // A style made for a view's font goes to that font's view; for any other font (or none) it
+  // has no view and answers its stored flags.
+  TUIViewFontStyle(Tv8Context* js_context, void* instance, TUIFont* font);
   bool GetBold() override;
   bool GetItalic() override;
   bool GetUnderline() override;
@@ -44,7 +46,7 @@ private:
 class TUIViewFont : public TUIFont {
 public:
   // The font "Tahoma" 10 with a style of its own that goes to the host.
-  TUIViewFont(Tv8Context* js_context, TUIView* view);
+  TUIViewFont(Tv8Context* js_context, void* instance, TUIView* view);
   std::string GetName() override;
   int32_t GetSize() override;
   void SetName(const std::string& value) override;
@@ -58,6 +60,7 @@ protected:
 private:
   IUIViewEvents* Sink() const noexcept;
   TUIViewLink _view;
+  friend class TUIViewFontStyle;
 };
 
 class TUIViewMargins : public TUIMargins {

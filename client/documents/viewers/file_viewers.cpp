@@ -109,6 +109,9 @@ IFileViewer* TFileView::CreateViewer(uint64_t parentWindow) {
 
 // --- TFileViewers
 
+TFileViewers::TFileViewers(TRecordSession* session)
+    : TFileViewers(session, RequireSessionDataClass(session, kFileViewerClass, "TFileViewers")) {}
+
 TFileViewers::TFileViewers(TRecordSession* session, IDataClass* dataClass) : TDataRecords(session, dataClass, false) {
   SetDisableSecurity(true);
   Options()->ForceAllFieldsUpdate = true;

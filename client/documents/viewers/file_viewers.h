@@ -78,6 +78,8 @@ private:
 
 class TFileViewers : public TDataRecords {
 public:
+  // Over the session's "SYS$VIEWER" (EClientError when it has none).
+  explicit TFileViewers(TRecordSession* session);
   TFileViewers(TRecordSession* session, IDataClass* dataClass);
 
   RefPtr<TRecord> CreateRecord() override;

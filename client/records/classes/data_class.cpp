@@ -125,9 +125,14 @@ TDataClass::TDataClass(TRecordSession* session, IDataClass* classOfClasses, IRec
                             false);
 }
 
+TDataClass::TDataClass(TRecordSession* session, const std::string& fileName, const std::string& fieldsClassName,
+                       const std::string& name, const std::string& label, const std::string& id)
+    : TDataClass(session, LoadDefinitionFile(session, fileName), fileName, fieldsClassName, name, label, id) {}
+
 TDataClass::TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition> definition,
-                       const std::string& fileName, const std::string& fieldsClassName)
-    : TDataRecord(this, session, BootstrapFields(*definition, fieldsClassName).get()),
+                       const std::string& fileName, const std::string& fieldsClassName, const std::string& name,
+                       const std::string& label, const std::string& id)
+    : TDataRecord(this, session, BootstrapFields(*definition, fieldsClassName).get(), nullptr),
       fDefinition(std::move(definition)),
       fChickenEggClass(true) {
   fIndices.fill(-1);
@@ -138,9 +143,9 @@ TDataClass::TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition
   fDataRecordsClass = &NewDataClassRecords;
   MarkSystemFields(fNormalizedFields);
   InitFieldsAccessors();
-  SetBootstrapValue(fileName, "ID", Variant(std::string(32, '0')));
-  SetBootstrapValue(fileName, "NAME", Variant("SYS$CLASS"));
-  SetBootstrapValue(fileName, "LABEL", Variant("Data Class"));
+  SetBootstrapValue(fileName, "ID", Variant(id));
+  SetBootstrapValue(fileName, "NAME", Variant(name));
+  SetBootstrapValue(fileName, "LABEL", Variant(label));
   SetBootstrapValue(fileName, "JSNAME", Variant(fDefinition->GetJavaScriptName()));
   SetBootstrapValue(fileName, "FLAGS", Variant(static_cast<int32_t>(kChickenEggFlags)));
   SetModified(false);
@@ -160,8 +165,7 @@ std::string TDataClass::DefinitionsDir(const TRecordSession* session) {
 RefPtr<TDataClass> TDataClass::CreateChickenEggDataClass(TRecordSession* session) {
   // Made as New makes counted objects (the constructor is not for anyone else); the returned
   // reference owns it.
-  auto* result =
-      new TDataClass(session, LoadDefinitionFile(session, kClassDefinitionFile), kClassDefinitionFile, "SYS$CLASS");
+  auto* result = new TDataClass(session, kClassDefinitionFile, "SYS$CLASS", "SYS$CLASS", "Data Class", std::string(32, '0'));
   result->_EndConstruction();
   return RefPtr<TDataClass>(result);
 }

@@ -292,9 +292,16 @@ public:
   void ImportMetadata(TDataClassPersistence* persistence);
 
 private:
-  // The bootstrap constructor of the class of classes.
+  // The bootstrap constructor of the class of classes: the definition loaded from the file in
+  // the definitions folder, its fields normalized into a field list of fieldsClassName, its
+  // own data class, stored with the given NAME, LABEL and ID.
+  TDataClass(TRecordSession* session, const std::string& fileName, const std::string& fieldsClassName,
+             const std::string& name, const std::string& label, const std::string& id);
+  // The same over the definition already loaded from the file (the base record needs its
+  // fields before any member exists).
   TDataClass(TRecordSession* session, std::unique_ptr<TClassDefinition> definition, const std::string& fileName,
-             const std::string& fieldsClassName);
+             const std::string& fieldsClassName, const std::string& name, const std::string& label,
+             const std::string& id);
 
   static RefPtr<TDataClass> CreateSecondaryClass(TRecordSession* session, const std::string& fileName);
 

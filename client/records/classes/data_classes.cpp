@@ -5,6 +5,7 @@
 #include "client/records/classes/class_meta_files.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/core/record_cache_path.h"
+#include "common/base/base_error.h"
 #include "common/base/date_time.h"
 #include "common/base/var_utils.h"
 #include "common/services/environment.h"
@@ -30,6 +31,13 @@ uint32_t TickCount() {
 TDataClass* AsClass(TRecord* record) { return dynamic_cast<TDataClass*>(record); }
 
 }  // namespace
+
+IDataClass* RequireSessionDataClass(TRecordSession* session, const std::string& name, const char* listClass) {
+  TDataClasses* classes = session ? session->GetDataClasses() : nullptr;
+  TDataClass* found = classes ? classes->GetByName(name) : nullptr;
+  if (!found) throw EClientError(listClass, "Create", -1, esError, "The data class " + name + " does not exist.");
+  return AsDataClassInterface(found);
+}
 
 TDataClasses::TDataClasses(TRecordSession* session, bool allClasses)
     : TDataRecords(session, session->GetChickenEggDataClass(), false), fAllClasses(allClasses) {

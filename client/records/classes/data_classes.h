@@ -84,4 +84,9 @@ private:
   bool fAllClasses;
 };
 
+// The session's data class of that NAME (exact), for the lists made over one system class;
+// EClientError "The data class <name> does not exist." (raised as listClass's Create) when
+// the session has none.
+IDataClass* RequireSessionDataClass(TRecordSession* session, const std::string& name, const char* listClass);
+
 }  // namespace velmoran

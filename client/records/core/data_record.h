@@ -435,8 +435,11 @@ public:
 protected:
   // The bootstrap constructor of a data class that exists before its own class does (the
   // class of classes): self is the object under construction, which becomes its own data
-  // class without a reference on itself; the fields are its record fields; no list.
-  TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields);
+  // class without a reference on itself; the fields are its record fields; the list (the
+  // class of classes is made with none) is the base record's, its options are not shared.
+  // Takes self before the form (session, fields, list): a base's constructor cannot ask the
+  // object whether it is a data class, so the caller hands it over as one.
+  TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields, IRecordList* records);
   // The record's own ACL evaluation over the rights (with classIsParent under the data class's
   // current evaluation), made once and kept; a thread that finds it made takes that one.
   TSecurity* SecurityWith(bool classIsParent, TRightInfos* availableRights);

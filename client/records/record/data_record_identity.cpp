@@ -37,8 +37,8 @@ TDataRecord::TDataRecord(TRecordSession* session, IDataClass* dataClass, IRecord
     if (TDataRecordsOptions* options = list->GetOptions()) fOptions = options;
 }
 
-TDataRecord::TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields)
-    : TRecord(session, fields, nullptr), fDataClass(self), fOwnDataClass(true), fRecordSession(session) {
+TDataRecord::TDataRecord(TDataClass* self, TRecordSession* session, TClassFields* fields, IRecordList* records)
+    : TRecord(session, fields, records), fDataClass(self), fOwnDataClass(true), fRecordSession(session) {
   VELMORAN_ASSERT(self && static_cast<TDataRecord*>(self) == this,
                   "This TDataRecord.Create() constructor is for DataClass chicken-egg creation ONLY.");
 }

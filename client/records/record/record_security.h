@@ -31,6 +31,9 @@ public:
   // The record must outlive the object (it owns it); with classIsParent the record's data
   // class's security is the parent (a class record's own evaluation has none). The rights
   // table and the grantee are held.
+  // In place of (session, data class, parent, available rights, ID field index, object,
+  // grantee): the record is the object and gives its session, its data class and that class's
+  // ID field index; classIsParent chooses the parent (the class's evaluation, or none).
   TRecordSecurity(TDataRecord* record, bool classIsParent, TRightInfos* availableRights, IGrantee* grantee);
 
   bool IsMemberOf(IGrantee* grantee, const std::string& granteeName) override;

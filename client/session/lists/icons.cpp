@@ -1,5 +1,7 @@
 #include "client/session/lists/icons.h"
 
+#include "client/records/classes/data_classes.h"
+
 #include "common/model/class_fields.h"
 #include "platform/ascii_text.h"
 #include "common/base/var_utils.h"
@@ -27,6 +29,8 @@ Variant TIcon::IconData() {
 }
 
 void TIcon::SaveToStream(TStream* stream) { TVarUtils::VariantToStream(IconData(), stream); }
+
+TIcons::TIcons(TRecordSession* session) : TIcons(session, RequireSessionDataClass(session, kIconClass, "TIcons")) {}
 
 TIcons::TIcons(TRecordSession* session, IDataClass* dataClass) : TDataRecords(session, dataClass, false) {}
 

@@ -44,6 +44,8 @@ private:
 
 class TIcons : public TDataRecords, public virtual IIconList {
 public:
+  // Over the session's "SYS$ICON" (EClientError when it has none).
+  explicit TIcons(TRecordSession* session);
   TIcons(TRecordSession* session, IDataClass* dataClass);
 
   RefPtr<TRecord> CreateRecord() override;

@@ -31,6 +31,10 @@ std::string TLinkDestination::GetDestinationSearch() const { return TextOf(this,
 
 // --- TLinkDestinations
 
+TLinkDestinations::TLinkDestinations(TRecordSession* session, IDataClass* ofDataClass)
+    : TLinkDestinations(session, RequireSessionDataClass(session, kLinkDestinationClass, "TLinkDestinations"),
+                        ofDataClass) {}
+
 TLinkDestinations::TLinkDestinations(TRecordSession* session, IDataClass* dataClass, IDataClass* ofDataClass)
     : TDataRecords(session, dataClass, false), fOfDataClass(ofDataClass) {}
 
@@ -92,6 +96,9 @@ void TNewFileTemplate::SetIcon(IIcon* icon) {
 }
 
 // --- TNewFileTemplates
+
+TNewFileTemplates::TNewFileTemplates(TRecordSession* session)
+    : TNewFileTemplates(session, RequireSessionDataClass(session, kNewFileTemplateClass, "TNewFileTemplates")) {}
 
 TNewFileTemplates::TNewFileTemplates(TRecordSession* session, IDataClass* dataClass)
     : TDataRecords(session, dataClass, false) {

@@ -40,6 +40,9 @@ public:
 class TLinkDestinations : public TDataRecords {
 public:
   // The destinations of links from records of ofDataClass; of every class when it is null.
+  // Over the session's "SYS$LINKDEST" (EClientError when it has none).
+  TLinkDestinations(TRecordSession* session, IDataClass* ofDataClass);
+  // The same over the given class of destinations.
   TLinkDestinations(TRecordSession* session, IDataClass* dataClass, IDataClass* ofDataClass);
 
   RefPtr<TRecord> CreateRecord() override;
@@ -92,6 +95,8 @@ private:
 
 class TNewFileTemplates : public TDataRecords {
 public:
+  // Over the session's "SYS$NEWFILE" (EClientError when it has none).
+  explicit TNewFileTemplates(TRecordSession* session);
   TNewFileTemplates(TRecordSession* session, IDataClass* dataClass);
 
   RefPtr<TRecord> CreateRecord() override;

@@ -154,7 +154,7 @@ TLocalizations* TLocalization::Localizations() const { return dynamic_cast<TLoca
 
 // --- TLocalizations
 
-TLocalizations::TLocalizations(TSessionTypedLists* session, IDataClass* dataClass)
+TLocalizations::TLocalizations(TSessionTypedLists* session, IDataClass* dataClass, bool /*searchArchive*/)
     : TDataRecords(&session->RecordGateway(), LocalizationClass(session, dataClass).get(), false), fOwner(session) {}
 
 RefPtr<TRecords> TLocalizations::CreateRecords() {

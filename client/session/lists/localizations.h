@@ -100,8 +100,8 @@ private:
 class TLocalizations : public TDataRecords {
 public:
   // Over the data class, or the bootstrap localization class when it is null; archives
-  // are never read.
-  TLocalizations(TSessionTypedLists* session, IDataClass* dataClass);
+  // are never read, whatever searchArchive says (it keeps its place for callers that pass it).
+  TLocalizations(TSessionTypedLists* session, IDataClass* dataClass, bool searchArchive = false);
 
   RefPtr<TRecords> CreateRecords() override;
   RefPtr<TRecord> CreateRecord() override;

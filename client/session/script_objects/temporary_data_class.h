@@ -60,6 +60,9 @@ public:
   // of a class that left when there is one (the last such key), else the next new key; the
   // classes flagged unused that it meets leave the context and the table. Counts one
   // creation.
+  // In place of (context, session, class of classes, owning list): the class of classes is
+  // the one of the session's class list, the class belongs to no list, and the table is the
+  // session's (its temporary classes live with it, not in the process).
   TTemporaryDataClass(TSessionScriptHost* session, Tv8Context* context, TTemporaryDataClassTable* table);
 
   int32_t Index() const noexcept { return fIndex; }

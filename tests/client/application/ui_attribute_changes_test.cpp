@@ -319,6 +319,30 @@ TEST(UIAttribute, PossibleValues) {
   EXPECT_THROW(numbers->Add(New<TUIAttributeValue>()), std::exception);
 }
 
+TEST(UIFontAndMargins, FontsAndStylesMadeWithoutContextStartAtTheirDefaults) {
+  RefPtr<TUIFont> font(New<TUIFont>(nullptr, nullptr));
+  EXPECT_EQ(font->GetName(), "Tahoma");
+  EXPECT_EQ(font->GetSize(), 10);
+  EXPECT_EQ(font->js_context(), nullptr);
+  EXPECT_EQ(font->js_instance(), nullptr);
+  RefPtr<TUIFontStyle> style(New<TUIFontStyle>(nullptr, nullptr, font.get()));
+  EXPECT_FALSE(style->AnySet());
+  EXPECT_EQ(font->StoredStyle(), nullptr) << "the font does not take the style";
+}
+
+TEST(UIAttribute, ValuesMadeWithoutSessionKeepWhatTheyAreGiven) {
+  RefPtr<TUIAttributeValue> value(New<TUIAttributeValue>(Variant(7), "seven", "num"));
+  EXPECT_EQ(V2Int(value->GetValue()), 7);
+  EXPECT_EQ(value->GetLabel(), "seven");
+  EXPECT_EQ(value->GetIcon(), "num");
+  EXPECT_EQ(value->js_context(), nullptr);
+  RefPtr<TUIDesignPropertyValue> design(New<TUIDesignPropertyValue>(Variant(std::string("a")), "A", "", "alpha"));
+  EXPECT_EQ(V2Str(design->GetValue()), "a");
+  EXPECT_EQ(design->GetLabel(), "A");
+  EXPECT_EQ(design->GetJSIdentifier(), "alpha");
+  EXPECT_EQ(design->JavascriptCode(), "new AttributeValue( 'a', 'A', '' )");
+}
+
 TEST(UIFontAndMargins, StyleIsCopiedAndEmptyCannotChange) {
   RefPtr<TUIFont> font(New<TUIFont>());
   RefPtr<TUIFontStyle> other(New<TUIFontStyle>());

@@ -384,6 +384,35 @@ TEST_F(UIViews, AViewsFontStyleIsReadFromTheHostAndSentToItFlagByFlag) {
   Eval<bool>("page.dispose(); true");
 }
 
+TEST_F(UIViews, AFontStyleGoesToTheViewOfTheFontItIsMadeFor) {
+  Attach();
+  Eval<bool>("globalThis.page = new Page(app); true");
+  ASSERT_NE(host->lastView, nullptr);
+  RefPtr<TUIView> view(host->lastView);
+  RefPtr<TUIFont> plain(New<TUIFont>(context(), nullptr));
+  EXPECT_EQ(plain->GetStyle()->js_context(), context()) << "a font's own style is bound to its context";
+  EXPECT_EQ(view->GetFont()->GetStyle()->js_context(), context());
+  const struct {
+    const char* what;
+    TUIFont* font;
+    bool reachesHost;
+  } rows[] = {
+      {"the view's font", view->GetFont(), true},
+      {"a font of no view", plain.get(), false},
+      {"no font", nullptr, false},
+  };
+  for (const auto& row : rows) {
+    host->fonts.clear();
+    RefPtr<TUIFontStyle> style(New<TUIViewFontStyle>(context(), nullptr, row.font));
+    EXPECT_EQ(style->GetItalic(), row.reachesHost) << row.what << ": the host answers italic";
+    style->SetBold(true);
+    EXPECT_EQ(host->fonts, row.reachesHost ? std::vector<std::string>{"Page,bold=1"} : std::vector<std::string>{})
+        << row.what;
+    EXPECT_TRUE(style->GetBold()) << row.what;
+  }
+  Eval<bool>("page.dispose(); true");
+}
+
 TEST_F(UIViews, UnhandledInputTravelsUpTheTreeToTheApplication) {
   Attach();
   Eval<bool>(

@@ -1,15 +1,19 @@
 // File viewers: the look-up by file type with its "*" fall-back, and the loading of a
 // viewer's library (a test library that exports CreateViewer with C linkage) from the
-// viewers folder and from the record's own document files.
+// viewers folder and from the record's own document files; the viewer and certificate lists
+// made on the session alone refuse a session without their class.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <type_traits>
 
+#include "client/application/app/certificates.h"
 #include "client/documents/viewers/file_viewers.h"
 #include "client/records/classes/data_class.h"
+#include "common/base/base_error.h"
 #include "documents_fixture.h"
 
 using namespace velmoran;
@@ -71,6 +75,24 @@ TEST_F(FileViewersTest, FindsTheViewerOfATypeElseTheOneForAnyType) {
   static_assert(std::is_same_v<decltype(list->Get(0)), TFileView*>);
   EXPECT_EQ(list->Get(1)->GetFileType(), ".txt.");
   EXPECT_THROW(list->Get(3), EListError);
+}
+
+TEST_F(FileViewersTest, ListsMadeOnTheSessionAloneRefuseASessionWithoutTheirClass) {
+  const struct {
+    const char* className;
+    std::function<void()> make;
+  } rows[] = {
+      {"SYS$VIEWER", [&] { New<TFileViewers>(&fixture.Records()); }},
+      {"SYS$CERT", [&] { New<TCertificates>(&fixture.Records()); }},
+  };
+  for (const auto& row : rows) {
+    try {
+      row.make();
+      ADD_FAILURE() << row.className << ": made without its class";
+    } catch (const EClientError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("The data class ") + row.className + " does not exist.");
+    }
+  }
 }
 
 TEST_F(FileViewersTest, LoadsTheLibraryOfTheViewersFolderWithItsExtensionReplaced) {

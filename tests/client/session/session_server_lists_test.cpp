@@ -1,18 +1,22 @@
 // The system lists a session reads from the server's records, logged in to the test server
 // as "anna": the icons (sorted by name, found without regard to case), the link destinations
 // and the new-file templates (found by their exact texts, a template's icon through the
-// icons); a server without their classes gives none.
+// icons); a server without their classes gives none, and a list made on the session alone
+// refuses it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/records/classes/data_class.h"
 #include "client/session/lists/icons.h"
 #include "client/session/lists/link_destinations.h"
 #include "client/session/loopback_login.h"
 #include "client/session/session.h"
 #include "client/session/session_fixture.h"
+#include "common/base/base_error.h"
 #include "platform/stream.h"
 #include "testserver/fixture_loader.h"
 #include "testserver/request_params.h"
@@ -199,6 +203,41 @@ TEST_F(SessionServerLists, LinkDestinationsAndTemplatesAreFoundByTheirExactTexts
   EXPECT_NE(linkSorts[0].find("NAME"), std::string::npos) << linkSorts[0];
   ASSERT_EQ(templateSorts.size(), 1u);
   EXPECT_NE(templateSorts[0].find("TYP"), std::string::npos) << templateSorts[0];
+}
+
+// Each list made on the session alone, the class it reads looked up by its name.
+struct TSessionAloneList {
+  const char* className;
+  std::function<RefPtr<TDataRecords>(TRecordSession*)> make;
+};
+
+const TSessionAloneList kSessionAloneLists[] = {
+    {"SYS$ICON", [](TRecordSession* s) { return RefPtr<TDataRecords>(New<TIcons>(s)); }},
+    {"SYS$LINKDEST", [](TRecordSession* s) { return RefPtr<TDataRecords>(New<TLinkDestinations>(s, nullptr)); }},
+    {"SYS$NEWFILE", [](TRecordSession* s) { return RefPtr<TDataRecords>(New<TNewFileTemplates>(s)); }},
+};
+
+TEST_F(SessionServerLists, ListsMadeOnTheSessionAloneReadTheirSystemClass) {
+  LogIn(true);
+  for (const TSessionAloneList& row : kSessionAloneLists) {
+    RefPtr<TDataRecords> list = row.make(&session->RecordGateway());
+    ASSERT_NE(list->DataClass(), nullptr) << row.className;
+    EXPECT_EQ(list->DataClass()->GetName(), row.className);
+    list->Open();
+    EXPECT_EQ(list->Count(), 2) << row.className;
+  }
+}
+
+TEST_F(SessionServerLists, ListsMadeOnTheSessionAloneRefuseAServerWithoutTheirClass) {
+  LogIn(false);
+  for (const TSessionAloneList& row : kSessionAloneLists) {
+    try {
+      row.make(&session->RecordGateway());
+      ADD_FAILURE() << row.className << ": made without its class";
+    } catch (const EClientError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("The data class ") + row.className + " does not exist.");
+    }
+  }
 }
 
 TEST_F(SessionServerLists, AServerWithoutTheClassesHasNone) {

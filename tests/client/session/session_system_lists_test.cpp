@@ -153,6 +153,13 @@ TEST_F(SessionSystemLists, GeneratorListsTakeOnlyGeneratorLists) {
   }
 }
 
+TEST_F(SessionSystemLists, TranslationsNeverSearchTheArchive) {
+  for (const bool searchArchive : {false, true}) {
+    RefPtr<TLocalizations> list(New<TLocalizations>(session.get(), nullptr, searchArchive));
+    EXPECT_FALSE(list->SearchArchive()) << "asked with " << searchArchive;
+  }
+}
+
 TEST_F(SessionSystemLists, TranslationsAreGroupedByObjectOnEveryLoad) {
   RefPtr<TLocalizations> list(New<TLocalizations>(session.get(), nullptr));
   const std::vector<std::string> fields = {"ID", "LANG", "TEXTOBJ", "TEXTID", "TEXT"};

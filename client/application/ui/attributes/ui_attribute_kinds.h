@@ -51,6 +51,8 @@ public:
   explicit TUIAttributeSheet(TUIAttributes* pages);
   explicit TUIAttributeSheet(TSessionBase* session);
   // The pages go into a new list of the session.
+  // The form (array of attributes) with the session first: it gives the sheet the script
+  // context that makes the list, which a sheet made by its script class has from its making.
   TUIAttributeSheet(TSessionBase* session, const std::vector<RefPtr<TUIAttribute>>& pages);
   TAttribute* NewEmpty() const override { return New<TUIAttributeSheet>(); }
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;
@@ -133,6 +135,8 @@ public:
   explicit TUIAttributeHorizontalSplit(TUIAttributes* attributes);
   explicit TUIAttributeHorizontalSplit(TSessionBase* session);
   // The sides go into a new list of the session.
+  // The form (array of attributes) with the session first: it gives the split the script
+  // context that makes the list, which a split made by its script class has from its making.
   TUIAttributeHorizontalSplit(TSessionBase* session, const std::vector<RefPtr<TUIAttribute>>& attributes);
   TAttribute* NewEmpty() const override { return New<TUIAttributeHorizontalSplit>(); }
   RefPtr<TUIAttribute> NewOfKind(TSessionScriptHost* session) const override;

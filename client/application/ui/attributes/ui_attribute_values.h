@@ -32,6 +32,9 @@ public:
   explicit TUIAttributeValue(TSessionBase* session) : Tv8Object(session) {}
   // A plain script object gives value, label and icon from its members; else as given.
   TUIAttributeValue(TSessionBase* session, const Variant& value, const std::string& label, const std::string& icon);
+  // The same without a script context.
+  TUIAttributeValue(const Variant& value, const std::string& label, const std::string& icon)
+      : TUIAttributeValue(nullptr, value, label, icon) {}
 
   std::string GetLabel() const override { return fLabel; }
   Variant GetValue() const override { return fValue; }
@@ -62,6 +65,10 @@ public:
   TUIDesignPropertyValue(TSessionBase* session, const Variant& value, const std::string& label,
                          const std::string& icon, const std::string& jsIdentifier)
       : TUIAttributeValue(session, value, label, icon), fJSIdentifier(jsIdentifier) {}
+  // The same without a script context.
+  TUIDesignPropertyValue(const Variant& value, const std::string& label, const std::string& icon,
+                         const std::string& jsIdentifier)
+      : TUIDesignPropertyValue(nullptr, value, label, icon, jsIdentifier) {}
 
   std::string GetJSIdentifier() const override { return fJSIdentifier; }
   void SetJSIdentifier(const std::string& value) override { fJSIdentifier = value; }

@@ -80,7 +80,9 @@ void TUIFont::SetSize(int32_t value) {
   _size = value;
 }
 
-RefPtr<TUIFontStyle> TUIFont::NewStyle() { return RefPtr<TUIFontStyle>(New<TUIFontStyle>()); }
+RefPtr<TUIFontStyle> TUIFont::NewStyle() {
+  return RefPtr<TUIFontStyle>(New<TUIFontStyle>(js_context(), nullptr, this));
+}
 
 TUIFontStyle* TUIFont::GetStyle() {
   if (!_style) {

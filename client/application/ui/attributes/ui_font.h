@@ -22,6 +22,7 @@
 namespace velmoran {
 
 class TSessionScriptHost;
+class TUIFont;
 
 inline constexpr const char* kDefaultFontName = "Tahoma";
 inline constexpr int32_t kDefaultFontSize = 10;
@@ -30,6 +31,10 @@ class TUIFontStyle : public Tv8Object {
 public:
   TUIFontStyle() = default;
   explicit TUIFontStyle(TSessionBase* session) : Tv8Object(session) {}
+  // Bound to the script context and instance (either may be nil); the font it belongs to is
+  // not kept.
+  TUIFontStyle(Tv8Context* js_context, void* instance, TUIFont* /*font*/) noexcept
+      : Tv8Object(js_context, instance) {}
 
   virtual bool GetBold() { return _bold; }
   virtual bool GetItalic() { return _italic; }
@@ -63,6 +68,8 @@ class TUIFont : public Tv8Object {
 public:
   TUIFont() = default;
   explicit TUIFont(TSessionBase* session) : Tv8Object(session) {}
+  // Bound to the script context and instance (either may be nil).
+  TUIFont(Tv8Context* js_context, void* instance) noexcept : Tv8Object(js_context, instance) {}
 
   virtual std::string GetName() { return _name; }
   virtual int32_t GetSize() { return _size; }
@@ -87,8 +94,8 @@ public:
 
 protected:
   void CheckWritable() const;
-  // The style object GetStyle makes on first read (a view's font makes one that goes to the
-  // host).
+  // The style object GetStyle makes on first read, bound to the font's script context (a
+  // view's font makes one that goes to the host).
   virtual RefPtr<TUIFontStyle> NewStyle();
   bool fFrozen = false;
 
