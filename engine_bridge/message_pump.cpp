@@ -68,9 +68,11 @@ EngineMicrotaskRun MicrotaskRun() {
 
 }  // namespace
 
-int RunMicrotasksWithinMicrotask(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+int RunQueuedMicrotasks(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+  // Not only while the queue says it runs: a run from inside a microtask clears that mark
+  // for the rest of the outer one, whose own suppression of checkpoints stays.
   v8::MicrotaskQueue* queue = context->GetMicrotaskQueue();
-  if (!queue || !queue->IsRunningMicrotasks()) return 0;
+  if (!queue) return 0;
   const EngineMicrotaskRun run = MicrotaskRun();
   if (!run) return 0;
   const int ran = run(queue, isolate);

@@ -84,7 +84,7 @@ TEST(SynchronousLaunch, FinishesFromInsideARunAndRaisesARejectedLaunch) {
   test::ExpectEnded(*run, 0);
   EXPECT_EQ(run->Result(), std::string(kBom) +
                                R"({"first":"Demo.Hello","async":"Demo.Hello","second":"Demo.Hello",)"
-                               R"("refused":"raised: Demo.Refusing does not start.",)"
+                               R"("refused":"raised: Uncaught Error: Demo.Refusing does not start.",)"
                                R"("ran":{"app":"Demo.Hello","count":2,"sum":3}})");
   EXPECT_EQ(run->process.errors, "") << "a normal run writes nothing to standard error";
 }
