@@ -107,14 +107,17 @@ void TSocketClientConnection::OpenTransport() {
   try {
     fTCPConnection->Connect(fHost, static_cast<uint16_t>(fPort));
   } catch (const ETLSTimeout&) {
-    // The transport closed its socket.
-    throw NoAnswer("the TLS handshake", 0);
+    // The transport closed its socket. Its connect time-out bounds the connect and the
+    // handshake together.
+    const auto* tcp = dynamic_cast<const TTcpTransport*>(fTCPConnection.get());
+    throw NoAnswer("the TLS handshake", tcp ? tcp->Options().connectTimeoutMs : 0);
   }
   const std::string tlsFailure = fTCPConnection->TLSFailure();
   if (!tlsFailure.empty())
     LogWarning("The TLS connection to " + fHost + ":" + std::to_string(fPort) + " failed (" + tlsFailure +
-               "); the settings allow plain TCP, so this connection is not encrypted and the login's password "
-               "crosses it enciphered with a key every copy of this program holds");
+               "); the settings allow plain TCP, so everything on this connection (records, documents, the "
+               "applications' results) crosses it unencrypted, and the login's password enciphered only with a "
+               "key every copy of this program holds");
   fTCPConnection->SetReadTimeout(kReadTimeoutMs);
   fTCPConnection->SetNoDelay(true);
   fTCPConnection->SetKeepAlive(true, kKeepAliveIdleMs, kKeepAliveIntervalMs);

@@ -25,6 +25,11 @@ namespace velmoran::v8bridge {
 // the turn that is running.
 bool Pump(v8::Isolate* isolate, int32_t passes);
 
+// Runs the microtasks queued so far, also while a microtask is running (a script's `await`
+// continued into a call that waits for a promise), where the engine's checkpoint runs
+// nothing; answers how many ran. For a synchronous wait only.
+int RunQueuedMicrotasks(v8::Isolate* isolate, v8::Local<v8::Context> context);
+
 // uv_run on the calling thread's loop, noted so that Pump knows when it is inside one.
 int RunLoop(uv_loop_s* loop, int mode);
 // Whether the calling thread is inside a turn of its loop.

@@ -73,6 +73,9 @@ bool WaitForPromise(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Lo
   while (promise->State() == v8::Promise::kPending) {
     if (caught()) return true;
     bool busy = Pump(isolate, kPumpPasses);
+    // Called from a microtask, the wait runs the microtasks itself: the pump's checkpoint
+    // runs none there.
+    if (RunQueuedMicrotasks(isolate, context) > 0) busy = true;
     if (promise->State() != v8::Promise::kPending) break;
     if (caught()) return true;
     // Busy or not, the wait is bounded: a pump that ran only platform tasks may leave a loop

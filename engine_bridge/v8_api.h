@@ -2,7 +2,18 @@
  * host callback types and the exported functions. Shared by the library and the console
  * program, and usable from C (C11) as well as C++; it includes nothing but the C library's
  * own headers and no engine header. All records are packed and little-endian. In C++, read
- * and write their unaligned fields with VELMORAN_V8_RECORD_GET / VELMORAN_V8_RECORD_SET. */
+ * and write their unaligned fields with VELMORAN_V8_RECORD_GET / VELMORAN_V8_RECORD_SET.
+ *
+ * Threads: v8_init runs once, on the process's main thread, before any other call, and
+ * v8_cleanup once after the last. An isolate belongs to the thread that made it
+ * (v8_isolate_new): every call that takes it, or a context, template, value, cell, resolver
+ * or inspector client of it, runs on that thread, and so does every host callback the
+ * library makes for it (native callbacks, success and error callbacks, the debugger's message,
+ * host-work and terminate callbacks). These may be called from any thread: v8_set_log, the
+ * platform record's _alloc and _free, v8_isolate_terminate_execution, and the inspector's
+ * v8_debugger_session_new, v8_debugger_session_free, v8_debugger_on_front_message,
+ * v8_debugger_wait_for_debugger_client with wait 0 and v8_debugger_wake_host, which only
+ * queue work for the isolate's thread; the log callback is called on any thread. */
 #ifndef VELMORAN_ENGINE_BRIDGE_V8_API_H
 #define VELMORAN_ENGINE_BRIDGE_V8_API_H
 

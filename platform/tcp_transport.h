@@ -48,6 +48,7 @@ class TTcpTransport final : public TTransport {
 public:
   explicit TTcpTransport(TTransportOptions options = {});
   ~TTcpTransport() override;
+  const TTransportOptions& Options() const { return fOptions; }
   TTcpTransport(const TTcpTransport&) = delete;
   TTcpTransport& operator=(const TTcpTransport&) = delete;
 

@@ -95,6 +95,8 @@ std::map<std::string, TCachedSetting> g_cache GUARDED_BY(g_cacheLock);
 // and again (every connection reads the settings) warns once.
 TMutex g_toldLock;
 std::set<std::string> g_told GUARDED_BY(g_toldLock);
+// What made the store unreadable, as first told; empty while it was read.
+std::string g_damage GUARDED_BY(g_toldLock);
 
 void TellOnce(const std::string& text) {
   {
@@ -210,7 +212,16 @@ void TakeSecretSettings() {
 }
 
 void WarnDamagedSettingsStore(const std::string& failure) {
-  TellOnce(failure + "; the program goes on without it: fix or delete it");
+  {
+    TMutexLock lock(g_toldLock);
+    if (g_damage.empty()) g_damage = failure;
+  }
+  TellOnce(failure + kDamagedStoreConsequence);
+}
+
+std::string DamagedSettingsStore() {
+  TMutexLock lock(g_toldLock);
+  return g_damage;
 }
 
 std::string ReadBuiltInSetting(const TSettingDefault& setting) { return ReadBuiltInSettings({&setting})[0]; }

@@ -58,6 +58,13 @@ std::vector<std::string> ReadBuiltInSettings(std::initializer_list<const TSettin
 // and that the user should fix or delete it. Every reader of the store that goes on without
 // it tells the same text, so a run that meets the damage twice warns once.
 void WarnDamagedSettingsStore(const std::string& failure);
+// What the warning adds to the failure: the store's reading stops at the first thing wrong,
+// so none of its values serves, also those written well (a "CAFile" beside a bad value).
+inline constexpr const char kDamagedStoreConsequence[] =
+    "; the program reads none of its values (the valid ones neither) and goes on without it: fix or delete it";
+// The failure of the first damaged store told in this process (the file and what is wrong);
+// empty while the settings store was read (or not looked at).
+std::string DamagedSettingsStore();
 
 // Moves the variables of the secret settings above (the password key and vector, the file
 // key, the OpenAI token) from the environment into the process's memory, where

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "client/application/app/application.h"
-#include "client/application/app/applications.h"
 #include "client/marshalling/script_calls.h"
 #include "client/session/roles/caches_and_settings.h"
 #include "common/services/log.h"
@@ -18,21 +17,13 @@ namespace velmoran {
 
 namespace {
 
-
-// The application of the command: the record of that ID, else the first of that NAME.
+// The application of the command: the record of that ID (none: the command runs nothing).
 RefPtr<TApplication> FindApplication(TOrvClient& client, const std::string& command) {
   TSessionCachesAndSettings& session = client.Roles().CachesAndSettings();
   RefPtr<IDataClass> appClass = session.GetAppDataClass();
   if (!appClass) throw Exception("The data class SYS$APP is not available to the user.");
-  if (TSmartPointer<TApplication> byID = client.Get<TApplication>(appClass.get(), false, command))
-    return RefPtr<TApplication>(byID.get());
-  RefPtr<TApplications> list = New<TApplications>(&session, appClass.get(), false);
-  RefPtr<IConditionItem> item = list->GetCondition()->Add();
-  item->SetFieldName("NAME");
-  item->SetOperator(TConditionOperator::coEqual);
-  item->AddParam(Variant(command));
-  list->Open();
-  return RefPtr<TApplication>(list->First());
+  TSmartPointer<TApplication> byID = client.Get<TApplication>(appClass.get(), false, command);
+  return RefPtr<TApplication>(byID.get());
 }
 
 std::string CallText(const RefPtr<Tv8Function>& function, const Variant& value) {

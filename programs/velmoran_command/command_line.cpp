@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <filesystem>
 #include <stdexcept>
 #include <ostream>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include "client/application/app/application_arguments.h"
 #include "common/base/string_helpers.h"
+#include "common/services/log.h"
 #include "common/services/text_file_reader.h"
 #include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
@@ -139,7 +141,6 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& params) {
   line.hasPassword = FindNextValueSwitch(params, "password", line.password);
   line.passwordStdin = FindFlagSwitch(params, "passwordstdin");
   line.hasLoginToken = FindNextValueSwitch(params, "logintoken", line.loginToken);
-  FindNextValueSwitch(params, "app", line.app);
   line.hasIn = FindAttachedValueSwitch(params, kArgumentsFileSwitch, line.in);
   line.hasOut = FindAttachedValueSwitch(params, "out", line.out);
   line.hasAppRunner = FindAttachedValueSwitch(params, "apprunner", line.appRunner);
@@ -223,6 +224,21 @@ int StandardDescriptorOn(const std::string& fileName) {
   return -1;
 }
 
+// Whether the name leads to the program's own log file: the file itself, or, before the log
+// has written it, its path.
+bool IsOwnLogFile(const std::string& fileName) {
+  const auto* log = dynamic_cast<const TLog*>(&Log());
+  if (!log || log->FileName().empty()) return false;
+  struct stat named{}, logFile{};
+  if (::stat(fileName.c_str(), &named) == 0 && ::stat(log->FileName().c_str(), &logFile) == 0)
+    return named.st_dev == logFile.st_dev && named.st_ino == logFile.st_ino;
+  std::error_code error;
+  const std::filesystem::path a = std::filesystem::weakly_canonical(fileName, error);
+  if (error) return false;
+  const std::filesystem::path b = std::filesystem::weakly_canonical(log->FileName(), error);
+  return !error && a == b;
+}
+
 // The complaint about one of the two files of a result path (`shown` as the user gave it).
 std::string CheckReplacedFile(const std::string& shown, const std::string& fileName) {
   const TReplaceTarget target = ResolveReplaceTarget(fileName);
@@ -243,6 +259,8 @@ std::string CheckReplacedFile(const std::string& shown, const std::string& fileN
   if (const int fd = StandardDescriptorOn(fileName); fd >= 0)
     return "'out: " + fileName + "' is the file of the program's " + kStandardFiles[fd] +
            ": the result needs a file of its own.";
+  if (IsOwnLogFile(fileName))
+    return "'out: " + fileName + "' is the program's log file: the result needs a file of its own.";
   // The file is written into the folder of the name it replaces.
   const std::string folder = target.path.substr(0, target.path.rfind('/') + 1);
   struct stat st{};

@@ -50,6 +50,9 @@ bool IsSecretSwitchName(std::string_view name);
 // application needs to see. The value of a next-value switch is never a switch of its own.
 std::vector<TSwitch> ApplicationSwitches(const std::vector<std::string>& params);
 
+// What the program reads of its switches. -app is not among them: the program does nothing
+// with the application's name, which reaches the generic application as one of its
+// arguments (ApplicationSwitches).
 struct TCommandLine {
   bool help = false;        // -help, -h, -?
   bool debug = false;       // -debug
@@ -60,7 +63,6 @@ struct TCommandLine {
   bool passwordStdin = false;  // -passwordstdin: the password is stdin's first line
   bool hasLoginToken = false;
   std::string loginToken;   // -logintoken
-  std::string app;          // -app
   bool hasIn = false;
   std::string in;           // -in: the JSON arguments file
   bool hasOut = false;
@@ -106,7 +108,7 @@ std::string CheckArgumentsFile(const std::string& path, std::string* reason = nu
 // folder that does not exist (or is no folder), or one this user may not write to; a file
 // that one of the program's standard descriptors is open on (/dev/stdout, /dev/fd/1,
 // /proc/self/fd/1 or the file's own name, when standard output was redirected to it): the
-// log would be lost with it. The folder looked at is the one the file is written in: a
+// log would be lost with it; the program's own log file, for the same reason. The folder looked at is the one the file is written in: a
 // link's target's. Checked before the login, so that a run never does its work for a result
 // it cannot write.
 std::string CheckResultPath(const std::string& path);

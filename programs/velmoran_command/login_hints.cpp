@@ -1,5 +1,8 @@
 #include "programs/velmoran_command/login_hints.h"
 
+#include <cctype>
+
+#include "common/services/setting_defaults.h"
 #include "communication/server_not_accessible.h"
 #include "platform/transport.h"
 
@@ -37,13 +40,23 @@ std::string RefusedLoginHint(TPasswordSource source) {
   return {};
 }
 
+// What the certificate's hint adds when the settings store could not be read: a "CAFile"
+// written there did not serve.
+std::string UnreadSettingsNote(const std::string& damage) {
+  if (damage.empty()) return {};
+  std::string because = damage;
+  because[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(because[0])));
+  return " The settings were not read, so no \"CAFile\" of theirs served: " + because + ".";
+}
+
 }  // namespace
 
 std::string LoginFailureHint(const TLoginFacts& facts, const std::exception* failure) {
   if (!facts.hostGiven) return "No server was given: name it with -host <host>[:<port>].";
   if (dynamic_cast<const ETLSVerifyError*>(failure))
     return "The server's certificate cannot be verified with the trusted certificate authorities: name the PEM "
-           "file of the authority that issued it in VELMORAN_CA_FILE (or in the setting \"CAFile\").";
+           "file of the authority that issued it in VELMORAN_CA_FILE (or in the setting \"CAFile\")." +
+           UnreadSettingsNote(DamagedSettingsStore());
   if (const auto* notAccessible = dynamic_cast<const EServerNotAccessible*>(failure);
       notAccessible && notAccessible->NoServerAnswers())
     return "No server answers at " + facts.server + ": check the host and port given with -host, and that the "

@@ -1,7 +1,7 @@
 // What the user can do about a login that failed: a hint told after the failure's own text
 // (which stays as hosts and scripts know it), in the log and in the error file.
 //
-// Threads: no shared state.
+// Threads: any; reads the process-wide record of a damaged settings store.
 #pragma once
 
 #include <exception>
@@ -28,7 +28,9 @@ struct TLoginFacts {
 };
 
 // The hint of a login that raised `failure`, or that the server refused (failure nullptr);
-// "" when there is nothing more to say than the failure's text.
+// "" when there is nothing more to say than the failure's text. A certificate that cannot be
+// verified while the settings store could not be read says so too: a "CAFile" written there
+// did not serve.
 std::string LoginFailureHint(const TLoginFacts& facts, const std::exception* failure);
 
 }  // namespace velmoran

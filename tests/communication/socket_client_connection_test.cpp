@@ -176,8 +176,9 @@ int FallbackWarnings(const TestServer& server) {
   const std::string needle = "WARNING: The TLS connection to 127.0.0.1:" + std::to_string(server.Port()) + " failed";
   int count = 0;
   const std::string consequence =
-      "); the settings allow plain TCP, so this connection is not encrypted and the login's password crosses it "
-      "enciphered with a key every copy of this program holds";
+      "); the settings allow plain TCP, so everything on this connection (records, documents, the applications' "
+      "results) crosses it unencrypted, and the login's password enciphered only with a key every copy of this "
+      "program holds";
   for (std::string line; std::getline(in, line);)
     if (line.find(needle) != std::string::npos && line.find(consequence) != std::string::npos) ++count;
   return count;
@@ -271,7 +272,7 @@ TEST(SocketClientConnectionTest, ATimeOutNamesTheServerAndWhatToCheck) {
       FAIL() << "connected";
     } catch (const EServerNoAnswer& e) {
       EXPECT_EQ(e.Message(), "No answer from the server at 127.0.0.1:" + std::to_string(silent.Port()) +
-                                 " to the TLS handshake in time" + check);
+                                 " to the TLS handshake within 300 ms" + check);
     }
     EXPECT_FALSE(c.Connected());
     silent.Close();

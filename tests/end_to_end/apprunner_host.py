@@ -5,8 +5,8 @@ server's sample system.
 
     apprunner_host.py <velmoran.command> <velmoran_testserver>
 
-Exits 0 when "Demo.Hello" answers status 1 with its result and "QUIT" answers status 5
-and the program ends with exit code 0."""
+Exits 0 when Demo.Hello, named by its ID, answers status 1 with its result and "QUIT"
+answers status 5 and the program ends with exit code 0."""
 import ctypes
 import ctypes.util
 import mmap
@@ -17,6 +17,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+# The ID of the sample application Demo.Hello: a command names its application by ID.
+HELLO_APP_ID = "5A3E1C0000000000000000000000D001"
 
 BLOCK_SIZE = 573456
 COMMAND_AT, ARGS_AT, RESULT_AT, META_AT = 6, 32776, 294922, 557068
@@ -120,7 +123,7 @@ def main():
                 [program_path, "-host", "127.0.0.1:" + port, "-user", "demo", "-apprunner", channel.name],
                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                 env=dict(env, VELMORAN_PASSWORD=password, VELMORAN_CA_FILE=ca))
-            status, result, meta = channel.send(program, "Demo.Hello",
+            status, result, meta = channel.send(program, HELLO_APP_ID,
                                                 ARGS_IN_MEMORY | NEED_RESULT | NEED_META | NEED_ERROR,
                                                 '{"count":2,"values":[1,2]}')
             if (status, result, meta) != (1, '{"app":"Demo.Hello","count":2,"sum":3}', ""):

@@ -66,16 +66,16 @@ TEST_F(AppRunnerHost, ServesCommandsUntilQuit) {
   const std::string out = fHome / "res.json";
   auto run = Start(kPassword, {}, {"-out", out});
 
-  const TAnswer hello = fHost.Send(run, "Demo.Hello", kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
+  const TAnswer hello = fHost.Send(run, kHelloAppID, kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
   ASSERT_TRUE(hello.signalled);
   EXPECT_EQ(hello.status, 1) << hello.result;
   EXPECT_EQ(hello.result, R"({"app":"Demo.Hello","count":2,"sum":3})");
   EXPECT_EQ(hello.meta, "");
 
-  // Arguments in a file, the application named by its ID; the client deletes the file.
+  // Arguments in a file; the client deletes the file.
   const std::string argsFile = fHome / "args.json";
   velmoran::testing::WriteFileText(argsFile, R"({"count":1,"values":[5]})");
-  const TAnswer fromFile = fHost.Send(run, "5A3E1C0000000000000000000000D001", kArgsInFile | kNeedResult, argsFile);
+  const TAnswer fromFile = fHost.Send(run, kHelloAppID, kArgsInFile | kNeedResult, argsFile);
   ASSERT_TRUE(fromFile.signalled);
   EXPECT_EQ(fromFile.status, 1) << fromFile.result;
   EXPECT_EQ(fromFile.result, R"({"app":"Demo.Hello","count":1,"sum":5})");
@@ -84,7 +84,7 @@ TEST_F(AppRunnerHost, ServesCommandsUntilQuit) {
   // A result above 131072 characters comes in a file of its own, which the host deletes.
   const std::string big(140000, 'b');
   velmoran::testing::WriteFileText(argsFile, R"({"count":")" + big + R"(","values":[]})");
-  const TAnswer large = fHost.Send(run, "Demo.Hello", kArgsInFile | kWantAll, argsFile);
+  const TAnswer large = fHost.Send(run, kHelloAppID, kArgsInFile | kWantAll, argsFile);
   ASSERT_TRUE(large.signalled);
   EXPECT_EQ(large.status, 2) << large.result.substr(0, 200);
   EXPECT_TRUE(large.result.ends_with(".~tmp")) << large.result.substr(0, 200);
@@ -92,22 +92,27 @@ TEST_F(AppRunnerHost, ServesCommandsUntilQuit) {
   std::filesystem::remove(large.result);
 
   // A raising application: its error, and the loop goes on.
-  const TAnswer failing = fHost.Send(run, "Demo.Failing", kArgsInMemory | kWantAll, "{}");
+  const TAnswer failing = fHost.Send(run, kFailingAppID, kArgsInMemory | kWantAll, "{}");
   ASSERT_TRUE(failing.signalled);
   EXPECT_EQ(failing.status, 3);
   EXPECT_NE(failing.result.find("Demo.Failing stops here on purpose."), std::string::npos) << failing.result;
 
   // A run that nothing can settle any more is answered, not waited for.
-  const TAnswer waiting = fHost.Send(run, "Demo.Waiting", kArgsInMemory | kWantAll, "{}");
+  const TAnswer waiting = fHost.Send(run, kWaitingAppID, kArgsInMemory | kWantAll, "{}");
   ASSERT_TRUE(waiting.signalled);
   EXPECT_EQ(waiting.status, 3);
   EXPECT_EQ(waiting.result, "The promise can never settle: the script has no pending work left");
 
-  // No application of that ID or name: empty outputs.
-  const TAnswer unknown = fHost.Send(run, "Demo.Nowhere", kArgsInMemory | kWantAll, "{}");
-  ASSERT_TRUE(unknown.signalled);
-  EXPECT_EQ(unknown.status, 1);
-  EXPECT_EQ(unknown.result, "");
+  // A command names its application by ID only: a name, even one of an application, and an
+  // ID of none answer empty outputs and run nothing.
+  for (const char* command : {"Demo.Hello", "Demo.Nowhere", "5A3E1C0000000000000000000000DFFF"}) {
+    SCOPED_TRACE(command);
+    const TAnswer unknown = fHost.Send(run, command, kArgsInMemory | kWantAll, R"({"count":1,"values":[7]})");
+    ASSERT_TRUE(unknown.signalled);
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.result, "");
+    EXPECT_EQ(unknown.meta, "");
+  }
 
   const TAnswer quit = fHost.Send(run, "QUIT", 0);
   ASSERT_TRUE(quit.signalled);
@@ -117,8 +122,10 @@ TEST_F(AppRunnerHost, ServesCommandsUntilQuit) {
   ASSERT_FALSE(ended.timedOut) << ended.output;
   test::ExpectNoFaultReport(ended);
   EXPECT_EQ(ended.exitCode, 0) << ended.errors;
-  // Each result is also a line of the standard output.
+  // Each result is also a line of the standard output; the commands that named no
+  // application ran nothing.
   EXPECT_NE(ended.output.find("\n{\"app\":\"Demo.Hello\",\"count\":1,\"sum\":5}\n"), std::string::npos);
+  EXPECT_EQ(ended.output.find("\"sum\":7"), std::string::npos) << ended.output;
   EXPECT_TRUE(std::filesystem::exists(fHome / "res.error"));
   EXPECT_FALSE(std::filesystem::exists(out));
 }
@@ -144,7 +151,7 @@ TEST_F(AppRunnerHost, StopSignalEndsTheLoopAndLogsOut) {
   std::atomic<bool> answered{false};
   auto run = Start(kPassword,
                    {R"({"app":"Demo.Hello","count":2,"sum":3})", SIGTERM, [&answered] { return answered.load(); }});
-  const TAnswer hello = fHost.Send(run, "Demo.Hello", kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
+  const TAnswer hello = fHost.Send(run, kHelloAppID, kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
   answered = true;
   ASSERT_TRUE(hello.signalled);
   EXPECT_EQ(hello.status, 1) << hello.result;
@@ -177,7 +184,7 @@ TEST_F(AppRunnerHost, AStopDuringACommandAnswersItWithTheStopsText) {
     auto run = std::async(std::launch::async, [&] {
       return test::RunSample(*fServer, sample, {"-apprunner", host.Name()}, {c.stopAt, c.signal});
     });
-    const TAnswer answer = host.Send(run, "Demo.Ticking", kArgsInMemory | kNeedResult | kNeedError, c.args);
+    const TAnswer answer = host.Send(run, kTickingAppID, kArgsInMemory | kNeedResult | kNeedError, c.args);
     EXPECT_EQ(answer.status, 3) << answer.result;
     EXPECT_EQ(answer.result, c.text);
     const test::TProcessResult ended = run.get();
@@ -201,7 +208,7 @@ TEST_F(AppRunnerHost, AStopDuringTheLoginAnswersTheFirstCommandWithTheStopsText)
     return false;
   };
   auto run = Start(kPassword, {"", SIGTERM, held});
-  const TAnswer answer = fHost.Send(run, "Demo.Hello", kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
+  const TAnswer answer = fHost.Send(run, kHelloAppID, kArgsInMemory | kWantAll, R"({"count":2,"values":[1,2]})");
   ASSERT_TRUE(answer.signalled);
   EXPECT_EQ(answer.status, 3) << answer.result;
   EXPECT_EQ(answer.result, "The run was stopped by SIGTERM.");

@@ -92,11 +92,11 @@ TEST_F(AppRunnerHostileHost, ArgumentsThatAreNoJsonAreAnsweredWithTheReason) {
        "The values nest deeper than 512 levels. (at offset 512)"},
   };
   for (const TCase& c : cases) {
-    const test::TAnswer answer = host.Send(run, "Demo.Hello", c.flags, c.args);
+    const test::TAnswer answer = host.Send(run, kHelloAppID, c.flags, c.args);
     EXPECT_EQ(answer.status, 3) << answer.result;
     EXPECT_EQ(answer.result, "The command's arguments are no JSON: " + c.reason);
   }
-  const test::TAnswer hello = host.Send(run, "Demo.Hello", kArgsInMemory | kNeedResult, R"({"count":1,"values":[4]})");
+  const test::TAnswer hello = host.Send(run, kHelloAppID, kArgsInMemory | kNeedResult, R"({"count":1,"values":[4]})");
   EXPECT_EQ(hello.status, 1) << hello.result;
   EXPECT_EQ(hello.result, R"({"app":"Demo.Hello","count":1,"sum":4})");
   EXPECT_EQ(host.Send(run, "quit", 0).status, 5);
@@ -113,7 +113,7 @@ TEST_F(AppRunnerHostileHost, ArgumentsThatAreNoJsonAreAnsweredWithTheReason) {
 TEST_F(AppRunnerHostileHost, AShrunkBlockEndsTheLoopNotTheProgram) {
   THost host;
   auto run = Start(host.Name());
-  const test::TAnswer hello = host.Send(run, "Demo.Hello", kArgsInMemory | kNeedResult, R"({"count":1,"values":[4]})");
+  const test::TAnswer hello = host.Send(run, kHelloAppID, kArgsInMemory | kNeedResult, R"({"count":1,"values":[4]})");
   ASSERT_EQ(hello.status, 1) << hello.result;
   host.ShrinkAndSignal(0);
   const test::TProcessResult ended = run.get();
@@ -147,7 +147,7 @@ TEST_F(AppRunnerHostileHost, ACutSemaphoreEndsTheLoopNotTheProgram) {
     auto run = Start(host.Name(), stops ? test::TSignalWhen{"\"app\":\"Demo.Hello\"", SIGTERM, [&] { return cut.load(); }}
                                         : test::TSignalWhen{});
     const test::TAnswer hello =
-        host.Send(run, "Demo.Hello", kArgsInMemory | kNeedResult, R"({"count":1,"values":[4]})");
+        host.Send(run, kHelloAppID, kArgsInMemory | kNeedResult, R"({"count":1,"values":[4]})");
     ASSERT_EQ(hello.status, 1) << hello.result;
     if (stops) {
       // Back in its wait for the next command, most likely, when the host cuts.
@@ -156,7 +156,7 @@ TEST_F(AppRunnerHostileHost, ACutSemaphoreEndsTheLoopNotTheProgram) {
       cut = true;
     } else {
       host.CutSemaphore(c.cut);
-      host.Post("Demo.Hello", kArgsInMemory | kNeedResult, R"({"count":1,"values":[5]})");
+      host.Post(kHelloAppID, kArgsInMemory | kNeedResult, R"({"count":1,"values":[5]})");
     }
     const test::TProcessResult ended = run.get();
     ASSERT_FALSE(ended.timedOut) << ended.output;

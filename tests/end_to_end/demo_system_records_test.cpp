@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char kPassword[] = "system-records-password";
 constexpr const char kBom[] = "\xEF\xBB\xBF";
-constexpr const char kHelloID[] = "5A3E1C0000000000000000000000D001";
 constexpr const char kAnnaID[] = "5A3E1C00000000000000000000000A01";
 
 TEST(DemoSystemRecords, QueriedApplicationsAndGranteesAreNativeRecordsOfTheirKind) {
@@ -42,7 +41,7 @@ TEST(DemoSystemRecords, QueriedApplicationsAndGranteesAreNativeRecordsOfTheirKin
   for (const RequestRecord& request : server->Requests())
     if (request.path == "/right/grant") grants.push_back(request);
   ASSERT_EQ(grants.size(), 1u);
-  EXPECT_EQ(TextParam(grants[0], "ID"), kHelloID);
+  EXPECT_EQ(TextParam(grants[0], "ID"), kHelloAppID);
   EXPECT_EQ(TextParam(grants[0], "GRANTEE"), kAnnaID);
   EXPECT_NE(TextParam(grants[0], "ACL").find("anna:r"), std::string::npos) << TextParam(grants[0], "ACL");
 }

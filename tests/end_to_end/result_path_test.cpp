@@ -1,7 +1,8 @@
 // The result path as a user may give it: a link of the user's own is written through (the
 // result lands in the file it leads to, the link stays), and a FIFO, a folder or a link to a
 // device is refused before the login with exit code 2, left as it was. So is the file of one
-// of the program's standard descriptors (a captured output keeps its log lines); and closed
+// of the program's standard descriptors (a captured output keeps its log lines), and the
+// program's own log file; and closed
 // standard descriptors read as an empty input and write nowhere.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -111,7 +112,10 @@ TEST_P(StandardDescriptors, TheRunGoesAsTheDescriptorsAllow) {
   velmoran::testing::WriteFileText(run->in, kArguments);
   const std::string runFile = run->home / "run.txt";
   const std::map<std::string, std::string> values = {
-      {"{run}", runFile}, {"{out}", run->out}, {"{host}", test::SampleHost(*server)}};
+      {"{run}", runFile},
+      {"{out}", run->out},
+      {"{host}", test::SampleHost(*server)},
+      {"{log}", run->home / ".local/state/Velmoran/velmoran.command/velmoran.command.log"}};
   std::vector<std::string> switches = {"-app", "Demo.Hello", "-in", run->in};
   for (const std::string& s : c.switches) switches.push_back(Filled(s, values));
   test::TSampleRun sample{run->home.path(), kPassword};
@@ -163,6 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "ERROR: 'out: /dev/stdout" + kTheLogsFile, false},
         TDescriptorCase{"OutIsTheCapturedFile", ">{run}", {"-out", "{run}"}, 2, "", "",
                         "ERROR: 'out: {run}" + kTheLogsFile, false},
+        // Nor is the program's own log file, which the result would replace.
+        TDescriptorCase{"OutIsTheOwnLogFile", ">{run}", {"-out", "{log}"}, 2, "", "",
+                        "ERROR: 'out: {log}' is the program's log file: the result needs a file of its own.", false},
         // A result file of its own beside the captured output is written.
         TDescriptorCase{"OutBesideTheCapturedFile", ">{run}", {"-out", "{out}"}, 0, kHelloResult, "", "  User: demo",
                         true}),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/services/setting_defaults.h"
 #include "end_to_end/sample_run.h"
 #include "support/temp_env.h"
 #include "testserver/sample_system.h"
@@ -106,11 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {"WARNING: The settings store \"<file>\": the value \"CAFile\" of the key "
                     "\"\\Software\\Velmoran\\velmoran\" is not read: the settings are read from the key "
                     "\"\\Software\\Velmoran\\velmoran.command\""}},
+        // A value the store cannot read beside a valid "CAFile": the read stops there, the CA
+        // file is not used, and both the warning and the certificate's hint say so.
+        TStoreCase{"BadValueBesideTheCAFile",
+                   R"({"keys": [{"path": "\\Software\\Velmoran\\velmoran.command", "values": [)"
+                   R"({"name": "CAFile", "type": "string", "data": "<ca>"},)"
+                   R"({"name": "Flag", "type": "bool", "data": true}]}]})",
+                   3,
+                   {"WARNING: The settings store \"<file>\" is damaged: value \"Flag\" of "
+                    "\"Software\\Velmoran\\velmoran.command\" has a bad type or data; the program reads none of "
+                    "its values (the valid ones neither) and goes on without it: fix or delete it",
+                    "(or in the setting \"CAFile\"). The settings were not read, so no \"CAFile\" of theirs "
+                    "served: the settings store \"<file>\" is damaged: value \"Flag\""}},
         TStoreCase{"Damaged",
                    R"({"keys": )",
                    3,
-                   {"WARNING: The settings store \"<file>\" is damaged: not a JSON object; the program goes on "
-                    "without it: fix or delete it"}}),
+                   {"WARNING: The settings store \"<file>\" is damaged: not a JSON object; the program reads none "
+                    "of its values (the valid ones neither) and goes on without it: fix or delete it"}}),
     [](const ::testing::TestParamInfo<TStoreCase>& info) { return std::string(info.param.name); });
 
 // A damaged store stops no run: the server's CA file comes from the environment, the login
@@ -147,7 +160,7 @@ TEST(DamagedSettingsStore, DoesNotStopTheRun) {
     test::ExpectEnded(*run, 0);
     EXPECT_EQ(run->Result(), std::string(kBom) + R"({"app":"Demo.Hello","count":2,"sum":3})");
     const std::string warning = "WARNING: The settings store \"" + file + "\" is damaged: " + c.why +
-                                "; the program goes on without it: fix or delete it";
+                                kDamagedStoreConsequence;
     const size_t at = run->process.output.find(warning);
     EXPECT_NE(at, std::string::npos) << run->process.output;
     EXPECT_EQ(at, run->process.output.rfind(warning)) << "one warning:\n" << run->process.output;

@@ -44,6 +44,11 @@ namespace velmoran::testserver {
 
 inline constexpr const char kSampleUser[] = "demo";
 inline constexpr const char kCorruptedSampleFile[] = "Demo.Hello/sum.mjs";
+// IDs of sample applications (their records under sample/records/SYS$APP).
+inline constexpr const char kHelloAppID[] = "5A3E1C0000000000000000000000D001";
+inline constexpr const char kFailingAppID[] = "5A3E1C0000000000000000000000D002";
+inline constexpr const char kWaitingAppID[] = "5A3E1C0000000000000000000000D004";
+inline constexpr const char kTickingAppID[] = "5A3E1C0000000000000000000000D0E1";
 
 struct SampleOptions {
   std::string password;  // the password of "demo"

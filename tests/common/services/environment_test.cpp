@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "common/services/log.h"
+#include "common/services/setting_defaults.h"
 #include "platform/exception.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
@@ -301,7 +302,7 @@ TEST(Environment, ADamagedSettingsStoreGivesNoIdentifierAndOneWarning) {
     EXPECT_EQ(uid, "");
     EXPECT_EQ(velmoran::testing::ReadFileText(file), c.text) << "nothing is written into it";
     const std::string warning = "WARNING: The settings store \"" + file + "\" is damaged: " + c.why +
-                                "; the program goes on without it: fix or delete it\n";
+                                kDamagedStoreConsequence + std::string("\n");
     EXPECT_NE(output.find(warning), std::string::npos) << output;
     EXPECT_EQ(output.find(warning), output.rfind(warning)) << "once:\n" << output;
   }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -47,8 +48,9 @@ TEST(CommandLine, SwitchForms) {
 }
 
 TEST(CommandLine, FlagsAndValues) {
-  const TCommandLine line = ReadCommandLine({"-debug", "-password", "p w", "-out", "/r.json", "-app", "Demo.Hello",
-                                             "-host", "h:1", "-passwordstdin", "-logintoken", "tok"});
+  const Params params{"-debug", "-password", "p w", "-out", "/r.json", "-app", "Demo.Hello",
+                      "-host", "h:1", "-passwordstdin", "-logintoken", "tok"};
+  const TCommandLine line = ReadCommandLine(params);
   EXPECT_TRUE(line.debug);
   EXPECT_FALSE(line.pauseDebug);
   EXPECT_TRUE(line.hasPassword);
@@ -56,7 +58,9 @@ TEST(CommandLine, FlagsAndValues) {
   EXPECT_TRUE(line.passwordStdin);
   EXPECT_TRUE(line.hasOut);
   EXPECT_EQ(line.out, "/r.json");
-  EXPECT_EQ(line.app, "Demo.Hello");
+  // The application's name is one of the application's arguments only.
+  const std::vector<TSwitch> appSwitches = ApplicationSwitches(params);
+  EXPECT_NE(std::find(appSwitches.begin(), appSwitches.end(), TSwitch{"app", "Demo.Hello"}), appSwitches.end());
   EXPECT_TRUE(line.hasHost);
   EXPECT_EQ(line.host, "h:1");
   EXPECT_TRUE(line.hasLoginToken);

@@ -16,7 +16,10 @@ TEST(ProgramServices, HoldTheCommandLineAndWhatTheSessionsAreMadeWith) {
   const std::vector<std::string> params{"-user", "u", "-langs", "de,fr-CH", "-app", "Demo.Hello"};
   const TClientServices services = ProgramServices(params, ReadCommandLine(params));
   EXPECT_EQ(services.parameters, params);
-  EXPECT_EQ(services.line.app, "Demo.Hello");
+  // The application's name reaches the application among its arguments, made from the
+  // parameters kept here.
+  EXPECT_EQ(ApplicationSwitches(services.parameters),
+            (std::vector<TSwitch>{{"user", "u"}, {"langs", "de,fr-CH"}, {"app", "Demo.Hello"}}));
   EXPECT_EQ(services.session.languages, "de,fr-CH");
   EXPECT_EQ(services.session.classExporter, &ExportScriptInterface);
   EXPECT_EQ(services.session.contextPreparation, &PrepareDataClassModules);
