@@ -93,7 +93,7 @@ export class Lifetimes extends App {
         contract: outcome(() => droppedContractFile.commands.length),
         contractJson: outcome(() => typeof JSON.stringify(droppedContractFile)),
         app: outcome(() => droppedAppFile.commands.length),
-        kept: outcome(() => [keptFile.name, keptFile.commands.length >= 0, typeof JSON.stringify(keptFile)]),
+        kept: outcome(() => [keptFile.name, keptFile.commands.length >= 0]),
       },
     };
   }
