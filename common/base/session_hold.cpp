@@ -10,7 +10,7 @@ namespace velmoran {
 
 void SessionClosedError() { throw Exception(kSessionClosedText); }
 
-void TSessionKeeper::Attach(TSessionBase* session) noexcept { session->_session_keeper = this; }
+void TSessionKeeper::Attach(TSessionBase* session) noexcept { session->fSessionKeeper = this; }
 
 void TSessionKeeper::AddOpen() noexcept {
   fAll.fetch_add(1);

@@ -106,11 +106,11 @@ class TSessionBase : public TObjectImplements {
 public:
   Tv8Context* _js_context = nullptr;  // not owned
   // The keeper that counts the holds of the session; null for a session that its owner frees.
-  TSessionKeeper* SessionKeeper() const noexcept { return _session_keeper; }
+  TSessionKeeper* SessionKeeper() const noexcept { return fSessionKeeper; }
 
 private:
   friend class TSessionKeeper;
-  TSessionKeeper* _session_keeper = nullptr;  // not owned: it owns the session
+  TSessionKeeper* fSessionKeeper = nullptr;  // not owned: it owns the session
 };
 
 class Tv8Object : public TInterfacedObject, public virtual IInvokable {
@@ -154,7 +154,7 @@ public:
   TSessionBase* js_session() const noexcept;
   // Raises SessionClosedError when the session the object was made for (Tv8Object(session))
   // was closed by its keeper; nothing for an object made without a session.
-  void CheckSessionOpen() const { _js_session_hold.CheckOpen(); }
+  void CheckSessionOpen() const { fSessionHold.CheckOpen(); }
 
   // Counted strong and weak requests: the script instance goes strong when the counter rises
   // from 0 and weak when it drops back to 0; an object without an instance only counts (its
@@ -218,7 +218,7 @@ private:
   [[noreturn]] void RaiseNotInvokable() const;
 
   // First: the last member to go, after everything of the object that may reach the session.
-  TSessionObjectHold _js_session_hold;
+  TSessionObjectHold fSessionHold;
   Tv8Context* _js_context = nullptr;  // not owned, not counted
   void* _js_instance = nullptr;       // owned by the binding
   void* _js_class_template = nullptr;
