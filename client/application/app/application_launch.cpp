@@ -86,6 +86,7 @@ void TApplication::WaitForDebugger(bool pauseDebugger) {
 }
 
 RefPtr<IApplication> TApplication::NewAppInstance(IApplicationArguments* args, bool pauseDebugger) {
+  CheckSessionOpen();
   RememberLauncher(ScriptHostOf(fSession), this);
   RefPtr<IDocumentFile> mainFile = Main();
   if (!mainFile) throw Exception(Format(kNoMainFile, {Variant(GetName())}));
@@ -98,6 +99,7 @@ RefPtr<IApplication> TApplication::NewAppInstance(IApplicationArguments* args, b
 }
 
 Variant TApplication::NewAppInstanceAsync(IApplicationArguments* args, bool pauseDebugger) {
+  CheckSessionOpen();
   RememberLauncher(ScriptHostOf(fSession), this);
   RefPtr<IDocumentFile> mainFile = Main();
   VELMORAN_ASSERT(mainFile != nullptr, Format(kNoMainFileAsync, {Variant(GetName())}));

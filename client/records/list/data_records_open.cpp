@@ -41,6 +41,8 @@ void SetLoggedUser(ICondition& condition, const std::string& userID) {
 
 void TDataRecords::Open() {
   if (IsOpened()) return;
+  // A list of a closed second session reads nothing (common/base/session_hold.h).
+  CheckSessionOpen();
   ClearCache(false);
   if (fDataClass->IsMemoryClass()) {
     SetOpened(true);

@@ -10,6 +10,7 @@
 namespace velmoran {
 
 TRecords* TDataRecord::GetRemarks() {
+  CheckSessionOpen();
   if (!fRemarks && fDataClass && !fDataClass->IsMemoryClass() && fRecordSession)
     fRemarks = fRecordSession->NewRemarks(this);
   return fRemarks.get();

@@ -65,6 +65,9 @@ TRights TDataRecord::SecurityRights() {
 }
 
 bool TDataRecord::CheckRightSilent(const std::string& right, bool ignoreUnknownRights) {
+  // A record of a closed second session has no user to check for: it is refused as closed
+  // (common/base/session_hold.h), before anything it would do.
+  CheckSessionOpen();
   IDataRecordList* list = DataRecords();
   if (DisableSecurity() || (list && list->DisableSecurity())) return true;
   // The administrator shortcut, like every check here, only guides the client: the server

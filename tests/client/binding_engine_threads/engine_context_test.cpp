@@ -2,11 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/binding_fixture.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/binding/engine/v8_engine.h"
+#include "common/base/session_hold.h"
+#include "platform/exception.h"
 #include "platform/main_thread_queue.h"
 
 using namespace velmoran;
@@ -71,6 +75,56 @@ TEST_F(EngineContextTest, SessionStackKeepsTheCurrentSessionFirst) {
   EXPECT_EQ(context_->Session(), &b);
   context_->SessionStackPop(&b);
   EXPECT_EQ(context_->Session(), before);
+}
+
+// A session with a keeper that notes its close and free.
+class TNotedKeeper final : public TSessionKeeper {
+public:
+  explicit TNotedKeeper(std::vector<std::string>& log) : fLog(log) { Attach(&fSession); }
+  TSessionBase* Session() const noexcept override { return &fSession; }
+
+protected:
+  void CloseSession() noexcept override { fLog.push_back("close"); }
+  void FreeSession() noexcept override {
+    fLog.push_back("free");
+    delete this;
+  }
+
+private:
+  ~TNotedKeeper() override = default;
+  std::vector<std::string>& fLog;
+  mutable TSessionBase fSession;
+};
+
+TEST_F(EngineContextTest, TheSessionStackHoldsItsSessionsOpenAndBelongsToTheEnginesThread) {
+  std::vector<std::string> log;
+  auto* keeper = new TNotedKeeper(log);
+  TSessionBase* session = keeper->Session();
+  {
+    TSessionHold made(session);
+    context_->SessionStackPush(session);
+  }
+  EXPECT_TRUE(log.empty()) << "the stack's entry holds it";
+  EXPECT_EQ(context_->Session(), session);
+  TSessionHold work = context_->HeldSession();
+  EXPECT_EQ(work.get(), session);
+
+  // Another thread may neither push nor pop.
+  std::vector<std::string> refused;
+  std::thread([&] {
+    for (bool push : {true, false}) try {
+        push ? context_->SessionStackPush(session) : context_->SessionStackPop(session);
+      } catch (const EAssertionFailed&) {
+        refused.push_back(push ? "push" : "pop");
+      }
+  }).join();
+  EXPECT_EQ(refused, (std::vector<std::string>{"push", "pop"}));
+  EXPECT_EQ(context_->Session(), session) << "the stack is as it was";
+
+  context_->SessionStackPop(session);
+  EXPECT_TRUE(log.empty()) << "the work's hold keeps it open";
+  work.reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"close", "free"}));
 }
 
 TEST_F(EngineContextTest, RunRaisesTheScriptsMessage) {

@@ -1,11 +1,13 @@
 // The lists of a session (List<T>): a list type says how it is built, the session builds it
-// once on first use and releases it at logout; the lists no layer builds yet answer none.
+// once on first use and releases it at logout; the lists no layer builds yet answer none. The
+// class of classes goes at logout too.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/records/classes/data_class.h"
 #include "client/records/classes/data_classes.h"
 #include "client/session/recording_session.h"
 #include "client/session/session.h"
@@ -75,6 +77,26 @@ TEST_F(SessionLists, ListsThatNoLayerBuildsYetAnswerNone) {
   ASSERT_TRUE(session->Login("host", "bob", "pw", kCommandApplicationType, false));
   EXPECT_EQ(session->GetIcons(), nullptr);
   EXPECT_EQ(session->List<IIconList>(), nullptr);
+}
+
+TEST_F(SessionLists, TheClassOfClassesIsReleasedAtLogoutAndTheHeldOneKeepsWorking) {
+  ASSERT_TRUE(session->Login("host", "bob", "pw", kCommandApplicationType, false));
+  RefPtr<TDataClass> held(session->GetChickenEggDataClass());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(session->GetChickenEggDataClass(), held.get()) << "kept while logged in";
+  const int32_t fields = held->GetNormalizedFields()->Count();
+  ASSERT_GT(fields, 0);
+
+  session->Logout();
+  ASSERT_TRUE(session->Login("host", "bob", "pw", kCommandApplicationType, false));
+  TDataClass* now = session->GetChickenEggDataClass();
+  ASSERT_NE(now, nullptr);
+  EXPECT_NE(now, held.get()) << "the session answers a new object after the logout";
+  EXPECT_EQ(session->GetChickenEggDataClass(), now);
+  // The held one is no longer the session's, and still works: its fields, a record of it.
+  EXPECT_EQ(held->GetNormalizedFields()->Count(), fields);
+  RefPtr<TDataClass> made(New<TDataClass>(session.get(), held.get(), nullptr));
+  EXPECT_EQ(made->DataClass(), held.get()) << "a class record of the held class of classes";
 }
 
 }  // namespace
