@@ -1,12 +1,15 @@
 #include "client/binding/engine/script_error.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/utf_codec.h"
 
 namespace velmoran {
 
 using namespace v8bridge;
+
+void RaiseScriptRefusal(std::string message) { throw Tv8Exception(kScriptRefusalType, std::move(message)); }
 
 std::string ScriptText(const char16_t* text) {
   return text ? Utf16ToUtf8(std::u16string_view(text)) : std::string();
