@@ -15,6 +15,8 @@
 
 namespace velmoran {
 
+// Raised in place of the plain exception, which a catch of Exception still takes: it carries
+// the cause (host, port and the system's reason) that the log and the error file show.
 class EServerNotAccessible : public Exception {
 public:
   // `noServerAnswers`: no address of the server took the connection (as opposed to a

@@ -41,6 +41,8 @@ namespace velmoran {
 template <class T>
 class TDerivedClassRegistrationFunctionTemplate;
 
+// The suffix Of: the non-generic base TClassTemplate holds the plain name, as C++ gives a
+// class and a class template no common name.
 template <class T>
 class TClassTemplateOf : public TClassTemplate {
   static_assert(std::is_base_of_v<Tv8Object, T>, "script classes are Tv8Object descendants");

@@ -24,6 +24,8 @@ namespace velmoran {
 
 // One variadic template for the fixed and the open-array global function (no separate
 // TFunctionOpenArrayTemplate): a trailing TRest<E> argument type makes the open array.
+// The suffix Of: the non-generic base TFunctionTemplate holds the plain name, as C++ gives a
+// class and a class template no common name.
 template <class R, class... A>
 class TFunctionTemplateOf : public TFunctionTemplate {
 public:

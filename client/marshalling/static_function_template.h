@@ -26,6 +26,8 @@ namespace velmoran {
 
 // One variadic template for the fixed and the open-array static method (no separate
 // TClassStaticFunctionOpenArrayTemplate): a trailing TRest<E> argument type makes the open array.
+// The suffix Of: the non-generic base TClassStaticFunctionTemplate holds the plain name, as
+// C++ gives a class and a class template no common name.
 template <class T, class R, class... A>
 class TClassStaticFunctionTemplateOf : public TClassStaticFunctionTemplate {
 public:

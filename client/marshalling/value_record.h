@@ -15,7 +15,7 @@
 // FunctionThis and PropertyThis read the receiver (`this`) of a native function callback and
 // of an accessor or interceptor callback as T, through a record of their own prepared for T's
 // code and not owned. A callback without a receiver gives the empty value of T. A script
-// value of another kind raises Tv8Exception (an Exception) with the engine's conversion text,
+// value of another kind raises the general Exception with the engine's conversion text,
 // except in Value, which throws the text into the running script and reports it
 // (CheckReportException) and leaves the empty value.
 //

@@ -106,8 +106,9 @@ public:
   // The rights the records of the class offer, counted: a class may drop its table (and make
   // it anew) while a caller still reads it.
   virtual RefPtr<TRightInfos> AvailableRights() = 0;
-  // The definition's editor and search application names; the effective ones are the
-  // class's own when set, else those of its base class.
+  // The definition's editor and search application names; the effective ones are those of
+  // the topmost class of the base chain (or of "SYS$APP" on the way up), also over the
+  // class's own.
   virtual std::string EditorApp() = 0;
   virtual std::string EffectiveEditorApp() = 0;
   virtual std::string SearchApp() = 0;

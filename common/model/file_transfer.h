@@ -5,7 +5,8 @@
 // block's position into the entry's largeDataIndex (-1: no block), sends the list as the
 // request value "files" and reads the server's answer back into the same list.
 //
-// File sizes are 64-bit, so files of 4 GiB and more are planned with their true size.
+// The size is held in 64 bits, but the plan's size is 32-bit: the document layer refuses a
+// file of 4 GiB or more rather than plan it with a cut size.
 // The entries are plain objects owned by the list; an entry it hands out is valid only
 // while the list holds it.
 //

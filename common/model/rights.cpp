@@ -258,6 +258,9 @@ TAce TSecurity::ParseEntry(const std::string& piece) const {
   return ace;
 }
 
+// Loading forgets both cached answers too: kept, they would answer the rights of the list
+// read before, so that a caller that reloads after the list changed (a grant, a revoke, a
+// save) would be granted what the new list no longer gives.
 void TSecurity::Load() {
   fAcl.clear();
   fEffectiveRights = TRights();

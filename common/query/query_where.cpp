@@ -16,6 +16,7 @@ TQueryWhere::~TQueryWhere() {
   if (fQueryOwner && fQuery) fQuery->_Release();
 }
 
+// Published under the JSON keys themselves, so no ISerialization _MapProperty has to rename them.
 const TPropertyTable& TQueryWhere::PropertyTable() {
   static const TPropertyTable table(nullptr, {
       Property<&TQueryWhere::fBind>("bind"),

@@ -1,7 +1,6 @@
 // The expected table of a data class: the key column, primary key and base-class link,
 // one column per stored field with the foreign keys of by-reference lookups and the unique
 // keys, and the class's indices.
-#include "common/base/base_error.h"
 #include "common/base/format.h"
 #include "common/model/class_definition.h"
 #include "common/model/class_fields.h"
@@ -15,9 +14,9 @@ namespace velmoran {
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& method, const std::string& message) {
-  throw EBaseError("TSchema", method, 0, esError, message);
-}
+// A definition that cannot give the asked-for columns: the run-time library's general
+// exception with the text alone.
+[[noreturn]] void Refuse(const std::string& message) { throw Exception(message); }
 
 std::vector<std::string> IndexFields(const TClassIndex& index) {
   std::vector<std::string> names;
@@ -70,8 +69,7 @@ std::string TSchema::CalcLookupKeyFieldSource(TClassField* field) {
     throw EAssertionFailed("LookUp.DataClass object not initialized. Expecting class " + lookupClass);
   TClassField* key = FindField(classObject->GetFields(), keyField);
   if (!key)
-    Refuse("CalcLookupKeyFieldSource",
-           Format("Key field %s for lookup %s does not exist in lookup class %s",
+    Refuse(Format("Key field %s for lookup %s does not exist in lookup class %s",
                   {Variant(keyField), Variant(field->GetName()), Variant(lookupClass)}));
   return key->GetSource();
 }
@@ -129,12 +127,12 @@ void TSchema::SchemaFromDataClass(TSchemaTable* table, const std::vector<std::st
     if (!field) {
       RefPtr<IDataClass> owner = GetFieldDataClass(fDataClass.get(), name);
       if (owner && owner->GetName() != n)
-        Refuse("SchemaFromDataClass",
-               Format("Schema alter is not possible. The field %s does not exist in data class %s. It belongs to "
-                      "base data class. To change it, please edit %s",
-                      {Variant(name), Variant(n), Variant(owner->GetName())}));
-      Refuse("SchemaFromDataClass", Format("Schema alter is not possible. The field %s does not exist in data class %s",
-                                           {Variant(name), Variant(n)}));
+        Refuse(
+            Format("Schema alter is not possible. The field %s does not exist in data class %s. It belongs to "
+                   "base data class. To change it, please edit %s",
+                   {Variant(name), Variant(n), Variant(owner->GetName())}));
+      Refuse(Format("Schema alter is not possible. The field %s does not exist in data class %s",
+                    {Variant(name), Variant(n)}));
     }
     AddFieldFromClass(table, field, n, TSchemaKinds{sdkTable, sdkConstraints});
   }
@@ -146,8 +144,8 @@ void TSchema::SchemaFromDataClass(TSchemaTable* table, const std::vector<std::st
         break;
       }
     if (!found)
-      Refuse("SchemaFromDataClass", Format("Schema alter is not possible. The index %s does not exist in data class %s",
-                                           {Variant(name), Variant(n)}));
+      Refuse(Format("Schema alter is not possible. The index %s does not exist in data class %s",
+                    {Variant(name), Variant(n)}));
     table->AddIndex(found->GetName(), found->GetUnique(), IndexFields(*found));
   }
 }

@@ -11,6 +11,8 @@
 
 namespace velmoran {
 
+// Raised in place of the general exception, which a catch of Exception still takes: it carries
+// the hint that the log and the error file show beside the message.
 class EHintedError : public Exception {
 public:
   EHintedError(std::string message, std::string hint) : Exception(std::move(message)), fHint(std::move(hint)) {}

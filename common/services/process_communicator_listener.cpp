@@ -160,6 +160,9 @@ void TProcessCommunicatorListener::OnCommand(const TCommandCallback& onCommand) 
       SignalResult();
       return;
     }
+    // A failing handler or an arguments file that cannot be read is answered with status 3
+    // and the loop goes on, where it would leave the loop unsignalled: the host would wait
+    // without end for the answer, and one bad command would end the serving of every later one.
     try {
       Serve(onCommand, received);
     } catch (const std::exception& e) {

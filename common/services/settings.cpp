@@ -191,6 +191,8 @@ bool TSettings::Exists() { return IniFile().KeyExists(Key()); }
 
 void TSettings::Delete() { IniFile().DeleteKey(Key()); }
 
+// The stream is emptied before each read: an earlier, longer value left behind its end
+// would be read as part of this one (its stored bytes and the tail of another value).
 TMemoryStream& TSettings::GetStreamValue(const std::string& ident) {
   if (!fStream) fStream = std::make_unique<TMemoryStream>();
   fStream->Clear();

@@ -55,7 +55,7 @@ void TCallContext::RaiseText(char16_t* text) {
   if (!text) return;
   std::string message = ScriptText(text);
   v8bridge::v8_error_clear(text);
-  throw Tv8Exception(v8etError, std::move(message));
+  throw Exception(std::move(message));
 }
 
 }  // namespace velmoran

@@ -1,6 +1,7 @@
 // TCallContext: the per-call record that every evaluation hands to the v8 library, and the
-// one place where the library's ways of reporting a failure (a returned text, a false
-// result with the text left in the record, the error callback) become a Tv8Exception.
+// one place where the library's ways of reporting a failure become exceptions: a script's
+// error (a false result with the text left in the record, the error callback) a
+// Tv8Exception, a conversion text that a library call returned the general Exception.
 //
 // Threads: a record serves one call on the context's thread.
 #pragma once
@@ -42,7 +43,8 @@ public:
   // After a library call that answers success: raises the error text, or for a failure
   // that left none, "Script call failed".
   void Check(uint8_t ok) const;
-  // A text that a library call returned (nil: success): copied, freed, raised.
+  // A conversion text that a library call returned (nil: success): copied, freed, raised
+  // as the general Exception (the engine has reported nothing of it).
   static void RaiseText(char16_t* text);
 
 private:

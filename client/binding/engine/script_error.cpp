@@ -1,6 +1,7 @@
 #include "client/binding/engine/script_error.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/utf_codec.h"
 
@@ -24,6 +25,8 @@ const Variant* ActionHandlerOf(const TErrorData* data) noexcept {
   std::memcpy(&handler, data->_action_handler, sizeof handler);
   return handler && !handler->IsEmpty() ? handler : nullptr;
 }
+
+void RaiseScriptRefusal(std::string message) { throw Tv8Exception(kScriptRefusalType, std::move(message)); }
 
 std::string ScriptText(const char16_t* text) {
   return text ? Utf16ToUtf8(std::u16string_view(text)) : std::string();

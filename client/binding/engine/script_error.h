@@ -1,7 +1,7 @@
-// The native side of script errors: Tv8Exception, the one exception type through which
-// every failure reported by the v8 library reaches native callers; Tv8ErrorData, the
-// library's error record with texts that it may own; Tv8StackFrames, the frames the
-// library fills for a stack walk, freed with it.
+// The native side of script errors: Tv8Exception, a script's own error that the engine
+// has reported, and a refusal meant for the script; Tv8ErrorData, the library's error
+// record with texts that it may own; Tv8StackFrames, the frames the library fills for a
+// stack walk, freed with it.
 //
 // Threads: all of it runs on the thread of the script context it belongs to.
 #pragma once
@@ -31,8 +31,11 @@ enum Tv8ErrorType : int32_t {
 // The kinds of a script error record.
 enum Tv8ErrorKind : int32_t { v8ekInformation = 0, v8ekWarning = 1, v8ekError = 2 };
 
-// A failure of script code or of a conversion, with the script error type to raise when it
-// travels back into a script.
+// A failure of script code, with the script error type to raise when it travels back into
+// a script.
+// Raised in place of the general exception for a script's own error that the engine has
+// already handed to the error callbacks, so that a caller such as a timer's tells it from a
+// native failure and does not report it twice; catch of Exception still catches it.
 class Tv8Exception : public Exception {
 public:
   Tv8Exception(int32_t type, std::string message) : Exception(std::move(message)), _type(type) {}
@@ -46,6 +49,13 @@ public:
 private:
   int32_t _type;
 };
+
+// The type code of a refusal meant for the script: a member given what it does not accept,
+// or a class that scripts may not construct.
+inline constexpr int32_t kScriptRefusalType = 3;
+
+// Raises a refusal meant for the script: Tv8Exception of the refusal type with the text.
+[[noreturn]] void RaiseScriptRefusal(std::string message);
 
 // A text of the library (zero-terminated UTF-16, may be null) as UTF-8.
 std::string ScriptText(const char16_t* text);

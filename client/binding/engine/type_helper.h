@@ -109,6 +109,9 @@ struct TTypeHelper {
   // Bytes per element of a code (0 for codes without a fixed width).
   static int32_t GetTypeSize(int32_t code) noexcept;
   // The code of a native type (the table at the top of this header).
+  // A type without a code is refused when the call is compiled, in place of an assertion
+  // failure naming the type at run time: the compiler's message names the type, and no
+  // program that would fail there can be built.
   template <class T>
   static constexpr int32_t GetV8Type() noexcept {
     return V8TypeOf<T>();

@@ -11,8 +11,8 @@
 //   and localization classes are ordinary class records built from "$grantee.def" and
 //   "$local.def". A builder raises when its file lacks a field it writes, naming both.
 //   Saving sends "/dataclass/add" or "/dataclass/edit" with the definition, the layout
-//   code and the script; a custom class (bit 13) loses bits 10 and 12 before its values
-//   are taken, so the server stores what the record then holds. A saved class joins the
+//   code and the script; a custom class (bit 13) loses bits 10 and 12 as it is sent, after
+//   the record's save has taken its values, which go to the server as they were. A saved class joins the
 //   session's and the logged user's class lists unless it stands in them already; a
 //   deleted one leaves them.
 //   A stored class whose ID begins with 26 zeros is needed by the system: it cannot be
@@ -152,8 +152,8 @@ public:
   RefPtr<TRightInfos> AvailableRights() override;
   std::string EditorApp() override { return GetDefinition()->GetEditorApp(); }
   std::string SearchApp() override { return GetDefinition()->GetSearchApp(); }
-  // The class's own application when set, else the base class's; "SYS$APP" always
-  // answers its own.
+  // The application of the topmost class of the base chain, whose value replaces the
+  // class's own also when that is set; "SYS$APP" on the way up answers its own.
   std::string EffectiveEditorApp() override;
   // The class's localisation table (the translations of the object of its NAME), kept once
   // found; null while the session reads none.

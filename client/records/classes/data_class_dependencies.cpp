@@ -114,7 +114,8 @@ void TDataClassDependency::Save() {
 }
 
 void TDataClassDependency::BeforeSave(bool& allowSave) {
-  // Dependencies are made on the server: a row that was never stored cannot be saved.
+  // Dependencies are made on the server: a row that was never stored cannot be saved, and is
+  // refused rather than left unsaved without a word, which would report a failure as success.
   if (IsNew())
     throw EClientError("TDataClassDependency", "Save", -1, esError,
                        "A dependency added on the client cannot be saved: dependencies are made on the server.");

@@ -153,7 +153,7 @@ void TAppJS::_set_icon(TApplication* app, const Variant& value) {
     return;
   }
   RefPtr<IIcon> icon = TTypeHelper::VariantAsInterface<IIcon>(value);
-  if (!icon) throw Exception(kIconError);
+  if (!icon) RaiseScriptRefusal(kIconError);
   app->SetIcon(icon.get());
 }
 
@@ -168,12 +168,12 @@ void TAppJS::_set_base(TApplication* app, const Variant& value) {
   }
   if (auto* object = TTypeHelper::VariantAsObject<Tv8JsObject>(value)) {
     const std::string name = NamedBase(object);
-    if (name.empty()) throw Exception(kBaseError);
+    if (name.empty()) RaiseScriptRefusal(kBaseError);
     app->SetBase(name);
     return;
   }
   RefPtr<IApplication> base = TTypeHelper::VariantAsInterface<IApplication>(value);
-  if (!base) throw Exception(kBaseError);
+  if (!base) RaiseScriptRefusal(kBaseError);
   app->SetBaseApp(base.get());
 }
 

@@ -15,7 +15,7 @@ namespace velmoran {
 TCommand* TCommandJS::_new(Tv8Context* context, const Variant& descriptor) {
   auto& session = ScriptRole<TRecordSession>(context);
   RefPtr<TCommand> made = TCommand::From(&session, nullptr, descriptor);
-  if (!made) throw Exception("Command accepts a command descriptor object: new Command({ label, command, ... }).");
+  if (!made) RaiseScriptRefusal("Command accepts a command descriptor object: new Command({ label, command, ... }).");
   return HandOverToScript(std::move(made));
 }
 

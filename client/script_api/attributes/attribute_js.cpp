@@ -128,7 +128,7 @@ RefPtr<T> ReadOrNew(Tv8Context* context, const Variant& dict, int32_t kind, cons
     made->Assign(static_cast<IAttribute*>(read.get()));
     return made;
   }
-  if (refusal) throw Exception(refusal);
+  if (refusal) RaiseScriptRefusal(refusal);
   return session.NewV8Object<T>();
 }
 

@@ -33,9 +33,9 @@ int32_t AttributeIndex(TUIAttributes* list, const Variant& key, std::string& nam
     return -1;
   }
   if (!VarTypeIsNumeric(key.Type()) || key.Type() == varBoolean)
-    throw Exception("Unsupported parameter. Attribute can be accessed by index or name.");
+    RaiseScriptRefusal("Unsupported parameter. Attribute can be accessed by index or name.");
   const int32_t index = V2Int(key, 0);
-  if (index >= list->Count()) throw Exception(Format("Attribute index %d is out of bounds.", {index}));
+  if (index >= list->Count()) RaiseScriptRefusal(Format("Attribute index %d is out of bounds.", {index}));
   return index;
 }
 
@@ -151,7 +151,7 @@ void RegisterAttributeCommandChain(Tv8Engine& engine) {
               return HandOverToScript(session.NewV8Object<TUIAttributeCommand>(static_cast<Tv8Object*>(nullptr), dict));
             Tv8Callable* function = ScriptFunctionOf(command);
             if (!function)
-              throw Exception(
+              RaiseScriptRefusal(
                   "Cannot create AttributeCommand with these arguments. Use new AttributeCommand( labelOrDict, icon, "
                   "command ) instead.");
             return HandOverToScript(session.NewV8Object<TUIAttributeCommand>(
@@ -194,7 +194,7 @@ void RegisterAttributesChain(Tv8Engine& engine) {
           [](Tv8Context* context, TUIAttributes* list, const Variant& value) {
             RefPtr<TUIAttribute> attribute;
             if (!TUIAttribute::IsAttributeObject(&ScriptRole<TSessionScriptHost>(context), value, attribute))
-              throw Exception("Attributes.append expects an Attribute.");
+              RaiseScriptRefusal("Attributes.append expects an Attribute.");
             list->Add(static_cast<IAttribute*>(attribute.get()));
             return TTypeHelper::ObjectAsVariant(attribute.get());
           },
@@ -236,9 +236,9 @@ void RegisterAttributesChain(Tv8Engine& engine) {
           },
           [](Tv8Context* context, TUIAttributes* list, int32_t i, const Variant& value) {
             RefPtr<TUIAttribute> attribute;
-            if (i < 0 || i >= list->Count()) throw Exception(Format("Attribute index %d is out of bounds.", {i}));
+            if (i < 0 || i >= list->Count()) RaiseScriptRefusal(Format("Attribute index %d is out of bounds.", {i}));
             if (!TUIAttribute::IsAttributeObject(&ScriptRole<TSessionScriptHost>(context), value, attribute))
-              throw Exception("Attributes can hold only attributes.");
+              RaiseScriptRefusal("Attributes can hold only attributes.");
             if (TUIAttribute* old = list->Attribute(i)) {
               RefPtr<IAttribute> gone = list->Detach(static_cast<IAttribute*>(old));
               (void)gone;

@@ -107,7 +107,7 @@ constexpr const char* kInvalidAddArgument =
 
 TDocumentFile* AddToFiles(TDocumentFiles* files, const Variant& fileOrFilePath) {
   if (auto* file = TTypeHelper::VariantAsObject<TDocumentFile>(fileOrFilePath)) return files->Add(file);
-  if (!VarTypeIsStr(fileOrFilePath.Type())) throw Tv8Exception(3, kInvalidAddArgument);
+  if (!VarTypeIsStr(fileOrFilePath.Type())) RaiseScriptRefusal(kInvalidAddArgument);
   const std::string text = fileOrFilePath.AsString();
   std::error_code error;
   const std::filesystem::path path(text);
@@ -267,7 +267,7 @@ void RegisterDocumentFilesChain(Tv8Engine& engine) {
             TDocumentFile* file = OptionalScriptObject<TDocumentFile>(
                 value, "Invalid parameter! DocumentFiles.append(file) accepts only a DocumentFile object.");
             if (!file)
-              throw Exception("Invalid parameter! DocumentFiles.append(file) accepts only a DocumentFile object.");
+              RaiseScriptRefusal("Invalid parameter! DocumentFiles.append(file) accepts only a DocumentFile object.");
             RefPtr<TDocumentFile> keep(file);
             list->Append(file, false, false, true);
             file->SetParent(list->Parent());
@@ -285,7 +285,7 @@ void RegisterDocumentFilesChain(Tv8Engine& engine) {
             TDocumentFile* file = OptionalScriptObject<TDocumentFile>(
                 value, "Invalid parameter! DocumentFiles.link(file) accepts only a DocumentFile object.");
             if (!file)
-              throw Exception("Invalid parameter! DocumentFiles.link(file) accepts only a DocumentFile object.");
+              RaiseScriptRefusal("Invalid parameter! DocumentFiles.link(file) accepts only a DocumentFile object.");
             return RefPtr<TDocumentFile>(list->AddLink(file));
           },
           "link( file: DocumentFile ): DocumentFile")

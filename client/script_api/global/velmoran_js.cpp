@@ -46,7 +46,7 @@ void RegisterVelmoranChain(Tv8Engine& engine) {
   SetModuleCacheKeeper(&KeepModuleCache);
   engine.GetClass<TVelmoranJS>("Velmoran")
       ->New([](Tv8Context*, const std::string& className, void*) -> TVelmoranJS* {
-        throw Exception(Format("Cannot create instance of %s class. Use its static members instead.", {className}));
+        RaiseScriptRefusal(Format("Cannot create instance of %s class. Use its static members instead.", {className}));
       })
       .StaticFunction<bool, std::string, std::string, std::string, std::string, RefPtr<Tv8JsObject>>(
           "downloadModule",

@@ -20,7 +20,7 @@ void RegisterDataStorageChain(Tv8Engine& engine) {
   using T = TDataStorage;
   TClassTemplateOf<T>& tmpl = ScriptClassOf<T>(engine, "DataStorage");
   tmpl.New([](Tv8Context*, const std::string&, void*) -> T* {
-    throw Tv8Exception(3, "Cannot create \"DataStorage\" object on its own. Use Storage.DataStorage instead.");
+    RaiseScriptRefusal("Cannot create \"DataStorage\" object on its own. Use Storage.DataStorage instead.");
   });
   Text<T, &T::GetName, &T::SetName>(tmpl, "name", "name: string");
   Text<T, &T::GetDriver, &T::SetDriver>(tmpl, "driver", "driver: string");
@@ -34,7 +34,7 @@ void RegisterFileStorageChain(Tv8Engine& engine) {
   using T = TFileStorage;
   TClassTemplateOf<T>& tmpl = ScriptClassOf<T>(engine, "FileStorage");
   tmpl.New([](Tv8Context*, const std::string&, void*) -> T* {
-    throw Tv8Exception(3, "Cannot create \"FileStorage\" object on its own. Use Storage.FileStorage instead.");
+    RaiseScriptRefusal("Cannot create \"FileStorage\" object on its own. Use Storage.FileStorage instead.");
   });
   Text<T, &T::GetName, &T::SetName>(tmpl, "name", "name: string");
   Text<T, &T::GetDriver, &T::SetDriver>(tmpl, "driver", "driver: string");

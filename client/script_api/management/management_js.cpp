@@ -24,7 +24,7 @@ Variant GranteesVariant(TGrantees* list) {
 void RegisterManagementChain(Tv8Engine& engine) {
   TClassTemplateOf<TManagementJS>& cls = ScriptClassOf<TManagementJS>(engine, "Management");
   cls.New([](Tv8Context*, const std::string&, void*) -> TManagementJS* {
-       throw Tv8Exception(3, "Cannot create \"Management\" object on its own. Management has only static members.");
+       RaiseScriptRefusal("Cannot create \"Management\" object on its own. Management has only static members.");
      })
       .StaticProperty<RefPtr<TDataClassStorages>>(
           "storages",

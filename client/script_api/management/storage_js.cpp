@@ -38,7 +38,7 @@ void Date(TClassTemplateOf<TStorage>& tmpl, const char* name, const char* desc) 
 void RegisterStorageChain(Tv8Engine& engine) {
   TClassTemplateOf<TStorage>& tmpl = ScriptClassOf<TStorage>(engine, "Storage");
   tmpl.New([](Tv8Context*, const std::string&, void*) -> TStorage* {
-    throw Tv8Exception(3, "Cannot create \"Storage\" object on its own. Use Management.Storages instead.");
+    RaiseScriptRefusal("Cannot create \"Storage\" object on its own. Use Management.Storages instead.");
   });
   tmpl.Property<std::string>(
       "id", [](Tv8Context*, TStorage* s) { return s->GetID(); }, nullptr, "readonly id: string");

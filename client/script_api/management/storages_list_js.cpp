@@ -9,7 +9,7 @@ namespace velmoran {
 void RegisterStoragesChain(Tv8Engine& engine) {
   ScriptClassOf<TDataClassStorages>(engine, "Storages")
       .New([](Tv8Context*, const std::string&, void*) -> TDataClassStorages* {
-        throw Tv8Exception(3, "Cannot create \"Storages\" object on its own. Use Management.Storages instead.");
+        RaiseScriptRefusal("Cannot create \"Storages\" object on its own. Use Management.Storages instead.");
       })
       .Function<RefPtr<TDataClassStorages>>("__clone",
                                             [](Tv8Context*, TDataClassStorages* list) {

@@ -15,9 +15,6 @@ namespace velmoran {
 
 namespace {
 
-// The refusals of arguments: script errors with code 3.
-[[noreturn]] void Refuse(const std::string& message) { throw Tv8Exception(3, message); }
-
 TQueryParameter* AsQueryParameter(const Variant& value) {
   return TTypeHelper::VariantAsObject<TQueryParameter>(value);
 }
@@ -29,7 +26,7 @@ TWhereFlags Flags(bool caseIns) {
 }
 
 TConditionOperator Operator(int32_t op) {
-  if (op < 0 || op >= kConditionOperatorCount) Refuse(Format("Invalid where operator %d!", {op}));
+  if (op < 0 || op >= kConditionOperatorCount) RaiseScriptRefusal(Format("Invalid where operator %d!", {op}));
   return static_cast<TConditionOperator>(op);
 }
 
@@ -81,23 +78,26 @@ void TQueryJS::_where(TQuery* query, const Variant& field, int32_t op, const Var
   if (record) {
     TClassField* lookup = fieldJS ? fieldJS->Field() : nullptr;
     if (!lookup || !lookup->IsLookup())
-      Refuse("Data record is valid as Value parameter only for lookup field! Query.where( field, operator, value, "
-             "caseInsensitive = false ) can be called with value parameter as text or record!");
+      RaiseScriptRefusal(
+          "Data record is valid as Value parameter only for lookup field! Query.where( field, operator, value, "
+          "caseInsensitive = false ) can be called with value parameter as text or record!");
     condValue = LookupKeyValue(record, lookup);
   } else if (valueField) {
     flags.Include(TConditionValue::Flag::Field);
     condValue = Variant(ConditionText(query, valueField));
   } else if (parameter) {
     if (!fieldJS)
-      Refuse("QueryParameter is valid as Value parameter cannot be used with textual field! Select.Where( field, "
-             "operator, value, caseInsensitive = false  ) can be called with value parameter as text or record!");
+      RaiseScriptRefusal(
+          "QueryParameter is valid as Value parameter cannot be used with textual field! Select.Where( field, "
+          "operator, value, caseInsensitive = false  ) can be called with value parameter as text or record!");
     parameter->SetOperator(Operator(op));
     parameter->SetDataClass(AsDataClassInterface(fieldJS->DataClassJS()->DataClass()));
     parameter->SetField(fieldJS->Field());
     query->Parameters()->Add(parameter);
   } else if (TTypeHelper::VariantAsV8Object(value)) {
-    Refuse("Query.where() invalid lookup field value! Passed object is not a record, data class field or query "
-           "parameter.");
+    RaiseScriptRefusal(
+        "Query.where() invalid lookup field value! Passed object is not a record, data class field or query "
+        "parameter.");
   }
   if (fieldJS) {
     EnsureLookupJoins(query, fieldJS->ParentFieldJS());
@@ -105,8 +105,9 @@ void TQueryJS::_where(TQuery* query, const Variant& field, int32_t op, const Var
   } else if (field.IsString()) {
     query->Where(V2Str(field), Operator(op), condValue, flags);
   } else {
-    Refuse("Invalid field parameter! Select.Where( field, operator, value, caseInsensitive = false  ) can be called "
-           "with the field parameter as data class field object!");
+    RaiseScriptRefusal(
+        "Invalid field parameter! Select.Where( field, operator, value, caseInsensitive = false  ) can be called "
+        "with the field parameter as data class field object!");
   }
 }
 
@@ -119,8 +120,9 @@ void TQueryJS::_having(TQuery* query, const Variant& field, int32_t op, const Va
     condValue = Variant(ConditionText(query, valueField));
   } else if (TQueryParameter* parameter = AsQueryParameter(value)) {
     if (!fieldJS)
-      Refuse("QueryParameter is valid as Value parameter cannot be used with textual field! Select.having(field, "
-             "operator, value, caseInsensitive) can be called with value parameter as text or record!");
+      RaiseScriptRefusal(
+          "QueryParameter is valid as Value parameter cannot be used with textual field! Select.having(field, "
+          "operator, value, caseInsensitive) can be called with value parameter as text or record!");
     parameter->SetOperator(Operator(op));
     parameter->SetField(fieldJS->Field());
     query->Parameters()->Add(parameter);
@@ -130,8 +132,9 @@ void TQueryJS::_having(TQuery* query, const Variant& field, int32_t op, const Va
   else if (field.IsString())
     query->Having(V2Str(field), Operator(op), condValue, flags);
   else
-    Refuse("Invalid field parameter! Select.Having( field, operator, value, caseInsensitive = false  ) can be called "
-           "with the field parameter as data class field object!");
+    RaiseScriptRefusal(
+        "Invalid field parameter! Select.Having( field, operator, value, caseInsensitive = false  ) can be called "
+        "with the field parameter as data class field object!");
 }
 
 void TQueryJS::_where_exists(TQuery* query, const Variant& subQuery) {
@@ -140,17 +143,19 @@ void TQueryJS::_where_exists(TQuery* query, const Variant& subQuery) {
   if (!sub)
     if (auto* level = TTypeHelper::VariantAsObject<TQueryWhere>(subQuery)) sub = level->Query();
   if (!sub)
-    Refuse("Invalid WhereExists() parameter! Select.WhereExists( sub-query ) must be called with another query as "
-           "parameter. NOTE: sub-query does not have Select, Delete or update clause!");
+    RaiseScriptRefusal(
+        "Invalid WhereExists() parameter! Select.WhereExists( sub-query ) must be called with another query as "
+        "parameter. NOTE: sub-query does not have Select, Delete or update clause!");
   query->WhereExists(sub);
 }
 
 void TQueryJS::_join(TQuery* query, const Variant& dataClass, const std::string& kind) {
   TDataClassJS* cls = TTypeHelper::VariantAsObject<TDataClassJS>(dataClass);
-  if (!cls) Refuse("Invalid join parameter! The data class to join must be a data class object.");
+  if (!cls) RaiseScriptRefusal("Invalid join parameter! The data class to join must be a data class object.");
   if (cls->Alias().empty() && IsRootClass(query, AsDataClassInterface(cls->DataClass())))
-    Refuse("Invalid join parameter! When joining the same data class multiple times you must use alias!\r\n"
-           "For example: MyClass.join( MyClass.as('MyAlias') ).on( MyClass.field1, MyClass.as('MyAlias').field2 )");
+    RaiseScriptRefusal(
+        "Invalid join parameter! When joining the same data class multiple times you must use alias!\r\n"
+        "For example: MyClass.join( MyClass.as('MyAlias') ).on( MyClass.field1, MyClass.as('MyAlias').field2 )");
   query->Join(AsDataClassInterface(cls->DataClass()), cls->Alias().empty() ? cls->Name() : cls->Alias(), kind);
 }
 
@@ -158,9 +163,10 @@ void TQueryJS::_join_on(TQuery* query, const Variant& left, const Variant& right
   auto side = [query](const Variant& value, const char* which) {
     if (TClassFieldJS* field = AsField(value)) return ConditionText(query, field);
     if (value.IsString()) return "." + V2Str(value);
-    Refuse(Format("Invalid %s parameter! Query.on( leftField, rightField ) can be called with the %s  parameter as "
-                  "data class field object!",
-                  {std::string(which), std::string(which)}));
+    RaiseScriptRefusal(
+        Format("Invalid %s parameter! Query.on( leftField, rightField ) can be called with the %s  parameter as "
+               "data class field object!",
+               {std::string(which), std::string(which)}));
   };
   const std::string leftText = side(left, "leftField");
   const std::string rightText = side(right, "rightField");
@@ -175,8 +181,9 @@ void TQueryJS::_order(TQuery* query, const Variant& field, const Variant& order)
   } else if (field.IsString()) {
     query->OrderBy(V2Str(field), sort);
   } else {
-    Refuse("Invalid field parameter! Select.OrderBy( field, order = Asc ) can be called with the field parameter as "
-           "data class field object!");
+    RaiseScriptRefusal(
+        "Invalid field parameter! Select.OrderBy( field, order = Asc ) can be called with the field parameter as "
+        "data class field object!");
   }
 }
 
@@ -187,8 +194,9 @@ void TQueryJS::_group(TQuery* query, const Variant& field) {
   } else if (field.IsString()) {
     query->GroupBy(V2Str(field));
   } else {
-    Refuse("Invalid field parameter! Select.GroupBy( field ) can be called with the field parameter as data class "
-           "field object!");
+    RaiseScriptRefusal(
+        "Invalid field parameter! Select.GroupBy( field ) can be called with the field parameter as data class "
+        "field object!");
   }
 }
 
@@ -200,9 +208,10 @@ void TQueryJS::_update(TQuery* query, const std::vector<Variant>& fields) {
     else if (fields[i].IsString())
       parameters->Add(V2Str(fields[i]), fields[i], false);
     else
-      Refuse(Format("Invalid field%d parameter! Update( <table or data class>, ...field1 ) can be called with "
-                    "...fields as open list of strings/data class field objects!",
-                    {static_cast<int32_t>(i)}));
+      RaiseScriptRefusal(
+          Format("Invalid field%d parameter! Update( <table or data class>, ...field1 ) can be called with "
+                 "...fields as open list of strings/data class field objects!",
+                 {static_cast<int32_t>(i)}));
   }
   query->SetJSFlags(3);
   query->SetJSParameters(parameters.get());
@@ -212,7 +221,7 @@ void TQueryJS::_values(TQuery* query, const std::vector<Variant>& values) {
   IParameters* parameters = query->JSParameters();
   // A second `values` finds the field list gone: a script error, not an assertion.
   if (query->JSFlags() != 3 || !parameters)
-    Refuse("Values(...) method can be called only afeter Insert(...) or Update(...)!");
+    RaiseScriptRefusal("Values(...) method can be called only afeter Insert(...) or Update(...)!");
   if (static_cast<int32_t>(values.size()) != parameters->Count())
     throw Exception("Number of passed parameters in Values(...) must correspond to the number of fields passed in "
                     "Update(...)");
@@ -222,7 +231,8 @@ void TQueryJS::_values(TQuery* query, const std::vector<Variant>& values) {
     if (TDataRecord* record = TDataRecord::FromVariant(value)) {
       TClassFieldJS* field = AsField(parameter->GetValue());
       TClassField* lookup = field ? field->Field() : nullptr;
-      if (!lookup || !lookup->IsLookup()) Refuse("Record can be used as parameter in Values(...) only for lookup fields!");
+      if (!lookup || !lookup->IsLookup())
+        RaiseScriptRefusal("Record can be used as parameter in Values(...) only for lookup fields!");
       parameter->SetValue(LookupKeyValue(record, lookup));
     } else {
       parameter->SetValue(value);
@@ -284,10 +294,12 @@ void RegisterQueryChain(Tv8Engine& engine) {
     };
   };
   ScriptClassOf<TQuery>(engine, "__query")
-      .New([](Tv8Context*, const std::string&, void*) -> TQuery* {
-        throw Tv8Exception(
-            3, "Cannot create Query object on its own. Use SomeClass.query() or SomeClass.select() method instead.");
-      }, "interface __Query<Ts>")
+      .New(
+          [](Tv8Context*, const std::string&, void*) -> TQuery* {
+            RaiseScriptRefusal(
+                "Cannot create Query object on its own. Use SomeClass.query() or SomeClass.select() method instead.");
+          },
+          "interface __Query<Ts>")
       .Function<RefPtr<TQuery>, Variant, int32_t, Variant, Variant>(
           "where",
           [](Tv8Context*, TQuery* query, const Variant& field, const int32_t& op, const Variant& value,
@@ -364,13 +376,15 @@ void RegisterQueryChain(Tv8Engine& engine) {
           },
           "update( ...fields: (string|__field)[] ): __Query<Ts>")
       .Function<void, Rest>(
-          "values", [](Tv8Context*, TQuery* query, const std::vector<Variant>& values) { TQueryJS::_values(query, values); },
+          "values",
+          [](Tv8Context*, TQuery* query, const std::vector<Variant>& values) { TQueryJS::_values(query, values); },
           "values( ...vals: any[] ): void")
       .Function<void>(
           "delete", [](Tv8Context*, TQuery* query) { TQueryJS::_delete(query); }, "delete(): void")
       .Function<bool>(
           "exists", [](Tv8Context*, TQuery* query) { return query->Exists(); }, "exists(): boolean")
-      .Function<RefPtr<TQuery>, Variant>("__join", join("inner join"), "join( dataClass: any /*__class*/ ): __Query<Ts>")
+      .Function<RefPtr<TQuery>, Variant>("__join", join("inner join"),
+                                         "join( dataClass: any /*__class*/ ): __Query<Ts>")
       .Function<RefPtr<TQuery>, Variant>("__joinLeft", join("left outer join"),
                                          "joinLeft( dataClass: any /*__class*/  ): __Query<Ts>")
       .Function<RefPtr<TQuery>, Variant>("__joinRight", join("right outer join"),

@@ -93,8 +93,9 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
     for (const Variant& argument : fields) {
       TClassFieldJS* field = AsField(argument);
       if (!field)
-        throw Tv8Exception(3, "Invalid ...fields parameter! Select( ...fields ) can be called with ...fields as open "
-                              "list of data class field objects!");
+        RaiseScriptRefusal(
+            "Invalid ...fields parameter! Select( ...fields ) can be called with ...fields as open "
+            "list of data class field objects!");
       EnsureLookupJoins(query, field->ParentFieldJS());
       if (!field->Alias().empty()) ++aliases;
       const std::string& name = field->DataClassJS()->Name();

@@ -69,8 +69,6 @@ TSummaryItem* NewSummary(const std::string& dataClass, const std::string& field,
   return item;
 }
 
-[[noreturn]] void Refuse(const std::string& message) { throw Tv8Exception(3, message); }
-
 }  // namespace
 
 TSortingItem* TSortingItemHelper::IsSortingItem(const Variant& value) {
@@ -187,8 +185,9 @@ void RegisterSortingChain(Tv8Engine& engine) {
             }
             // An existing item is the result itself, whatever the second argument.
             if (TSortingItem* item = TSortingItemHelper::IsSortingItem(field)) return item;
-            Refuse("Invalid ...field parameter! Sort( field, sorting ) can be called with field as data class field "
-                   "object or name string!");
+            RaiseScriptRefusal(
+                "Invalid ...field parameter! Sort( field, sorting ) can be called with field as data class field "
+                "object or name string!");
           },
           "constructor( field: string|__field, sort?: SortingOrder  )")
       .Property<std::string>(
@@ -205,13 +204,13 @@ void RegisterGroupingChain(Tv8Engine& engine) {
             std::string dataClass, name;
             if (ItemField(field, dataClass, name)) return NewGrouping(dataClass, name);
             if (TGroupingItem* item = TGroupingItemHelper::IsGroupingItem(field)) return item;
-            Refuse("Invalid ...field parameter! group( field ) can be called with field as data class field object or "
-                   "name string!");
+            RaiseScriptRefusal(
+                "Invalid ...field parameter! group( field ) can be called with field as data class field object or "
+                "name string!");
           },
           "constructor( field: string | __field )")
       .Property<std::string>(
-          "field", [](Tv8Context*, TGroupingItem* i) { return i->GetFieldName(); }, nullptr,
-          "readonly field: string");
+          "field", [](Tv8Context*, TGroupingItem* i) { return i->GetFieldName(); }, nullptr, "readonly field: string");
 }
 
 void RegisterSummaryChain(Tv8Engine& engine) {
@@ -227,8 +226,9 @@ void RegisterSummaryChain(Tv8Engine& engine) {
             }
             TSummaryItem* item = TSummaryItemHelper::IsSummaryItem(field);
             if (!item)
-              Refuse("Invalid field parameter! Summary( field, kind, position ) can be called with field as data "
-                     "class field object or name string!");
+              RaiseScriptRefusal(
+                  "Invalid field parameter! Summary( field, kind, position ) can be called with field as data "
+                  "class field object or name string!");
             // An existing item (or one a plain object describes) keeps what it has where the
             // arguments give nothing: defaults would overwrite what the script said.
             if (kind.IsString()) item->SetKind(V2Str(kind));
@@ -260,8 +260,9 @@ TFiltering* TFilterJS::NewFilter(const Variant& field, const Variant& op, const 
   } else if (Tv8JsObject* object = PlainObject(field)) {
     return NewFilter(Member(object, "field"), Member(object, "operator"), Member(object, "value"));
   } else {
-    Refuse("new Filter(field, operator, value) is called with unsupported \"field\" value. Use data class field "
-           "object or field name for \"field\" parameter.");
+    RaiseScriptRefusal(
+        "new Filter(field, operator, value) is called with unsupported \"field\" value. Use data class field "
+        "object or field name for \"field\" parameter.");
   }
   const int32_t ordinal = V2Int(op, 0);
   TFiltering* filter = New<TFiltering>();

@@ -52,7 +52,7 @@ RefPtr<TParameters> ParametersOf(const char* function, const std::vector<Variant
   for (size_t i = 0; i < values.size(); ++i) {
     auto* parameter = TTypeHelper::VariantAsObject<TParameter>(values[i]);
     if (!parameter)
-      throw Exception(std::string(function) + "(): argument " + std::to_string(i + 3) +
+      RaiseScriptRefusal(std::string(function) + "(): argument " + std::to_string(i + 3) +
                       " is not a Parameter. Wrap the value in a Parameter: new Parameter(name, value).");
     parameters->Add(parameter->GetName(), parameter->GetValue(), parameter->GetKind());
   }

@@ -51,8 +51,9 @@ TClassFieldJS* TClassFieldJS::_new(TDataClassJS* dataClass, int32_t fieldIndex, 
                          {fieldIndex, dataClass->NameJS()}));
   if (parent && parent->IsLookupNotByReference()) {
     const std::string path = parent->FullNameJS();
-    throw Exception(Format("Cannot use field %s because %s is not-by-reference lookup field. Try using %s if exists.!",
-                           {path + "." + fieldName, path, path + fieldName}));
+    RaiseScriptRefusal(
+        Format("Cannot use field %s because %s is not-by-reference lookup field. Try using %s if exists.!",
+               {path + "." + fieldName, path, path + fieldName}));
   }
   return New<TClassFieldJS>(dataClass, fieldIndex, fieldSource, fieldName, fieldJSname, parent);
 }

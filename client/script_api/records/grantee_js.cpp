@@ -73,16 +73,17 @@ RefPtr<TGrantee> TGranteeJS::FixedGrantee(TSessionScriptHost& session, const std
 bool TGranteeJS::_is_member_of(TGrantee* grantee, const Variant& group) {
   if (VarTypeIsStr(group.Type())) return grantee->IsMemberOf(group.AsString());
   if (auto* other = TTypeHelper::VariantAsObject<TGrantee>(group)) return grantee->IsMemberOf(other->Name());
-  throw Exception("When calling method isMemberOf(group), group parameter can be only a group name or Grantee object.");
+  RaiseScriptRefusal(
+      "When calling method isMemberOf(group), group parameter can be only a group name or Grantee object.");
 }
 
 void TGranteeJS::_reset_password(TRecordSession& session, TGrantee* grantee, const std::string& newPassword) {
   RefPtr<IGrantee> logged = session.GetLoggedUser();
   if (!logged || !logged->IsAdministrator())
-    throw Exception("User password reset is reserved for administrators only!");
+    RaiseScriptRefusal("User password reset is reserved for administrators only!");
   // A user by its type: the row of a user in a membership list is a user as well.
   if (!grantee->IsUser()) return;
-  if (!grantee->GetDistinguishedName().empty()) throw Exception("Cannot reset pasword of a domain user!");
+  if (!grantee->GetDistinguishedName().empty()) RaiseScriptRefusal("Cannot reset pasword of a domain user!");
   grantee->ResetPassword(newPassword);
 }
 
@@ -90,7 +91,7 @@ RefPtr<TGrantee> TGranteeJS::_add(TGrantees* grantees, const Variant& nameOrGran
   if (VarTypeIsStr(nameOrGrantee.Type()))
     return grantees->Add(nameOrGrantee.AsString(), VarHasValue(label) ? V2Str(label) : std::string());
   if (auto* grantee = TTypeHelper::VariantAsObject<TGrantee>(nameOrGrantee)) return grantees->Add(grantee);
-  throw Exception(
+  RaiseScriptRefusal(
       "Cannot call Grantees.add() with these arguments. Can be called as add( name, label ) or add( grantee )");
 }
 
@@ -103,7 +104,7 @@ void RegisterGranteeChain(Tv8Engine& engine) {
   };
   ScriptClassOf<TGrantee>(engine, "__grantee")
       .New([](Tv8Context*, const std::string&, void*) -> TGrantee* {
-        throw Exception("Cannot create Grantee. Use Grantee Management App.");
+        RaiseScriptRefusal("Cannot create Grantee. Use Grantee Management App.");
       })
       .Property<bool>(
           "isGroup", [](Tv8Context*, TGrantee* grantee) { return grantee->IsGroup(); }, nullptr,
@@ -145,7 +146,7 @@ void RegisterGranteesChain(Tv8Engine& engine) {
   TClassTemplate& parent = ScriptClass(engine, "__records");
   ScriptClassOf<TGrantees>(engine, "__grantees")
       .New([](Tv8Context*, const std::string&, void*) -> TGrantees* {
-        throw Exception("Cannot create Grantees. Use Grantee Management App.");
+        RaiseScriptRefusal("Cannot create Grantees. Use Grantee Management App.");
       })
       .Function<RefPtr<TGrantees>>("__clone",
                                    [](Tv8Context*, TGrantees* grantees) {
@@ -165,7 +166,7 @@ void RegisterGranteesChain(Tv8Engine& engine) {
           "add( nameOrGrantee: string | Grantee, label?: string ): Grantee")
       .Function<void, TRest<Variant>>("delete",
                                       [](Tv8Context*, TGrantees*, const std::vector<Variant>&) {
-                                        throw Exception("Cannot delete Grantee. Use Grantee Management App.");
+                                        RaiseScriptRefusal("Cannot delete Grantee. Use Grantee Management App.");
                                       })
       .IndexedProperty<RefPtr<TGrantee>>(
           [](Tv8Context*, TGrantees* grantees, int32_t index) {
@@ -173,7 +174,7 @@ void RegisterGranteesChain(Tv8Engine& engine) {
           },
           nullptr, [](Tv8Context*, TGrantees* grantees) { return grantees->Count(); },
           [](Tv8Context*, TGrantees*, int32_t) {
-            throw Exception("Cannot delete Grantee. Use Grantee Management App.");
+            RaiseScriptRefusal("Cannot delete Grantee. Use Grantee Management App.");
           })
       .TypeDefines(JSGenerate_ClassArrayManipulationMethodsTypeDefines("__grantee",
                                                                        {"add", "findRecursive", "forEachRecursive"}))

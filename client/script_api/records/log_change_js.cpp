@@ -132,7 +132,7 @@ void RegisterLogChangesChain(Tv8Engine& engine) {
   TClassTemplate& parent = ScriptClass(engine, "__records");
   ScriptClassOf<TLogChanges>(engine, "__logs")
       .New([](Tv8Context*, const std::string& className, void*) -> TLogChanges* {
-        throw Exception("Cannot create " + className + " in javascript! Use record.changes property.");
+        RaiseScriptRefusal("Cannot create " + className + " in javascript! Use record.changes property.");
       })
       .IndexedProperty<RefPtr<TLogChange>>(
           [](Tv8Context*, TLogChanges* changes, int32_t index) {

@@ -11,7 +11,7 @@ namespace velmoran {
 void RegisterRecordDataChain(Tv8Engine& engine) {
   ScriptClassOf<TData>(engine, "__record_data")
       .New([](Tv8Context*, const std::string&, void*) -> TData* {
-        throw Exception("Cannot create Data object in javascript.");
+        RaiseScriptRefusal("Cannot create Data object in javascript.");
       })
       // A row outside the block answers undefined, as an array does.
       .IndexedProperty<RefPtr<TDataRowJS>>(
@@ -27,7 +27,7 @@ void RegisterRecordDataChain(Tv8Engine& engine) {
 void RegisterRecordRowChain(Tv8Engine& engine) {
   ScriptClassOf<TDataRowJS>(engine, "__record_row")
       .New([](Tv8Context*, const std::string&, void*) -> TDataRowJS* {
-        throw Exception("Cannot create DataRow in javascript..");
+        RaiseScriptRefusal("Cannot create DataRow in javascript..");
       })
       // A column outside the row answers undefined; setting one is refused by the block.
       .IndexedProperty<Variant>(

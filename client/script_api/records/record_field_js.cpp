@@ -37,7 +37,7 @@ void TDataRecordFieldJS::SetValue(const Variant& value) {
     return;
   }
   if (TTypeHelper::VariantAsObject<Tv8Object>(value))
-    throw Exception(Format("Invalid parameter! Cannot set record object as field value for non-lookup field %s.",
+    RaiseScriptRefusal(Format("Invalid parameter! Cannot set record object as field value for non-lookup field %s.",
                            {_field->GetName()}));
   _record->SetValueByIndex(_fieldIndex, value);
 }
@@ -51,7 +51,7 @@ void RegisterRecordFieldChain(Tv8Engine& engine) {
   };
   ScriptClassOf<TDataRecordFieldJS>(engine, "__record_field")
       .New([](Tv8Context*, const std::string&, void*) -> TDataRecordFieldJS* {
-        throw Exception("Cannot create record field in javascript. Fields are read only.");
+        RaiseScriptRefusal("Cannot create record field in javascript. Fields are read only.");
       })
       .Property<std::string>(
           "name", [](Tv8Context*, TDataRecordFieldJS* field) { return field->Field()->GetJavaScriptName(); }, nullptr,

@@ -251,7 +251,7 @@ void DocumentMembers(TRecordClass& cls) {
           "revertoToThis",
           [](Tv8Context*, TDataRecord* record) {
             auto* version = dynamic_cast<TDataRecordVersion*>(record);
-            if (!version) throw Exception("Pethod revertoToThis() exists only on RecordVersion object.");
+            if (!version) RaiseScriptRefusal("Pethod revertoToThis() exists only on RecordVersion object.");
             version->RevertToThisVersion();
           },
           "revertoToThis(): void")

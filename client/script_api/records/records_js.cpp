@@ -26,12 +26,12 @@ namespace {
 TDataRecord* RecordArgument(const Variant& value, const char* member) {
   if (!VarHasValue(value)) return nullptr;
   if (TDataRecord* record = TDataRecord::FromVariant(value)) return record;
-  throw Exception(Format("%s expects a record.", {std::string(member)}));
+  RaiseScriptRefusal(Format("%s expects a record.", {std::string(member)}));
 }
 
 Tv8Object* FunctionArgument(const Variant& value, const char* member) {
   Tv8Object* function = TTypeHelper::VariantAsObject<Tv8Object>(value);
-  if (!function) throw Exception(Format("%s expects a function.", {std::string(member)}));
+  if (!function) RaiseScriptRefusal(Format("%s expects a function.", {std::string(member)}));
   return function;
 }
 
@@ -113,7 +113,7 @@ void RegisterRecordsChain(Tv8Engine& engine) {
           "copyFrom",
           [](Tv8Context*, TDataRecords* list, const Variant& source) {
             auto* from = TTypeHelper::VariantAsObject<TDataRecords>(source);
-            if (!from) throw Exception("copyFrom expects a record list.");
+            if (!from) RaiseScriptRefusal("copyFrom expects a record list.");
             list->Copy(from);
           },
           "copyFrom( source: __Records ): void")

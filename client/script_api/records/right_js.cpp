@@ -114,7 +114,7 @@ void RegisterRightChain(Tv8Engine& engine) {
 void RegisterRecordRightChain(Tv8Engine& engine) {
   ScriptClassOf<TDataRecordRightJS>(engine, "__recordRight")
       .New([](Tv8Context*, const std::string&, void*) -> TDataRecordRightJS* {
-        throw Exception("Cannot create RecordRight on its own. Use record.rights instead.");
+        RaiseScriptRefusal("Cannot create RecordRight on its own. Use record.rights instead.");
       })
       .Property<Variant>(
           "grantee",

@@ -21,7 +21,7 @@ constexpr TScriptNative kNotesNative = kNative<TRemarks>;
 void RegisterNoteChain(Tv8Engine& engine) {
   ScriptClassOf<TRemark>(engine, "Note")
       .New([](Tv8Context*, const std::string&, void*) -> TRemark* {
-        throw Tv8Exception(3, "Cannot create Remark on its own. Use record.remarks.add(\"remark text\") instead.");
+        RaiseScriptRefusal("Cannot create Remark on its own. Use record.remarks.add(\"remark text\") instead.");
       })
       .Property<RefPtr<TGrantee>>(
           "creator",
@@ -50,7 +50,7 @@ void RegisterNoteChain(Tv8Engine& engine) {
 void RegisterNotesChain(Tv8Engine& engine) {
   ScriptClassOf<TRemarks>(engine, "Notes")
       .New([](Tv8Context*, const std::string&, void*) -> TRemarks* {
-        throw Tv8Exception(3, "Cannot create Remarks on its own. Use record.remarks instead.");
+        RaiseScriptRefusal("Cannot create Remarks on its own. Use record.remarks instead.");
       })
       .Function<RefPtr<TRemark>, std::string>(
           "add",

@@ -60,7 +60,7 @@ void RegisterSessionContextChain(Tv8Engine& engine) {
       .New<Variant>(
           [](Tv8Context* context, const std::string&, void*, const Variant& session) -> TSessionContextJS* {
             TSessionJS* given = OptionalScriptObject<TSessionJS>(session, "SessionContext expects a Session.");
-            if (!given) throw Exception("SessionContext expects a Session.");
+            if (!given) RaiseScriptRefusal("SessionContext expects a Session.");
             return New<TSessionContextJS>(context->Engine(), RefPtr<TSessionJS>(given));
           },
           "constructor(session: Session)")

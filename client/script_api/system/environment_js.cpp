@@ -85,7 +85,7 @@ Str LockedRecordsScript(TSessionTypedLists& session, IRecordLockInfos* locks) {
 
 void UnlockRecord(TSessionLoginState& session, const Str& id) {
   if (!session.AdministrationUser())
-    throw Tv8Exception(3, "Forced unlocking of records is reserved for administrators only!");
+    RaiseScriptRefusal("Forced unlocking of records is reserved for administrators only!");
   RefPtr<TRecordLockInfos> locks(New<TRecordLockInfos>());
   locks->Add()->SetID(id);
   session.RecordGateway().op()->RecordsUnlock(true, locks.get());
@@ -116,7 +116,7 @@ void RegisterEnvironmentChain(Tv8Engine& engine) {
   auto scriptPath = [](Tv8Context* context) { return context ? context->CurrentScriptPath() : Str(); };
   auto& tmpl = ScriptClassOf<TEnvironmentJS>(engine, "Environment");
   tmpl.New([](Tv8Context*, const Str&, void*) -> TEnvironmentJS* {
-        throw Tv8Exception(3, "Cannot create \"Environment\" object on its own. Environment has only static members.");
+        RaiseScriptRefusal("Cannot create \"Environment\" object on its own. Environment has only static members.");
       })
       .StaticProperty<Str>("host", text([](Tv8Context* c) { return ScriptRole<TSessionLoginState>(c).LoginHost(); }),
                            nullptr, "static readonly host: string")

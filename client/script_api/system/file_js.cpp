@@ -66,7 +66,7 @@ std::string BytesOf(const Variant& data, const std::string& encoding) {
     const std::string text = data.AsString();
     return encoding.empty() ? text : EncodeText(text, encoding);
   }
-  if (!data.IsArray()) throw Exception(kInvalidData);
+  if (!data.IsArray()) RaiseScriptRefusal(kInvalidData);
   const uint16_t element = data.ElementType();
   if (element == varVariant) {
     // A plain script array: each element one byte.
@@ -74,7 +74,7 @@ std::string BytesOf(const Variant& data, const std::string& encoding) {
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(data.Element(i).AsInteger() & 0xFF);
     return bytes;
   }
-  if (element == varString || element == varUString || element == varOleStr) throw Exception(kInvalidData);
+  if (element == varString || element == varUString || element == varOleStr) RaiseScriptRefusal(kInvalidData);
   return data.ArrayData();
 }
 

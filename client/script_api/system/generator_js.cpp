@@ -80,7 +80,7 @@ void RegisterGeneratorChain(Tv8Engine& engine) {
 void RegisterGeneratorsChain(Tv8Engine& engine) {
   ScriptClassOf<TSystemGenerators>(engine, "Generators")
       .New([](Tv8Context*, const std::string&, void*) -> TSystemGenerators* {
-        throw Tv8Exception(3, "Cannot create \"Generators\" object on its own. Use Management.Generators instead.");
+        RaiseScriptRefusal("Cannot create \"Generators\" object on its own. Use Management.Generators instead.");
       })
       .Function<RefPtr<TSystemGeneratorJS>>(
           "add",

@@ -302,9 +302,9 @@ TLibraryMethodJS::TTypeInfo TLibraryMethodJS::GetType(const std::string& text) {
 }
 
 Variant TLibraryMethodJS::Call(const std::vector<Variant>& args) const {
-  if (args.size() != fArgs.size()) throw Tv8Exception(3, kCountMismatch);
+  if (args.size() != fArgs.size()) RaiseScriptRefusal(kCountMismatch);
   for (size_t i = 0; i < args.size(); ++i)
-    if (fArgs[i].IsArray() != args[i].IsArray()) throw Tv8Exception(3, kArrayMismatch);
+    if (fArgs[i].IsArray() != args[i].IsArray()) RaiseScriptRefusal(kArrayMismatch);
   if (!fLibrary || !fLibrary->Loaded()) throw Exception("The library of this method has been unloaded");
   TCallStore store;
   std::vector<TNativeType> types;
@@ -400,7 +400,7 @@ void RegisterLibraryChain(Tv8Engine& engine) {
 void RegisterLibraryMethodChain(Tv8Engine& engine) {
   ScriptClassOf<TLibraryMethodJS>(engine, "LibraryMethod")
       .New([](Tv8Context*, const std::string&, void*) -> TLibraryMethodJS* {
-        throw Tv8Exception(3, "Cannot create LibraryFunction on its own. Use Library.getFuntion(\"name\") instead.");
+        RaiseScriptRefusal("Cannot create LibraryFunction on its own. Use Library.getFuntion(\"name\") instead.");
       })
       .Function<Variant, TRest<Variant>>("__call", [](Tv8Context*, TLibraryMethodJS* method,
                                                       const std::vector<Variant>& args) { return method->Call(args); });

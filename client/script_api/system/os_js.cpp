@@ -40,7 +40,7 @@ Strs PrintOptions(const Strs& args) {
 void RegisterOSChain(Tv8Engine& engine) {
   ScriptClassOf<TOSJS>(engine, "OS")
       .New([](Tv8Context*, const Str&, void*) -> TOSJS* {
-        throw Tv8Exception(3, "Cannot create \"os\" object on its own. os has only static members.");
+        RaiseScriptRefusal("Cannot create \"os\" object on its own. os has only static members.");
       })
       .StaticFunction<int32_t, Str, TRest<Str>>("exec", &Exec,
                                                 "static exec( program: string, ...args: string[] ): number")
@@ -94,6 +94,8 @@ void RegisterOSChain(Tv8Engine& engine) {
             return GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context))->SelectPrinter();
           },
           "static selectPrinter(): string")
+      // Declared "string[] | undefined": without a user-interface host the list is undefined,
+      // and a script checked against "string[]" alone would index it unguarded.
       .StaticProperty<Variant>(
           "printers",
           [](Tv8Context* context) { return GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context))->Printers(); },

@@ -179,7 +179,7 @@ void RegisterPathChain(Tv8Engine& engine) {
   };
   auto& tmpl = ScriptClassOf<TPathJS>(engine, "__path");
   tmpl.New([](Tv8Context*, const Str&, void*) -> TPathJS* {
-        throw Tv8Exception(3, "Cannot create Path object. Use Path's static members instead.");
+        RaiseScriptRefusal("Cannot create Path object. Use Path's static members instead.");
       })
       .StaticFunction<Str, Str>(
           "dir", [](Tv8Context*, const Str& path) { return TPathJS::Dir(path); }, "static dir(path: string): string")

@@ -80,18 +80,18 @@ TTimerJS::~TTimerJS() {
 
 TTimerJS* TTimerJS::_new(Tv8Context* context, const Variant& interval, const Variant& callback) {
   auto& session = ScriptRole<TSessionScriptHost>(context);
-  if (!VarTypeIsNumeric(interval.Type())) throw Tv8Exception(3, kIntervalRefused);
+  if (!VarTypeIsNumeric(interval.Type())) RaiseScriptRefusal(kIntervalRefused);
   const double milliseconds = V2Float(interval);
-  if (std::isnan(milliseconds) || milliseconds < 0) throw Tv8Exception(3, kIntervalRefused);
+  if (std::isnan(milliseconds) || milliseconds < 0) RaiseScriptRefusal(kIntervalRefused);
   constexpr double kLongest = std::numeric_limits<uint32_t>::max();
   const auto whole = static_cast<uint32_t>(milliseconds < kLongest ? milliseconds : kLongest);
   RefPtr<Tv8Callable> function(TTypeHelper::VariantAsObject<Tv8Callable>(callback));
-  if (!function) throw Tv8Exception(3, kCallbackRefused);
+  if (!function) RaiseScriptRefusal(kCallbackRefused);
   return New<TTimerJS>(&session, whole, std::move(function));
 }
 
 void TTimerJS::Start() {
-  if (!fTimer) throw Tv8Exception(3, kStartAfterClear);
+  if (!fTimer) RaiseScriptRefusal(kStartAfterClear);
   if (!fTimer->Enabled()) fTimer->SetEnabled(true);
   if (js_strong_counter() == 0) Tv8ObjectHelper::MakeStrong(this);
   UpdateRunning();

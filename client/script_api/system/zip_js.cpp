@@ -54,7 +54,7 @@ bool PathOf(const Variant& value, std::string& path) {
 // The bytes of a buffer argument: the element data of an array (a plain script array one
 // byte per element), as many bytes as it has elements.
 std::string BufferBytes(const Variant& buffer, const char* refusal) {
-  if (!buffer.IsArray()) throw Exception(refusal);
+  if (!buffer.IsArray()) RaiseScriptRefusal(refusal);
   const size_t count = buffer.ArrayCount();
   if (buffer.ElementType() == varVariant) {
     std::string bytes(count, '\0');
@@ -92,7 +92,7 @@ void CollectDocumentFiles(TDocumentFile* folder, std::vector<TDocumentFile*>& fi
 }  // namespace
 
 TZipJS::TZipJS(const Variant& zipPathOrFile, const Variant& password) {
-  if (!PathOf(zipPathOrFile, fPath)) throw Exception(kBadPath);
+  if (!PathOf(zipPathOrFile, fPath)) RaiseScriptRefusal(kBadPath);
   fPassword = VarHasValue(password) ? V2Str(password) : std::string();
 }
 
@@ -122,7 +122,7 @@ void TZipJS::Close() {
 void TZipJS::Add(const std::string& fileName, const Variant& pathDataOrFile) {
   TDocumentFile* file = DocumentFileOf(pathDataOrFile);
   const bool bytes = !file && pathDataOrFile.IsArray() && VarTypeIsInteger(pathDataOrFile.ElementType());
-  if (!file && !bytes && !pathDataOrFile.IsString()) throw Exception(kBadAddData);
+  if (!file && !bytes && !pathDataOrFile.IsString()) RaiseScriptRefusal(kBadAddData);
   if (!fArchive || fMode != TOpenMode::kReadWrite) Reopen(TOpenMode::kReadWrite);
   if (file)
     fArchive->AddFile(fileName, file->Path());
@@ -150,7 +150,7 @@ void TZipJS::Extract(const std::string& fileName, const Variant& targetPathOrFil
     } else if (toPath) {
       fArchive->ExtractToFile(*exact, targetPathOrFile.AsString());
     } else {
-      throw Exception(kBadTarget);
+      RaiseScriptRefusal(kBadTarget);
     }
     return;
   }
@@ -172,7 +172,7 @@ void TZipJS::Extract(const std::string& fileName, const Variant& targetPathOrFil
     }
     return;
   }
-  if (!toPath) throw Exception(kBadTarget);
+  if (!toPath) RaiseScriptRefusal(kBadTarget);
   const std::string folder = targetPathOrFile.AsString();
   // Every name is checked before anything is written.
   std::vector<std::string> targets;

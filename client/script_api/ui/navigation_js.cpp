@@ -105,7 +105,7 @@ std::string TUINavigationNodeJS::_app_name(const Variant& what, const char* refu
     isComparer = true;
     return std::string();
   }
-  throw Tv8Exception(3, refusal);
+  RaiseScriptRefusal(refusal);
 }
 
 namespace {
@@ -128,7 +128,7 @@ bool IsEmptyClassName(const Variant& what, const std::string& name) {
 
 std::string FindName(const Variant& what, bool& isComparer) {
   const std::string name = TUINavigationNodeJS::_app_name(what, kFindRefused, isComparer);
-  if (!isComparer && IsEmptyClassName(what, name)) throw Tv8Exception(3, kFindEmptyClass);
+  if (!isComparer && IsEmptyClassName(what, name)) RaiseScriptRefusal(kFindEmptyClass);
   return name;
 }
 
@@ -153,7 +153,7 @@ void RegisterUINavigationChain(Tv8Engine& engine) {
   using T = TUINavigation;
   ScriptClassOf<T>(engine, "UINavigation")
       .New<>([](Tv8Context*, const std::string&, void*) -> T* {
-        throw Tv8Exception(3, "Cannot create UINavigation object. Use ui.navigation instead.");
+        RaiseScriptRefusal("Cannot create UINavigation object. Use ui.navigation instead.");
       })
       .Property<Variant>(
           "source", [](Tv8Context*, T* n) { return TTypeHelper::ObjectAsVariant(n->Source()); },
@@ -194,7 +194,7 @@ void RegisterUINavigationNodeChain(Tv8Engine& engine) {
   using T = TUINavigationNode;
   ScriptClassOf<T>(engine, "UINavigationNode")
       .New<>([](Tv8Context*, const std::string&, void*) -> T* {
-        throw Tv8Exception(3, "Cannot create UINavigationNode object. Use ui.navigation.node instead.");
+        RaiseScriptRefusal("Cannot create UINavigationNode object. Use ui.navigation.node instead.");
       })
       .Function<void, Variant>(
           "expand", [](Tv8Context*, T* n, const Variant& recursive) { n->Expand(V2Bool(recursive, false), true); },
@@ -245,7 +245,7 @@ void RegisterUINavigationNodeChain(Tv8Engine& engine) {
           [](Tv8Context* c, T* n, const Variant& value) {
             if (value.IsString()) return n->Icon(IconNamed(c, value.AsString()).get());
             RefPtr<IIcon> icon = TTypeHelper::VariantAsInterface<IIcon>(value);
-            if (!icon) throw Tv8Exception(3, kIconRefused);
+            if (!icon) RaiseScriptRefusal(kIconRefused);
             n->Icon(icon.get());
           },
           "icon: string | Icon")
@@ -275,7 +275,7 @@ void RegisterUINavigationNodeChain(Tv8Engine& engine) {
           [](Tv8Context*, T* n, const Variant& what) {
             bool isComparer = false;
             const std::string name = TUINavigationNodeJS::_app_name(what, kIsChildOfRefused, isComparer);
-            if (isComparer || IsEmptyClassName(what, name)) throw Tv8Exception(3, kIsChildOfRefused);
+            if (isComparer || IsEmptyClassName(what, name)) RaiseScriptRefusal(kIsChildOfRefused);
             return n->IsChildOf(name);
           },
           "isChildOf( appOrClass: string|__app|__class ): boolean");
@@ -285,7 +285,7 @@ void RegisterUINavigationNodesChain(Tv8Engine& engine) {
   using T = TUINavigationNodes;
   ScriptClassOf<T>(engine, "UINavigationNodes")
       .New<>([](Tv8Context*, const std::string&, void*) -> T* {
-        throw Tv8Exception(3, "Cannot create UINavigationNodes object. Use ui.navigation.node.nodes instead.");
+        RaiseScriptRefusal("Cannot create UINavigationNodes object. Use ui.navigation.node.nodes instead.");
       })
       .Function<Variant, Variant>(
           "add",
@@ -296,7 +296,7 @@ void RegisterUINavigationNodesChain(Tv8Engine& engine) {
               return TTypeHelper::ObjectAsVariant(list->Add(node.get()));
             }
             RefPtr<TApplication> app(TTypeHelper::VariantAsObject<TApplication>(what));
-            if (!app) throw Tv8Exception(3, kAddRefused);
+            if (!app) RaiseScriptRefusal(kAddRefused);
             TUINavigationNode* parent = list->Parent();
             if (TApplication* parentApp = parent ? parent->App() : nullptr) {
               if (VarHasValue(app->GetValueByName("PARENT")) && !V2Str(app->GetValueByName("PARENT")).empty())

@@ -114,7 +114,7 @@ TToastImage::~TToastImage() {
 void RegisterUIChain(Tv8Engine& engine) {
   ScriptClassOf<TUIManager>(engine, "UI")
       .New<>([](Tv8Context*, const std::string&, void*) -> TUIManager* {
-        throw Tv8Exception(3, "Cannot create ui object. ui is a static class.");
+        RaiseScriptRefusal("Cannot create ui object. ui is a static class.");
       })
       .StaticProperty<double>(
           "hwnd", [](Tv8Context* c) { return static_cast<double>(Manager(c).HWND()); }, nullptr,
@@ -200,7 +200,7 @@ void RegisterUIChain(Tv8Engine& engine) {
 void RegisterUISessionChain(Tv8Engine& engine) {
   ScriptClassOf<TUISession>(engine, "UISession")
       .New<>([](Tv8Context*, const std::string&, void*) -> TUISession* {
-        throw Tv8Exception(3, "Cannot create UISession object. Use ui.sessions instead.");
+        RaiseScriptRefusal("Cannot create UISession object. Use ui.sessions instead.");
       })
       .Function<void, std::string>(
           "sendMessage", [](Tv8Context*, TUISession* s, const std::string& text) { s->SendMessage(text); },

@@ -37,7 +37,7 @@ void RegisterUIMainViewChain(Tv8Engine& engine) {
   using T = TUIMainView;
   ScriptClassOf<T>(engine, "UIMainView")
       .New<>([](Tv8Context*, const std::string&, void*) -> T* {
-        throw Tv8Exception(3, "Cannot create UIMainView on its own. Use ui.view instead.");
+        RaiseScriptRefusal("Cannot create UIMainView on its own. Use ui.view instead.");
       })
       .Function<void>("lock", [](Tv8Context*, T* view) { view->LockUI(); }, "lock(): void")
       .Function<void>("unlock", [](Tv8Context*, T* view) { view->UnlockUI(); }, "unlock(): void");
@@ -45,7 +45,7 @@ void RegisterUIMainViewChain(Tv8Engine& engine) {
 
 void RegisterUIToolbarChain(Tv8Engine& engine) {
   auto& tmpl = ScriptClassOf<TUIToolbar>(engine, "UIToolbar").New<>([](Tv8Context*, const std::string&, void*) -> TUIToolbar* {
-    throw Tv8Exception(3, "Cannot create UIToolbar on its own. Use ui.Toolbar instead.");
+    RaiseScriptRefusal("Cannot create UIToolbar on its own. Use ui.Toolbar instead.");
   });
   VisibleMembers(tmpl);
 }
@@ -53,7 +53,7 @@ void RegisterUIToolbarChain(Tv8Engine& engine) {
 void RegisterUIMainMenuChain(Tv8Engine& engine) {
   auto& tmpl =
       ScriptClassOf<TUIMainMenu>(engine, "UIMainMenu").New<>([](Tv8Context*, const std::string&, void*) -> TUIMainMenu* {
-        throw Tv8Exception(3, "Cannot create UIMainMenu on its own. Use ui.mainMenu instead.");
+        RaiseScriptRefusal("Cannot create UIMainMenu on its own. Use ui.mainMenu instead.");
       });
   VisibleMembers(tmpl);
 }
@@ -61,7 +61,7 @@ void RegisterUIMainMenuChain(Tv8Engine& engine) {
 void RegisterUIMessagesChain(Tv8Engine& engine) {
   auto& tmpl =
       ScriptClassOf<TUIMessages>(engine, "UIMessages").New<>([](Tv8Context*, const std::string&, void*) -> TUIMessages* {
-        throw Tv8Exception(3, "Cannot create UIMessages on its own. Use ui.messages instead.");
+        RaiseScriptRefusal("Cannot create UIMessages on its own. Use ui.messages instead.");
       });
   VisibleMembers(tmpl)
       .template Function<void, Variant, Variant>("addInfo", MessageOf(0),
@@ -75,7 +75,7 @@ void RegisterUIMessagesChain(Tv8Engine& engine) {
 void RegisterUIStatusChain(Tv8Engine& engine) {
   auto& tmpl =
       ScriptClassOf<TUIStatusBar>(engine, "UIStatus").New<>([](Tv8Context*, const std::string&, void*) -> TUIStatusBar* {
-        throw Tv8Exception(3, "Cannot create UIStatus on its own. Use ui.status instead.");
+        RaiseScriptRefusal("Cannot create UIStatus on its own. Use ui.status instead.");
       });
   tmpl.Function<void, std::string>(
       "text", [](Tv8Context*, TUIStatusBar* bar, const std::string& text) { bar->Status(text); },

@@ -136,7 +136,7 @@ std::string LibraryPath(Tv8Context* context, const std::string& library) {
 
 void TUIViewJS::SetParent(TUIView* view, const Variant& parent) {
   auto* parentView = TTypeHelper::VariantAsObject<TUIView>(parent);
-  if (!parentView) throw Tv8Exception(3, kParentError);
+  if (!parentView) RaiseScriptRefusal(kParentError);
   view->SetParent(parentView);
 }
 
@@ -369,7 +369,7 @@ void RegisterTopmostViewChain(Tv8Engine& engine) {
           [](Tv8Context* context, const std::string& className, void* instance, const std::string& implementationClass,
              const Variant& owner) -> TUITopmostView* {
             auto* app = TTypeHelper::VariantAsObject<TApplication>(owner);
-            if (!app) throw Tv8Exception(3, Format(kTopmostWithoutApp, {className}));
+            if (!app) RaiseScriptRefusal(Format(kTopmostWithoutApp, {className}));
             return New<TUITopmostView>(context, instance, GetUIManager(&ScriptRole<TSessionCachesAndSettings>(context)),
                                        std::string(), implementationClass, className, app, nullptr, true, false);
           })

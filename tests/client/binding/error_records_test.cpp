@@ -122,7 +122,9 @@ TEST(TCallContextTest, ErrorChecksAfterSuccessAndFailure) {
   try {
     call.Check(0);
     FAIL() << "a failed call passed";
-  } catch (const Tv8Exception& e) {
+  } catch (const Exception& e) {
+    // A script's failure is the script error class, which the general exception's catch takes.
+    EXPECT_STREQ(e.ClassName(), "Tv8Exception");
     EXPECT_STREQ(e.what(), "Script call failed");
   }
 }
@@ -138,8 +140,22 @@ TEST(TCallContextTest, InitFillsTheBoundaryRecord) {
   EXPECT_FALSE(call.HasError());
 }
 
-TEST(TCallContextTest, ReturnedTextsBecomeTheOneExceptionType) {
+TEST(TCallContextTest, NoReturnedTextRaisesNothing) {
   EXPECT_NO_THROW(velmoran::TCallContext::RaiseText(nullptr));
+}
+
+// A refusal meant for the script: the script error class with the refusal type and the text.
+TEST(Tv8ExceptionTest, ScriptRefusalsHaveTheRefusalType) {
+  try {
+    RaiseScriptRefusal("Cannot create Thing. Use things instead.");
+    FAIL() << "nothing raised";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.ClassName(), "Tv8Exception");
+    const auto* refusal = dynamic_cast<const Tv8Exception*>(&e);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->Type(), 3);
+    EXPECT_EQ(refusal->Message(), "Cannot create Thing. Use things instead.");
+  }
 }
 
 TEST(Tv8ExceptionTest, TheMessageIsFormattedFromItsArguments) {

@@ -36,7 +36,8 @@ TEST_F(ArrayAccessTest, ElementOfTheWrongKindRaises) {
   try {
     array->Get<RefPtr<IInvokable>>(0);
     FAIL() << "no exception";
-  } catch (const Tv8Exception& e) {
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.ClassName(), "Exception") << "a conversion text is the general exception";
     EXPECT_EQ(std::string(e.what()), "Expected js type is Object. Actual type is Int32");
   }
   EXPECT_FALSE(array->Get<RefPtr<IInvokable>>(1)) << "no element: nil";

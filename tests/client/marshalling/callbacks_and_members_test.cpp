@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "evaluator_fixture.h"
+#include "support/raised_class.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
@@ -105,5 +106,5 @@ TEST_F(CallbacksAndMembersTest, TypedMemberReadOfAScriptObject) {
   obj->Set<int32_t>("n", 8);
   EXPECT_EQ(obj->Get<int32_t>("n"), 8);
   // A member of the wrong kind raises.
-  EXPECT_THROW(obj->Get<RefPtr<Tv8Function>>("text"), Tv8Exception);
+  EXPECT_EQ(RaisedClass([&] { obj->Get<RefPtr<Tv8Function>>("text"); }), "Exception");
 }

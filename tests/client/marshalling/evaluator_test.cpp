@@ -3,6 +3,7 @@
 
 #include "client/marshalling/script_members.h"
 #include "evaluator_fixture.h"
+#include "support/raised_class.h"
 
 using namespace velmoran;
 using namespace velmoran::test;
@@ -207,7 +208,8 @@ TEST_F(EvaluatorTest, GetSetAndConstructorCallStaySynchronousAfterAnAsynchronous
   EXPECT_THAT(noted->Error(), HasSubstr("getter"));
   ASSERT_FALSE(seen_.empty());
   EXPECT_THAT(seen_.back(), HasSubstr("getter"));
-  EXPECT_THROW(NewEval<RefPtr<Tv8Function>>()->Get(obj->js_instance(), "text"), Tv8Exception);
+  // A member of the wrong kind: the conversion text, as the general exception.
+  EXPECT_EQ(RaisedClass([&] { NewEval<RefPtr<Tv8Function>>()->Get(obj->js_instance(), "text"); }), "Exception");
 
   auto ctor = Script<Tv8ClassConstructor>("(class Point { constructor() { this.x = 3; } })");
   RefPtr<Tv8JsObject> made = NewEval<RefPtr<Tv8JsObject>>()->ConstructorCall(ctor.get());

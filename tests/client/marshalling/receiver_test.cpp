@@ -31,12 +31,12 @@ std::function<std::string(Tv8Context*, v8bridge::V8PropertyCallbackInfo)> g_onRe
 std::function<std::string(Tv8Context*, v8bridge::V8PropertyCallbackInfo, v8bridge::V8Value)> g_onWrite;
 std::string g_seen;
 
-// The outcome of a receiver read: its description, or the message it raised.
+// The outcome of a receiver read: its description, or the class and message it raised.
 std::string Outcome(const std::function<std::string()>& read) {
   try {
     return read();
   } catch (const Exception& e) {
-    return std::string("raised ") + e.what();
+    return std::string("raised ") + e.ClassName() + ": " + e.what();
   }
 }
 
@@ -131,7 +131,7 @@ protected:
 TEST_F(ReceiverTest, NativeCallbacksReadTheirReceiver) {
   using TRead = std::string (*)(Tv8Context*, v8bridge::V8FunctionCallbackInfo);
   using TPropertyRead = std::string (*)(Tv8Context*, v8bridge::V8PropertyCallbackInfo);
-  const std::string wrongKind = "raised Expected js type is Int32. Actual type is Object";
+  const std::string wrongKind = "raised Exception: Expected js type is Int32. Actual type is Object";
   struct TCase {
     const char* name;
     TRead onCall;          // for a script that calls probe
@@ -199,7 +199,7 @@ TEST_F(ReceiverTest, ValueReportsWhatPropertyValueRaises) {
       {"value, wrong kind", byValue, "{}", "went on with 0", "thrown " + wrongKind, 1},
       {"value, null", byValue, "null", "went on with 0", "assigned", 0},
       {"property value", byPropertyValue, "7", "went on with 7", "assigned", 0},
-      {"property value, wrong kind", byPropertyValue, "{}", "raised " + wrongKind, "assigned", 0},
+      {"property value, wrong kind", byPropertyValue, "{}", "raised Exception: " + wrongKind, "assigned", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "common/base/base_error.h"
@@ -75,7 +76,8 @@ TEST(SchemaFromClass, NamesFormTakesTheNamedColumnsAndIndices) {
   EXPECT_EQ(DumpTable(schema->DropList()->Get(0)), "T SYS$USER$EXT|F AGE dtInteger 0.0");
 }
 
-TEST(SchemaFromClass, RefusalsAreStructuredErrors) {
+// Each refusal is the run-time library's general exception itself (no subclass), with its text.
+TEST(SchemaFromClass, RefusalsRaiseTheGeneralException) {
   struct Case {
     const char* name;
     std::function<void(TSchema&)> call;
@@ -102,7 +104,9 @@ TEST(SchemaFromClass, RefusalsAreStructuredErrors) {
     try {
       c.call(*schema);
       ADD_FAILURE() << c.name << ": nothing raised";
-    } catch (const EBaseError& e) {
+    } catch (const Exception& e) {
+      EXPECT_EQ(typeid(e), typeid(Exception)) << c.name << ": " << e.ClassName();
+      EXPECT_STREQ(e.ClassName(), "Exception") << c.name;
       EXPECT_EQ(e.Message(), c.message) << c.name;
     }
   }

@@ -140,6 +140,8 @@ std::string TUIAttribute::JavascriptProperites() {
   else if (fReadOnly) m.emplace_back("readOnly: true");
   if (!fHint.empty()) m.push_back("hint: " + QuotedJsLiterals(fHint));
   if (const char* a = AlignmentName(fAlignment)) m.push_back(std::string("alignment: ") + a);
+  // A centred label (2) is written too, as Alignment.Center: left out, the rebuilt attribute
+  // would lose its label's alignment.
   if (const char* a = AlignmentName(fLabelAlignment)) m.push_back(std::string("labelAlignment: ") + a);
   if (fBackgroundGetter) m.push_back("background: " + ScriptFunctionSource(fBackgroundGetter.get()));
   else AddColour(m, "background", fBackground, {"Transparent"});
