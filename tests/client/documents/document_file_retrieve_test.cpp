@@ -71,7 +71,7 @@ TEST(DocumentFileRetrieve, FetchesTheContentIntoTheLocalCopy) {
     RefPtr<TApplication> app = f.App("Demo.Hello");
     TDocumentFile* folder = FirstFile(*app);
     ASSERT_NE(folder, nullptr);
-    TDocumentFile* file = folder->Files()->File(0);
+    TDocumentFile* file = folder->Files()->Get(0);
     ASSERT_NE(file, nullptr);
 
     folder->Retrieve(false, "");
