@@ -291,13 +291,13 @@ TEST_F(SessionStartup, OnlyDeveloperModeExtendsTheTypeDeclarationFile) {
 // member descriptions are whole.
 TEST(SessionStartupTexts, DeclarationsStayAmbient) {
   std::string declarations;
-  StartupClassesBaseScript(true, declarations);
+  StartupClassesBaseScript(true, declarations, {});
   const std::string ours = declarations.substr(declarations.find("declare class __Class"));
   for (const std::string& text : {ours, StartupAliasesDeclarations()}) {
     for (const char* bad : {"\nclass ", "async ", "= true", ": Array"}) EXPECT_THAT(text, Not(HasSubstr(bad)));
   }
   std::string notDeveloper = "unchanged";
-  const std::string script = StartupClassesBaseScript(false, notDeveloper);
+  const std::string script = StartupClassesBaseScript(false, notDeveloper, {});
   EXPECT_EQ(notDeveloper, "unchanged");
   EXPECT_THAT(script, Not(HasSubstr("Object.seal")));
   for (const auto& [member, desc] : StartupQueryDescriptions()) {
