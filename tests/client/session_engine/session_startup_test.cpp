@@ -308,6 +308,15 @@ TEST(SessionStartupTexts, DeclarationsStayAmbient) {
   EXPECT_EQ(StartupQueryDescriptions().size(), StartupJoinDescriptions().size() + 2);
 }
 
+// The classes the session names (those whose declaration promises an iterator) are given
+// the array iterator where they have none.
+TEST(SessionStartupTexts, TheClassesThatPromiseAnIteratorAreGivenOne) {
+  std::string unused;
+  const std::string script = StartupClassesBaseScript(false, unused, {"Notes", "AttributeValues"});
+  EXPECT_THAT(script, HasSubstr(R"(for (const c of [globalThis["Notes"], globalThis["AttributeValues"]]))"));
+  EXPECT_THAT(script, HasSubstr("c.prototype[Symbol.iterator] = Array.prototype.values;"));
+}
+
 TEST(SessionTypesFile, AFileThatStaysLockedIsReportedNotRaised) {
   velmoran::testing::TempDir dir;
   const std::string root = dir.path() + "/";

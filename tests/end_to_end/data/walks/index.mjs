@@ -6,6 +6,12 @@ import { Contract } from "class:Contract";
 import { Customer } from "class:Customer";
 
 const json = (value) => JSON.stringify(value);
+// The answer of walk(record), with the record held until the walk is over: the parts of a
+// record (its versions, its files) do not keep it.
+const kept = (record, walk) => {
+  const answer = walk(record);
+  return record.id ? answer : answer;
+};
 
 export class Walks extends App {
   run() {
@@ -26,8 +32,8 @@ export class Walks extends App {
       groups: () => json(Management.groups),
       certificates: () => json(Environment.certificates),
       contract: () => json(Contract.select()[0]),
-      contractVersions: () => json(Contract.select()[0].versions),
-      contractFile: () => json(Contract.select()[0].files[0]),
+      contractVersions: () => kept(Contract.select()[0], (contract) => json(contract.versions)),
+      contractFile: () => kept(Contract.select()[0], (contract) => json(contract.files[0])),
       notes: () => {
         const customer = Customer.select()[0];
         customer.notes.add("first");
