@@ -130,7 +130,7 @@ TEST(ScriptObjectWalks, AnApplicationAnswersARecordListWithItsRights) {
   test::ExpectEnded(*run, 0);
   const std::string result = run->Result();
   EXPECT_EQ(result.rfind(kBom, 0), 0u) << result;
-  for (const char* shown : {R"({"0":{)", R"({"1":{)", R"("allowed":["r","w"])", R"("name":"demo")"})
+  for (const char* shown : {R"({"0":{)", R"(},"1":{)", R"("allowed":["r","w"])", R"("name":"demo")"})
     EXPECT_NE(result.find(shown), std::string::npos) << result;
 }
 
