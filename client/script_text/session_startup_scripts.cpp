@@ -189,14 +189,17 @@ Object.defineProperty(Array.prototype, "first", {
   value: function() { return this[0]; }, writable: true, configurable: true, enumerable: false
 });
 // JSON of a document file leaves out its way back up (its document and its container), from
-// which the walk came down to the file: every file would close a circle.
-Object.defineProperty(DocumentFile.prototype, "toJSON", {
-  value: function() {
-    const out = {};
-    for (const key of Object.keys(this)) if (key !== "document" && key !== "container") out[key] = this[key];
-    return out;
-  }, writable: true, configurable: true, enumerable: false
-});
+// which the walk came down to the file: every file would close a circle. (A context without
+// the document layer has no files.)
+if (typeof globalThis.DocumentFile === "function") {
+  Object.defineProperty(DocumentFile.prototype, "toJSON", {
+    value: function() {
+      const out = {};
+      for (const key of Object.keys(this)) if (key !== "document" && key !== "container") out[key] = this[key];
+      return out;
+    }, writable: true, configurable: true, enumerable: false
+  });
+}
 for (const collection of [UINavigationNodes, Storages, Generators]) {
   collection.prototype[Symbol.iterator] = function*() {
     const length = this.length;
