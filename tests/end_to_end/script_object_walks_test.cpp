@@ -57,6 +57,17 @@ void PrepareSample(const std::string& folder) {
   fs::copy_file(fs::path(VELMORAN_TEST_DATA) / "walks/index.mjs", root / "files/Demo.Walks/index.mjs");
 }
 
+// The result of Demo.Walks run with that case, as an administrator, on such a sample; the run
+// is expected to end with 0.
+std::string RunWalks(const std::string& caseName) {
+  velmoran::testing::TempDir sample;
+  PrepareSample(sample / "sample");
+  const auto server = test::StartSampleServer({kPassword, false, true}, sample / "sample");
+  const auto run = test::RunSampleApp(*server, kPassword, "Demo.Walks", R"({"case":")" + caseName + "\"}");
+  test::ExpectEnded(*run, 0);
+  return run->Result();
+}
+
 // The text of one case of the result object ({"case": "<JSON text or error>"}).
 std::string CaseText(const std::string& result, const std::string& name) {
   const std::string key = "\"" + name + "\":\"";
@@ -79,12 +90,7 @@ TEST(ScriptObjectWalks, JsonAndIteratorsWalkEveryHandedOutObject) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  velmoran::testing::TempDir sample;
-  PrepareSample(sample / "sample");
-  const auto server = test::StartSampleServer({kPassword, false, true}, sample / "sample");
-  const auto run = test::RunSampleApp(*server, kPassword, "Demo.Walks", R"({"case":"all"})");
-  test::ExpectEnded(*run, 0);
-  const std::string result = run->Result();
+  const std::string result = RunWalks("all");
 
   // A grantee shows as its identity; a record's fields are its class's getters, not its own
   // properties, so a record shows by its state, its rights and what it leads to.
@@ -123,12 +129,7 @@ TEST(ScriptObjectWalks, AnApplicationAnswersARecordListWithItsRights) {
 #ifndef VELMORAN_END_TO_END
   GTEST_SKIP() << "runs past the login are off: configure with -DVELMORAN_END_TO_END=ON";
 #endif
-  velmoran::testing::TempDir sample;
-  PrepareSample(sample / "sample");
-  const auto server = test::StartSampleServer({kPassword, false, true}, sample / "sample");
-  const auto run = test::RunSampleApp(*server, kPassword, "Demo.Walks", R"({"case":"return"})");
-  test::ExpectEnded(*run, 0);
-  const std::string result = run->Result();
+  const std::string result = RunWalks("return");
   EXPECT_EQ(result.rfind(kBom, 0), 0u) << result;
   for (const char* shown : {R"({"0":{)", R"(},"1":{)", R"("allowed":["r","w"])", R"("name":"demo")"})
     EXPECT_NE(result.find(shown), std::string::npos) << result;
