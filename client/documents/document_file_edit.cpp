@@ -227,7 +227,7 @@ void TDocumentFile::BuildChildrenNames() {
   if (!fFiles) return;
   const std::string folder = GetNameWithoutExtension();
   for (int32_t i = 0; i < fFiles->Count(); ++i)
-    if (TDocumentFile* child = fFiles->File(i)) child->SetName(PathCombine(folder, child->GetShortName()));
+    if (TDocumentFile* child = fFiles->Get(i)) child->SetName(PathCombine(folder, child->GetShortName()));
 }
 
 // ---- Flags --------------------------------------------------------------------------------------

@@ -40,7 +40,7 @@ bool TDocumentFilesEnumerator::MoveNext() {
   return true;
 }
 
-TDocumentFile* TDocumentFilesEnumerator::GetCurrent() const { return fList ? fList->File(fIndex) : nullptr; }
+TDocumentFile* TDocumentFilesEnumerator::GetCurrent() const { return fList ? fList->Get(fIndex) : nullptr; }
 
 TDocumentFiles::TDocumentFiles(TSessionLoginState* session, TDataRecord* owner, TDocumentFile* parent)
     : TDocumentFiles(session, InitFileFields(), owner, parent) {}
@@ -121,7 +121,7 @@ RefPtr<TRecord> TDocumentFiles::Append(TRecord* record, bool makeCopy, bool lock
 
 TDocumentFile* TDocumentFiles::GetByName(const std::string& name, bool recursive) const {
   for (int32_t i = 0; i < TRecords::Count(); ++i) {
-    TDocumentFile* row = File(i);
+    TDocumentFile* row = Get(i);
     if (!row) continue;
     if (row->GetName() == name) return row;
     if (recursive && row->HasFiles())

@@ -107,7 +107,10 @@ public:
   std::string CacheDir() override;
 
   // --- Rows ---------------------------------------------------------------------------------
-  TDocumentFile* File(int32_t index) const { return TRecords::Get<TDocumentFile>(index); }
+  // The row at the index of the active rows (0 .. Count-1); the base's Get<T> for another
+  // row type.
+  using TRecords::Get;
+  TDocumentFile* Get(int32_t index) const { return TRecords::Get<TDocumentFile>(index); }
   // An enumerator before the first row; begin and end walk the rows in range-for.
   TDocumentFilesEnumerator GetEnumerator() const noexcept { return TDocumentFilesEnumerator(this); }
   TDocumentFilesEnumerator begin() const noexcept { return TDocumentFilesEnumerator(this, 0); }
@@ -185,7 +188,7 @@ public:
 
   // --- IDocumentFiles -------------------------------------------------------------------------
   int32_t Count() override { return TRecords::Count(); }
-  RefPtr<IDocumentFile> Get(int32_t index) override { return RefPtr<IDocumentFile>(File(index)); }
+  RefPtr<IDocumentFile> FileAt(int32_t index) override { return RefPtr<IDocumentFile>(Get(index)); }
 
 protected:
   void BeforeAdd() override;

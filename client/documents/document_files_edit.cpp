@@ -38,7 +38,7 @@ std::string ExtensionOfName(const std::string& name) {
 
 TDocumentFile* TDocumentFiles::Find(const std::function<bool(TDocumentFile&)>& predicate, bool recursive) const {
   for (int32_t i = 0; i < TRecords::Count(); ++i) {
-    TDocumentFile* row = File(i);
+    TDocumentFile* row = Get(i);
     if (!row) continue;
     if (predicate(*row)) return row;
     if (recursive && row->HasFiles())
@@ -66,7 +66,7 @@ TDocumentFile* TDocumentFiles::GetByShortName(const std::string& shortName, bool
 std::vector<RefPtr<TDocumentFile>> TDocumentFiles::AllFiles() const {
   std::vector<RefPtr<TDocumentFile>> all = ToArray<TDocumentFile>();
   for (int32_t i = 0; i < TRecords::Count(); ++i) {
-    TDocumentFile* row = File(i);
+    TDocumentFile* row = Get(i);
     if (row && row->GetIsFolder() && row->HasFiles())
       for (RefPtr<TDocumentFile>& below : row->Files()->AllFiles()) all.push_back(std::move(below));
   }
@@ -220,7 +220,7 @@ TDocumentFile* TDocumentFiles::Add(TDocumentFile* file) {
   row->SetIsFolder(file->GetIsFolder());
   if (file->HasFiles()) {
     TDocumentFiles* below = file->Files();
-    for (int32_t i = 0; i < below->Count(); ++i) row->Files()->Add(below->File(i));
+    for (int32_t i = 0; i < below->Count(); ++i) row->Files()->Add(below->Get(i));
   }
   return row;
 }
@@ -237,7 +237,7 @@ TDocumentFile* TDocumentFiles::AddLink(TDocumentFile* file) {
   }
   if (file->HasFiles()) {
     TDocumentFiles* below = file->Files();
-    for (int32_t i = 0; i < below->Count(); ++i) row->Files()->AddLink(below->File(i));
+    for (int32_t i = 0; i < below->Count(); ++i) row->Files()->AddLink(below->Get(i));
   }
   return row;
 }

@@ -33,7 +33,7 @@ std::string WithSlash(const std::string& folder) {
 
 void ExportRows(TDocumentFiles& files, const std::string& target, TJsonEmitter& json) {
   for (int32_t i = 0; i < files.Count(); ++i) {
-    TDocumentFile* row = files.File(i);
+    TDocumentFile* row = files.Get(i);
     if (!row || row->IsLink()) continue;
     const bool folder = row->GetIsFolder();
     json.Element();

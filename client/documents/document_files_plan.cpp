@@ -68,7 +68,7 @@ void EndRows(TDocumentFiles& files, IFileTransfer* plan) {
   RemoveDeletedCopies(files);
   if (!plan) return;
   for (int32_t i = 0; i < files.Count(); ++i) {
-    TDocumentFile* row = files.File(i);
+    TDocumentFile* row = files.Get(i);
     if (!row) continue;
     if (TFileTransferItem* entry = plan->GetByFileID(row->GetID()); entry && !entry->fArchiveID.empty()) {
       SetSilently(*row, "ARCHID", Variant(entry->fArchiveID));
@@ -100,7 +100,7 @@ void TDocumentFiles::BeginFilesUpdate(TDocumentFileTransfer& plan) {
     if (TDocumentFile* row = GetDeleted<TDocumentFile>(i)) PlanDeletion(plan, *row);
 
   for (int32_t i = 0; i < Count(); ++i) {
-    TDocumentFile* row = File(i);
+    TDocumentFile* row = Get(i);
     if (!row) continue;
     const bool isNew = row->IsNew();
     const bool modified = !isNew && row->IsModified();

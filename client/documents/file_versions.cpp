@@ -122,7 +122,7 @@ void ReadVersionFolder(TDocumentFile& folder, TDocumentFiles& children) {
   if (TDocumentFile* found = set->GetByName(folder.GetName(), true); found && found->HasFiles()) {
     TDocumentFiles* from = found->Files();
     while (from->Count() > 0) {
-      RefPtr<TDocumentFile> child(from->File(from->Count() - 1));
+      RefPtr<TDocumentFile> child(from->Get(from->Count() - 1));
       from->Remove(child.get());
       children.Append(child.get(), false, true, true);
       child->SetReadOnly(true);
@@ -140,7 +140,7 @@ void MarkFilesSaved(TDocumentFiles* files) {
   if (!files) return;
   files->ClearDeleted();
   for (int32_t k = 0; k < files->Count(); ++k) {
-    TDocumentFile* row = files->File(k);
+    TDocumentFile* row = files->Get(k);
     if (!row) continue;
     if (row->IsChanged()) row->SetModified(false);
     if (row->HasFiles()) MarkFilesSaved(row->Files());
@@ -182,7 +182,7 @@ void TFileVersions::Load(IData* data) {
   const bool hasMajor = columns && columns->IndexOf("MAJOR") >= 0;
   const bool hasMinor = columns && columns->IndexOf("MINOR") >= 0;
   for (int32_t r = 0; r < data->GetRecordsCount() && first + r < Count(); ++r)
-    if (auto* row = dynamic_cast<TFileVersionRow*>(File(first + r)))
+    if (auto* row = dynamic_cast<TFileVersionRow*>(Get(first + r)))
       row->SetVersion(hasMajor ? V2Int(data->GetValueByName(r, "MAJOR"), 1) : 1,
                       hasMinor ? V2Int(data->GetValueByName(r, "MINOR"), 0) : 0);
 }
@@ -306,18 +306,18 @@ void TDocumentFile::InternalRevertToThisVersion() {
   children->Open();
   TDocumentFiles* currentChildren = restored->Files();
   for (int32_t k = currentChildren->Count() - 1; k >= 0; --k)
-    if (TDocumentFile* row = currentChildren->File(k); row && !RowByID(*children, row->GetID(), false)) row->Delete();
+    if (TDocumentFile* row = currentChildren->Get(k); row && !RowByID(*children, row->GetID(), false)) row->Delete();
   for (int32_t k = 0; k < children->Count(); ++k)
-    if (TDocumentFile* child = children->File(k)) child->InternalRevertToThisVersion();
+    if (TDocumentFile* child = children->Get(k)) child->InternalRevertToThisVersion();
 }
 
 // ---- Reverting a whole document version -------------------------------------------------------
 
 void TDocumentFiles::RevertToThisVersion(TDocumentFiles& version) {
   for (int32_t k = Count() - 1; k >= 0; --k)
-    if (TDocumentFile* row = File(k); row && !RowByID(version, row->GetID(), false)) row->Delete();
+    if (TDocumentFile* row = Get(k); row && !RowByID(version, row->GetID(), false)) row->Delete();
   for (int32_t k = 0; k < version.Count(); ++k) {
-    TDocumentFile* from = version.File(k);
+    TDocumentFile* from = version.Get(k);
     if (!from) continue;
     if (TDocumentFile* row = RowByID(*this, from->GetID(), false))
       RestoreInto(*row, *from);
@@ -325,7 +325,7 @@ void TDocumentFiles::RevertToThisVersion(TDocumentFiles& version) {
       RecreateIn(*this, *from);
   }
   for (int32_t k = 0; k < version.Count(); ++k) {
-    TDocumentFile* from = version.File(k);
+    TDocumentFile* from = version.Get(k);
     if (!from || !from->GetIsFolder()) continue;
     if (TDocumentFile* row = RowByID(*this, from->GetID(), false)) {
       from->Files()->Open();

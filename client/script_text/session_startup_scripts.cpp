@@ -135,6 +135,10 @@ constexpr const char* kGrantee = R"(class __Grantee extends __grantee {
   static grantRights(grantee, allow, deny) { return this.dataClass.grantRights(grantee, allow, deny); }
   static revokeRights(grantee) { return this.dataClass.revokeRights(grantee); }
   get displayName() { return this.label ? `${this.name} (${this.label}) ` : this.name; }
+  // JSON names a grantee: its own properties lead to its members and groups, whose lists
+  // answer new grantees at every read, and to its rights, which name grantees again, so that
+  // the walk would never end.
+  toJSON() { return { id: this.id, name: this.name, label: this.label, isGroup: this.isGroup }; }
   async edit() {
     throw `Cannot show edit mask for data class ${this.dataClass.classDatabaseName}. Use 'Users and Groups' app to add or change a user!`;
   }
@@ -184,6 +188,18 @@ function executePriorityBlock(funcWithoutUICalls) {
 Object.defineProperty(Array.prototype, "first", {
   value: function() { return this[0]; }, writable: true, configurable: true, enumerable: false
 });
+// JSON of a document file leaves out its way back up (its document and its container), from
+// which the walk came down to the file: every file would close a circle. (A context without
+// the document layer has no files.)
+if (typeof globalThis.DocumentFile === "function") {
+  Object.defineProperty(DocumentFile.prototype, "toJSON", {
+    value: function() {
+      const out = {};
+      for (const key of Object.keys(this)) if (key !== "document" && key !== "container") out[key] = this[key];
+      return out;
+    }, writable: true, configurable: true, enumerable: false
+  });
+}
 for (const collection of [UINavigationNodes, Storages, Generators]) {
   collection.prototype[Symbol.iterator] = function*() {
     const length = this.length;
@@ -247,6 +263,7 @@ declare class __Grantee extends __grantee {
   static grantRights( grantee: Grantee, allow: string[], deny: string[] ): void;
   static revokeRights( grantee: Grantee ): void;
   readonly displayName: string;
+  toJSON(): { id: string; name: string; label: string; isGroup: boolean };
 }
 declare class __Grantees extends __grantees {}
 declare class HTTPResponse {
@@ -283,7 +300,8 @@ std::string FailureMessage(const std::string& what) {
 
 }  // namespace
 
-std::string StartupClassesBaseScript(bool developerMode, std::string& declarations) {
+std::string StartupClassesBaseScript(bool developerMode, std::string& declarations,
+                                     const std::vector<std::string>& iterableClasses) {
   std::string baseDeclarations;
   std::string script;
   JSGenerate_BaseTypes(script, baseDeclarations, developerMode);
@@ -313,9 +331,15 @@ std::string StartupClassesBaseScript(bool developerMode, std::string& declaratio
     script += JSGenerate_ClassArrayManipulationMethods(c[0], c.size() > 1 ? c[1] : "", c.size() > 2 ? c[2] : "", {});
     script += "\n";
   }
-  // The native arrays walk with the array iterator, which reads `length` and the indices.
-  script += "for (const c of [globalThis.__record_array, globalThis.__record_data, globalThis.__record_row])\n"
-            "  if (typeof c === 'function') c.prototype[Symbol.iterator] = Array.prototype.values;\n";
+  // Every other class whose declaration promises an iterator gets one too (`Notes`,
+  // `AttributeValues`, the native arrays), unless its collection methods gave it its own:
+  // the array iterator, which reads `length` and the indices.
+  script += "for (const c of [";
+  for (size_t i = 0; i < iterableClasses.size(); ++i)
+    script += (i ? ", globalThis[" : "globalThis[") + JsStringLiteral(iterableClasses[i]) + "]";
+  script += "])\n"
+            "  if (typeof c === 'function' && !(Symbol.iterator in c.prototype))\n"
+            "    c.prototype[Symbol.iterator] = Array.prototype.values;\n";
   script += kRegistrations;
   if (developerMode) declarations = baseDeclarations + "\n" + kDeclarations + std::string(EngineGlobalsDeclarations());
   return script;

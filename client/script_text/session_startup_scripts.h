@@ -38,7 +38,10 @@ struct TStartupScriptNames {
 
 // Script 1. In developer mode `declarations` receives the declarations of the base types and
 // of the derived classes, HTTPResponse and the global functions; else it is left as it is.
-std::string StartupClassesBaseScript(bool developerMode, std::string& declarations);
+// The classes named in `iterableClasses` (those whose declaration promises
+// "[Symbol.iterator]") are given the array iterator where they have none.
+std::string StartupClassesBaseScript(bool developerMode, std::string& declarations,
+                                     const std::vector<std::string>& iterableClasses);
 
 // Script 2 and, for developer mode, its declarations.
 std::string StartupAliasesScript();

@@ -68,7 +68,10 @@ void TSession::JSContextRunStartupScripts() {
   };
 
   std::string declarations;
-  const std::string base = StartupClassesBaseScript(developer, declarations);
+  std::vector<std::string> iterable;
+  for (const RefPtr<TClassTemplate>& tmpl : fJavaScriptEngine->Classes())
+    if (tmpl->DeclaresIterator()) iterable.push_back(tmpl->Name());
+  const std::string base = StartupClassesBaseScript(developer, declarations, iterable);
   declare(declarations);
   context->Run(TStartupScriptNames::ClassesBase(apps), base);
 

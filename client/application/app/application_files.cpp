@@ -48,7 +48,7 @@ RefPtr<IDocumentFile> FirstFileNamed(IDocumentFiles* files, std::initializer_lis
   if (!files) return nullptr;
   for (const char* name : names)
     for (int32_t i = 0; i < files->Count(); ++i) {
-      RefPtr<IDocumentFile> file = files->Get(i);
+      RefPtr<IDocumentFile> file = files->FileAt(i);
       if (file && file->FileName() == name) return file;
     }
   return nullptr;

@@ -46,7 +46,7 @@ void MirrorFolder(TDocumentFiles& files, const std::string& folder) {
 // copied from their local copies (fetched first).
 void WriteFiles(TDocumentFiles& files, const std::string& folder) {
   for (int32_t i = 0; i < files.Count(); ++i) {
-    TDocumentFile* row = files.File(i);
+    TDocumentFile* row = files.Get(i);
     if (!row) continue;
     // Names come from the server: the copy stays below the folder.
     const std::string target = ConfinedPath(folder, AdjustForFileSystem(row->GetShortName()));

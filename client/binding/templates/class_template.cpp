@@ -254,11 +254,16 @@ void TClassTemplate::ObjectFreeCallback(ExternalObject host) {
   obj->_Release();
 }
 
-std::string TClassTemplate::IndexedElementType() const {
+std::string TClassTemplate::DeclaredIteratedType() const {
   std::string type = IteratedTypeIn(_indexed_properties);
   if (type.empty()) type = IteratedTypeIn(_functions);
   for (const std::string& line : _additiona_type_defines)
     if (type.empty()) type = IteratedType(line);
+  return type;
+}
+
+std::string TClassTemplate::IndexedElementType() const {
+  std::string type = DeclaredIteratedType();
   return type.empty() ? "any" : type;
 }
 

@@ -117,6 +117,8 @@ public:
   // signature: what its iterator yields ("[Symbol.iterator](): Iterator<T>" among its
   // declarations), else "any".
   std::string IndexedElementType() const;
+  // Whether its declarations promise an iterator ("[Symbol.iterator](): Iterator<T>").
+  bool DeclaresIterator() const { return !DeclaredIteratedType().empty(); }
   // TypeScript interface text of the instance properties, all optional.
   std::string GenerateInterfaceDeclaration(const std::vector<std::string>& exclude,
                                            const std::vector<std::string>& additional,
@@ -160,6 +162,10 @@ public:
   // Frees what belongs to the engine (its class and function templates) while the engine
   // still lives; the engine calls it for every template it lists when it goes.
   virtual void DetachEngine() noexcept;
+
+private:
+  // The type the declared iterator yields; empty without one.
+  std::string DeclaredIteratedType() const;
 
 protected:
   // Gives obj the late-bound get and call of its context (Tv8Context::InvokeGet and

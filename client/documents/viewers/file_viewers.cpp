@@ -69,7 +69,7 @@ void TFileView::LoadViewer() {
   if (!fLibraryHandle) {
     RefPtr<IDocumentFiles> files = Files();
     for (int32_t i = 0; files && i < files->Count(); ++i) {
-      RefPtr<IDocumentFile> file = files->Get(i);
+      RefPtr<IDocumentFile> file = files->FileAt(i);
       if (!file || file->IsFolder()) continue;
       file->Retrieve(false, std::string());
       const std::string path = file->LocalPath();

@@ -39,8 +39,9 @@ inline constexpr const char* IID_IDocumentFiles = "{C71B5E92-0D4A-4F38-B2E6-1A9F
 class IDocumentFiles : public virtual IBaseInterface {
 public:
   virtual int32_t Count() = 0;
-  // The file at the index (0 .. Count-1).
-  virtual RefPtr<IDocumentFile> Get(int32_t index) = 0;
+  // The file at the index (0 .. Count-1). Named apart from the lists' own typed Get, which
+  // answers the list's row type where this answers the interface.
+  virtual RefPtr<IDocumentFile> FileAt(int32_t index) = 0;
   // The list holds deleted rows, or a row (of the list itself) that is added or changed
   // while the document is held by the user; a list that keeps no changes answers false.
   virtual bool IsChanged() const { return false; }

@@ -24,7 +24,7 @@ TDataClass* FilesDataClass(TDataRecord& record) {
 void ForEachDocumentFile(IDocumentFiles* files, const std::function<void(IDocumentFile&)>& visit) {
   if (!files) return;
   for (int32_t i = 0; i < files->Count(); ++i) {
-    RefPtr<IDocumentFile> file = files->Get(i);
+    RefPtr<IDocumentFile> file = files->FileAt(i);
     if (!file) continue;
     visit(*file);
     ForEachDocumentFile(file->Children().get(), visit);

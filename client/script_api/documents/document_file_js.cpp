@@ -302,7 +302,7 @@ void RegisterDocumentFilesChain(Tv8Engine& engine) {
           [](Tv8Context*, L* list, int32_t index) {
             // Outside the list: undefined, as for a script array.
             if (index < 0 || index >= list->Count()) return Variant();
-            return TTypeHelper::ObjectAsVariant(list->File(index));
+            return TTypeHelper::ObjectAsVariant(list->Get(index));
           },
           nullptr, [](Tv8Context*, L* list) { return list->Count(); },
           [](Tv8Context*, L* list, int32_t index) {

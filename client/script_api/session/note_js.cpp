@@ -63,7 +63,7 @@ void RegisterNotesChain(Tv8Engine& engine) {
           "add(text: string): Note")
       .IndexedProperty<RefPtr<TRemark>>(
           [](Tv8Context*, TRemarks* notes, int32_t index) {
-            return RefPtr<TRemark>(index >= 0 && index < notes->Count() ? notes->GetRemark(index) : nullptr);
+            return RefPtr<TRemark>(index >= 0 && index < notes->Count() ? notes->Get(index) : nullptr);
           },
           nullptr, [](Tv8Context*, TRemarks* notes) { return notes->Count(); },
           [](Tv8Context*, TRemarks* notes, int32_t index) {

@@ -79,7 +79,7 @@ bool IsDocumentWritable(TDocumentFile* file) {
 void CollectDocumentFiles(TDocumentFile* folder, std::vector<TDocumentFile*>& files) {
   TDocumentFiles* children = folder->Files();
   for (int32_t i = 0; children && i < children->Count(); ++i) {
-    TDocumentFile* child = children->File(i);
+    TDocumentFile* child = children->Get(i);
     if (!child) continue;
     child->Retrieve(false, {});
     if (child->GetIsFolder())

@@ -79,7 +79,9 @@ public:
   void Assign(TRecords* source) override;
   // Reads the record's notes once.
   void Open() override;
-  TRemark* GetRemark(int32_t index) const { return Get<TRemark>(index); }
+  // The note at the index (0 .. Count-1); the base's Get<T> for another record type.
+  using TRecords::Get;
+  TRemark* Get(int32_t index) const { return TRecords::Get<TRemark>(index); }
   TDataRecord* DataRecord() const noexcept { return fDataRecord; }
   // The record went while the list lived on: the list and its notes forget it; opening it
   // again raises.

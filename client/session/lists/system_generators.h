@@ -107,6 +107,9 @@ public:
   RefPtr<IGenerator> GetByID(const std::string& id) const override;
   RefPtr<IGenerator> GetByName(const std::string& name) const override;
 
+  // The typed Get of the list: Get(index) here is the interface's (IGenerators, answering
+  // IGenerator), so the generator row comes from this or from the base's
+  // Get<TSystemGenerator>(index).
   TSystemGenerator* GetGenerator(int32_t index) const { return Get<TSystemGenerator>(index); }
 
   // The fields of "generators.fields" in the program's files folder.

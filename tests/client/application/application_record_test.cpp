@@ -147,7 +147,7 @@ public:
     for (const auto& n : names) fFiles.push_back(New<TTestFile>(n));
   }
   int32_t Count() override { return static_cast<int32_t>(fFiles.size()); }
-  RefPtr<IDocumentFile> Get(int32_t index) override { return RefPtr<IDocumentFile>(fFiles[static_cast<size_t>(index)].get()); }
+  RefPtr<IDocumentFile> FileAt(int32_t index) override { return RefPtr<IDocumentFile>(fFiles[static_cast<size_t>(index)].get()); }
 
 private:
   std::vector<RefPtr<TTestFile>> fFiles;

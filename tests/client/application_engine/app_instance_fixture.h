@@ -41,7 +41,7 @@ class TTestDocumentFiles : public TInterfacedObject, public virtual IDocumentFil
 public:
   TObject* _obj() noexcept override { return this; }
   int32_t Count() override { return static_cast<int32_t>(items.size()); }
-  RefPtr<IDocumentFile> Get(int32_t index) override { return items.at(static_cast<size_t>(index)); }
+  RefPtr<IDocumentFile> FileAt(int32_t index) override { return items.at(static_cast<size_t>(index)); }
 
   std::vector<RefPtr<IDocumentFile>> items;
 };

@@ -227,7 +227,7 @@ TEST(ScriptInterfaceTest, TheCompilerAcceptsTheDeclarationFile) {
   if (!velmoran::testing::HasTypeScriptCompiler()) GTEST_SKIP() << "no TypeScript compiler";
   velmoran::testing::TempDir dir;
   std::string startup;
-  StartupClassesBaseScript(true, startup);
+  StartupClassesBaseScript(true, startup, {});
   WriteFileText(dir / "types.d.ts", DeclarationFiles().developer + startup + StartupAliasesDeclarations());
   fs::copy_file(std::string(VELMORAN_TEST_DATA) + "/data_classes.d.ts", dir / "data_classes.d.ts");
   fs::copy_file(std::string(VELMORAN_TEST_DATA) + "/session_usage.ts", dir / "session_usage.ts");

@@ -20,7 +20,7 @@ std::vector<std::string> Names(TCertificate& certificate) {
   RefPtr<IDocumentFiles> files = certificate.Files();
   auto* list = dynamic_cast<TDocumentFiles*>(files.get());
   std::vector<std::string> names;
-  for (int32_t i = 0; list && i < list->Count(); ++i) names.push_back(list->File(i)->GetName());
+  for (int32_t i = 0; list && i < list->Count(); ++i) names.push_back(list->Get(i)->GetName());
   return names;
 }
 

@@ -80,7 +80,7 @@ TEST(DocumentFileAssign, WhatARowTellsOfItsDocument) {
   EXPECT_EQ(terms->LinkClass(), nullptr) << "no link";
 
   // A past version's file belongs to the document's class, but not to its check-out.
-  TDocumentFile* old = terms->Versions()->File(0);
+  TDocumentFile* old = terms->Versions()->Get(0);
   EXPECT_EQ(old->DocumentDataClass(), fx.appClass.get());
   EXPECT_FALSE(old->IsDocumentCheckedOut());
   EXPECT_FALSE(old->IsDocumentCheckedOutByMe());

@@ -77,11 +77,11 @@ TEST(DocumentFileEdit, AStoredDocumentNotCheckedOutRefusesChanges) {
             "Checkout the document before adding or modifying its files!");
   velmoran::testing::TempDir source;
   velmoran::testing::WriteFileText(source.path() + "/" + "x.mjs", "x");
-  EXPECT_EQ(ThrownMessage([&] { files->File(0)->ReplaceFile(source.path() + "/" + "x.mjs"); }),
+  EXPECT_EQ(ThrownMessage([&] { files->Get(0)->ReplaceFile(source.path() + "/" + "x.mjs"); }),
             "Checkout the document before replacing a file!");
   // Its fetched copy is read-only and never counts as changed.
-  files->File(0)->Retrieve(false, "");
-  EXPECT_FALSE(files->File(0)->IsModifiedLocally());
+  files->Get(0)->Retrieve(false, "");
+  EXPECT_FALSE(files->Get(0)->IsModifiedLocally());
   EXPECT_FALSE(files->IsChanged());
 }
 
@@ -189,7 +189,7 @@ TEST(DocumentFileEdit, DeletedRowsBecomeDeletionsOfThePlan) {
   velmoran::testing::WriteFileText(source.path() + "/" + "a.txt", "a");
   doc.files->Add("a.txt", source.path() + "/" + "a.txt");
   doc.app->Save();
-  TDocumentFile* row = doc.files->File(0);
+  TDocumentFile* row = doc.files->Get(0);
   const std::string path = row->Path();
   const std::string id = row->GetID();
   const std::string archive = row->ArchiveID();

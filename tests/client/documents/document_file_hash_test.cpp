@@ -28,7 +28,7 @@ TDocumentFile* RowOf(StoredDocumentFixture& fx, TRowKind kind) {
   if (!current) return nullptr;
   TDocumentFile* terms = current->GetByName("terms.txt", false);
   if (kind == TRowKind::Current || !terms) return terms;
-  if (kind == TRowKind::FileVersion) return terms->Versions() ? terms->Versions()->File(0) : nullptr;
+  if (kind == TRowKind::FileVersion) return terms->Versions() ? terms->Versions()->Get(0) : nullptr;
   TDataRecordVersions* versions = fx.document->Versions();
   if (!versions || versions->Count() != 1) return nullptr;
   versions->SetDisableSecurity(true);  // the test server's logged user is not the session's

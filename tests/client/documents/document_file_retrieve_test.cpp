@@ -37,7 +37,7 @@ constexpr const char* kScript = "export default () => 'h\xC3\xA9llo';\r\n";
 TDocumentFile* FirstFile(TApplication& app) {
   RefPtr<IDocumentFiles> files = app.Files();
   if (!files || files->Count() == 0) return nullptr;
-  return dynamic_cast<TDocumentFile*>(files->Get(0)->_obj());
+  return dynamic_cast<TDocumentFile*>(files->FileAt(0)->_obj());
 }
 
 std::string Enciphered(const std::string& text) {
@@ -71,7 +71,7 @@ TEST(DocumentFileRetrieve, FetchesTheContentIntoTheLocalCopy) {
     RefPtr<TApplication> app = f.App("Demo.Hello");
     TDocumentFile* folder = FirstFile(*app);
     ASSERT_NE(folder, nullptr);
-    TDocumentFile* file = folder->Files()->File(0);
+    TDocumentFile* file = folder->Files()->Get(0);
     ASSERT_NE(file, nullptr);
 
     folder->Retrieve(false, "");
@@ -148,7 +148,7 @@ TEST(DocumentFileRetrieve, FoldersAndRowsWithoutContentFetchNothing) {
   RefPtr<TApplication> app = f.App("Demo.Hello");
   RefPtr<IDocumentFiles> files = app->Files();
   ASSERT_EQ(files->Count(), 2);
-  for (int32_t i = 0; i < files->Count(); ++i) files->Get(i)->Retrieve(true, "");
+  for (int32_t i = 0; i < files->Count(); ++i) files->FileAt(i)->Retrieve(true, "");
   EXPECT_TRUE(std::filesystem::is_directory(app->FilesCacheDir() + "assets"));
   EXPECT_FALSE(LocalCopyExists(app->FilesCacheDir() + "empty.txt"));
   EXPECT_TRUE(f.RequestsTo("/document/file").empty());

@@ -26,7 +26,7 @@ namespace {
 std::string Tree(TDocumentFiles* files) {
   std::string out;
   for (int32_t i = 0; i < files->Count(); ++i) {
-    TDocumentFile* row = files->File(i);
+    TDocumentFile* row = files->Get(i);
     if (!out.empty()) out += " ";
     out += row->GetName() + (row->GetIsFolder() ? "/" : "");
     if (row->HasFiles() && row->Files()->Count() > 0) out += "{" + Tree(row->Files()) + "}";
@@ -97,13 +97,13 @@ TEST(DocumentFiles, OpenReadsTheVersionsRowsIntoAFolderTree) {
   ASSERT_EQ(reads.size(), 1u);
   EXPECT_EQ(Params(reads[0]), (std::vector<std::string>{"CLS=\"SYS$APP\"", "VER=\"" + std::string(f.kVersion) + "\""}));
 
-  TDocumentFile* made = files->File(2);
+  TDocumentFile* made = files->Get(2);
   EXPECT_EQ(made->Status(), usUnmodified);
   EXPECT_EQ(made->GetVersionID(), f.kVersion);
   EXPECT_EQ(made->GetID().size(), 32u);
-  EXPECT_EQ(made->Files()->File(0)->Parent(), made);
-  EXPECT_EQ(files->File(0)->Files()->File(0)->Parent(), files->File(0));
-  EXPECT_EQ(files->GetByName("a/b/c.txt", true), files->File(0)->Files()->File(0)->Files()->File(0));
+  EXPECT_EQ(made->Files()->Get(0)->Parent(), made);
+  EXPECT_EQ(files->Get(0)->Files()->Get(0)->Parent(), files->Get(0));
+  EXPECT_EQ(files->GetByName("a/b/c.txt", true), files->Get(0)->Files()->Get(0)->Files()->Get(0));
   EXPECT_EQ(files->GetByName("a/b/c.txt", false), nullptr);
 
   // The record keeps its list: it is read once.

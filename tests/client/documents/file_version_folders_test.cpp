@@ -47,7 +47,7 @@ void PutFolderVersion(StoredDocumentFixture& fx) {
 
 std::vector<std::string> Names(TDocumentFiles* list) {
   std::vector<std::string> names;
-  for (int32_t i = 0; i < list->Count(); ++i) names.push_back(list->File(i)->GetName());
+  for (int32_t i = 0; i < list->Count(); ++i) names.push_back(list->Get(i)->GetName());
   return names;
 }
 
@@ -61,7 +61,7 @@ TEST(FileVersionFolders, TheChildListOfAVersionFolderReadsTheFoldersRowsInRevers
   TDocumentFiles* versions = docs->Versions();
   ASSERT_NE(versions, nullptr);
   ASSERT_EQ(versions->Count(), 1);
-  TDocumentFile* old = versions->File(0);
+  TDocumentFile* old = versions->Get(0);
   ASSERT_TRUE(old->GetIsFolder());
 
   TDocumentFiles* children = old->Files();
@@ -72,7 +72,7 @@ TEST(FileVersionFolders, TheChildListOfAVersionFolderReadsTheFoldersRowsInRevers
   const std::vector<testserver::RequestRecord> reads = fx.RequestsTo("/document/files");
   ASSERT_FALSE(reads.empty());
   for (int32_t i = 0; i < children->Count(); ++i) {
-    auto* row = dynamic_cast<TFileVersionRow*>(children->File(i));
+    auto* row = dynamic_cast<TFileVersionRow*>(children->Get(i));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->Parent(), old);
     EXPECT_EQ(row->VersionMajor(), 0);
@@ -82,7 +82,7 @@ TEST(FileVersionFolders, TheChildListOfAVersionFolderReadsTheFoldersRowsInRevers
   }
   // The subfolder came with its rows; opening it reads nothing more.
   const size_t before = fx.RequestsTo("/document/files").size();
-  TDocumentFiles* sub = children->File(0)->Files();
+  TDocumentFiles* sub = children->Get(0)->Files();
   sub->Open();
   EXPECT_EQ(Names(sub), std::vector<std::string>{"docs/sub/c.txt"});
   EXPECT_EQ(fx.RequestsTo("/document/files").size(), before);

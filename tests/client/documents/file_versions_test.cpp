@@ -44,7 +44,7 @@ TEST(FileVersions, TheVersionsOfAFileAndTheRevertOfOne) {
   ASSERT_NE(versions, nullptr);
   EXPECT_EQ(fx.RequestsTo("/document/file/versions").size(), 1u);
   ASSERT_EQ(versions->Count(), 1);
-  auto* old = dynamic_cast<TFileVersionRow*>(versions->File(0));
+  auto* old = dynamic_cast<TFileVersionRow*>(versions->Get(0));
   ASSERT_NE(old, nullptr);
   EXPECT_EQ(old->VersionMajor(), 0);
   EXPECT_EQ(old->VersionMinor(), 9);
@@ -75,7 +75,7 @@ TEST(FileVersions, WithinTheUsersCheckOutARevertOnlySaves) {
   fx.document->CheckOut();
   TDocumentFile* terms = fx.Files()->GetByName("terms.txt", false);
   ASSERT_NE(terms, nullptr);
-  TDocumentFile* old = terms->Versions()->File(0);
+  TDocumentFile* old = terms->Versions()->Get(0);
   old->RevertToThisVersion();
   EXPECT_EQ(fx.VersionRequests(), (std::vector<std::string>{"/document/checkout", "/document/edit"}));
   EXPECT_TRUE(fx.document->IsCheckedOutByMe());
@@ -92,11 +92,11 @@ TEST(FileVersions, AFileDeletedSinceIsMadeAgainWithItsFolder) {
   versions->Load(rows.get());
   ASSERT_EQ(versions->Count(), 1);
   // The rows are made as every addition makes them: only in a document checked out.
-  EXPECT_EQ(ThrownMessage([&] { versions->File(0)->InternalRevertToThisVersion(); }),
+  EXPECT_EQ(ThrownMessage([&] { versions->Get(0)->InternalRevertToThisVersion(); }),
             "Checkout the document before adding or modifying its files!");
   EXPECT_EQ(fx.Files()->Count(), 1);
   fx.document->CheckOut();
-  versions->File(0)->InternalRevertToThisVersion();
+  versions->Get(0)->InternalRevertToThisVersion();
   TDocumentFiles* files = fx.Files();
   TDocumentFile* annex = files->GetByName("annex", false);
   ASSERT_NE(annex, nullptr);
@@ -105,7 +105,7 @@ TEST(FileVersions, AFileDeletedSinceIsMadeAgainWithItsFolder) {
   ASSERT_NE(prices, nullptr);
   EXPECT_EQ(prices->GetID(), "F1000000000000000000000000000002");
   EXPECT_EQ(prices->Parent(), annex);
-  EXPECT_EQ(prices->ArchiveID(), versions->File(0)->ArchiveID()) << "the next fetch after the save brings it";
+  EXPECT_EQ(prices->ArchiveID(), versions->Get(0)->ArchiveID()) << "the next fetch after the save brings it";
   EXPECT_FALSE(LocalCopyExists(prices->Path()));
 }
 
@@ -180,7 +180,7 @@ TEST(FileVersions, AFailedRevertUndoesTheCheckOutItMade) {
          const RefPtr<TDocumentFiles> versions(fx.Files()->GetByName("terms.txt", false)->Versions());
          ASSERT_NE(versions, nullptr);
          ASSERT_EQ(versions->Count(), 1);
-         versions->File(0)->RevertToThisVersion();
+         versions->Get(0)->RevertToThisVersion();
        }},
   };
   for (const auto& road : roads) {

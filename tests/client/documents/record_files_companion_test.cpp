@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string> Names(TDocumentFiles* files) {
   std::vector<std::string> names;
-  for (int32_t i = 0; files && i < files->Count(); ++i) names.push_back(files->File(i)->GetName());
+  for (int32_t i = 0; files && i < files->Count(); ++i) names.push_back(files->Get(i)->GetName());
   return names;
 }
 
@@ -55,7 +55,7 @@ TEST(RecordFiles, AssignMakesTheFilesTheSourcesOrEmptiesThem) {
   TDocumentFiles* files = FilesOf(*target.app);
   EXPECT_EQ(files, target.files) << "the target keeps its own list";
   EXPECT_EQ(Names(files), std::vector<std::string>{"terms.txt"});
-  EXPECT_NE(files->File(0), FilesOf(*source)->File(0)) << "rows of its own";
+  EXPECT_NE(files->Get(0), FilesOf(*source)->Get(0)) << "rows of its own";
 
   // A source whose files were never made empties the target's.
   RefPtr<TApplication> bare = f.App("Demo.Bare");

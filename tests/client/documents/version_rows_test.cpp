@@ -82,7 +82,7 @@ TEST(VersionRows, PastVersionsRefuseChangesBeforeTouchingTheirCopies) {
     TDocumentFiles* list = c.list(fx, version);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Count(), 1);
-    TDocumentFile* row = list->File(0);
+    TDocumentFile* row = list->Get(0);
     EXPECT_TRUE(IsVersionRow(*row));
     EXPECT_TRUE(IsVersionList(*list));
     EXPECT_TRUE(list->ReadOnly());
@@ -156,7 +156,7 @@ TEST(VersionRows, AFilesVersionsUseTheVersionFields) {
   TDocumentFiles* versions = terms->Versions();
   ASSERT_NE(versions, nullptr);
   EXPECT_EQ(versions->__Fields(), fields);
-  TDocumentFile* old = versions->File(0);
+  TDocumentFile* old = versions->Get(0);
   EXPECT_EQ(old->__Fields(), fields);
   EXPECT_EQ(V2Int(old->GetValueByName("MAJOR")), 0);
   EXPECT_EQ(V2Int(old->GetValueByName("MINOR")), 9);
@@ -205,7 +205,7 @@ TEST(VersionRows, ARevertThatChangesNothingSendsNoEdit) {
   TDocumentFile* terms = fx.Files()->GetByName("terms.txt", false);
   // The save drops the file's versions; the version row stays with its list.
   const RefPtr<TDocumentFiles> versions(terms->Versions());
-  TDocumentFile* old = versions->File(0);
+  TDocumentFile* old = versions->Get(0);
   old->RevertToThisVersion();
   EXPECT_EQ(fx.VersionRequests(), (std::vector<std::string>{"/document/checkout", "/document/edit"}));
   EXPECT_EQ(terms->ArchiveID(), old->ArchiveID());

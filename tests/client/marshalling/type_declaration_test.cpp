@@ -78,19 +78,25 @@ TEST_F(TypeDeclarationTest, IndexedAccessDeclaresANumericIndexSignature) {
       .New<>(&NoThing, "constructor()")
       .IndexedProperty<int32_t>(get, nullptr, length, nullptr, "[Symbol.iterator](): Iterator<number>")
       .TypeDefine("[key: string | number]: any");
+  // Whether the declaration promises an iterator decides whether the context's prelude gives
+  // the class one.
   struct Case {
     const char* name;
     std::string expected;
+    bool iterable;
   } cases[] = {
-      {"Rows", "class Rows {\r\n  constructor();\r\n  [index: number]: Row;\r\n  [Symbol.iterator](): Iterator<Row>;\r\n}\r\n"},
-      {"Bag", "class Bag {\r\n  constructor();\r\n  [index: number]: any;\r\n}\r\n"},
+      {"Rows", "class Rows {\r\n  constructor();\r\n  [index: number]: Row;\r\n  [Symbol.iterator](): Iterator<Row>;\r\n}\r\n",
+       true},
+      {"Bag", "class Bag {\r\n  constructor();\r\n  [index: number]: any;\r\n}\r\n", false},
       {"Keyed",
-       "class Keyed {\r\n  constructor();\r\n  [Symbol.iterator](): Iterator<number>;\r\n  [key: string | number]: any;\r\n}\r\n"},
+       "class Keyed {\r\n  constructor();\r\n  [Symbol.iterator](): Iterator<number>;\r\n  [key: string | number]: any;\r\n}\r\n",
+       true},
   };
   for (const Case& c : cases) {
     const TClassTemplate* tmpl = engine->GetClass(c.name);
     ASSERT_NE(tmpl, nullptr) << c.name;
     EXPECT_EQ(tmpl->GenerateTypeDeclaration(false, false), c.expected) << c.name;
+    EXPECT_EQ(tmpl->DeclaresIterator(), c.iterable) << c.name;
   }
   for (const char* name : {"Rows", "Bag", "Keyed"}) engine->RemoveClass(name);
 }

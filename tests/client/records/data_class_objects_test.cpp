@@ -179,7 +179,7 @@ TEST(DataClassObjects, SavingAStoredClassReadsTheClassesItDependsOnAnew) {
 class TMarkedFiles : public TInterfacedObject, public virtual IDocumentFiles, public virtual IDocumentFilesUpdate {
 public:
   int32_t Count() override { return 0; }
-  RefPtr<IDocumentFile> Get(int32_t) override { return nullptr; }
+  RefPtr<IDocumentFile> FileAt(int32_t) override { return nullptr; }
   RefPtr<IFileTransfer> BeginFilesUpdate() override { return nullptr; }
   void EndFilesUpdate(IFileTransfer*) override {}
   void SettleCheckedInFiles() override {}

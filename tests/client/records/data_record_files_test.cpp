@@ -11,7 +11,7 @@ namespace {
 class TNoFiles : public TInterfacedObject, public virtual IDocumentFiles {
 public:
   int32_t Count() override { return 0; }
-  RefPtr<IDocumentFile> Get(int32_t) override { return nullptr; }
+  RefPtr<IDocumentFile> FileAt(int32_t) override { return nullptr; }
 };
 
 TEST(DataRecordFiles, MadeOnceWhenTheClassHasFilesAndTheRightIsHeld) {

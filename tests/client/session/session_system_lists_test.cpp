@@ -196,7 +196,7 @@ TEST_F(SessionSystemLists, NotesAreAddedOnceAndDeletedOnlyByTheirCreator) {
   notes->Open();
   notes->Open();  // read once
   ASSERT_EQ(notes->Count(), 1);
-  TRemark* foreign = notes->GetRemark(0);
+  TRemark* foreign = notes->Get(0);
   EXPECT_EQ(foreign->GetRemarkAsText(), "from someone else");
   try {
     foreign->Delete();

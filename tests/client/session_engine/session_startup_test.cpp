@@ -291,13 +291,13 @@ TEST_F(SessionStartup, OnlyDeveloperModeExtendsTheTypeDeclarationFile) {
 // member descriptions are whole.
 TEST(SessionStartupTexts, DeclarationsStayAmbient) {
   std::string declarations;
-  StartupClassesBaseScript(true, declarations);
+  StartupClassesBaseScript(true, declarations, {});
   const std::string ours = declarations.substr(declarations.find("declare class __Class"));
   for (const std::string& text : {ours, StartupAliasesDeclarations()}) {
     for (const char* bad : {"\nclass ", "async ", "= true", ": Array"}) EXPECT_THAT(text, Not(HasSubstr(bad)));
   }
   std::string notDeveloper = "unchanged";
-  const std::string script = StartupClassesBaseScript(false, notDeveloper);
+  const std::string script = StartupClassesBaseScript(false, notDeveloper, {});
   EXPECT_EQ(notDeveloper, "unchanged");
   EXPECT_THAT(script, Not(HasSubstr("Object.seal")));
   for (const auto& [member, desc] : StartupQueryDescriptions()) {
@@ -306,6 +306,15 @@ TEST(SessionStartupTexts, DeclarationsStayAmbient) {
     EXPECT_THAT(desc, HasSubstr("): __Query"));
   }
   EXPECT_EQ(StartupQueryDescriptions().size(), StartupJoinDescriptions().size() + 2);
+}
+
+// The classes the session names (those whose declaration promises an iterator) are given
+// the array iterator where they have none.
+TEST(SessionStartupTexts, TheClassesThatPromiseAnIteratorAreGivenOne) {
+  std::string unused;
+  const std::string script = StartupClassesBaseScript(false, unused, {"Notes", "AttributeValues"});
+  EXPECT_THAT(script, HasSubstr(R"(for (const c of [globalThis["Notes"], globalThis["AttributeValues"]]))"));
+  EXPECT_THAT(script, HasSubstr("c.prototype[Symbol.iterator] = Array.prototype.values;"));
 }
 
 TEST(SessionTypesFile, AFileThatStaysLockedIsReportedNotRaised) {

@@ -64,7 +64,7 @@ void TUINavigationNode::PopulateFiles() {
   }
   if (!files) return;
   for (int32_t i = 0; i < files->Count(); ++i) {
-    TDocumentFile* file = files->File(i);
+    TDocumentFile* file = files->Get(i);
     if (!file) continue;
     if (file->GetShortName().empty()) {
       TUIManager* ui = Manager();

@@ -336,9 +336,9 @@ TEST_F(Packages, ApplicationsReadFromAFolderAreStagedFileByFileOrAsOneModuleFile
   EXPECT_EQ(app->GetType(), "M");
   files = dynamic_cast<TDocumentFiles*>(app->Files().get());
   ASSERT_EQ(files->Count(), 1);
-  EXPECT_EQ(files->File(0)->GetName(), "");
-  EXPECT_TRUE(files->File(0)->GetIsCompressed());
-  EXPECT_FALSE(files->File(0)->GetIsFolder());
+  EXPECT_EQ(files->Get(0)->GetName(), "");
+  EXPECT_TRUE(files->Get(0)->GetIsCompressed());
+  EXPECT_FALSE(files->Get(0)->GetIsFolder());
   EXPECT_TRUE(Exists(app->CacheDir() + "lib/text/words.mjs"));
   EXPECT_TRUE(Exists(app->CacheDir() + "index.mjs"));
 }
