@@ -304,8 +304,10 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
   throw notAvailable();
 }
 
-void TSocketClientConnection::FillShortRequest(TSocketRequest& request, TRequestID requestID, IParameters* params,
-                                               const TPostCall& call) {
+void TSocketClientConnection::PostShortForm(TRequestID requestID, IParameters* params, IParameters* results,
+                                            const TPostCall& call, TPostMember post) {
+  TSocketRequest request(fTCPConnection.get(), fDiagnostics.get());
+  TSocketResponse response(fTCPConnection.get(), fDiagnostics.get());
   request.SetRequestID(requestID);
   request.SetTransactionID(call.transactionID);
   if (params) {
@@ -315,33 +317,24 @@ void TSocketClientConnection::FillShortRequest(TSocketRequest& request, TRequest
     }
   }
   if (call.data) request.GetData()->Add(call.data, call.encoded, false);
-}
-
-void TSocketClientConnection::CopyResults(TSocketResponse& response, IParameters* results) {
-  if (!results) return;
-  RefPtr<IParameters> got = response.GetResults();
-  for (int32_t i = 0; i < got->Count(); ++i) {
-    RefPtr<IParameter> p = got->Get(i);
-    results->Add(p->GetName(), p->GetValue());
+  (this->*post)(&request, &response, call);
+  if (results) {
+    RefPtr<IParameters> got = response.GetResults();
+    for (int32_t i = 0; i < got->Count(); ++i) {
+      RefPtr<IParameter> p = got->Get(i);
+      results->Add(p->GetName(), p->GetValue());
+    }
   }
 }
 
 void TSocketClientConnection::PostRequest(TRequestID requestID, IParameters* params, IParameters* results,
                                           const TPostCall& call) {
-  TSocketRequest request(fTCPConnection.get(), fDiagnostics.get());
-  TSocketResponse response(fTCPConnection.get(), fDiagnostics.get());
-  FillShortRequest(request, requestID, params, call);
-  Post(&request, &response, call);
-  CopyResults(response, results);
+  PostShortForm(requestID, params, results, call, &TSocketClientConnection::Post);
 }
 
 void TSocketClientConnection::PostRequestLockHeld(TRequestID requestID, IParameters* params, IParameters* results,
                                                   const TPostCall& call) {
-  TSocketRequest request(fTCPConnection.get(), fDiagnostics.get());
-  TSocketResponse response(fTCPConnection.get(), fDiagnostics.get());
-  FillShortRequest(request, requestID, params, call);
-  PostLockHeld(&request, &response, call);
-  CopyResults(response, results);
+  PostShortForm(requestID, params, results, call, &TSocketClientConnection::PostLockHeld);
 }
 
 void TSocketClientConnection::Reconnect() {

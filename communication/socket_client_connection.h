@@ -257,10 +257,12 @@ protected:
   void PostAttempts(TSocketRequest* request, TSocketResponse* response, const TPostCall& call)
       REQUIRES(fRequestSync);
   void ReconnectLockHeld() REQUIRES(fRequestSync);
-  // The short form's request from the id, the parameters and the call's data and transaction;
-  // the response's results appended to `results` (when given).
-  void FillShortRequest(TSocketRequest& request, TRequestID requestID, IParameters* params, const TPostCall& call);
-  static void CopyResults(TSocketResponse& response, IParameters* results);
+  // The short form of both members: builds the request from the id, the parameters and the
+  // call's data and transaction, posts it through `post` (Post or PostLockHeld, whose callers
+  // the compiler checks) and appends the response's results to `results` (when given).
+  using TPostMember = void (TSocketClientConnection::*)(TSocketRequest*, TSocketResponse*, const TPostCall&);
+  void PostShortForm(TRequestID requestID, IParameters* params, IParameters* results, const TPostCall& call,
+                     TPostMember post);
 
   // Guards the transport, the server time and the connection ids while a request runs (see
   // the file comment) and the reconnect depth; mutable: asserting it held does not change it.
