@@ -206,8 +206,9 @@ void TClientSession::OnReconnect() {
   params->Add("APP_TYP", Variant(info.ApplicationType));
   params->Add("loginReason", Variant(int32_t(1)));
   RefPtr<TParameters> results(New<TParameters>());
-  // The failed request that reconnected holds the request lock.
-  fSocketConnection->PostRequest(TRequestID::GranteeLogin, params.get(), results.get(), {.lock = false});
+  // The failed request that reconnected (or the Reconnect called) holds the request lock.
+  fSocketConnection->AssertRequestLockHeld();
+  fSocketConnection->PostRequestLockHeld(TRequestID::GranteeLogin, params.get(), results.get());
   const Variant success = results->Value("loginSuccess", Variant(false));
   if (!success.AsBoolean())
     throw EClientError(ClassName(), "OnReconnect", -1, esError,

@@ -196,28 +196,53 @@ void TSocketClientConnection::PostRequest(TSocketRequest* request, TSocketRespon
   Post(request, response, call);
 }
 
-void TSocketClientConnection::Post(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) {
+void TSocketClientConnection::PostRequestLockHeld(TSocketRequest* request, TSocketResponse* response,
+                                                  const TPostCall& call) {
+  VELMORAN_ASSERT(!call.data && call.transactionID == 0, "The request carries its own data and transaction");
+  PostLockHeld(request, response, call);
+}
+
+void TSocketClientConnection::BeginPost(const TPostCall& call, std::optional<TRequestsPastStop>& pastStop) {
   // A request restarts the keep-alive countdown; without keep-alive there is none to restart
   // (a timer that is still there is being switched off) and the timer lock is not taken.
   if (fKeepAlive.load()) {
     TMutexLock guard(fTimerLock);
     if (fKeepAliveTimer) fKeepAliveTimer->SetIntervalElapsed(0);
   }
-  std::optional<TRequestsPastStop> pastStop;
   if (call.pastStop) pastStop.emplace();
+}
+
+void TSocketClientConnection::RaisePostFailure(const EBaseError& failure) {
+  if (failure.Data() && failure.ErrorCode() == kErrorCodeSessionEnded && fOnServerMessage) {
+    // The server no longer knows this session: tell the session as if the server had
+    // pushed the message, then end the caller's operation without a message.
+    RefPtr<TServerMessage> message(New<TServerMessage>(kServerMessageSessionEnded, failure.Description()));
+    DispatchServerMessage(message.get());
+    throw EAbort("Operation aborted");
+  }
+  throw;
+}
+
+void TSocketClientConnection::Post(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) {
+  std::optional<TRequestsPastStop> pastStop;
+  BeginPost(call, pastStop);
   try {
-    if (!call.lock) return PostAttempts(request, response, call);
     TMainThreadServingLock requestLock(fRequestSync);
     PostAttempts(request, response, call);
   } catch (const EBaseError& e) {
-    if (e.Data() && e.ErrorCode() == kErrorCodeSessionEnded && fOnServerMessage) {
-      // The server no longer knows this session: tell the session as if the server had
-      // pushed the message, then end the caller's operation without a message.
-      RefPtr<TServerMessage> message(New<TServerMessage>(kServerMessageSessionEnded, e.Description()));
-      DispatchServerMessage(message.get());
-      throw EAbort("Operation aborted");
-    }
-    throw;
+    // The lock is released: the session may post again (its logout) while it takes the message.
+    RaisePostFailure(e);
+  }
+}
+
+void TSocketClientConnection::PostLockHeld(TSocketRequest* request, TSocketResponse* response,
+                                           const TPostCall& call) {
+  std::optional<TRequestsPastStop> pastStop;
+  BeginPost(call, pastStop);
+  try {
+    PostAttempts(request, response, call);
+  } catch (const EBaseError& e) {
+    RaisePostFailure(e);
   }
 }
 
@@ -272,7 +297,7 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
       fTCPConnection->Disconnect();
       std::rethrow_exception(failure);
     }
-    if (mayReconnect) Reconnect();
+    if (mayReconnect) ReconnectLockHeld();
     if (!Connected()) throw notAvailable();
     // Sending again is safe only when the server cannot have applied the request.
     if (written && !TRequestMappings::SafeToSendAgain(request->GetRequestID())) std::rethrow_exception(failure);
@@ -282,8 +307,8 @@ void TSocketClientConnection::PostAttempts(TSocketRequest* request, TSocketRespo
   throw notAvailable();
 }
 
-void TSocketClientConnection::PostRequest(TRequestID requestID, IParameters* params, IParameters* results,
-                                          const TPostCall& call) {
+void TSocketClientConnection::PostShortForm(TRequestID requestID, IParameters* params, IParameters* results,
+                                            const TPostCall& call, TPostMember post) {
   TSocketRequest request(fTCPConnection.get(), fDiagnostics.get());
   TSocketResponse response(fTCPConnection.get(), fDiagnostics.get());
   request.SetRequestID(requestID);
@@ -295,7 +320,7 @@ void TSocketClientConnection::PostRequest(TRequestID requestID, IParameters* par
     }
   }
   if (call.data) request.GetData()->Add(call.data, call.encoded, false);
-  Post(&request, &response, call);
+  (this->*post)(&request, &response, call);
   if (results) {
     RefPtr<IParameters> got = response.GetResults();
     for (int32_t i = 0; i < got->Count(); ++i) {
@@ -305,7 +330,22 @@ void TSocketClientConnection::PostRequest(TRequestID requestID, IParameters* par
   }
 }
 
+void TSocketClientConnection::PostRequest(TRequestID requestID, IParameters* params, IParameters* results,
+                                          const TPostCall& call) {
+  PostShortForm(requestID, params, results, call, &TSocketClientConnection::Post);
+}
+
+void TSocketClientConnection::PostRequestLockHeld(TRequestID requestID, IParameters* params, IParameters* results,
+                                                  const TPostCall& call) {
+  PostShortForm(requestID, params, results, call, &TSocketClientConnection::PostLockHeld);
+}
+
 void TSocketClientConnection::Reconnect() {
+  TMainThreadServingLock requestLock(fRequestSync);
+  ReconnectLockHeld();
+}
+
+void TSocketClientConnection::ReconnectLockHeld() {
   fTCPConnection->Disconnect();
   try {
     OpenTransport();

@@ -16,7 +16,7 @@
 //
 // Requests: PostRequest sends one request and reads its response under the request lock
 // fRequestSync (a plain exclusive lock; it does not nest: code that holds it posts with
-// lock false). A main-thread wait for the lock drains the main-thread queue (it is taken
+// PostRequestLockHeld, and the compiler checks which side each caller is on). A main-thread wait for the lock drains the main-thread queue (it is taken
 // as a TMainThreadServingLock), so a pool thread that holds the lock while handing work to
 // the main thread cannot deadlock.
 // The lock guards the transport, the server time and the connection ids while a request
@@ -59,6 +59,9 @@
 
 namespace velmoran {
 
+class EBaseError;
+class TRequestsPastStop;
+
 using TNotifyCallback = std::function<void(TObject* sender)>;
 using TOnSocketServerMessageEvent = std::function<void(TObject* sender, IServerMessage* message)>;
 
@@ -81,8 +84,6 @@ struct TPostCall {
   TStream* data = nullptr;
   bool encoded = false;
   int64_t transactionID = 0;
-  // Wait for the request lock; false: the caller already holds it (it does not nest).
-  bool lock = true;
   // The time the response may take in milliseconds (0: no limit); empty: the process-wide
   // request time-out.
   std::optional<int> timeoutMs = std::nullopt;
@@ -159,20 +160,32 @@ public:
   void SetOnReconnect(TNotifyCallback callback) { fOnReconnect = std::move(callback); }
 
   // Sends the request and fills the response (two attempts, see the file comment), or
-  // raises. Takes the lock, time-out and reconnect of the call; its data and transaction
-  // must be left empty (the request carries its own).
+  // raises. Takes the request lock and the time-out and reconnect of the call; its data and
+  // transaction must be left empty (the request carries its own).
   // Both forms answer nothing: a post fills its response or raises, so a Boolean result would
-  // always be true; lock, retry (reconnect), data and transaction are fields of TPostCall.
-  void PostRequest(TSocketRequest* request, TSocketResponse* response, const TPostCall& call = {});
+  // always be true; retry (reconnect), data and transaction are fields of TPostCall, and the
+  // lock flag is which member is called: PostRequest takes the request lock,
+  // PostRequestLockHeld posts for a caller that holds it, so the compiler checks each side.
+  void PostRequest(TSocketRequest* request, TSocketResponse* response, const TPostCall& call = {})
+      EXCLUDES(fRequestSync);
   // Builds the request from the id, the parameters and the call's data and transaction,
   // posts it and appends every result of the response to `results` when given.
   void PostRequest(TRequestID requestID, IParameters* params = nullptr, IParameters* results = nullptr,
-                   const TPostCall& call = {});
+                   const TPostCall& call = {}) EXCLUDES(fRequestSync);
+  // PostRequest's two forms with the request lock held by the caller (the lock flag false).
+  void PostRequestLockHeld(TSocketRequest* request, TSocketResponse* response, const TPostCall& call = {})
+      REQUIRES(fRequestSync);
+  void PostRequestLockHeld(TRequestID requestID, IParameters* params = nullptr, IParameters* results = nullptr,
+                           const TPostCall& call = {}) REQUIRES(fRequestSync);
+  // Tells the compiler that the calling thread holds the request lock, where the holder is
+  // out of its sight: the reconnect event runs inside the request (or the Reconnect) that
+  // took it. Checks nothing at run time.
+  void AssertRequestLockHeld() const ASSERT_CAPABILITY(fRequestSync) { fRequestSync.AssertHeld(); }
   // Closes the transport, connects again, shakes hands with crReconnect and calls the
-  // reconnect event (the session logs in again there).
-  void Reconnect();
+  // reconnect event (the session logs in again there), under the request lock.
+  void Reconnect() EXCLUDES(fRequestSync);
   // Reads the pushed messages that have arrived, under the request lock.
-  void ProcessServerMessages();
+  void ProcessServerMessages() EXCLUDES(fRequestSync);
 
   // The server's time now: the last response's time plus the local time passed since
   // that request was sent; 0 while no response has reported a time.
@@ -212,12 +225,12 @@ protected:
   virtual void OnConnected(TObject* sender) {}
   virtual void OnDisconnected(TObject* sender);
 
-  // Reads the pushed messages already received (the caller holds the request lock).
-  void ReadServerMessages();
+  // Reads the pushed messages already received.
+  void ReadServerMessages() REQUIRES(fRequestSync);
   // Reads one pushed message that starts at the next byte and dispatches it.
-  void ReadServerMessage();
+  void ReadServerMessage() REQUIRES(fRequestSync);
   // Waits for the first byte of the response, reading pushed messages that come first.
-  void AwaitResponse(int timeoutMs);
+  void AwaitResponse(int timeoutMs) REQUIRES(fRequestSync);
   void DispatchServerMessage(IServerMessage* message);
   // Connects the transport (TLS first), warns of a fall-back to plain and applies the read
   // time-out, Nagle and TCP keep-alive settings.
@@ -230,11 +243,30 @@ protected:
   // The time-out of a wait for `awaited` ("the TLS handshake", "the request /login"),
   // naming the server; `waitedMs` 0: the time is the transport's own.
   EServerNoAnswer NoAnswer(const std::string& awaited, int waitedMs) const;
-  // Both forms: the lock, the attempts and the ended session.
-  void Post(TSocketRequest* request, TSocketResponse* response, const TPostCall& call);
-  void PostAttempts(TSocketRequest* request, TSocketResponse* response, const TPostCall& call);
+  // Both forms of both members: the keep-alive restart, the attempts (PostLockHeld under the
+  // caller's lock, Post under its own) and the ended session.
+  void Post(TSocketRequest* request, TSocketResponse* response, const TPostCall& call) EXCLUDES(fRequestSync);
+  void PostLockHeld(TSocketRequest* request, TSocketResponse* response, const TPostCall& call)
+      REQUIRES(fRequestSync);
+  // Before the lock: restarts the keep-alive countdown and lets the call pass a stop.
+  void BeginPost(const TPostCall& call, std::optional<TRequestsPastStop>& pastStop);
+  // Inside the catch of a post's EBaseError: the server's error for an ended session goes to
+  // the session as a pushed message and ends the caller's operation (EAbort); any other
+  // error is raised again.
+  [[noreturn]] void RaisePostFailure(const EBaseError& failure);
+  void PostAttempts(TSocketRequest* request, TSocketResponse* response, const TPostCall& call)
+      REQUIRES(fRequestSync);
+  void ReconnectLockHeld() REQUIRES(fRequestSync);
+  // The short form of both members: builds the request from the id, the parameters and the
+  // call's data and transaction, posts it through `post` (Post or PostLockHeld, whose callers
+  // the compiler checks) and appends the response's results to `results` (when given).
+  using TPostMember = void (TSocketClientConnection::*)(TSocketRequest*, TSocketResponse*, const TPostCall&);
+  void PostShortForm(TRequestID requestID, IParameters* params, IParameters* results, const TPostCall& call,
+                     TPostMember post);
 
-  TMutex fRequestSync;
+  // Guards the transport, the server time and the connection ids while a request runs (see
+  // the file comment) and the reconnect depth; mutable: asserting it held does not change it.
+  mutable TMutex fRequestSync;
   std::atomic<bool> fKeepAlive{false};
   std::atomic<bool> fEnableServerMessages{false};
   // fTimerLock guards the two timer pointers (a request of any thread restarts the
@@ -243,7 +275,7 @@ protected:
   std::unique_ptr<TThreadTimer> fKeepAliveTimer GUARDED_BY(fTimerLock);
   std::unique_ptr<TThreadTimer> fServerMessagesTimer GUARDED_BY(fTimerLock);
   TOnSocketServerMessageEvent fOnServerMessage;
-  int fReconnectDepth = 0;  // under the request lock: re-login posts never reconnect again
+  int fReconnectDepth GUARDED_BY(fRequestSync) = 0;  // re-login posts never reconnect again
 
   // Written under the request lock, read from any thread.
   std::atomic<TDateTime> fServerTime{0};

@@ -33,6 +33,10 @@ public:
   void Lock() ACQUIRE() { fMutex.lock(); }
   void Unlock() RELEASE() { fMutex.unlock(); }
   bool TryLock() TRY_ACQUIRE(true) { return fMutex.try_lock(); }
+  // Tells the analysis that the calling thread holds the mutex, where the holder is out of
+  // its sight (the mutex was taken before a callback that ends here). It checks nothing at
+  // run time: the thread that holds a TMutex is not recorded.
+  void AssertHeld() const ASSERT_CAPABILITY(this) {}
 
 private:
   friend class TMutexLock;

@@ -3,7 +3,8 @@
 // SCOPED_CAPABILITY, a member that only its mutex's holder may touch is GUARDED_BY it, a
 // function that its caller must call holding a mutex REQUIRES it, one that takes the mutex
 // itself EXCLUDES it, and ACQUIRE/RELEASE (_SHARED for a reader's share) mark the functions
-// that take and leave one. Other compilers see empty macros, so the code compiles unchanged
+// that take and leave one; ASSERT_CAPABILITY marks a function that tells the analysis the
+// mutex is held where it cannot follow the holder (a call through a callback). Other compilers see empty macros, so the code compiles unchanged
 // there.
 //
 // Locks that their holder enters again (std::recursive_mutex, TRecursiveLightweightMREW) carry
@@ -29,5 +30,6 @@
 #define ACQUIRE_SHARED(...) VELMORAN_THREAD_ATTRIBUTE(acquire_shared_capability(__VA_ARGS__))
 #define RELEASE_SHARED(...) VELMORAN_THREAD_ATTRIBUTE(release_shared_capability(__VA_ARGS__))
 #define TRY_ACQUIRE(...) VELMORAN_THREAD_ATTRIBUTE(try_acquire_capability(__VA_ARGS__))
+#define ASSERT_CAPABILITY(x) VELMORAN_THREAD_ATTRIBUTE(assert_capability(x))
 #define RETURN_CAPABILITY(x) VELMORAN_THREAD_ATTRIBUTE(lock_returned(x))
 #define NO_THREAD_SAFETY_ANALYSIS VELMORAN_THREAD_ATTRIBUTE(no_thread_safety_analysis)

@@ -16,8 +16,9 @@
 //
 // Also here: ICallable (a callable script value, implemented by the binding), the two
 // callback types, TSessionBase (the script context a session hands to its objects), and the
-// engine's script error record TErrorData with its call-stack entries TStackFrameInfo, both
-// the v8 library's own boundary records (engine_bridge/v8_api.h).
+// name of the engine's script error record TErrorData, the v8 library's own boundary record,
+// declared ahead (engine_bridge/v8_api.h defines it; its call-stack entries, TStackFrameInfo,
+// have a header of their own: common/base/stack_frame_info.h).
 //
 // Threads: nothing here is synchronised but the search of the live contexts (under their
 // table's lock). The script engine belongs to the thread that created it; IInvokable calls,
@@ -35,7 +36,6 @@
 #include "common/base/interfaced_object.h"
 #include "common/base/session_hold.h"
 #include "common/base/variant.h"
-#include "engine_bridge/v8_api.h"
 
 namespace velmoran {
 
@@ -47,15 +47,10 @@ class TSessionBase;
 class TSessionKeeper;
 
 // The script error record that the engine library fills (a packed 74-byte record).
+namespace v8bridge {
+struct TErrorData;
+}  // namespace v8bridge
 using TErrorData = v8bridge::TErrorData;
-
-// One call-stack entry of a script error: the engine library's record, all 36 bytes zero
-// when made here.
-struct TStackFrameInfo : v8bridge::Tv8StackFrameInfo {
-  TStackFrameInfo() noexcept : v8bridge::Tv8StackFrameInfo{} {}
-};
-static_assert(sizeof(TStackFrameInfo) == sizeof(v8bridge::Tv8StackFrameInfo),
-              "TStackFrameInfo adds nothing to the boundary's record");
 
 // (object, member name) -> the member's value
 using Tv8InvokeGetProc = std::function<Variant(Tv8Object*, const std::string&)>;

@@ -413,88 +413,65 @@ void TBINSerializationContext::SetSignature(const TSerializationSignature& signa
   Flush();
 }
 
-TElement TBINSerializationContext::WriteBoolean(TElement, std::string_view name, bool value, TSerializationAtributes) {
+// One value element: its tag and name, the payload that put appends to the record, and the
+// record appended to the stream. Handles carry no position: a write answers null.
+template <class PutValue>
+TElement TBINSerializationContext::WriteValue(std::string_view name, PutValue&& put) {
   BeginValue(name);
-  Put<uint8_t>(fRecord, value ? 1 : 0);
+  put(fRecord);
   Flush();
   return nullptr;
+}
+
+TElement TBINSerializationContext::WriteBoolean(TElement, std::string_view name, bool value, TSerializationAtributes) {
+  return WriteValue(name, [&](std::string& out) { Put<uint8_t>(out, value ? 1 : 0); });
 }
 
 TElement TBINSerializationContext::WriteInteger(TElement, std::string_view name, int32_t value,
                                                 TSerializationAtributes) {
-  BeginValue(name);
-  Put(fRecord, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { Put(out, value); });
 }
 
 TElement TBINSerializationContext::WriteCardinal(TElement, std::string_view name, uint32_t value,
                                                  TSerializationAtributes) {
-  BeginValue(name);
-  Put(fRecord, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { Put(out, value); });
 }
 
 TElement TBINSerializationContext::WriteInt64(TElement, std::string_view name, int64_t value, TSerializationAtributes) {
-  BeginValue(name);
-  Put(fRecord, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { Put(out, value); });
 }
 
 TElement TBINSerializationContext::WriteUInt64(TElement, std::string_view name, uint64_t value,
                                                TSerializationAtributes) {
-  BeginValue(name);
-  Put(fRecord, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { Put(out, value); });
 }
 
 TElement TBINSerializationContext::WriteDateTime(TElement, std::string_view name, TDateTime value,
                                                  TSerializationAtributes) {
-  BeginValue(name);
-  Put<double>(fRecord, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { Put<double>(out, value); });
 }
 
 TElement TBINSerializationContext::WriteDouble(TElement, std::string_view name, double value, TSerializationAtributes) {
-  BeginValue(name);
-  Put(fRecord, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { Put(out, value); });
 }
 
 TElement TBINSerializationContext::WriteAnsiChar(TElement, std::string_view name, char value, TSerializationAtributes) {
-  BeginValue(name);
-  fRecord.push_back(value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { out.push_back(value); });
 }
 
 TElement TBINSerializationContext::WriteWideChar(TElement, std::string_view name, char16_t value,
                                                  TSerializationAtributes) {
-  BeginValue(name);
-  Put<uint16_t>(fRecord, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { Put<uint16_t>(out, value); });
 }
 
 TElement TBINSerializationContext::WriteAnsiString(TElement, std::string_view name, std::string_view value,
                                                    TSerializationAtributes) {
-  BeginValue(name);
-  PutShortText(fRecord, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { PutShortText(out, value); });
 }
 
 TElement TBINSerializationContext::WriteUnicodeString(TElement, std::string_view name, std::string_view value,
                                                       TSerializationAtributes) {
-  BeginValue(name);
-  PutUtf16Text(fRecord, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) { PutUtf16Text(out, value); });
 }
 
 TElement TBINSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value,
@@ -505,11 +482,10 @@ TElement TBINSerializationContext::WriteWideString(TElement parent, std::string_
 TElement TBINSerializationContext::WriteBytes(TElement, std::string_view name, const void* data, uint32_t size,
                                               TSerializationAtributes) {
   if (size > INT32_MAX) throw ESerializationError("Serialization: byte block too large for the binary form");
-  BeginValue(name);
-  Put<int32_t>(fRecord, static_cast<int32_t>(size));
-  fRecord.append(static_cast<const char*>(data), size);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string& out) {
+    Put<int32_t>(out, static_cast<int32_t>(size));
+    out.append(static_cast<const char*>(data), size);
+  });
 }
 
 namespace {
@@ -527,10 +503,7 @@ void AppendVariant(std::string& out, const Variant& value, std::string_view name
 TElement TBINSerializationContext::WriteVariant(TElement, std::string_view name, const Variant& value,
                                                 TSerializationAtributes) {
   BinVariantSize(value, name);  // raises for a value without binary form before anything is written
-  BeginValue(name);
-  PutVariant(name, value);
-  Flush();
-  return nullptr;
+  return WriteValue(name, [&](std::string&) { PutVariant(name, value); });
 }
 
 // Appends the type word and payload of a variant (after its tag and name). Only values

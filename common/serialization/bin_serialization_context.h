@@ -140,6 +140,10 @@ private:
   TStream& Stream();
   void Flush();
   void BeginValue(std::string_view name);
+  // The body of every value write: the element with the payload put appends to the record
+  // (put receives the record).
+  template <class PutValue>
+  TElement WriteValue(std::string_view name, PutValue&& put);
   void PutVariant(std::string_view name, const Variant& value);
   // Lets fill write size bytes at the stream's position (straight into the memory of an
   // in-memory stream; fill returns the end of what it wrote) and moves the position past.

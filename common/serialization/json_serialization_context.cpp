@@ -412,89 +412,74 @@ void TJSONSerializationContext::EndContainer(TElement handle) {
   fFrames.pop_back();
 }
 
+// A scalar member: its name (or its place in an array) then what emit writes of its value.
+template <class EmitValue>
+TElement TJSONSerializationContext::WriteMember(TElement parent, std::string_view name, EmitValue&& emit) {
+  TElement h = BeginMember(parent, name, false);
+  emit(fEmitter);
+  return h;
+}
+
 TElement TJSONSerializationContext::WriteBoolean(TElement parent, std::string_view name, bool value,
                                                  TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.Raw(value ? "true" : "false");
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.Raw(value ? "true" : "false"); });
 }
 
 TElement TJSONSerializationContext::WriteInteger(TElement parent, std::string_view name, int32_t value,
                                                  TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.Int64(value);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.Int64(value); });
 }
 
 TElement TJSONSerializationContext::WriteCardinal(TElement parent, std::string_view name, uint32_t value,
                                                   TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.UInt64(value);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.UInt64(value); });
 }
 
 TElement TJSONSerializationContext::WriteInt64(TElement parent, std::string_view name, int64_t value,
                                                TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.Int64(value);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.Int64(value); });
 }
 
 TElement TJSONSerializationContext::WriteUInt64(TElement parent, std::string_view name, uint64_t value,
                                                 TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.UInt64(value);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.UInt64(value); });
 }
 
 TElement TJSONSerializationContext::WriteDateTime(TElement parent, std::string_view name, TDateTime value,
                                                   TSerializationAtributes) {
   const std::string text = DateToISO8601(value, true);
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.String(text);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.String(text); });
 }
 
 TElement TJSONSerializationContext::WriteDouble(TElement parent, std::string_view name, double value,
                                                 TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.String(FloatToJsonText(value));
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.String(FloatToJsonText(value)); });
 }
 
 TElement TJSONSerializationContext::WriteAnsiChar(TElement parent, std::string_view name, char value,
                                                   TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.String(std::string_view(&value, 1));
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.String(std::string_view(&value, 1)); });
 }
 
 TElement TJSONSerializationContext::WriteWideChar(TElement parent, std::string_view name, char16_t value,
                                                   TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.String(Utf16ToUtf8(std::u16string_view(&value, 1)));
-  return h;
+  return WriteMember(parent, name,
+                     [&](TJsonEmitter& out) { out.String(Utf16ToUtf8(std::u16string_view(&value, 1))); });
 }
 
 TElement TJSONSerializationContext::WriteAnsiString(TElement parent, std::string_view name, std::string_view value,
                                                     TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.String(value);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.String(value); });
 }
 
 TElement TJSONSerializationContext::WriteUnicodeString(TElement parent, std::string_view name, std::string_view value,
                                                        TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.String(value);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.String(value); });
 }
 
 TElement TJSONSerializationContext::WriteWideString(TElement parent, std::string_view name, std::string_view value,
                                                     TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.String(value);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.String(value); });
 }
 
 TElement TJSONSerializationContext::WriteVariant(TElement parent, std::string_view name, const Variant& value,
@@ -505,16 +490,12 @@ TElement TJSONSerializationContext::WriteVariant(TElement parent, std::string_vi
     WritePropertyObject(parent, name, dynamic_cast<TObject*>(intf.get()));
     return nullptr;
   }
-  TElement h = BeginMember(parent, name, false);
-  WriteVariantValue(fEmitter, value, fOptions, false);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { WriteVariantValue(out, value, fOptions, false); });
 }
 
 TElement TJSONSerializationContext::WriteBytes(TElement parent, std::string_view name, const void* data, uint32_t size,
                                                TSerializationAtributes) {
-  TElement h = BeginMember(parent, name, false);
-  fEmitter.Hex(data, size);
-  return h;
+  return WriteMember(parent, name, [&](TJsonEmitter& out) { out.Hex(data, size); });
 }
 
 TElement TJSONSerializationContext::WriteBlockBegin(TElement parent, std::string_view name, int32_t,

@@ -136,6 +136,9 @@ private:
   }
   Frame& Top(TElement handle);
   TElement BeginMember(TElement parent, std::string_view name, bool container);
+  // The body of every scalar write: the member, then emit(fEmitter) writes its value.
+  template <class EmitValue>
+  TElement WriteMember(TElement parent, std::string_view name, EmitValue&& emit);
   TElement BeginContainer(TElement parent, std::string_view name, bool array);
   void EndContainer(TElement handle);
   TElement NextValueId() noexcept { return reinterpret_cast<TElement>(++fNextId); }

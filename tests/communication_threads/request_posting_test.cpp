@@ -30,16 +30,31 @@ Reply JsonReply(std::string json) {
   return r;
 }
 
+// A connection that tells whether another thread could take its request lock now.
+class TRequestLockProbe : public TSocketClientConnection {
+public:
+  using TSocketClientConnection::TSocketClientConnection;
+  bool RequestLockFree() {
+    bool free = false;
+    std::thread([&] {
+      if (!fRequestSync.TryLock()) return;
+      fRequestSync.Unlock();
+      free = true;
+    }).join();
+    return free;
+  }
+};
+
 class RequestPostingTest : public ::testing::Test {
 protected:
   void SetUp() override { TRequestMappings::InitMappings(RequestTable()); }
 
-  std::unique_ptr<TSocketClientConnection> Connect(TestServer& server,
-                                                   TRequestTimeout& requestTimeout = TRequestTimeout::Process()) {
+  template <class Connection = TSocketClientConnection>
+  std::unique_ptr<Connection> Connect(TestServer& server, TRequestTimeout& requestTimeout = TRequestTimeout::Process()) {
     TTransportOptions o;
     o.caFile = server.CaFile();
     o.connectTimeoutMs = 10000;
-    auto c = std::make_unique<TSocketClientConnection>(o, requestTimeout);
+    auto c = std::make_unique<Connection>(o, requestTimeout);
     c->SetHost("127.0.0.1");
     c->SetPort(server.Port());
     c->SetApplicationType("vel.moran.cmd");
@@ -204,12 +219,34 @@ TEST_F(RequestPostingTest, AReconnectHandlerThatFailsAgainDoesNotReconnectWithou
     ++reconnects;
     server.SetCloseAfterRequest(1);
     // Like the re-login: posted inside the failed request's lock, with retry.
-    c->PostRequest(TRequestID::GranteeLogin, nullptr, nullptr, {.lock = false});
+    c->AssertRequestLockHeld();
+    c->PostRequestLockHeld(TRequestID::GranteeLogin);
   });
   server.SetCloseAfterRequest(1);
   EXPECT_THROW(Post(*c, TRequestID::RecordRead), Exception);
   EXPECT_EQ(reconnects, 1);
   EXPECT_LE(server.Handshakes().size(), 2u);
+}
+
+// The re-login of a Reconnect called on its own posts under the request lock, as that of a
+// failed request's reconnect does; the lock is free again afterwards.
+TEST_F(RequestPostingTest, AReconnectCalledOnItsOwnRunsTheReloginUnderTheRequestLock) {
+  TestServer server;
+  auto c = Connect<TRequestLockProbe>(server);
+  std::vector<bool> freeInRelogin;
+  c->SetOnReconnect([&](TObject*) {
+    freeInRelogin.push_back(c->RequestLockFree());
+    c->AssertRequestLockHeld();
+    c->PostRequestLockHeld(TRequestID::KeepAlive);
+  });
+  EXPECT_TRUE(c->RequestLockFree());
+  c->Reconnect();
+  EXPECT_EQ(freeInRelogin, std::vector<bool>{false});
+  EXPECT_TRUE(c->RequestLockFree());
+  EXPECT_EQ(server.Handshakes().size(), 2u);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/keepalive");
 }
 
 TEST_F(RequestPostingTest, PushedMessagesReachTheListenerOnceInOrder) {

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 
 #include "client/binding/engine/type_helper.h"
 #include "client/records/classes/class_meta_files.h"
@@ -178,19 +177,6 @@ RefPtr<TDataClass> TDataClass::CreateChickenEggLocalization(TRecordSession* sess
   return CreateSecondaryClass(session, "$local.def");
 }
 
-namespace {
-
-// Guards a class's right infos, made on first use and dropped by ResetSecurity: the
-// asynchronous selects make temporary classes on several pool threads at once, and each
-// checks its rights on the shared class of classes. Recursive: making them may ask another class for its own (and so it carries no
-// capability for the compiler's thread-safety analysis, which has no re-entrant one).
-std::recursive_mutex& RightInfosLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
-}  // namespace
-
 RefPtr<TDataClass> TDataClass::CreateSecondaryClass(TRecordSession* session, const std::string& fileName) {
   TDataClass* classOfClasses = session->GetChickenEggDataClass();
   VELMORAN_ASSERT(classOfClasses, "The session has no class of classes");
@@ -210,7 +196,7 @@ RefPtr<TDataClass> TDataClass::CreateSecondaryClass(TRecordSession* session, con
   // The rights a class offers follow its name: a list made while the definition was set, before
   // the name, goes.
   {
-    std::lock_guard<std::recursive_mutex> guard(RightInfosLock());
+    TMutexLock guard(result->fRightInfosLock);
     result->fRightInfos = nullptr;
   }
   // Nothing counts as changed: the fields were written without status bookkeeping.
@@ -476,7 +462,7 @@ RefPtr<IObjectLocalization> TDataClass::Localization() {
 
 RefPtr<TRightInfos> TDataClass::AvailableRights() {
   if (TRightInfos* own = GetDefinition()->Rights(); own && own->Count() > 0) return RefPtr<TRightInfos>(own);
-  std::lock_guard<std::recursive_mutex> guard(RightInfosLock());
+  TMutexLock guard(fRightInfosLock);
   if (!fRightInfos) {
     // Published once whole: no thread meets a list still being filled.
     RefPtr<TRightInfos> made(New<TRightInfos>());
@@ -496,7 +482,7 @@ void TDataClass::ResetSecurity() {
   TDataRecord::ResetSecurity();
   // The next AvailableRights builds them from the class's current label, name and flags. The
   // evaluations made with the old ones (the records') hold them as long as they need them.
-  std::lock_guard<std::recursive_mutex> guard(RightInfosLock());
+  TMutexLock guard(fRightInfosLock);
   fRightInfos = nullptr;
 }
 

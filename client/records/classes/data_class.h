@@ -33,9 +33,9 @@
 // script class objects, under fScriptClassObjectsLock (an object may go on a thread of the
 // task pool), the storage lists, made on first use under fStoragesLock (query starts and
 // schema reads on pool threads), and the right infos (AvailableRights, made on first use and
-// dropped by ResetSecurity), under a process-wide recursive lock (the asynchronous selects
-// make temporary classes on several pool threads, each checking its rights on the shared
-// class of classes); a caller holds the infos it reads counted.
+// dropped by ResetSecurity), under fRightInfosLock (the asynchronous selects make temporary
+// classes on several pool threads, each checking its rights on the shared class of classes);
+// a caller holds the infos it reads counted.
 #pragma once
 
 #include <array>
@@ -336,7 +336,10 @@ private:
   TClassFields* fNormalizedFields = nullptr;  // one reference held
   bool fChickenEggClass = false;
   std::string fScript;
-  RefPtr<TRightInfos> fRightInfos;
+  // Making them reads this class's label, name, flags and loaded definition only, never
+  // another class's right infos: the lock does not nest.
+  TMutex fRightInfosLock;
+  RefPtr<TRightInfos> fRightInfos GUARDED_BY(fRightInfosLock);
   RefPtr<IObjectLocalization> fLocalization;
   RefPtr<IIcon> fIcon;
   RefPtr<TOCRTemplates> fOCRTemplates;

@@ -57,13 +57,10 @@
 #include <vector>
 
 #include "client/binding/handles/script_callbacks.h"
-#include "client/records/contracts/access_denied.h"
-#include "client/records/core/data_class_flags.h"
 #include "client/records/events/data_record_event_dispatcher.h"
 #include "client/records/core/data_records_options.h"
 #include "client/records/core/own_transaction.h"
 #include "client/records/contracts/document_files_interface.h"
-#include "client/records/contracts/data_record_export_options.h"
 #include "common/contracts/transaction_contract.h"
 #include "common/query/storage_interface.h"
 #include "common/base/date_time.h"
@@ -101,6 +98,13 @@ class TSystemGeneratorInfos;
 class TDocumentFiles;
 class TLogChanges;
 class TDataRecordVersions;
+// Declared ahead as their headers declare them (client/records/core/data_class_flags.h,
+// client/records/contracts/data_record_export_options.h, common/base/enum_type_info.h).
+enum class TSystemField : uint8_t;
+enum TDataRecordExportOption : uint8_t;
+template <class E>
+class TSet;
+using TDataRecordExportOptions = TSet<TDataRecordExportOption>;
 
 class TDataRecord : public TRecord {
 public:

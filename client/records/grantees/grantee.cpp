@@ -1,6 +1,7 @@
 #include "client/records/grantees/grantee.h"
 
 #include "client/records/classes/data_class.h"
+#include "client/records/contracts/access_denied.h"
 #include "client/records/grantees/grantees.h"
 #include "common/base/base_error.h"
 #include "common/base/string_helpers.h"

@@ -1,5 +1,6 @@
 #include "client/records/list/data_records.h"
 
+#include "client/records/core/data_class_flags.h"
 #include "client/records/core/data_record.h"
 #include "client/records/core/own_transaction.h"
 #include "client/records/core/record_cache_path.h"

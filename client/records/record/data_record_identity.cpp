@@ -6,6 +6,7 @@
 #include "client/records/change_log/log_changes.h"
 #include "client/records/contracts/record_part.h"
 #include "client/records/classes/data_class.h"
+#include "client/records/contracts/access_denied.h"
 #include "client/records/record/generator_info.h"
 #include "client/records/relations/data_record_detail_relations.h"
 #include "client/records/relations/data_record_lookup_relations.h"

@@ -2,6 +2,7 @@
 // errors raised when one is missing.
 #include "client/records/core/data_record.h"
 #include "client/records/classes/data_class.h"
+#include "client/records/contracts/access_denied.h"
 #include "client/records/contracts/data_record_list.h"
 #include "client/records/contracts/record_session.h"
 #include "client/records/record/record_security.h"

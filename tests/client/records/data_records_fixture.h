@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "client/records/contracts/access_denied.h"
+#include "client/records/core/data_class_flags.h"
 #include "client/records/core/data_record.h"
 #include "client/records/relations/data_record_detail_relations.h"
 #include "common/base/date_time.h"

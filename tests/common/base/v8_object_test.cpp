@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base/stack_frame_info.h"
+#include "engine_bridge/v8_api.h"
 #include "platform/exception.h"
 
 using namespace velmoran;
