@@ -54,7 +54,7 @@ void TDocumentFiles::RecordGone() noexcept {
   fOwner = nullptr;
   fParent = nullptr;
   for (int32_t i = 0; i < TRecords::Count(); ++i)
-    if (TDocumentFile* row = File(i)) row->RecordGone();
+    if (TDocumentFile* row = Get(i)) row->RecordGone();
   for (int32_t i = 0; i < DeletedCount(); ++i)
     if (auto* row = GetDeleted<TDocumentFile>(i)) row->RecordGone();
 }

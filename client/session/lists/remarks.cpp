@@ -133,7 +133,7 @@ void TRemarks::RecordGone() noexcept {
   if (std::exchange(fRecordGone, true)) return;
   fDataRecord = nullptr;
   for (int32_t i = 0; i < Count(); ++i)
-    if (TRemark* note = GetRemark(i)) note->RecordGone();
+    if (TRemark* note = Get(i)) note->RecordGone();
 }
 
 void TRemarks::Open() {
