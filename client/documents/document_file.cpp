@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "client/documents/document_file_fields.h"
@@ -78,6 +79,14 @@ TDocumentFile::TDocumentFile(TSessionLoginState* session, TClassFields* fields, 
     : TRecord(session, fields, records), fOwner(owner), fParent(parent) {}
 
 TDocumentFile::~TDocumentFile() = default;
+
+void TDocumentFile::RecordGone() noexcept {
+  if (std::exchange(fRecordGone, true)) return;
+  fOwner = nullptr;
+  fParent = nullptr;
+  if (fFiles) fFiles->RecordGone();
+  if (fVersions) fVersions->RecordGone();
+}
 
 RefPtr<TRecord> TDocumentFile::CreateRecord() {
   return RefPtr<TRecord>(

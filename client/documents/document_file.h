@@ -44,6 +44,7 @@
 #include "client/records/core/data_record.h"
 #include "client/records/contracts/document_file_modules.h"
 #include "client/records/contracts/document_files_interface.h"
+#include "client/records/contracts/record_part.h"
 #include "common/base/date_time.h"
 #include "common/base/types.h"
 #include "common/model/record.h"
@@ -61,7 +62,7 @@ class TSigner;
 // FHASH of content whose hash was not computed.
 inline const std::string kNoFileHash(64, '0');
 
-class TDocumentFile : public TRecord, public virtual IDocumentFile {
+class TDocumentFile : public TRecord, public virtual IDocumentFile, public virtual IRecordPart {
 public:
   // A row over the shared file fields (client/documents/document_file_fields.h).
   TDocumentFile(TSessionLoginState* session, TDocumentFiles* records, TDataRecord* owner, TDocumentFile* parent);
@@ -162,6 +163,10 @@ public:
   void BuildChildrenNames();
 
   TDataRecord* Owner() const noexcept { return fOwner; }
+  // The owner went while the row lived on (a script kept it): the row, its folder's rows and
+  // its versions forgot it and their parents (client/records/contracts/record_part.h).
+  void RecordGone() noexcept override;
+  bool RecordIsGone() const noexcept { return fRecordGone; }
   TDocumentFile* Parent() const noexcept { return fParent; }
   void SetParent(TDocumentFile* parent) noexcept { fParent = parent; }
   // The child list of a folder row, made on first use.
@@ -301,8 +306,9 @@ private:
   void FetchLocalCopy(const std::string& path, bool leaveEncoded, const std::string& encoderHeader);
   std::string TextField(const char* name) const;
 
-  TDataRecord* fOwner;     // not counted
-  TDocumentFile* fParent;  // not counted
+  TDataRecord* fOwner;     // not counted; null once RecordGone
+  TDocumentFile* fParent;  // not counted; null once RecordGone
+  bool fRecordGone = false;
   RefPtr<TDocumentFiles> fFiles;
   RefPtr<TDocumentFiles> fVersions;
   RefPtr<IIcon> fIcon;

@@ -1,5 +1,6 @@
 #include "client/documents/document_files.h"
 
+#include <utility>
 #include <vector>
 
 #include "client/documents/document_file_fields.h"
@@ -47,6 +48,16 @@ TDocumentFiles::TDocumentFiles(TSessionLoginState* session, TDataRecord* owner, 
 TDocumentFiles::TDocumentFiles(TSessionLoginState* session, TClassFields* fields, TDataRecord* owner,
                                TDocumentFile* parent)
     : TRecords(session, fields), fOwner(owner), fParent(parent) {}
+
+void TDocumentFiles::RecordGone() noexcept {
+  if (std::exchange(fRecordGone, true)) return;
+  fOwner = nullptr;
+  fParent = nullptr;
+  for (int32_t i = 0; i < TRecords::Count(); ++i)
+    if (TDocumentFile* row = File(i)) row->RecordGone();
+  for (int32_t i = 0; i < DeletedCount(); ++i)
+    if (auto* row = GetDeleted<TDocumentFile>(i)) row->RecordGone();
+}
 
 TSessionLoginState& TDocumentFiles::FileSession() const {
   auto* session = dynamic_cast<TSessionLoginState*>(Session());

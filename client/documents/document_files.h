@@ -69,7 +69,10 @@ private:
   int32_t fIndex;
 };
 
-class TDocumentFiles : public TRecords, public virtual IDocumentFiles, public virtual IDocumentFilesUpdate {
+class TDocumentFiles : public TRecords,
+                       public virtual IDocumentFiles,
+                       public virtual IDocumentFilesUpdate,
+                       public virtual IRecordPart {
 public:
   TDocumentFiles(TSessionLoginState* session, TDataRecord* owner, TDocumentFile* parent);
   // A list whose rows have the given fields (the version fields for a file's versions).
@@ -113,6 +116,10 @@ public:
   // NAME is exactly the name; null when none.
   TDocumentFile* GetByName(const std::string& name, bool recursive) const;
   TDataRecord* Owner() const noexcept { return fOwner; }
+  // The owner went while the list lived on: the list and its rows forget it
+  // (client/records/contracts/record_part.h).
+  void RecordGone() noexcept override;
+  bool RecordIsGone() const noexcept { return fRecordGone; }
   TDocumentFile* Parent() const noexcept { return fParent; }
   bool IsLoading() const noexcept { return fLoading > 0; }
   // Arranges the rows of the list into the folder tree (see the top of this file).
@@ -201,8 +208,9 @@ private:
   void Adopt(TDocumentFile* row);
   TSessionLoginState& FileSession() const;
 
-  TDataRecord* fOwner;     // not counted
-  TDocumentFile* fParent;  // not counted
+  TDataRecord* fOwner;     // not counted; null once RecordGone
+  TDocumentFile* fParent;  // not counted; null once RecordGone
+  bool fRecordGone = false;
   int32_t fLoading = 0;
 };
 

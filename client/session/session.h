@@ -194,8 +194,8 @@ public:
 
   // --- Caches and lists (session_caches.cpp). Made on first use; the lists are released
   // at logout.
-  // The class of classes, built from its definition file on first use and kept for the
-  // session's lifetime (records of the session refer to it).
+  // The class of classes, built from its definition file on first use and kept until the
+  // logout, which releases it after the lists.
   TDataClass* GetChickenEggDataClass() override;
   // All data classes: List<TDataClasses>(). Null while nobody is logged in.
   TDataClasses* GetDataClasses() override;
@@ -379,7 +379,7 @@ private:
   std::unique_ptr<Tv8Context> fContext;     // _js_context of a session that is no clone
   Tv8Debugger* fJavaScriptDebugger = nullptr;  // not owned
   TObject* fClient = nullptr;  // not owned
-  TSessionCache<TDataClass> fChickenEggDataClass;  // kept for the session's lifetime
+  TSessionCache<TDataClass> fChickenEggDataClass;  // released at logout
   TSessionCache<IDataClass> fAppDataClass;
   std::atomic<int32_t> fAppDataClassPosition{-1};  // read by script calls on any thread
   RefPtr<TUser> fLoggedUser;

@@ -1,6 +1,5 @@
 // The caches and the lists of the session: built on first use, each under its own lock. The
-// lists are released at logout (session_login.cpp); the class of classes stays with the
-// session.
+// lists and the class of classes are released at logout (session_login.cpp).
 #include "client/records/classes/data_classes.h"
 #include "client/records/classes/data_class.h"
 #include "client/session/lists/remarks.h"
@@ -14,6 +13,7 @@
 namespace velmoran {
 
 TDataClass* TSession::GetChickenEggDataClass() {
+  if (IsSessionClosed(this)) SessionClosedError();
   return fChickenEggDataClass.Get([this] { return TDataClass::CreateChickenEggDataClass(this); }).get();
 }
 

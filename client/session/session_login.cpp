@@ -16,6 +16,8 @@ namespace velmoran {
 
 bool TSession::Login(const std::string& system, const std::string& userName, const std::string& password,
                      const std::string& applicationType, bool developerMode) {
+  // A closed second session (common/base/session_hold.h) stays closed.
+  if (IsSessionClosed(this)) SessionClosedError();
   Logout();
   fLoggedSystem = system;
   fLoggedUserName = userName;
@@ -99,6 +101,9 @@ void TSession::ReleaseCaches() {
   if (RefPtr<TDataClasses> classes = fLists.Peek<TDataClasses>())
     for (int32_t k = 0; k < classes->Count(); ++k) classes->Get(k)->ReleaseLookupDefaults();
   fLists.ReleaseAll();
+  // Each record holds its own class, so the class of classes goes after the lists; the next
+  // use builds it again.
+  fChickenEggDataClass.Take();
 }
 
 void TSession::ReleaseExtensions() noexcept {

@@ -19,7 +19,9 @@ std::string MemberName(const char16_t* name) {
 Tv8Object::Tv8Object(Tv8Context* context, void* instance) noexcept
     : _js_context(context), _js_instance(instance), _js_context_id(TLiveScriptContexts::Find(context).id) {}
 
-Tv8Object::Tv8Object(TSessionBase* session) noexcept : Tv8Object(session ? session->_js_context : nullptr, nullptr) {}
+Tv8Object::Tv8Object(TSessionBase* session) noexcept : Tv8Object(session ? session->_js_context : nullptr, nullptr) {
+  _js_session_hold = TSessionObjectHold(session);
+}
 
 void Tv8Object::js_context(Tv8Context* value) noexcept {
   _js_context = value;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "common/base/interfaced_object.h"
+#include "common/base/session_hold.h"
 #include "common/base/variant.h"
 #include "engine_bridge/v8_api.h"
 
@@ -43,6 +44,7 @@ class Tv8Context;
 class Tv8Object;
 class IScriptContextLink;
 class TSessionBase;
+class TSessionKeeper;
 
 // The script error record that the engine library fills (a packed 74-byte record).
 using TErrorData = v8bridge::TErrorData;
@@ -97,11 +99,18 @@ public:
                         const Variant& a4, const Variant& a5) = 0;
 };
 
-// Carries the script context that objects created for a session take over. Not counted:
-// the client session derives from it and is freed by its owner.
+// Carries the script context that objects created for a session take over. Not counted
+// itself: the client session derives from it and is freed by its owner, or, for a second
+// session of a script, by its keeper once nothing holds it (common/base/session_hold.h).
 class TSessionBase : public TObjectImplements {
 public:
   Tv8Context* _js_context = nullptr;  // not owned
+  // The keeper that counts the holds of the session; null for a session that its owner frees.
+  TSessionKeeper* SessionKeeper() const noexcept { return _session_keeper; }
+
+private:
+  friend class TSessionKeeper;
+  TSessionKeeper* _session_keeper = nullptr;  // not owned: it owns the session
 };
 
 class Tv8Object : public TInterfacedObject, public virtual IInvokable {
@@ -110,7 +119,9 @@ public:
   Tv8Object() noexcept = default;
   // Wraps an existing script object (no template, counter 0, no callbacks).
   Tv8Object(Tv8Context* context, void* instance) noexcept;
-  // Takes the session's script context; no script twin yet.
+  // Takes the session's script context; no script twin yet. The object holds the session's
+  // memory (TSessionObjectHold, common/base/session_hold.h) for its whole life, so that a
+  // second session of a script outlives every object made for it.
   explicit Tv8Object(TSessionBase* session) noexcept;
 
   Tv8Context* js_context() const noexcept { return _js_context; }
@@ -141,6 +152,9 @@ public:
   // The session the object's context serves now (the first of its engine's session stack);
   // null without a context, or when the context noted is gone.
   TSessionBase* js_session() const noexcept;
+  // Raises SessionClosedError when the session the object was made for (Tv8Object(session))
+  // was closed by its keeper; nothing for an object made without a session.
+  void CheckSessionOpen() const { _js_session_hold.CheckOpen(); }
 
   // Counted strong and weak requests: the script instance goes strong when the counter rises
   // from 0 and weak when it drops back to 0; an object without an instance only counts (its
@@ -203,6 +217,8 @@ private:
   IScriptContextLink& MemberLink() const;
   [[noreturn]] void RaiseNotInvokable() const;
 
+  // First: the last member to go, after everything of the object that may reach the session.
+  TSessionObjectHold _js_session_hold;
   Tv8Context* _js_context = nullptr;  // not owned, not counted
   void* _js_instance = nullptr;       // owned by the binding
   void* _js_class_template = nullptr;

@@ -132,6 +132,7 @@ public:
   bool IsDebugging() const noexcept { return _debugger != nullptr; }
 
   TSessionBase* Session() const noexcept { return _engine->Session(); }
+  TSessionHold HeldSession() const { return _engine->HeldSession(); }
   void SessionStackPush(TSessionBase* session) { _engine->SessionStackPush(session); }
   void SessionStackPop(TSessionBase* session) { _engine->SessionStackPop(session); }
 

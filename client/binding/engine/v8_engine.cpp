@@ -140,7 +140,7 @@ Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TSessionBase* session)
 
 Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TRegisterJavaClassCallback on_register, TSessionBase* session)
     : _thread(std::this_thread::get_id()), _resolve(std::move(resolve)), _register(std::move(on_register)) {
-  if (session) _session_stack.push_back(session);
+  if (session) _session_stack.emplace_back(session);
   {
     TEngineProcess& process = Process();
     TMutexLock lock(process.guard);
@@ -162,6 +162,8 @@ Tv8Engine::Tv8Engine(TResolveJavaClassCallback resolve, TRegisterJavaClassCallba
 }
 
 Tv8Engine::~Tv8Engine() {
+  // The sessions still on the stack let go while the engine stands.
+  _session_stack.clear();
   // Templates that others still hold lose their engine parts now, while the isolate lives.
   _functions.clear();
   _classes_cache_n.clear();
@@ -299,14 +301,26 @@ std::unique_ptr<Tv8Context> Tv8Engine::NewContext(bool developer_mode, TErrorCal
 }
 
 TSessionBase* Tv8Engine::Session() const noexcept {
-  return _session_stack.empty() ? nullptr : _session_stack.front();
+  return _session_stack.empty() ? nullptr : _session_stack.front().get();
 }
 
-void Tv8Engine::SessionStackPush(TSessionBase* session) { _session_stack.insert(_session_stack.begin(), session); }
+TSessionHold Tv8Engine::HeldSession() const {
+  return _session_stack.empty() ? TSessionHold() : _session_stack.front();
+}
+
+void Tv8Engine::SessionStackPush(TSessionBase* session) {
+  VELMORAN_ASSERT(std::this_thread::get_id() == _thread, "The session stack is changed on the engine's thread");
+  _session_stack.insert(_session_stack.begin(), TSessionHold(session));
+}
 
 void Tv8Engine::SessionStackPop(TSessionBase* session) {
-  auto it = std::find(_session_stack.begin(), _session_stack.end(), session);
-  if (it != _session_stack.end()) _session_stack.erase(it);
+  VELMORAN_ASSERT(std::this_thread::get_id() == _thread, "The session stack is changed on the engine's thread");
+  auto it = std::find_if(_session_stack.begin(), _session_stack.end(),
+                         [session](const TSessionHold& entry) { return entry.get() == session; });
+  if (it == _session_stack.end()) return;
+  // Taken off first: closing the session (its last hold) may reach the stack again.
+  TSessionHold entry = std::move(*it);
+  _session_stack.erase(it);
 }
 
 bool Tv8Engine::LibraryInitialised() {

@@ -33,6 +33,7 @@
 #include "client/binding/engine/script_callbacks.h"
 #include "client/binding/engine/script_member_access.h"
 #include "client/binding/templates/member_handlers.h"
+#include "common/base/session_hold.h"
 #include "common/base/v8_object.h"
 #include "engine_bridge/v8_api.h"
 
@@ -118,8 +119,15 @@ public:
   std::unique_ptr<Tv8Context> NewContext(bool developer_mode, TErrorCallback error_callback,
                                          TScriptMemberAccess members);
 
-  // The session stack: the first entry is the current session (null when empty).
+  // The session stack: the first entry is the current session (null when empty). Each entry
+  // holds its session open (TSessionHold, common/base/session_hold.h), so that a second
+  // session of a script lives while it stands on the stack, whatever becomes of the script
+  // object that made it. The stack has no lock: it belongs to the engine's thread, which alone
+  // pushes, pops and reads it (work on another thread takes its session there first, as a
+  // hold: HeldSession); a push or pop from another thread raises EAssertionFailed.
   TSessionBase* Session() const noexcept;
+  // The current session, held open; an empty hold when the stack is empty.
+  TSessionHold HeldSession() const;
   void SessionStackPush(TSessionBase* session);
   // Removes the first occurrence of the session, wherever it stands.
   void SessionStackPop(TSessionBase* session);
@@ -158,7 +166,7 @@ private:
   std::vector<std::pair<std::type_index, TClassTemplate*>> _classes_cache_c;
   std::vector<std::unique_ptr<TFunctionTemplate>> _functions;
   int32_t _contexts_made = 0;
-  std::vector<TSessionBase*> _session_stack;  // not owned
+  std::vector<TSessionHold> _session_stack;  // the engine's thread only
   // The native functions that the bootstrap loader calls, and their template cells.
   std::vector<std::unique_ptr<v8bridge::TFunctionData>> _host_functions;
   std::vector<v8bridge::V8FunctionTemplate> _host_templates;

@@ -109,19 +109,24 @@ bool TGrantee::IsMemberOf(const std::string& groupName) {
   return false;
 }
 
-bool TGrantee::InGroup(const char* groupID, bool& answer, bool& computed) {
-  if (IsUser() && !computed) {
-    computed = true;
-    answer = GetGranteeMemberOf()->GetByID(groupID) != nullptr;
+bool TGrantee::InGroup(TKnownGroup group) {
+  bool answer = false;
+  if (IsUser()) {
+    std::lock_guard<std::recursive_mutex> guard(fInGroupLock);
+    TGroupAnswer& known = fInGroup[group];
+    if (!known.computed) {
+      known.computed = true;
+      const char* groupID = group == kgAdministrators ? kAdministratorsGroupID : kDevelopersGroupID;
+      known.answer = GetGranteeMemberOf()->GetByID(groupID) != nullptr;
+    }
+    answer = known.answer;
   }
   return IsRoot() || answer;
 }
 
-bool TGrantee::IsAdministrator() {
-  return InGroup(kAdministratorsGroupID, fIsAdministratorGroup, fIsAdministratorGroupInitialized);
-}
+bool TGrantee::IsAdministrator() { return InGroup(kgAdministrators); }
 
-bool TGrantee::IsDeveloper() { return InGroup(kDevelopersGroupID, fIsDeveloperGroup, fIsDeveloperGroupInitialized); }
+bool TGrantee::IsDeveloper() { return InGroup(kgDevelopers); }
 
 void TGrantee::Assign(TRecord* source) {
   auto* grantee = dynamic_cast<TGrantee*>(source);
@@ -130,10 +135,13 @@ void TGrantee::Assign(TRecord* source) {
   TDataRecord::Assign(source);
   if (grantee->fGranteeMembers) GetGranteeMembers()->Assign(grantee->fGranteeMembers.get());
   if (grantee->fGranteeMemberOf) GetGranteeMemberOf()->Assign(grantee->fGranteeMemberOf.get());
-  fIsAdministratorGroup = grantee->fIsAdministratorGroup;
-  fIsAdministratorGroupInitialized = grantee->fIsAdministratorGroupInitialized;
-  fIsDeveloperGroup = grantee->fIsDeveloperGroup;
-  fIsDeveloperGroupInitialized = grantee->fIsDeveloperGroupInitialized;
+  std::array<TGroupAnswer, kgCount> answers;
+  {
+    std::lock_guard<std::recursive_mutex> guard(grantee->fInGroupLock);
+    answers = grantee->fInGroup;
+  }
+  std::lock_guard<std::recursive_mutex> guard(fInGroupLock);
+  fInGroup = answers;
 }
 
 // The save's continue flag stays set: the record's save then completes as for any record.

@@ -19,12 +19,14 @@
 // Ownership: counted records. A grantee owns its membership lists; a membership list keeps
 // the ID and distinguished name of its grantee and a weak handle on the grantee itself.
 //
-// Threads: one thread at a time.
+// Threads: one thread at a time, but for IsAdministrator and IsDeveloper, which rights checks
+// on pool threads ask too: fInGroupLock guards their answers.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "client/records/contracts/grantee_values.h"
@@ -194,8 +196,15 @@ private:
   // The grantee that `make` builds on a new bootstrap grantee class.
   static RefPtr<TGrantee> CreateOnBootstrapClass(TRecordSession* session,
                                                  RefPtr<TGrantee> (*make)(TRecordSession*, IDataClass*));
-  // Whether the user is in the group of that ID (computed once).
-  bool InGroup(const char* groupID, bool& answer, bool& computed);
+  // The groups whose membership InGroup keeps.
+  enum TKnownGroup { kgAdministrators, kgDevelopers, kgCount };
+  struct TGroupAnswer {
+    bool answer = false;
+    bool computed = false;
+  };
+  // Whether the user is in the group (computed once, under fInGroupLock: rights checks on pool
+  // threads ask too).
+  bool InGroup(TKnownGroup group);
   const Variant& Value(TGranteeField field) const;
 
   std::array<int32_t, gfCount> fIndex{};
@@ -204,10 +213,10 @@ private:
   RefPtr<TGranteeHandle> fHandle;  // cleared when the grantee ends
   RefPtr<TDataRecords> fDataClasses;  // a TDataClasses once made
   RefPtr<TDataRecords> fSearches;     // a TSearches once made
-  bool fIsAdministratorGroup = false;
-  bool fIsAdministratorGroupInitialized = false;
-  bool fIsDeveloperGroup = false;
-  bool fIsDeveloperGroupInitialized = false;
+  // Guards fInGroup. Recursive: reading the memberships may check a right of this very user,
+  // which finds the answer being computed (false until then), as a single thread always did.
+  std::recursive_mutex fInGroupLock;
+  std::array<TGroupAnswer, kgCount> fInGroup{};
 };
 
 class TUser : public TGrantee, public virtual IUser {

@@ -4,6 +4,7 @@
 
 #include "client/binding/engine/type_helper.h"
 #include "client/records/change_log/log_changes.h"
+#include "client/records/contracts/record_part.h"
 #include "client/records/classes/data_class.h"
 #include "client/records/record/generator_info.h"
 #include "client/records/relations/data_record_detail_relations.h"
@@ -46,6 +47,11 @@ TDataRecord::TDataRecord(TDataClass* self, TRecordSession* session, TClassFields
 TDataRecord::~TDataRecord() {
   // The infos know their record: they go while it is whole.
   fGeneratorInfos.reset();
+  // The parts handed out of the record point back at it without a count, and a script may
+  // keep them: they forget it now.
+  for (IBaseInterface* part : {static_cast<IBaseInterface*>(fFiles.get()), static_cast<IBaseInterface*>(fVersions.get()),
+                               static_cast<IBaseInterface*>(fRemarks.get())})
+    if (auto* owned = dynamic_cast<IRecordPart*>(part)) owned->RecordGone();
   if (!fOwnDataClass) fDataClass->__Release();
 }
 

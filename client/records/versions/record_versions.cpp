@@ -1,6 +1,8 @@
 #include "client/records/versions/record_versions.h"
 #include "client/records/contracts/client_messages.h"
 
+#include <utility>
+
 #include "client/records/classes/data_classes.h"
 #include "client/records/core/record_cache_path.h"
 #include "common/base/base_error.h"
@@ -30,7 +32,15 @@ bool IsStoredRecord(const TDataRecord& record) { return !record.IsNew() && !reco
 TDataRecordVersions::TDataRecordVersions(TRecordSession* session, TDataRecord* document)
     : TDataRecords(session, VersionClass(session), false), fDocument(document) {}
 
+void TDataRecordVersions::RecordGone() noexcept {
+  if (std::exchange(fRecordGone, true)) return;
+  fDocument = nullptr;
+  for (int32_t i = 0; i < TRecords::Count(); ++i)
+    if (auto* version = TRecords::Get<TDataRecordVersion>(i)) version->RecordGone();
+}
+
 void TDataRecordVersions::Open() {
+  if (fRecordGone) RecordGoneError("version list");
   if (IsOpened() || !fDocument || !IsStoredRecord(*fDocument)) return;
   const TDataArray blocks = RecordSession()->op()->DocumentVersionsRead(fDocument->GetTransaction().get(),
                                                                         AsDataClassInterface(fDocument->DataClass()),
@@ -92,7 +102,13 @@ std::string TDataRecordVersion::GetVersionComment() const { return V2Str(GetValu
 
 TDateTime TDataRecordVersion::GetVersionCompletitionDate() const { return V2DateTime(GetValueByName("VERD")); }
 
+void TDataRecordVersion::RecordGone() noexcept {
+  fRecordGone = true;
+  fDocument = nullptr;
+}
+
 void TDataRecordVersion::RevertToThisVersion() {
+  if (fRecordGone) RecordGoneError("version");
   // The check-out and check-in read the versions list again, which lets go of this version.
   const RefPtr<TDataRecordVersion> self(this);
   TDataRecord* document = fDocument;

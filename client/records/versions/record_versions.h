@@ -28,6 +28,7 @@
 #include <string>
 
 #include "client/records/list/data_records.h"
+#include "client/records/contracts/record_part.h"
 #include "client/records/core/data_record.h"
 
 namespace velmoran {
@@ -46,7 +47,7 @@ class TDataRecordVersion;
 // out already stays checked out, whatever happens.
 void RevertInOwnCheckOut(TDataRecord& document, const std::function<void()>& work);
 
-class TDataRecordVersions : public TDataRecords {
+class TDataRecordVersions : public TDataRecords, public virtual IRecordPart {
 public:
   // The list of the session's class "SYS$VERSION"; a session without that class fails the
   // assertion of every list without a class.
@@ -61,15 +62,19 @@ public:
   std::string CacheDir() override;
 
   TDataRecord* Document() const noexcept { return fDocument; }
+  // The document went while the list lived on: the list and its versions forget it
+  // (client/records/contracts/record_part.h); opening the list again raises.
+  void RecordGone() noexcept override;
   // The version at the index (EListError outside the list); the base's templates stay.
   using TDataRecords::Get;
   TDataRecordVersion* Get(int32_t index) const { return TRecords::Get<TDataRecordVersion>(index); }
 
 private:
-  TDataRecord* fDocument;  // not counted
+  TDataRecord* fDocument;  // not counted; null once RecordGone
+  bool fRecordGone = false;
 };
 
-class TDataRecordVersion : public TDataRecord {
+class TDataRecordVersion : public TDataRecord, public virtual IRecordPart {
 public:
   TDataRecordVersion(TRecordSession* session, IDataClass* dataClass, IRecordList* records, TDataRecord* document);
 
@@ -81,6 +86,8 @@ public:
   std::string CacheDir() override;
 
   TDataRecord* Document() const noexcept { return fDocument; }
+  // The document went while the version lived on: it forgets it (a revert then raises).
+  void RecordGone() noexcept override;
   // CMNT as text; empty without one.
   std::string GetVersionComment() const;
   // VERD; the null date without one.
@@ -89,7 +96,8 @@ public:
   void RevertToThisVersion();
 
 private:
-  TDataRecord* fDocument;  // not counted
+  TDataRecord* fDocument;  // not counted; null once RecordGone
+  bool fRecordGone = false;
 };
 
 }  // namespace velmoran

@@ -76,6 +76,8 @@ RefPtr<Tv8Promise> ModulePromise(Tv8Context* context, Start start) {
 
 TDataRecord* TDocumentFileHelper::Document(TDocumentFile* file) {
   if (!file) return nullptr;
+  // The script kept the file and let go of its record.
+  if (file->RecordIsGone()) RecordGoneError("file");
   if (TDataRecord* owner = file->Owner()) return owner;
   return VersionRowDocument(*file);
 }

@@ -17,11 +17,11 @@ constexpr const char* kScriptSessionApplicationType = "vel.moran.ac";
 
 }  // namespace
 
-TSessionJS::TSessionJS(TSessionClone session) : fSession(std::move(session)) {}
+TSessionJS::TSessionJS(TSessionHold session) : fSession(std::move(session)) {}
 
 TSessionJS::~TSessionJS() = default;
 
-bool TSessionJS::IsValid() const noexcept { return fSession && IsLoggedIn(*fSession); }
+bool TSessionJS::IsValid() const noexcept { return Session() && IsLoggedIn(*Session()); }
 
 TSessionContextJS::TSessionContextJS(Tv8Engine* engine, RefPtr<TSessionJS> session)
     : fEngine(engine), fSession(std::move(session)) {
@@ -44,7 +44,7 @@ void RegisterSessionChain(Tv8Engine& engine) {
           [](Tv8Context* context, const std::string&, void*, const std::string& system, const std::string& user,
              const std::string& password) -> TSessionJS* {
             // A refused login leaves the clone logged out; one that raises frees it.
-            TSessionClone clone = LoggedInClone(ScriptRole<TSessionScriptHost>(context), system, user, password,
+            TSessionHold clone = LoggedInClone(ScriptRole<TSessionScriptHost>(context), system, user, password,
                                                 kScriptSessionApplicationType);
             if (!clone) ScriptRoleMissing();
             return New<TSessionJS>(std::move(clone));

@@ -5,12 +5,14 @@
 //   const s = new Session("host:port", "user", "password");   // a clone, logged in
 //   if (s.isValid) { const c = new SessionContext(s); try { ... } finally { c.close(); } }
 //
-// TSessionJS owns the clone (TSession::Clone of the current session) and frees it with its
-// script object; a login that the server refuses leaves it without a logged-in user
-// (isValid false), a login that raises makes no object. TSessionContextJS pushes the
-// session onto the stack and takes it off again at close (wherever it stands then), or
-// when it is freed while still open. It keeps its TSessionJS, so that a session stays
-// alive while it stands on the stack, whatever becomes of the script's Session object.
+// TSessionJS holds the clone (TSession::Clone of the current session) open
+// (client/session/session_clone.h): the clone is logged in while the script's Session object,
+// or an entry of the session stack, or asynchronous work holds it; then it logs out, and
+// its memory lives on while objects made for it (records, lists, grantees) do. A login that
+// the server refuses leaves it without a logged-in user (isValid false), a login that raises
+// makes no object. TSessionContextJS pushes the session onto the stack (whose entry holds it)
+// and takes it off again at close (wherever it stands then), or when it is freed while still
+// open. It keeps its TSessionJS, so that a context the script keeps keeps its session too.
 //
 // Threads: the engine's thread.
 #pragma once
@@ -25,15 +27,15 @@ class Tv8Engine;
 
 class TSessionJS : public Tv8Object {
 public:
-  explicit TSessionJS(TSessionClone session);
+  explicit TSessionJS(TSessionHold session);
   ~TSessionJS() override;
 
-  TSession* Session() const noexcept { return fSession.get(); }
+  TSession* Session() const noexcept { return HeldTSession(fSession); }
   // The session exists and has a logged-in user.
   bool IsValid() const noexcept;
 
 private:
-  TSessionClone fSession;
+  TSessionHold fSession;
 };
 
 class TSessionContextJS : public Tv8Object {

@@ -1,5 +1,7 @@
 #include "client/session/lists/remarks.h"
 
+#include <utility>
+
 #include "client/records/contracts/record_session.h"
 #include "client/records/grantees/grantees.h"
 #include "client/records/core/record_cache_path.h"
@@ -83,8 +85,14 @@ void TRemark::BeforeEdit() {
   TRecord::BeforeEdit();
 }
 
+void TRemark::RecordGone() noexcept {
+  fRecordGone = true;
+  fDataRecord = nullptr;
+}
+
 void TRemark::BeforeSave(bool& allowSave) {
   TRecord::BeforeSave(allowSave);
+  if (fRecordGone) RecordGoneError("note");
   if (!allowSave || !IsNew() || !fDataRecord) return;
   OwnSession().LoginState().op()->RemarkAdd(fDataRecord->GetTransaction().get(),
                                             AsDataClassInterface(fDataRecord->DataClass()), V2Str(fDataRecord->GetID()),
@@ -93,6 +101,7 @@ void TRemark::BeforeSave(bool& allowSave) {
 
 void TRemark::BeforeDelete(bool& allowDelete, bool& keepDeleted) {
   TRecord::BeforeDelete(allowDelete, keepDeleted);
+  if (fRecordGone) RecordGoneError("note");
   if (!allowDelete || !fDataRecord) return;
   RefPtr<IGrantee> user = OwnSession().RecordGateway().GetLoggedUser();
   if (!user || GetCreatorID() != user->GetID()) throw Exception("You can delete only the notes you created!");
@@ -120,7 +129,15 @@ void TRemarks::Assign(TRecords* source) {
 
 std::string TRemarks::CacheDir() { return RemarksFolder(fDataRecord); }
 
+void TRemarks::RecordGone() noexcept {
+  if (std::exchange(fRecordGone, true)) return;
+  fDataRecord = nullptr;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TRemark* note = GetRemark(i)) note->RecordGone();
+}
+
 void TRemarks::Open() {
+  if (fRecordGone) RecordGoneError("note list");
   if (IsOpened() || !fDataRecord) return;
   RefPtr<IData> rows = fOwner->LoginState().op()->RemarksRead(fDataRecord->GetTransaction().get(),
                                                               AsDataClassInterface(fDataRecord->DataClass()),

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "client/records/contracts/record_part.h"
 #include "common/model/record.h"
 #include "common/model/records.h"
 
@@ -29,7 +30,7 @@ class TRemarks;
 
 inline constexpr const char* kRemarkFieldsFile = "remarks.fields";
 
-class TRemark : public TRecord {
+class TRemark : public TRecord, public virtual IRecordPart {
 public:
   TRemark(TSessionTypedLists* session, TClassFields* fields, TRemarks* records, TDataRecord* dataRecord);
 
@@ -46,6 +47,9 @@ public:
   // The creating user of the session's users; null when the session has no such user.
   RefPtr<IGrantee> GetCreator();
   TDataRecord* DataRecord() const noexcept { return fDataRecord; }
+  // The record went while the note lived on: it forgets it (client/records/contracts/record_part.h);
+  // saving or deleting it then raises.
+  void RecordGone() noexcept override;
   // The list's folder + the note's ID (confined below it); the cache root's without a record.
   std::string CacheDir() override;
 
@@ -58,11 +62,12 @@ private:
   friend class TRemarks;  // gives a new note its creator, the logged user
   TSessionTypedLists& OwnSession() const;
 
-  TDataRecord* fDataRecord;  // not counted
+  TDataRecord* fDataRecord;  // not counted; null once RecordGone
+  bool fRecordGone = false;
   RefPtr<IGrantee> fCreator;
 };
 
-class TRemarks : public TRecords {
+class TRemarks : public TRecords, public virtual IRecordPart {
 public:
   TRemarks(TSessionTypedLists* session, TDataRecord* dataRecord);
 
@@ -76,6 +81,9 @@ public:
   void Open() override;
   TRemark* GetRemark(int32_t index) const { return Get<TRemark>(index); }
   TDataRecord* DataRecord() const noexcept { return fDataRecord; }
+  // The record went while the list lived on: the list and its notes forget it; opening it
+  // again raises.
+  void RecordGone() noexcept override;
   // The record's folder + "Remarks/"; the cache root's without a record.
   std::string CacheDir() override;
 
@@ -85,7 +93,8 @@ protected:
 
 private:
   TSessionTypedLists* fOwner;          // not counted
-  TDataRecord* fDataRecord;  // not counted
+  TDataRecord* fDataRecord;  // not counted; null once RecordGone
+  bool fRecordGone = false;
 };
 
 }  // namespace velmoran

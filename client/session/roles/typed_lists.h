@@ -10,6 +10,7 @@
 
 #include "client/session/roles/session_roles.h"
 #include "client/session/session_lists.h"
+#include "common/base/session_hold.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {
@@ -28,9 +29,11 @@ class TUsers;
 
 class TSessionTypedLists : public virtual TSessionBase, public virtual TSessionRoles {
 public:
-  // The session's list of type T, built on first use; null while the session has none.
+  // The session's list of type T, built on first use; null while the session has none. A
+  // closed session (common/base/session_hold.h) builds none again: SessionClosedError.
   template <class T>
   RefPtr<T> List() {
+    if (IsSessionClosed(this)) SessionClosedError();
     return fLists.Get<T>(*this);
   }
 
