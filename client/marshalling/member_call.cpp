@@ -61,6 +61,7 @@ void TAsyncCallBase::Begin() noexcept {
     return;
   }
   try {
+    _session = _context->HeldSession();
     Prepare();
   } catch (...) {
     const std::string message = CurrentMessage();
@@ -101,6 +102,7 @@ void TAsyncCallBase::End() noexcept {
     TAsyncOrder::Leave(_orderKey);
   }
   Release();
+  _session.reset();
 }
 
 void ThrowForeignReceiver(Tv8Context* context, const TClassFunctionTemplate& member) {

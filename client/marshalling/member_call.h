@@ -28,6 +28,7 @@
 #include "client/binding/templates/member_handlers.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/marshalling/value_record.h"
+#include "common/base/session_hold.h"
 #include "common/base/interfaced_object.h"
 #include "engine_bridge/v8_api.h"
 
@@ -180,7 +181,8 @@ void RunSync(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridg
 
 // What every asynchronous call shares: the promise, the order of the calls on one object,
 // the three steps (prepare on the main thread, the blocking work on the task pool, apply and
-// settle on the main thread) and the release of what the call holds, on the main thread.
+// settle on the main thread), the hold of the session it began under and the release of what
+// the call holds, on the main thread.
 // The steps given to TAsync::Run hold the call; they are made once, here, for every member.
 class TAsyncCallBase : public TInterfacedObject {
 public:
@@ -232,6 +234,9 @@ private:
 
   v8bridge::V8PromiseResolver _resolver = nullptr;
   std::weak_ptr<Tv8Context*> _alive;
+  // The session the call began under, held open until it has settled: its first step took
+  // its request under that session, which the script may pop or drop meanwhile.
+  TSessionHold _session;
   const void* _orderKey;
   bool _entered = false;  // in the order of its object, and not yet left
 };

@@ -331,14 +331,16 @@ void TRecord::FinishSave(TRecordStatus prevStatus, const std::vector<Variant>* s
     ResetOldValues();
     SetModified(false);
   } else {
-    // Saved are the values sent; a field changed since keeps its flag and old value, and
-    // the record (on the server now, new no more) stays modified.
+    // Saved are the values sent; a field changed since keeps its flag, its old value becomes
+    // the one sent, and the record (on the server now, new no more) stays modified.
     bool changedSince = false;
     for (size_t k = 0; k < fValues.size(); ++k) {
       if (k < sent->size() && TVarUtils::IsSame(fValues[k], (*sent)[k])) {
         fOldValues[k] = Variant::Null();
         fValueChanged[k] = false;
       } else if (fValueChanged[k]) {
+        // The server holds what was sent: the next save compares with that.
+        if (k < sent->size()) fOldValues[k] = (*sent)[k];
         changedSince = true;
       }
     }
