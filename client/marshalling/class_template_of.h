@@ -58,20 +58,20 @@ public:
   // The constructor, taking the arguments A... (a trailing TRest<E>: an open array).
   template <class... A>
   TClassTemplateOf& New(TConstructorHandler<T, A...> handler, const std::string& desc = std::string());
-  // An instance method; with kAsync the handler runs on the task pool and the script gets a
-  // promise (such a handler must not use the engine).
+  // An instance method; with kAsync the handler is the first of three steps (TAsyncSteps) and
+  // the script gets a promise.
   template <class R, class... A>
   TClassTemplateOf& Function(const std::string& name, TMethodHandler<T, R, A...> handler,
                              const std::string& desc = std::string());
   template <class R, class... A>
-  TClassTemplateOf& Function(const std::string& name, TMethodHandler<T, R, A...> handler, const std::string& desc,
-                             TAsyncMember async);
+  TClassTemplateOf& Function(const std::string& name, TAsyncMethodHandler<T, R, A...> handler,
+                             const std::string& desc, TAsyncMember async);
   // A static method (static_function_template.h), asynchronous with kAsync.
   template <class R, class... A>
   TClassTemplateOf& StaticFunction(const std::string& name, TStaticHandler<R, A...> handler,
                                    const std::string& desc = std::string());
   template <class R, class... A>
-  TClassTemplateOf& StaticFunction(const std::string& name, TStaticHandler<R, A...> handler,
+  TClassTemplateOf& StaticFunction(const std::string& name, TAsyncStaticHandler<R, A...> handler,
                                    const std::string& desc, TAsyncMember async);
   // An asynchronous member is registered with kAsync, never with a flag: a flag known only at
   // run time would build the asynchronous path into every member.
@@ -206,8 +206,9 @@ TClassTemplateOf<T>& TClassTemplateOf<T>::Function(const std::string& name, TMet
 
 template <class T>
 template <class R, class... A>
-TClassTemplateOf<T>& TClassTemplateOf<T>::Function(const std::string& name, TMethodHandler<T, R, A...> handler,
-                                                   const std::string& desc, TAsyncMember async) {
+TClassTemplateOf<T>& TClassTemplateOf<T>::Function(const std::string& name,
+                                                   TAsyncMethodHandler<T, R, A...> handler, const std::string& desc,
+                                                   TAsyncMember async) {
   RequireOpen(name);
   AppendFunction(std::unique_ptr<TClassFunctionTemplate>(
       new TClassFunctionTemplateOf<T, R, A...>(this, name, desc, std::move(handler), async)));

@@ -1,14 +1,15 @@
 // TClassFunctionTemplateOf<T, R, A...>: an instance method of a script class over the native
 // class T, with result R (void: none) and script arguments A... (a trailing TRest<E>: an open
 // array). It registers itself with the engine class template when it has a handler, and
-// serves the library's calls of the method: synchronously, or, when made with kAsync, with
-// the handler on the task pool and a promise for the script. Only the form a member was made
-// with is built.
+// serves the library's calls of the method: synchronously, or, when made with kAsync, in the
+// three steps of TAsyncSteps (only the blocking one on the task pool) with a promise for the
+// script; the calls of asynchronous methods on one object run one after another. Only the
+// form a member was made with is built.
 //
 // A receiver whose native object is not a T (a method borrowed onto another object) raises a
 // TypeError before any conversion or handler runs.
 //
-// Threads: the script's thread; the handler of an asynchronous method runs on the task pool.
+// Threads: the script's thread; the Work step of an asynchronous method runs on the task pool.
 #pragma once
 
 #include <string>
@@ -44,6 +45,7 @@ template <class T, class R, class... A>
 class TClassFunctionTemplateOf : public TClassFunctionTemplate {
 public:
   using TCallback = TMethodHandler<T, R, A...>;
+  using TAsyncCallback = TAsyncMethodHandler<T, R, A...>;
 
   // A synchronous method.
   TClassFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc,
@@ -53,8 +55,8 @@ public:
   }
   // An asynchronous method.
   TClassFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc,
-                           TCallback handler, TAsyncMember)
-      : TClassFunctionTemplate(owner, name, desc, true), _callback(std::move(handler)) {
+                           TAsyncCallback handler, TAsyncMember)
+      : TClassFunctionTemplate(owner, name, desc, true), _async_callback(std::move(handler)) {
     Register(reinterpret_cast<void*>(&AsyncObjectFunctionCallback));
   }
 
@@ -73,22 +75,26 @@ public:
     if (!target) return;
     auto* context = static_cast<Tv8Context*>(context_data);
     auto* self = static_cast<TClassFunctionTemplateOf*>(data);
-    // The handler gets the context only to pass on; the object is held until it has run. The
-    // template lives as long as its class, which outlives the engine's calls.
+    // The first step runs on the script thread with the object, which the call holds until it
+    // has settled; the calls on one object are ordered. The template lives as long as its
+    // class, which outlives the engine's calls.
     RefPtr<T> held(target);
-    member_call::RunAsync<R, A...>(context, info, &self->_func_data, [context, held, self](const auto&... values) {
-      return self->_callback(context, held.get(), values...);
-    });
+    member_call::RunAsync<R, A...>(context, info, &self->_func_data, static_cast<const void*>(target),
+                                   [context, held, self](const auto&... values) {
+                                     return self->_async_callback(context, held.get(), values...);
+                                   });
   }
 
 private:
   void Register(void* callback) {
     VELMORAN_V8_RECORD_SET(&_func_data, _func, callback);
     member_call::FillRecordTypes<R, A...>(_func_data, _owner->Engine());
-    if (_callback) v8bridge::v8_class_template_method(_owner->Isolate(), _owner->V8Template(), &_func_data, Hidden());
+    if (_callback || _async_callback)
+      v8bridge::v8_class_template_method(_owner->Isolate(), _owner->V8Template(), &_func_data, Hidden());
   }
 
   TCallback _callback;
+  TAsyncCallback _async_callback;
 };
 
 }  // namespace velmoran

@@ -1,5 +1,7 @@
 #include "client/marshalling/member_call.h"
 
+#include "client/binding/async/async_order.h"
+#include "client/binding/engine/script_error.h"
 #include "client/binding/templates/class_template.h"
 #include "client/binding/templates/member_templates.h"
 
@@ -34,9 +36,42 @@ void ThrowCurrent(Tv8Context* context) noexcept {
   }
 }
 
+TAsyncCallBase::TAsyncCallBase(Tv8Context* context, v8bridge::TFunctionData* record, const void* orderKey) noexcept
+    : _context(context),
+      _record(record),
+      _alive(context ? context->AliveToken() : std::weak_ptr<Tv8Context*>()),
+      _orderKey(orderKey) {}
+
+TAsyncCallBase::~TAsyncCallBase() {
+  // A call dropped unsettled (its context went) must not keep the calls behind it waiting.
+  if (_entered) TAsyncOrder::Leave(_orderKey);
+}
+
 void TAsyncCallBase::Start(v8bridge::V8FunctionCallbackInfo info) {
   _resolver = v8bridge::v8_function_result_promise_resolver(info);
   if (!_resolver) throw Exception("The script engine could not create a promise");
+  RefPtr<TAsyncCallBase> self(this);
+  _entered = _orderKey != nullptr;
+  TAsyncOrder::Enter(_orderKey, [self] { self->Begin(); });
+}
+
+void TAsyncCallBase::Begin() noexcept {
+  if (!_alive.lock()) {
+    End();
+    return;
+  }
+  try {
+    _session = _context->HeldSession();
+    Prepare();
+  } catch (...) {
+    const std::string message = CurrentMessage();
+    Reject(message);
+    try {
+      _context->Error(v8etError, message);
+    } catch (...) {
+    }
+    return;
+  }
   RefPtr<TAsyncCallBase> self(this);
   TAsync::Run(
       _context, [self] { self->Work(); }, [self] { self->Finish(); },
@@ -49,15 +84,25 @@ void TAsyncCallBase::Finish() noexcept {
   } catch (...) {
     Reject(CurrentMessage());
   }
-  Release();
+  End();
 }
 
 void TAsyncCallBase::Reject(const std::string& message) noexcept {
-  if (!_resolver) return;
-  const std::u16string text = Utf8ToUtf16(message);
-  v8bridge::v8_promise_reject(_context->Isolate(), _context->Handle(), std::exchange(_resolver, nullptr), text.c_str(),
-                              1);
+  if (_resolver) {
+    const std::u16string text = Utf8ToUtf16(message);
+    v8bridge::v8_promise_reject(_context->Isolate(), _context->Handle(), std::exchange(_resolver, nullptr),
+                                text.c_str(), 1);
+  }
+  End();
+}
+
+void TAsyncCallBase::End() noexcept {
+  if (_entered) {
+    _entered = false;
+    TAsyncOrder::Leave(_orderKey);
+  }
   Release();
+  _session.reset();
 }
 
 void ThrowForeignReceiver(Tv8Context* context, const TClassFunctionTemplate& member) {

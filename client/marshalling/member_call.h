@@ -28,6 +28,7 @@
 #include "client/binding/templates/member_handlers.h"
 #include "client/binding/engine/v8_context.h"
 #include "client/marshalling/value_record.h"
+#include "common/base/session_hold.h"
 #include "common/base/interfaced_object.h"
 #include "engine_bridge/v8_api.h"
 
@@ -178,25 +179,31 @@ void RunSync(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridg
   }
 }
 
-// What every asynchronous call shares: the promise, the hand-over to the task pool and back,
-// and the settling on the main thread. The three steps given to TAsync::Run hold the call;
-// they are made once, here, for every member.
+// What every asynchronous call shares: the promise, the order of the calls on one object,
+// the three steps (prepare on the main thread, the blocking work on the task pool, apply and
+// settle on the main thread), the hold of the session it began under and the release of what
+// the call holds, on the main thread.
+// The steps given to TAsync::Run hold the call; they are made once, here, for every member.
 class TAsyncCallBase : public TInterfacedObject {
 public:
-  TAsyncCallBase(Tv8Context* context, v8bridge::TFunctionData* record) noexcept
-      : _context(context), _record(record) {}
+  // orderKey: the object whose calls run one after another (nil: none to order with).
+  TAsyncCallBase(Tv8Context* context, v8bridge::TFunctionData* record, const void* orderKey) noexcept;
+  ~TAsyncCallBase() override;
 
   // Converts nothing more: the arguments were loaded before. Makes the promise the call's
-  // value and starts the handler on the pool.
+  // value; the call begins at once, or once the calls on its object before it have settled.
   void Start(v8bridge::V8FunctionCallbackInfo info);
 
 protected:
-  // Runs the handler (on a pool thread).
+  // The first step (on the main thread): takes the request from the object and the arguments.
+  virtual void Prepare() = 0;
+  // The blocking step (on a pool thread), on what Prepare took.
   virtual void Work() = 0;
-  // Resolves the promise with the result (on the main thread); raises for a result that
-  // cannot cross.
+  // Applies the outcome and resolves the promise with the result (on the main thread); raises
+  // for a result that cannot cross.
   virtual void Settle() = 0;
-  // Releases the arguments and the result (on the main thread: they may hold script handles).
+  // Releases the arguments, the steps, the object and the result (on the main thread: they may
+  // hold script handles and objects of the script thread).
   virtual void Release() noexcept = 0;
 
   // Resolves the promise with the value through a record of the result code; the record's
@@ -216,22 +223,32 @@ protected:
   v8bridge::TFunctionData* _record;
 
 private:
-  // The main thread's step after the handler returned: a result that cannot cross rejects the
-  // promise, so nothing stays pending.
+  // Prepare, then the work on the pool; a failing Prepare rejects.
+  void Begin() noexcept;
+  // The main thread's step after the work returned: a failing apply or a result that cannot
+  // cross rejects the promise, so nothing stays pending.
   void Finish() noexcept;
   void Reject(const std::string& message) noexcept;
+  // Lets the next call on the object begin, then releases what the call holds.
+  void End() noexcept;
 
   v8bridge::V8PromiseResolver _resolver = nullptr;
+  std::weak_ptr<Tv8Context*> _alive;
+  // The session the call began under, held open until it has settled: its first step took
+  // its request under that session, which the script may pop or drop meanwhile.
+  TSessionHold _session;
+  const void* _orderKey;
+  bool _entered = false;  // in the order of its object, and not yet left
 };
 
-// The state of one asynchronous call: its arguments, the handler's call and its result. The
-// arguments and the call are owned through unique pointers, so that each is freed once,
-// whichever step drops it.
+// The state of one asynchronous call: its arguments, the first step's call (which holds the
+// object) and the steps it answered. Each is owned through a unique pointer, freed once, on
+// the main thread.
 template <class R, class Invoke, class... A>
 class TAsyncCall final : public TAsyncCallBase {
 public:
-  TAsyncCall(Tv8Context* context, v8bridge::TFunctionData* record, Invoke invoke)
-      : TAsyncCallBase(context, record),
+  TAsyncCall(Tv8Context* context, v8bridge::TFunctionData* record, const void* orderKey, Invoke invoke)
+      : TAsyncCallBase(context, record, orderKey),
         _args(std::make_unique<TArgs<A...>>()),
         _invoke(std::make_unique<Invoke>(std::move(invoke))) {}
   TAsyncCall(const TAsyncCall&) = delete;
@@ -240,39 +257,38 @@ public:
   void Load(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info) { _args->Load(context, info); }
 
 private:
-  using TResult = std::conditional_t<std::is_void_v<R>, int, R>;
-
-  // The handler's call goes, with what it holds, on the pool thread once it has run.
+  void Prepare() override { _steps = std::make_unique<TAsyncSteps<R>>(_args->Apply(*_invoke)); }
   void Work() override {
-    try {
-      if constexpr (std::is_void_v<R>) _args->Apply(*_invoke);
-      else _result = _args->Apply(*_invoke);
-    } catch (...) {
-      DropInvoke();
-      throw;
-    }
-    DropInvoke();
+    if (_steps && _steps->Work) _steps->Work();
   }
-  void DropInvoke() noexcept { _invoke.reset(); }
   // A void member's record has the result code 0: its promise resolves to undefined.
-  void Settle() override { Resolve(_result); }
+  void Settle() override {
+    if constexpr (std::is_void_v<R>) {
+      if (_steps && _steps->Apply) _steps->Apply();
+      Resolve(0);
+    } else {
+      Resolve<R>(_steps && _steps->Apply ? _steps->Apply() : R{});
+    }
+  }
   void Release() noexcept override {
+    _steps.reset();
+    _invoke.reset();
     _args.reset();
-    _result = {};
   }
 
   std::unique_ptr<TArgs<A...>> _args;  // nil once released
-  std::unique_ptr<Invoke> _invoke;     // nil once the handler has run
-  TResult _result{};
+  std::unique_ptr<Invoke> _invoke;     // nil once released
+  std::unique_ptr<TAsyncSteps<R>> _steps;
 };
 
 // An asynchronous call: the arguments are converted at once (a conversion error throws and
-// no promise is made); then the promise, and the handler on a pool thread.
+// no promise is made); then the promise, and the three steps once the call's turn on its
+// object (orderKey) has come. invoke answers the call's TAsyncSteps<R>.
 template <class R, class... A, class Invoke>
 void RunAsync(Tv8Context* context, v8bridge::V8FunctionCallbackInfo info, v8bridge::TFunctionData* record,
-              Invoke invoke) noexcept {
+              const void* orderKey, Invoke invoke) noexcept {
   try {
-    auto* call = velmoran::New<TAsyncCall<R, Invoke, A...>>(context, record, std::move(invoke));
+    auto* call = velmoran::New<TAsyncCall<R, Invoke, A...>>(context, record, orderKey, std::move(invoke));
     RefPtr<TAsyncCallBase> hold(call);
     call->Load(context, info);
     call->Start(info);

@@ -7,9 +7,9 @@
 //
 // Made with kAsync, the method is asynchronous (only that form is built).
 //
-// Threads: the script's thread. The handler of an asynchronous static method runs on the
-// task pool: it gets only the converted argument values and the context to pass on, and must
-// not use the engine; its result is converted and the promise settled on the main thread.
+// Threads: the script's thread. An asynchronous static method runs in the three steps of
+// TAsyncSteps: only the Work step runs on the task pool, on what the first step took; its
+// result is applied and converted and the promise settled on the main thread.
 #pragma once
 
 #include <memory>
@@ -32,6 +32,7 @@ template <class T, class R, class... A>
 class TClassStaticFunctionTemplateOf : public TClassStaticFunctionTemplate {
 public:
   using TCallback = TStaticHandler<R, A...>;
+  using TAsyncCallback = TAsyncStaticHandler<R, A...>;
 
   // A synchronous static method.
   TClassStaticFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc,
@@ -41,8 +42,8 @@ public:
   }
   // An asynchronous static method.
   TClassStaticFunctionTemplateOf(TClassTemplate* owner, const std::string& name, const std::string& desc,
-                                 TCallback handler, TAsyncMember)
-      : TClassStaticFunctionTemplate(owner, name, desc, true), _callback(std::move(handler)) {
+                                 TAsyncCallback handler, TAsyncMember)
+      : TClassStaticFunctionTemplate(owner, name, desc, true), _async_callback(std::move(handler)) {
     Register(reinterpret_cast<void*>(&AsyncObjectStaticFunctionCallback));
   }
 
@@ -58,16 +59,16 @@ public:
     auto* context = static_cast<Tv8Context*>(context_data);
     auto* self = static_cast<TClassStaticFunctionTemplateOf*>(data);
     if (!context || !self) return;
-    // The pool thread gets its own copy of the handler: it never reads the template.
-    member_call::RunAsync<R, A...>(context, info, &self->_func_data,
-                                   [context, callback = self->_callback](const auto&... values) {
-                                     return callback(context, values...);
+    // Nothing to order with: no object.
+    member_call::RunAsync<R, A...>(context, info, &self->_func_data, nullptr,
+                                   [context, self](const auto&... values) {
+                                     return self->_async_callback(context, values...);
                                    });
   }
 
 private:
   void Register(void* callback) {
-    if (!_callback) {
+    if (!_callback && !_async_callback) {
       _callback = [what = _owner->Name() + "." + _name](Tv8Context*, const auto&...) -> R {
         throw Exception("The static method " + what + " has no native handler");
       };
@@ -78,6 +79,7 @@ private:
   }
 
   TCallback _callback;
+  TAsyncCallback _async_callback;
 };
 
 template <class T>
@@ -92,7 +94,8 @@ TClassTemplateOf<T>& TClassTemplateOf<T>::StaticFunction(const std::string& name
 
 template <class T>
 template <class R, class... A>
-TClassTemplateOf<T>& TClassTemplateOf<T>::StaticFunction(const std::string& name, TStaticHandler<R, A...> handler,
+TClassTemplateOf<T>& TClassTemplateOf<T>::StaticFunction(const std::string& name,
+                                                         TAsyncStaticHandler<R, A...> handler,
                                                          const std::string& desc, TAsyncMember async) {
   RequireOpen(name);
   AppendStaticFunction(std::unique_ptr<TClassStaticFunctionTemplate>(

@@ -318,15 +318,36 @@ void TRecord::Save() {
   bool allowSave = true;
   BeforeSave(allowSave);
   if (allowSave) {
-    RaiseEvent([&](TRecordEventDispatcher& d) { d.DoOnBeforeSave(this); });
-    if (fEditLock > 0) --fEditLock;
-    ResetOldValues();
-    SetModified(false);
-    AfterSave(prevStatus);
-    RaiseEvent([&](TRecordEventDispatcher& d) { d.DoOnAfterSave(this); });
+    FinishSave(prevStatus, nullptr);
   } else if (!changed) {
     SetModified(false);
   }
+}
+
+void TRecord::FinishSave(TRecordStatus prevStatus, const std::vector<Variant>* sent) {
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoOnBeforeSave(this); });
+  if (fEditLock > 0) --fEditLock;
+  if (!sent) {
+    ResetOldValues();
+    SetModified(false);
+  } else {
+    // Saved are the values sent; a field changed since keeps its flag, its old value becomes
+    // the one sent, and the record (on the server now, new no more) stays modified.
+    bool changedSince = false;
+    for (size_t k = 0; k < fValues.size(); ++k) {
+      if (k < sent->size() && TVarUtils::IsSame(fValues[k], (*sent)[k])) {
+        fOldValues[k] = Variant::Null();
+        fValueChanged[k] = false;
+      } else if (fValueChanged[k]) {
+        // The server holds what was sent: the next save compares with that.
+        if (k < sent->size()) fOldValues[k] = (*sent)[k];
+        changedSince = true;
+      }
+    }
+    SetStatus(changedSince ? usModified : usUnmodified);
+  }
+  AfterSave(prevStatus);
+  RaiseEvent([&](TRecordEventDispatcher& d) { d.DoOnAfterSave(this); });
 }
 
 void TRecord::RemoveFromList(IRecordList* list) {

@@ -220,6 +220,12 @@ protected:
     if (fRecords)
       if (TRecordEventDispatcher* list = fRecords->ListEventDispatcher()) raise(*list);
   }
+  // The end of a save whose exchange succeeded: the save events, the edit lock, the changed
+  // flags and old values, the status, AfterSave. sent nil: every field counts as saved;
+  // otherwise only the fields whose value still equals the one sent (a save taken apart,
+  // during which the script may have changed the record).
+  void FinishSave(TRecordStatus prevStatus, const std::vector<Variant>* sent);
+  void FinishSave(TRecordStatus prevStatus, const std::vector<Variant>& sent) { FinishSave(prevStatus, &sent); }
   // Sets the status without an event.
   void StoreStatus(TRecordStatus status) noexcept { fStatus = status; }
 

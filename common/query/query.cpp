@@ -357,6 +357,12 @@ TQueryDataArray TQuery::ExecuteSelect(const TFields& fields) {
   return result;
 }
 
+void TQuery::BeginSelect(const TQuerySelectArray& fields, bool distinct) {
+  CheckIfExecuted();
+  if (distinct) fDistinct = true;
+  PrepareSelect(fields);
+}
+
 TQueryDataArray TQuery::Select(const std::vector<std::string>& fields) { return ExecuteSelect(fields); }
 TQueryDataArray TQuery::Select(const TQuerySelectArray& fields) { return ExecuteSelect(fields); }
 

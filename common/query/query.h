@@ -232,6 +232,12 @@ public:
   TSQLs ReadSQLs() override;
   RefPtr<IData> ReadData() override;
   TQueryDataArray ReadDataMany() override;
+  // A select in steps, for a caller that reads (ReadDataMany) elsewhere in between, on another
+  // thread: BeginSelect raises for an executed query and adds the select list (distinct: a
+  // distinct select); EndSelect, once the server answered, makes the query executed. Nothing
+  // else may use the query between the two.
+  void BeginSelect(const TQuerySelectArray& fields, bool distinct);
+  void EndSelect() noexcept { fExecuted = true; }
   void UpdateData() override;
   void InsertData() override;
   void DeleteData() override;

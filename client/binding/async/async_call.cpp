@@ -13,7 +13,10 @@ namespace velmoran {
 
 void TAsync::Run(Tv8Context* context, TAsyncWork work, TAsyncResolve resolve, TAsyncReject reject) {
   std::weak_ptr<Tv8Context*> alive = context->AliveToken();
-  TTaskPool::Run([alive, work = std::move(work), resolve = std::move(resolve), reject = std::move(reject)]() {
+  // The pool's task hands everything it holds on to the main thread (or drops it there): what
+  // the steps hold is released on the main thread, never on the pool's.
+  TTaskPool::Run([alive, work = std::move(work), resolve = std::move(resolve),
+                  reject = std::move(reject)]() mutable {
     std::exception_ptr failure;
     // Every exception rejects, whatever its class: one that left the work would be dropped by
     // the pool's thread and the promise never settled, its script waiting for ever.
@@ -22,17 +25,19 @@ void TAsync::Run(Tv8Context* context, TAsyncWork work, TAsyncResolve resolve, TA
     } catch (...) {
       failure = std::current_exception();
     }
-    if (!failure) {
-      MainThreadQueue::Queue([alive, resolve] {
-        if (alive.lock() && resolve) resolve();
-      });
-      return;
-    }
-    std::string message = ExceptionText(failure, "Unknown exception");
-    MainThreadQueue::Queue([alive, reject, message] {
+    const std::string message = failure ? ExceptionText(failure, "Unknown exception") : std::string();
+    MainThreadQueue::Queue([alive, failure, message, work = std::move(work), resolve = std::move(resolve),
+                            reject = std::move(reject)]() mutable {
       std::shared_ptr<Tv8Context*> live = alive.lock();
+      TAsyncWork dropWork = std::move(work);
+      TAsyncResolve dropResolve = std::move(resolve);
+      TAsyncReject dropReject = std::move(reject);
       if (!live) return;
-      if (reject) reject(message);
+      if (!failure) {
+        if (dropResolve) dropResolve();
+        return;
+      }
+      if (dropReject) dropReject(message);
       (*live)->Error(v8etError, message);
     });
   });

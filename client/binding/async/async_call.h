@@ -3,6 +3,7 @@
 // (any exception) queues reject with the message and a kind-2 report through the context's
 // error callback. Resolve and reject always run on the main thread, after Run returned, when
 // the main loop drains its queue; when the context is gone by then, the outcome is dropped.
+// The three functions (and what they hold) are released on the main thread, also work's.
 //
 // Threads: Run is called on the context's (main) thread; work runs on a pool thread.
 #pragma once

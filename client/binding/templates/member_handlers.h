@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -60,8 +61,8 @@ constexpr bool IsOpenArray() {
   }
 }
 
-// Registers a member as asynchronous: its handler runs on the task pool and the script gets a
-// promise. The choice is the registration's type, so a synchronous member never builds the
+// Registers a member as asynchronous: its handler (TAsyncSteps below) runs in three steps,
+// only the blocking one on the task pool, and the script gets a promise. The choice is the registration's type, so a synchronous member never builds the
 // asynchronous path.
 struct TAsyncMember {
   explicit TAsyncMember() = default;
@@ -149,6 +150,17 @@ private:
   std::unique_ptr<TClosure> _closure;
 };
 
+// What the first step of an asynchronous member answers, made on the script thread from the
+// object and the arguments: Work, the blocking part, runs on a pool thread on data that the
+// steps own (never the object, never the engine); Apply runs on the script thread when the
+// call settles and makes the result from what Work left. Either may be empty (no Apply: the
+// default result).
+template <class R>
+struct TAsyncSteps {
+  std::function<void()> Work;
+  std::function<R()> Apply;
+};
+
 // Instance method: (context, object, arguments) -> R.
 template <class T, class R, class... A>
 using TMethodHandler = TMemberHandler<R(Tv8Context*, T*, const TParam<A>&...)>;
@@ -157,6 +169,12 @@ template <class R, class... A>
 using TStaticHandler = TMemberHandler<R(Tv8Context*, const TParam<A>&...)>;
 template <class R, class... A>
 using TGlobalHandler = TMemberHandler<R(Tv8Context*, const TParam<A>&...)>;
+// Asynchronous instance and static method: the first step, (context[, object], arguments) ->
+// the steps that give R.
+template <class T, class R, class... A>
+using TAsyncMethodHandler = TMemberHandler<TAsyncSteps<R>(Tv8Context*, T*, const TParam<A>&...)>;
+template <class R, class... A>
+using TAsyncStaticHandler = TMemberHandler<TAsyncSteps<R>(Tv8Context*, const TParam<A>&...)>;
 // Constructor: (context, name of the class being constructed, the new script object,
 // arguments) -> the native object (nil: the script object has no native side).
 template <class T, class... A>

@@ -448,6 +448,23 @@ protected:
   // current evaluation), made once and kept; a thread that finds it made takes that one.
   TSecurity* SecurityWith(bool classIsParent, TRightInfos* availableRights);
 
+public:
+  // saveAsync's save, taken apart around its server exchange (data_record_save.cpp).
+  // BeginSaveAsync, on the record's thread, does what the save does before the exchange and
+  // answers the request as data (the values sent, the change-log entry, the transaction,
+  // the session): nil when nothing is left to send. A save that cannot be taken apart (a
+  // document's files, details saved with it, a save inside a transaction that keeps what it
+  // saves, a detail saved with its master, a memory or custom class) is done at once there
+  // and answers nil. The exchange (SendSaveAsync) runs on any thread, on the request alone;
+  // EndSaveAsync, back on the record's thread after it succeeded, does the rest: the changed
+  // flag and the old value are cleared only of the fields whose value still equals the one
+  // sent, and the record stays modified when the script changed another since.
+  struct TSaveRequest;
+  std::shared_ptr<TSaveRequest> BeginSaveAsync();
+  static void SendSaveAsync(const TSaveRequest& request);
+  void EndSaveAsync(const TSaveRequest& request);
+
+protected:
   // The current time in UTC; one value per operation.
   virtual TDateTime NowUTCTime() const;
   // An open versions list reads the versions again (a check-in, a check-out or a class's edit
@@ -462,6 +479,14 @@ private:
   void SaveOnServer();
   void AddOnServer(TDateTime now);
   void EditOnServer(TDateTime now);
+  // The add and the edit before and after their exchange.
+  struct TServerSave;
+  TServerSave BeginAddOnServer(TDateTime now);
+  void EndAddOnServer(const TServerSave& save);
+  TServerSave BeginEditOnServer(TDateTime now);
+  void EndEditOnServer(const TServerSave& save);
+  // Whether saveAsync can send this save's exchange from the pool.
+  bool SavesApart();
   // The change-log entry of an add, edit or delete (a new log id); null unless the class
   // logs changes.
   RefPtr<TLogAttributes> NewChangeLog();

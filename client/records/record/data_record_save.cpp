@@ -82,7 +82,36 @@ void TDataRecord::SaveOnServer() {
     EditOnServer(NowUTCTime());
 }
 
-void TDataRecord::AddOnServer(TDateTime now) {
+// One add or edit of a save: what its exchange sends.
+struct TDataRecord::TServerSave {
+  TDateTime now{};
+  RefPtr<TParameters> params;
+  RefPtr<TLogAttributes> changeLog;
+  bool checkIn = false;
+};
+
+// The request of saveAsync, owned by the call: nothing in it is the record's.
+struct TDataRecord::TSaveRequest {
+  bool add = false;
+  TServerSave save;
+  TRecordStatus prevStatus = usUnmodified;
+  std::vector<Variant> sent;  // the record's values as the request carries them
+  RefPtr<ITransaction> transaction;
+  RefPtr<TDataClass> dataClass;
+  ISession* session = nullptr;
+  std::string id;
+  bool unlock = false;
+
+  // The exchange (any thread).
+  void Send() const {
+    if (add)
+      session->RecordAdd(transaction.get(), dataClass.get(), id, save.params.get(), save.changeLog.get());
+    else
+      session->RecordEdit(transaction.get(), dataClass.get(), id, save.params.get(), unlock, save.changeLog.get());
+  }
+};
+
+TDataRecord::TServerSave TDataRecord::BeginAddOnServer(TDateTime now) {
   CheckRight("c", true);
   RaiseDataEvent(Records(), &TDataRecordEventDispatcher::DoOnBeforePermanentAdd);
   const Variant nowValue = Variant::FromDate(now);
@@ -95,17 +124,28 @@ void TDataRecord::AddOnServer(TDateTime now) {
   // The hash covers the dates just set.
   if (fDataClass->FieldIndex(TSystemField::RHASH) >= 0)
     SetSystemValue(TSystemField::RHASH, Variant(CalcRecordHash()), true);
-  RefPtr<TParameters> params = New<TParameters>();
-  AttributesToParams(params.get(), false, kSavedKinds, {faSystem, faValue}, {});
-  RefPtr<TLogAttributes> changeLog = NewChangeLog();
-  ServerRecordAdd(params.get(), changeLog.get());
+  TServerSave save;
+  save.now = now;
+  save.params = New<TParameters>();
+  AttributesToParams(save.params.get(), false, kSavedKinds, {faSystem, faValue}, {});
+  save.changeLog = NewChangeLog();
+  return save;
+}
+
+void TDataRecord::EndAddOnServer(const TServerSave& save) {
   if (fDataClass->IsDocumentClass() && !IsCheckedOut()) SettleCheckedInFiles(*this);
   if (fDataClass->IsMonitoredUserAccess() && !(fOptions && fOptions->DisableMonitoredUserAccess))
-    SetSystemValue(TSystemField::ACSDAT, nowValue, true);
+    SetSystemValue(TSystemField::ACSDAT, Variant::FromDate(save.now), true);
   RaiseDataEvent(Records(), &TDataRecordEventDispatcher::DoOnAfterPermanentAdd);
 }
 
-void TDataRecord::EditOnServer(TDateTime now) {
+void TDataRecord::AddOnServer(TDateTime now) {
+  const TServerSave save = BeginAddOnServer(now);
+  ServerRecordAdd(save.params.get(), save.changeLog.get());
+  EndAddOnServer(save);
+}
+
+TDataRecord::TServerSave TDataRecord::BeginEditOnServer(TDateTime now) {
   CheckRight("w", true);
   RaiseDataEvent(Records(), &TDataRecordEventDispatcher::DoOnBeforePermanentChange);
   if (RefPtr<IGrantee> user = fRecordSession->GetLoggedUser())
@@ -114,26 +154,82 @@ void TDataRecord::EditOnServer(TDateTime now) {
   if (fDataClass->FieldIndex(TSystemField::RHASH) >= 0)
     SetSystemValue(TSystemField::RHASH, Variant(CalcRecordHash()), true);
 
-  RefPtr<TParameters> params = New<TParameters>();
+  TServerSave save;
+  save.now = now;
+  save.params = New<TParameters>();
   std::vector<TSystemField> first{TSystemField::OUSR, TSystemField::MUSR, TSystemField::MDAT, TSystemField::RHASH};
   if (fDataClass->IsDocumentClass()) first.insert(first.end(), {TSystemField::MAJOR, TSystemField::MINOR});
   for (TSystemField field : first)
-    if (fDataClass->FieldIndex(field) >= 0) params->Add(SystemFieldName(field), SystemValue(field), false);
+    if (fDataClass->FieldIndex(field) >= 0) save.params->Add(SystemFieldName(field), SystemValue(field), false);
   const bool onlyModified = !(fOptions && fOptions->ForceAllFieldsUpdate);
-  AttributesToParams(params.get(), onlyModified, kSavedKinds, {faValue}, {});
+  AttributesToParams(save.params.get(), onlyModified, kSavedKinds, {faValue}, {});
 
-  RefPtr<TLogAttributes> changeLog = NewChangeLog();
-  if (changeLog) GetChangedAttributes(changeLog.get());
+  save.changeLog = NewChangeLog();
+  if (save.changeLog) GetChangedAttributes(save.changeLog.get());
   const int32_t verIndex = fDataClass->FieldIndex(TSystemField::VER);
-  const bool checkIn = fDataClass->IsDocumentClass() && !IsCheckedOut() && verIndex >= 0 &&
-                       GetValueIsChangedByIndex(verIndex);
-  ServerRecordEdit(params.get(), !fExclusivelyLocked, checkIn, changeLog.get());
-  if (checkIn) SettleCheckedInFiles(*this);
+  save.checkIn = fDataClass->IsDocumentClass() && !IsCheckedOut() && verIndex >= 0 &&
+                 GetValueIsChangedByIndex(verIndex);
+  return save;
+}
+
+void TDataRecord::EndEditOnServer(const TServerSave& save) {
+  if (save.checkIn) SettleCheckedInFiles(*this);
   // The change log is read again on its next use, with this change.
   ResetLogChanges();
   if (fDataClass->IsMonitoredUserAccess() && !(fOptions && fOptions->DisableMonitoredUserAccess))
     SetSystemValue(TSystemField::ACSDAT, SystemValue(TSystemField::MDAT), false);
   RaiseDataEvent(Records(), &TDataRecordEventDispatcher::DoOnAfterPermanentChange);
+}
+
+void TDataRecord::EditOnServer(TDateTime now) {
+  const TServerSave save = BeginEditOnServer(now);
+  ServerRecordEdit(save.params.get(), !fExclusivelyLocked, save.checkIn, save.changeLog.get());
+  EndEditOnServer(save);
+}
+
+bool TDataRecord::SavesApart() {
+  if (ReadOnly() || fDataClass->IsMemoryClass() || fDataClass->IsCustomClass() || fDataClass->IsDocumentClass())
+    return false;
+  if (IsMasterDependent() || OwnTransactionChanges()) return false;
+  if (fDataClass->HasDetails() && !InTransaction() && IsDetailsChanged()) return false;
+  return true;
+}
+
+std::shared_ptr<TDataRecord::TSaveRequest> TDataRecord::BeginSaveAsync() {
+  if (!SavesApart()) {
+    Save();
+    return nullptr;
+  }
+  // TRecord::Save and BeforeSave up to the exchange.
+  CheckMustFields();
+  auto request = std::make_shared<TSaveRequest>();
+  request->prevStatus = Status();
+  if (!IsChanged()) SetModified(true);
+  if (fOptions && !fOptions->DisableAutoGeneratedFields) GenerateAutoGeneratedValues();
+  request->add = IsNew();
+  if (request->add)
+    request->save = BeginAddOnServer(NowUTCTime());
+  else
+    request->save = BeginEditOnServer(NowUTCTime());
+  request->sent.reserve(static_cast<size_t>(FieldCount()));
+  for (int32_t k = 0; k < FieldCount(); ++k) request->sent.push_back(GetValueByIndex(k));
+  request->transaction = GetTransaction();
+  request->dataClass = fDataClass;
+  request->session = fRecordSession->op();
+  request->id = ID();
+  request->unlock = !fExclusivelyLocked;
+  return request;
+}
+
+void TDataRecord::SendSaveAsync(const TSaveRequest& request) { request.Send(); }
+
+void TDataRecord::EndSaveAsync(const TSaveRequest& request) {
+  RefPtr<TDataRecord> hold(this);
+  if (request.add)
+    EndAddOnServer(request.save);
+  else
+    EndEditOnServer(request.save);
+  FinishSave(request.prevStatus, request.sent);
 }
 
 void TDataRecord::AfterSave(TRecordStatus prevStatus) {

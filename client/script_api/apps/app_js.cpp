@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/binding/async/async_steps.h"
 #include "client/application/app/application.h"
 #include "client/application/app/application_arguments.h"
 #include "client/application/app/application_cache.h"
@@ -72,6 +73,18 @@ std::string RunOnServer(Tv8Context* context, const std::string& id, const std::s
   std::string result;
   ScriptRole<TSessionLoginState>(context).op()->AppRun(id, name, args, std::string(), wait, &result, nullptr);
   return result;
+}
+
+// The session is taken on the script thread, where the call starts; only the request runs on
+// the pool.
+TAsyncSteps<std::string> RunOnServerAsync(Tv8Context* context, const std::string& id, const std::string& name,
+                                          const std::string& args, bool wait) {
+  ISession* session = ScriptRole<TSessionLoginState>(context).op();
+  return PoolSteps<std::string>([session, id, name, args, wait] {
+    std::string result;
+    session->AppRun(id, name, args, std::string(), wait, &result, nullptr);
+    return result;
+  });
 }
 
 // The members that set a built-in event's handler and answer the previous one.
@@ -256,7 +269,7 @@ void RegisterAppChain(Tv8Engine& engine) {
           nullptr, "readonly views: View[]")
       .StaticProperty<RefPtr<TDataRecordsArray>>("__instances", RunningInstances, nullptr)
       .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServer", RunOnServer)
-      .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServerAsync", RunOnServer,
+      .StaticFunction<std::string, std::string, std::string, std::string, bool>("__runOnServerAsync", RunOnServerAsync,
                                                                                 std::string(), kAsync)
       .StaticFunction<void>(
           "resetServerAppRunners",

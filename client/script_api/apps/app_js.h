@@ -11,7 +11,8 @@
 // Event members take a script function or nothing (undefined and null alike); any other
 // value is refused with "App.<member> accepts a function as its handler.".
 //
-// Threads: the engine's thread; __runOnServerAsync runs its request on the task pool.
+// Threads: the engine's thread. __runOnServerAsync takes the session there, and only its
+// request runs on the task pool.
 #pragma once
 
 #include <string>

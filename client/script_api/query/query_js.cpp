@@ -293,6 +293,11 @@ void RegisterQueryChain(Tv8Engine& engine) {
       return TQueryJS::_select(context, query, fields, distinct);
     };
   };
+  auto selectAsync = [](bool distinct) {
+    return [distinct](Tv8Context* context, TQuery* query, const std::vector<Variant>& fields) {
+      return TQueryJS::_select_async(context, query, fields, distinct);
+    };
+  };
   ScriptClassOf<TQuery>(engine, "__query")
       .New(
           [](Tv8Context*, const std::string&, void*) -> TQuery* {
@@ -362,11 +367,11 @@ void RegisterQueryChain(Tv8Engine& engine) {
           },
           "offset( offset: number ): __Query<Ts>")
       .Function<RefPtr<TDataRecords>, Rest>("select", select(false), "select( ...fields: (string|__field)[] ): Ts")
-      .Function<RefPtr<TDataRecords>, Rest>("selectAsync", select(false),
+      .Function<RefPtr<TDataRecords>, Rest>("selectAsync", selectAsync(false),
                                             "selectAsync( ...fields: (string|__field)[] ): Promise<Ts>", kAsync)
       .Function<RefPtr<TDataRecords>, Rest>("selectDistinct", select(true),
                                             "selectDistinct( ...fields: (string|__field)[] ): Ts")
-      .Function<RefPtr<TDataRecords>, Rest>("selectDistinctAsync", select(true),
+      .Function<RefPtr<TDataRecords>, Rest>("selectDistinctAsync", selectAsync(true),
                                             "selectDistinctAsync( ...fields: (string|__field)[] ): Promise<Ts>", kAsync)
       .Function<RefPtr<TQuery>, Rest>(
           "update",

@@ -16,8 +16,10 @@
 // "<class>_anonymous_<key>" class made from the columns of the first data block
 // (client/session/script_objects/temporary_data_class.h).
 //
-// Threads: the context's thread; selectAsync and selectDistinctAsync run the select on the
-// task pool (the temporary classes and their scripts are made on the context's thread).
+// Threads: the context's thread. selectAsync and selectDistinctAsync take the selection and
+// add the query's select list there, run only the server's read on the task pool, and make
+// the list (and any temporary class) back on the context's thread; two on one query run one
+// after another. A script must not change a query while a select of it is under way.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +64,15 @@ struct TQueryJS {
   // The select of scripts (query_select.cpp); `context` is that of the calling script.
   static RefPtr<TDataRecords> _select(Tv8Context* context, TQuery* query, const std::vector<Variant>& fields,
                                       bool distinct);
+  // The asynchronous select: its steps (selectAsync, selectDistinctAsync of queries and of
+  // data classes).
+  static TAsyncSteps<RefPtr<TDataRecords>> _select_async(Tv8Context* context, TQuery* query,
+                                                          const std::vector<Variant>& fields, bool distinct);
+
+private:
+  struct TSelectPlan;
+  static TSelectPlan PlanSelect(Tv8Context* context, TQuery* query, const std::vector<Variant>& fields);
+  static RefPtr<TDataRecords> SelectedList(const TSelectPlan& plan, const TQueryDataArray& data);
 };
 
 void RegisterQueryChain(Tv8Engine& engine);

@@ -78,15 +78,25 @@ void ShapeAnonymous(TDataClass& cls, int32_t key, TDataClassJS* root, const TQue
 
 }  // namespace
 
-RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const std::vector<Variant>& fields,
-                                       bool distinct) {
+// What the select takes from the script's objects before its read: the root class, the
+// selection and the shape of the list it answers.
+struct TQueryJS::TSelectPlan {
+  TSessionScriptHost* session = nullptr;
+  RefPtr<TDataClassJS> root;
+  TQuerySelectArray selection;
+  size_t classCount = 0;
+  int32_t aliases = 0;
+};
+
+TQueryJS::TSelectPlan TQueryJS::PlanSelect(Tv8Context* context, TQuery* query, const std::vector<Variant>& fields) {
   auto* root = dynamic_cast<TDataClassJS*>(query->JSDataClass());
   VELMORAN_ASSERT(root && root->DataClass(), "query must have jsDataClass specified.");
-  auto& session = ScriptRole<TSessionScriptHost>(context);
-  TQuerySelectArray selection;
+  TSelectPlan plan;
+  plan.session = &ScriptRole<TSessionScriptHost>(context);
+  plan.root = root;
+  TQuerySelectArray& selection = plan.selection;
   std::vector<TClassFieldJS*> selected;
   std::vector<std::string> classNames;
-  int32_t aliases = 0;
   if (fields.empty()) {
     TQuery::SelectAll(selection, root->DataClass(), Prefixed(root->Alias()), "");
   } else {
@@ -97,7 +107,7 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
             "Invalid ...fields parameter! Select( ...fields ) can be called with ...fields as open "
             "list of data class field objects!");
       EnsureLookupJoins(query, field->ParentFieldJS());
-      if (!field->Alias().empty()) ++aliases;
+      if (!field->Alias().empty()) ++plan.aliases;
       const std::string& name = field->DataClassJS()->Name();
       if (!name.empty() && std::find(classNames.begin(), classNames.end(), name) == classNames.end())
         classNames.push_back(name);
@@ -116,19 +126,23 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
       }
     }
   }
+  plan.classCount = classNames.size();
   if (root->DataClass()->HasSecurity()) selection.push_back(Select(nullptr, "", "ACL", "", "", ""));
-  if (session.RecordGateway().IsDeveloperMode()) query->SetVerifyQuery(true);
-  const TQueryDataArray data = query->IsExecuted()
-                                   ? query->ReadDataMany()
-                                   : (distinct ? query->SelectDistinct(selection) : query->Select(selection));
+  if (plan.session->RecordGateway().IsDeveloperMode()) query->SetVerifyQuery(true);
+  return plan;
+}
 
-  if (classNames.size() <= 1 && root->Alias().empty() && aliases == 0) {
+RefPtr<TDataRecords> TQueryJS::SelectedList(const TSelectPlan& plan, const TQueryDataArray& data) {
+  TSessionScriptHost& session = *plan.session;
+  TDataClassJS* root = plan.root.get();
+  const TQuerySelectArray& selection = plan.selection;
+  if (plan.classCount <= 1 && root->Alias().empty() && plan.aliases == 0) {
     // The class's own list class: a query of applications answers a list of applications.
     RefPtr<TDataRecords> list = NewDataRecordsOf(&session.RecordGateway(), root->DataClass());
     LoadAll(*list, data);
     return list;
   }
-  if (classNames.size() <= 1) {
+  if (plan.classCount <= 1) {
     RefPtr<TDataRecords> list = NewTemporaryClassRecords(
         session, [&](TDataClass& made, int32_t key) { ShapeAliased(made, key, root, selection); });
     LoadAll(*list, data);
@@ -139,6 +153,35 @@ RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const
   list->SetReadOnly(true);
   LoadAll(*list, data);
   return list;
+}
+
+RefPtr<TDataRecords> TQueryJS::_select(Tv8Context* context, TQuery* query, const std::vector<Variant>& fields,
+                                       bool distinct) {
+  const TSelectPlan plan = PlanSelect(context, query, fields);
+  const TQueryDataArray data = query->IsExecuted()
+                                   ? query->ReadDataMany()
+                                   : (distinct ? query->SelectDistinct(plan.selection) : query->Select(plan.selection));
+  return SelectedList(plan, data);
+}
+
+TAsyncSteps<RefPtr<TDataRecords>> TQueryJS::_select_async(Tv8Context* context, TQuery* query,
+                                                          const std::vector<Variant>& fields, bool distinct) {
+  // On the script thread: the selection and the query's select list. The calls on one query
+  // run one after another, so a second one finds the first's select list and only reads again.
+  auto plan = std::make_shared<const TSelectPlan>(PlanSelect(context, query, fields));
+  const bool executed = query->IsExecuted();
+  if (!executed) query->BeginSelect(plan->selection, distinct);
+  RefPtr<TQuery> held(query);
+  auto data = std::make_shared<TQueryDataArray>();
+  TAsyncSteps<RefPtr<TDataRecords>> steps;
+  // On the pool: only the server's read.
+  steps.Work = [held, data] { *data = held->ReadDataMany(); };
+  // Back on the script thread: the query is executed, the list is made.
+  steps.Apply = [held, plan, data, executed] {
+    if (!executed) held->EndSelect();
+    return SelectedList(*plan, *data);
+  };
+  return steps;
 }
 
 }  // namespace velmoran

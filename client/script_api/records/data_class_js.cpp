@@ -64,8 +64,7 @@ RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {
   auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
   if (!transaction) transaction = session.RecordGateway().op()->AcquireTransaction();
-  // The class makes its storage list under its own lock (query starts come from pool threads
-  // too).
+  // The class makes its storage list under its own lock.
   const TStorageArray storages = _data_class->GetWorkingStorages()->ToArray();
   TUser* user = session.LoginState().LoggedUser();
   RefPtr<IQuery> made = transaction->Query(storages, _data_class.get(), _alias, !(user && user->IsAdministrator()));
@@ -73,6 +72,13 @@ RefPtr<TQuery> TDataClassJS::QueryStart(Tv8Context* context) {
   VELMORAN_ASSERT(query != nullptr, "The transaction made a query of another kind.");
   query->SetJSDataClass(this);
   return query;
+}
+
+TAsyncSteps<RefPtr<TDataRecords>> TDataClassJS::SelectAsync(Tv8Context* context, const std::vector<Variant>& fields,
+                                                            bool distinct) {
+  // A query of its own for each call, made here on the script thread.
+  RefPtr<TQuery> query = QueryStart(context);
+  return TQueryJS::_select_async(context, query.get(), fields, distinct);
 }
 
 namespace {
@@ -118,6 +124,11 @@ void RegisterDataClassChain(Tv8Engine& engine) {
     return [distinct](Tv8Context* context, TDataClassJS* cls, const std::vector<Variant>& fields) {
       RefPtr<TQuery> query = cls->QueryStart(context);
       return TQueryJS::_select(context, query.get(), fields, distinct);
+    };
+  };
+  auto selectAsync = [](bool distinct) {
+    return [distinct](Tv8Context* context, TDataClassJS* cls, const std::vector<Variant>& fields) {
+      return cls->SelectAsync(context, fields, distinct);
     };
   };
   auto flag = [](bool (TDataClass::*test)()) {
@@ -241,13 +252,13 @@ void RegisterDataClassChain(Tv8Engine& engine) {
       .Function<RefPtr<TQuery>, Variant>("__joinRight", Started<Variant>(&JoinRight))
       .Function<RefPtr<TQuery>, Variant>("__joinFull", Started<Variant>(&JoinFull))
       .Function<RefPtr<TDataRecords>, TRest<Variant>>("select", select(false))
-      .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectAsync", select(false), "", kAsync)
+      .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectAsync", selectAsync(false), "", kAsync)
       .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectDistinct", select(true))
-      .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectDistinctAsync", select(true), "", kAsync)
+      .Function<RefPtr<TDataRecords>, TRest<Variant>>("selectDistinctAsync", selectAsync(true), "", kAsync)
       .Function<Variant>(
           "schema", [](Tv8Context* context, TDataClassJS* cls) { return cls->Schema(context); }, "schema(): Schema")
       .Function<Variant>(
-          "schemaAsync", [](Tv8Context* context, TDataClassJS* cls) { return cls->Schema(context); },
+          "schemaAsync", [](Tv8Context* context, TDataClassJS* cls) { return cls->SchemaAsync(context); },
           "schemaAsync(): Promise<Schema>", kAsync)
       .TypeDefine("readonly all: __field");
 }

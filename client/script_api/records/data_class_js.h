@@ -17,17 +17,23 @@
 // "__indices", "__constraints") as a plain object.
 //
 // Ownership: the wrapper holds a reference on its data class and on its parent's wrapper.
-// Threads: the engine's thread.
+// Threads: the engine's thread. selectAsync and selectDistinctAsync make their query there
+// and read it on the task pool (TQueryJS::_select_async); schemaAsync makes the schema
+// request there, reads it on the task pool and makes the script object back on the engine's
+// thread.
 #pragma once
 
 #include <string>
 
+#include "client/binding/templates/member_handlers.h"
 #include "common/query/query.h"
+#include "common/query/schema_interfaces.h"
 #include "common/base/v8_object.h"
 
 namespace velmoran {
 
 class TDataClass;
+class TDataRecords;
 class Tv8Context;
 class Tv8Engine;
 
@@ -63,8 +69,15 @@ public:
   // transaction a query would take, as a script object of the schema's JSON form
   // (data_class_schema.cpp). Raises for a class without working storage.
   Variant Schema(Tv8Context* context);
+  // schemaAsync: the schema to read, taken on the script thread; read on the pool.
+  TAsyncSteps<Variant> SchemaAsync(Tv8Context* context);
+  // The data class's selectAsync and selectDistinctAsync: the query's steps (TQueryJS).
+  TAsyncSteps<RefPtr<TDataRecords>> SelectAsync(Tv8Context* context, const std::vector<Variant>& fields,
+                                                bool distinct);
 
 private:
+  RefPtr<ISchema> SchemaRequest(Tv8Context* context);
+
   RefPtr<TDataClass> _data_class;
   RefPtr<TDataClassJS> _parent_js_data_class;
   std::string _name;

@@ -1,6 +1,6 @@
 // `__class.schema` and `schemaAsync`: the tables of the class in its primary storage as the
 // server reports them, handed to scripts in the schema's JSON form as a plain object.
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,24 +33,38 @@ Variant ParsedJson(Tv8Context* context, const std::string& text) {
 
 }  // namespace
 
-Variant TDataClassJS::Schema(Tv8Context* context) {
+RefPtr<ISchema> TDataClassJS::SchemaRequest(Tv8Context* context) {
   auto& session = ScriptRole<TSessionCachesAndSettings>(context);
   RefPtr<ITransaction> transaction = session.ScopeTransaction();
   if (!transaction) transaction = session.RecordGateway().op()->AcquireTransaction();
-  // The class makes its storage list under its own lock (schema reads come from pool threads
-  // too).
+  // The class makes its storage list under its own lock.
   RefPtr<IStorage> storage = _data_class->GetPrimaryStorage();
   if (!storage)
     throw EClientError(ClassName(), "Schema", -1, esError,
                        "The data class " + _data_class->GetName() + " has no working storage to read its schema from.");
   RefPtr<ISchema> schema = transaction->Schema(storage.get(), _data_class.get());
   if (!schema) throw EClientError(ClassName(), "Schema", -1, esError, "The transaction gave no schema to read.");
+  return schema;
+}
+
+Variant TDataClassJS::Schema(Tv8Context* context) {
+  RefPtr<ISchema> schema = SchemaRequest(context);
   schema->Read();
-  const std::string text = schema->SaveToString();
-  // The script object is made on the context's thread, also for the asynchronous form.
-  Variant result;
-  context->ThreadSafe([&] { result = ParsedJson(context, text); });
-  return result;
+  return ParsedJson(context, schema->SaveToString());
+}
+
+TAsyncSteps<Variant> TDataClassJS::SchemaAsync(Tv8Context* context) {
+  // The schema object is the request: made here, read on the pool, its text parsed into a
+  // script value back on the script thread.
+  RefPtr<ISchema> schema = SchemaRequest(context);
+  auto text = std::make_shared<std::string>();
+  TAsyncSteps<Variant> steps;
+  steps.Work = [schema, text] {
+    schema->Read();
+    *text = schema->SaveToString();
+  };
+  steps.Apply = [context, text] { return ParsedJson(context, *text); };
+  return steps;
 }
 
 }  // namespace velmoran

@@ -143,7 +143,19 @@ void OperationMembers(TRecordClass& cls) {
           "logsChanges", [](Tv8Context*, TDataRecord* record) { return record->DataClass()->IsLoggingChanges(); },
           nullptr, "readonly logsChanges: boolean")
       .Function<void>("save", save, "save(): void")
-      .Function<void>("saveAsync", save, "saveAsync(): Promise<void>", kAsync)
+      .Function<void>(
+          "saveAsync",
+          [](Tv8Context*, TDataRecord* record) {
+            // The request is taken here; only its exchange runs on the pool; the rest of the
+            // save is done when it settles. The call holds the record until then.
+            std::shared_ptr<TDataRecord::TSaveRequest> request = record->BeginSaveAsync();
+            TAsyncSteps<void> steps;
+            if (!request) return steps;
+            steps.Work = [request] { TDataRecord::SendSaveAsync(*request); };
+            steps.Apply = [record, request] { record->EndSaveAsync(*request); };
+            return steps;
+          },
+          "saveAsync(): Promise<void>", kAsync)
       .Function<void>("delete", [](Tv8Context*, TDataRecord* record) { record->Delete(); }, "delete(): void")
       .Function<void>("detach", [](Tv8Context*, TDataRecord* record) { record->Detach(); }, "detach(): void")
       .Function<void, Variant>(

@@ -8,7 +8,9 @@
 // check-out state, the files, the version number, date and creator, the versions list and
 // the change log.
 //
-// Threads: the engine's thread; `saveAsync` runs its handler on the task pool.
+// Threads: the engine's thread. `saveAsync` takes its request there (the values sent), sends
+// only the exchange from the task pool and ends the save back on the engine's thread when it
+// settles (TDataRecord::BeginSaveAsync); two on one record run one after another.
 #pragma once
 
 #include <cstdint>

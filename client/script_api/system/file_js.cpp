@@ -1,5 +1,7 @@
 #include "client/script_api/system/file_js.h"
 
+#include "client/binding/async/async_steps.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -198,9 +200,14 @@ std::string TFileJS::ReadLine(int64_t position) {
   }
 }
 
+std::string TFileJS::Encoded(const Variant& data) const { return BytesOf(data, fEncoding); }
+
 void TFileJS::Write(const Variant& data, int64_t position, int64_t length) {
+  WriteBytes(Encoded(data), position, length);
+}
+
+void TFileJS::WriteBytes(const std::string& bytes, int64_t position, int64_t length) {
   TSharedFileStream& stream = Stream();
-  const std::string bytes = BytesOf(data, fEncoding);
   if (position > 0) stream.Seek(position, TSeekOrigin::Beginning);
   const int64_t count = length <= 0 ? static_cast<int64_t>(bytes.size()) : std::min<int64_t>(length, static_cast<int64_t>(bytes.size()));
   if (count > 0 && stream.Write(bytes.data(), count) != count) throw EInOutError("Cannot write \"" + Path() + "\"");
@@ -261,6 +268,26 @@ void InstanceWrite(Tv8Context*, TFileJS* file, const Variant& data, const Varian
   file->Write(data, IntOf(position), IntOf(length));
 }
 
+// The asynchronous twins: the request is taken on the script thread; the call holds the
+// instance until it settles.
+TAsyncSteps<std::vector<uint8_t>> InstanceReadAsync(Tv8Context*, TFileJS* file, const Variant& position,
+                                                    const Variant& length) {
+  return PoolSteps<std::vector<uint8_t>>(
+      [file, position = IntOf(position), length = IntOf(length)] { return file->Read(position, length); });
+}
+
+TAsyncSteps<Str> InstanceReadTextAsync(Tv8Context*, TFileJS* file, const Variant& position, const Variant& length) {
+  return PoolSteps<Str>(
+      [file, position = IntOf(position), length = IntOf(length)] { return file->ReadText(position, length); });
+}
+
+TAsyncSteps<void> InstanceWriteAsync(Tv8Context*, TFileJS* file, const Variant& data, const Variant& position,
+                                     const Variant& length) {
+  return PoolSteps<void>([file, bytes = file->Encoded(data), position = IntOf(position), length = IntOf(length)] {
+    file->WriteBytes(bytes, position, length);
+  });
+}
+
 // The static "Async" twins: the file is opened here (the path resolved against the running
 // script), its instance twin does the work on the task pool and the file is closed when it
 // settles; a failed open rejects the promise.
@@ -312,18 +339,24 @@ void RegisterFileChain(Tv8Engine& engine) {
           "move", [](Tv8Context*, const Str& from, const Str& to) { MoveFile(from, to); },
           "static move( from: string, to: string ): void")
       .StaticFunction<void, Str, Str>(
-          "moveAsync", [](Tv8Context*, const Str& from, const Str& to) { MoveFile(from, to); },
+          "moveAsync",
+          [](Tv8Context*, const Str& from, const Str& to) {
+            return PoolSteps<void>([from, to] { MoveFile(from, to); });
+          },
           "static moveAsync( from: string, to: string ): Promise<void>", kAsync)
       .StaticFunction<void, Str, Str>(
           "copy", [](Tv8Context*, const Str& from, const Str& to) { CopyFile(from, to); },
           "static copy( from: string, to: string ): void")
       .StaticFunction<void, Str, Str>(
-          "copyAsync", [](Tv8Context*, const Str& from, const Str& to) { CopyFile(from, to); },
+          "copyAsync",
+          [](Tv8Context*, const Str& from, const Str& to) {
+            return PoolSteps<void>([from, to] { CopyFile(from, to); });
+          },
           "static copyAsync( from: string, to: string ): Promise<void>", kAsync)
       .StaticFunction<void, Str>(
           "delete", [](Tv8Context*, const Str& path) { DeleteFile(path); }, "static delete( path: string ): void")
       .StaticFunction<void, Str>(
-          "deleteAsync", [](Tv8Context*, const Str& path) { DeleteFile(path); },
+          "deleteAsync", [](Tv8Context*, const Str& path) { return PoolSteps<void>([path] { DeleteFile(path); }); },
           "static deleteAsync( path: string ): Promise<void>", kAsync)
       .StaticFunction<bool, Str>(
           "exists", [](Tv8Context*, const Str& path) { return TPathJS::Exists(path); },
@@ -375,12 +408,12 @@ void RegisterFileChain(Tv8Engine& engine) {
       .Function<std::vector<uint8_t>, Variant, Variant>(
           "read", InstanceRead, "read( position?: number | 0, length?: number | 0 /*all*/ ): Uint8Array")
       .Function<std::vector<uint8_t>, Variant, Variant>(
-          "readAsync", InstanceRead,
+          "readAsync", InstanceReadAsync,
           "readAsync( position?: number | 0, length?: number | 0 /*all*/ ): Promise<Uint8Array>", kAsync)
       .Function<Str, Variant, Variant>(
           "readText", InstanceReadText, "readText( position?: number | 0, length?: number | 0 /*all*/ ): string ")
       .Function<Str, Variant, Variant>(
-          "readTextAsync", InstanceReadText,
+          "readTextAsync", InstanceReadTextAsync,
           "readTextAsync( position?: number | 0, length?: number | 0 /*all*/ ): Promise<string> ", kAsync)
       .Function<Str, Variant>(
           "readLine", [](Tv8Context*, TFileJS* file, const Variant& position) { return file->ReadLine(IntOf(position)); },
@@ -388,7 +421,7 @@ void RegisterFileChain(Tv8Engine& engine) {
       .Function<void, Variant, Variant, Variant>(
           "write", InstanceWrite, "write( data: any, position?: number | 0, length?: number | 0 /*all*/  ): void ")
       .Function<void, Variant, Variant, Variant>(
-          "writeAsync", InstanceWrite,
+          "writeAsync", InstanceWriteAsync,
           "writeAsync( data: any, position?: number | 0, length?: number | 0 /*all*/  ): Promise<void> ", kAsync)
       .Function<void, Str, Variant>(
           "writeLine",

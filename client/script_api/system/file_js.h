@@ -5,7 +5,10 @@
 // Share modes are held with advisory locks only (platform/shared_file_stream.h): they keep
 // out other opens through this class, not programs that do not lock.
 //
-// Threads: an instance is used from one thread at a time.
+// Threads: the script thread. The "Async" members take their request there (paths, positions,
+// the bytes to write), and only the file work runs on the task pool; the asynchronous calls
+// on one instance run one after another. A synchronous member called while an asynchronous
+// one on the same instance is under way is not ordered with it.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +57,9 @@ public:
   std::string ReadLine(int64_t position);
   // A text in the file's encoding, an array as its raw element bytes.
   void Write(const Variant& data, int64_t position, int64_t length);
+  // What Write writes of data: its bytes.
+  std::string Encoded(const Variant& data) const;
+  void WriteBytes(const std::string& bytes, int64_t position, int64_t length);
   // The text and CR LF in UTF-8.
   void WriteLine(const std::string& text, int64_t position);
   void Close();

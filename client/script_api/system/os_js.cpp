@@ -1,5 +1,7 @@
 #include "client/script_api/system/os_js.h"
 
+#include "client/binding/async/async_steps.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -45,7 +47,12 @@ void RegisterOSChain(Tv8Engine& engine) {
       .StaticFunction<int32_t, Str, TRest<Str>>("exec", &Exec,
                                                 "static exec( program: string, ...args: string[] ): number")
       .StaticFunction<int32_t, Str, TRest<Str>>(
-          "execAsync", &Exec, "static execAsync( program: string, ...args: string[] ): Promise<number>", kAsync)
+          "execAsync",
+          [](Tv8Context*, const Str& program, const Strs& args) {
+            // The process runs on the pool with copies of its program and arguments.
+            return PoolSteps<int32_t>([program, args] { return ShellExecute(program, args); });
+          },
+          "static execAsync( program: string, ...args: string[] ): Promise<number>", kAsync)
       .StaticFunction<bool, Str, Str, Str, Str>(
           "createShortcut",
           [](Tv8Context*, const Str& location, const Str& name, const Str& path, const Str& args) {

@@ -7,7 +7,8 @@
 // through the session's user-interface manager. `halt` logs the session out on the server
 // from the main thread's queue and then asks the program to end with exit code 0.
 //
-// Threads: the engine's thread; execAsync starts the program on a task-pool thread.
+// Threads: the engine's thread; execAsync copies the program and its arguments there and runs
+// the program from a task-pool thread.
 #pragma once
 
 #include "common/base/v8_object.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "client/binding/async/async_steps.h"
 #include "client/binding/engine/type_helper.h"
 #include "client/documents/document_file.h"
 #include "client/documents/document_files.h"
@@ -119,17 +120,31 @@ void TZipJS::Close() {
   archive->Close();
 }
 
+TZipJS::TAddSource TZipJS::AddSourceOf(const Variant& pathDataOrFile) {
+  TAddSource source;
+  if (TDocumentFile* file = DocumentFileOf(pathDataOrFile)) {
+    source.path = file->Path();
+  } else if (pathDataOrFile.IsArray() && VarTypeIsInteger(pathDataOrFile.ElementType())) {
+    source.bytes = BytesOf(pathDataOrFile.ArrayData());
+    source.isBytes = true;
+  } else if (pathDataOrFile.IsString()) {
+    source.path = pathDataOrFile.AsString();
+  } else {
+    RaiseScriptRefusal(kBadAddData);
+  }
+  return source;
+}
+
 void TZipJS::Add(const std::string& fileName, const Variant& pathDataOrFile) {
-  TDocumentFile* file = DocumentFileOf(pathDataOrFile);
-  const bool bytes = !file && pathDataOrFile.IsArray() && VarTypeIsInteger(pathDataOrFile.ElementType());
-  if (!file && !bytes && !pathDataOrFile.IsString()) RaiseScriptRefusal(kBadAddData);
+  Add(fileName, AddSourceOf(pathDataOrFile));
+}
+
+void TZipJS::Add(const std::string& fileName, const TAddSource& source) {
   if (!fArchive || fMode != TOpenMode::kReadWrite) Reopen(TOpenMode::kReadWrite);
-  if (file)
-    fArchive->AddFile(fileName, file->Path());
-  else if (bytes)
-    fArchive->AddBytes(fileName, BytesOf(pathDataOrFile.ArrayData()));
+  if (source.isBytes)
+    fArchive->AddBytes(fileName, source.bytes);
   else
-    fArchive->AddFile(fileName, pathDataOrFile.AsString());
+    fArchive->AddFile(fileName, source.path);
 }
 
 void TZipJS::RequireWritableDocument(TDocumentFile* file) {
@@ -251,21 +266,26 @@ void TZipJS::ZipDir(const Variant& sourcePathOrFileOrDir, const Variant& zipPath
   archive.Close();
 }
 
-std::vector<uint8_t> TZipJS::Deflate(const Variant& buffer) {
-  const std::string bytes = BufferBytes(buffer, kBadDeflate);
+std::string TZipJS::DeflateInput(const Variant& buffer) { return BufferBytes(buffer, kBadDeflate); }
+std::string TZipJS::InflateInput(const Variant& buffer) { return BufferBytes(buffer, kBadInflate); }
+
+std::vector<uint8_t> TZipJS::DeflateBytes(const std::string& bytes) {
   if (bytes.empty()) return {};
   TMemoryStream input(bytes);
   TSmartPointer<TMemoryStream> output = CompressStream(&input);
   return StreamToBytes(*output);
 }
 
-std::vector<uint8_t> TZipJS::Inflate(const Variant& buffer) {
-  const std::string bytes = BufferBytes(buffer, kBadInflate);
+std::vector<uint8_t> TZipJS::InflateBytes(const std::string& bytes) {
   if (bytes.empty()) return {};
   TMemoryStream input(bytes);
   TSmartPointer<TMemoryStream> output = DecompressStream(&input, kInflateLimit);
   return StreamToBytes(*output);
 }
+
+std::vector<uint8_t> TZipJS::Deflate(const Variant& buffer) { return DeflateBytes(DeflateInput(buffer)); }
+
+std::vector<uint8_t> TZipJS::Inflate(const Variant& buffer) { return InflateBytes(InflateInput(buffer)); }
 
 namespace {
 
@@ -277,6 +297,38 @@ void ExtractAllHandler(Tv8Context*, const Variant& zip, const Variant& target) {
 void ZipDirHandler(Tv8Context*, const Variant& source, const Variant& zip) { TZipJS::ZipDir(source, zip); }
 std::vector<uint8_t> DeflateHandler(Tv8Context*, TZipJS*, const Variant& buffer) { return TZipJS::Deflate(buffer); }
 std::vector<uint8_t> InflateHandler(Tv8Context*, TZipJS*, const Variant& buffer) { return TZipJS::Inflate(buffer); }
+
+// The asynchronous twins: the request is taken here, on the script thread; the call holds the
+// Zip until it settles.
+TAsyncSteps<void> AddAsync(Tv8Context*, TZipJS* zip, const std::string& fileName, const Variant& data) {
+  return PoolSteps<void>([zip, fileName, source = TZipJS::AddSourceOf(data)] { zip->Add(fileName, source); });
+}
+TAsyncSteps<void> ExtractAsync(Tv8Context*, TZipJS* zip, const std::string& fileName, const Variant& target) {
+  if (DocumentFileOf(target) || !target.IsString())
+    return ScriptThreadSteps<void>([&] { zip->Extract(fileName, target); });
+  return PoolSteps<void>(
+      [zip, fileName, path = target.AsString()] { zip->Extract(fileName, Variant(path)); });
+}
+TAsyncSteps<void> ExtractAllAsync(Tv8Context*, const Variant& zip, const Variant& target) {
+  if (DocumentFileOf(zip) || DocumentFileOf(target))
+    return ScriptThreadSteps<void>([&] { TZipJS::ExtractAll(zip, target); });
+  return PoolSteps<void>(
+      [zipPath = V2Str(zip), targetPath = V2Str(target)] { TZipJS::ExtractAll(Variant(zipPath), Variant(targetPath)); });
+}
+TAsyncSteps<void> ZipDirAsync(Tv8Context*, const Variant& source, const Variant& zip) {
+  if (DocumentFileOf(source) || DocumentFileOf(zip))
+    return ScriptThreadSteps<void>([&] { TZipJS::ZipDir(source, zip); });
+  return PoolSteps<void>(
+      [sourcePath = V2Str(source), zipPath = V2Str(zip)] { TZipJS::ZipDir(Variant(sourcePath), Variant(zipPath)); });
+}
+TAsyncSteps<std::vector<uint8_t>> DeflateAsync(Tv8Context*, TZipJS*, const Variant& buffer) {
+  return PoolSteps<std::vector<uint8_t>>(
+      [bytes = TZipJS::DeflateInput(buffer)] { return TZipJS::DeflateBytes(bytes); });
+}
+TAsyncSteps<std::vector<uint8_t>> InflateAsync(Tv8Context*, TZipJS*, const Variant& buffer) {
+  return PoolSteps<std::vector<uint8_t>>(
+      [bytes = TZipJS::InflateInput(buffer)] { return TZipJS::InflateBytes(bytes); });
+}
 
 }  // namespace
 
@@ -294,34 +346,34 @@ void RegisterZipChain(Tv8Engine& engine) {
       .Function<void, std::string, Variant>("add", AddHandler,
                                             "add( fileName: string, pathDataOrFile: string | DocumentFile ): void")
       .Function<void, std::string, Variant>(
-          "addAsync", AddHandler, "addAsync( fileName: string, pathDataOrFile: string | DocumentFile ): Promise<void>",
+          "addAsync", AddAsync, "addAsync( fileName: string, pathDataOrFile: string | DocumentFile ): Promise<void>",
           kAsync)
       .Function<void, std::string, Variant>(
           "extract", ExtractHandler,
           "extract( fileName: string, targetPathOrFile?: string | DocumentFile | undefined ): void")
       .Function<void, std::string, Variant>(
-          "extractAsync", ExtractHandler,
+          "extractAsync", ExtractAsync,
           "extractAsync( fileName: string, targetPathOrFile?: string | DocumentFile | undefined ): Promise<void>",
           kAsync)
       .StaticFunction<void, Variant, Variant>(
           "extractAll", ExtractAllHandler,
           "static extractAll( zipPathOrFile: string | DocumentFile, targetPathOrFile: string | DocumentFile ): void")
-      .StaticFunction<void, Variant, Variant>("extractAllAsync", ExtractAllHandler,
+      .StaticFunction<void, Variant, Variant>("extractAllAsync", ExtractAllAsync,
                                               "static extractAllAsync( zipPathOrFile: string | DocumentFile, "
                                               "targetPathOrFile: string | DocumentFile ): Promise<void>",
                                               kAsync)
       .StaticFunction<void, Variant, Variant>(
           "zipDir", ZipDirHandler,
           "static zipDir( sourcePathOrFileOrDir: string | DocumentFile, zipPathOrFile: string | DocumentFile ): void")
-      .StaticFunction<void, Variant, Variant>("zipDirAsync", ZipDirHandler,
+      .StaticFunction<void, Variant, Variant>("zipDirAsync", ZipDirAsync,
                                               "static zipDirAsync( sourcePathOrFileOrDir: string | DocumentFile, "
                                               "zipPathOrFile: string | DocumentFile ): Promise<void>",
                                               kAsync)
       .Function<std::vector<uint8_t>, Variant>("deflate", DeflateHandler, "deflate( buffer: Uint8Array ): Uint8Array")
-      .Function<std::vector<uint8_t>, Variant>("deflateAsync", DeflateHandler,
+      .Function<std::vector<uint8_t>, Variant>("deflateAsync", DeflateAsync,
                                                "deflateAsync( buffer: Uint8Array ): Promise<Uint8Array>", kAsync)
       .Function<std::vector<uint8_t>, Variant>("inflate", InflateHandler, "inflate( buffer: Uint8Array ): Uint8Array")
-      .Function<std::vector<uint8_t>, Variant>("inflateAsync", InflateHandler,
+      .Function<std::vector<uint8_t>, Variant>("inflateAsync", InflateAsync,
                                                "inflateAsync( buffer: Uint8Array ): Promise<Uint8Array>", kAsync)
       .Property<Variant>(
           "fileNames",

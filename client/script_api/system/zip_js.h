@@ -8,8 +8,12 @@
 // absolute name or one with ".." is refused before anything of it is written). An archive
 // without entries unpacks to nothing.
 //
-// Threads: the "Async" members run their handler on the task pool on the same object;
-// nothing here locks, so a script must not use one Zip from overlapping asynchronous calls.
+// Threads: the script thread. The "Async" members take their request there (paths, bytes; a
+// document file gives its local path), and only the archive and file work runs on the task
+// pool; the asynchronous calls on one Zip run one after another. Work that changes document
+// files (a document file as the target of an extract, the archive or the source of the
+// statics) is done on the script thread, and the promise settles after it. A synchronous
+// member called while an asynchronous one on the same Zip is under way is not ordered with it.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,14 @@ public:
   void Open(bool write);
   void Close();
   void Add(const std::string& fileName, const Variant& pathDataOrFile);
+  // What an add reads, taken from its argument on the script thread: a path, or the bytes.
+  struct TAddSource {
+    std::string path;
+    std::vector<uint8_t> bytes;
+    bool isBytes = false;
+  };
+  static TAddSource AddSourceOf(const Variant& pathDataOrFile);
+  void Add(const std::string& fileName, const TAddSource& source);
   void Extract(const std::string& fileName, const Variant& targetPathOrFile);
   std::vector<std::string> FileNames();
 
@@ -49,6 +61,11 @@ public:
   // empty result; a value that is no array raises the member's message.
   static std::vector<uint8_t> Deflate(const Variant& buffer);
   static std::vector<uint8_t> Inflate(const Variant& buffer);
+  // The same on bytes taken from the buffer.
+  static std::vector<uint8_t> DeflateBytes(const std::string& bytes);
+  static std::vector<uint8_t> InflateBytes(const std::string& bytes);
+  static std::string DeflateInput(const Variant& buffer);
+  static std::string InflateInput(const Variant& buffer);
 
 private:
   enum class TOpenMode { kNone, kRead, kReadWrite };

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "client/binding/async/async_steps.h"
 #include "client/application/app/application.h"
 #include "client/application/ui/attributes/ui_font.h"
 #include "client/application/ui/ui_manager.h"
@@ -284,7 +285,9 @@ void RegisterViewChain(Tv8Engine& engine) {
       .Function<Variant, std::string, TRest<Variant>>(
           "callAsync",
           [](Tv8Context*, T* v, const std::string& method, const std::vector<Variant>& params) {
-            return v->Call(method, params);
+            // The view's host and the arguments (script values) belong to the script thread:
+            // the call is made there, and the promise settles with its answer.
+            return ScriptThreadSteps<Variant>([&] { return v->Call(method, params); });
           },
           "callAsync( method: string, ...params: any[]): Promise<any>", kAsync)
       .Function<Variant, int32_t, int32_t, Variant>(

@@ -8,7 +8,8 @@
 // Any other value is refused with "View.<member> accepts a function as its handler."
 // (activate and dispose take any other value as none).
 //
-// Threads: the engine's thread; callAsync runs its handler on the task pool.
+// Threads: the engine's thread, also for callAsync: the view's host and the arguments are the
+// script's, so the call is made there and the promise settles with its answer afterwards.
 #pragma once
 
 #include <string>

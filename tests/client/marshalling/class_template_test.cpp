@@ -106,6 +106,18 @@ TEST_F(ClassTemplateTest, AsynchronousMethods) {
             "TUnpublished class is not published to javascript environment.");
 }
 
+// Two calls on one object at once run one after another: the second takes its request after
+// the first has applied its answer. Calls on two objects do not wait for each other.
+TEST_F(ClassTemplateTest, AsynchronousCallsOnOneObjectAreOrdered) {
+  EXPECT_EQ(Settle("const t = new Thing0();"
+                   "Promise.all([t.stepAsync(), t.stepAsync(), t.stepAsync()])"
+                   "  .then(v => { result = v.join(',') + '/' + t.stepAsync.length; done = true; })"),
+            "1,2,3/0");
+  EXPECT_EQ(Settle("const u = new Thing0(), w = new Thing0();"
+                   "Promise.all([u.stepAsync(), w.stepAsync()]).then(v => { result = v.join(','); done = true; })"),
+            "1,1");
+}
+
 TEST_F(ClassTemplateTest, LateRegistrationsRaiseInsteadOfReachingTheEngine) {
   Tv8Engine* engine = BindingProcess::engine;
   auto raises = [](const std::function<void()>& change, const std::string& part) {

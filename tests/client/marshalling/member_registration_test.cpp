@@ -12,13 +12,20 @@
 namespace velmoran::test {
 namespace {
 
+// An asynchronous member's handler is its first step (it answers the steps).
+template <class Flag>
+using TMethodFor = std::conditional_t<std::is_same_v<Flag, TAsyncMember>, TAsyncMethodHandler<TThing, int32_t>,
+                                      TMethodHandler<TThing, int32_t>>;
+template <class Flag>
+using TStaticFor =
+    std::conditional_t<std::is_same_v<Flag, TAsyncMember>, TAsyncStaticHandler<int32_t>, TStaticHandler<int32_t>>;
 template <class Flag>
 constexpr bool kMethodTakes = requires(TClassTemplateOf<TThing>& c, Flag flag) {
-  c.template Function<int32_t>(std::string(), TMethodHandler<TThing, int32_t>(), std::string(), flag);
+  c.template Function<int32_t>(std::string(), TMethodFor<Flag>(), std::string(), flag);
 };
 template <class Flag>
 constexpr bool kStaticTakes = requires(TClassTemplateOf<TThing>& c, Flag flag) {
-  c.template StaticFunction<int32_t>(std::string(), TStaticHandler<int32_t>(), std::string(), flag);
+  c.template StaticFunction<int32_t>(std::string(), TStaticFor<Flag>(), std::string(), flag);
 };
 
 class MemberRegistrationTest : public ScriptClassTest {};
@@ -54,7 +61,7 @@ struct TTiringInvoke {
   TTiringInvoke(TTiringInvoke&& other) : movesLeft(other.movesLeft - 1) {
     if (movesLeft < 0) throw std::runtime_error("the handler's call cannot move");
   }
-  void operator()() const {}
+  TAsyncSteps<void> operator()() const { return {}; }
   int movesLeft;
 };
 
@@ -63,7 +70,7 @@ struct TTiringInvoke {
 TEST(AsyncCallStateTest, AFailedConstructionFreesTheArguments) {
   using TCall = member_call::TAsyncCall<void, TTiringInvoke>;
   // One move into the constructor's parameter, the next one into the state fails.
-  EXPECT_THROW(New<TCall>(nullptr, nullptr, TTiringInvoke(1)), std::runtime_error);
+  EXPECT_THROW(New<TCall>(nullptr, nullptr, nullptr, TTiringInvoke(1)), std::runtime_error);
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <memory>
+
+#include "client/binding/async/async_steps.h"
 #include "script_class_fixture.h"
 
 #include <cstdio>
@@ -84,12 +87,31 @@ class TUnpublished : public Tv8Object {};
            .Function<void>("declOnly", nullptr, "declOnly(): void")
            // Asynchronous members below touch nothing but their arguments.
            .Function<int32_t, int32_t>(
-               "doubleAsync", [](Tv8Context*, TThing*, const int32_t& a) { return a * 2; },
+               "doubleAsync",
+               [](Tv8Context*, TThing*, const int32_t& a) { return PoolSteps<int32_t>([a] { return a * 2; }); },
                "doubleAsync(a: number): Promise<number>", kAsync)
            .Function<void>(
-               "failAsync", [](Tv8Context*, TThing*) { throw Exception("handler failed"); }, "", kAsync)
+               "failAsync",
+               [](Tv8Context*, TThing*) { return PoolSteps<void>([] { throw Exception("handler failed"); }); }, "",
+               kAsync)
+           // Takes the count as its request, adds one on the pool and stores it when it settles:
+           // calls on one object that overlapped would each store the same count.
+           .Function<int32_t>(
+               "stepAsync",
+               [](Tv8Context*, TThing* thing) {
+                 auto count = std::make_shared<int32_t>(thing->steps);
+                 TAsyncSteps<int32_t> steps;
+                 steps.Work = [count] { ++*count; };
+                 steps.Apply = [thing, count] { return thing->steps = *count; };
+                 return steps;
+               },
+               "", kAsync)
            .Function<RefPtr<TUnpublished>>(
-               "unpublishedAsync", [](Tv8Context*, TThing*) { return RefPtr<TUnpublished>(New<TUnpublished>()); },
+               "unpublishedAsync",
+               [](Tv8Context*, TThing*) {
+                 return ScriptThreadSteps<RefPtr<TUnpublished>>(
+                     [] { return RefPtr<TUnpublished>(New<TUnpublished>()); });
+               },
                "", kAsync);
   RegisterArity<int32_t>(engine, "Thing1");
   RegisterArity<int32_t, std::string>(engine, "Thing2");

@@ -23,6 +23,7 @@ public:
 
   std::string name;               // what the constructor was given, joined by ","
   std::string class_name;         // the script class constructed
+  int32_t steps = 0;              // what stepAsync's apply steps left
   static std::atomic<int32_t> live;
 };
 

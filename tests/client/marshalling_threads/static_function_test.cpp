@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/binding/async/async_steps.h"
 #include "client/marshalling/class_template_of.h"
 #include "client/marshalling/static_function_template.h"
 #include "client/marshalling/member_fixture.h"
@@ -54,21 +55,31 @@ std::atomic<std::thread::id> g_exec_thread;
       .StaticFunction<int32_t>("__secret", [](Tv8Context*) { return 42; })
       .StaticFunction<int32_t>("ghost", nullptr, "static ghost(): number")
       .StaticFunction<std::string>("fail", [](Tv8Context*) -> std::string { throw Exception("the calculator broke"); })
-      // Asynchronous statics: their handlers run on the task pool and touch only their
-      // arguments (and, for execAsync, the note of their own thread).
+      // Asynchronous statics: their work runs on the task pool and touches only what it
+      // captured (and, for execAsync, the note of its own thread).
       .StaticFunction<int32_t, std::string, TRest<std::string>>(
           "execAsync",
           [](Tv8Context*, const std::string& program, const std::vector<std::string>& args) {
-            g_exec_thread = std::this_thread::get_id();
-            return static_cast<int32_t>(program.size() * 10 + args.size());
+            return PoolSteps<int32_t>([size = program.size(), count = args.size()] {
+              g_exec_thread = std::this_thread::get_id();
+              return static_cast<int32_t>(size * 10 + count);
+            });
           },
           "static execAsync(program: string, ...args: string[]): Promise<number>", kAsync)
       .StaticFunction<std::string, std::string>(
-          "failAsync", [](Tv8Context*, const std::string& why) -> std::string { throw Exception(why); },
+          "failAsync",
+          [](Tv8Context*, const std::string& why) {
+            return PoolSteps<std::string>([why]() -> std::string { throw Exception(why); });
+          },
           "static failAsync(why: string): Promise<string>", kAsync)
-      .StaticFunction<void>("touchAsync", [](Tv8Context*) { ++g_touches; }, "static touchAsync(): Promise<void>", kAsync)
+      .StaticFunction<void>(
+          "touchAsync", [](Tv8Context*) { return PoolSteps<void>([] { ++g_touches; }); },
+          "static touchAsync(): Promise<void>", kAsync)
       .StaticFunction<RefPtr<TUnpublished>>(
-          "orphanAsync", [](Tv8Context*) { return RefPtr<TUnpublished>(New<TUnpublished>()); },
+          "orphanAsync",
+          [](Tv8Context*) {
+            return ScriptThreadSteps<RefPtr<TUnpublished>>([] { return RefPtr<TUnpublished>(New<TUnpublished>()); });
+          },
           "static orphanAsync(): Promise<any>", kAsync);
 });
 
