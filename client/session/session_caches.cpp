@@ -5,6 +5,7 @@
 #include "client/session/lists/remarks.h"
 #include "client/session/roles/login_state.h"
 #include "client/session/session.h"
+#include "common/base/session_hold.h"
 #include "common/services/cache.h"
 #include "common/services/session_settings.h"
 #include "common/services/settings.h"

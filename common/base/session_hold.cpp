@@ -90,6 +90,12 @@ TSessionObjectHold& TSessionObjectHold::operator=(const TSessionObjectHold& othe
   return *this;
 }
 
+bool TSessionObjectHold::IsClosed() const noexcept { return fKeeper && fKeeper->IsClosed(); }
+
+void TSessionObjectHold::CheckOpen() const {
+  if (IsClosed()) SessionClosedError();
+}
+
 void TSessionObjectHold::reset() noexcept {
   if (TSessionKeeper* keeper = std::exchange(fKeeper, nullptr)) keeper->DropObject();
 }

@@ -108,27 +108,9 @@ private:
   TSessionBase* fSession = nullptr;
 };
 
-// A hold that keeps the session's memory (see the file head): one pointer, nothing counted for
-// a session without a keeper. The object that takes it keeps its own pointer to the session.
-class TSessionObjectHold {
-public:
-  TSessionObjectHold() noexcept = default;
-  explicit TSessionObjectHold(const TSessionBase* session) noexcept;
-  TSessionObjectHold(const TSessionObjectHold& other) noexcept;
-  TSessionObjectHold& operator=(const TSessionObjectHold& other) noexcept;
-  ~TSessionObjectHold() { reset(); }
-
-  // The held session was closed; false without a session, or for one without keeper.
-  bool IsClosed() const noexcept { return fKeeper && fKeeper->IsClosed(); }
-  // Raises SessionClosedError when the held session was closed.
-  void CheckOpen() const {
-    if (IsClosed()) SessionClosedError();
-  }
-  void reset() noexcept;
-
-private:
-  TSessionKeeper* fKeeper = nullptr;
-};
+// TSessionObjectHold, the hold that keeps the session's memory, is declared beside the
+// script object that takes it (common/base/v8_object.h), so that the units of script objects
+// need not see this header.
 
 // Whether the session (null: no) was closed by its keeper.
 bool IsSessionClosed(const TSessionBase* session) noexcept;

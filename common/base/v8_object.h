@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "common/base/interfaced_object.h"
-#include "common/base/session_hold.h"
 #include "common/base/variant.h"
 
 namespace velmoran {
@@ -92,6 +91,28 @@ public:
                         const Variant& a4) = 0;
   virtual Variant Call5(const Variant& a1, const Variant& a2, const Variant& a3,
                         const Variant& a4, const Variant& a5) = 0;
+};
+
+// A hold that keeps the session's memory (common/base/session_hold.h tells the kinds of hold):
+// one pointer, nothing counted for a session without a keeper. The object that takes it keeps
+// its own pointer to the session. Declared here, beside Tv8Object, which takes one, so that
+// the units of script objects need not see the holds' header.
+class TSessionObjectHold {
+public:
+  TSessionObjectHold() noexcept = default;
+  explicit TSessionObjectHold(const TSessionBase* session) noexcept;
+  TSessionObjectHold(const TSessionObjectHold& other) noexcept;
+  TSessionObjectHold& operator=(const TSessionObjectHold& other) noexcept;
+  ~TSessionObjectHold() { reset(); }
+
+  // The held session was closed; false without a session, or for one without keeper.
+  bool IsClosed() const noexcept;
+  // Raises SessionClosedError when the held session was closed.
+  void CheckOpen() const;
+  void reset() noexcept;
+
+private:
+  TSessionKeeper* fKeeper = nullptr;
 };
 
 // Carries the script context that objects created for a session take over. Not counted
