@@ -15,6 +15,10 @@ SWITCH_SOURCES = [
     ("programs/velmoran_command/command_line.cpp",
      r'Find(?:Flag|NextValue|AttachedValue)Switch\(params, "([A-Za-z?]+)"'),
     ("programs/velmoran_command/command_line.h", r'kArgumentsFileSwitch = "([a-z]+)"'),
+    # The switches whose value is the next parameter, "app" among them, which reaches the
+    # application through its switches and is read nowhere else.
+    ("programs/velmoran_command/command_line.cpp",
+     r'(?:(?<=\{)|(?<=, ))"([a-z]+)"(?=[,}][^\n]*\n\s*return names;)'),
     ("engine_bridge/node_arguments.cpp", r'(?:==|StartsWith\(arg,) "-([a-z-]+)"'),
     ("platform/file_access_switches.h", r'kFileAccess\w+Switch = "-([a-z-]+)"'),
 ]
