@@ -38,6 +38,6 @@ TEST(LifetimesSample, ObjectsOutliveWhatTheyCameFromWithoutReadingFreedMemory) {
                                R"(","keptContext":"saved","keptSession":[true,"saved"],)"
                                R"("files":{"contract":")" +
                                kFileGone + R"(","contractJson":")" + kFileGone + R"(","app":")" + kFileGone +
-                               R"(","kept":["terms.txt",true]}})");
+                               R"(","kept":["terms.txt",true],"versions":"string"}})");
   EXPECT_EQ(run->process.errors, "") << "a normal run writes nothing to standard error";
 }

@@ -4,7 +4,8 @@
 // second session stays usable while the script can still reach it, and is closed once it
 // cannot); a customer of a dropped session used from a timer; and the files of a contract and
 // of an application record whose records the script let go (a file then refuses what needs
-// its record), beside a file whose record the script keeps.
+// its record), beside a file whose record the script keeps; and the JSON of a contract's
+// versions after the contract was collected.
 import { Customer } from "class:Customer";
 import { Contract } from "class:Contract";
 import { App as AppRecord } from "class:App";
@@ -72,6 +73,7 @@ export class Lifetimes extends App {
     const appFile = () => AppRecord.where(AppRecord.name, WhereOperator.Equal, "Demo.Hello").select()[0].files[0];
     const droppedContractFile = contractFile();
     const droppedAppFile = appFile();
+    const droppedVersions = Contract.orderBy(Contract.name).select()[0].versions;
     const keptContract = Contract.orderBy(Contract.name).select()[0];
     const keptFile = keptContract.files[0];
 
@@ -94,6 +96,7 @@ export class Lifetimes extends App {
         contractJson: outcome(() => typeof JSON.stringify(droppedContractFile)),
         app: outcome(() => droppedAppFile.commands.length),
         kept: outcome(() => [keptFile.name, keptFile.commands.length >= 0]),
+        versions: outcome(() => typeof JSON.stringify(droppedVersions)),
       },
     };
   }
