@@ -1,5 +1,7 @@
 #include "communication/transaction.h"
 
+#include <memory>
+
 #include "common/base/format.h"
 #include "common/model/parameters.h"
 #include "communication/session_socket.h"
@@ -92,6 +94,8 @@ TTransactionQuery::TTransactionQuery(TTransaction* transaction, const TQueryStor
                                      IDataClass* dataClass, const std::string& alias, bool checkSecurity)
     : TQuery(transaction->Session(), storages, dataClass, alias, checkSecurity), fTransaction(transaction) {}
 
+TTransactionQuery::TTransactionQuery(TTransaction* transaction) : fTransaction(transaction) {}
+
 namespace {
 
 // The query itself travels as its nested JSON object.
@@ -111,10 +115,26 @@ RefPtr<IData> TTransactionQuery::ReadData() {
   return call.FirstData();
 }
 
-TQueryDataArray TTransactionQuery::ReadDataMany() {
-  TCatalogueCall call(fTransaction->Session()->Connection(), TCatalogueOp::QueryReadDataMany, fTransaction.get());
-  call.Run({QueryObject(this), GetStorageNames(Storages(), "ReadDataMany"), Variant(true)});
+TQueryDataArray TTransactionQuery::SendReadDataMany(TTransaction* transaction, const Variant& query,
+                                                    const Variant& storages) {
+  TCatalogueCall call(transaction->Session()->Connection(), TCatalogueOp::QueryReadDataMany, transaction);
+  call.Run({query, storages, Variant(true)});
   return call.EveryData();
+}
+
+TQueryDataArray TTransactionQuery::ReadDataMany() {
+  return SendReadDataMany(fTransaction.get(), QueryObject(this), GetStorageNames(Storages(), "ReadDataMany"));
+}
+
+std::function<TQueryDataArray()> TTransactionQuery::PrepareReadDataMany() {
+  // The copy is read from the query's text, which the query's object gives the server
+  // unchanged (the text is the object's JSON with the request's own options).
+  RefPtr<TTransactionQuery> copy(New<TTransactionQuery>(fTransaction.get()));
+  copy->FromString(ToString(), Storages());
+  auto storages = std::make_shared<const Variant>(GetStorageNames(Storages(), "ReadDataMany"));
+  return [transaction = fTransaction, copy, storages] {
+    return SendReadDataMany(transaction.get(), QueryObject(copy.get()), *storages);
+  };
 }
 
 void TTransactionQuery::CheckWorkingStorages(const TQueryStorageArray& storages, const std::string& operation) {

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,10 +85,13 @@ public:
                     const std::string& alias, bool checkSecurity);
   TTransactionQuery(TTransaction* transaction, const TQueryStorageArray& storages, IDataClass* dataClass,
                     const std::string& alias, bool checkSecurity);
+  // An empty query of the transaction, for a copy read from another query's text (FromString).
+  explicit TTransactionQuery(TTransaction* transaction);
 
   bool Exists() override;
   RefPtr<IData> ReadData() override;
   TQueryDataArray ReadDataMany() override;
+  std::function<TQueryDataArray()> PrepareReadDataMany() override;
   void InsertData() override;
   void UpdateData() override;
   void DeleteData() override;
@@ -98,6 +102,8 @@ public:
   static void CheckWorkingStorages(const TQueryStorageArray& storages, const std::string& operation);
 
 private:
+  // The read of many: the query (an object parameter) and the storages' names.
+  static TQueryDataArray SendReadDataMany(TTransaction* transaction, const Variant& query, const Variant& storages);
   // The right on the root class and the working storages, then the request.
   void Change(const char* right, const char* operation, TCatalogueOp op);
 

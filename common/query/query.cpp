@@ -488,6 +488,7 @@ void TQuery::NotImplemented(const char* operation) const {
 TSQLs TQuery::ReadSQLs() { NotImplemented("ReadSQLs"); }
 RefPtr<IData> TQuery::ReadData() { NotImplemented("ReadData"); }
 TQueryDataArray TQuery::ReadDataMany() { NotImplemented("ReadDataMany"); }
+std::function<TQueryDataArray()> TQuery::PrepareReadDataMany() { NotImplemented("ReadDataMany"); }
 void TQuery::UpdateData() { NotImplemented("UpdateData"); }
 void TQuery::InsertData() { NotImplemented("InsertData"); }
 void TQuery::DeleteData() { NotImplemented("DeleteData"); }

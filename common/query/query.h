@@ -16,12 +16,14 @@
 // otherwise; values always travel as values, never inside a text the server reads as SQL.
 //
 // Threads: not synchronised; Lock / Unlock let callers that share one query bracket
-// their use.
+// their use. PrepareReadDataMany takes the request on the query's thread, so that another
+// thread sends it without touching the query.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,11 @@ public:
   TSQLs ReadSQLs() override;
   RefPtr<IData> ReadData() override;
   TQueryDataArray ReadDataMany() override;
+  // ReadDataMany in two steps, for a caller that sends on another thread: called on the thread
+  // that owns the query, it takes the request as data (a copy of the query and the storages'
+  // names); the function it answers sends that request alone and touches this query no more,
+  // so the query may change while it runs.
+  virtual std::function<TQueryDataArray()> PrepareReadDataMany();
   // A select in steps, for a caller that reads (ReadDataMany) elsewhere in between, on another
   // thread: BeginSelect raises for an executed query and adds the select list (distinct: a
   // distinct select); EndSelect, once the server answered, makes the query executed. Nothing

@@ -7,7 +7,10 @@
 // operations on one object: two saves both settle, the second sends its edit after the
 // first's answer and the record is unmodified after them; a save whose record the script
 // changes meanwhile leaves that change unsaved and the record modified; one query selected
-// twice at once gives two lists equal to a synchronous select.
+// twice at once gives two lists equal to a synchronous select, and a query the script changes
+// while its select runs answers the list of the query as it was at the call; a record of a
+// second session, saved under the program's session after its SessionContext closed, is saved
+// through its own session, which the call holds open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -90,6 +93,14 @@ const TRow kRows[] = {
      "const lists = await Promise.all(Array.from({ length: 20 }, () => q.selectAsync()));\n"
      "return { lists: lists.length, empty: lists.every((l) => l.length === 0) };",
      R"({"lists":20,"empty":true})"},
+    {"qselchg",
+     "const q = Customer.where(Customer.name, WhereOperator.Containing, 'a');\n"
+     "const p = q.selectAsync();\n"
+     "q.and.where(Customer.name, WhereOperator.Equal, 'x').orderBy(Customer.name).limit(1);\n"
+     "const x = await p;\n"
+     "const z = Customer.where(Customer.name, WhereOperator.Containing, 'a').select();\n"
+     "return { same: JSON.stringify(names(x)) === JSON.stringify(names(z)), count: x.length };",
+     R"({"same":true,"count":2})"},
     {"ctxpop",
      "let c = new SessionContext(new Session(a.system, 'demo', a.password));\n"
      "const p = Customer.selectAsync();\n"
@@ -98,6 +109,18 @@ const TRow kRows[] = {
      "const list = await p;\n"
      "return { count: list.length };",
      R"({"count":2})"},
+    {"savectx",
+     "let c = new SessionContext(new Session(a.system, 'demo', a.password));\n"
+     "const r = Customer.where(Customer.name, WhereOperator.Equal, 'Ada Lovelace').select()[0];\n"
+     "c.close();\n"
+     "c = null;\n"
+     "r.name = 'Ada Byron';\n"
+     "const p = r.saveAsync();\n"
+     "globalThis.gc?.();\n"
+     "await p;\n"
+     "const saved = Customer.where(Customer.name, WhereOperator.Equal, 'Ada Byron').select().length;\n"
+     "return { modified: r.isModified, saved };",
+     R"({"modified":false,"saved":1})"},
     {"dropsave",
      "(() => { const l = Customer.select(); const r = l[0]; r.name = r.name; r.saveAsync(); })();\n"
      "globalThis.gc?.();\n"

@@ -8,6 +8,7 @@
 #include "client/records/core/document_files_plan.h"
 
 #include "client/records/relations/data_record_detail_relations.h"
+#include "common/base/session_hold.h"
 #include "common/base/var_utils.h"
 #include "common/model/attributes.h"
 #include "common/model/class_definition.h"
@@ -99,6 +100,10 @@ struct TDataRecord::TSaveRequest {
   RefPtr<ITransaction> transaction;
   RefPtr<TDataClass> dataClass;
   ISession* session = nullptr;
+  // The record's own session, which the exchange runs under, held open until the call settles
+  // (the script may drop that session's Session and SessionContext meanwhile, and the current
+  // session may be another).
+  TSessionHold sessionHold;
   std::string id;
   bool unlock = false;
 
@@ -215,6 +220,7 @@ std::shared_ptr<TDataRecord::TSaveRequest> TDataRecord::BeginSaveAsync() {
   for (int32_t k = 0; k < FieldCount(); ++k) request->sent.push_back(GetValueByIndex(k));
   request->transaction = GetTransaction();
   request->dataClass = fDataClass;
+  request->sessionHold = TSessionHold(fRecordSession);
   request->session = fRecordSession->op();
   request->id = ID();
   request->unlock = !fExclusivelyLocked;

@@ -19,7 +19,8 @@
 // Threads: the context's thread. selectAsync and selectDistinctAsync take the selection and
 // add the query's select list there, run only the server's read on the task pool, and make
 // the list (and any temporary class) back on the context's thread; two on one query run one
-// after another. A script must not change a query while a select of it is under way.
+// after another. The read sends a copy of the query taken at the call, so a script may change
+// the query (a condition, an order, a parameter) while a select of it is under way.
 #pragma once
 
 #include <cstdint>

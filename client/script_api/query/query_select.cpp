@@ -172,10 +172,12 @@ TAsyncSteps<RefPtr<TDataRecords>> TQueryJS::_select_async(Tv8Context* context, T
   const bool executed = query->IsExecuted();
   if (!executed) query->BeginSelect(plan->selection, distinct);
   RefPtr<TQuery> held(query);
+  // The request as data: the script may change the query while the pool sends it.
+  std::function<TQueryDataArray()> read = query->PrepareReadDataMany();
   auto data = std::make_shared<TQueryDataArray>();
   TAsyncSteps<RefPtr<TDataRecords>> steps;
-  // On the pool: only the server's read.
-  steps.Work = [held, data] { *data = held->ReadDataMany(); };
+  // On the pool: only the server's read, of the request taken above.
+  steps.Work = [read = std::move(read), data] { *data = read(); };
   // Back on the script thread: the query is executed, the list is made.
   steps.Apply = [held, plan, data, executed] {
     if (!executed) held->EndSelect();

@@ -133,6 +133,9 @@ class TNoRowsQuery : public TQuery {
 public:
   using TQuery::TQuery;
   TQueryDataArray ReadDataMany() override { return {}; }
+  std::function<TQueryDataArray()> PrepareReadDataMany() override {
+    return [] { return TQueryDataArray{}; };
+  }
 };
 
 // A transaction of the fake whose data-class queries answer no rows.
